@@ -74,12 +74,6 @@ LMGpuBaseFilter::LMGpuBaseFilter(std::string kernelFunctionName, bool useMPSKern
 
 LMGpuBaseFilter::~LMGpuBaseFilter() = default;
 
-std::vector<Ref<LMGpuImageConsumer>> LMGpuBaseFilter::consumers() const
-{
-    std::lock_guard guard(lock);
-    return _consumers.items();
-}
-
 std::vector<LMGpuWeakImageSource> LMGpuBaseFilter::sources() const
 {
     std::lock_guard guard(lock);
@@ -142,26 +136,6 @@ void LMGpuBaseFilter::removeAllCompletedHandlers()
     completions.clear();
 }
 
-Ref<LMGpuImageConsumer> LMGpuBaseFilter::addConsumer(Ref<LMGpuImageConsumer> consumer)
-{
-    return _consumers.add(lock, *this, std::move(consumer));
-}
-
-void LMGpuBaseFilter::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
-{
-    _consumers.insert(lock, *this, std::move(consumer), index);
-}
-
-void LMGpuBaseFilter::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
-{
-    _consumers.remove(lock, *this, consumer);
-}
-
-void LMGpuBaseFilter::removeAllConsumers()
-{
-    _consumers.removeAll(lock, *this);
-}
-
 void LMGpuBaseFilter::addSource(const Ref<LMGpuImageSource>& source)
 {
     std::lock_guard guard(lock);
@@ -194,6 +168,12 @@ void LMGpuBaseFilter::updateParameters(metal::ComputeCommandEncoder&)
 {
     std::fprintf(stderr, "updateParameters(forComputeCommandEncoder:) must be overridden by subclass\n");
     std::abort();
+}
+
+void LMGpuBaseFilter::setParameter(
+    metal::ComputeCommandEncoder& encoder, const void* bytes, std::size_t length, std::size_t index)
+{
+    encoder.setBytes(bytes, length, index);
 }
 
 void LMGpuBaseFilter::forwardTexture(const LMGpuTexture& texture)

@@ -24,7 +24,7 @@
 //
 // Held in Ref<>s: consumers strongly, sources weakly through the slots. Any thread may deliver textures;
 // the filter's own lock guards its chain fields and is never held while another node is called.
-class LMGpuBaseFilter : public LMGpuImageSource, public LMGpuImageConsumer {
+class LMGpuBaseFilter : public gpu::detail::ListedSource, public LMGpuImageConsumer {
 public:
     struct Size {
         std::int64_t width { 0 };
@@ -34,7 +34,6 @@ public:
 
     ~LMGpuBaseFilter() override;
 
-    virtual std::vector<Ref<LMGpuImageConsumer>> consumers() const;
     virtual std::vector<LMGpuWeakImageSource> sources() const;
     // Which slot's sample time the output carries; negative means the first slot that has one.
     std::int64_t sourceSampleTimeIndex() const;
@@ -59,11 +58,6 @@ public:
     // the sources again and return the output. Empty lists run nothing and return the current output.
     Ref<gfx::Image> filteredImage(const std::vector<Ref<gfx::Image>>& images);
     Ref<metal::Texture> filteredTexture(const std::vector<Ref<metal::Texture>>& textures);
-
-    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
-    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
-    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
-    void removeAllConsumers() override;
 
     void addSource(const Ref<LMGpuImageSource>& source) override;
     void removeSource(const LMGpuImageSource& source) override;
@@ -91,6 +85,15 @@ protected:
     const Ref<metal::Texture>& outputTextureInPass() const { return _outputTexture; }
     // Hands texture to every consumer with this filter as sender, outside the lock (forwarding filters).
     void forwardTexture(const LMGpuTexture& texture);
+    // Writes `values` at buffer indices 0, 1, 2, ... in the order given, for updateParameters.
+    template<typename... Values>
+    static void setParameters(metal::ComputeCommandEncoder& encoder, const Values&... values)
+    {
+        std::size_t index = 0;
+        (setParameter(encoder, &values, sizeof(values), index++), ...);
+    }
+    static void setParameter(
+        metal::ComputeCommandEncoder& encoder, const void* bytes, std::size_t length, std::size_t index);
 
 private:
     // The one-shot run of filteredImage and filteredTexture, for pictures or textures.
@@ -98,7 +101,6 @@ private:
 
     struct PendingCompletions;
 
-    gpu::detail::ConsumerList _consumers;
     std::vector<LMGpuWeakImageSource> _sources;
     std::int64_t _sourceSampleTimeIndex { -1 };
     std::string m_name;
@@ -109,7 +111,6 @@ private:
     bool m_useMPSKernel { false };
     Ref<metal::ComputePipelineState> m_computePipeline;
     std::vector<_LMGpuFilterCompletionItem> completions;
-    mutable std::mutex lock;
 
     Ref<metal::Texture> m_encodingInput;
 };

@@ -62,32 +62,6 @@ LMGpuMultipleImageSource::~LMGpuMultipleImageSource()
     base::NotificationCenter::defaultCenter().removeObserver(m_memoryWarningObserver);
 }
 
-std::vector<Ref<LMGpuImageConsumer>> LMGpuMultipleImageSource::consumers() const
-{
-    std::lock_guard guard(lock);
-    return _consumers.items();
-}
-
-Ref<LMGpuImageConsumer> LMGpuMultipleImageSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
-{
-    return _consumers.add(lock, *this, std::move(consumer));
-}
-
-void LMGpuMultipleImageSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
-{
-    _consumers.insert(lock, *this, std::move(consumer), index);
-}
-
-void LMGpuMultipleImageSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
-{
-    _consumers.remove(lock, *this, consumer);
-}
-
-void LMGpuMultipleImageSource::removeAllConsumers()
-{
-    _consumers.removeAll(lock, *this);
-}
-
 void LMGpuMultipleImageSource::setPreloadQueue(base::DispatchQueue& queue)
 {
     std::lock_guard guard(lock);

@@ -20,7 +20,7 @@
 //
 // Held in a Ref<>; used from any thread. Its lock guards the lists, the cache and the consumers and is
 // released before consumers are called.
-class LMGpuMultipleImageSource final : public LMGpuImageSource {
+class LMGpuMultipleImageSource final : public gpu::detail::ListedSource {
 public:
     // Posted by the app when memory runs low; every source empties its cache.
     static constexpr const char* kMemoryWarningNotification = "ApplicationDidReceiveMemoryWarning";
@@ -32,12 +32,6 @@ public:
     ~LMGpuMultipleImageSource() override;
 
     std::size_t sourceCount() const { return m_sourceCount; }
-    std::vector<Ref<LMGpuImageConsumer>> consumers() const;
-
-    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
-    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
-    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
-    void removeAllConsumers() override;
 
     // Sends the picture at index (0 to sourceCount - 1) with the given sample time, then the next index is
     // made in the background. Sends nothing when the picture cannot become a texture.
@@ -56,7 +50,6 @@ private:
     static Ref<LMGpuMultipleImageSource> finishCreation(Ref<LMGpuMultipleImageSource>);
     Ref<metal::Texture> textureAtIndex(std::size_t index);
 
-    gpu::detail::ConsumerList _consumers;
     std::optional<std::vector<Ref<gfx::Image>>> images;
     std::optional<std::vector<Ref<gfx::Image>>> cgimages;
     std::optional<std::vector<std::vector<std::uint8_t>>> imageDatas;
@@ -64,7 +57,6 @@ private:
     std::size_t m_sourceCount { 0 };
     bool hasAllTextures { false };
     std::map<std::size_t, Ref<metal::Texture>> textureCache;
-    mutable std::mutex lock;
 
     base::DispatchQueue* m_preloadQueue { nullptr };
     std::uint64_t m_memoryWarningObserver { 0 };

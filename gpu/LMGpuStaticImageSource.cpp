@@ -40,36 +40,10 @@ Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(std::vector<std::uint
     return source;
 }
 
-std::vector<Ref<LMGpuImageConsumer>> LMGpuStaticImageSource::consumers() const
-{
-    std::lock_guard guard(lock);
-    return _consumers.items();
-}
-
 Ref<metal::Texture> LMGpuStaticImageSource::texture() const
 {
     std::lock_guard guard(lock);
     return _texture;
-}
-
-Ref<LMGpuImageConsumer> LMGpuStaticImageSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
-{
-    return _consumers.add(lock, *this, std::move(consumer));
-}
-
-void LMGpuStaticImageSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
-{
-    _consumers.insert(lock, *this, std::move(consumer), index);
-}
-
-void LMGpuStaticImageSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
-{
-    _consumers.remove(lock, *this, consumer);
-}
-
-void LMGpuStaticImageSource::removeAllConsumers()
-{
-    _consumers.removeAll(lock, *this);
 }
 
 void LMGpuStaticImageSource::transmitTexture()

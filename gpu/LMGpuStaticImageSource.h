@@ -17,7 +17,7 @@
 //
 // Held in a Ref<>; the app calls it on the main thread. Its lock guards the fields and is released before
 // any consumer is called.
-class LMGpuStaticImageSource final : public LMGpuImageSource {
+class LMGpuStaticImageSource final : public gpu::detail::ListedSource {
 public:
     // Each takes one picture and makes no texture yet. A "cgimage" is drawn from its stored pixels as they
     // stand; an image is first turned upright by its orientation.
@@ -26,14 +26,8 @@ public:
     static Ref<LMGpuStaticImageSource> createWithCGImage(Ref<gfx::Image> cgimage);
     static Ref<LMGpuStaticImageSource> create(std::vector<std::uint8_t> imageData);
 
-    std::vector<Ref<LMGpuImageConsumer>> consumers() const;
     // None until the first send of a picture that was not given as a texture.
     Ref<metal::Texture> texture() const;
-
-    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
-    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
-    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
-    void removeAllConsumers() override;
 
     // Sends the picture to every consumer in order, making its texture first when needed; sends nothing
     // when no texture can be made. Returns after everything downstream has dealt with it.
@@ -60,10 +54,8 @@ private:
     Ref<metal::Texture> makeTexture() const;
     void clearPicture();
 
-    gpu::detail::ConsumerList _consumers;
     Ref<metal::Texture> _texture;
     Ref<gfx::Image> image;
     Ref<gfx::Image> cgimage;
     std::optional<std::vector<std::uint8_t>> imageData;
-    mutable std::mutex lock;
 };

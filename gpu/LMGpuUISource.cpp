@@ -18,36 +18,10 @@ Ref<LMGpuUISource> LMGpuUISource::create(Ref<View> view)
     return std::make_shared<LMGpuUISource>(PrivateTag {}, std::move(view));
 }
 
-std::vector<Ref<LMGpuImageConsumer>> LMGpuUISource::consumers() const
-{
-    std::lock_guard guard(lock);
-    return _consumers.items();
-}
-
 Ref<metal::Texture> LMGpuUISource::texture() const
 {
     std::lock_guard guard(lock);
     return _texture;
-}
-
-Ref<LMGpuImageConsumer> LMGpuUISource::addConsumer(Ref<LMGpuImageConsumer> consumer)
-{
-    return _consumers.add(lock, *this, std::move(consumer));
-}
-
-void LMGpuUISource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
-{
-    _consumers.insert(lock, *this, std::move(consumer), index);
-}
-
-void LMGpuUISource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
-{
-    _consumers.remove(lock, *this, consumer);
-}
-
-void LMGpuUISource::removeAllConsumers()
-{
-    _consumers.removeAll(lock, *this);
 }
 
 std::optional<gfx::Size> LMGpuUISource::pixelSize() const

@@ -18,7 +18,7 @@
 //
 // Held in a Ref<>; called on the thread that owns the view (the main thread). Its lock guards the consumers
 // and the texture and is released before consumers are called.
-class LMGpuUISource final : public LMGpuImageSource {
+class LMGpuUISource final : public gpu::detail::ListedSource {
 public:
     // The view to draw, as the view system offers it.
     class View {
@@ -40,13 +40,7 @@ public:
     // When both sides are at least 1, the texture's size in pixels; otherwise it follows the view.
     gfx::Size textureSize;
 
-    std::vector<Ref<LMGpuImageConsumer>> consumers() const;
     Ref<metal::Texture> texture() const;
-
-    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
-    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
-    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
-    void removeAllConsumers() override;
 
     // Draws when needed, then sends. A view without area sends nothing.
     void transmitTexture(gpu::MediaTime sampleTime);
@@ -62,7 +56,5 @@ private:
     bool draw(gfx::Size pixelSize);
 
     Ref<View> m_view;
-    gpu::detail::ConsumerList _consumers;
     Ref<metal::Texture> _texture;
-    mutable std::mutex lock;
 };

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchCanvas.h"
 #include "editor/collage/CollageView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -15,18 +16,6 @@
 #include "platform/gfx/SvgDocument.h"
 
 namespace {
-
-// Five columns and four rows of rectangles in a group, as the catalogue's grid layouts are drawn.
-std::string twentyCellLayout()
-{
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='400'><g id='cells'>";
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 5; ++column)
-            svg += "<rect x='" + std::to_string(column * 100) + "' y='" + std::to_string(row * 100)
-                + "' width='100' height='100'/>";
-    }
-    return svg + "</g></svg>";
-}
 
 Ref<gfx::Image> photo()
 {
@@ -44,7 +33,7 @@ struct CollageScene {
 
     CollageScene()
     {
-        if (!collage->setLayoutData(twentyCellLayout()))
+        if (!collage->setLayoutData(benchsupport::twentyCellLayout()))
             std::abort();
         collage->layoutIfNeeded();
         if (collage->arrayMaskViews.size() != 20)
@@ -83,7 +72,7 @@ BENCHMARK(BM_CollageRelayoutPerCornerTick)->Unit(benchmark::kMillisecond);
 // What a tick would cost on top if it parsed the layout again.
 void BM_CollageLayoutParseAlone(benchmark::State& state)
 {
-    auto svg = twentyCellLayout();
+    auto svg = benchsupport::twentyCellLayout();
     for (auto _ : state) {
         auto document = gfx::SvgDocument::parse(std::string_view(svg));
         benchmark::DoNotOptimize(document.hasValue());

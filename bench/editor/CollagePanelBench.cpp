@@ -8,7 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support/BenchHome.h"
+#include "bench/support/BenchCanvas.h"
+#include "bench/support/QuietLoopHome.h"
 #include "catalogues/screens/CatalogueScreens.h"
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "controls/LMMainColorPicker.h"
@@ -37,18 +38,6 @@
 
 namespace {
 
-// Five columns and four rows of rectangles in a group, as the catalogue's grid layouts are drawn.
-std::string twentyCellLayout()
-{
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='400'><g id='cells'>";
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 5; ++column)
-            svg += "<rect x='" + std::to_string(column * 100) + "' y='" + std::to_string(row * 100)
-                + "' width='100' height='100'/>";
-    }
-    return svg + "</g></svg>";
-}
-
 // A collage editing screen on the layout, its cells holding photos, with the collage panel on its tool stack.
 class CollageEditorScene {
 public:
@@ -66,12 +55,12 @@ public:
         m_window = ui::Window::create();
         m_window->setRootViewController(m_navigation);
         m_window->makeKeyAndVisible();
-        m_host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
+        m_host = std::make_unique<host::HeadlessHost>(m_world.loop(), m_world.clock(), *m_window);
         m_host->settle();
 
         m_editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
         m_editor->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
-        m_editor->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", twentyCellLayout() },
+        m_editor->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", benchsupport::twentyCellLayout() },
             { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
         m_navigation->pushViewController(m_editor, false);
         m_host->settle();
@@ -98,7 +87,7 @@ public:
         m_navigation = nullptr;
         m_window = nullptr;
         ui::Application::shared().reset();
-        m_loop.advance(1);
+        m_world.loop().advance(1);
         m_hooks.clear();
         ui::Storyboard::removeAll();
     }
@@ -107,11 +96,7 @@ public:
     LMEditCollageVC* panel { nullptr };
 
 private:
-    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
-    benchsupport::BenchHome m_home;
+    benchsupport::QuietLoopHome m_world;
     base::HookRegistrations m_hooks;
     Ref<ui::NavigationController> m_navigation;
     Ref<ui::Window> m_window;
@@ -138,7 +123,7 @@ BENCHMARK(BM_CollagePanelSpacingSliderTick)->Unit(benchmark::kMicrosecond);
 // One parse of the layout SVG.
 void BM_CollagePanelLayoutParse(benchmark::State& state)
 {
-    auto svg = twentyCellLayout();
+    auto svg = benchsupport::twentyCellLayout();
     for (auto _ : state) {
         auto document = gfx::SvgDocument::parse(std::string_view(svg));
         benchmark::DoNotOptimize(document.hasValue());
@@ -153,7 +138,7 @@ void BM_CollagePanelLayoutParseToGeometry(benchmark::State& state)
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop mainLoop { loop };
-    auto svg = twentyCellLayout();
+    auto svg = benchsupport::twentyCellLayout();
     for (auto _ : state) {
         auto document = gfx::SvgDocument::parse(std::string_view(svg)).value();
         document->setSize({ 390, 312 });

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "bench/support/BenchCanvas.h"
-#include "bench/support/BenchHome.h"
+#include "bench/support/QuietLoopHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -65,7 +65,7 @@ public:
         window = ui::Window::create();
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
-        host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
+        host = std::make_unique<host::HeadlessHost>(m_world.loop(), m_world.clock(), *window);
         host->settle();
     }
     ~ScreenBench()
@@ -75,7 +75,7 @@ public:
         start = nullptr;
         window = nullptr;
         ui::Application::shared().reset();
-        m_loop.advance(1);
+        m_world.loop().advance(1);
         ui::Storyboard::removeAll();
     }
 
@@ -91,11 +91,7 @@ public:
     std::unique_ptr<host::HeadlessHost> host;
 
 private:
-    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
-    benchsupport::BenchHome m_home { true };
+    benchsupport::QuietLoopHome m_world { true };
     base::HookRegistrations m_editorHooks;
 };
 
@@ -191,6 +187,17 @@ void backFromSaveScreen(ScreenBench& bench)
     bench.advance(0.5);
 }
 
+// One Share timed; the way back is not.
+void timedShareAndBack(benchmark::State& state, ScreenBench& bench, LMEditMainVC& screen)
+{
+    bool shown = shareToSaveScreen(bench, screen);
+    state.PauseTiming();
+    if (!shown)
+        state.SkipWithError("no save screen");
+    backFromSaveScreen(bench);
+    state.ResumeTiming();
+}
+
 // Share: the project saved, the canvas exported and the save screen presented with the result. Each Share is
 // of a canvas whose pictures are new to the project (as on the first Share), so every object picture is
 // encoded, as the floor below encodes it.
@@ -213,12 +220,7 @@ void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
         // The new pictures are drawn before the Share, as they would have been when they were added.
         bench.advance(0.1);
         state.ResumeTiming();
-        bool shown = shareToSaveScreen(bench, *screen);
-        state.PauseTiming();
-        if (!shown)
-            state.SkipWithError("no save screen");
-        backFromSaveScreen(bench);
-        state.ResumeTiming();
+        timedShareAndBack(state, bench, *screen);
     }
 }
 BENCHMARK(BM_ShareCanvasOf30ObjectsToSaveScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -245,14 +247,8 @@ void BM_FurtherShareOfUnedited12MPPhotoDesign(benchmark::State& state)
     if (!shareToSaveScreen(bench, *screen))
         state.SkipWithError("no save screen");
     backFromSaveScreen(bench);
-    for (auto _ : state) {
-        bool shown = shareToSaveScreen(bench, *screen);
-        state.PauseTiming();
-        if (!shown)
-            state.SkipWithError("no save screen");
-        backFromSaveScreen(bench);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        timedShareAndBack(state, bench, *screen);
 }
 BENCHMARK(BM_FurtherShareOfUnedited12MPPhotoDesign)
     ->Unit(benchmark::kMillisecond)
@@ -268,13 +264,8 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
     auto thumbnail = screen->editorView()->document().renderThumbnail();
-    for (auto _ : state) {
-        for (const auto& picture : pictures)
-            benchmark::DoNotOptimize(gfx::encodePng(*picture));
-        benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
-        auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
-        benchmark::DoNotOptimize(gfx::encodePng(*sticker));
-    }
+    for (auto _ : state)
+        benchsupport::encodeAsProjectSaveDoes(pictures, thumbnail);
 }
 BENCHMARK(BM_PngEncodesOfShareOf30Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 

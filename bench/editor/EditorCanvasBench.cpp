@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchCanvas.h"
-#include "bench/support/BenchHome.h"
+#include "bench/support/QuietLoopHome.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -34,15 +34,11 @@ constexpr const char* kProjectId = "1700000000050";
 class BenchHome {
 public:
     BenchHome() { shell::AppData::shared().enableExportProject = true; }
-    ~BenchHome() { m_loop.advance(1); }
-    void drain() { m_loop.advance(1); }
+    ~BenchHome() { m_world.loop().advance(1); }
+    void drain() { m_world.loop().advance(1); }
 
 private:
-    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
-    benchsupport::BenchHome m_home;
+    benchsupport::QuietLoopHome m_world;
 };
 
 std::vector<Ref<gfx::Image>> stickerPictures()
@@ -85,13 +81,8 @@ void BM_PngEncodesOf50ImageObjects(benchmark::State& state)
     auto pictures = stickerPictures();
     auto canvas = canvasWithObjects(pictures);
     auto thumbnail = canvas->document().renderThumbnail();
-    for (auto _ : state) {
-        for (const auto& picture : pictures)
-            benchmark::DoNotOptimize(gfx::encodePng(*picture));
-        benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
-        auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
-        benchmark::DoNotOptimize(gfx::encodePng(*sticker));
-    }
+    for (auto _ : state)
+        benchsupport::encodeAsProjectSaveDoes(pictures, thumbnail);
 }
 BENCHMARK(BM_PngEncodesOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 

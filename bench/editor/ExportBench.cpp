@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support/BenchHome.h"
+#include "bench/support/QuietLoopHome.h"
 #include "editor/GifContentsAnimation.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasExporter.h"
@@ -47,19 +47,15 @@ namespace {
 class BenchHome {
 public:
     BenchHome() { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
-    const std::filesystem::path& path() const { return m_home.path(); }
-    bool runUntil(const std::function<bool()>& done) { return m_loop.runUntil(done, 600); }
+    const std::filesystem::path& path() const { return m_world.path(); }
+    bool runUntil(const std::function<bool()>& done) { return m_world.loop().runUntil(done, 600); }
     void settle()
     {
-        m_loop.runUntil([] { return false; }, 0.3);
+        m_world.loop().runUntil([] { return false; }, 0.3);
     }
 
 private:
-    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
-    benchsupport::BenchHome m_home;
+    benchsupport::QuietLoopHome m_world;
 };
 
 class BenchHost final : public LMEditorHost {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/support/BenchPictures.h"
+#include "bench/support/KernelPass.h"
 #include "gpu/kernels/ShaderLibrary.h"
 #include "platform/metal/CommandBuffer.h"
 #include "platform/metal/CommandQueue.h"
@@ -25,6 +26,7 @@ constexpr size_t kHeight = 3024;
 constexpr double kMegapixels = double(kWidth * kHeight) / 1e6;
 
 using benchsupport::makeTexture;
+using benchsupport::parameterBytes;
 
 const Ref<metal::Texture>& photo()
 {
@@ -47,32 +49,10 @@ Ref<metal::ComputePipelineState> pipeline(const std::string& name)
     return device->makeComputePipelineState(*function).value();
 }
 
-template<typename T> std::vector<uint8_t> bytes(T value)
-{
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &value, sizeof(T));
-    return out;
-}
-
 // One pass as a filter runs it: its own command buffer, committed and waited for.
 void run(metal::CommandQueue& queue, const Pass& pass, const std::string& label)
 {
-    auto commandBuffer = queue.makeCommandBuffer();
-    commandBuffer->setLabel(label + "Command");
-    auto encoder = commandBuffer->makeComputeCommandEncoder();
-    encoder->setComputePipelineState(pass.pipeline);
-    encoder->setTexture(pass.output, 0);
-    for (size_t i = 0; i < pass.inputs.size(); ++i)
-        encoder->setTexture(pass.inputs[i], i + 1);
-    for (size_t i = 0; i < pass.buffers.size(); ++i)
-        encoder->setBytes(pass.buffers[i].data(), pass.buffers[i].size(), i);
-    encoder->dispatchThreadgroups(
-        { (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 }, { 16, 16, 1 });
-    encoder->endEncoding();
-    commandBuffer->commit();
-    commandBuffer->waitUntilCompleted();
-    if (commandBuffer->status() != metal::CommandBufferStatus::Completed)
-        std::abort();
+    benchsupport::runKernelPass(queue, pass.pipeline, pass.inputs, pass.buffers, pass.output, label);
 }
 
 void reportRate(benchmark::State& state)
@@ -89,9 +69,9 @@ static void BM_ColourChain(benchmark::State& state)
     auto a = makeTexture(kWidth, kHeight);
     auto b = makeTexture(kWidth, kHeight);
     auto c = makeTexture(kWidth, kHeight);
-    Pass brightness { pipeline("brightnessKernel"), { bytes(0.1f) }, { photo() }, a };
-    Pass contrast { pipeline("contrastKernel"), { bytes(1.2f) }, { a }, b };
-    Pass saturation { pipeline("saturationKernel"), { bytes(1.3f) }, { b }, c };
+    Pass brightness { pipeline("brightnessKernel"), { parameterBytes(0.1f) }, { photo() }, a };
+    Pass contrast { pipeline("contrastKernel"), { parameterBytes(1.2f) }, { a }, b };
+    Pass saturation { pipeline("saturationKernel"), { parameterBytes(1.3f) }, { b }, c };
     for (auto _ : state) {
         run(*queue, brightness, "brightnessKernel");
         run(*queue, contrast, "contrastKernel");
@@ -124,7 +104,7 @@ static void BM_ResizeTo1080Wide(benchmark::State& state)
     struct {
         float width, height;
     } size { factor, factor };
-    Pass resize { pipeline("resizeKernel"), { bytes(size) }, { photo() }, output };
+    Pass resize { pipeline("resizeKernel"), { parameterBytes(size) }, { photo() }, output };
     for (auto _ : state)
         run(*queue, resize, "resizeKernel");
     reportRate(state);
@@ -140,10 +120,12 @@ static void BM_BeautyGroup(benchmark::State& state)
     auto smooth = makeTexture(kWidth, kHeight);
     auto edges = makeTexture(kWidth, kHeight);
     auto output = makeTexture(kWidth, kHeight);
-    Pass first { pipeline("bilateralBlurKernel"), { bytes(4.f), bytes(4.f), bytes(0.f) }, { photo() }, horizontal };
-    Pass second { pipeline("bilateralBlurKernel"), { bytes(4.f), bytes(0.f), bytes(4.f) }, { horizontal }, smooth };
-    Pass sobel { pipeline("sobelEdgeDetectionKernel"), { bytes(1.f) }, { photo() }, edges };
-    Pass combine { pipeline("beautyCombinationKernel"), { bytes(0.5f) }, { smooth, edges, photo() }, output };
+    Pass first { pipeline("bilateralBlurKernel"), { parameterBytes(4.f), parameterBytes(4.f), parameterBytes(0.f) },
+        { photo() }, horizontal };
+    Pass second { pipeline("bilateralBlurKernel"), { parameterBytes(4.f), parameterBytes(0.f), parameterBytes(4.f) },
+        { horizontal }, smooth };
+    Pass sobel { pipeline("sobelEdgeDetectionKernel"), { parameterBytes(1.f) }, { photo() }, edges };
+    Pass combine { pipeline("beautyCombinationKernel"), { parameterBytes(0.5f) }, { smooth, edges, photo() }, output };
     for (auto _ : state) {
         run(*queue, first, "bilateralBlurKernel");
         run(*queue, second, "bilateralBlurKernel");

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/support/GradientPhoto.h"
 #include "media/screens/LMImagePickerController.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ExportSession.h"
@@ -37,19 +38,7 @@ std::vector<std::uint8_t> photoJpeg()
         }
         return bytes;
     }
-    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            auto* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
-            p[0] = std::uint8_t(x * 255 / kWidth);
-            p[1] = std::uint8_t(y * 255 / kHeight);
-            p[2] = std::uint8_t((x ^ y) & 255);
-            p[3] = 255;
-        }
-    }
-    auto image
-        = gfx::Image::fromRGBA(pixels.data(), { kWidth, kHeight }, std::size_t(kWidth) * 4, gfx::AlphaFormat::Straight)
-              .value();
+    auto image = benchsupport::gradientPhoto(kWidth, kHeight);
     return gfx::encodeJpeg(*image, 0.9).value();
 }
 

@@ -2,11 +2,11 @@
 // upright box inside, drawn with bilinear filtering. `vips similarity` with the same angle and bilinear
 // interpolation on the same picture is the peer (bench/peers/crop-peer.sh).
 
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
+#include "bench/support/GradientPhoto.h"
 #include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/gfx/Image.h"
 
@@ -18,18 +18,7 @@ constexpr int kAngle = 7;
 
 Ref<gfx::Image> photo()
 {
-    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            auto* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
-            p[0] = std::uint8_t(x * 255 / kWidth);
-            p[1] = std::uint8_t(y * 255 / kHeight);
-            p[2] = std::uint8_t((x ^ y) & 255);
-            p[3] = 255;
-        }
-    }
-    return gfx::Image::fromRGBA(pixels.data(), { kWidth, kHeight }, std::size_t(kWidth) * 4, gfx::AlphaFormat::Straight)
-        .value();
+    return benchsupport::gradientPhoto(kWidth, kHeight);
 }
 
 void BM_CroppedImageStraightened(benchmark::State& state)

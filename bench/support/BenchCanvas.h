@@ -4,15 +4,32 @@
 
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMProjectManager.h"
 
 namespace benchsupport {
+
+// Five columns and four rows of rectangles in a group, as the catalogue's grid layouts are drawn.
+inline std::string twentyCellLayout()
+{
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='400'><g id='cells'>";
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column)
+            svg += "<rect x='" + std::to_string(column * 100) + "' y='" + std::to_string(row * 100)
+                + "' width='100' height='100'/>";
+    }
+    return svg + "</g></svg>";
+}
 
 // Sticker-like pictures: soft shapes on transparency, each different.
 inline std::vector<Ref<gfx::Image>> stickerPictures(int count)
@@ -43,6 +60,16 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
         object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
         canvas->objects().addToArrayObjects(object);
     }
+}
+
+// The PNG encodes a project save cannot avoid: every object picture, the thumbnail and the sticker picture.
+inline void encodeAsProjectSaveDoes(const std::vector<Ref<gfx::Image>>& pictures, const Ref<gfx::Image>& thumbnail)
+{
+    for (const auto& picture : pictures)
+        benchmark::DoNotOptimize(gfx::encodePng(*picture));
+    benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
+    auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
+    benchmark::DoNotOptimize(gfx::encodePng(*sticker));
 }
 
 } // namespace benchsupport

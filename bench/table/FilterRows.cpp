@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bench/support/BenchPictures.h"
+#include "bench/support/KernelPass.h"
 #include "bench/table/TableSupport.h"
 #include "gpu/kernels/ShaderLibrary.h"
 #include "platform/base/ThreadPool.h"
@@ -33,13 +34,6 @@ namespace {
         return texture;
     }
 
-    std::vector<uint8_t> floatBytes(float value)
-    {
-        std::vector<uint8_t> out(sizeof(float));
-        std::memcpy(out.data(), &value, sizeof(float));
-        return out;
-    }
-
     struct Pass {
         std::string kernel;
         std::vector<uint8_t> parameter;
@@ -57,20 +51,10 @@ namespace {
             auto function = device->makeDefaultLibrary().value()->makeFunction(pass.kernel).value();
             pipeline = device->makeComputePipelineState(*function).value();
         }
-        auto commandBuffer = queue.makeCommandBuffer();
-        auto encoder = commandBuffer->makeComputeCommandEncoder();
-        encoder->setComputePipelineState(pipeline);
-        encoder->setTexture(pass.output, 0);
-        encoder->setTexture(pass.input, 1);
+        std::vector<std::vector<uint8_t>> buffers;
         if (!pass.parameter.empty())
-            encoder->setBytes(pass.parameter.data(), pass.parameter.size(), 0);
-        encoder->dispatchThreadgroups(
-            { (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 }, { 16, 16, 1 });
-        encoder->endEncoding();
-        commandBuffer->commit();
-        commandBuffer->waitUntilCompleted();
-        if (commandBuffer->status() != metal::CommandBufferStatus::Completed)
-            std::abort();
+            buffers.push_back(pass.parameter);
+        benchsupport::runKernelPass(queue, pipeline, { pass.input }, buffers, pass.output);
     }
 
     // Best wall times of two ways to do the same work, run in turn so that both meet the same load on a shared
@@ -119,8 +103,9 @@ void filterRows()
     auto a = makeTexture(kWidth, kHeight);
     auto b = makeTexture(kWidth, kHeight);
     auto c = makeTexture(kWidth, kHeight);
-    std::vector<Pass> chain { { "brightnessKernel", floatBytes(0.1f), photo(), a },
-        { "contrastKernel", floatBytes(1.2f), a, b }, { "saturationKernel", floatBytes(1.3f), b, c } };
+    std::vector<Pass> chain { { "brightnessKernel", benchsupport::parameterBytes(0.1f), photo(), a },
+        { "contrastKernel", benchsupport::parameterBytes(1.2f), a, b },
+        { "saturationKernel", benchsupport::parameterBytes(1.3f), b, c } };
     std::string floorText = format("%.2f ms", floorMs) + " copy";
     // Each pass as a filter runs it, in turn with the same pass on one thread for the scaling.
     double chainMs = 0;

@@ -51,4 +51,30 @@ void ConsumerList::removeAll(std::mutex& lock, LMGpuImageSource& self)
         consumer->removeSource(self);
 }
 
+std::vector<Ref<LMGpuImageConsumer>> ListedSource::consumers() const
+{
+    std::lock_guard guard(lock);
+    return _consumers.items();
+}
+
+Ref<LMGpuImageConsumer> ListedSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
+{
+    return _consumers.add(lock, *this, std::move(consumer));
+}
+
+void ListedSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
+{
+    _consumers.insert(lock, *this, std::move(consumer), index);
+}
+
+void ListedSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
+{
+    _consumers.remove(lock, *this, consumer);
+}
+
+void ListedSource::removeAllConsumers()
+{
+    _consumers.removeAll(lock, *this);
+}
+
 } // namespace gpu::detail

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gpu/Forward.h"
+#include "gpu/LMGpuImageSource.h"
 #include "platform/base/Ref.h"
 
 namespace gpu::detail {
@@ -25,6 +26,22 @@ public:
 
 private:
     std::vector<Ref<LMGpuImageConsumer>> m_items;
+};
+
+// A source whose consumers are nothing but such a list: the consumer methods written once. Its lock also
+// guards the subclass's own fields.
+class ListedSource : public LMGpuImageSource {
+public:
+    virtual std::vector<Ref<LMGpuImageConsumer>> consumers() const;
+
+    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
+    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
+    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
+    void removeAllConsumers() override;
+
+protected:
+    mutable std::mutex lock;
+    ConsumerList _consumers;
 };
 
 } // namespace gpu::detail

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuAlphaBlendFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuAlphaBlendFilter::LMGpuAlphaBlendFilter(float mixturePercent)
     : LMGpuBaseFilter("alphaBlendKernel", false, false)
     , m_mixturePercent(mixturePercent)
@@ -10,5 +8,5 @@ LMGpuAlphaBlendFilter::LMGpuAlphaBlendFilter(float mixturePercent)
 
 void LMGpuAlphaBlendFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_mixturePercent, sizeof(m_mixturePercent), 0);
+    setParameters(encoder, m_mixturePercent);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuBrightnessFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuBrightnessFilter::LMGpuBrightnessFilter(float brightness)
     : LMGpuBaseFilter("brightnessKernel", false, false)
     , m_brightness(brightness)
@@ -10,5 +8,5 @@ LMGpuBrightnessFilter::LMGpuBrightnessFilter(float brightness)
 
 void LMGpuBrightnessFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_brightness, sizeof(m_brightness), 0);
+    setParameters(encoder, m_brightness);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuContrastFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuContrastFilter::LMGpuContrastFilter(float contrast)
     : LMGpuBaseFilter("contrastKernel", false, false)
     , m_contrast(contrast)
@@ -10,5 +8,5 @@ LMGpuContrastFilter::LMGpuContrastFilter(float contrast)
 
 void LMGpuContrastFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_contrast, sizeof(m_contrast), 0);
+    setParameters(encoder, m_contrast);
 }

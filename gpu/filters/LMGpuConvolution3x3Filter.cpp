@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuConvolution3x3Filter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuConvolution3x3Filter::LMGpuConvolution3x3Filter(const gpu::Float3x3& convolution)
     : LMGpuBaseFilter("convolution3x3Kernel", false, false)
     , m_convolution(convolution)
@@ -10,5 +8,5 @@ LMGpuConvolution3x3Filter::LMGpuConvolution3x3Filter(const gpu::Float3x3& convol
 
 void LMGpuConvolution3x3Filter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_convolution, sizeof(m_convolution), 0);
+    setParameters(encoder, m_convolution);
 }

@@ -1,7 +1,6 @@
 #include "gpu/filters/LMGpuCropFilter.h"
 
 #include "gpu/detail/SizeRules.h"
-#include "platform/metal/ComputeCommandEncoder.h"
 
 LMGpuCropFilter::LMGpuCropFilter(LMGpuRect rect)
     : LMGpuBaseFilter("cropKernel", false, false)
@@ -16,5 +15,5 @@ LMGpuBaseFilter::Size LMGpuCropFilter::outputTextureSize(std::int64_t width, std
 
 void LMGpuCropFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_rect, sizeof(m_rect), 0);
+    setParameters(encoder, m_rect);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuDissolveBlendFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuDissolveBlendFilter::LMGpuDissolveBlendFilter(float mixturePercent)
     : LMGpuBaseFilter("dissolveBlendKernel", false, false)
     , m_mixturePercent(mixturePercent)
@@ -10,5 +8,5 @@ LMGpuDissolveBlendFilter::LMGpuDissolveBlendFilter(float mixturePercent)
 
 void LMGpuDissolveBlendFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_mixturePercent, sizeof(m_mixturePercent), 0);
+    setParameters(encoder, m_mixturePercent);
 }

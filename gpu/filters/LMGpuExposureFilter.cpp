@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuExposureFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuExposureFilter::LMGpuExposureFilter(float exposure)
     : LMGpuBaseFilter("exposureKernel", false, false)
     , m_exposure(exposure)
@@ -10,5 +8,5 @@ LMGpuExposureFilter::LMGpuExposureFilter(float exposure)
 
 void LMGpuExposureFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_exposure, sizeof(m_exposure), 0);
+    setParameters(encoder, m_exposure);
 }

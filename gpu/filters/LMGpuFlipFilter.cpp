@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuFlipFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuFlipFilter::LMGpuFlipFilter(bool horizontal, bool vertical)
     : LMGpuBaseFilter("flipKernel", false, false)
     , m_horizontal(horizontal)
@@ -11,6 +9,5 @@ LMGpuFlipFilter::LMGpuFlipFilter(bool horizontal, bool vertical)
 
 void LMGpuFlipFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_horizontal, sizeof(m_horizontal), 0);
-    encoder.setBytes(&m_vertical, sizeof(m_vertical), 1);
+    setParameters(encoder, m_horizontal, m_vertical);
 }

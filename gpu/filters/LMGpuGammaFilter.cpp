@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuGammaFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuGammaFilter::LMGpuGammaFilter(float gamma)
     : LMGpuBaseFilter("gammaKernel", false, false)
     , m_gamma(gamma)
@@ -10,5 +8,5 @@ LMGpuGammaFilter::LMGpuGammaFilter(float gamma)
 
 void LMGpuGammaFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_gamma, sizeof(m_gamma), 0);
+    setParameters(encoder, m_gamma);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuHalftoneFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuHalftoneFilter::LMGpuHalftoneFilter(float fractionalWidth)
     : LMGpuBaseFilter("halftoneKernel", false, false)
     , m_fractionalWidth(fractionalWidth)
@@ -10,5 +8,5 @@ LMGpuHalftoneFilter::LMGpuHalftoneFilter(float fractionalWidth)
 
 void LMGpuHalftoneFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_fractionalWidth, sizeof(m_fractionalWidth), 0);
+    setParameters(encoder, m_fractionalWidth);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuHighlightShadowFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuHighlightShadowFilter::LMGpuHighlightShadowFilter(float shadows, float highlights)
     : LMGpuBaseFilter("highlightShadowKernel", false, false)
     , m_shadows(shadows)
@@ -11,6 +9,5 @@ LMGpuHighlightShadowFilter::LMGpuHighlightShadowFilter(float shadows, float high
 
 void LMGpuHighlightShadowFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_shadows, sizeof(m_shadows), 0);
-    encoder.setBytes(&m_highlights, sizeof(m_highlights), 1);
+    setParameters(encoder, m_shadows, m_highlights);
 }

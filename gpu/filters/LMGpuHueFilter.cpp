@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "gpu/detail/SizeRules.h"
-#include "platform/metal/ComputeCommandEncoder.h"
 
 LMGpuHueFilter::LMGpuHueFilter(float hue)
     : LMGpuBaseFilter("hueKernel", false, false)
@@ -21,5 +20,5 @@ void LMGpuHueFilter::setHue(float hue)
 
 void LMGpuHueFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&_hue, sizeof(_hue), 0);
+    setParameters(encoder, _hue);
 }

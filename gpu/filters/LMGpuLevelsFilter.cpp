@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuLevelsFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuLevelsFilter::LMGpuLevelsFilter(
     LMGpuColor minimum, LMGpuColor middle, LMGpuColor maximum, LMGpuColor minOutput, LMGpuColor maxOutput)
     : LMGpuBaseFilter("levelsKernel", false, false)
@@ -15,9 +13,5 @@ LMGpuLevelsFilter::LMGpuLevelsFilter(
 
 void LMGpuLevelsFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_minimum, sizeof(m_minimum), 0);
-    encoder.setBytes(&m_middle, sizeof(m_middle), 1);
-    encoder.setBytes(&m_maximum, sizeof(m_maximum), 2);
-    encoder.setBytes(&m_minOutput, sizeof(m_minOutput), 3);
-    encoder.setBytes(&m_maxOutput, sizeof(m_maxOutput), 4);
+    setParameters(encoder, m_minimum, m_middle, m_maximum, m_minOutput, m_maxOutput);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuLuminanceThresholdFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuLuminanceThresholdFilter::LMGpuLuminanceThresholdFilter(float threshold)
     : LMGpuBaseFilter("luminanceThresholdKernel", false, false)
     , m_threshold(threshold)
@@ -10,5 +8,5 @@ LMGpuLuminanceThresholdFilter::LMGpuLuminanceThresholdFilter(float threshold)
 
 void LMGpuLuminanceThresholdFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_threshold, sizeof(m_threshold), 0);
+    setParameters(encoder, m_threshold);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuMotionBlurFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuMotionBlurFilter::LMGpuMotionBlurFilter(float blurSize, float blurAngle)
     : LMGpuBaseFilter("motionBlurKernel", false, false)
     , m_blurSize(blurSize)
@@ -11,6 +9,5 @@ LMGpuMotionBlurFilter::LMGpuMotionBlurFilter(float blurSize, float blurAngle)
 
 void LMGpuMotionBlurFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_blurSize, sizeof(m_blurSize), 0);
-    encoder.setBytes(&m_blurAngle, sizeof(m_blurAngle), 1);
+    setParameters(encoder, m_blurSize, m_blurAngle);
 }

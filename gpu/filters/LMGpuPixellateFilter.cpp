@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuPixellateFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuPixellateFilter::LMGpuPixellateFilter(float fractionalWidth)
     : LMGpuBaseFilter("pixellateKernel", false, false)
     , m_fractionalWidth(fractionalWidth)
@@ -10,5 +8,5 @@ LMGpuPixellateFilter::LMGpuPixellateFilter(float fractionalWidth)
 
 void LMGpuPixellateFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_fractionalWidth, sizeof(m_fractionalWidth), 0);
+    setParameters(encoder, m_fractionalWidth);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuPolarPixellateFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuPolarPixellateFilter::LMGpuPolarPixellateFilter(LMGpuSize pixelSize, LMGpuPosition center)
     : LMGpuBaseFilter("polarPixellateKernel", false, false)
     , m_pixelSize(pixelSize)
@@ -11,6 +9,5 @@ LMGpuPolarPixellateFilter::LMGpuPolarPixellateFilter(LMGpuSize pixelSize, LMGpuP
 
 void LMGpuPolarPixellateFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_pixelSize, sizeof(m_pixelSize), 0);
-    encoder.setBytes(&m_center, sizeof(m_center), 1);
+    setParameters(encoder, m_pixelSize, m_center);
 }

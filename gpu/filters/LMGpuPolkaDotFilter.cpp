@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuPolkaDotFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuPolkaDotFilter::LMGpuPolkaDotFilter(float fractionalWidth, float dotScaling)
     : LMGpuBaseFilter("polkaDotKernel", false, false)
     , m_fractionalWidth(fractionalWidth)
@@ -11,6 +9,5 @@ LMGpuPolkaDotFilter::LMGpuPolkaDotFilter(float fractionalWidth, float dotScaling
 
 void LMGpuPolkaDotFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_fractionalWidth, sizeof(m_fractionalWidth), 0);
-    encoder.setBytes(&m_dotScaling, sizeof(m_dotScaling), 1);
+    setParameters(encoder, m_fractionalWidth, m_dotScaling);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuPosterizeFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuPosterizeFilter::LMGpuPosterizeFilter(float colorLevels)
     : LMGpuBaseFilter("posterizeKernel", false, false)
     , m_colorLevels(colorLevels)
@@ -10,5 +8,5 @@ LMGpuPosterizeFilter::LMGpuPosterizeFilter(float colorLevels)
 
 void LMGpuPosterizeFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_colorLevels, sizeof(m_colorLevels), 0);
+    setParameters(encoder, m_colorLevels);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuRGBAFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuRGBAFilter::LMGpuRGBAFilter(float red, float green, float blue, float alpha)
     : LMGpuBaseFilter("rgbaKernel", false, false)
     , m_red(red)
@@ -13,8 +11,5 @@ LMGpuRGBAFilter::LMGpuRGBAFilter(float red, float green, float blue, float alpha
 
 void LMGpuRGBAFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_red, sizeof(m_red), 0);
-    encoder.setBytes(&m_green, sizeof(m_green), 1);
-    encoder.setBytes(&m_blue, sizeof(m_blue), 2);
-    encoder.setBytes(&m_alpha, sizeof(m_alpha), 3);
+    setParameters(encoder, m_red, m_green, m_blue, m_alpha);
 }

@@ -1,7 +1,6 @@
 #include "gpu/filters/LMGpuResizeFilter.h"
 
 #include "gpu/detail/SizeRules.h"
-#include "platform/metal/ComputeCommandEncoder.h"
 
 LMGpuResizeFilter::LMGpuResizeFilter(LMGpuSize size)
     : LMGpuBaseFilter("resizeKernel", false, false)
@@ -16,5 +15,5 @@ LMGpuBaseFilter::Size LMGpuResizeFilter::outputTextureSize(std::int64_t width, s
 
 void LMGpuResizeFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_size, sizeof(m_size), 0);
+    setParameters(encoder, m_size);
 }

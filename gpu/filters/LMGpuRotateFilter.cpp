@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "gpu/detail/SizeRules.h"
-#include "platform/metal/ComputeCommandEncoder.h"
 
 LMGpuRotateFilter::LMGpuRotateFilter(float angleInDegrees, bool fitSize)
     : LMGpuBaseFilter("rotateKernel", false, false)
@@ -36,5 +35,5 @@ LMGpuBaseFilter::Size LMGpuRotateFilter::outputTextureSize(std::int64_t width, s
 
 void LMGpuRotateFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&_angle, sizeof(_angle), 0);
+    setParameters(encoder, _angle);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuSaturationFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuSaturationFilter::LMGpuSaturationFilter(float saturation)
     : LMGpuBaseFilter("saturationKernel", false, false)
     , m_saturation(saturation)
@@ -10,5 +8,5 @@ LMGpuSaturationFilter::LMGpuSaturationFilter(float saturation)
 
 void LMGpuSaturationFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_saturation, sizeof(m_saturation), 0);
+    setParameters(encoder, m_saturation);
 }

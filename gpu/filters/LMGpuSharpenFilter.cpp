@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuSharpenFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuSharpenFilter::LMGpuSharpenFilter(float sharpeness)
     : LMGpuBaseFilter("sharpenKernel", false, false)
     , m_sharpeness(sharpeness)
@@ -10,5 +8,5 @@ LMGpuSharpenFilter::LMGpuSharpenFilter(float sharpeness)
 
 void LMGpuSharpenFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_sharpeness, sizeof(m_sharpeness), 0);
+    setParameters(encoder, m_sharpeness);
 }

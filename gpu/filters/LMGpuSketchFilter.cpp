@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuSketchFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuSketchFilter::LMGpuSketchFilter(float edgeStrength)
     : LMGpuBaseFilter("sketchKernel", false, false)
     , m_edgeStrength(edgeStrength)
@@ -10,5 +8,5 @@ LMGpuSketchFilter::LMGpuSketchFilter(float edgeStrength)
 
 void LMGpuSketchFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_edgeStrength, sizeof(m_edgeStrength), 0);
+    setParameters(encoder, m_edgeStrength);
 }

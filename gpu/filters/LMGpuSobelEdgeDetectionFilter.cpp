@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuSobelEdgeDetectionFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuSobelEdgeDetectionFilter::LMGpuSobelEdgeDetectionFilter(float edgeStrength)
     : LMGpuBaseFilter("sobelEdgeDetectionKernel", false, false)
     , m_edgeStrength(edgeStrength)
@@ -10,5 +8,5 @@ LMGpuSobelEdgeDetectionFilter::LMGpuSobelEdgeDetectionFilter(float edgeStrength)
 
 void LMGpuSobelEdgeDetectionFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_edgeStrength, sizeof(m_edgeStrength), 0);
+    setParameters(encoder, m_edgeStrength);
 }

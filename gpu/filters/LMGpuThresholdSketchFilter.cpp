@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuThresholdSketchFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuThresholdSketchFilter::LMGpuThresholdSketchFilter(float edgeStrength, float threshold)
     : LMGpuBaseFilter("thresholdSketchKernel", false, false)
     , m_edgeStrength(edgeStrength)
@@ -11,6 +9,5 @@ LMGpuThresholdSketchFilter::LMGpuThresholdSketchFilter(float edgeStrength, float
 
 void LMGpuThresholdSketchFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_edgeStrength, sizeof(m_edgeStrength), 0);
-    encoder.setBytes(&m_threshold, sizeof(m_threshold), 1);
+    setParameters(encoder, m_edgeStrength, m_threshold);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuToonFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuToonFilter::LMGpuToonFilter(float threshold, float quantizationLevels)
     : LMGpuBaseFilter("toonKernel", false, false)
     , m_threshold(threshold)
@@ -11,6 +9,5 @@ LMGpuToonFilter::LMGpuToonFilter(float threshold, float quantizationLevels)
 
 void LMGpuToonFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_threshold, sizeof(m_threshold), 0);
-    encoder.setBytes(&m_quantizationLevels, sizeof(m_quantizationLevels), 1);
+    setParameters(encoder, m_threshold, m_quantizationLevels);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuVibranceFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuVibranceFilter::LMGpuVibranceFilter(float vibrance)
     : LMGpuBaseFilter("vibranceKernel", false, false)
     , m_vibrance(vibrance)
@@ -10,5 +8,5 @@ LMGpuVibranceFilter::LMGpuVibranceFilter(float vibrance)
 
 void LMGpuVibranceFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_vibrance, sizeof(m_vibrance), 0);
+    setParameters(encoder, m_vibrance);
 }

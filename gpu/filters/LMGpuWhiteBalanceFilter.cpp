@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuWhiteBalanceFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuWhiteBalanceFilter::LMGpuWhiteBalanceFilter(float temperature, float tint)
     : LMGpuBaseFilter("whiteBalanceKernel", false, false)
 {
@@ -24,6 +22,5 @@ void LMGpuWhiteBalanceFilter::setTint(float tint)
 
 void LMGpuWhiteBalanceFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&_temperature, sizeof(_temperature), 0);
-    encoder.setBytes(&_tint, sizeof(_tint), 1);
+    setParameters(encoder, _temperature, _tint);
 }

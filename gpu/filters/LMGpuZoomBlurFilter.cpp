@@ -1,7 +1,5 @@
 #include "gpu/filters/LMGpuZoomBlurFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 LMGpuZoomBlurFilter::LMGpuZoomBlurFilter(float blurSize, LMGpuPosition blurCenter)
     : LMGpuBaseFilter("zoomBlurKernel", false, false)
     , m_blurSize(blurSize)
@@ -11,6 +9,5 @@ LMGpuZoomBlurFilter::LMGpuZoomBlurFilter(float blurSize, LMGpuPosition blurCente
 
 void LMGpuZoomBlurFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_blurSize, sizeof(m_blurSize), 0);
-    encoder.setBytes(&m_blurCenter, sizeof(m_blurCenter), 1);
+    setParameters(encoder, m_blurSize, m_blurCenter);
 }

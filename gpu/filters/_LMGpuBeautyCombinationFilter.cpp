@@ -1,7 +1,5 @@
 #include "gpu/filters/_LMGpuBeautyCombinationFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 _LMGpuBeautyCombinationFilter::_LMGpuBeautyCombinationFilter(float smoothDegree)
     : LMGpuBaseFilter("beautyCombinationKernel", false, false)
     , m_smoothDegree(smoothDegree)
@@ -10,5 +8,5 @@ _LMGpuBeautyCombinationFilter::_LMGpuBeautyCombinationFilter(float smoothDegree)
 
 void _LMGpuBeautyCombinationFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_smoothDegree, sizeof(m_smoothDegree), 0);
+    setParameters(encoder, m_smoothDegree);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/_LMGpuBilateralBlurSinglePassFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 _LMGpuBilateralBlurSinglePassFilter::_LMGpuBilateralBlurSinglePassFilter(
     float distanceNormalizationFactor, float stepOffsetX, float stepOffsetY)
     : LMGpuBaseFilter("bilateralBlurKernel", false, false)
@@ -13,7 +11,5 @@ _LMGpuBilateralBlurSinglePassFilter::_LMGpuBilateralBlurSinglePassFilter(
 
 void _LMGpuBilateralBlurSinglePassFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_distanceNormalizationFactor, sizeof(m_distanceNormalizationFactor), 0);
-    encoder.setBytes(&m_stepOffsetX, sizeof(m_stepOffsetX), 1);
-    encoder.setBytes(&m_stepOffsetY, sizeof(m_stepOffsetY), 2);
+    setParameters(encoder, m_distanceNormalizationFactor, m_stepOffsetX, m_stepOffsetY);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/_LMGpuMorphologySinglePassFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 _LMGpuMorphologySinglePassFilter::_LMGpuMorphologySinglePassFilter(
     const char* kernelName, std::int64_t pixelRadius, bool vertical)
     : LMGpuBaseFilter(kernelName, false, false)
@@ -12,6 +10,5 @@ _LMGpuMorphologySinglePassFilter::_LMGpuMorphologySinglePassFilter(
 
 void _LMGpuMorphologySinglePassFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_pixelRadius, sizeof(m_pixelRadius), 0);
-    encoder.setBytes(&m_vertical, sizeof(m_vertical), 1);
+    setParameters(encoder, m_pixelRadius, m_vertical);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/_LMGpuRadialDistortionFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 _LMGpuRadialDistortionFilter::_LMGpuRadialDistortionFilter(
     const char* kernelName, LMGpuPosition center, float radius, float scale)
     : LMGpuBaseFilter(kernelName, false, false)
@@ -13,7 +11,5 @@ _LMGpuRadialDistortionFilter::_LMGpuRadialDistortionFilter(
 
 void _LMGpuRadialDistortionFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_center, sizeof(m_center), 0);
-    encoder.setBytes(&m_radius, sizeof(m_radius), 1);
-    encoder.setBytes(&m_scale, sizeof(m_scale), 2);
+    setParameters(encoder, m_center, m_radius, m_scale);
 }

@@ -1,7 +1,5 @@
 #include "gpu/filters/_LMGpuUnsharpMaskFilter.h"
 
-#include "platform/metal/ComputeCommandEncoder.h"
-
 _LMGpuUnsharpMaskFilter::_LMGpuUnsharpMaskFilter(float intensity)
     : LMGpuBaseFilter("unsharpMaskKernel", false, false)
     , m_intensity(intensity)
@@ -10,5 +8,5 @@ _LMGpuUnsharpMaskFilter::_LMGpuUnsharpMaskFilter(float intensity)
 
 void _LMGpuUnsharpMaskFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
 {
-    encoder.setBytes(&m_intensity, sizeof(m_intensity), 0);
+    setParameters(encoder, m_intensity);
 }

@@ -1,7 +1,8 @@
 #include "platform/base/Regex.h"
 
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
+
+#include "platform/base/detail/IcuText.h"
 
 namespace base {
 
@@ -9,20 +10,8 @@ struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;
 };
 
-namespace {
-
-    icu::UnicodeString toUnicode(std::string_view utf8)
-    {
-        std::u16string units = toUtf16(utf8);
-        return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
-    }
-
-    std::string fromUnicode(const icu::UnicodeString& text)
-    {
-        return toUtf8(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
-    }
-
-} // namespace
+using detail::fromUnicode;
+using detail::toUnicode;
 
 Expected<Regex> Regex::create(std::string_view pattern, CaseSensitivity sensitivity)
 {

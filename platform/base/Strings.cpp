@@ -9,24 +9,16 @@
 #include <locale.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include "platform/base/Utf16.h"
+#include "platform/base/detail/IcuText.h"
 
 namespace base {
 
+using detail::fromUnicode;
+using detail::toUnicode;
+
 namespace {
-
-    icu::UnicodeString toUnicode(std::string_view utf8)
-    {
-        std::u16string units = toUtf16(utf8);
-        return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
-    }
-
-    std::string fromUnicode(const icu::UnicodeString& text)
-    {
-        return toUtf8(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
-    }
 
     locale_t posixLocale()
     {

@@ -170,15 +170,6 @@ namespace {
         { "yellowgreen", 0x9ACD32 },
     };
 
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-            text.remove_prefix(1);
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.remove_suffix(1);
-        return text;
-    }
-
     std::optional<Color> parseHex(std::string_view digits)
     {
         uint32_t value = 0;
@@ -233,7 +224,7 @@ namespace {
 
 std::optional<Color> parseSvgColor(std::string_view text)
 {
-    text = trim(text);
+    text = SvgNumberScanner::trim(text);
     if (text.empty())
         return std::nullopt;
     if (text.front() == '#')

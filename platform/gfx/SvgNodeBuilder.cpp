@@ -34,19 +34,10 @@ namespace {
         "color",
     };
 
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-            text.remove_prefix(1);
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.remove_suffix(1);
-        return text;
-    }
-
     // A number or a percentage, clamped to 0..1.
     std::optional<double> parseOpacity(std::string_view text)
     {
-        SvgNumberScanner scanner(trim(text));
+        SvgNumberScanner scanner(SvgNumberScanner::trim(text));
         auto number = scanner.readNumber();
         if (!number)
             return std::nullopt;
@@ -59,7 +50,7 @@ namespace {
     // Leaves `paint` as it was when the value is not a paint, as CSS ignores invalid declarations.
     void applyPaint(SvgPaint& paint, std::string_view text, Color currentColor)
     {
-        text = trim(text);
+        text = SvgNumberScanner::trim(text);
         std::string lower = base::asciiLowercased(text);
         if (lower == "none") {
             paint = SvgPaint::none();
@@ -69,7 +60,7 @@ namespace {
             size_t close = text.find(')');
             if (close == std::string_view::npos)
                 return;
-            std::string_view reference = trim(text.substr(4, close - 4));
+            std::string_view reference = SvgNumberScanner::trim(text.substr(4, close - 4));
             if (!reference.empty() && (reference.front() == '"' || reference.front() == '\'') && reference.size() >= 2)
                 reference = reference.substr(1, reference.size() - 2);
             if (reference.starts_with("#"))
@@ -108,7 +99,7 @@ SvgNodeBuilder::SvgNodeBuilder(const SvgStyleSheet& styleSheet, Size viewport)
 
 std::optional<double> SvgNodeBuilder::parseLength(std::string_view text, Axis axis) const
 {
-    SvgNumberScanner scanner(trim(text));
+    SvgNumberScanner scanner(SvgNumberScanner::trim(text));
     auto number = scanner.readNumber();
     if (!number)
         return std::nullopt;
@@ -169,7 +160,7 @@ SvgStyle SvgNodeBuilder::computeStyle(
             style.currentColor = *color;
     }
     for (auto& [name, rawValue] : properties) {
-        std::string_view value = trim(rawValue);
+        std::string_view value = SvgNumberScanner::trim(rawValue);
         if (value == "inherit")
             continue;
         if (name == "fill") {

@@ -1,5 +1,6 @@
 #include "platform/gfx/SvgNumberScanner.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -19,6 +20,15 @@ namespace {
     }
 
 } // namespace
+
+std::string_view SvgNumberScanner::trim(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
 
 void SvgNumberScanner::skipWhitespace()
 {

@@ -35,6 +35,8 @@ public:
     std::optional<bool> readFlag();
     // Numbers separated by commas or whitespace until the end; none when anything else is met.
     static std::optional<std::vector<double>> readNumberList(std::string_view);
+    // The text without the ASCII white space at either end (attribute and style values).
+    static std::string_view trim(std::string_view);
 
 private:
     std::string_view m_text;

@@ -182,6 +182,10 @@ base::Expected<Path> parseSvgPathData(std::string_view data, Path* partial)
 
         Point base = relative ? current : Point {};
         auto pointArg = [&](int i) { return Point { args[i] + base.x, args[i + 1] + base.y }; };
+        // A smooth curve's first control mirrors the last control of a preceding curve of its family, else it
+        // is the current point.
+        auto mirroredControl
+            = [&](char ofFamily) { return lastFamily == ofFamily ? current * 2 - lastControl : current; };
         char family = '\0';
         switch (command) {
         case 'M':
@@ -203,35 +207,21 @@ base::Expected<Path> parseSvgPathData(std::string_view data, Path* partial)
             current.y = args[0] + (relative ? current.y : 0);
             path.lineTo(current);
             break;
-        case 'C': {
-            Point c1 = pointArg(0);
-            Point c2 = pointArg(2);
-            current = pointArg(4);
-            path.curveTo(c1, c2, current);
-            lastControl = c2;
-            family = 'C';
-            break;
-        }
+        case 'C':
         case 'S': {
-            Point c1 = lastFamily == 'C' ? current * 2 - lastControl : current;
-            Point c2 = pointArg(0);
-            current = pointArg(2);
+            int at = command == 'S' ? 0 : 2;
+            Point c1 = command == 'S' ? mirroredControl('C') : pointArg(0);
+            Point c2 = pointArg(at);
+            current = pointArg(at + 2);
             path.curveTo(c1, c2, current);
             lastControl = c2;
             family = 'C';
             break;
         }
-        case 'Q': {
-            Point control = pointArg(0);
-            current = pointArg(2);
-            path.quadCurveTo(control, current);
-            lastControl = control;
-            family = 'Q';
-            break;
-        }
+        case 'Q':
         case 'T': {
-            Point control = lastFamily == 'Q' ? current * 2 - lastControl : current;
-            current = pointArg(0);
+            Point control = command == 'T' ? mirroredControl('Q') : pointArg(0);
+            current = pointArg(command == 'T' ? 0 : 2);
             path.quadCurveTo(control, current);
             lastControl = control;
             family = 'Q';

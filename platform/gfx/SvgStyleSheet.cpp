@@ -4,19 +4,11 @@
 #include <cctype>
 
 #include "platform/base/Strings.h"
+#include "platform/gfx/SvgNumberScanner.h"
 
 namespace gfx {
 
 namespace {
-
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-            text.remove_prefix(1);
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.remove_suffix(1);
-        return text;
-    }
 
     bool isIdentifierCharacter(char c)
     {
@@ -74,10 +66,10 @@ SvgStyleSheet::Declarations SvgStyleSheet::parseDeclarations(std::string_view te
         size_t colon = item.find(':');
         if (colon == std::string_view::npos)
             continue;
-        std::string name(trim(item.substr(0, colon)));
-        std::string_view value = trim(item.substr(colon + 1));
+        std::string name(SvgNumberScanner::trim(item.substr(0, colon)));
+        std::string_view value = SvgNumberScanner::trim(item.substr(colon + 1));
         if (size_t important = value.find("!important"); important != std::string_view::npos)
-            value = trim(value.substr(0, important));
+            value = SvgNumberScanner::trim(value.substr(0, important));
         if (name.empty() || value.empty())
             continue;
         declarations.emplace_back(base::asciiLowercased(name), std::string(value));
@@ -93,7 +85,7 @@ void SvgStyleSheet::addRules(std::string_view cssWithComments)
         size_t open = css.find('{', position);
         if (open == std::string::npos)
             break;
-        std::string_view selectorText = trim(std::string_view(css).substr(position, open - position));
+        std::string_view selectorText = SvgNumberScanner::trim(std::string_view(css).substr(position, open - position));
         // At-rules may nest blocks; skip to the brace that closes this one.
         size_t close = open + 1;
         int depth = 1;
@@ -117,7 +109,8 @@ void SvgStyleSheet::addRules(std::string_view cssWithComments)
             size_t comma = selectorText.find(',', selectorStart);
             if (comma == std::string_view::npos)
                 comma = selectorText.size();
-            std::string_view selector = trim(selectorText.substr(selectorStart, comma - selectorStart));
+            std::string_view selector
+                = SvgNumberScanner::trim(selectorText.substr(selectorStart, comma - selectorStart));
             selectorStart = comma + 1;
 
             Rule rule;

@@ -60,32 +60,29 @@ void SidePanelController::loadView()
         installPanel(m_centerPanel, m_centerContainer);
 }
 
+void SidePanelController::replacePanel(
+    Ref<ui::ViewController>& slot, Ref<ui::ViewController> panel, const Ref<ui::View>& container)
+{
+    if (panel == slot)
+        return;
+    if (slot) {
+        if (slot->isViewLoaded())
+            slot->view().removeFromSuperview();
+        slot->removeFromParent();
+    }
+    slot = std::move(panel);
+    if (slot && isViewLoaded())
+        installPanel(slot, container);
+}
+
 void SidePanelController::setLeftPanel(Ref<ui::ViewController> panel)
 {
-    if (panel == m_leftPanel)
-        return;
-    if (m_leftPanel) {
-        if (m_leftPanel->isViewLoaded())
-            m_leftPanel->view().removeFromSuperview();
-        m_leftPanel->removeFromParent();
-    }
-    m_leftPanel = std::move(panel);
-    if (m_leftPanel && isViewLoaded())
-        installPanel(m_leftPanel, m_leftContainer);
+    replacePanel(m_leftPanel, std::move(panel), m_leftContainer);
 }
 
 void SidePanelController::setCenterPanel(Ref<ui::ViewController> panel)
 {
-    if (panel == m_centerPanel)
-        return;
-    if (m_centerPanel) {
-        if (m_centerPanel->isViewLoaded())
-            m_centerPanel->view().removeFromSuperview();
-        m_centerPanel->removeFromParent();
-    }
-    m_centerPanel = std::move(panel);
-    if (m_centerPanel && isViewLoaded())
-        installPanel(m_centerPanel, m_centerContainer);
+    replacePanel(m_centerPanel, std::move(panel), m_centerContainer);
 }
 
 void SidePanelController::installPanel(const Ref<ui::ViewController>& panel, const Ref<ui::View>& container)

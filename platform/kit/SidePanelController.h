@@ -51,6 +51,8 @@ private:
     void setCenterShadowShown(bool);
     void placePanelView(const Ref<ui::ViewController>&, const Ref<ui::View>& container);
     void installPanel(const Ref<ui::ViewController>&, const Ref<ui::View>& container);
+    // Puts `panel` in `slot`, taking the one there out, and shows it in `container` once the view is loaded.
+    void replacePanel(Ref<ui::ViewController>& slot, Ref<ui::ViewController> panel, const Ref<ui::View>& container);
     void layoutPanels();
 
     Ref<ui::ViewController> m_leftPanel;

@@ -186,17 +186,22 @@ void VideoTrimmerView::seek(av::Time time)
     setNeedsLayout();
 }
 
+void VideoTrimmerView::reportMove(double seconds, bool ended)
+{
+    if (!m_delegate)
+        return;
+    if (ended)
+        m_delegate->trimmerDidStopMoving(*this, av::Time::fromSeconds(seconds));
+    else
+        m_delegate->trimmerPositionBarMoving(*this, av::Time::fromSeconds(seconds));
+}
+
 void VideoTrimmerView::moveStartHandle(double startSeconds, bool ended)
 {
     setRange(startSeconds, m_end);
     m_position = m_start;
     setNeedsLayout();
-    if (!m_delegate)
-        return;
-    if (ended)
-        m_delegate->trimmerDidStopMoving(*this, av::Time::fromSeconds(m_start));
-    else
-        m_delegate->trimmerPositionBarMoving(*this, av::Time::fromSeconds(m_start));
+    reportMove(m_start, ended);
 }
 
 void VideoTrimmerView::moveEndHandle(double endSeconds, bool ended)
@@ -204,24 +209,14 @@ void VideoTrimmerView::moveEndHandle(double endSeconds, bool ended)
     setRange(m_start, endSeconds);
     m_position = m_end;
     setNeedsLayout();
-    if (!m_delegate)
-        return;
-    if (ended)
-        m_delegate->trimmerDidStopMoving(*this, av::Time::fromSeconds(m_end));
-    else
-        m_delegate->trimmerPositionBarMoving(*this, av::Time::fromSeconds(m_end));
+    reportMove(m_end, ended);
 }
 
 void VideoTrimmerView::movePositionBar(double seconds, bool ended)
 {
     m_position = std::clamp(seconds, m_start, m_end);
     setNeedsLayout();
-    if (!m_delegate)
-        return;
-    if (ended)
-        m_delegate->trimmerDidStopMoving(*this, av::Time::fromSeconds(m_position));
-    else
-        m_delegate->trimmerPositionBarMoving(*this, av::Time::fromSeconds(m_position));
+    reportMove(m_position, ended);
 }
 
 double VideoTrimmerView::xForSeconds(double seconds) const

@@ -78,6 +78,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    // Tells the delegate the moved-to time, as still moving or as stopped.
+    void reportMove(double seconds, bool ended);
     double span() const;
     double xForSeconds(double) const;
     double secondsForX(double) const;

@@ -427,48 +427,6 @@ void PhotoPicker::viewDidLayoutSubviews()
     m_collectionView->setFrame({ 0, top, width, std::max(0.0, bounds.size.height - top) });
 }
 
-ui::Button& PhotoPicker::browseButton()
-{
-    loadViewIfNeeded();
-    return *m_browseButton;
-}
-
-ui::CollectionView& PhotoPicker::collectionView()
-{
-    loadViewIfNeeded();
-    return *m_collectionView;
-}
-
-ui::Button& PhotoPicker::addButton()
-{
-    loadViewIfNeeded();
-    return *m_addButton;
-}
-
-ui::Button& PhotoPicker::cancelButton()
-{
-    loadViewIfNeeded();
-    return *m_cancelButton;
-}
-
-ui::Label& PhotoPicker::titleLabel()
-{
-    loadViewIfNeeded();
-    return *m_titleLabel;
-}
-
-ui::TextField& PhotoPicker::pathField()
-{
-    loadViewIfNeeded();
-    return *m_pathField;
-}
-
-ui::Button& PhotoPicker::openButton()
-{
-    loadViewIfNeeded();
-    return *m_openButton;
-}
-
 size_t PhotoPicker::numberOfItems(ui::CollectionView&, size_t)
 {
     return m_items.size();

@@ -102,18 +102,24 @@ public:
     // Where the thumbnail of `file` is kept between runs; none when the file cannot be read.
     static std::optional<std::filesystem::path> keptThumbnailPath(const std::filesystem::path& file);
 
-    ui::CollectionView& collectionView();
-    ui::Button& addButton();
-    ui::Button& cancelButton();
-    ui::Label& titleLabel();
-    ui::TextField& pathField();
-    ui::Button& openButton();
-    ui::Button& browseButton();
+    // The picker's controls, its view loaded first.
+    ui::CollectionView& collectionView() { return loaded(m_collectionView); }
+    ui::Button& addButton() { return loaded(m_addButton); }
+    ui::Button& cancelButton() { return loaded(m_cancelButton); }
+    ui::Label& titleLabel() { return loaded(m_titleLabel); }
+    ui::TextField& pathField() { return loaded(m_pathField); }
+    ui::Button& openButton() { return loaded(m_openButton); }
+    ui::Button& browseButton() { return loaded(m_browseButton); }
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
 
 private:
+    template<typename T> T& loaded(const Ref<T>& control)
+    {
+        loadViewIfNeeded();
+        return *control;
+    }
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     bool collectionViewShouldSelectItem(ui::CollectionView&, ui::IndexPath) override;

@@ -24,20 +24,24 @@ namespace {
 
 } // namespace
 
+TextLayout::Impl::Hit TextLayout::Impl::hitTest(gfx::Point point) const
+{
+    size_t lineIndex = lineIndexAt(lines, point.y);
+    Hit hit { lineIndex, placed[lineIndex] };
+    pango_layout_line_x_to_index(hit.placed.line, toPango(point.x - hit.placed.x), &hit.byte, &hit.trailing);
+    return hit;
+}
+
 size_t TextLayout::characterIndexAt(gfx::Point point) const
 {
     auto& impl = *m_impl;
     if (impl.lines.empty())
         return 0;
     std::lock_guard lock(detail::textLock());
-    size_t lineIndex = lineIndexAt(impl.lines, point.y);
-    auto& placed = impl.placed[lineIndex];
-    int index = 0;
-    int trailing = 0;
-    pango_layout_line_x_to_index(placed.line, toPango(point.x - placed.x), &index, &trailing);
-    size_t character = impl.utf16At(placed, index);
+    auto hit = impl.hitTest(point);
+    size_t character = impl.utf16At(hit.placed, hit.byte);
     // A point right of a line ending in a line break lands on the break; keep it inside the line's text.
-    auto& range = impl.lines[lineIndex].range;
+    auto& range = impl.lines[hit.lineIndex].range;
     if (!range.isEmpty())
         character = std::clamp(character, range.location, range.end() - 1);
     return std::min(character, impl.string.length() > 0 ? impl.string.length() - 1 : 0);
@@ -49,17 +53,13 @@ size_t TextLayout::insertionIndexAt(gfx::Point point) const
     if (impl.lines.empty())
         return 0;
     std::lock_guard lock(detail::textLock());
-    size_t lineIndex = lineIndexAt(impl.lines, point.y);
-    auto& placed = impl.placed[lineIndex];
-    int index = 0;
-    int trailing = 0;
-    pango_layout_line_x_to_index(placed.line, toPango(point.x - placed.x), &index, &trailing);
-    const char* text = pango_layout_get_text(placed.layout);
-    const char* position = g_utf8_offset_to_pointer(text + index, trailing);
-    size_t insertion = impl.utf16At(placed, static_cast<int>(position - text));
+    auto hit = impl.hitTest(point);
+    const char* text = pango_layout_get_text(hit.placed.layout);
+    const char* position = g_utf8_offset_to_pointer(text + hit.byte, hit.trailing);
+    size_t insertion = impl.utf16At(hit.placed, static_cast<int>(position - text));
     // The caret cannot go past a line's own break onto the next line.
-    auto& line = impl.lines[lineIndex];
-    if (lineIndex + 1 < impl.lines.size() && insertion >= line.range.end() && !line.range.isEmpty()) {
+    auto& line = impl.lines[hit.lineIndex];
+    if (hit.lineIndex + 1 < impl.lines.size() && insertion >= line.range.end() && !line.range.isEmpty()) {
         auto lastCharacter = impl.string.substring({ line.range.end() - 1, 1 });
         if (lastCharacter == "\n" || lastCharacter == "\r" || lastCharacter == "\xE2\x80\xA9")
             insertion = line.range.end() - 1;

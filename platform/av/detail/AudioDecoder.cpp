@@ -30,20 +30,10 @@ std::optional<AudioBuffer> trimAudioBuffer(AudioBuffer buffer, TimeRange range)
 base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
     const MediaFile& file, int streamIndex, int sampleRate, int channelCount)
 {
-    const AVStream* stream = file.stream(streamIndex);
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return base::makeError(base::ErrorCode::Unsupported, "no decoder for the audio of " + file.path().string());
-    CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context)
-        return base::makeError(base::ErrorCode::Unknown, "cannot allocate an audio decoder");
-    int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
-    if (result < 0)
-        return ffmpegError(base::ErrorCode::Decode, result, "bad audio parameters in " + file.path().string());
-    context->pkt_timebase = stream->time_base;
-    result = avcodec_open2(context.get(), codec, nullptr);
-    if (result < 0)
-        return ffmpegError(base::ErrorCode::Decode, result, "cannot open the audio decoder");
+    auto opened = file.openDecoder(streamIndex, "audio");
+    if (!opened.hasValue())
+        return opened.error();
+    CodecContextPtr context = std::move(opened).value();
     if (context->sample_rate <= 0 || context->ch_layout.nb_channels <= 0)
         return base::makeError(base::ErrorCode::Decode, "audio without a sample rate or channels");
 
@@ -57,8 +47,8 @@ base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
     else
         av_channel_layout_copy(&inputLayout, &context->ch_layout);
     SwrContext* raw = nullptr;
-    result = swr_alloc_set_opts2(&raw, &outputLayout, AV_SAMPLE_FMT_FLT, outputRate, &inputLayout, context->sample_fmt,
-        context->sample_rate, 0, nullptr);
+    int result = swr_alloc_set_opts2(&raw, &outputLayout, AV_SAMPLE_FMT_FLT, outputRate, &inputLayout,
+        context->sample_fmt, context->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     av_channel_layout_uninit(&outputLayout);
     SwrPtr resampler(raw);

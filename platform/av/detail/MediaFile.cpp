@@ -46,6 +46,30 @@ MediaFile::MediaFile(InputFormatPtr format, std::filesystem::path path)
 {
 }
 
+base::Expected<CodecContextPtr> MediaFile::openDecoder(int streamIndex, std::string_view kind, int threadCount) const
+{
+    const AVStream* stream = this->stream(streamIndex);
+    std::string what(kind);
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return base::makeError(base::ErrorCode::Unsupported, "no decoder for the " + what + " of " + m_path.string());
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return base::makeError(base::ErrorCode::Unknown, "cannot allocate the " + what + " decoder");
+    int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "bad " + what + " parameters in " + m_path.string());
+    context->pkt_timebase = stream->time_base;
+    if (threadCount > 0) {
+        context->thread_count = threadCount;
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+    result = avcodec_open2(context.get(), codec, nullptr);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot open the " + what + " decoder");
+    return context;
+}
+
 Time MediaFile::timeFromStreamTimestamp(int streamIndex, int64_t timestamp) const
 {
     if (timestamp == AV_NOPTS_VALUE)

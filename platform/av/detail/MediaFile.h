@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/base/Expected.h"
@@ -22,6 +23,10 @@ public:
     AVStream* stream(int index) const { return m_format->streams[index]; }
     int streamCount() const { return static_cast<int>(m_format->nb_streams); }
     const std::filesystem::path& path() const { return m_path; }
+
+    // An opened decoder of the stream, `kind` ("audio", "video") naming it in errors. A thread count above 0
+    // lets it decode frames and slices in parallel.
+    base::Expected<CodecContextPtr> openDecoder(int streamIndex, std::string_view kind, int threadCount = 0) const;
 
     Time timeFromStreamTimestamp(int streamIndex, int64_t timestamp) const;
     int64_t streamTimestampFromTime(int streamIndex, Time) const;

@@ -9,23 +9,11 @@ namespace av::detail {
 
 base::Expected<std::unique_ptr<VideoDecoder>> VideoDecoder::create(const MediaFile& file, int streamIndex)
 {
-    const AVStream* stream = file.stream(streamIndex);
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return base::makeError(base::ErrorCode::Unsupported, "no decoder for the video of " + file.path().string());
-    CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context)
-        return base::makeError(base::ErrorCode::Unknown, "cannot allocate a video decoder");
-    int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
-    if (result < 0)
-        return ffmpegError(base::ErrorCode::Decode, result, "bad video parameters in " + file.path().string());
-    context->pkt_timebase = stream->time_base;
-    context->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    result = avcodec_open2(context.get(), codec, nullptr);
-    if (result < 0)
-        return ffmpegError(base::ErrorCode::Decode, result, "cannot open the video decoder");
-    return std::make_unique<VideoDecoder>(file, streamIndex, std::move(context));
+    auto context = file.openDecoder(
+        streamIndex, "video", static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+    if (!context.hasValue())
+        return context.error();
+    return std::make_unique<VideoDecoder>(file, streamIndex, std::move(context).value());
 }
 
 VideoDecoder::VideoDecoder(const MediaFile& file, int streamIndex, CodecContextPtr codec)

@@ -61,6 +61,15 @@ struct TextLayout::Impl {
     {
         return string.attributesAt(utf16At(line, run->item->offset)).resolvedFont().pointSize();
     }
+    // Where a point falls: the line it is on (the lines must not be empty) and the byte Pango finds at its x
+    // in that line's layout text, with the characters past it that the nearer edge is (`trailing`).
+    struct Hit {
+        size_t lineIndex;
+        const detail::PlacedLine& placed;
+        int byte { 0 };
+        int trailing { 0 };
+    };
+    Hit hitTest(gfx::Point) const;
     // The bands (line tall, one per x range) the characters of the range cover, line by line.
     std::vector<gfx::Rect> bands(TextRange) const;
     // Calls `visit` for every shaped run of the visible lines with the x of its origin.

@@ -29,7 +29,10 @@ const char* toString(GestureRecognizerState state)
 
 GestureRecognizer::GestureRecognizer() = default;
 
-GestureRecognizer::~GestureRecognizer() = default;
+GestureRecognizer::~GestureRecognizer()
+{
+    cancelTimer();
+}
 
 void GestureRecognizer::setView(base::PassKey<View>, View* view)
 {
@@ -154,10 +157,36 @@ void GestureRecognizer::twoTouchGestureEnded(const TouchSet& ending)
         setState(GestureRecognizerState::Failed);
 }
 
-void GestureRecognizer::twoTouchGestureCancelled()
+void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
 {
+    cancelTimer();
     setState(state() == GestureRecognizerState::Possible ? GestureRecognizerState::Failed
                                                          : GestureRecognizerState::Cancelled);
+}
+
+void GestureRecognizer::startTimer(double seconds, std::function<void()> fired)
+{
+    cancelTimer();
+    auto* loop = base::RunLoop::main();
+    if (!loop)
+        return;
+    WeakRef<GestureRecognizer> weakThis = weak_from_this();
+    m_timer = loop->postAfter(seconds, [weakThis, fired = std::move(fired)] {
+        auto self = weakThis.lock();
+        if (!self)
+            return;
+        self->m_timer = 0;
+        fired();
+    });
+}
+
+void GestureRecognizer::cancelTimer()
+{
+    if (!m_timer)
+        return;
+    if (auto* loop = base::RunLoop::main())
+        loop->cancelTimer(m_timer);
+    m_timer = 0;
 }
 
 void GestureRecognizer::receiveTouches(
@@ -230,6 +259,7 @@ void GestureRecognizer::performReset(base::PassKey<GestureArena>)
     m_state = GestureRecognizerState::Possible;
     m_pendingState.reset();
     m_touches.clear();
+    cancelTimer();
     reset();
 }
 

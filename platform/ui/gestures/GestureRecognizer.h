@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/Point.h"
 #include "platform/ui/touch/Touch.h"
 
@@ -107,9 +108,25 @@ protected:
     virtual void touchesBegan(const TouchSet&, const Event&) { }
     virtual void touchesMoved(const TouchSet&, const Event&) { }
     virtual void touchesEnded(const TouchSet&, const Event&) { }
-    virtual void touchesCancelled(const TouchSet&, const Event&) { }
+    // By default a cancelled touch fails a gesture that has not begun and cancels one in progress.
+    virtual void touchesCancelled(const TouchSet&, const Event&);
     // Back to the initial state after a gesture; subclasses clear what they measured.
     virtual void reset() { }
+
+    // A recogniser of kind T whose first target is `action` (none when empty), for the kinds' create().
+    template<typename T> static Ref<T> make(Action action)
+    {
+        auto recognizer = base::makeRef<T>();
+        if (action)
+            recognizer->addTarget(std::move(action));
+        return recognizer;
+    }
+
+    // One pending wait per recogniser (a long press's hold, the gap between taps): `fired` runs on the main
+    // loop unless cancelled first. Starting one replaces the last; a cancelled touch, a reset and the
+    // recogniser's end cancel it.
+    void startTimer(double seconds, std::function<void()> fired);
+    void cancelTimer();
 
     // Asks for a transition; arbitration may turn it into a wait or a failure.
     void setState(GestureRecognizerState);
@@ -117,10 +134,9 @@ protected:
     TouchSet remainingTouches(const TouchSet& ending) const;
     // The state steps of the two-finger gestures (pinch, rotation): a move begins the gesture once it went
     // past its threshold and changes it afterwards; it ends when fewer than two fingers remain and fails if
-    // all lift before it began; a cancelled touch fails or cancels it.
+    // all lift before it began.
     void twoTouchGestureMoved(bool pastThreshold);
     void twoTouchGestureEnded(const TouchSet& ending);
-    void twoTouchGestureCancelled();
     static gfx::Point centroid(const TouchSet&);
     // The vector from window space into a view's bounds space (a null view is the window).
     static gfx::Point vectorInView(gfx::Point vectorInWindow, const View*);
@@ -145,6 +161,7 @@ private:
     TouchSet m_touches;
     gfx::Point m_lastLocationInWindow;
     std::optional<GestureRecognizerState> m_pendingState;
+    base::TimerId m_timer { 0 };
     bool m_enabled { true };
     bool m_cancelsTouchesInView { true };
     bool m_delaysTouchesEnded { true };

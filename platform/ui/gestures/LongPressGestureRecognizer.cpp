@@ -6,30 +6,6 @@ namespace ui {
 
 using State = GestureRecognizerState;
 
-Ref<LongPressGestureRecognizer> LongPressGestureRecognizer::create(Action action)
-{
-    auto recognizer = base::makeRef<LongPressGestureRecognizer>();
-    if (action)
-        recognizer->addTarget(std::move(action));
-    return recognizer;
-}
-
-LongPressGestureRecognizer::LongPressGestureRecognizer() = default;
-
-LongPressGestureRecognizer::~LongPressGestureRecognizer()
-{
-    cancelTimer();
-}
-
-void LongPressGestureRecognizer::cancelTimer()
-{
-    if (!m_timer)
-        return;
-    if (auto* loop = base::RunLoop::main())
-        loop->cancelTimer(m_timer);
-    m_timer = 0;
-}
-
 void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&)
 {
     if (state() != State::Possible)
@@ -41,18 +17,9 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&)
     }
     if (numberOfTouches() < m_touchesRequired)
         return;
-    cancelTimer();
-    auto* loop = base::RunLoop::main();
-    if (!loop)
-        return;
-    auto weakThis = base::weakSelf(this);
-    m_timer = loop->postAfter(m_minimumPressDuration, [weakThis] {
-        auto self = weakThis.lock();
-        if (!self)
-            return;
-        self->m_timer = 0;
-        if (self->state() == State::Possible)
-            self->setState(State::Began);
+    startTimer(m_minimumPressDuration, [this] {
+        if (state() == State::Possible)
+            setState(State::Began);
     });
 }
 
@@ -76,17 +43,6 @@ void LongPressGestureRecognizer::touchesEnded(const TouchSet&, const Event&)
 {
     cancelTimer();
     setState(state() == State::Possible ? State::Failed : State::Ended);
-}
-
-void LongPressGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
-{
-    cancelTimer();
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
-}
-
-void LongPressGestureRecognizer::reset()
-{
-    cancelTimer();
 }
 
 } // namespace ui

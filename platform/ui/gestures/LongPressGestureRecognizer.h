@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/base/RunLoop.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 
 namespace ui {
@@ -12,9 +11,10 @@ namespace ui {
 // while they move and ends when they lift. Continuous.
 class LongPressGestureRecognizer final : public GestureRecognizer {
 public:
-    static Ref<LongPressGestureRecognizer> create(Action = {});
-    LongPressGestureRecognizer();
-    ~LongPressGestureRecognizer() override;
+    static Ref<LongPressGestureRecognizer> create(Action action = {})
+    {
+        return make<LongPressGestureRecognizer>(std::move(action));
+    }
 
     double minimumPressDuration() const { return m_minimumPressDuration; }
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
@@ -27,14 +27,10 @@ private:
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
     void touchesEnded(const TouchSet&, const Event&) override;
-    void touchesCancelled(const TouchSet&, const Event&) override;
-    void reset() override;
-    void cancelTimer();
 
     double m_minimumPressDuration { 0.5 };
     double m_allowableMovement { 10 };
     unsigned m_touchesRequired { 1 };
-    base::TimerId m_timer { 0 };
 };
 
 } // namespace ui

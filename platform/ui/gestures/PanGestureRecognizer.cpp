@@ -8,14 +8,6 @@ namespace ui {
 
 using State = GestureRecognizerState;
 
-Ref<PanGestureRecognizer> PanGestureRecognizer::create(Action action)
-{
-    auto recognizer = base::makeRef<PanGestureRecognizer>();
-    if (action)
-        recognizer->addTarget(std::move(action));
-    return recognizer;
-}
-
 gfx::Point PanGestureRecognizer::translation(const View* view) const
 {
     return vectorInView(m_centroid - m_origin, view);
@@ -78,11 +70,6 @@ void PanGestureRecognizer::touchesEnded(const TouchSet& ending, const Event& eve
     m_centroid = centroid(touches());
     m_velocity.addSample(event.timestamp(), m_centroid - m_origin);
     setState(state() == State::Possible ? State::Failed : State::Ended);
-}
-
-void PanGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
-{
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
 }
 
 void PanGestureRecognizer::reset()

@@ -13,7 +13,10 @@ namespace ui {
 // Began follows the finger exactly. Continuous.
 class PanGestureRecognizer final : public GestureRecognizer {
 public:
-    static Ref<PanGestureRecognizer> create(Action = {});
+    static Ref<PanGestureRecognizer> create(Action action = {})
+    {
+        return make<PanGestureRecognizer>(std::move(action));
+    }
 
     static constexpr double kHysteresis = 10;
 
@@ -33,7 +36,6 @@ private:
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
     void touchesEnded(const TouchSet&, const Event&) override;
-    void touchesCancelled(const TouchSet&, const Event&) override;
     void reset() override;
     // Keeps the translation continuous when fingers join or leave.
     void rebase(gfx::Point oldCentroid, gfx::Point newCentroid);

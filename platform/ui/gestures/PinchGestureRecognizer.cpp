@@ -8,14 +8,6 @@ namespace ui {
 
 using State = GestureRecognizerState;
 
-Ref<PinchGestureRecognizer> PinchGestureRecognizer::create(Action action)
-{
-    auto recognizer = base::makeRef<PinchGestureRecognizer>();
-    if (action)
-        recognizer->addTarget(std::move(action));
-    return recognizer;
-}
-
 double PinchGestureRecognizer::currentDistance() const
 {
     if (numberOfTouches() < 2)
@@ -59,11 +51,6 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event& event)
 void PinchGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
 {
     twoTouchGestureEnded(ending);
-}
-
-void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
-{
-    twoTouchGestureCancelled();
 }
 
 void PinchGestureRecognizer::reset()

@@ -10,7 +10,10 @@ namespace ui {
 // and setScale(1) makes later steps relative. It ends when fewer than two fingers remain. Continuous.
 class PinchGestureRecognizer final : public GestureRecognizer {
 public:
-    static Ref<PinchGestureRecognizer> create(Action = {});
+    static Ref<PinchGestureRecognizer> create(Action action = {})
+    {
+        return make<PinchGestureRecognizer>(std::move(action));
+    }
 
     static constexpr double kHysteresis = 8;
 
@@ -23,7 +26,6 @@ private:
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
     void touchesEnded(const TouchSet&, const Event&) override;
-    void touchesCancelled(const TouchSet&, const Event&) override;
     void reset() override;
     double currentDistance() const;
 

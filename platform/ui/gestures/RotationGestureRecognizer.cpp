@@ -9,14 +9,6 @@ namespace ui {
 
 using State = GestureRecognizerState;
 
-Ref<RotationGestureRecognizer> RotationGestureRecognizer::create(Action action)
-{
-    auto recognizer = base::makeRef<RotationGestureRecognizer>();
-    if (action)
-        recognizer->addTarget(std::move(action));
-    return recognizer;
-}
-
 double RotationGestureRecognizer::lineAngle() const
 {
     gfx::Point between = touches()[1]->locationInWindow() - touches()[0]->locationInWindow();
@@ -54,11 +46,6 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event& event
 void RotationGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
 {
     twoTouchGestureEnded(ending);
-}
-
-void RotationGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
-{
-    twoTouchGestureCancelled();
 }
 
 void RotationGestureRecognizer::reset()

@@ -11,7 +11,10 @@ namespace ui {
 // fewer than two fingers remain. Continuous.
 class RotationGestureRecognizer final : public GestureRecognizer {
 public:
-    static Ref<RotationGestureRecognizer> create(Action = {});
+    static Ref<RotationGestureRecognizer> create(Action action = {})
+    {
+        return make<RotationGestureRecognizer>(std::move(action));
+    }
 
     static constexpr double kHysteresis = 0.05;
 
@@ -24,7 +27,6 @@ private:
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
     void touchesEnded(const TouchSet&, const Event&) override;
-    void touchesCancelled(const TouchSet&, const Event&) override;
     void reset() override;
     double lineAngle() const;
 

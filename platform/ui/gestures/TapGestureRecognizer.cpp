@@ -13,21 +13,6 @@ namespace {
 
 } // namespace
 
-Ref<TapGestureRecognizer> TapGestureRecognizer::create(Action action)
-{
-    auto recognizer = base::makeRef<TapGestureRecognizer>();
-    if (action)
-        recognizer->addTarget(std::move(action));
-    return recognizer;
-}
-
-TapGestureRecognizer::TapGestureRecognizer() = default;
-
-TapGestureRecognizer::~TapGestureRecognizer()
-{
-    cancelTimer();
-}
-
 bool TapGestureRecognizer::canPrevent(const GestureRecognizer& other) const
 {
     auto* tap = dynamic_cast<const TapGestureRecognizer*>(&other);
@@ -37,15 +22,6 @@ bool TapGestureRecognizer::canPrevent(const GestureRecognizer& other) const
 bool TapGestureRecognizer::isWaitingForMoreTouches() const
 {
     return m_tapsSeen > 0 && m_tapsSeen < m_tapsRequired;
-}
-
-void TapGestureRecognizer::cancelTimer()
-{
-    if (!m_timer)
-        return;
-    if (auto* loop = base::RunLoop::main())
-        loop->cancelTimer(m_timer);
-    m_timer = 0;
 }
 
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
@@ -90,16 +66,7 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
         return;
     }
     // The next tap has to come soon.
-    if (auto* loop = base::RunLoop::main()) {
-        auto weakThis = base::weakSelf(this);
-        m_timer = loop->postAfter(kMaximumTapInterval, [weakThis] {
-            auto self = weakThis.lock();
-            if (!self)
-                return;
-            self->m_timer = 0;
-            self->setState(GestureRecognizerState::Failed);
-        });
-    }
+    startTimer(kMaximumTapInterval, [this] { setState(GestureRecognizerState::Failed); });
 }
 
 void TapGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
@@ -109,7 +76,6 @@ void TapGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
 
 void TapGestureRecognizer::reset()
 {
-    cancelTimer();
     m_tapsSeen = 0;
     m_mostTouchesDown = 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/base/RunLoop.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 
 namespace ui {
@@ -12,9 +11,10 @@ namespace ui {
 // more than the allowable movement fails it. Discrete: it goes from Possible to Ended.
 class TapGestureRecognizer final : public GestureRecognizer {
 public:
-    static Ref<TapGestureRecognizer> create(Action = {});
-    TapGestureRecognizer();
-    ~TapGestureRecognizer() override;
+    static Ref<TapGestureRecognizer> create(Action action = {})
+    {
+        return make<TapGestureRecognizer>(std::move(action));
+    }
 
     unsigned numberOfTapsRequired() const { return m_tapsRequired; }
     void setNumberOfTapsRequired(unsigned taps) { m_tapsRequired = std::max(1u, taps); }
@@ -35,14 +35,12 @@ private:
     void touchesEnded(const TouchSet&, const Event&) override;
     void touchesCancelled(const TouchSet&, const Event&) override;
     void reset() override;
-    void cancelTimer();
 
     unsigned m_tapsRequired { 1 };
     unsigned m_touchesRequired { 1 };
     unsigned m_tapsSeen { 0 };
     size_t m_mostTouchesDown { 0 };
     gfx::Point m_firstLocation;
-    base::TimerId m_timer { 0 };
 };
 
 } // namespace ui

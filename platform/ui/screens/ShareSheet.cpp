@@ -286,26 +286,24 @@ void ShareSheet::copyPicture()
 
 void ShareSheet::openWithOtherApp()
 {
-    auto file = fileToOpen();
-    if (!file.hasValue()) {
-        showError(file.error().message);
-        return;
-    }
-    runDesktopAction(
-        [this, path = file.value()](DesktopActions::Completion done) { m_desktop.openWith(path, std::move(done)); },
-        "Opened");
+    runOnFileToOpen(&DesktopActions::openWith, "Opened");
 }
 
 void ShareSheet::showInFolder()
+{
+    runOnFileToOpen(&DesktopActions::showInFolder, "Shown in folder");
+}
+
+void ShareSheet::runOnFileToOpen(FileAction DesktopActions::*action, std::string toast)
 {
     auto file = fileToOpen();
     if (!file.hasValue()) {
         showError(file.error().message);
         return;
     }
-    runDesktopAction(
-        [this, path = file.value()](DesktopActions::Completion done) { m_desktop.showInFolder(path, std::move(done)); },
-        "Shown in folder");
+    runDesktopAction([this, action, path = file.value()](
+                         DesktopActions::Completion done) { (m_desktop.*action)(path, std::move(done)); },
+        std::move(toast));
 }
 
 void ShareSheet::finish(bool completed)

@@ -100,6 +100,9 @@ private:
     void showError(const std::string&);
     // Runs a desktop action; success finishes the sheet with a toast, failure leaves it showing why.
     void runDesktopAction(std::function<void(DesktopActions::Completion)>, std::string toast);
+    // Runs one of the desktop's file actions on the file to open; without one, shows why.
+    using FileAction = std::function<void(std::filesystem::path, DesktopActions::Completion)>;
+    void runOnFileToOpen(FileAction DesktopActions::*action, std::string toast);
 
     std::vector<ShareItem> m_items;
     Completion m_completion;

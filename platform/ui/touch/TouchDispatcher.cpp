@@ -24,6 +24,19 @@ namespace {
         return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
     }
 
+    // Touches grouped by the view they belong to, in the order the views first appear.
+    using ViewBatches = std::vector<std::pair<View*, TouchSet>>;
+
+    void addToViewBatch(ViewBatches& batches, const Ref<Touch>& touch)
+    {
+        View* view = touch->view();
+        auto it = std::find_if(batches.begin(), batches.end(), [&](auto& batch) { return batch.first == view; });
+        if (it == batches.end())
+            batches.push_back({ view, { touch } });
+        else
+            it->second.push_back(touch);
+    }
+
 } // namespace
 
 TouchDispatcher::TouchDispatcher(View& window)
@@ -202,7 +215,7 @@ void TouchDispatcher::deliverToRecognizers(const std::vector<Ref<Touch>>& change
 void TouchDispatcher::deliverToViews(const std::vector<Ref<Touch>>& changed)
 {
     for (TouchPhase phase : kPhaseOrder) {
-        std::vector<std::pair<View*, TouchSet>> batches;
+        ViewBatches batches;
         for (auto& touch : changed) {
             if (deliveryPhase(touch->phase()) != phase)
                 continue;
@@ -217,12 +230,7 @@ void TouchDispatcher::deliverToViews(const std::vector<Ref<Touch>>& changed)
                 m_held.push_back(*record);
                 continue;
             }
-            View* view = touch->view();
-            auto it = std::find_if(batches.begin(), batches.end(), [&](auto& batch) { return batch.first == view; });
-            if (it == batches.end())
-                batches.push_back({ view, { touch } });
-            else
-                it->second.push_back(touch);
+            addToViewBatch(batches, touch);
         }
         for (auto& [view, touches] : batches)
             deliverToView(*view, phase, touches);
@@ -256,7 +264,7 @@ void TouchDispatcher::cancelTouchesInViews(base::PassKey<GestureArena>, const Ge
         if (std::any_of(recognizers.begin(), recognizers.end(), [&](auto& r) { return r.get() == &recognizer; }))
             touches.push_back(record.touch);
     }
-    std::vector<std::pair<View*, TouchSet>> batches;
+    ViewBatches batches;
     for (auto& touch : touches) {
         auto* record = findRecord(*touch);
         if (!record || !record->deliversToView)
@@ -264,12 +272,7 @@ void TouchDispatcher::cancelTouchesInViews(base::PassKey<GestureArena>, const Ge
         record->deliversToView = false;
         if (!record->viewSawBegin)
             continue;
-        View* view = touch->view();
-        auto it = std::find_if(batches.begin(), batches.end(), [&](auto& batch) { return batch.first == view; });
-        if (it == batches.end())
-            batches.push_back({ view, { touch } });
-        else
-            it->second.push_back(touch);
+        addToViewBatch(batches, touch);
     }
     for (auto& [view, cancelled] : batches) {
         Ref<View> protect = view->shared_from_this();
