@@ -9,6 +9,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/text/Font.h"
@@ -139,10 +140,7 @@ void LMGIFObjectEditVC::loadView()
 void LMGIFObjectEditVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mEditMainVC = editMainHosting(*this);
     mEditorView = LMEditorView::current();
     setupToolPicker();
     shell::logScreenView("LMGIFObjectEditVC");

@@ -3,6 +3,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/ui/controls/Button.h"
@@ -41,10 +42,7 @@ void LMObjectUnlockVC::loadView()
 void LMObjectUnlockVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mEditMainVC = editMainHosting(*this);
     shell::logScreenView("LMObjectUnlockVC");
 }
 
