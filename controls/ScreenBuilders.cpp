@@ -61,6 +61,15 @@ Ref<ui::Button> makeButton(const std::string& title, const std::string& identifi
     return button;
 }
 
+Ref<ui::Button> addButton(ui::View& parent, const std::string& title, const std::string& identifier, gfx::Rect frame,
+    std::function<void()> action)
+{
+    auto button = makeButton(title, identifier, frame);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    parent.addSubview(button);
+    return button;
+}
+
 Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame)
 {
     auto label = ui::Label::create(frame);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 namespace ui {
 class Button;
 class Label;
+class View;
 }
 
 // Builders for the list screens' headers (projects, cut-outs). Main thread.
@@ -23,6 +25,9 @@ Ref<gfx::Image> drawnSymbolImage(std::string_view name, double pointSize = 24);
 void setSymbol(ui::Button&, std::string_view name, double pointSize);
 
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
+// makeButton with `action` on a tap, added to `parent`.
+Ref<ui::Button> addButton(ui::View& parent, const std::string& title, const std::string& identifier, gfx::Rect frame,
+    std::function<void()> action);
 // A label in the screens' text colour, the named colour "app_white".
 Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
 

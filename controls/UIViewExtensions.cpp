@@ -109,32 +109,36 @@ double height(const ui::View& view)
     return view.frame().size.height;
 }
 
+namespace {
+
+    // One part of the view's frame replaced, the rest kept.
+    template<typename Part> void setFramePart(ui::View& view, double value, Part part)
+    {
+        auto frame = view.frame();
+        part(frame) = value;
+        view.setFrame(frame);
+    }
+
+}
+
 void setX(ui::View& view, double value)
 {
-    auto frame = view.frame();
-    frame.origin.x = value;
-    view.setFrame(frame);
+    setFramePart(view, value, [](gfx::Rect& frame) -> double& { return frame.origin.x; });
 }
 
 void setY(ui::View& view, double value)
 {
-    auto frame = view.frame();
-    frame.origin.y = value;
-    view.setFrame(frame);
+    setFramePart(view, value, [](gfx::Rect& frame) -> double& { return frame.origin.y; });
 }
 
 void setWidth(ui::View& view, double value)
 {
-    auto frame = view.frame();
-    frame.size.width = value;
-    view.setFrame(frame);
+    setFramePart(view, value, [](gfx::Rect& frame) -> double& { return frame.size.width; });
 }
 
 void setHeight(ui::View& view, double value)
 {
-    auto frame = view.frame();
-    frame.size.height = value;
-    view.setFrame(frame);
+    setFramePart(view, value, [](gfx::Rect& frame) -> double& { return frame.size.height; });
 }
 
 void setSize(ui::View& view, gfx::Size size)

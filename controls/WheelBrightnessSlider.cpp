@@ -52,6 +52,7 @@ Ref<WheelBrightnessSlider> WheelBrightnessSlider::create(gfx::Rect frame)
 
 WheelBrightnessSlider::WheelBrightnessSlider(gfx::Rect frame)
     : ui::Control(frame)
+    , WheelControlStylable(4.0)
     , m_handle(SliderHandleView::create())
     , m_track(SliderTrackView::create())
 {
@@ -87,24 +88,6 @@ void WheelBrightnessSlider::setTrackColor(gfx::Color color)
 {
     m_trackColor = color;
     updateTrack(color);
-}
-
-void WheelBrightnessSlider::setBorderWidth(double width)
-{
-    m_borderWidth = width;
-    relayout();
-}
-
-void WheelBrightnessSlider::setBorderColor(gfx::Color color)
-{
-    m_borderColor = color;
-    relayout();
-}
-
-void WheelBrightnessSlider::setShowsShadow(bool shows)
-{
-    m_showsShadow = shows;
-    relayout();
 }
 
 void WheelBrightnessSlider::connect(WheelColorPicker& picker)
@@ -161,7 +144,7 @@ void WheelBrightnessSlider::updateShadowIfNeeded()
 {
     gfx::Size offset { 0, bounds().size.height * 0.01 };
     for (ui::View* view : { static_cast<ui::View*>(m_handle.get()), static_cast<ui::View*>(m_track.get()) }) {
-        if (m_showsShadow) {
+        if (showsShadow()) {
             UIViewExtensions::dropShadow(*view, gfx::Color::black(), 0.35, offset, 4);
         } else {
             view->layer().setShadowColor(std::nullopt);
@@ -175,8 +158,8 @@ void WheelBrightnessSlider::layoutSubviews()
     ui::Control::layoutSubviews();
     layoutTrack();
     m_track->layer().setCornerRadius(m_track->frame().size.height / 2);
-    m_track->layer().setBorderColor(m_borderColor);
-    m_track->layer().setBorderWidth(m_borderWidth);
+    m_track->layer().setBorderColor(borderColor());
+    m_track->layer().setBorderWidth(borderWidth());
     m_track->setNeedsLayout();
     positionHandle(m_currentValue);
     updateShadowIfNeeded();

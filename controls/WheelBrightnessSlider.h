@@ -43,12 +43,6 @@ public:
     SliderHandleView& handle() const { return *m_handle; }
     SliderTrackView& sliderTrackView() const { return *m_track; }
     gfx::Color handleColor() const { return m_handle->handleColor(); }
-    double borderWidth() const override { return m_borderWidth; }
-    void setBorderWidth(double) override;
-    gfx::Color borderColor() const override { return m_borderColor; }
-    void setBorderColor(gfx::Color) override;
-    bool showsShadow() const override { return m_showsShadow; }
-    void setShowsShadow(bool) override;
 
     void connect(WheelColorPicker&);
     static double value(double brightness);
@@ -67,14 +61,12 @@ public:
 
 private:
     void relayout();
+    void styleDidChange() override { relayout(); }
     void layoutTrack();
 
     double m_currentValue { 0 };
     gfx::Color m_trackColor { gfx::Color::white() };
     Ref<SliderHandleView> m_handle;
-    double m_borderWidth { 4.0 };
-    gfx::Color m_borderColor { gfx::Color::white() };
-    bool m_showsShadow { true };
     Ref<SliderTrackView> m_track;
 };
 

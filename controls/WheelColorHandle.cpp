@@ -23,6 +23,7 @@ Ref<WheelColorHandle> WheelColorHandle::create(gfx::Color color)
 
 WheelColorHandle::WheelColorHandle(gfx::Rect frame)
     : ui::View(frame)
+    , WheelControlStylable(3.0)
     , m_handleShape(ui::ShapeLayer::create())
 {
     layer().addSublayer(m_handleShape);
@@ -63,22 +64,22 @@ void WheelColorHandle::setAccessoryViewEdgeInsets(gfx::EdgeInsets insets)
     relayout();
 }
 
-void WheelColorHandle::setBorderWidth(double width)
+void WheelControlStylable::setBorderWidth(double width)
 {
     m_borderWidth = width;
-    relayout();
+    styleDidChange();
 }
 
-void WheelColorHandle::setBorderColor(gfx::Color color)
+void WheelControlStylable::setBorderColor(gfx::Color color)
 {
     m_borderColor = color;
-    relayout();
+    styleDidChange();
 }
 
-void WheelColorHandle::setShowsShadow(bool shows)
+void WheelControlStylable::setShowsShadow(bool shows)
 {
     m_showsShadow = shows;
-    relayout();
+    styleDidChange();
 }
 
 gfx::Path WheelColorHandle::makeTeardropPath(gfx::Rect rect)
@@ -98,12 +99,12 @@ gfx::Path WheelColorHandle::makeTeardropPath(gfx::Rect rect)
 void WheelColorHandle::layoutHandleShape()
 {
     auto size = bounds().size;
-    double b = m_borderWidth;
+    double b = borderWidth();
     double w = size.width - b;
     double h = size.height - b;
     m_handleShape->setFrame({ (size.width - w) / 2, (size.height - h) / 2, w, h });
     m_handleShape->setFillColor(m_color);
-    m_handleShape->setStrokeColor(m_borderColor);
+    m_handleShape->setStrokeColor(borderColor());
     m_handleShape->setLineWidth(b);
     m_handleShape->setPath(makeTeardropPath({ 0, 0, w, h }));
 }
@@ -112,7 +113,7 @@ void WheelColorHandle::layoutAccessoryView()
 {
     if (!m_accessoryView)
         return;
-    double b = m_borderWidth;
+    double b = borderWidth();
     double W = bounds().size.width;
     auto& insets = m_accessoryInsets;
     double height = W - 2 * b - (insets.top + insets.bottom);
@@ -124,7 +125,7 @@ void WheelColorHandle::layoutAccessoryView()
 
 void WheelColorHandle::updateShadowIfNeeded()
 {
-    if (m_showsShadow) {
+    if (showsShadow()) {
         UIViewExtensions::dropShadow(*this, gfx::Color::black(), 0.3, { 0, bounds().size.height * 0.125 }, 4);
     } else {
         layer().setShadowColor(std::nullopt);

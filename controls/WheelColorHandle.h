@@ -13,17 +13,30 @@ class ShapeLayer;
 
 namespace controls {
 
-// The controls of the colour wheel share a border, a border colour and a soft shadow.
+// The controls of the colour wheel share a border, a border colour and a soft shadow; each change lays the
+// control out again at once.
 class WheelControlStylable {
 public:
+    explicit WheelControlStylable(double borderWidth)
+        : m_borderWidth(borderWidth)
+    {
+    }
     virtual ~WheelControlStylable() = default;
-    virtual double borderWidth() const = 0;
-    virtual void setBorderWidth(double) = 0;
-    virtual gfx::Color borderColor() const = 0;
-    virtual void setBorderColor(gfx::Color) = 0;
-    virtual bool showsShadow() const = 0;
-    virtual void setShowsShadow(bool) = 0;
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double);
+    gfx::Color borderColor() const { return m_borderColor; }
+    void setBorderColor(gfx::Color);
+    bool showsShadow() const { return m_showsShadow; }
+    void setShowsShadow(bool);
     virtual void updateShadowIfNeeded() = 0;
+
+protected:
+    virtual void styleDidChange() = 0;
+
+private:
+    double m_borderWidth;
+    gfx::Color m_borderColor { gfx::Color::white() };
+    bool m_showsShadow { true };
 };
 
 // The point-down teardrop handle of the colour wheel, filled with its colour and ringed with its border.
@@ -41,12 +54,6 @@ public:
     void setAccessoryView(Ref<ui::View>);
     gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
     void setAccessoryViewEdgeInsets(gfx::EdgeInsets);
-    double borderWidth() const override { return m_borderWidth; }
-    void setBorderWidth(double) override;
-    gfx::Color borderColor() const override { return m_borderColor; }
-    void setBorderColor(gfx::Color) override;
-    bool showsShadow() const override { return m_showsShadow; }
-    void setShowsShadow(bool) override;
     ui::ShapeLayer& handleShape() const { return *m_handleShape; }
 
     void updateShadowIfNeeded() override;
@@ -58,13 +65,11 @@ public:
 
 private:
     void relayout();
+    void styleDidChange() override { relayout(); }
 
     gfx::Color m_color { gfx::Color::black() };
     Ref<ui::View> m_accessoryView;
     gfx::EdgeInsets m_accessoryInsets;
-    double m_borderWidth { 3.0 };
-    gfx::Color m_borderColor { gfx::Color::white() };
-    bool m_showsShadow { true };
     Ref<ui::ShapeLayer> m_handleShape;
 };
 

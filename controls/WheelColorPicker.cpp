@@ -17,6 +17,7 @@ Ref<WheelColorPicker> WheelColorPicker::create(gfx::Rect frame)
 
 WheelColorPicker::WheelColorPicker(gfx::Rect frame)
     : ui::Control(frame)
+    , WheelControlStylable(6.0)
     , m_colorWheelView(ColorWheelView::create())
 {
     setBackgroundColor(gfx::Color::clear());
@@ -27,24 +28,6 @@ void WheelColorPicker::relayout()
 {
     setNeedsLayout();
     layoutIfNeeded();
-}
-
-void WheelColorPicker::setBorderWidth(double width)
-{
-    m_borderWidth = width;
-    relayout();
-}
-
-void WheelColorPicker::setBorderColor(gfx::Color color)
-{
-    m_borderColor = color;
-    relayout();
-}
-
-void WheelColorPicker::setShowsShadow(bool shows)
-{
-    m_showsShadow = shows;
-    relayout();
 }
 
 void WheelColorPicker::setHandleSize(gfx::Size size)
@@ -116,7 +99,7 @@ void WheelColorPicker::brightnessSliderDidValueChange(WheelBrightnessSlider& sli
 
 void WheelColorPicker::updateShadowIfNeeded()
 {
-    if (m_showsShadow) {
+    if (showsShadow()) {
         UIViewExtensions::dropShadow(*this, gfx::Color::black(), 0.35, { 0, bounds().size.height * 0.01 }, 4);
     } else {
         layer().setShadowColor(std::nullopt);
@@ -126,11 +109,11 @@ void WheelColorPicker::updateShadowIfNeeded()
 
 void WheelColorPicker::updateBorderIfNeeded()
 {
-    setBackgroundColor(m_borderWidth > 0 ? m_borderColor : gfx::Color::clear());
+    setBackgroundColor(borderWidth() > 0 ? borderColor() : gfx::Color::clear());
     layer().setCornerRadius(bounds().size.height / 2);
     layer().setMasksToBounds(false);
     // The wheel sits centred, square, as wide as the control less the border on both sides.
-    double side = bounds().size.width - 2 * m_borderWidth;
+    double side = bounds().size.width - 2 * borderWidth();
     m_colorWheelView->setFrame({ bounds().midX() - side / 2, bounds().midY() - side / 2, side, side });
 }
 

@@ -27,12 +27,6 @@ public:
     explicit WheelColorPicker(gfx::Rect frame = {});
 
     WeakRef<WheelColorPickerDelegate> delegate;
-    double borderWidth() const override { return m_borderWidth; }
-    void setBorderWidth(double) override;
-    gfx::Color borderColor() const override { return m_borderColor; }
-    void setBorderColor(gfx::Color) override;
-    bool showsShadow() const override { return m_showsShadow; }
-    void setShowsShadow(bool) override;
     WheelBrightnessSlider* brightnessSlider() const;
     gfx::Size handleSize() const { return m_handleSize; }
     void setHandleSize(gfx::Size);
@@ -57,14 +51,12 @@ public:
 
 private:
     void relayout();
+    void styleDidChange() override { relayout(); }
     void placeHandle(WheelColorHandle&, gfx::Point locationOnWheel);
     void feedSlider(gfx::Color trackColor, double brightness);
     void moveCurrentHandle(gfx::Point location, gfx::Color wheelColor);
     void animateHandleScale(WheelColorHandle&, bool grow);
 
-    double m_borderWidth { 6.0 };
-    gfx::Color m_borderColor { gfx::Color::white() };
-    bool m_showsShadow { true };
     WeakRef<WheelBrightnessSlider> m_brightnessSlider;
     gfx::Size m_handleSize { 42, 52 };
     std::vector<Ref<WheelColorHandle>> m_handles;

@@ -6,6 +6,7 @@
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/ObjectRecordKinds.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 
@@ -14,22 +15,11 @@ namespace {
 // Image objects are the canvas's own kind; the others register themselves when their modules start.
 LMObjectRecordKind imageObjectKind()
 {
-    LMObjectRecordKind kind;
-    kind.type = "Sprite";
-    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMImageObjectView*>(&view) != nullptr; };
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
-        auto object = LMImageObjectView::create({ 0, 0, 300, 300 });
-        object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        return object;
-    };
+    auto kind = objectRecordKindOf<LMImageObjectView>("Sprite");
     kind.read
         = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
               double scale) { static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale); };
-    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
-        return static_cast<LMImageObjectView&>(view).toDictionary(projectId, isLocal);
-    };
-    kind.makeCopy
-        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMImageObjectView&>(view).makeCopy(); };
+    kind.makeCopy = copyObject<LMImageObjectView>;
     return kind;
 }
 

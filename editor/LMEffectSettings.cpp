@@ -31,6 +31,29 @@ std::string keyOf(const LMAdjustItem& item)
     return item.type ? std::string(rawValue(*item.type)) : std::string();
 }
 
+// The adjust values of a backup onto the list (opacity at once); `listed` also selects exactly the adjusts the
+// backup holds. False when the backup is not an adjust dictionary.
+bool restoreAdjustValues(
+    std::vector<Ref<LMAdjustItem>>& adjusts, LMGpuScreenView* imageView, const std::any& value, bool listed)
+{
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary)
+        return false;
+    for (auto& item : adjusts) {
+        if (!item->type)
+            continue;
+        auto it = dictionary->find(keyOf(*item));
+        if (listed)
+            item->selected = it != dictionary->end();
+        if (it == dictionary->end())
+            continue;
+        item->value = numberValue(it->second);
+        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
+            imageView->setAlpha(item->value);
+    }
+    return true;
+}
+
 }
 
 std::pair<base::Json, std::optional<base::Json>> LMEffectView::exportImageSettings(bool isLocalProject) const
@@ -117,23 +140,8 @@ void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
 
 void LMEffectView::applyAdjustListBackup(const std::any& value)
 {
-    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
-    if (!dictionary)
-        return;
-    for (auto& item : mAdjustList) {
-        if (!item->type)
-            continue;
-        auto it = dictionary->find(keyOf(*item));
-        if (it == dictionary->end()) {
-            item->selected = false;
-            continue;
-        }
-        item->value = numberValue(it->second);
-        item->selected = true;
-        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
-            imageView->setAlpha(item->value);
-    }
-    buildEffectFilters();
+    if (restoreAdjustValues(mAdjustList, imageView.get(), value, true))
+        buildEffectFilters();
 }
 
 void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierValue)
@@ -147,20 +155,8 @@ void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierVal
 
 void LMEffectView::applyAdjustValueBackup(const std::any& value)
 {
-    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
-    if (!dictionary)
-        return;
-    for (auto& item : mAdjustList) {
-        if (!item->type)
-            continue;
-        auto it = dictionary->find(keyOf(*item));
-        if (it == dictionary->end())
-            continue;
-        item->value = numberValue(it->second);
-        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
-            imageView->setAlpha(item->value);
-    }
-    renderEffects(true);
+    if (restoreAdjustValues(mAdjustList, imageView.get(), value, false))
+        renderEffects(true);
 }
 
 void LMEffectView::applyGraphicBackupItem(LMBackupItem&)

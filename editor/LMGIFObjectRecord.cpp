@@ -8,6 +8,8 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectContentFetch.h"
+#include "editor/ObjectRecordKinds.h"
 #include "editor/ViewGeometry.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
@@ -114,21 +116,10 @@ void LMGIFObjectView::load(const std::string& projectId, const base::Json& recor
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {
         gifWebUrl = *dataUrl;
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
-        auto url = base::Url::parse(*dataUrl);
-        if (!url) {
-            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
-            break;
-        }
-        WeakRef<ui::View> weak = weak_from_this();
-        auto request = net::Request::get(url->absoluteString());
-        request.maximumResponseBytes = kMaximumGifBytes;
-        net::Session::shared().send(request, [weak, address = *dataUrl](base::Expected<net::Response> answer) {
-            shell::AppUtils::completeOnMain(answer, [weak, address](bool, std::optional<std::string> data) {
-                if (auto view = weak.lock())
-                    static_cast<LMGIFObjectView&>(*view).applyDownloadedGIF(data, address);
+        fetchObjectContent(*this, *dataUrl, kMaximumGifBytes,
+            [address = *dataUrl](LMObjectView& view, bool, std::optional<std::string> data) {
+                static_cast<LMGIFObjectView&>(view).applyDownloadedGIF(data, address);
             });
-        });
         break;
     }
     case LMImagePathKind::dataFile: {
@@ -179,21 +170,10 @@ void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data,
 
 base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
-    LMObjectRecordKind kind;
-    kind.type = "GIF";
-    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMGIFObjectView*>(&view) != nullptr; };
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
-        auto object = LMGIFObjectView::create({ 0, 0, 300, 300 });
-        object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        return object;
-    };
+    auto kind = objectRecordKindOf<LMGIFObjectView>("GIF");
     kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool,
                     double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
-    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
-        return static_cast<LMGIFObjectView&>(view).toDictionary(projectId, isLocal);
-    };
-    kind.makeCopy
-        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMGIFObjectView&>(view).makeCopy(); };
+    kind.makeCopy = copyObject<LMGIFObjectView>;
     registry.registerObjectKind(std::move(kind));
 
     // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be

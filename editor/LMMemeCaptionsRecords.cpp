@@ -36,20 +36,17 @@ base::Json LMMemeCaptions::memeDocument(bool full)
     auto sizes = currentMemeTextSizes();
     auto frames = memeTextFrames();
     auto colours = currentMemeTextColors();
-    base::Json top {
-        { "text", mTopMemeText },
-        { "size", sizes.first },
-        { "color", colourValue(colours.first, full) },
-        { "x", frames.first.origin.x },
-        { "y", frames.first.origin.y },
+    auto caption = [full](const std::string& text, double size, const auto& colour, gfx::Rect frame) {
+        return base::Json {
+            { "text", text },
+            { "size", size },
+            { "color", colourValue(colour, full) },
+            { "x", frame.origin.x },
+            { "y", frame.origin.y },
+        };
     };
-    base::Json bottom {
-        { "text", mBottomMemeText },
-        { "size", sizes.second },
-        { "color", colourValue(colours.second, full) },
-        { "x", frames.second.origin.x },
-        { "y", frames.second.origin.y },
-    };
+    auto top = caption(mTopMemeText, sizes.first, colours.first, frames.first);
+    auto bottom = caption(mBottomMemeText, sizes.second, colours.second, frames.second);
     base::Json meme = base::Json::object();
     if (full) {
         auto fonts = currentMemeTextFonts();

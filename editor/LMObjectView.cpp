@@ -30,6 +30,36 @@ gfx::Rect raisedToLeastSide(gfx::Rect frame)
     return frame;
 }
 
+struct OuterHandles {
+    Ref<ui::ImageView>& deleteHandle;
+    Ref<ui::ImageView>& moveHandle;
+    Ref<ui::ImageView>& rotateHandle;
+};
+
+// Centres the outer handles around the object; `attach` also puts them on the host and shows them.
+void placeOuterHandles(LMObjectView& object, OuterHandles handles, bool attach)
+{
+    auto* parent = object.superview();
+    if (!parent)
+        return;
+    auto* host = object.handleHostView();
+    auto [deletePoint, movePoint] = verticalHandleCenters(object, handles.deleteHandle != nullptr);
+    auto rotatePoint = horizontalHandleCenters(object, false).second;
+    auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
+        if (!handle)
+            return;
+        if (attach) {
+            if (!handle->superview() && host)
+                host->addSubview(handle);
+            handle->setHidden(false);
+        }
+        handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
+    };
+    place(handles.deleteHandle, deletePoint);
+    place(handles.moveHandle, movePoint);
+    place(handles.rotateHandle, rotatePoint);
+}
+
 }
 
 Ref<LMObjectView> LMObjectView::create(gfx::Rect frame)
@@ -251,40 +281,12 @@ ui::View* LMObjectView::handleHostView() const
 
 void LMObjectView::attachOuterHandles()
 {
-    auto* parent = superview();
-    if (!parent)
-        return;
-    auto* host = handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(*this, m_igvDelete != nullptr);
-    auto rotatePoint = horizontalHandleCenters(*this, false).second;
-    auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
-        if (!handle)
-            return;
-        if (!handle->superview() && host)
-            host->addSubview(handle);
-        handle->setHidden(false);
-        handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
-    };
-    place(m_igvDelete, deletePoint);
-    place(m_igvMove, movePoint);
-    place(m_igvRotate, rotatePoint);
+    placeOuterHandles(*this, { m_igvDelete, m_igvMove, m_igvRotate }, true);
 }
 
 void LMObjectView::updateOuterHandlePositions()
 {
-    auto* parent = superview();
-    if (!parent)
-        return;
-    auto* host = handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(*this, m_igvDelete != nullptr);
-    auto rotatePoint = horizontalHandleCenters(*this, false).second;
-    auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
-        if (handle)
-            handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
-    };
-    place(m_igvDelete, deletePoint);
-    place(m_igvMove, movePoint);
-    place(m_igvRotate, rotatePoint);
+    placeOuterHandles(*this, { m_igvDelete, m_igvMove, m_igvRotate }, false);
 }
 
 void LMObjectView::playSelectAnimation()

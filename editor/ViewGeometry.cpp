@@ -56,50 +56,53 @@ Ref<ui::View> makeIdentifiedView(gfx::Rect frame, std::string identifier)
     return view;
 }
 
-std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+namespace {
+
+// The pair of handle centres set across one axis of the object (y for the vertical pair, x for the horizontal
+// one): both beyond its far edge when its near edge is out of reach, both before its near edge when the far
+// edge is, else one at each edge. Rotated past a quarter turn, the tests flip.
+std::pair<gfx::Point, gfx::Point> handleCenters(const ui::View& view, bool hasDeleteHandle, bool vertical)
 {
     auto frames = handleFrames(view);
     const auto& f = frames.untransformed;
     const auto& g = frames.transformed;
     double r = frames.rotation;
     constexpr double quarter = std::numbers::pi / 2;
-    double limit = view.superview() ? view.superview()->bounds().height() - kEdgeMargin : -kEdgeMargin;
-    double midX = f.origin.x + f.width() * 0.5;
+    auto lower = [&](const gfx::Rect& rect) { return vertical ? rect.minY() : rect.minX(); };
+    auto upper = [&](const gfx::Rect& rect) { return vertical ? rect.maxY() : rect.maxX(); };
+    auto point = [&](double across, double along) {
+        return vertical ? gfx::Point { across, along } : gfx::Point { along, across };
+    };
+    double extent = 0;
+    if (auto* parent = view.superview())
+        extent = vertical ? parent->bounds().height() : parent->bounds().width();
+    double limit = view.superview() ? extent - kEdgeMargin : -kEdgeMargin;
+    double mid = vertical ? f.origin.x + f.width() * 0.5 : f.origin.y + f.height() * 0.5;
+    double paired = hasDeleteHandle ? mid + kHandleGap : mid;
     gfx::Point first, second;
-    if ((g.minY() < kEdgeMargin && r < quarter) || (g.minY() > kEdgeMargin && r > quarter)) {
-        first = { midX - kHandleGap, f.maxY() + kHandleGap };
-        second = { hasDeleteHandle ? midX + kHandleGap : midX, f.maxY() + kHandleGap };
-    } else if ((g.maxY() > limit && r < quarter) || (g.minY() < limit && r > quarter)) {
-        first = { midX - kHandleGap, f.minY() - kHandleGap };
-        second = { hasDeleteHandle ? midX + kHandleGap : midX, f.minY() - kHandleGap };
+    if ((lower(g) < kEdgeMargin && r < quarter) || (lower(g) > kEdgeMargin && r > quarter)) {
+        first = point(mid - kHandleGap, upper(f) + kHandleGap);
+        second = point(paired, upper(f) + kHandleGap);
+    } else if ((upper(g) > limit && r < quarter) || (lower(g) < limit && r > quarter)) {
+        first = point(mid - kHandleGap, lower(f) - kHandleGap);
+        second = point(paired, lower(f) - kHandleGap);
     } else {
-        first = { midX, f.minY() - kHandleGap };
-        second = { midX, f.maxY() + kHandleGap };
+        first = point(mid, lower(f) - kHandleGap);
+        second = point(mid, upper(f) + kHandleGap);
     }
     return { mapThroughTransform(first, frames), mapThroughTransform(second, frames) };
 }
 
+}
+
+std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+{
+    return handleCenters(view, hasDeleteHandle, true);
+}
+
 std::pair<gfx::Point, gfx::Point> horizontalHandleCenters(const ui::View& view, bool hasDeleteHandle)
 {
-    auto frames = handleFrames(view);
-    const auto& f = frames.untransformed;
-    const auto& g = frames.transformed;
-    double r = frames.rotation;
-    constexpr double quarter = std::numbers::pi / 2;
-    double limit = view.superview() ? view.superview()->bounds().width() - kEdgeMargin : -kEdgeMargin;
-    double midY = f.origin.y + f.height() * 0.5;
-    gfx::Point first, second;
-    if ((g.minX() < kEdgeMargin && r < quarter) || (g.minX() > kEdgeMargin && r > quarter)) {
-        first = { f.maxX() + kHandleGap, midY - kHandleGap };
-        second = { f.maxX() + kHandleGap, hasDeleteHandle ? midY + kHandleGap : midY };
-    } else if ((g.maxX() > limit && r < quarter) || (g.minX() < limit && r > quarter)) {
-        first = { f.minX() - kHandleGap, midY - kHandleGap };
-        second = { f.minX() - kHandleGap, hasDeleteHandle ? midY + kHandleGap : midY };
-    } else {
-        first = { f.minX() - kHandleGap, midY };
-        second = { f.maxX() + kHandleGap, midY };
-    }
-    return { mapThroughTransform(first, frames), mapThroughTransform(second, frames) };
+    return handleCenters(view, hasDeleteHandle, false);
 }
 
 void setAnchorPointKeepingPosition(ui::View& view, gfx::Point anchorPoint)

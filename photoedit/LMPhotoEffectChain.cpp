@@ -23,6 +23,14 @@ bool isBorderStep(const base::Json& step)
     return name && name->is_string() && name->get_ref<const std::string&>() == "border";
 }
 
+// A still source leaves the chain: unhooked from what it fed, then let go.
+void dropSource(Ref<LMGpuStaticImageSource>& source)
+{
+    if (source)
+        source->removeAllConsumers();
+    source = nullptr;
+}
+
 } // namespace
 
 Ref<LMPhotoEffectChain> LMPhotoEffectChain::create(LMPhotoEffectChainHost* host, LMEffectTextureLoader* loader)
@@ -98,12 +106,8 @@ void LMPhotoEffectChain::setupPhotoSource()
         return;
     }
 
-    if (mStillImageSource)
-        mStillImageSource->removeAllConsumers();
-    if (mOriginalStillImageSource)
-        mOriginalStillImageSource->removeAllConsumers();
-    mStillImageSource = nullptr;
-    mOriginalStillImageSource = nullptr;
+    dropSource(mStillImageSource);
+    dropSource(mOriginalStillImageSource);
     m_displayImage = nullptr;
     mBlankFilter->removeAllConsumers();
     if (!mBlankImage)
@@ -118,12 +122,8 @@ void LMPhotoEffectChain::setupPhotoSource()
 
 void LMPhotoEffectChain::clearEffectFilters()
 {
-    if (mStillImageSource)
-        mStillImageSource->removeAllConsumers();
-    if (mOriginalStillImageSource)
-        mOriginalStillImageSource->removeAllConsumers();
-    mStillImageSource = nullptr;
-    mOriginalStillImageSource = nullptr;
+    dropSource(mStillImageSource);
+    dropSource(mOriginalStillImageSource);
     for (auto& record : mEffectFilters)
         record->tearDown();
 }

@@ -1,8 +1,6 @@
 #include "services/LMGiphyEngine.h"
 
-#include "platform/base/Strings.h"
 #include "services/MediaServiceAnswer.h"
-#include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
@@ -61,47 +59,27 @@ std::string LMGiphyEngine::apiKey() const
 void LMGiphyEngine::request(const std::string& path, const base::Json& parameters, Completion completion)
 {
     auto host = GIPHY_API_BASE_URL();
-    auto key = apiKey();
-    if (host.empty() || key.empty()) {
-        if (completion)
-            completion(std::nullopt, std::nullopt, notConfiguredError());
-        return;
-    }
-    sendServiceRequest(host + path, mediaServiceQuery("api_key", key, parameters), {},
-        [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
-}
-
-void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
-{
-    if (!completion)
-        return;
-    if (auto error = mediaServiceAnswerError(answer)) {
-        completion(std::nullopt, std::nullopt, std::move(error));
-        return;
-    }
-    const auto& value = answer.value();
     // A page without pagination, or one that holds nothing, is the end of the list.
-    std::optional<std::int64_t> next;
-    if (auto* pagination = objectMember(&value, "pagination")) {
-        auto* offset = base::member(*pagination, "offset");
-        auto* count = base::member(*pagination, "count");
+    auto nextOffset = [](const base::Json& value) -> std::optional<std::int64_t> {
+        auto* pagination = objectMember(&value, "pagination");
+        auto* offset = pagination ? base::member(*pagination, "offset") : nullptr;
+        auto* count = pagination ? base::member(*pagination, "count") : nullptr;
         if (offset && count && offset->is_number_integer() && count->is_number_integer()
             && count->get<std::int64_t>() > 0)
-            next = offset->get<std::int64_t>() + count->get<std::int64_t>();
-    }
-    completion(mediaServiceRecords<LMGiphyObject>(value, "data"), next, std::nullopt);
+            return offset->get<std::int64_t>() + count->get<std::int64_t>();
+        return std::nullopt;
+    };
+    requestMediaPage<LMGiphyObject, std::int64_t>(
+        host.empty() ? host : host + path, "api_key", apiKey(), parameters, "data", nextOffset, std::move(completion));
 }
 
 void LMGiphyEngine::search(
     Kind kind, const std::string& text, std::optional<std::int64_t> offset, Completion completion)
 {
-    auto trimmed = base::trimmingWhitespaceAndNewlines(text);
-    if (trimmed.empty()) {
-        if (completion)
-            completion(std::nullopt, std::nullopt, std::nullopt);
+    auto trimmed = mediaSearchText(text, completion);
+    if (!trimmed)
         return;
-    }
-    base::Json parameters { { "q", trimmed }, { "limit", pageLimit }, { "rating", "g" } };
+    base::Json parameters { { "q", *trimmed }, { "limit", pageLimit }, { "rating", "g" } };
     if (offset)
         parameters["offset"] = *offset;
     request(kind == Kind::gifs ? GIPHY_API_GIF_SEARCH : GIPHY_API_STICKER_SEARCH, parameters, std::move(completion));

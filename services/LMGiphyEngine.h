@@ -71,7 +71,6 @@ public:
     std::string apiKey() const;
 
     void request(const std::string& path, const base::Json& parameters, Completion);
-    static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void search(Kind, const std::string& text, std::optional<std::int64_t> offset, Completion);
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void getTrendingStickers(bool loadMore, ListCompletion);

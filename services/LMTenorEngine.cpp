@@ -1,8 +1,6 @@
 #include "services/LMTenorEngine.h"
 
-#include "platform/base/Strings.h"
 #include "services/MediaServiceAnswer.h"
-#include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
@@ -75,42 +73,23 @@ std::string LMTenorEngine::apiKey() const
 
 void LMTenorEngine::request(const std::string& url, const base::Json& parameters, Completion completion)
 {
-    auto key = apiKey();
-    if (url.empty() || key.empty()) {
-        if (completion)
-            completion(std::nullopt, std::nullopt, notConfiguredError());
-        return;
-    }
-    sendServiceRequest(url, mediaServiceQuery("key", key, parameters), {},
-        [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
-}
-
-void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
-{
-    if (!completion)
-        return;
-    if (auto error = mediaServiceAnswerError(answer)) {
-        completion(std::nullopt, std::nullopt, std::move(error));
-        return;
-    }
-    const auto& value = answer.value();
     // No "next", or an empty one, ends the list.
-    std::optional<std::string> next;
-    if (auto* text = textMember(&value, "next"); text && !text->empty())
-        next = *text;
-    completion(mediaServiceRecords<LMTenorObject>(value, "results"), next, std::nullopt);
+    auto nextPosition = [](const base::Json& value) -> std::optional<std::string> {
+        if (auto* text = textMember(&value, "next"); text && !text->empty())
+            return *text;
+        return std::nullopt;
+    };
+    requestMediaPage<LMTenorObject, std::string>(
+        url, "key", apiKey(), parameters, "results", nextPosition, std::move(completion));
 }
 
 void LMTenorEngine::searchGIFs(
     const std::string& text, const std::optional<std::string>& position, Completion completion)
 {
-    auto trimmed = base::trimmingWhitespaceAndNewlines(text);
-    if (trimmed.empty()) {
-        if (completion)
-            completion(std::nullopt, std::nullopt, std::nullopt);
+    auto trimmed = mediaSearchText(text, completion);
+    if (!trimmed)
         return;
-    }
-    base::Json parameters { { "q", trimmed }, { "limit", pageLimit }, { "contentfilter", "medium" } };
+    base::Json parameters { { "q", *trimmed }, { "limit", pageLimit }, { "contentfilter", "medium" } };
     if (position)
         parameters["pos"] = *position;
     request(TENOR_API_SEARCH_URL(), parameters, std::move(completion));

@@ -56,7 +56,6 @@ public:
     std::string apiKey() const;
 
     void request(const std::string& url, const base::Json& parameters, Completion);
-    static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion);
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::string> next, const ListCompletion&);

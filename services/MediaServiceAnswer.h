@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Strings.h"
 #include "services/LMServiceError.h"
 #include "services/ServiceRequest.h"
 
@@ -39,6 +41,57 @@ std::vector<Ref<Record>> mediaServiceRecords(const base::Json& answer, std::stri
         }
     }
     return records;
+}
+
+// One page of a service's records with the mark of the page after it (none: the list has ended), or why there is
+// no page.
+template<typename Record, typename Next>
+using MediaPageCompletion
+    = std::function<void(std::optional<std::vector<Ref<Record>>>, std::optional<Next>, std::optional<LMServiceError>)>;
+
+// Reads one page: the records under member and the next page's mark that nextOf finds in the answer.
+template<typename Record, typename Next, typename NextOf>
+void readMediaPage(const base::Expected<base::Json>& answer, std::string_view member, const NextOf& nextOf,
+    const MediaPageCompletion<Record, Next>& completion)
+{
+    if (!completion)
+        return;
+    if (auto error = mediaServiceAnswerError(answer)) {
+        completion(std::nullopt, std::nullopt, std::move(error));
+        return;
+    }
+    const auto& value = answer.value();
+    std::optional<Next> next = nextOf(value);
+    completion(mediaServiceRecords<Record>(value, member), std::move(next), std::nullopt);
+}
+
+// Asks url for one page with the key under its parameter name. Without a url or a key nothing is sent and the
+// completion hears at once that the service is not configured.
+template<typename Record, typename Next, typename NextOf>
+void requestMediaPage(const std::string& url, std::string keyName, const std::string& key, const base::Json& parameters,
+    std::string member, NextOf nextOf, MediaPageCompletion<Record, Next> completion)
+{
+    if (url.empty() || key.empty()) {
+        if (completion)
+            completion(std::nullopt, std::nullopt, notConfiguredError());
+        return;
+    }
+    sendServiceRequest(url, mediaServiceQuery(std::move(keyName), key, parameters), {},
+        [member = std::move(member), nextOf = std::move(nextOf), completion = std::move(completion)](
+            base::Expected<base::Json> answer) { readMediaPage<Record, Next>(answer, member, nextOf, completion); });
+}
+
+// The search text without its surrounding white space; none when nothing is left, and then the completion has
+// heard an empty answer (no records, no next page, no error).
+template<typename Completion>
+std::optional<std::string> mediaSearchText(const std::string& text, const Completion& completion)
+{
+    auto trimmed = base::trimmingWhitespaceAndNewlines(text);
+    if (!trimmed.empty())
+        return trimmed;
+    if (completion)
+        completion(std::nullopt, std::nullopt, std::nullopt);
+    return std::nullopt;
 }
 
 } // namespace services

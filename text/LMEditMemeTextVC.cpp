@@ -2,6 +2,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "controls/ScreenBuilders.h"
 #include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -42,13 +43,7 @@ void LMEditMemeTextVC::loadView()
     setView(root);
     double width = root->bounds().width();
     auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
-                      std::function<void()> action) {
-        auto made = ui::Button::create(ui::ButtonType::System, frame);
-        made->setTitle(std::string(title));
-        made->setAccessibilityIdentifier(identifier);
-        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-        parent.addSubview(made);
-    };
+                      std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };
     auto label = [&](ui::View& parent, gfx::Rect frame) {
         auto made = ui::Label::create(frame);
         made->setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));

@@ -1,5 +1,6 @@
 #include "text/LMEnterMemeTextVC.h"
 
+#include "controls/ScreenBuilders.h"
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -21,13 +22,7 @@ void LMEnterMemeTextVC::loadView()
     auto textColor = ui::ColorCatalog::shared().color("app_white", ui::DynamicColor(gfx::Color::white()));
 
     auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
-                      std::function<void()> action) {
-        auto made = ui::Button::create(ui::ButtonType::System, frame);
-        made->setTitle(std::string(title));
-        made->setAccessibilityIdentifier(identifier);
-        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-        parent.addSubview(made);
-    };
+                      std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };
     button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); });
     button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
 

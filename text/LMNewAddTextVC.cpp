@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Log.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -78,12 +79,7 @@ void LMNewAddTextVC::loadView()
     setView(root);
     double width = screen.width();
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
-        auto made = ui::Button::create(ui::ButtonType::System, frame);
-        made->setTitle(std::string(title));
-        made->setAccessibilityIdentifier(identifier);
-        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-        root->addSubview(made);
-        return made;
+        return controls::addButton(*root, title, identifier, frame, std::move(action));
     };
     button("btnBack", "Back", { 8, 50, 60, 36 }, [this] { clickOnBack(); });
     auto heading = button("btnAddHeading", "Add a heading", { 20, 100, width - 40, 56 }, [this] { onAddHeading(); });
@@ -271,11 +267,7 @@ void LMEditTextMainMenuVC::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
-        auto made = ui::Button::create(ui::ButtonType::System, frame);
-        made->setTitle(std::string(title));
-        made->setAccessibilityIdentifier(identifier);
-        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-        root->addSubview(made);
+        controls::addButton(*root, title, identifier, frame, std::move(action));
     };
     button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBackButton(); });
     button("btnAddText", "Text", { 90, 70, 100, 60 }, [this] { onAddText(); });

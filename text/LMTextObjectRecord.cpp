@@ -7,6 +7,7 @@
 #include "editor/FillImageRecord.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
+#include "editor/ObjectRecordKinds.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -369,13 +370,9 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
 
 void registerTextDocumentKind()
 {
-    LMObjectRecordKind kind;
-    kind.type = "Text";
-    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMTextObjectView*>(&view) != nullptr; };
+    auto kind = objectRecordKindOf<LMTextObjectView>("Text");
     kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
-        auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
-        auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
+        auto object = makeObjectOn<LMTextObjectView>(canvas);
         object->setTextDelegate(LMCanvasText::textDelegateFor(canvas));
         return object;
     };
@@ -388,10 +385,6 @@ void registerTextDocumentKind()
         }
         object.load(projectId, record, isLocal, scale);
     };
-    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
-        return static_cast<LMTextObjectView&>(view).toDictionary(projectId, isLocal);
-    };
-    kind.makeCopy
-        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMTextObjectView&>(view).makeCopy(); };
+    kind.makeCopy = copyObject<LMTextObjectView>;
     LMDocumentRegistry::shared().registerObjectKind(std::move(kind));
 }

@@ -7,11 +7,14 @@
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
+#include "shell/LMAssetList.h"
 
 namespace onlinemedia {
 
@@ -116,6 +119,13 @@ void PickGate::end()
 bool PickGate::isBusy()
 {
     return s_pickInFlight;
+}
+
+void keepThumbnailSize(
+    shell::LMAssetList& list, const std::string& address, const gfx::Image& thumbnail, ui::CollectionView* grid)
+{
+    if (list.recordThumbnailSize(address, thumbnail) && grid)
+        grid->collectionViewLayout().invalidateLayout();
 }
 
 std::size_t columnCount()

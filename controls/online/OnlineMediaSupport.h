@@ -13,7 +13,15 @@
 
 class LMPhotoChooser;
 
+namespace gfx {
+class Image;
+}
+namespace shell {
+struct LMAssetList;
+}
+
 namespace ui {
+class CollectionView;
 class NavigationController;
 class ViewController;
 }
@@ -55,6 +63,9 @@ public:
     static void end();
     static bool isBusy();
 };
+
+// A loaded thumbnail's size kept in its list; when that changed an item's size, the grid lays out again.
+void keepThumbnailSize(shell::LMAssetList&, const std::string& address, const gfx::Image&, ui::CollectionView* grid);
 
 // The grids' columns: 2 on a phone, 4 on a pad.
 std::size_t columnCount();

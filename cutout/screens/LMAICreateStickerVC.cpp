@@ -30,11 +30,9 @@ void LMAICreateStickerVC::applyAICreateInputs(const shell::LMAICreateInputs& inp
 
 void LMAICreateStickerVC::loadView()
 {
-    auto root = onlinemedia::makeRoot(false);
+    auto root = headedRoot("AI Sticker", [this] { onBack(); });
     double width = root->bounds().width();
     double height = root->bounds().height();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
-    root->addSubview(onlinemedia::makeTitleLabel("AI Sticker", false, width));
     double y = onlinemedia::kHeaderHeight + 8;
     addPromptAndStrips(*root, y, "Choose a style", "See all");
     auto create = createButton({ kMargin, height - 84, width - 2 * kMargin, 52 });

@@ -36,11 +36,9 @@ void LMAICreateVC::applyAICreateInputs(const shell::LMAICreateInputs& inputs)
 
 void LMAICreateVC::loadView()
 {
-    auto root = onlinemedia::makeRoot(false);
+    auto root = headedRoot("AI Image", [this] { onBack(); });
     double width = root->bounds().width();
     double height = root->bounds().height();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
-    root->addSubview(onlinemedia::makeTitleLabel("AI Image", false, width));
 
     double y = onlinemedia::kHeaderHeight + 4;
     auto title = sectionLabel("", { kMargin, y, width - 2 * kMargin, 24 });

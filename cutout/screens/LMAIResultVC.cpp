@@ -2,6 +2,7 @@
 
 #include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
+#include "cutout/screens/LMAIScreenViews.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "platform/base/Log.h"
@@ -36,11 +37,9 @@ Ref<ui::Button> actionButton(const std::string& title, gfx::Rect frame, const st
 
 void LMAIResultVC::loadView()
 {
-    auto root = onlinemedia::makeRoot(false);
+    auto root = aiviews::headedRoot("AI Image", [this] { onBack(); });
     double width = root->bounds().width();
     double height = root->bounds().height();
-    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
-    root->addSubview(onlinemedia::makeTitleLabel("AI Image", false, width));
     double top = onlinemedia::kHeaderHeight + 8;
     double bottom = 140;
     auto picture = ui::ImageView::create({ 16, top, width - 32, height - top - bottom });

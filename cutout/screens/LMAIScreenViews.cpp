@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/online/OnlineScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/text/Font.h"
@@ -17,6 +18,14 @@ namespace aiviews {
 ui::DynamicColor foreground()
 {
     return shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::black()));
+}
+
+Ref<ui::View> headedRoot(const std::string& title, std::function<void()> back)
+{
+    auto root = onlinemedia::makeRoot(false);
+    root->addSubview(onlinemedia::makeBackButton(false, std::move(back)));
+    root->addSubview(onlinemedia::makeTitleLabel(title, false, root->bounds().width()));
+    return root;
 }
 
 Ref<ui::Label> sectionLabel(const std::string& text, gfx::Rect frame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/base/Ref.h"
@@ -25,6 +26,8 @@ inline constexpr double kStyleStripHeight = 150;
 inline constexpr double kSuggestionHeight = 30;
 
 ui::DynamicColor foreground();
+// The screen's root with the header: `back` on the back button, and the title.
+Ref<ui::View> headedRoot(const std::string& title, std::function<void()> back);
 Ref<ui::Label> sectionLabel(const std::string& text, gfx::Rect frame);
 Ref<ui::Button> textButton(const std::string& title, gfx::Rect frame, const std::string& identifier);
 // A horizontal strip of "itemCell"s.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/TitleStripStyle.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAIStripCell.h"
@@ -96,14 +97,7 @@ void LMAIStyleListVC::viewDidLoad()
         return;
     picker->setDataSource(this);
     picker->setDelegate(this);
-    picker->setFont(text::Font::boldSystemFont(13));
-    picker->setHighlightedFont(text::Font::boldSystemFont(13));
-    picker->setTextColor(shell::NamedColors::text_subtool_default().value_or(ui::DynamicColor(gfx::Color::white())));
-    picker->setHighlightedTextColor(
-        shell::NamedColors::text_subtool_highlight().value_or(ui::DynamicColor(gfx::Color::white())));
-    picker->setInteritemSpacing(25);
-    picker->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    picker->setMaskDisabled(false);
+    controls::styleTitleStrip(*picker);
     if (!mAICategories.empty()) {
         picker->selectItem(0, false, true, false);
         picker->reloadData();

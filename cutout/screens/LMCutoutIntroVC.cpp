@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cutout/screens/CutoutScreenParts.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -28,14 +29,7 @@ void LMCutoutIntroVC::viewDidLoad()
     viewVideo = ui::View::create({});
     viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
     view().addSubview(viewVideo);
-    m_okButton = ui::Button::create(ui::ButtonType::Custom);
-    m_okButton->setTitle("OK");
-    m_okButton->setTitleColor(gfx::Color::white());
-    m_okButton->setTitleLabelFont(text::Font::boldSystemFont(17));
-    ui::DynamicBackground::set(*m_okButton, ui::DynamicColor::systemBlue());
-    m_okButton->layer().setCornerRadius(24);
-    m_okButton->setAccessibilityIdentifier("cutoutIntroOK");
-    m_okButton->addAction([this](ui::Control&) { onOk(); }, ui::ControlEvent::TouchUpInside);
+    m_okButton = makeCutoutIntroButton("OK", "cutoutIntroOK", [this] { onOk(); });
     view().addSubview(m_okButton);
     preview.start(*viewVideo);
 }

@@ -1,6 +1,7 @@
 // The painting tools, the sliders, undo and redo, and making the cut-out.
 #include "cutout/CutoutTrim.h"
 #include "cutout/LMCutoutManager.h"
+#include "cutout/screens/CutoutScreenParts.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "photoedit/UIImageMasking.h"
 #include "platform/base/Log.h"
@@ -177,13 +178,8 @@ void LMCutoutMainVC::finishCutout()
     }
     if (!result)
         return;
-    LMCutoutManager::shared().saveCutout(result);
-    if (isFromHome) {
-        shell::AppData::shared().openCutoutEditor(result, navigationController());
+    if (keepFinishedCutout(result, isFromHome, delegate, navigationController()))
         return;
-    }
-    if (auto receiver = delegate.lock())
-        receiver->didFinishCutout(result);
     // The receiver may have closed the flow already.
     if (auto* navigation = navigationController(); navigation && !navigation->isBeingDismissed())
         navigation->dismiss(true);

@@ -4,6 +4,7 @@
 
 #include "cutout/CutoutTrim.h"
 #include "cutout/LMCutoutManager.h"
+#include "cutout/screens/CutoutScreenParts.h"
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "cutout/screens/LMCutoutShapeFiles.h"
 #include "cutout/screens/LMShapeCutoutView.h"
@@ -232,14 +233,8 @@ void LMCutoutShapVC::finishCutout()
             return;
         result = cutout::trimmedToContent(clipped).image;
     }
-    LMCutoutManager::shared().saveCutout(result);
-    if (isFromHome) {
-        shell::AppData::shared().openCutoutEditor(result, navigationController());
-        return;
-    }
-    if (auto receiver = delegate.lock())
-        receiver->didFinishCutout(result);
-    close();
+    if (!keepFinishedCutout(result, isFromHome, delegate, navigationController()))
+        close();
 }
 
 void LMCutoutShapVC::clickOnCancelButton()

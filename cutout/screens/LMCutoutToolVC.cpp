@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cutout/screens/CutoutScreenParts.h"
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "cutout/screens/LMCutoutShapVC.h"
@@ -83,14 +84,7 @@ void LMCutoutToolVC::viewDidLoad()
         = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
     view().addSubview(m_customOption);
     view().addSubview(m_shapeOption);
-    m_selectPhotoButton = ui::Button::create(ui::ButtonType::Custom);
-    m_selectPhotoButton->setTitle("Select Photo");
-    m_selectPhotoButton->setTitleColor(gfx::Color::white());
-    m_selectPhotoButton->setTitleLabelFont(text::Font::boldSystemFont(17));
-    ui::DynamicBackground::set(*m_selectPhotoButton, ui::DynamicColor::systemBlue());
-    m_selectPhotoButton->layer().setCornerRadius(24);
-    m_selectPhotoButton->setAccessibilityIdentifier("cutoutToolSelectPhoto");
-    m_selectPhotoButton->addAction([this](ui::Control&) { onSelectPhoto(); }, ui::ControlEvent::TouchUpInside);
+    m_selectPhotoButton = makeCutoutIntroButton("Select Photo", "cutoutToolSelectPhoto", [this] { onSelectPhoto(); });
     view().addSubview(m_selectPhotoButton);
 
     selectMode(true);

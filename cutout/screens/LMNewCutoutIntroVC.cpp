@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "cutout/screens/CutoutScreenParts.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
@@ -63,14 +64,7 @@ void LMNewCutoutIntroVC::viewDidLoad()
     m_message->setNumberOfLines(0);
     view().addSubview(m_message);
 
-    m_selectButton = ui::Button::create(ui::ButtonType::Custom);
-    m_selectButton->setTitle("Select Photo");
-    m_selectButton->setTitleColor(gfx::Color::white());
-    m_selectButton->setTitleLabelFont(text::Font::boldSystemFont(17));
-    ui::DynamicBackground::set(*m_selectButton, ui::DynamicColor::systemBlue());
-    m_selectButton->layer().setCornerRadius(24);
-    m_selectButton->setAccessibilityIdentifier("cutoutIntroSelectPhoto");
-    m_selectButton->addAction([this](ui::Control&) { onSelectImage(); }, ui::ControlEvent::TouchUpInside);
+    m_selectButton = makeCutoutIntroButton("Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
     view().addSubview(m_selectButton);
 }
 

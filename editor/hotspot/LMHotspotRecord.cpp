@@ -6,6 +6,8 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectContentFetch.h"
+#include "editor/ObjectRecordKinds.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/MirroredFrame.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -219,21 +221,10 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
         imageWebUrl = *dataUrl;
         gifMode = imageWebUrl.ends_with(".gif");
         isGIFMode = gifMode;
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
-        auto url = base::Url::parse(*dataUrl);
-        if (!url) {
-            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
-            break;
-        }
-        WeakRef<ui::View> weak = weak_from_this();
-        auto request = net::Request::get(url->absoluteString());
-        request.maximumResponseBytes = kMaximumContentBytes;
-        net::Session::shared().send(request, [weak](base::Expected<net::Response> answer) {
-            shell::AppUtils::completeOnMain(answer, [weak](bool success, std::optional<std::string> data) {
-                if (auto view = weak.lock())
-                    static_cast<LMHotspotView&>(*view).applyDownloadedContent(success, data);
+        fetchObjectContent(*this, *dataUrl, kMaximumContentBytes,
+            [](LMObjectView& view, bool success, std::optional<std::string> data) {
+                static_cast<LMHotspotView&>(view).applyDownloadedContent(success, data);
             });
-        });
         break;
     }
     case LMImagePathKind::dataFile: {
@@ -300,13 +291,10 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
 
 base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
 {
-    LMObjectRecordKind kind;
-    kind.type = "Hotspot";
-    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMHotspotView*>(&view) != nullptr; };
+    auto kind = objectRecordKindOf<LMHotspotView>("Hotspot");
     kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
-        auto slot = LMHotspotView::create({ 0, 0, 300, 300 });
+        auto slot = makeObjectOn<LMHotspotView>(canvas);
         auto canvasRef = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        slot->delegate = std::static_pointer_cast<LMObjectViewDelegate>(canvasRef);
         auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvasRef);
         slot->keepAlive = forwarder;
         slot->hotspotDelegate = forwarder;
@@ -315,9 +303,6 @@ base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
     kind.read
         = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
               double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
-    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
-        return static_cast<LMHotspotView&>(view).toDictionary(projectId, isLocal);
-    };
     registry.registerObjectKind(std::move(kind));
     auto& hooks = registry.stageRecords();
     base::HookRegistrations registrations;

@@ -8,6 +8,7 @@
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -117,11 +118,7 @@ void LMEditCanvasVC::viewDidLoad()
 void LMEditCanvasVC::setupPanel()
 {
     mEditorView = LMEditorView::current();
-    mainVC.reset();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mainVC = editMainHosting(*this);
     auto canvas = mEditorView.lock();
     updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     std::optional<gfx::Color> background;

@@ -5,6 +5,7 @@
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/PaintBorderPanels.h"
 #include "editor/screens/touchup/TouchupPanels.h"
@@ -114,11 +115,7 @@ void LMEditSubMenuMainVC::loadView()
 void LMEditSubMenuMainVC::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    mEditMainVC.reset();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mEditMainVC = editMainHosting(*this);
     const auto& canvas = LMEditorView::current();
     mEditorView = canvas;
     lmMode = canvas ? canvas->inputs().mEditMode : shell::LM_MODE::_DESIGN;

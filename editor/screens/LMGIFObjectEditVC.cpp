@@ -9,7 +9,9 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/PanelButtons.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
@@ -86,15 +88,9 @@ void LMGIFObjectEditVC::loadView()
         double step = container.bounds().width() / double(items.size());
         double x = 0;
         for (const auto& item : items) {
-            auto button = ui::Button::create(ui::ButtonType::System, { x + (step - 80) / 2, 18, 80, 44 });
-            button->setAccessibilityIdentifier(item.identifier);
-            button->setTitle(std::string(item.title));
-            button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
             auto action = item.action;
-            button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
-            button->setAutoresizingMask(
-                ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
-            container.addSubview(button);
+            container.addSubview(makeObjectPanelButton(item.identifier, item.title, { x + (step - 80) / 2, 18, 80, 44 },
+                [this, action] { (this->*action)(); }));
             x += step;
         }
     };
@@ -139,10 +135,7 @@ void LMGIFObjectEditVC::loadView()
 void LMGIFObjectEditVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mEditMainVC = editMainHosting(*this);
     mEditorView = LMEditorView::current();
     setupToolPicker();
     shell::logScreenView("LMGIFObjectEditVC");

@@ -3,7 +3,9 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/PanelButtons.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -25,15 +27,9 @@ void LMObjectUnlockVC::loadView()
     for (auto item : { Item { "btnUnlock", "Unlock", &LMObjectUnlockVC::onUnlock, 30 },
              Item { "btnDelete", "Delete", &LMObjectUnlockVC::onDelete, 150 },
              Item { "btnApply", "Done", &LMObjectUnlockVC::onApply, 270 } }) {
-        auto button = ui::Button::create(ui::ButtonType::System, { item.x, 60, 90, 44 });
-        button->setAccessibilityIdentifier(item.identifier);
-        button->setTitle(std::string(item.title));
-        button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
         auto action = item.action;
-        button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
-        button->setAutoresizingMask(
-            ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
-        root->addSubview(button);
+        root->addSubview(makeObjectPanelButton(
+            item.identifier, item.title, { item.x, 60, 90, 44 }, [this, action] { (this->*action)(); }));
     }
     setView(root);
 }
@@ -41,10 +37,7 @@ void LMObjectUnlockVC::loadView()
 void LMObjectUnlockVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    mEditMainVC = editMainHosting(*this);
     shell::logScreenView("LMObjectUnlockVC");
 }
 

@@ -139,6 +139,8 @@ private:
     void setup();
     gfx::AffineTransform straightenTransform() const;
     void endPendingEditing();
+    // A turn while an edit still waits to settle: the edit ends now and the turn starts from it.
+    void settlePendingEditBeforeTurn();
 
     // ScrollViewDelegate
     ui::View* viewForZooming(ui::ScrollView&) override;

@@ -194,15 +194,20 @@ void LMCropView::captureStateForImageRotation()
     m_cropBoxLastEditedMinZoomScale = m_scrollView->minimumZoomScale();
 }
 
+void LMCropView::settlePendingEditBeforeTurn()
+{
+    if (!m_resetTimer.isActive())
+        return;
+    endPendingEditing();
+    m_cropBoxLastEditedAngle = m_angle;
+    captureStateForImageRotation();
+}
+
 void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
 {
     if (m_rotateAnimationInProgress)
         return;
-    if (m_resetTimer.isActive()) {
-        endPendingEditing();
-        m_cropBoxLastEditedAngle = m_angle;
-        captureStateForImageRotation();
-    }
+    settlePendingEditBeforeTurn();
     m_angle = turnedAngle(m_angle, clockwise);
     gfx::AffineTransform t = straightenTransform();
     gfx::AffineTransform q = gfx::AffineTransform::makeRotation(m_angle * M_PI / 180);
@@ -325,11 +330,7 @@ void LMCropView::straightenImage(int degrees)
 {
     if (m_rotateAnimationInProgress)
         return;
-    if (m_resetTimer.isActive()) {
-        endPendingEditing();
-        m_cropBoxLastEditedAngle = m_angle;
-        captureStateForImageRotation();
-    }
+    settlePendingEditBeforeTurn();
     gfx::Size box = m_cropBoxFrame.size;
     double zoom = straightenedZoom(box, m_initialZoomScale, m_scrollView->zoomScale(), m_straightenAngle, degrees);
     double minimum = straightenMinimumZoom(box, m_initialZoomScale, degrees);

@@ -20,14 +20,6 @@ namespace {
 constexpr double kHeaderHeight = 56;
 }
 
-LMFolderProjectsVC::~LMFolderProjectsVC()
-{
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
-}
-
 void LMFolderProjectsVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
@@ -71,8 +63,7 @@ void LMFolderProjectsVC::loadView()
     root->addSubview(selectHeader);
 
     gfx::Rect gridFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
-    m_collectionView = LMProjectCell::makeGrid(gridFrame);
-    root->addSubview(m_collectionView);
+    root->addSubview(makeGrid(gridFrame));
 
     auto empty = ui::View::create(gridFrame);
     empty->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
@@ -95,7 +86,6 @@ void LMFolderProjectsVC::loadView()
     btnSelectDelete = remove;
     lblSelectedProjects = count;
     viewEmpty = empty;
-    projectsCollectionView = m_collectionView;
     setView(root);
 }
 
@@ -112,9 +102,7 @@ void LMFolderProjectsVC::setupUI()
     if (auto title = lblFolderTitle.lock())
         title->setText(isFavoriteFolder ? "Favorites" : projectFolder ? projectFolder->name : std::string());
     setupMoreMenu();
-    m_collectionView->setDelegate(this);
-    m_collectionView->setDataSource(this);
-    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
+    connectGrid();
     isSelectMode = false;
     clearSelection();
     showHeaders();
@@ -136,7 +124,7 @@ void LMFolderProjectsVC::setupMoreMenu()
 
 void LMFolderProjectsVC::reloadGrid()
 {
-    m_collectionView->reloadData();
+    LMProjectGridVC::reloadGrid();
     if (auto empty = viewEmpty.lock())
         empty->setHidden(!projectList.empty());
 }
@@ -193,57 +181,17 @@ void LMFolderProjectsVC::updateSelectUI()
         label->setText(count == 0 ? "Select projects" : std::to_string(count) + " projects selected");
 }
 
-size_t LMFolderProjectsVC::numberOfItems(ui::CollectionView&, size_t)
-{
-    return projectList.size();
-}
-
-Ref<ui::CollectionViewCell> LMFolderProjectsVC::cellForItem(ui::CollectionView& collectionView, ui::IndexPath path)
-{
-    auto cell = collectionView.dequeueReusableCell(LMProjectCell::kReuseIdentifier, path);
-    auto projectCell = std::dynamic_pointer_cast<LMProjectCell>(cell);
-    if (!projectCell)
-        return cell;
-    projectCell->delegate = this;
-    if (path.item >= projectList.size()) {
-        projectCell->setHidden(true);
-        return cell;
-    }
-    projectCell->setHidden(false);
-    projectCell->configure(projectList[path.item], isSelectMode);
-    return cell;
-}
-
-gfx::Size LMFolderProjectsVC::collectionViewSizeForItem(
-    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    return path.item < projectList.size() ? projectList[path.item]->thumbSize : gfx::Size { 1, 1 };
-}
-
-size_t LMFolderProjectsVC::collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return projectscreens::columnCount();
-}
-
-void LMFolderProjectsVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
-{
-    if (path.item >= projectList.size())
-        return;
-    auto project = projectList[path.item];
-    if (!isSelectMode) {
-        openProject(project);
-        return;
-    }
-    LMProjectCell::toggleSelection(*project, collectionView, path);
-    updateSelectUI();
-}
-
 void LMFolderProjectsVC::openProject(const Ref<LMLocalProject>& project)
 {
     auto start = parentVC.lock();
     if (!start)
         return;
     projectscreens::openLocalProject(project->projectId, start->navigationController());
+}
+
+void LMFolderProjectsVC::didToggleSelection()
+{
+    updateSelectUI();
 }
 
 void LMFolderProjectsVC::updateFavoriteFlags(const base::Notification& note)
@@ -285,7 +233,7 @@ void LMFolderProjectsVC::removeProjects(const std::vector<Ref<LMLocalProject>>& 
     for (auto& project : projects) {
         auto id = project->projectId;
         if (takeOut(project))
-            std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
+            forget(id);
     }
     exitSelectMode();
 }
@@ -295,29 +243,9 @@ void LMFolderProjectsVC::removeProject(const Ref<LMLocalProject>& project, bool 
     auto id = project->projectId;
     if (!takeOut(project))
         return;
-    std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
+    forget(id);
     if (reload)
         reloadGrid();
-}
-
-void LMFolderProjectsVC::deleteProject(const Ref<LMLocalProject>& project, bool reload)
-{
-    auto id = project->projectId;
-    if (!projectscreens::deleteLocalProject(id))
-        return;
-    std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
-    if (reload)
-        reloadGrid();
-}
-
-void LMFolderProjectsVC::toggleFavorite(const Ref<LMLocalProject>& project)
-{
-    LMProjectFolderManager::shared().setFavorite(project);
-}
-
-void LMFolderProjectsVC::uploadProject(const Ref<LMLocalProject>& project)
-{
-    projectscreens::uploadProject(project->projectId);
 }
 
 void LMFolderProjectsVC::onBack()
@@ -329,20 +257,9 @@ void LMFolderProjectsVC::onBack()
 void LMFolderProjectsVC::didTapMore(LMProjectCell&, const Ref<LMLocalProject>& project, ui::View& sender)
 {
     using Style = ui::AlertActionStyle;
-    auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    sheet->addAction(ui::AlertAction::create("Open", Style::Default, [this, project](auto&) { openProject(project); }));
-    sheet->addAction(ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
-        [this, project](auto&) { toggleFavorite(project); }));
-    sheet->addAction(ui::AlertAction::create(
-        "Remove from folder", Style::Default, [this, project](auto&) { removeProject(project, true); }));
-    if (projectscreens::canUploadProject(project->projectId)) {
-        sheet->addAction(ui::AlertAction::create(
-            projectscreens::uploadEntryTitle(), Style::Default, [this, project](auto&) { uploadProject(project); }));
-    }
-    sheet->addAction(ui::AlertAction::create(
-        "Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
-    sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
-    if (auto* popover = sheet->popoverPresentationController())
-        popover->setSourceView(sender.shared_from_this());
-    present(sheet, true);
+    presentProjectSheet(project, sender,
+        { ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
+              [this, project](auto&) { toggleFavorite(project); }),
+            ui::AlertAction::create(
+                "Remove from folder", Style::Default, [this, project](auto&) { removeProject(project, true); }) });
 }

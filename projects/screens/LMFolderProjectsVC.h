@@ -3,10 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kit/WaterfallLayout.h"
-#include "platform/ui/lists/CollectionViewDelegate.h"
-#include "projects/screens/LMProjectCell.h"
-#include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/LMProjectGridVC.h"
 
 namespace ui {
 class Button;
@@ -17,14 +14,9 @@ class Label;
 // The projects of one folder, or of the favourites: open, favourite, take out, delete, upload, take out
 // several in select mode, and add more through the project picker. For the favourites, taking out and
 // adding change the favourite flag instead of memberships.
-class LMFolderProjectsVC : public LMProjectsBaseVC,
-                           public ui::CollectionViewDataSource,
-                           public ui::CollectionViewDelegate,
-                           public kit::WaterfallLayoutDelegate,
-                           public LMProjectCellDelegate {
+class LMFolderProjectsVC : public LMProjectGridVC {
 public:
     static constexpr std::string_view kClassName = "LMFolderProjectsVC";
-    ~LMFolderProjectsVC() override;
 
     bool isFavoriteFolder { false };
     Ref<LMFolder> projectFolder;
@@ -36,9 +28,6 @@ public:
     WeakRef<ui::Button> btnSelectDelete;
     WeakRef<ui::Label> lblSelectedProjects;
     WeakRef<ui::View> viewEmpty;
-    WeakRef<ui::CollectionView> projectsCollectionView;
-    std::vector<Ref<LMLocalProject>> projectList;
-    bool isSelectMode { false };
 
     void loadView() override;
     void viewDidLoad() override;
@@ -53,17 +42,9 @@ public:
     void confirmRemoveSelected();
     void removeProjects(const std::vector<Ref<LMLocalProject>>&);
     void removeProject(const Ref<LMLocalProject>&, bool reload);
-    void deleteProject(const Ref<LMLocalProject>&, bool reload);
-    void openProject(const Ref<LMLocalProject>&);
-    void toggleFavorite(const Ref<LMLocalProject>&);
-    void uploadProject(const Ref<LMLocalProject>&);
+    void openProject(const Ref<LMLocalProject>&) override;
     void onBack();
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
     void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View& sender) override;
 
 private:
@@ -72,6 +53,6 @@ private:
     void updateFavoriteFlags(const base::Notification&);
     void clearSelection();
     void showHeaders();
-    void reloadGrid();
-    Ref<ui::CollectionView> m_collectionView;
+    void reloadGrid() override;
+    void didToggleSelection() override;
 };

@@ -14,20 +14,10 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMProjectNotifications.h"
 
-LMProjectListVC::~LMProjectListVC()
-{
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
-}
-
 void LMProjectListVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    m_collectionView = LMProjectCell::makeGrid(root->bounds());
-    root->addSubview(m_collectionView);
-    projectsCollectionView = m_collectionView;
+    root->addSubview(makeGrid(root->bounds()));
     setView(root);
 }
 
@@ -41,17 +31,9 @@ void LMProjectListVC::viewDidLoad()
 
 void LMProjectListVC::setupCollectionView()
 {
-    m_collectionView->setDelegate(this);
-    m_collectionView->setDataSource(this);
-    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
+    connectGrid();
     projectList = LMProjectFolderManager::shared().getAllProjects();
     reloadGrid();
-}
-
-void LMProjectListVC::reloadGrid()
-{
-    if (m_collectionView)
-        m_collectionView->reloadData();
 }
 
 void LMProjectListVC::viewDidAppear(bool)
@@ -66,50 +48,13 @@ void LMProjectListVC::viewDidAppear(bool)
     isFirstAppeared = true;
 }
 
-size_t LMProjectListVC::numberOfItems(ui::CollectionView&, size_t)
-{
-    return projectList.size();
-}
-
-Ref<ui::CollectionViewCell> LMProjectListVC::cellForItem(ui::CollectionView& collectionView, ui::IndexPath indexPath)
-{
-    auto cell = collectionView.dequeueReusableCell(LMProjectCell::kReuseIdentifier, indexPath);
-    auto projectCell = std::dynamic_pointer_cast<LMProjectCell>(cell);
-    if (!projectCell || indexPath.item >= projectList.size()) {
-        cell->setHidden(true);
-        return cell;
-    }
-    projectCell->setHidden(false);
-    projectCell->delegate = this;
-    projectCell->configure(projectList[indexPath.item], isSelectMode);
-    return cell;
-}
-
-gfx::Size LMProjectListVC::collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    return path.item < projectList.size() ? projectList[path.item]->thumbSize : gfx::Size { 1, 1 };
-}
-
-size_t LMProjectListVC::collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return projectscreens::columnCount();
-}
-
 std::vector<Ref<LMLocalProject>> LMProjectListVC::selectedProjects() const
 {
     return projectscreens::selectedRecords(projectList);
 }
 
-void LMProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
+void LMProjectListVC::didToggleSelection()
 {
-    if (path.item >= projectList.size())
-        return;
-    auto project = projectList[path.item];
-    if (!isSelectMode) {
-        openProject(project);
-        return;
-    }
-    LMProjectCell::toggleSelection(*project, collectionView, path);
     if (delegate)
         delegate->updateSelectionHeader(selectedProjects(), isSelectMode);
 }
@@ -147,23 +92,11 @@ ui::Menu LMProjectListVC::projectMenu(const Ref<LMLocalProject>& project)
 
 void LMProjectListVC::didTapMore(LMProjectCell&, const Ref<LMLocalProject>& project, ui::View& sender)
 {
-    auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
     using Style = ui::AlertActionStyle;
-    sheet->addAction(ui::AlertAction::create("Open", Style::Default, [this, project](auto&) { openProject(project); }));
-    sheet->addAction(
-        ui::AlertAction::create("Make a Copy", Style::Default, [this, project](auto&) { duplicateProject(project); }));
-    sheet->addAction(ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
-        [this, project](auto&) { toggleFavorite(project); }));
-    if (projectscreens::canUploadProject(project->projectId)) {
-        sheet->addAction(ui::AlertAction::create(
-            projectscreens::uploadEntryTitle(), Style::Default, [this, project](auto&) { uploadProject(project); }));
-    }
-    sheet->addAction(ui::AlertAction::create(
-        "Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
-    sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
-    if (auto* popover = sheet->popoverPresentationController())
-        popover->setSourceView(sender.shared_from_this());
-    present(sheet, true);
+    presentProjectSheet(project, sender,
+        { ui::AlertAction::create("Make a Copy", Style::Default, [this, project](auto&) { duplicateProject(project); }),
+            ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
+                [this, project](auto&) { toggleFavorite(project); }) });
 }
 
 void LMProjectListVC::duplicateProject(const Ref<LMLocalProject>& project)
@@ -182,11 +115,6 @@ void LMProjectListVC::duplicateProject(const Ref<LMLocalProject>& project)
     reloadGrid();
 }
 
-void LMProjectListVC::toggleFavorite(const Ref<LMLocalProject>& project)
-{
-    LMProjectFolderManager::shared().setFavorite(project);
-}
-
 void LMProjectListVC::didUpdateFavorite(const base::Notification& note)
 {
     projectscreens::applyFavoriteChange(projectList, note);
@@ -198,21 +126,6 @@ void LMProjectListVC::reloadProjectList()
     reloadGrid();
 }
 
-void LMProjectListVC::uploadProject(const Ref<LMLocalProject>& project)
-{
-    projectscreens::uploadProject(project->projectId);
-}
-
-void LMProjectListVC::deleteProject(const Ref<LMLocalProject>& project, bool reload)
-{
-    auto projectId = project->projectId;
-    if (!projectscreens::deleteLocalProject(projectId))
-        return;
-    std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == projectId; });
-    if (reload)
-        reloadGrid();
-}
-
 void LMProjectListVC::setSelectMode(bool on)
 {
     isSelectMode = on;
@@ -220,8 +133,7 @@ void LMProjectListVC::setSelectMode(bool on)
         for (auto& project : projectList)
             project->isSelected = false;
     }
-    if (delegate)
-        delegate->updateSelectionHeader(selectedProjects(), isSelectMode);
+    didToggleSelection();
     reloadGrid();
 }
 

@@ -17,14 +17,6 @@ namespace {
 constexpr double kHeaderHeight = 56;
 }
 
-LMProjectSelectVC::~LMProjectSelectVC()
-{
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
-}
-
 void LMProjectSelectVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
@@ -43,11 +35,9 @@ void LMProjectSelectVC::loadView()
     add->setAutoresizingMask(Mask::FlexibleLeftMargin);
     add->addAction([this](ui::Control&) { addSelectedProjects(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(add);
-    m_collectionView = LMProjectCell::makeGrid({ 0, kHeaderHeight, width, bounds.height() - kHeaderHeight });
-    root->addSubview(m_collectionView);
+    root->addSubview(makeGrid({ 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }));
     lblTitle = title;
     btnAdd = add;
-    projectsCollectionView = m_collectionView;
     setView(root);
 }
 
@@ -79,11 +69,11 @@ std::vector<Ref<LMLocalProject>> LMProjectSelectVC::excludeFolderProjects(
 
 void LMProjectSelectVC::setupCollectionView()
 {
+    // The picker only selects: every tap toggles a project.
+    isSelectMode = true;
     updateSelectUI();
-    m_collectionView->setDelegate(this);
-    m_collectionView->setDataSource(this);
-    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
-    m_collectionView->reloadData();
+    connectGrid();
+    reloadGrid();
 }
 
 void LMProjectSelectVC::updateSelectUI()
@@ -95,42 +85,9 @@ void LMProjectSelectVC::updateSelectUI()
         projectscreens::setButtonActive(*button, count > 0);
 }
 
-size_t LMProjectSelectVC::numberOfItems(ui::CollectionView&, size_t)
+void LMProjectSelectVC::didToggleSelection()
 {
-    return projectList.size();
-}
-
-Ref<ui::CollectionViewCell> LMProjectSelectVC::cellForItem(ui::CollectionView& collectionView, ui::IndexPath path)
-{
-    auto cell = collectionView.dequeueReusableCell(LMProjectCell::kReuseIdentifier, path);
-    auto projectCell = std::dynamic_pointer_cast<LMProjectCell>(cell);
-    if (!projectCell || path.item >= projectList.size()) {
-        cell->setHidden(true);
-        return cell;
-    }
-    projectCell->setHidden(false);
-    projectCell->configure(projectList[path.item], true);
-    return cell;
-}
-
-void LMProjectSelectVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
-{
-    if (path.item >= projectList.size())
-        return;
-    auto& project = projectList[path.item];
-    LMProjectCell::toggleSelection(*project, collectionView, path);
     updateSelectUI();
-}
-
-gfx::Size LMProjectSelectVC::collectionViewSizeForItem(
-    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    return path.item < projectList.size() ? projectList[path.item]->thumbSize : gfx::Size { 1, 1 };
-}
-
-size_t LMProjectSelectVC::collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return projectscreens::columnCount();
 }
 
 void LMProjectSelectVC::onCancel()

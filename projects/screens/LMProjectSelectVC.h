@@ -3,9 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kit/WaterfallLayout.h"
-#include "platform/ui/lists/CollectionViewDelegate.h"
-#include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/LMProjectGridVC.h"
 #include "projects/store/Forward.h"
 
 namespace ui {
@@ -23,13 +21,9 @@ public:
 
 // The project picker of a folder: offers the projects the folder does not list yet (for the favourites, the
 // projects that are not favourites) and adds the selected ones.
-class LMProjectSelectVC : public LMProjectsBaseVC,
-                          public ui::CollectionViewDataSource,
-                          public ui::CollectionViewDelegate,
-                          public kit::WaterfallLayoutDelegate {
+class LMProjectSelectVC : public LMProjectGridVC {
 public:
     static constexpr std::string_view kClassName = "LMProjectSelectVC";
-    ~LMProjectSelectVC() override;
 
     bool isFavoriteFolder { false };
     Ref<LMFolder> folder;
@@ -37,8 +31,6 @@ public:
     WeakRef<LMProjectSelectVCDelegate> delegate;
     WeakRef<ui::Label> lblTitle;
     WeakRef<ui::Button> btnAdd;
-    WeakRef<ui::CollectionView> projectsCollectionView;
-    std::vector<Ref<LMLocalProject>> projectList;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -48,12 +40,10 @@ public:
     void addSelectedProjects();
     std::vector<Ref<LMLocalProject>> excludeFolderProjects(const std::vector<Ref<LMLocalProject>>& all) const;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    // Nothing opens from the picker, and its cells show no "more" button.
+    void openProject(const Ref<LMLocalProject>&) override { }
+    void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View&) override { }
 
 private:
-    Ref<ui::CollectionView> m_collectionView;
+    void didToggleSelection() override;
 };

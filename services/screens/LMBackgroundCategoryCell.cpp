@@ -2,6 +2,7 @@
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "controls/online/LMWebPhotoCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -75,9 +76,7 @@ Ref<ui::CollectionViewCell> LMBackgroundCategoryCell::cellForItem(ui::Collection
         auto self = weakSelf.lock();
         if (!self || !self->itemList)
             return;
-        bool changed = self->itemList->recordThumbnailSize(thumbnail, *image);
-        if (changed)
-            self->itemCollectionView->collectionViewLayout().invalidateLayout();
+        onlinemedia::keepThumbnailSize(*self->itemList, thumbnail, *image, self->itemCollectionView.get());
     });
     return cell;
 }

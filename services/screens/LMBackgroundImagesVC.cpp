@@ -123,9 +123,8 @@ Ref<ui::CollectionViewCell> LMBackgroundImagesVC::cellForItem(ui::CollectionView
         auto self = weakSelf.lock();
         if (!self || !self->backgroundImageList)
             return;
-        bool changed = self->backgroundImageList->recordThumbnailSize(thumbnail, *image);
-        if (auto grid = self->bgListCollectionView.lock(); grid && changed)
-            grid->collectionViewLayout().invalidateLayout();
+        onlinemedia::keepThumbnailSize(
+            *self->backgroundImageList, thumbnail, *image, self->bgListCollectionView.lock().get());
     });
     return cell;
 }

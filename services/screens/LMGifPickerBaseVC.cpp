@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
 namespace {
@@ -95,6 +96,26 @@ std::string LMGifPickerBaseVC::searchText() const
 {
     auto bar = gifSearchBar.lock();
     return bar ? bar->text() : std::string();
+}
+
+Ref<ui::CollectionView> LMGifPickerBaseVC::answerGrid(std::uint64_t generation, Ref<ui::CollectionView> grid) const
+{
+    if (!isCurrent(generation))
+        return nullptr;
+    kit::ProgressHud::dismiss();
+    return grid;
+}
+
+std::uint64_t LMGifPickerBaseVC::startFreshLoad()
+{
+    auto generation = nextGeneration();
+    auto text = searchText();
+    isTrendingMode = text.empty();
+    if (!isTrendingMode)
+        shell::logContentSearch(text, "GIF");
+    if (auto label = viewTrendingLabel.lock())
+        label->setHidden(!isTrendingMode);
+    return generation;
 }
 
 void LMGifPickerBaseVC::clickOnBack()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "platform/base/Url.h"
@@ -63,6 +64,25 @@ protected:
     // A loaded page into the grid; a fresh list starts at the top.
     static void showPage(ui::CollectionView&, bool loadMore);
 
+    // The grid an answer of `generation` goes into, the HUD dismissed; none when a newer load has started (the
+    // answer is dropped) or the grid is gone.
+    Ref<ui::CollectionView> answerGrid(std::uint64_t generation, Ref<ui::CollectionView> grid) const;
+    // A search page into the grid: when records came, they follow the list's and the next page's mark is kept
+    // (none ends the list); the footer finishes either way.
+    template<typename Record, typename Next>
+    static void appendSearchPage(ui::CollectionView& grid, std::optional<std::vector<Ref<Record>>> records,
+        std::optional<Next> next, bool loadMore, std::vector<Ref<Record>>& list, std::optional<Next>& nextMark,
+        bool& listEnded)
+    {
+        if (records) {
+            list.insert(list.end(), records->begin(), records->end());
+            nextMark = std::move(next);
+            listEnded = !nextMark;
+            showPage(grid, loadMore);
+        }
+        finishPaging(grid, listEnded);
+    }
+
     // The search bar's text as typed ("" without one).
     std::string searchText() const;
     // A fresh load: a new generation, so answers still on their way are dropped.
@@ -70,6 +90,9 @@ protected:
     // Further pages belong to the load that showed the list.
     std::uint64_t currentGeneration() const { return m_generation; }
     bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
+    // A fresh load from the search bar: a new generation, trending mode when no text is typed (a search is
+    // logged), the trending caption shown with it.
+    std::uint64_t startFreshLoad();
 
     virtual void loadGIFs(bool loadMore) = 0;
 

@@ -1,5 +1,6 @@
 #include "services/screens/LMImageListVC.h"
 
+#include "controls/TitleStripStyle.h"
 #include "controls/online/LMPhotoChooser.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
@@ -138,14 +139,7 @@ void LMImageListVC::setupToolPicker()
         return;
     picker->setDataSource(this);
     picker->setDelegate(this);
-    picker->setFont(text::Font::boldSystemFont(13));
-    picker->setHighlightedFont(text::Font::boldSystemFont(13));
-    auto white = ui::DynamicColor(gfx::Color::white());
-    picker->setTextColor(shell::NamedColors::text_subtool_default().value_or(white));
-    picker->setHighlightedTextColor(shell::NamedColors::text_subtool_highlight().value_or(white));
-    picker->setInteritemSpacing(25);
-    picker->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    picker->setMaskDisabled(false);
+    controls::styleTitleStrip(*picker);
     picker->selectItem(0, false, true, false);
     picker->reloadData();
 }

@@ -100,9 +100,8 @@ Ref<ui::CollectionViewCell> LMImageListVC::cellForItem(ui::CollectionView& grid,
         auto self = weakSelf.lock();
         if (!self)
             return;
-        bool changed = self->lumettoImageList.recordThumbnailSize(thumbnail, *image);
-        if (auto grid = self->lumettoImageCollectionView.lock(); grid && changed)
-            grid->collectionViewLayout().invalidateLayout();
+        onlinemedia::keepThumbnailSize(
+            self->lumettoImageList, thumbnail, *image, self->lumettoImageCollectionView.lock().get());
     });
     return cell;
 }

@@ -178,10 +178,7 @@ void LMSelectGIFVC::resetLists()
 void LMSelectGIFVC::loadGIFs(bool loadMore)
 {
     if (!loadMore) {
-        auto text = searchText();
-        isTrendingMode = text.empty();
-        if (!isTrendingMode)
-            shell::logContentSearch(text, "GIF");
+        startFreshLoad();
         resetLists();
     }
     if (mSelectedTab == LM_GIF_TYPE_TAB::none)
@@ -243,10 +240,7 @@ void LMSelectGIFVC::loadTrending(LM_GIF_TYPE_TAB tab, bool loadMore)
 
 void LMSelectGIFVC::onTrendingLoaded(LM_GIF_TYPE_TAB tab, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
-    auto grid = gridOf(tab);
+    auto grid = answerGrid(generation, gridOf(tab));
     if (!grid)
         return;
     showPage(*grid, loadMore);
@@ -292,38 +286,17 @@ void LMSelectGIFVC::searchTab(LM_GIF_TYPE_TAB tab, bool loadMore)
 void LMSelectGIFVC::onTenorPage(
     services::LMTenorEngine::Records records, std::optional<std::string> next, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
-    auto grid = tenorCollectionView.lock();
-    if (!grid)
-        return;
-    if (records) {
-        tenorGIFList.insert(tenorGIFList.end(), records->begin(), records->end());
-        tenorPos = next && !next->empty() ? next : std::nullopt;
-        m_tenorEnded = !tenorPos;
-        showPage(*grid, loadMore);
-    }
-    finishPaging(*grid, m_tenorEnded);
+    if (auto grid = answerGrid(generation, tenorCollectionView.lock()))
+        appendSearchPage(*grid, std::move(records), std::move(next), loadMore, tenorGIFList, tenorPos, m_tenorEnded);
 }
 
 void LMSelectGIFVC::onGiphyPage(LM_GIF_TYPE_TAB tab, services::LMGiphyEngine::Records records,
     std::optional<std::int64_t> next, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
-    auto grid = gridOf(tab);
-    if (!grid)
-        return;
-    if (records) {
-        auto& list = tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList;
-        list.insert(list.end(), records->begin(), records->end());
-        (tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset) = next;
-        endedFlag(tab) = !next;
-        showPage(*grid, loadMore);
-    }
-    finishPaging(*grid, endedFlag(tab));
+    if (auto grid = answerGrid(generation, gridOf(tab)))
+        appendSearchPage(*grid, std::move(records), next, loadMore,
+            tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList,
+            tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset, endedFlag(tab));
 }
 
 size_t LMSelectGIFVC::numberOfItems(ui::CollectionView& grid, size_t)

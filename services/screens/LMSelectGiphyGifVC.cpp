@@ -86,13 +86,7 @@ void LMSelectGiphyGifVC::loadGIFs(bool loadMore)
 {
     auto kind = isStickersMode ? Kind::stickers : Kind::gifs;
     if (!loadMore) {
-        nextGeneration();
-        auto text = searchText();
-        isTrendingMode = text.empty();
-        if (!isTrendingMode)
-            shell::logContentSearch(text, "GIF");
-        if (auto label = viewTrendingLabel.lock())
-            label->setHidden(!isTrendingMode);
+        startFreshLoad();
         for (auto each : { Kind::gifs, Kind::stickers }) {
             auto current = tab(each);
             current.offset.reset();
@@ -176,33 +170,21 @@ void LMSelectGiphyGifVC::search(Kind kind, bool loadMore)
 void LMSelectGiphyGifVC::onSearchPageLoaded(Kind kind, services::LMGiphyEngine::Records records,
     std::optional<std::int64_t> nextOffset, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
     auto current = tab(kind);
-    if (!current.grid)
-        return;
-    if (records) {
-        current.list.insert(current.list.end(), records->begin(), records->end());
-        current.offset = nextOffset;
-        current.ended = !nextOffset;
-        showPage(*current.grid, loadMore);
-    }
-    finishPaging(*current.grid, current.ended);
+    if (auto grid = answerGrid(generation, current.grid))
+        appendSearchPage(*grid, std::move(records), nextOffset, loadMore, current.list, current.offset, current.ended);
 }
 
 void LMSelectGiphyGifVC::onTrendingLoaded(
     Kind kind, const std::vector<Ref<services::LMGiphyObject>>& list, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
     auto current = tab(kind);
-    if (!current.grid)
+    auto grid = answerGrid(generation, current.grid);
+    if (!grid)
         return;
     current.list = list;
-    showPage(*current.grid, loadMore);
-    finishPaging(*current.grid, false);
+    showPage(*grid, loadMore);
+    finishPaging(*grid, false);
 }
 
 size_t LMSelectGiphyGifVC::numberOfItems(ui::CollectionView& collection, size_t)

@@ -44,13 +44,7 @@ void LMSelectTenorGifVC::loadGIFs(bool loadMore)
             });
         return;
     }
-    auto generation = nextGeneration();
-    auto text = searchText();
-    isTrendingMode = text.empty();
-    if (!isTrendingMode)
-        shell::logContentSearch(text, "GIF");
-    if (auto label = viewTrendingLabel.lock())
-        label->setHidden(!isTrendingMode);
+    auto generation = startFreshLoad();
     pos.reset();
     isListEnded = false;
     gifList.clear();
@@ -101,28 +95,14 @@ void LMSelectTenorGifVC::loadMoreGIFs()
 void LMSelectTenorGifVC::onSearchPageLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>> records,
     std::optional<std::string> next, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
-    auto grid = gifCollectionView.lock();
-    if (!grid)
-        return;
-    if (records) {
-        pos = next && !next->empty() ? next : std::nullopt;
-        isListEnded = !pos;
-        gifList.insert(gifList.end(), records->begin(), records->end());
-        showPage(*grid, loadMore);
-    }
-    finishPaging(*grid, isListEnded);
+    if (auto grid = answerGrid(generation, gifCollectionView.lock()))
+        appendSearchPage(*grid, std::move(records), std::move(next), loadMore, gifList, pos, isListEnded);
 }
 
 void LMSelectTenorGifVC::onTrendingLoaded(
     const std::vector<Ref<services::LMTenorObject>>& list, bool loadMore, std::uint64_t generation)
 {
-    if (!isCurrent(generation))
-        return;
-    kit::ProgressHud::dismiss();
-    auto grid = gifCollectionView.lock();
+    auto grid = answerGrid(generation, gifCollectionView.lock());
     if (!grid)
         return;
     gifList = list;

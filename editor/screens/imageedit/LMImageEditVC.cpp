@@ -13,6 +13,7 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/hotspot/LMHotspotView.h"
+#include "editor/screens/EditMainHost.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/base/NameTable.h"
@@ -139,10 +140,7 @@ void LMImageEditVC::markEdited() const
 void LMImageEditVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            m_editMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
-    }
+    m_editMainVC = editMainHosting(*this);
     m_editorView = LMEditorView::current();
     setupEditTools();
     auto& center = base::NotificationCenter::defaultCenter();

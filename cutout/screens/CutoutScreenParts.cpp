@@ -1,0 +1,36 @@
+#include "cutout/screens/CutoutScreenParts.h"
+
+#include "cutout/LMCutoutManager.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/AppData.h"
+#include "shell/CutoutInputs.h"
+
+Ref<ui::Button> makeCutoutIntroButton(
+    const std::string& title, const std::string& identifier, std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setTitle(title);
+    button->setTitleColor(gfx::Color::white());
+    button->setTitleLabelFont(text::Font::boldSystemFont(17));
+    ui::DynamicBackground::set(*button, ui::DynamicColor::systemBlue());
+    button->layer().setCornerRadius(24);
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    return button;
+}
+
+bool keepFinishedCutout(const Ref<gfx::Image>& cutout, bool isFromHome,
+    const WeakRef<shell::LMCutoutToolDelegate>& receiver, ui::NavigationController* navigation)
+{
+    LMCutoutManager::shared().saveCutout(cutout);
+    if (isFromHome) {
+        shell::AppData::shared().openCutoutEditor(cutout, navigation);
+        return true;
+    }
+    if (auto delegate = receiver.lock())
+        delegate->didFinishCutout(cutout);
+    return false;
+}
