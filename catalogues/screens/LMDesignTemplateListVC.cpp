@@ -17,6 +17,7 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/CustomCanvasSize.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void LMDesignTemplateListVC::selectDesign(size_t row)
     const auto& item = mCanvasList[row];
     shell::logCanvas(base::stringOr(item, "Name"), std::nullopt);
     if (design_catalogue::allowsCustomSize(item)) {
-        design_catalogue::presentCustomSizeDialog(
+        shell::presentCustomCanvasSizeDialog(
             *this, std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this()));
         return;
     }
