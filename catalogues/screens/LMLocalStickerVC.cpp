@@ -4,11 +4,11 @@
 
 #include "catalogues/screens/LMMemeMenuVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

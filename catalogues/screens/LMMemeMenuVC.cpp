@@ -2,9 +2,9 @@
 
 #include "catalogues/screens/LMLocalStickerVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "catalogues/screens/LMStickerSubmenuCell.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/base/Strings.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/ui/controls/Button.h"
