@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMThumbnailCell.h"
@@ -165,11 +166,5 @@ void LMDesignTemplateListVC::onBack()
 
 void LMDesignTemplateListVC::closeDesignChooser()
 {
-    auto* navigation = navigationController();
-    if (!navigation)
-        return;
-    if (fromEditMode)
-        navigation->popViewController(true);
-    else
-        navigation->dismiss(true);
+    catalogue_screens::closeChooser(*this, fromEditMode);
 }

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerCatalogue.h"
 #include "controls/ActionTile.h"
 #include "platform/base/Log.h"
@@ -65,16 +66,9 @@ LMGraphicCategoryListVC::~LMGraphicCategoryListVC()
 {
     for (auto id : m_observers)
         base::NotificationCenter::defaultCenter().removeObserver(id);
-    for (auto* table : { tblCategories.get(), tblSearchResult.get() }) {
-        if (table) {
-            table->setDataSource(nullptr);
-            table->setDelegate(nullptr);
-        }
-    }
-    if (suggestionCollectionView) {
-        suggestionCollectionView->setDataSource(nullptr);
-        suggestionCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblCategories);
+    catalogue_screens::detachList(tblSearchResult);
+    catalogue_screens::detachList(suggestionCollectionView);
     if (searchBar)
         searchBar->setDelegate(nullptr);
 }
@@ -141,8 +135,7 @@ void LMGraphicCategoryListVC::loadView()
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
     ui::DynamicBackground::set(
         *viewSearchResult, shell::NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
-    tblSearchResult = ui::TableView::create(root->bounds());
-    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
+    tblSearchResult = catalogue_screens::makeTagSuggestionTable(root->bounds());
     viewSearchResult->addSubview(tblSearchResult);
     root->addSubview(viewSearchResult);
 }
@@ -174,14 +167,9 @@ void LMGraphicCategoryListVC::viewDidLoad()
     viewSearchResult->setHidden(true);
     tblSearchResult->setDataSource(this);
     tblSearchResult->setDelegate(this);
-    tblSearchResult->registerClass<ui::TableViewCell>("itemCell");
     tblSearchResult->setTableFooterView(ui::View::create({}));
 
-    searchBar->setDelegate(this);
-    searchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
-    searchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
-    searchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
-    searchBar->searchTextField().setFont(text::Font::systemFont(17));
+    catalogue_screens::setUpSearchBar(*searchBar, this);
     searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));
     searchBar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
 
@@ -338,11 +326,7 @@ size_t LMGraphicCategoryListVC::numberOfRows(ui::TableView& table, size_t sectio
 Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
     if (&table == tblSearchResult.get()) {
-        auto cell = table.dequeueReusableCell("itemCell", path);
-        cell->contentView().setBackgroundColor(gfx::Color::white());
-        cell->textLabel().setTextColor(ui::DynamicColor(gfx::Color::black()));
-        cell->textLabel().setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
-        return cell;
+        return catalogue_screens::tagSuggestionRow(table, path, tagList);
     }
     // The catalogue is dark in both appearances: its titles are white.
     controls::LMRowHost host { *this, false, true };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMMemeMenuVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
 #include "controls/ToolPanelParts.h"
@@ -51,16 +52,12 @@ public:
 
 void LMLocalStickerVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMLocalStickerVC>()); });
+    catalogue_screens::registerScene<LMLocalStickerVC>();
 }
 
 LMLocalStickerVC::~LMLocalStickerVC()
 {
-    if (emojiCollectionView) {
-        emojiCollectionView->setDataSource(nullptr);
-        emojiCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(emojiCollectionView);
 }
 
 std::string LMLocalStickerVC::thumbnailName(std::int64_t number)

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMMemeMenuVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMLocalStickerVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
 #include "controls/ToolPanelParts.h"
@@ -60,16 +61,12 @@ public:
 
 void LMMemeMenuVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMMemeMenuVC>()); });
+    catalogue_screens::registerScene<LMMemeMenuVC>();
 }
 
 LMMemeMenuVC::~LMMemeMenuVC()
 {
-    if (subMenuCollectionView) {
-        subMenuCollectionView->setDataSource(nullptr);
-        subMenuCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(subMenuCollectionView);
 }
 
 void LMMemeMenuVC::loadView()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
 #include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
@@ -97,10 +98,7 @@ LMStickerDetailsSubmenuVC::~LMStickerDetailsSubmenuVC()
             row->onPageChanged = nullptr;
         }
     }
-    if (tblStickerPages) {
-        tblStickerPages->setDataSource(nullptr);
-        tblStickerPages->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblStickerPages);
 }
 
 void LMStickerDetailsSubmenuVC::loadView()
