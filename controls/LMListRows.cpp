@@ -23,6 +23,18 @@ namespace {
         return s_rows;
     }
 
+    std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::HostedRow>& hostedRows()
+    {
+        static std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::HostedRow> s_rows;
+        return s_rows;
+    }
+
+    LMHomeRowRegistry::BackgroundCategoryRow& backgroundCategoryRow()
+    {
+        static LMHomeRowRegistry::BackgroundCategoryRow s_factory;
+        return s_factory;
+    }
+
     LMHomeRowRegistry::CategoryRowFactory& templateCategoryRow()
     {
         static LMHomeRowRegistry::CategoryRowFactory s_factory;
@@ -165,6 +177,8 @@ void LMHomeRowRegistry::reset()
     auto& all = rows();
     for (auto it = all.begin(); it != all.end();)
         it = it->first == LM_LIST_CELL_TYPE::_loading ? std::next(it) : all.erase(it);
+    hostedRows().clear();
+    backgroundCategoryRow() = nullptr;
 }
 
 LMHomeRowRegistry::CategoryRowFactory::Registration LMHomeRowRegistry::registerTemplateCategoryRow(
@@ -195,6 +209,57 @@ Ref<ui::TableViewCell> LMHomeRowRegistry::makeCategoryRow(
     auto& factory
         = std::holds_alternative<shell::LMTemplateCategory>(category) ? templateCategoryRow() : graphicCategoryRow();
     return factory ? factory(table, category, home) : nullptr;
+}
+
+Ref<ui::TableViewCell> dequeueHostedRow(
+    ui::TableView& table, const std::string& identifier, const std::function<Ref<ui::TableViewCell>()>& make)
+{
+    if (auto cell = table.dequeueReusableCell(identifier))
+        return cell;
+    table.registerCell(identifier, make);
+    return table.dequeueReusableCell(identifier);
+}
+
+void LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE kind, HostedRow row)
+{
+    if (kind == LM_LIST_CELL_TYPE::_none || !row.make)
+        return;
+    hostedRows()[kind] = std::move(row);
+}
+
+bool LMHomeRowRegistry::hasHostedRow(LM_LIST_CELL_TYPE kind)
+{
+    return hostedRows().count(kind) > 0;
+}
+
+Ref<ui::TableViewCell> LMHomeRowRegistry::makeHostedRow(
+    LM_LIST_CELL_TYPE kind, ui::TableView& table, ui::IndexPath path, const LMRowHost& host)
+{
+    auto found = hostedRows().find(kind);
+    return found == hostedRows().end() ? nullptr : found->second.make(table, path, host);
+}
+
+double LMHomeRowRegistry::hostedRowHeight(LM_LIST_CELL_TYPE kind)
+{
+    auto found = hostedRows().find(kind);
+    return found == hostedRows().end() ? 0 : found->second.height;
+}
+
+void LMHomeRowRegistry::registerBackgroundCategoryRow(BackgroundCategoryRow factory)
+{
+    backgroundCategoryRow() = std::move(factory);
+}
+
+bool LMHomeRowRegistry::hasBackgroundCategoryRow()
+{
+    return bool(backgroundCategoryRow());
+}
+
+Ref<ui::TableViewCell> LMHomeRowRegistry::makeBackgroundCategoryRow(
+    const shell::LMAssetCategory& category, const LMRowHost& host)
+{
+    auto& factory = backgroundCategoryRow();
+    return factory ? factory(category, host) : nullptr;
 }
 
 } // namespace controls

@@ -8,6 +8,7 @@
 
 #include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
+#include "platform/ui/lists/IndexPath.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMTemplateCategory.h"
@@ -76,6 +77,14 @@ public:
     void layoutSubviews() override;
 };
 
+// What a chooser tells a row it hosts: the screen holding it, which becomes the row's delegate where it
+// implements the row's interface (controls/ChooserRowDelegates.h), and the flags the row shows with.
+struct LMRowHost {
+    ui::ViewController& screen;
+    bool isFromStartPage { false };
+    bool isGraphicMode { false };
+};
+
 // Which row classes exist: each kind's owner registers a factory for its row under the kind, and the
 // lists register every known row on their tables. A kind without a registered row is left out of the
 // lists that show it, so a row whose owner is not built yet never shows as an empty row. Main thread only.
@@ -88,7 +97,7 @@ public:
     static bool hasRow(LM_LIST_CELL_TYPE);
     // Registers every known row on `table` under its kind's reuse identifier.
     static void registerRows(ui::TableView& table);
-    // Forgets every row except the loading row (between tests).
+    // Forgets every row except the loading row, hosted rows included (between tests).
     static void reset();
 
     // The rows of one remote category (a template category, or a graphic category in the graphic-list
@@ -103,7 +112,32 @@ public:
     static bool hasGraphicCategoryRow();
     // Null when no row is registered for the category's kind.
     static Ref<ui::TableViewCell> makeCategoryRow(ui::TableView&, const RemoteCategory&, ui::ViewController& home);
+
+    // The rows the choosers host from other modules (the recent rows, the GIF rows), made for a host with
+    // their height in its table; the row's module registers each once for the program.
+    struct HostedRow {
+        std::function<Ref<ui::TableViewCell>(ui::TableView&, ui::IndexPath, const LMRowHost&)> make;
+        double height { 0 };
+    };
+    static void registerHostedRow(LM_LIST_CELL_TYPE, HostedRow);
+    static bool hasHostedRow(LM_LIST_CELL_TYPE);
+    // Null when no row of the kind is registered.
+    static Ref<ui::TableViewCell> makeHostedRow(LM_LIST_CELL_TYPE, ui::TableView&, ui::IndexPath, const LMRowHost&);
+    // 0 when no row of the kind is registered.
+    static double hostedRowHeight(LM_LIST_CELL_TYPE);
+    // The photo chooser's row of one featured background category, configured with it.
+    using BackgroundCategoryRow
+        = std::function<Ref<ui::TableViewCell>(const shell::LMAssetCategory&, const LMRowHost&)>;
+    static void registerBackgroundCategoryRow(BackgroundCategoryRow);
+    static bool hasBackgroundCategoryRow();
+    // Null when none is registered.
+    static Ref<ui::TableViewCell> makeBackgroundCategoryRow(const shell::LMAssetCategory&, const LMRowHost&);
 };
+
+// A pooled row of `identifier` from `table`, or a new one, teaching the table the row's class (`make`) on the
+// first row of a host that did not register it.
+Ref<ui::TableViewCell> dequeueHostedRow(
+    ui::TableView&, const std::string& identifier, const std::function<Ref<ui::TableViewCell>()>& make);
 
 // What a row made for a home list reads of that list; the home screens implement it.
 class LMHomeListModes {

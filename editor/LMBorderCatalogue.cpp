@@ -110,17 +110,4 @@ std::optional<std::string> borderImageURL(const std::optional<base::Url>& base, 
     return under(base, { text(pack, "Path", ""), imageFileName(pack, n) });
 }
 
-size_t pageCount(size_t entries)
-{
-    return (entries + kCellsPerPage - 1) / kCellsPerPage;
-}
-
-size_t pageForOffset(double offsetX, double width, size_t pages)
-{
-    if (!(width > 0) || pages == 0)
-        return 0;
-    double page = std::floor((offsetX - width / 2) / width) + 1;
-    return size_t(std::clamp(page, 0.0, double(pages - 1)));
-}
-
 } // namespace border_catalogue

@@ -8,10 +8,8 @@
 #include "platform/base/Url.h"
 
 // The "Borders" section of the asset catalogue: its packs, the file names of a pack's borders and their
-// addresses under the content host, and the paging of the border screens (ten cells a page). Pure.
+// addresses under the content host. Pure.
 namespace border_catalogue {
-
-inline constexpr size_t kCellsPerPage = 10;
 
 // CDNPath / Borders.Path; none without either or when CDNPath does not parse.
 std::optional<base::Url> baseURL(const base::Json& assets);
@@ -29,9 +27,5 @@ int itemCount(const base::Json& pack);
 std::optional<std::string> packThumbnailURL(const std::optional<base::Url>& base, const base::Json& pack);
 std::optional<std::string> borderThumbnailURL(const std::optional<base::Url>& base, const base::Json& pack, int n);
 std::optional<std::string> borderImageURL(const std::optional<base::Url>& base, const base::Json& pack, int n);
-
-size_t pageCount(size_t entries);
-// The page a deceleration ends on: floor((x - width / 2) / width) + 1, within the pages.
-size_t pageForOffset(double offsetX, double width, size_t pages);
 
 } // namespace border_catalogue

@@ -13,7 +13,7 @@ class ViewController;
 
 namespace shell {
 
-// Where a camera entry hands what the camera took: a still, or a recorded movie file.
+// Where a camera or photo library entry hands what was taken or picked: a still, or a movie file.
 struct LMCameraDelivery {
     std::function<void(const Ref<gfx::Image>&)> photo;
     std::function<void(const base::Url&)> movie;
@@ -23,5 +23,12 @@ struct LMCameraDelivery {
 // the rows that offer a camera entry cannot see; without it they show the no-camera alert. Main thread only.
 using LMCameraOpener = base::Hook<void(ui::ViewController& presenter, bool videoAllowed, LMCameraDelivery)>;
 LMCameraOpener& cameraOpener();
+// The camera through the installed opener; without one, the no-camera alert over the screen.
+void openCamera(ui::ViewController& presenter, bool videoAllowed, LMCameraDelivery);
+
+// Opens the photo library over the screen for one still, delivered upright within the editor's size limit.
+// Installed by the same module as the camera; screens that offer a library entry check it is there.
+using LMLibraryPhotoOpener = base::Hook<void(ui::ViewController& presenter, LMCameraDelivery)>;
+LMLibraryPhotoOpener& libraryPhotoOpener();
 
 } // namespace shell

@@ -91,11 +91,9 @@ void LMFontPickerVC::releaseShared()
 
 void LMFontPickerVC::openFromPanel(ui::ViewController& panel, const std::optional<text::Font>& font)
 {
-    ui::ViewController* presenter
-        = panel.navigationController() ? static_cast<ui::ViewController*>(panel.navigationController()) : &panel;
-    while (presenter->parent())
-        presenter = presenter->parent();
-    open(*presenter, font);
+    ui::ViewController& from
+        = panel.navigationController() ? static_cast<ui::ViewController&>(*panel.navigationController()) : panel;
+    open(from.outermostAncestor(), font);
 }
 
 void LMFontPickerVC::open(ui::ViewController& presenter, const std::optional<text::Font>& font)

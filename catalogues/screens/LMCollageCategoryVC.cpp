@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMCollageCategoryVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMCollageCatalogue.h"
 #include "catalogues/screens/LMCollageListParts.h"
 #include "catalogues/screens/LMCollageListVC.h"
@@ -10,10 +11,7 @@
 
 LMCollageCategoryVC::~LMCollageCategoryVC()
 {
-    if (tblCollageCategories) {
-        tblCollageCategories->setDataSource(nullptr);
-        tblCollageCategories->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblCollageCategories);
 }
 
 void LMCollageCategoryVC::loadView()
@@ -48,9 +46,7 @@ void LMCollageCategoryVC::viewWillAppear(bool animated)
 void LMCollageCategoryVC::viewDidLayoutSubviews()
 {
     LMCollageListBaseVC::viewDidLayoutSubviews();
-    auto bounds = view().bounds();
-    tblCollageCategories->setFrame({ 0, collage_lists::kHeaderHeight, bounds.width(),
-        std::max(0.0, bounds.height() - collage_lists::kHeaderHeight) });
+    tblCollageCategories->setFrame(collage_lists::listFrame(view().bounds()));
 }
 
 void LMCollageCategoryVC::loadCollageCategories()
@@ -81,13 +77,7 @@ void LMCollageCategoryVC::loadCollageCategories(const base::Json& assets)
 
 void LMCollageCategoryVC::onBack()
 {
-    auto* navigation = navigationController();
-    if (!navigation)
-        return;
-    if (fromChangeLayoutFlag)
-        navigation->popViewController(true);
-    else
-        navigation->dismiss(true);
+    catalogue_screens::closeChooser(*this, fromChangeLayoutFlag);
 }
 
 void LMCollageCategoryVC::seeAllCollages(const base::Json& categoryInfo)

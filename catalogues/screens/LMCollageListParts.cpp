@@ -1,5 +1,7 @@
 #include "catalogues/screens/LMCollageListParts.h"
 
+#include <algorithm>
+
 #include "platform/text/Font.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
@@ -47,6 +49,11 @@ Ref<ui::Label> addHeaderBar(ui::View& root, const std::string& title, std::funct
     label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root.addSubview(label);
     return label;
+}
+
+gfx::Rect listFrame(gfx::Rect bounds, double top)
+{
+    return { 0, top, bounds.width(), std::max(0.0, bounds.height() - top) };
 }
 
 } // namespace collage_lists

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMCollageCatalogue.h"
 #include "catalogues/screens/LMCollageListParts.h"
 #include "catalogues/screens/LMCollageThumbnailCell.h"
@@ -15,10 +16,7 @@
 
 LMCollageListVC::~LMCollageListVC()
 {
-    if (collageListCollectionView) {
-        collageListCollectionView->setDataSource(nullptr);
-        collageListCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(collageListCollectionView);
 }
 
 Ref<ui::CollectionView> LMCollageListVC::makeGrid(const char* identifier)
@@ -56,9 +54,7 @@ void LMCollageListVC::viewWillAppear(bool animated)
 void LMCollageListVC::viewDidLayoutSubviews()
 {
     LMCollageListBaseVC::viewDidLayoutSubviews();
-    auto bounds = view().bounds();
-    collageListCollectionView->setFrame({ 0, collage_lists::kHeaderHeight, bounds.width(),
-        std::max(0.0, bounds.height() - collage_lists::kHeaderHeight) });
+    collageListCollectionView->setFrame(collage_lists::listFrame(view().bounds()));
 }
 
 void LMCollageListVC::loadItems()

@@ -1,16 +1,12 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 
-#include "platform/ui/screens/Storyboard.h"
-
-#include "editor/screens/LMCustomCanvasSizeVC.h"
-
 #include <algorithm>
 #include <cmath>
 
-#include "editor/screens/LMEditCanvasVC.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "shell/CustomCanvasSize.h"
 #include "shell/EditorInputs.h"
 
 namespace design_catalogue {
@@ -115,19 +111,6 @@ void pushDesignEditor(ui::NavigationController& navigation, const base::Json& de
     inputs.canvasSize = acceptedSize;
     inputs.designItem = designItem;
     shell::AppData::shared().openEditorWithInputs(inputs, &navigation);
-}
-
-void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate)
-{
-    auto storyboard = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
-    auto dialog
-        = storyboard ? storyboard->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
-    if (!dialog)
-        return;
-    dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-    dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-    dialog->delegate = std::move(delegate);
-    screen.present(dialog, true);
 }
 
 } // namespace design_catalogue

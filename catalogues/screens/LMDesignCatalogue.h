@@ -8,7 +8,6 @@
 #include "platform/base/Url.h"
 #include "platform/gfx/Size.h"
 
-class LMCustomeCanvasSizeVCDelegate;
 namespace ui {
 class NavigationController;
 class ViewController;
@@ -41,7 +40,5 @@ std::optional<gfx::Size> acceptedCanvasSize(gfx::Size);
 void showRefusedSize(ui::ViewController& screen);
 // Pushes the editor on a new design of `designItem` at `size` already accepted by acceptedCanvasSize.
 void pushDesignEditor(ui::NavigationController&, const base::Json& designItem, gfx::Size acceptedSize);
-// The custom size dialog over `screen`, reporting to `delegate`; nothing when the dialog is not registered.
-void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate);
 
 } // namespace design_catalogue

@@ -9,6 +9,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/CustomCanvasSize.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void LMDesignListCell::openCanvasSize(size_t index)
     shell::logCanvas(base::stringOr(entry, "Name"), std::string("Start Screen"));
     if (design_catalogue::allowsCustomSize(entry)) {
         if (auto* holder = hostScreen())
-            design_catalogue::presentCustomSizeDialog(
+            shell::presentCustomCanvasSizeDialog(
                 *holder, std::static_pointer_cast<LMDesignListCell>(shared_from_this()));
         return;
     }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "controls/online/LMOnlineListCell.h"
-#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
+#include "shell/CustomCanvasSize.h"
 
 // The home's canvas row ("lmDesignListCell"): a strip of the canvas sizes of the start-screen catalogue.
 // A size opens the editing screen on a blank design of it; the entry that allows a custom size asks for one

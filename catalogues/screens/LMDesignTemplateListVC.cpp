@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMThumbnailCell.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/CustomCanvasSize.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ void LMDesignTemplateListVC::selectDesign(size_t row)
     const auto& item = mCanvasList[row];
     shell::logCanvas(base::stringOr(item, "Name"), std::nullopt);
     if (design_catalogue::allowsCustomSize(item)) {
-        design_catalogue::presentCustomSizeDialog(
+        shell::presentCustomCanvasSizeDialog(
             *this, std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this()));
         return;
     }
@@ -164,11 +166,5 @@ void LMDesignTemplateListVC::onBack()
 
 void LMDesignTemplateListVC::closeDesignChooser()
 {
-    auto* navigation = navigationController();
-    if (!navigation)
-        return;
-    if (fromEditMode)
-        navigation->popViewController(true);
-    else
-        navigation->dismiss(true);
+    catalogue_screens::closeChooser(*this, fromEditMode);
 }

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
+#include "shell/CustomCanvasSize.h"
 #include "shell/LMCanvasSizeChooser.h"
 
 namespace ui {

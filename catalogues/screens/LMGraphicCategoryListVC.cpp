@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerCatalogue.h"
 #include "controls/ActionTile.h"
 #include "platform/base/Log.h"
@@ -21,10 +22,12 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/LMCameraOpener.h"
 #include "shell/LMGraphicListInputs.h"
 #include "shell/LMGraphicSelection.h"
 #include "shell/NamedColors.h"
@@ -42,6 +45,9 @@ constexpr double kCategoryRowHeight = 190;
 
 const char* const kPlainCell = "plainCell";
 
+using Kind = controls::LM_LIST_CELL_TYPE;
+using Registry = controls::LMHomeRowRegistry;
+
 // The storyboard and scene of the AI sticker screen, opened through the factory.
 constexpr const char* kMagicAIStoryboard = "MagicAI";
 constexpr const char* kAICreateStickerScene = "LMAICreateStickerVC";
@@ -58,20 +64,11 @@ LMGraphicCategoryListVC::LMGraphicCategoryListVC() = default;
 
 LMGraphicCategoryListVC::~LMGraphicCategoryListVC()
 {
-    if (auto row = m_recentRow.lock(); row && row->delegate == this)
-        row->delegate = nullptr;
     for (auto id : m_observers)
         base::NotificationCenter::defaultCenter().removeObserver(id);
-    for (auto* table : { tblCategories.get(), tblSearchResult.get() }) {
-        if (table) {
-            table->setDataSource(nullptr);
-            table->setDelegate(nullptr);
-        }
-    }
-    if (suggestionCollectionView) {
-        suggestionCollectionView->setDataSource(nullptr);
-        suggestionCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblCategories);
+    catalogue_screens::detachList(tblSearchResult);
+    catalogue_screens::detachList(suggestionCollectionView);
     if (searchBar)
         searchBar->setDelegate(nullptr);
 }
@@ -138,8 +135,7 @@ void LMGraphicCategoryListVC::loadView()
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
     ui::DynamicBackground::set(
         *viewSearchResult, shell::NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
-    tblSearchResult = ui::TableView::create(root->bounds());
-    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
+    tblSearchResult = catalogue_screens::makeTagSuggestionTable(root->bounds());
     viewSearchResult->addSubview(tblSearchResult);
     root->addSubview(viewSearchResult);
 }
@@ -171,26 +167,18 @@ void LMGraphicCategoryListVC::viewDidLoad()
     viewSearchResult->setHidden(true);
     tblSearchResult->setDataSource(this);
     tblSearchResult->setDelegate(this);
-    tblSearchResult->registerClass<ui::TableViewCell>("itemCell");
     tblSearchResult->setTableFooterView(ui::View::create({}));
 
-    searchBar->setDelegate(this);
-    searchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
-    searchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
-    searchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
-    searchBar->searchTextField().setFont(text::Font::systemFont(17));
+    catalogue_screens::setUpSearchBar(*searchBar, this);
     searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));
     searchBar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
 
-    tblCategories->registerClass<LMRecentStickersCell>(LMRecentStickersCell::kReuseIdentifier);
-    tblCategories->registerCell(LMFeaturedGifListCell::kReuseIdentifier,
-        [] { return Ref<ui::TableViewCell>(LMFeaturedGifListCell::create()); });
     tblCategories->registerClass<ui::TableViewCell>(kPlainCell);
     tblCategories->setDataSource(this);
     tblCategories->setDelegate(this);
     tblCategories->setTableFooterView(ui::View::create({}));
 
-    hasRecentStickers = LMRecentStickersCell::hasRecentStickers();
+    hasRecentStickers = LMRecentManager::shared().stickersCount();
     // The saved cut-out row comes with the cut-out store; until then the store counts as empty.
     hasCutouts = false;
 
@@ -220,14 +208,28 @@ void LMGraphicCategoryListVC::onBack()
     goBack();
 }
 
+shell::LMCameraDelivery LMGraphicCategoryListVC::stillDelivery()
+{
+    // A still goes through the image wizard; anything else is dropped.
+    shell::LMCameraDelivery delivery;
+    delivery.photo = [weak = weakSelf()](const Ref<gfx::Image>& image) {
+        if (auto self = weak.lock())
+            self->openImageWizard(image);
+    };
+    return delivery;
+}
+
 void LMGraphicCategoryListVC::onCamera()
 {
-    imagePicker->presentCamera(*this, false, weakSelf());
+    shell::openCamera(*this, false, stillDelivery());
 }
 
 void LMGraphicCategoryListVC::onYourImages()
 {
-    imagePicker->presentPhotoPicker(*this, 1, true, weakSelf());
+    if (auto& library = shell::libraryPhotoOpener())
+        library(*this, stillDelivery());
+    else
+        base::log("LMGraphicCategoryListVC: the photo library is not part of this program; nothing was opened");
 }
 
 void LMGraphicCategoryListVC::onMagicAI()
@@ -295,7 +297,7 @@ void LMGraphicCategoryListVC::didRefreshCutouts()
 
 void LMGraphicCategoryListVC::didRefreshRecentStickers()
 {
-    bool has = LMRecentStickersCell::hasRecentStickers();
+    bool has = LMRecentManager::shared().stickersCount();
     if (has != hasRecentStickers) {
         hasRecentStickers = has;
         tblCategories->reloadData();
@@ -324,34 +326,19 @@ size_t LMGraphicCategoryListVC::numberOfRows(ui::TableView& table, size_t sectio
 Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
     if (&table == tblSearchResult.get()) {
-        auto cell = table.dequeueReusableCell("itemCell", path);
-        cell->contentView().setBackgroundColor(gfx::Color::white());
-        cell->textLabel().setTextColor(ui::DynamicColor(gfx::Color::black()));
-        cell->textLabel().setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
-        return cell;
+        return catalogue_screens::tagSuggestionRow(table, path, tagList);
     }
+    // The catalogue is dark in both appearances: its titles are white.
+    controls::LMRowHost host { *this, false, true };
     if (path.section == 0) {
-        auto cell = table.dequeueReusableCell(LMRecentStickersCell::kReuseIdentifier, path);
-        if (auto row = std::dynamic_pointer_cast<LMRecentStickersCell>(cell)) {
-            row->isGraphicMode = true;
-            row->updateTitleColor();
-            row->delegate = this;
-            m_recentRow = row;
-        }
-        return cell;
+        if (auto row = Registry::makeHostedRow(Kind::_recent_sticker, table, path, host))
+            return row;
     }
     if (path.section == 2 && path.row() < categoryList.size()) {
         auto& item = categoryList[path.row()];
-        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
-            if (*kind == controls::LM_LIST_CELL_TYPE::_featured_gif) {
-                auto cell = table.dequeueReusableCell(LMFeaturedGifListCell::kReuseIdentifier, path);
-                if (auto row = std::dynamic_pointer_cast<LMFeaturedGifListCell>(cell)) {
-                    row->delegate = WeakRef<LMFeaturedGifListCellDelegate>(weakSelf().lock());
-                    row->isGraphicMode = true;
-                    row->updateTitleColor();
-                }
-                return cell;
-            }
+        if (auto* kind = std::get_if<Kind>(&item)) {
+            if (auto row = *kind == Kind::_featured_gif ? Registry::makeHostedRow(*kind, table, path, host) : nullptr)
+                return row;
         } else if (auto row
             = controls::LMHomeRowRegistry::makeCategoryRow(table, std::get<shell::LMAssetCategory>(item), *this)) {
             // The catalogue is dark in both appearances: its titles are white like the GIF row's.
@@ -370,11 +357,11 @@ std::optional<double> LMGraphicCategoryListVC::tableViewHeightForRow(ui::TableVi
     if (&table == tblSearchResult.get())
         return 44;
     if (path.section == 0)
-        return LMRecentStickersCell::rowHeight(LMRecentStickersCell::collectionHeight());
+        return Registry::hostedRowHeight(Kind::_recent_sticker);
     if (path.section != 2 || path.row() >= categoryList.size())
         return 0;
-    if (std::holds_alternative<controls::LM_LIST_CELL_TYPE>(categoryList[path.row()]))
-        return kGifRowHeight;
+    if (auto* kind = std::get_if<Kind>(&categoryList[path.row()]))
+        return Registry::hasHostedRow(*kind) ? kGifRowHeight : 0;
     // A category without its row class (not built into this program) shows no empty row.
     return controls::LMHomeRowRegistry::hasGraphicCategoryRow() ? kCategoryRowHeight : 0;
 }
@@ -473,11 +460,6 @@ void LMGraphicCategoryListVC::goBack()
         return;
     }
     navigation->popViewController(true);
-}
-
-void LMGraphicCategoryListVC::imagePickerDidPickImage(LMImagePickerController&, const Ref<gfx::Image>& image)
-{
-    openImageWizard(image);
 }
 
 void LMGraphicCategoryListVC::openImageWizard(const Ref<gfx::Image>& picked)

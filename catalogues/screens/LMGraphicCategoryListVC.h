@@ -6,19 +6,18 @@
 #include <variant>
 #include <vector>
 
+#include "controls/ChooserRowDelegates.h"
 #include "controls/LMListRows.h"
 #include "editor/LMPhotoEditBaseVC.h"
-#include "media/screens/LMImagePickerController.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
-#include "projects/screens/LMRecentItemsRows.h"
-#include "services/screens/LMFeaturedGifListCell.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
+#include "shell/LMCameraOpener.h"
 #include "shell/LMGraphicCategoryCellDelegate.h"
 
 namespace ui {
@@ -37,7 +36,6 @@ class LMGraphicCategoryListVC final : public LMPhotoEditBaseVC,
                                       public shell::LMGraphicCategoryCellDelegate,
                                       public LMRecentStickersCellDelegate,
                                       public LMFeaturedGifListCellDelegate,
-                                      public LMImagePickerControllerDelegate,
                                       public shell::LMImageWizardVCDelegate,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
@@ -114,16 +112,8 @@ public:
     // answers to older queries.
     const std::string& pendingTagQuery() const { return m_tagQuery; }
 
-    // The shared picker's results: one still goes through the image wizard, anything else is dropped.
-    void imagePickerDidPickImage(LMImagePickerController&, const Ref<gfx::Image>&) override;
-    void imagePickerDidPickImages(LMImagePickerController&, const std::vector<Ref<gfx::Image>>&) override { }
-    void imagePickerDidPickVideo(LMImagePickerController&, const base::Url&, bool) override { }
-    void imagePickerDidPickGIFVideo(LMImagePickerController&, const base::Url&) override { }
     void imageWizardDidFinish(
         ui::ViewController&, const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
-
-    // The picker the header actions use; the shared one unless a test gives its own.
-    LMImagePickerController* imagePicker { &LMImagePickerController::shared() };
 
     size_t numberOfSections(ui::TableView&) override;
     size_t numberOfRows(ui::TableView&, size_t section) override;
@@ -145,13 +135,13 @@ public:
 private:
     Ref<ui::Button> makeAction(
         const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*)());
+    // What the camera and the photo library hand back: a still, for the image wizard.
+    shell::LMCameraDelivery stillDelivery();
     void requestTags();
     // Every poster ends here: the notification is already out.
     void afterPost();
     WeakRef<LMGraphicCategoryListVC> weakSelf();
 
-    // The recent row calls this screen through a plain pointer; it is told to let go when the screen goes.
-    std::weak_ptr<LMRecentStickersCell> m_recentRow;
     base::Timer m_tagTimer;
     std::string m_tagQuery;
     std::vector<base::ObserverId> m_observers;

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMMemeMenuVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -51,16 +52,12 @@ public:
 
 void LMLocalStickerVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMLocalStickerVC>()); });
+    catalogue_screens::registerScene<LMLocalStickerVC>();
 }
 
 LMLocalStickerVC::~LMLocalStickerVC()
 {
-    if (emojiCollectionView) {
-        emojiCollectionView->setDataSource(nullptr);
-        emojiCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(emojiCollectionView);
 }
 
 std::string LMLocalStickerVC::thumbnailName(std::int64_t number)

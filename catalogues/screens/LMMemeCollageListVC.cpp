@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMMemeCollageListVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMCollageCatalogue.h"
 #include "catalogues/screens/LMCollageListParts.h"
 #include "catalogues/screens/LMCollageListVC.h"
@@ -33,10 +34,7 @@ std::vector<std::string> segmentTitles()
 
 LMMemeCollageListVC::~LMMemeCollageListVC()
 {
-    if (collectionView) {
-        collectionView->setDataSource(nullptr);
-        collectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(collectionView);
 }
 
 void LMMemeCollageListVC::loadView()
@@ -83,7 +81,7 @@ void LMMemeCollageListVC::viewDidLayoutSubviews()
     double top = collage_lists::kHeaderHeight;
     segControl->setFrame({ 16, top + 8, bounds.width() - 32, ui::SegmentedControl::kHeight });
     top += kSegmentRowHeight;
-    collectionView->setFrame({ 0, top, bounds.width(), std::max(0.0, bounds.height() - top) });
+    collectionView->setFrame(collage_lists::listFrame(bounds, top));
 }
 
 void LMMemeCollageListVC::loadCategories()

@@ -1,10 +1,11 @@
 #include "catalogues/screens/LMMemeMenuVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMLocalStickerVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
@@ -60,16 +61,12 @@ public:
 
 void LMMemeMenuVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMMemeMenuVC>()); });
+    catalogue_screens::registerScene<LMMemeMenuVC>();
 }
 
 LMMemeMenuVC::~LMMemeMenuVC()
 {
-    if (subMenuCollectionView) {
-        subMenuCollectionView->setDataSource(nullptr);
-        subMenuCollectionView->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(subMenuCollectionView);
 }
 
 void LMMemeMenuVC::loadView()

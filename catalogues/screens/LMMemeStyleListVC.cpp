@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "controls/LMImageItemCell.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "platform/gfx/Image.h"
@@ -27,16 +28,12 @@ constexpr const char* kCellIdentifier = "cell";
 
 void LMMemeStyleListVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMMemeStyleListVC>()); });
+    catalogue_screens::registerScene<LMMemeStyleListVC>();
 }
 
 LMMemeStyleListVC::~LMMemeStyleListVC()
 {
-    if (m_grid) {
-        m_grid->setDataSource(nullptr);
-        m_grid->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(m_grid);
 }
 
 std::optional<shell::LMTemplateList>& LMMemeStyleListVC::memeTemplateCache()

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMSVGColorVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/SVGColorTokens.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/PanelChrome.h"
@@ -29,10 +30,7 @@ constexpr double kSwatchSide = 44;
 
 LMSVGColorVC::~LMSVGColorVC()
 {
-    if (auto grid = colorCollectionView.lock()) {
-        grid->setDataSource(nullptr);
-        grid->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(colorCollectionView.lock());
 }
 
 void LMSVGColorVC::loadView()

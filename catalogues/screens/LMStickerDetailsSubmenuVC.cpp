@@ -4,13 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
+#include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/screens/ToolPanelParts.h"
 #include "platform/base/Strings.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/ui/controls/Button.h"
@@ -97,10 +98,7 @@ LMStickerDetailsSubmenuVC::~LMStickerDetailsSubmenuVC()
             row->onPageChanged = nullptr;
         }
     }
-    if (tblStickerPages) {
-        tblStickerPages->setDataSource(nullptr);
-        tblStickerPages->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblStickerPages);
 }
 
 void LMStickerDetailsSubmenuVC::loadView()

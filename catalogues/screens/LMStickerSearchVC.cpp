@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMGraphicImageCell.h"
 #include "controls/online/OnlineMediaSupport.h"
 #include "controls/online/OnlineScreenViews.h"
@@ -39,10 +40,7 @@ LMStickerSearchVC::LMStickerSearchVC() = default;
 
 LMStickerSearchVC::~LMStickerSearchVC()
 {
-    if (auto grid = stickerCollectionView.lock()) {
-        grid->setDataSource(nullptr);
-        grid->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(stickerCollectionView.lock());
     if (auto bar = searchBar.lock())
         bar->setDelegate(nullptr);
 }
@@ -111,11 +109,7 @@ void LMStickerSearchVC::viewDidLoad()
 {
     LMPhotoEditBaseVC::viewDidLoad();
     if (auto bar = searchBar.lock()) {
-        bar->setDelegate(this);
-        bar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
-        bar->traits().returnKeyType = ui::ReturnKeyType::Search;
-        bar->setBackgroundImage(Ref<gfx::Image>());
-        bar->searchTextField().setFont(text::Font::systemFont(17));
+        catalogue_screens::setUpSearchBar(*bar, this);
         bar->setText(lastSearchText());
     }
     if (auto label = lblSearchText.lock())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -104,20 +105,13 @@ double numberOr(const base::Json& object, std::string_view key)
 
 void LMTemplatesOldVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMTemplatesOldVC>()); });
+    catalogue_screens::registerScene<LMTemplatesOldVC>();
 }
 
 LMTemplatesOldVC::~LMTemplatesOldVC()
 {
-    if (m_grid) {
-        m_grid->setDataSource(nullptr);
-        m_grid->setDelegate(nullptr);
-    }
-    if (tblSearchResult) {
-        tblSearchResult->setDataSource(nullptr);
-        tblSearchResult->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(m_grid);
+    catalogue_screens::detachList(tblSearchResult);
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);
 }
@@ -163,14 +157,8 @@ void LMTemplatesOldVC::loadView()
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
     viewSearchResult->setBackgroundColor(gfx::Color::white());
     viewSearchResult->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    tblSearchResult = ui::TableView::create(viewSearchResult->bounds());
-    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
+    tblSearchResult = catalogue_screens::makeTagSuggestionTable(viewSearchResult->bounds());
     tblSearchResult->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    tblSearchResult->registerCell("itemCell", [] {
-        auto cell = base::makeRef<ui::TableViewCell>();
-        cell->textLabel().setTag(100);
-        return cell;
-    });
     viewSearchResult->addSubview(tblSearchResult);
     root->addSubview(viewSearchResult);
     setView(root);
@@ -183,12 +171,8 @@ void LMTemplatesOldVC::viewDidLoad()
     tblSearchResult->setDataSource(this);
     tblSearchResult->setDelegate(this);
     tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
-    mSearchBar->setDelegate(this);
-    mSearchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
-    mSearchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
+    catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
-    mSearchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
-    mSearchBar->searchTextField().setFont(text::Font::systemFont(17));
     if (auto empty = viewNoResults.lock())
         empty->setHidden(true);
     m_grid->setDataSource(this);
@@ -384,12 +368,7 @@ size_t LMTemplatesOldVC::numberOfRows(ui::TableView&, size_t)
 
 Ref<ui::TableViewCell> LMTemplatesOldVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
-    auto cell = table.dequeueReusableCell("itemCell", path);
-    cell->contentView().setBackgroundColor(gfx::Color::white());
-    auto& label = cell->textLabel();
-    label.setTextColor(ui::DynamicColor(gfx::Color::black()));
-    label.setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
-    return cell;
+    return catalogue_screens::tagSuggestionRow(table, path, tagList);
 }
 
 void LMTemplatesOldVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)

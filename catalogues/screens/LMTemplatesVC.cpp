@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMTemplatesVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMTemplateCell.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
@@ -57,16 +58,10 @@ LMTemplatesVC::~LMTemplatesVC()
                 layout->setDelegate(nullptr);
         }
     }
-    if (tblSearchResult) {
-        tblSearchResult->setDataSource(nullptr);
-        tblSearchResult->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(tblSearchResult);
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);
-    if (auto picker = toolPickerView.lock()) {
-        picker->setDataSource(nullptr);
-        picker->setDelegate(nullptr);
-    }
+    catalogue_screens::detachList(toolPickerView.lock());
 }
 
 shell::LM_MODE LMTemplatesVC::pickMode() const
@@ -149,13 +144,7 @@ void LMTemplatesVC::loadView()
     viewSearchResult = ui::View::create(content);
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
     viewSearchResult->setBackgroundColor(gfx::Color::white());
-    tblSearchResult = ui::TableView::create(inside);
-    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
-    tblSearchResult->registerCell("itemCell", [] {
-        auto cell = base::makeRef<ui::TableViewCell>();
-        cell->textLabel().setTag(100);
-        return cell;
-    });
+    tblSearchResult = catalogue_screens::makeTagSuggestionTable(inside);
     viewSearchResult->addSubview(tblSearchResult);
     root->addSubview(viewSearchResult);
     setView(root);
@@ -184,12 +173,8 @@ void LMTemplatesVC::setupSearchViews()
     tblSearchResult->setDataSource(this);
     tblSearchResult->setDelegate(this);
     tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
-    mSearchBar->setDelegate(this);
-    mSearchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
-    mSearchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
+    catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
-    mSearchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
-    mSearchBar->searchTextField().setFont(text::Font::systemFont(17));
 }
 
 void LMTemplatesVC::setupSourcePicker()

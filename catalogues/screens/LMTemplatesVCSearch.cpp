@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMTemplatesVC.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "controls/online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Strings.h"
@@ -41,6 +42,42 @@ std::optional<std::string> searchText(const ui::SearchBar& bar)
 {
     auto text = bar.text();
     return text.empty() ? std::nullopt : std::optional(text);
+}
+
+// The text a source tab searches for while its grid is there for the answer: the grid's empty view goes,
+// the HUD shows when asked and the tab counts as searched. None, with nothing changed, without either.
+std::optional<std::string> beginTabSearch(
+    const ui::SearchBar& bar, const WeakRef<ui::CollectionView>& tab, bool& searched, bool showProgress)
+{
+    auto text = searchText(bar);
+    auto grid = tab.lock();
+    if (!text || !grid)
+        return std::nullopt;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    searched = true;
+    return text;
+}
+
+// The tab's load-more footer stops; once its list has ended it asks for no more.
+void finishLoadingMore(const WeakRef<ui::CollectionView>& tab, bool ended)
+{
+    auto grid = tab.lock();
+    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
+        footer->finish();
+        if (ended)
+            footer->setEnabled(false);
+    }
+}
+
+// A source's answer is in: its grid shows it and the HUD the search showed goes.
+void showTabAnswer(const WeakRef<ui::CollectionView>& tab, bool showProgress)
+{
+    if (auto grid = tab.lock())
+        grid->reloadData();
+    if (showProgress)
+        kit::ProgressHud::dismiss();
 }
 
 } // namespace
@@ -119,37 +156,23 @@ void LMTemplatesVC::showTemplateList(const std::optional<shell::LMTemplateList>&
 
 void LMTemplatesVC::loadPixabayImages(bool showProgress)
 {
-    auto text = searchText(*mSearchBar);
-    auto grid = pixabayImagesCollectionView.lock();
-    if (!text || !grid)
+    auto text = beginTabSearch(*mSearchBar, pixabayImagesCollectionView, mIsSearchPixabay, showProgress);
+    if (!text)
         return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchPixabay = true;
     services::LMPixabayObject::search(*text,
         bound(*this, m_searchGeneration, showProgress,
             [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
-                if (list) {
+                if (list)
                     self.mPixabayImages = std::move(*list);
-                }
-                if (auto grid = self.pixabayImagesCollectionView.lock())
-                    grid->reloadData();
-                if (showProgress)
-                    kit::ProgressHud::dismiss();
+                showTabAnswer(self.pixabayImagesCollectionView, showProgress);
             }));
 }
 
 void LMTemplatesVC::loadUnsplashImages(bool showProgress)
 {
-    auto text = searchText(*mSearchBar);
-    auto grid = unsplashImagesCollectionView.lock();
-    if (!text || !grid)
+    auto text = beginTabSearch(*mSearchBar, unsplashImagesCollectionView, mIsSearchUnsplash, showProgress);
+    if (!text)
         return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchUnsplash = true;
     services::LMUnsplashAPI::searchPhotos(*text, mUnsplashPageNum, mUnsplashPerPage,
         bound(*this, m_searchGeneration, showProgress,
             [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMUnsplashObject>>> list,
@@ -179,14 +202,9 @@ void LMTemplatesVC::onUnsplashImagesLoaded(
 
 void LMTemplatesVC::loadTenorGIFs(bool showProgress)
 {
-    auto text = searchText(*mSearchBar);
-    auto grid = tenorGIFCollectionView.lock();
-    if (!text || !grid)
+    auto text = beginTabSearch(*mSearchBar, tenorGIFCollectionView, mIsSearchTenor, showProgress);
+    if (!text)
         return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchTenor = true;
     services::LMTenorEngine::shared().searchGIFs(*text, tenorPos,
         bound(*this, m_searchGeneration, showProgress,
             [showProgress](LMTemplatesVC& self, services::LMTenorEngine::Records records,
@@ -200,30 +218,23 @@ void LMTemplatesVC::onTenorGIFsLoaded(std::optional<std::vector<Ref<services::LM
 {
     if (showProgress)
         kit::ProgressHud::dismiss();
-    auto grid = tenorGIFCollectionView.lock();
     if (list) {
         tenorPos = next && !next->empty() ? next : std::nullopt;
         // Without a next position the list has ended; asking again would repeat the first page.
         m_tenorEnded = !tenorPos;
         tenorGIFList.insert(tenorGIFList.end(), list->begin(), list->end());
-        if (grid)
+        if (auto grid = tenorGIFCollectionView.lock())
             grid->reloadData();
     }
-    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
-        footer->finish();
-        if (m_tenorEnded)
-            footer->setEnabled(false);
-    }
+    finishLoadingMore(tenorGIFCollectionView, m_tenorEnded);
 }
 
 void LMTemplatesVC::loadMoreUnsplash()
 {
-    if (searchText(*mSearchBar)) {
+    if (searchText(*mSearchBar))
         loadUnsplashImages(false);
-    } else if (auto grid = unsplashImagesCollectionView.lock()) {
-        if (auto* footer = kit::InfiniteScrollFooter::of(*grid))
-            footer->finish();
-    }
+    else
+        finishLoadingMore(unsplashImagesCollectionView, false);
 }
 
 void LMTemplatesVC::loadMoreTenor()
@@ -232,24 +243,14 @@ void LMTemplatesVC::loadMoreTenor()
         loadTenorGIFs(false);
         return;
     }
-    auto grid = tenorGIFCollectionView.lock();
-    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
-        footer->finish();
-        if (m_tenorEnded)
-            footer->setEnabled(false);
-    }
+    finishLoadingMore(tenorGIFCollectionView, m_tenorEnded);
 }
 
 void LMTemplatesVC::loadBackgrounds(bool showProgress)
 {
-    auto text = searchText(*mSearchBar);
-    auto grid = backgroundImagesCollectionView.lock();
-    if (!text || !grid)
+    auto text = beginTabSearch(*mSearchBar, backgroundImagesCollectionView, mIsSearchBackground, showProgress);
+    if (!text)
         return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchBackground = true;
     auto finish = [showProgress](LMTemplatesVC& self) {
         if (showProgress)
             kit::ProgressHud::dismiss();
@@ -287,23 +288,15 @@ void LMTemplatesVC::showBackgroundList()
 
 void LMTemplatesVC::loadStickers(bool showProgress)
 {
-    auto text = searchText(*mSearchBar);
-    auto grid = stickersCollectionView.lock();
-    if (!text || !grid)
+    auto text = beginTabSearch(*mSearchBar, stickersCollectionView, mIsSearchSticker, showProgress);
+    if (!text)
         return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchSticker = true;
     services::LMAPIHelper::searchAssets(*text,
         bound(*this, m_searchGeneration, showProgress,
             [showProgress](LMTemplatesVC& self, const std::optional<shell::LMAssetList>& list, bool) {
                 if (list)
                     self.stickerList = *list;
-                if (auto grid = self.stickersCollectionView.lock())
-                    grid->reloadData();
-                if (showProgress)
-                    kit::ProgressHud::dismiss();
+                showTabAnswer(self.stickersCollectionView, showProgress);
             }));
 }
 
@@ -391,12 +384,7 @@ size_t LMTemplatesVC::numberOfRows(ui::TableView&, size_t)
 
 Ref<ui::TableViewCell> LMTemplatesVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
-    auto cell = table.dequeueReusableCell("itemCell", path);
-    cell->contentView().setBackgroundColor(gfx::Color::white());
-    auto& label = cell->textLabel();
-    label.setTextColor(ui::DynamicColor(gfx::Color::black()));
-    label.setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
-    return cell;
+    return catalogue_screens::tagSuggestionRow(table, path, tagList);
 }
 
 void LMTemplatesVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)

@@ -1,6 +1,6 @@
 #include "catalogues/screens/PanelBackOkBar.h"
 
-#include "editor/screens/ToolPanelParts.h"
+#include "controls/ToolPanelParts.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
 

@@ -52,11 +52,9 @@ bool isShownOrCovered(LMEditMainVC& screen)
 {
     if (auto* navigation = screen.navigationController(); navigation && navigation->topViewController() != &screen)
         return false;
-    ui::ViewController* outer = &screen;
-    while (outer->parent())
-        outer = outer->parent();
+    auto& outer = screen.outermostAncestor();
     // A screen presented in full over it takes its view out of the window.
-    return !outer->isBeingDismissed() && (outer->window() || outer->presentedViewController());
+    return !outer.isBeingDismissed() && (outer.window() || outer.presentedViewController());
 }
 
 } // namespace
@@ -117,11 +115,9 @@ base::HookRegistrations registerEditorScreens()
             return false;
         // What covers the editing screen (a chooser, an alert) goes first, so the save's alerts and the close
         // are not refused.
-        ui::ViewController* outer = screen;
-        while (outer->parent())
-            outer = outer->parent();
-        if (outer->presentedViewController())
-            outer->dismiss(false);
+        auto& outer = screen->outermostAncestor();
+        if (outer.presentedViewController())
+            outer.dismiss(false);
         screen->goBack(true);
         return true;
     }));

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/screens/LMBorderGridPanel.h"
+#include "controls/LMBorderGridPanel.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "editor/screens/LMEditCanvasVC.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

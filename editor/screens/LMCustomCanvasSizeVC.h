@@ -6,25 +6,21 @@
 #include "platform/gfx/Size.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/ViewController.h"
+#include "shell/CustomCanvasSize.h"
 
 namespace ui {
 class Button;
 }
 
-// Told the size the user entered in the custom canvas size dialog.
-class LMCustomeCanvasSizeVCDelegate {
-public:
-    virtual ~LMCustomeCanvasSizeVCDelegate() = default;
-    virtual void didSetCustomCanvasSize(gfx::Size) { }
-};
-
 // The custom canvas size dialog: a width and a height typed as digits. OK with a size the canvas can take
 // reports it to the delegate after the dialog is gone; an empty field, a side of 0 or a size past the
 // limits gets the "Sorry" alert and the dialog stays. Scene "LMCustomCanvasSizeVC" of "Design". Main thread.
-class LMCustomCanvasSizeVC : public ui::ViewController, public ui::TextFieldDelegate {
+class LMCustomCanvasSizeVC : public ui::ViewController,
+                             public ui::TextFieldDelegate,
+                             public shell::LMCustomCanvasSizeInputReceiver {
 public:
-    static constexpr const char* kStoryboardName = "Design";
-    static constexpr const char* kClassName = "LMCustomCanvasSizeVC";
+    static constexpr const char* kStoryboardName = shell::kCustomCanvasSizeStoryboard;
+    static constexpr const char* kClassName = shell::kCustomCanvasSizeScene;
     static constexpr const char* kEmptyMessage = "Please enter Canvas Size";
 
     WeakRef<LMCustomeCanvasSizeVCDelegate> delegate;
@@ -41,6 +37,7 @@ public:
     void confirmSize();
     void reportSize();
     static bool isDigitsOnly(std::string_view);
+    void setSizeDelegate(WeakRef<LMCustomeCanvasSizeVCDelegate> sizeDelegate) override { delegate = sizeDelegate; }
 
     bool textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view replacement) override;
     bool textFieldShouldReturn(ui::TextField&) override;

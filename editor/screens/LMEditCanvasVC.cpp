@@ -1,7 +1,5 @@
 #include "editor/screens/LMEditCanvasVC.h"
 
-#include <cmath>
-
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
@@ -14,7 +12,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
@@ -34,17 +31,6 @@ Ref<ui::Button> panelButton(const char* identifier, const char* title, gfx::Rect
 }
 
 } // namespace
-
-bool LMCanvasSizeLimits::isAcceptable(double width, double height)
-{
-    if (!std::isfinite(width) || !std::isfinite(height))
-        return false;
-    if (width < 1 || height < 1)
-        return false;
-    if (width > kMaxCanvasSide || height > kMaxCanvasSide)
-        return false;
-    return width * height <= kMaxCanvasArea;
-}
 
 LMEditCanvasVC::~LMEditCanvasVC()
 {
@@ -196,15 +182,8 @@ void LMEditCanvasVC::pickBackgroundColor()
 void LMEditCanvasVC::changeCanvasSize()
 {
     // The design size list comes with the design screens; until then the size is typed in.
-    auto design = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
-    auto dialog = design ? design->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
-    if (!dialog)
-        return;
     auto self = std::static_pointer_cast<LMEditCanvasVC>(shared_from_this());
-    dialog->delegate = std::shared_ptr<LMCustomeCanvasSizeVCDelegate>(self, this);
-    dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-    dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-    present(dialog, true);
+    shell::presentCustomCanvasSizeDialog(*this, std::shared_ptr<LMCustomeCanvasSizeVCDelegate>(self, this));
 }
 
 void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "controls/LMToolBaseVC.h"
-#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Color.h"
+#include "shell/CustomCanvasSize.h"
 
 class LMEditMainVC;
 class LMEditorView;
@@ -57,14 +57,4 @@ public:
 
 private:
     std::optional<base::ObserverId> m_backgroundObserver;
-};
-
-// The custom canvas size dialog's rule for the entered numbers: both sides above 0, each side at most
-// kMaxCanvasSide and the area at most kMaxCanvasArea points; anything else is refused with the "Sorry"
-// alert, as an empty field is.
-struct LMCanvasSizeLimits {
-    static constexpr double kMaxCanvasSide = 8192;
-    static constexpr double kMaxCanvasArea = 36'000'000;
-    static bool isAcceptable(double width, double height);
-    static constexpr const char* kRefusedMessage = "Please enter a canvas size from 1 to 8192 on each side.";
 };

@@ -271,9 +271,7 @@ bool LMEditMainVC::presentTrimForVideo(const std::filesystem::path& file)
     auto delegate = base::makeRef<LMPhotoPickDelegate>(canvasPickRequest(false));
     receiver->applyVideoTrimInputs({ base::Url::fileUrl(file), delegate });
     // Whatever is presented over this screen stays; the trim screen goes on top of it.
-    ui::ViewController* presenter = this;
-    while (presenter->parent())
-        presenter = presenter->parent();
+    ui::ViewController* presenter = &outermostAncestor();
     while (presenter->presentedViewController() && !presenter->presentedViewController()->isBeingDismissed())
         presenter = presenter->presentedViewController();
     if (presenter->presentedViewController())

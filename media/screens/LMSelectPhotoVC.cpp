@@ -24,7 +24,6 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
-#include "projects/screens/LMRecentItemsRows.h"
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
@@ -45,6 +44,9 @@ constexpr double kLoadingRowHeight = 60;
 
 const char* const kLoadingCell = "homeLoadingCell";
 const char* const kPlainCell = "plainCell";
+
+using Kind = controls::LM_LIST_CELL_TYPE;
+using Registry = controls::LMHomeRowRegistry;
 
 } // namespace
 
@@ -198,7 +200,6 @@ void LMSelectPhotoVC::viewDidLoad()
     rebuildRows(true, {});
 
     tblBGCategories->registerCell(kLoadingCell, [] { return base::makeRef<controls::LMHomeLoadingCell>(); });
-    tblBGCategories->registerClass<LMRecentImagesCell>(LMRecentImagesCell::kReuseIdentifier);
     tblBGCategories->registerClass<ui::TableViewCell>(kPlainCell);
     controls::LMHomeRowRegistry::registerRows(*tblBGCategories);
     tblBGCategories->setDelegate(this);
@@ -310,35 +311,20 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
         }
         return cell;
     }
+    controls::LMRowHost host { *this, isFromStartPage };
     if (path.section == 0) {
-        auto cell = table.dequeueReusableCell(LMRecentImagesCell::kReuseIdentifier, path);
-        if (auto row = std::dynamic_pointer_cast<LMRecentImagesCell>(cell)) {
-            row->delegate = this;
-            row->isFromStartPage = isFromStartPage;
-            row->updateTitleColor();
-        }
-        return cell;
+        if (auto row = Registry::makeHostedRow(Kind::_recent_image, table, path, host))
+            return row;
     }
     if (path.section == 2 && path.row() < categoryList.size()) {
         auto& item = categoryList[path.row()];
-        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
-            if (*kind == controls::LM_LIST_CELL_TYPE::_loading)
+        if (auto* kind = std::get_if<Kind>(&item)) {
+            if (*kind == Kind::_loading)
                 return table.dequeueReusableCell(kLoadingCell, path);
-            if (*kind == controls::LM_LIST_CELL_TYPE::_tenor_gif) {
-                // Its picks come back through didPickGIF.
-                auto row = LMTenorGifListCell::create();
-                row->delegate = WeakRef<LMTenorGifListCellDelegate>(
-                    std::static_pointer_cast<LMSelectPhotoVC>(shared_from_this()));
-                row->isFromStartPage = isFromStartPage;
-                row->updateTitleColor();
-                row->updateMode();
+            // Its picks come back through didPickGIF.
+            if (auto row = *kind == Kind::_tenor_gif ? Registry::makeHostedRow(*kind, table, path, host) : nullptr)
                 return row;
-            }
-        } else {
-            auto row = LMBackgroundCategoryCell::create();
-            row->delegate = WeakRef<LMBackgroundCategoryCellDelegate>(
-                std::static_pointer_cast<LMSelectPhotoVC>(shared_from_this()));
-            row->configure(std::get<shell::LMAssetCategory>(item));
+        } else if (auto row = Registry::makeBackgroundCategoryRow(std::get<shell::LMAssetCategory>(item), host)) {
             return row;
         }
     }
@@ -348,7 +334,7 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
 std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui::IndexPath path)
 {
     if (path.section == 0)
-        return LMRecentImagesCell::rowHeight(LMRecentImagesCell::collectionHeight());
+        return Registry::hostedRowHeight(Kind::_recent_image);
     if (path.section == 1)
         return LMSelectPhotoOnlineRows::kCategoryRowHeight;
     if (path.section != 2 || path.row() >= categoryList.size())
@@ -357,11 +343,12 @@ std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui:
     if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
         if (*kind == controls::LM_LIST_CELL_TYPE::_loading)
             return kLoadingRowHeight;
-        if (*kind == controls::LM_LIST_CELL_TYPE::_tenor_gif)
+        if (*kind == controls::LM_LIST_CELL_TYPE::_tenor_gif && Registry::hasHostedRow(*kind))
             return LMSelectPhotoOnlineRows::kTrendingGifRowHeight;
         return 0;
     }
-    return LMSelectPhotoOnlineRows::kCategoryRowHeight;
+    // A category without its row class (not built into this program) shows no empty row.
+    return Registry::hasBackgroundCategoryRow() ? LMSelectPhotoOnlineRows::kCategoryRowHeight : 0;
 }
 
 void LMSelectPhotoVC::scrollViewDidScroll(ui::ScrollView&)

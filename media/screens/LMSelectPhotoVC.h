@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "controls/ChooserRowDelegates.h"
 #include "controls/LMListRows.h"
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "controls/online/LMPhotoChooser.h"
@@ -16,9 +17,6 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
-#include "projects/screens/LMRecentImageListVC.h"
-#include "services/screens/LMBackgroundCategoryCell.h"
-#include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppEnumerations.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Hands what the shared camera took to a home row that cannot see the camera's screens.
+// Hands what the shared camera took or the library gave to a screen that cannot see the picker's screens.
 class CameraDeliveryDelegate final : public LMImagePickerControllerDelegate {
 public:
     explicit CameraDeliveryDelegate(shell::LMCameraDelivery delivery)
@@ -37,12 +37,22 @@ private:
     shell::LMCameraDelivery m_delivery;
 };
 
-void openCameraForStockRow(ui::ViewController& presenter, bool videoAllowed, shell::LMCameraDelivery delivery)
+// The picker holds its delegate weakly: the newest entry's delegate is kept here until the next.
+Ref<CameraDeliveryDelegate> keptDelegate(shell::LMCameraDelivery delivery)
 {
-    // The picker holds its delegate weakly: the newest camera's delegate is kept here until the next.
     static Ref<CameraDeliveryDelegate> current;
     current = base::makeRef<CameraDeliveryDelegate>(std::move(delivery));
-    LMImagePickerController::shared().presentCamera(presenter, videoAllowed, current);
+    return current;
+}
+
+void openCameraForRow(ui::ViewController& presenter, bool videoAllowed, shell::LMCameraDelivery delivery)
+{
+    LMImagePickerController::shared().presentCamera(presenter, videoAllowed, keptDelegate(std::move(delivery)));
+}
+
+void openLibraryPhoto(ui::ViewController& presenter, shell::LMCameraDelivery delivery)
+{
+    LMImagePickerController::shared().presentPhotoPicker(presenter, 1, true, keptDelegate(std::move(delivery)));
 }
 
 } // namespace
@@ -58,9 +68,13 @@ void registerMediaScreens()
     });
     ui::Storyboard::registerScene(storyboard, std::string(LMVideoTrimVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMVideoTrimVC>()); });
-    // Installed once for the run, like the scenes above; the slot is made first so it outlives the install.
-    auto& opener = shell::cameraOpener();
-    static shell::LMCameraOpener::Registration cameraForStockRow;
-    if (!cameraForStockRow.isActive())
-        cameraForStockRow = opener.install(openCameraForStockRow);
+    // Installed once for the run, like the scenes above; the slots are made first so they outlive the installs.
+    auto& camera = shell::cameraOpener();
+    auto& library = shell::libraryPhotoOpener();
+    static shell::LMCameraOpener::Registration cameraForRows;
+    static shell::LMLibraryPhotoOpener::Registration libraryForRows;
+    if (!cameraForRows.isActive())
+        cameraForRows = camera.install(openCameraForRow);
+    if (!libraryForRows.isActive())
+        libraryForRows = library.install(openLibraryPhoto);
 }

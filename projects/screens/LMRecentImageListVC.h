@@ -4,17 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "controls/ChooserRowDelegates.h"
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "projects/screens/RecentItemsGrid.h"
 #include "projects/store/LMRecentImage.h"
-
-// The photo chooser as the recent-images row and grid reach it: it takes a picked image and its source
-// address. The chooser implements it; the grid finds it among the screens of its navigation stack.
-class LMRecentImagesCellDelegate {
-public:
-    virtual ~LMRecentImagesCellDelegate() = default;
-    virtual void didPickImage(const Ref<gfx::Image>&, const std::optional<std::string>& sourceAddress) = 0;
-};
 
 // Every recent image, newest first; choosing one hands it to the photo chooser below in the stack.
 class LMRecentImageListVC : public controls::LMSelectPhotoBaseVC {

@@ -1,11 +1,13 @@
 #include "projects/screens/LMRecentItemsRows.h"
 
 #include "controls/LMImageItemCell.h"
+#include "controls/LMListRows.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/screens/LMRecentStickerListVC.h"
 #include "projects/store/LMProjectNotifications.h"
@@ -74,8 +76,8 @@ Ref<ui::CollectionViewCell> LMRecentStickersCell::cellForItem(ui::CollectionView
 
 void LMRecentStickersCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
 {
-    if (path.item < imageList.size() && delegate)
-        delegate->selectGraphicItem(imageList[path.item]);
+    if (auto target = delegate.lock(); target && path.item < imageList.size())
+        target->selectGraphicItem(imageList[path.item]);
 }
 
 LMRecentImagesCell::LMRecentImagesCell()
@@ -142,6 +144,31 @@ void LMRecentImagesCell::collectionViewDidSelectItem(ui::CollectionView&, ui::In
         return;
     auto& record = *imageList[path.item];
     auto image = LMRecentManager::shared().loadImage(record.fileName, std::nullopt);
-    if (image && delegate)
-        delegate->didPickImage(image, record.url);
+    if (auto target = delegate.lock(); target && image)
+        target->didPickImage(image, record.url);
+}
+
+namespace {
+
+template<typename Row, typename Delegate> void registerRecentRow(controls::LM_LIST_CELL_TYPE kind)
+{
+    controls::LMHomeRowRegistry::registerHostedRow(kind,
+        { [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
+             auto row = std::static_pointer_cast<Row>(controls::dequeueHostedRow(table, Row::kReuseIdentifier,
+                 [] { return std::static_pointer_cast<ui::TableViewCell>(base::makeRef<Row>()); }));
+             row->delegate = std::dynamic_pointer_cast<Delegate>(host.screen.shared_from_this());
+             row->isFromStartPage = host.isFromStartPage;
+             row->isGraphicMode = host.isGraphicMode;
+             row->updateTitleColor();
+             return std::static_pointer_cast<ui::TableViewCell>(row);
+         },
+            Row::rowHeight(Row::collectionHeight()) });
+}
+
+} // namespace
+
+void registerRecentItemRows()
+{
+    registerRecentRow<LMRecentImagesCell, LMRecentImagesCellDelegate>(controls::LM_LIST_CELL_TYPE::_recent_image);
+    registerRecentRow<LMRecentStickersCell, LMRecentStickersCellDelegate>(controls::LM_LIST_CELL_TYPE::_recent_sticker);
 }

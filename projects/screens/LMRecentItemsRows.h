@@ -4,17 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/ChooserRowDelegates.h"
 #include "projects/screens/LMRecentImageListVC.h"
 #include "projects/screens/LMRecentRowCell.h"
 #include "projects/store/Forward.h"
-
-// The sticker catalogue as the recent-stickers row reaches it: it takes the chosen item (posts it to the
-// canvas and closes itself).
-class LMRecentStickersCellDelegate {
-public:
-    virtual ~LMRecentStickersCellDelegate() = default;
-    virtual void selectGraphicItem(const Ref<LMRecentSticker>&) = 0;
-};
 
 // The catalogue row of the 20 newest recent stickers ("lmRecentStickersCell"). It loads on the next turn of
 // the main loop, and again on every recent-stickers notification.
@@ -26,8 +19,8 @@ public:
     static double collectionHeight() { return 100; }
 
     std::vector<Ref<LMRecentSticker>> imageList;
-    // Must outlive the row or clear itself (the host owns the row through its table).
-    LMRecentStickersCellDelegate* delegate { nullptr };
+    // Held weakly: a host that went away receives nothing.
+    WeakRef<LMRecentStickersCellDelegate> delegate;
 
     void loadItems() override;
     void onSeeAll() override;
@@ -48,8 +41,8 @@ public:
     static double collectionHeight() { return 100; }
 
     std::vector<Ref<LMRecentImage>> imageList;
-    // Must outlive the row or clear itself (the host owns the row through its table).
-    LMRecentImagesCellDelegate* delegate { nullptr };
+    // Held weakly: a host that went away receives nothing.
+    WeakRef<LMRecentImagesCellDelegate> delegate;
 
     void loadItems() override;
     void onSeeAll() override;
@@ -58,3 +51,7 @@ public:
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 };
+
+// Registers the two rows with the chooser row registry for the program's life: the recent images row for the
+// photo chooser, the recent stickers row for the sticker catalogue, each with its host as delegate.
+void registerRecentItemRows();

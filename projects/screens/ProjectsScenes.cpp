@@ -6,6 +6,7 @@
 #include "projects/screens/LMProjectsBaseVC.h"
 #include "projects/screens/LMProjectsContainerVC.h"
 #include "projects/screens/LMRecentImageListVC.h"
+#include "projects/screens/LMRecentItemsRows.h"
 #include "projects/screens/LMRecentProjectListVC.h"
 #include "projects/screens/LMRecentStickerListVC.h"
 #include "projects/screens/LMSavePopupVC.h"
@@ -26,4 +27,5 @@ void registerProjectsScenes()
         std::string(LMRecentImageListVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMRecentImageListVC>()); });
     registerRecentProjectsHomeRow();
+    registerRecentItemRows();
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "controls/ChooserRowDelegates.h"
 #include "controls/online/LMOnlineListCell.h"
 #include "shell/LMAssetCategory.h"
 
@@ -9,18 +10,6 @@ class LMImageListBaseVC;
 namespace ui {
 class NavigationController;
 }
-
-// The photo chooser's side of a background category row. The row calls none of it: it uses its host as the
-// image list screen that downloads and opens a picture.
-// Who holds the row. An image list screen does everything itself; any other holder (the photo chooser) says
-// where "See all" pushes the category's grid and takes a picked background's address to download and hand on.
-class LMBackgroundCategoryCellDelegate {
-public:
-    virtual ~LMBackgroundCategoryCellDelegate() = default;
-    virtual ui::NavigationController* backgroundCategoryNavigation() { return nullptr; }
-    virtual bool backgroundCategoryIsFromStartPage() const { return false; }
-    virtual void backgroundCategoryDidPick(const base::Url&) { }
-};
 
 // A table row of one featured background category: its name, at most 15 thumbnails and "See all" to the
 // category's grid. Sizes learned from loaded thumbnails are written into the shared asset records. Main

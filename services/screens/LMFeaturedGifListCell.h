@@ -2,15 +2,9 @@
 
 #include <vector>
 
+#include "controls/ChooserRowDelegates.h"
 #include "services/screens/LMGifListCell.h"
 #include "shell/LMGifAsset.h"
-
-// The sticker catalogue's side of the featured GIF row: a GIF picked in the row or its picker.
-class LMFeaturedGifListCellDelegate {
-public:
-    virtual ~LMFeaturedGifListCellDelegate() = default;
-    virtual void didSelectGIF(const std::string& data, const std::optional<base::Url>& url) = 0;
-};
 
 // The row of the app's featured GIFs ("lmFeaturedGifListCell"); "See all" opens the first service's picker
 // with them. A tapped GIF opens the editor with it as a graphic from the start page, else goes to the

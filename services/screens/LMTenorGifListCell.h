@@ -2,18 +2,12 @@
 
 #include <vector>
 
+#include "controls/ChooserRowDelegates.h"
 #include "services/screens/LMGifListCell.h"
 
 namespace services {
 class LMTenorObject;
 }
-
-// The photo chooser's side of the second GIF service row: a GIF picked in the row or its picker.
-class LMTenorGifListCellDelegate {
-public:
-    virtual ~LMTenorGifListCellDelegate() = default;
-    virtual void didPickGIF(const std::string& data, const std::optional<base::Url>& url) = 0;
-};
 
 // The row of the second GIF service's trending GIFs ("lmTenorGifListCell"); "See all" opens its picker. From
 // the start page a tapped GIF opens the editor (or, in meme mode, the meme style list) as its MP4; elsewhere

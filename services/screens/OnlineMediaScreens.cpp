@@ -1,6 +1,9 @@
 #include "services/screens/OnlineMediaScreens.h"
 
+#include "controls/LMListRows.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/ui/lists/TableView.h"
+#include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMBackgroundImagesVC.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
@@ -26,7 +29,47 @@ template<typename Row> void registerRow(controls::LM_LIST_CELL_TYPE kind)
         kind, [] { return std::static_pointer_cast<controls::LMBaseListCell>(Row::create()); });
 }
 
+template<typename Row, typename Delegate> void hostWith(Row& row, const controls::LMRowHost& host)
+{
+    row.delegate = std::dynamic_pointer_cast<Delegate>(host.screen.shared_from_this());
+    row.isFromStartPage = host.isFromStartPage;
+    row.isGraphicMode = host.isGraphicMode;
+    row.updateTitleColor();
+    row.updateMode();
+}
+
 } // namespace
+
+void registerOnlineMediaRows()
+{
+    using Kind = controls::LM_LIST_CELL_TYPE;
+    registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
+    registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);
+    registerRow<LMFeaturedGifListCell>(Kind::_featured_gif);
+    registerRow<LMStockImagesCell>(Kind::_stock_image);
+    // The choosers' rows: a new trending row each time, the featured row from its host's pool.
+    controls::LMHomeRowRegistry::registerHostedRow(
+        Kind::_tenor_gif, { [](ui::TableView&, ui::IndexPath, const controls::LMRowHost& host) {
+            auto row = LMTenorGifListCell::create();
+            hostWith<LMTenorGifListCell, LMTenorGifListCellDelegate>(*row, host);
+            return std::static_pointer_cast<ui::TableViewCell>(row);
+        } });
+    controls::LMHomeRowRegistry::registerHostedRow(
+        Kind::_featured_gif, { [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
+            auto row = std::static_pointer_cast<LMFeaturedGifListCell>(
+                controls::dequeueHostedRow(table, LMFeaturedGifListCell::kReuseIdentifier,
+                    [] { return std::static_pointer_cast<ui::TableViewCell>(LMFeaturedGifListCell::create()); }));
+            hostWith<LMFeaturedGifListCell, LMFeaturedGifListCellDelegate>(*row, host);
+            return std::static_pointer_cast<ui::TableViewCell>(row);
+        } });
+    controls::LMHomeRowRegistry::registerBackgroundCategoryRow(
+        [](const shell::LMAssetCategory& category, const controls::LMRowHost& host) {
+            auto row = LMBackgroundCategoryCell::create();
+            row->delegate = std::dynamic_pointer_cast<LMBackgroundCategoryCellDelegate>(host.screen.shared_from_this());
+            row->configure(category);
+            return std::static_pointer_cast<ui::TableViewCell>(row);
+        });
+}
 
 void registerOnlineMediaScreens()
 {
@@ -35,9 +78,5 @@ void registerOnlineMediaScreens()
     registerSelectPhotoScene<LMImageListVC>();
     registerSelectPhotoScene<LMSelectGIFVC>();
     registerSelectPhotoScene<LMBackgroundImagesVC>();
-    using Kind = controls::LM_LIST_CELL_TYPE;
-    registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
-    registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);
-    registerRow<LMFeaturedGifListCell>(Kind::_featured_gif);
-    registerRow<LMStockImagesCell>(Kind::_stock_image);
+    registerOnlineMediaRows();
 }

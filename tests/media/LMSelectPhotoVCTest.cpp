@@ -20,6 +20,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
+#include "projects/screens/LMRecentItemsRows.h"
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
@@ -88,6 +89,8 @@ protected:
         installedEnvironment = services::WebServiceEnvironment::install(environment);
         ui::Storyboard::removeAll();
         registerMediaScreens();
+        registerOnlineMediaRows();
+        registerRecentItemRows();
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
         ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
@@ -232,6 +235,29 @@ TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)
     loop.advance(1.0);
     EXPECT_TRUE(chooser->hasRecentImages);
     EXPECT_EQ(1u, chooser->tblBGCategories->numberOfRows(0));
+    chooser->tblBGCategories->layoutIfNeeded();
+    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 0, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMRecentImagesCell*>(chooser->tblBGCategories->cellForRow({ 0, 0 }));
+    ASSERT_TRUE(row) << "the row is the recent items' own";
+    EXPECT_EQ(row->delegate.lock().get(), static_cast<LMRecentImagesCellDelegate*>(chooser.get()));
+}
+
+// A program built without the rows' modules shows none of their rows, not empty ones.
+TEST_F(LMSelectPhotoVCTest, RowsOfModulesLeftOutTakeNoRoom)
+{
+    controls::LMHomeRowRegistry::reset();
+    auto png = gfx::encodePng(*gfx::Image::createTransparent({ 8, 8 }).value()).value();
+    LMRecentManager::shared().addRecentImage(std::span<const std::uint8_t>(png), "https://images.invalid/a.png", 8, 8);
+    shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, { category("Nature") });
+    shell::LMSelectPhotoInputs inputs;
+    inputs.isEnableGIF = true;
+    auto chooser = presentChooser(inputs);
+    loop.advance(1.0);
+    ASSERT_EQ((std::vector<std::string> { "gif", "Nature" }), rows(*chooser));
+    chooser->tblBGCategories->layoutIfNeeded();
+    for (ui::IndexPath path : { ui::IndexPath { 0, 0 }, ui::IndexPath { 2, 0 }, ui::IndexPath { 2, 1 } })
+        EXPECT_EQ(chooser->tblBGCategories->rectForRow(path).height(), 0) << path.section << "." << path.row();
+    shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
 }
 
 TEST_F(LMSelectPhotoVCTest, SearchPushesTheListWithTheFlags)

@@ -83,6 +83,9 @@ public:
     // placed), removing calls only didMoveToParent(nullptr). The base didMoveToParent brings a child whose
     // view went into a visible container on screen; overrides call it first.
     ViewController* parent() const { return m_parent; }
+    // The container at the top of this screen's parent chain (the screen itself without a parent): the
+    // screen that presents for it and whose view the window holds.
+    ViewController& outermostAncestor() const;
     const std::vector<Ref<ViewController>>& children() const { return m_children; }
     void addChild(Ref<ViewController>);
     void removeFromParent();

@@ -50,7 +50,12 @@ ViewController& ViewController::presentationContext(ModalPresentationStyle style
                 return *controller;
         }
     }
-    ViewController* outermost = self;
+    return outermostAncestor();
+}
+
+ViewController& ViewController::outermostAncestor() const
+{
+    auto* outermost = const_cast<ViewController*>(this);
     while (outermost->m_parent)
         outermost = outermost->m_parent;
     return *outermost;

@@ -17,6 +17,7 @@
 #include "projects/store/LMRecentSticker.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/LMAsset.h"
+#include "shell/LMCameraOpener.h"
 #include "shell/NotificationNames.h"
 
 namespace {
@@ -202,9 +203,11 @@ TEST_F(GraphicCategoryListTest, EachPickPostsOneFormThenClosesTheWholeStack)
             json({ { "gifData", "GIF89a" }, { "url", nullptr } }) },
         { "a recent sticker", [&](LMGraphicCategoryListVC& screen) { screen.selectGraphicItem(sticker); },
             [&](const std::any& object) { EXPECT_EQ(std::any_cast<Ref<LMRecentSticker>>(object), sticker); } },
-        { "a photo through the image wizard",
+        { "a library photo through the image wizard",
             [&](LMGraphicCategoryListVC& screen) {
-                screen.imagePickerDidPickImage(LMImagePickerController::shared(), image);
+                auto library = shell::libraryPhotoOpener().install(
+                    [&](ui::ViewController&, shell::LMCameraDelivery delivery) { delivery.photo(image); });
+                screen.onYourImages();
                 host->advance(0.5);
                 ASSERT_EQ(wizardImages.size(), 1u);
                 ASSERT_EQ(navigation->viewControllers().size(), 2u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/LMBorderGridPanel.h"
 #include "controls/LMColorButton.h"
 #include "editor/LMBorderCatalogue.h"
 #include "editor/LMCanvasBorder.h"
@@ -83,14 +84,14 @@ namespace {
             size_t pages;
         };
         for (auto c : { PageCase { 24, 3 }, PageCase { 10, 1 }, PageCase { 11, 2 }, PageCase { 0, 0 } })
-            EXPECT_EQ(border_catalogue::pageCount(c.entries), c.pages) << c.entries;
+            EXPECT_EQ(LMBorderGridPanel::pageCount(c.entries), c.pages) << c.entries;
         struct OffsetCase {
             double offset;
             size_t page;
         };
         for (auto c : { OffsetCase { 2.4 * 300, 2 }, OffsetCase { 0, 0 }, OffsetCase { 160, 1 }, OffsetCase { 140, 0 },
                  OffsetCase { 9000, 2 } })
-            EXPECT_EQ(border_catalogue::pageForOffset(c.offset, 300, 3), c.page) << c.offset;
+            EXPECT_EQ(LMBorderGridPanel::pageForOffset(c.offset, 300, 3), c.page) << c.offset;
     }
 
     TEST_F(BorderPanelsTest, BorderToolListsTheBundledPacksAndPutsAFrameOnTheCanvas)

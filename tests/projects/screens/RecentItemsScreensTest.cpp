@@ -25,7 +25,7 @@ namespace {
                 refreshRecentStickersNotification, [] { return LMRecentStickersCell::hasRecentStickers(); },
                 [this](LMRecentStickersCell& row) {
                     row.isGraphicMode = true;
-                    row.delegate = this;
+                    row.delegate = std::dynamic_pointer_cast<LMRecentStickersCellDelegate>(shared_from_this());
                 })
         {
         }
@@ -38,7 +38,9 @@ namespace {
         FakeChooser()
             : RecentRowHost(
                 refreshRecentImagesNotification, [] { return LMRecentImagesCell::hasRecentImages(); },
-                [this](LMRecentImagesCell& row) { row.delegate = this; })
+                [this](LMRecentImagesCell& row) {
+                    row.delegate = std::dynamic_pointer_cast<LMRecentImagesCellDelegate>(shared_from_this());
+                })
         {
         }
         void didPickImage(const Ref<gfx::Image>& image, const std::optional<std::string>& address) override

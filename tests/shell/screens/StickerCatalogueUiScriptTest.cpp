@@ -25,6 +25,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "projects/screens/LMRecentItemsRows.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"

@@ -89,6 +89,18 @@ namespace {
         EXPECT_EQ(navigation->navigationController(), nullptr);
     }
 
+    TEST_F(ViewControllerTest, OutermostAncestorIsTheTopOfTheParentChain)
+    {
+        auto inner = make("inner");
+        auto page = make("page");
+        auto navigation = base::makeRef<NavigationController>(page);
+        page->addChild(inner);
+        EXPECT_EQ(&inner->outermostAncestor(), navigation.get()) << "past the direct parent";
+        EXPECT_EQ(&navigation->outermostAncestor(), navigation.get()) << "a screen without a parent is its own";
+        inner->removeFromParent();
+        EXPECT_EQ(&inner->outermostAncestor(), inner.get()) << "a removed child no longer reaches the container";
+    }
+
     TEST_F(ViewControllerTest, ResponderChainRunsFromViewThroughScreenToWindow)
     {
         auto screen = make("a");

@@ -13,7 +13,8 @@ class ImageView;
 class PageControl;
 } // namespace ui
 
-// What the two border screens share: a bar of buttons over a horizontally paged grid of ten cells a page
+// What the border screens and the sticker category pager share: a bar of buttons over a horizontally paged grid of ten
+// cells a page
 // ("BorderCollectionCell": 100 thumbnail, 101 title, 102 rounded holder) and a page control. The last page
 // is filled with blank cells that ignore taps. Main thread.
 class LMBorderGridPanel : public controls::LMToolBaseVC,
@@ -39,6 +40,10 @@ public:
     // The entry a cell shows: pages fill row by row, five to a row.
     static size_t entryForItem(size_t item);
     static constexpr size_t kColumns = 5;
+    static constexpr size_t kCellsPerPage = 10;
+    static size_t pageCount(size_t entries);
+    // The page a deceleration ends on: floor((x - width / 2) / width) + 1, within the pages.
+    static size_t pageForOffset(double offsetX, double width, size_t pages);
 
     // Loads the address into the cell's thumbnail under a grey spinner; a reused cell drops its older load.
     static void loadThumbnail(ui::CollectionViewCell&, const std::optional<std::string>& url);

@@ -1,7 +1,9 @@
-#include "editor/screens/LMBorderGridPanel.h"
+#include "controls/LMBorderGridPanel.h"
 
-#include "editor/LMBorderCatalogue.h"
-#include "editor/screens/ToolPanelParts.h"
+#include <algorithm>
+#include <cmath>
+
+#include "controls/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/Layer.h"
@@ -127,7 +129,7 @@ void LMBorderGridPanel::resetPages()
     borderCollectionView->setDataSource(this);
     borderCollectionView->setDelegate(this);
     borderCollectionView->setPagingEnabled(true);
-    pageControl->setNumberOfPages(border_catalogue::pageCount(entryCount()));
+    pageControl->setNumberOfPages(pageCount(entryCount()));
     pageControl->setCurrentPage(0);
     borderCollectionView->reloadData();
 }
@@ -140,21 +142,34 @@ void LMBorderGridPanel::pageControlChanged()
 
 void LMBorderGridPanel::scrollViewDidEndDecelerating(ui::ScrollView& scroll)
 {
-    pageControl->setCurrentPage(long(border_catalogue::pageForOffset(
-        scroll.contentOffset().x, scroll.frame().width(), pageControl->numberOfPages())));
+    pageControl->setCurrentPage(
+        long(pageForOffset(scroll.contentOffset().x, scroll.frame().width(), pageControl->numberOfPages())));
 }
 
 size_t LMBorderGridPanel::numberOfItems(ui::CollectionView&, size_t)
 {
-    return border_catalogue::pageCount(entryCount()) * border_catalogue::kCellsPerPage;
+    return pageCount(entryCount()) * kCellsPerPage;
+}
+
+size_t LMBorderGridPanel::pageCount(size_t entries)
+{
+    return (entries + kCellsPerPage - 1) / kCellsPerPage;
+}
+
+size_t LMBorderGridPanel::pageForOffset(double offsetX, double width, size_t pages)
+{
+    if (!(width > 0) || pages == 0)
+        return 0;
+    double page = std::floor((offsetX - width / 2) / width) + 1;
+    return size_t(std::clamp(page, 0.0, double(pages - 1)));
 }
 
 size_t LMBorderGridPanel::entryForItem(size_t item)
 {
     // The horizontal layout fills a page column by column; entries read row by row.
-    size_t page = item / border_catalogue::kCellsPerPage;
-    size_t place = item % border_catalogue::kCellsPerPage;
-    return page * border_catalogue::kCellsPerPage + (place % 2) * kColumns + place / 2;
+    size_t page = item / kCellsPerPage;
+    size_t place = item % kCellsPerPage;
+    return page * kCellsPerPage + (place % 2) * kColumns + place / 2;
 }
 
 Ref<ui::CollectionViewCell> LMBorderGridPanel::cellForItem(ui::CollectionView& collection, ui::IndexPath path)

@@ -1,0 +1,62 @@
+#include "catalogues/screens/CatalogueScreenSupport.h"
+
+#include "platform/gfx/Image.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicColor.h"
+
+namespace catalogue_screens {
+
+namespace {
+
+    constexpr const char* kSuggestionCell = "itemCell";
+
+} // namespace
+
+void closeChooser(ui::ViewController& chooser, bool pushed)
+{
+    auto* navigation = chooser.navigationController();
+    if (!navigation)
+        return;
+    if (pushed)
+        navigation->popViewController(true);
+    else
+        navigation->dismiss(true);
+}
+
+void setUpSearchBar(ui::SearchBar& bar, ui::SearchBarDelegate* delegate)
+{
+    bar.setDelegate(delegate);
+    bar.traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
+    bar.traits().returnKeyType = ui::ReturnKeyType::Search;
+    bar.setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
+    bar.searchTextField().setFont(text::Font::systemFont(17));
+}
+
+Ref<ui::TableView> makeTagSuggestionTable(gfx::Rect frame)
+{
+    auto table = ui::TableView::create(frame);
+    table->setAccessibilityIdentifier("tblSearchResult");
+    table->registerCell(kSuggestionCell, [] {
+        auto cell = base::makeRef<ui::TableViewCell>();
+        cell->textLabel().setTag(100);
+        return cell;
+    });
+    return table;
+}
+
+Ref<ui::TableViewCell> tagSuggestionRow(ui::TableView& table, ui::IndexPath path, const std::vector<std::string>& tags)
+{
+    auto cell = table.dequeueReusableCell(kSuggestionCell, path);
+    cell->contentView().setBackgroundColor(gfx::Color::white());
+    auto& label = cell->textLabel();
+    label.setTextColor(ui::DynamicColor(gfx::Color::black()));
+    label.setText(path.row() < tags.size() ? tags[path.row()] : std::string());
+    return cell;
+}
+
+} // namespace catalogue_screens

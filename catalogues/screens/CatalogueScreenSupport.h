@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Rect.h"
+#include "platform/ui/lists/IndexPath.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/screens/ViewController.h"
+
+// What the catalogue screens share in their set-up and tear-down.
+namespace ui {
+class SearchBar;
+class SearchBarDelegate;
+class TableView;
+class TableViewCell;
+} // namespace ui
+
+namespace catalogue_screens {
+
+// Registers Screen on its storyboard (kStoryboardName) under its class name (kClassName), a new screen each
+// time it is instantiated.
+template<typename Screen> void registerScene()
+{
+    ui::Storyboard::registerScene(std::string(Screen::kStoryboardName), std::string(Screen::kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<Screen>()); });
+}
+
+// A list the screen fed stops calling it: the list can outlive the screen (a layout pass, an animation).
+template<typename List> void detachList(const List& list)
+{
+    if (list) {
+        list->setDataSource(nullptr);
+        list->setDelegate(nullptr);
+    }
+}
+
+// Back on a chooser: one pushed onto the editor's navigation pops, one presented in its own navigation closes
+// with it.
+void closeChooser(ui::ViewController& chooser, bool pushed);
+
+// A catalogue's search bar reporting to `delegate`: a dark keyboard with a Search key, no background image,
+// 17-point text.
+void setUpSearchBar(ui::SearchBar&, ui::SearchBarDelegate* delegate);
+
+// The list of tag suggestions under a search field ("tblSearchResult"; its rows' labels tagged 100).
+Ref<ui::TableView> makeTagSuggestionTable(gfx::Rect frame);
+// Its row at `path`: the tag in black on white, empty past the end of `tags`.
+Ref<ui::TableViewCell> tagSuggestionRow(ui::TableView&, ui::IndexPath, const std::vector<std::string>& tags);
+
+} // namespace catalogue_screens
