@@ -355,7 +355,13 @@ TEST_F(PhotoPickerTest, AFullPicturesFolderDoesNotHoldTheGridUp)
     EXPECT_TRUE(picker->isScanning());
     EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "broken.png", "old.png", "anim.gif" }));
     ASSERT_TRUE(picker->thumbnail(1));
-    tapItem(*picker, 1);
+    // Down and up with no turn of the loop between, so the walk's answer lands before or after the tap, never
+    // inside it (a reload under a finger drops that touch).
+    auto* cell = cellAt(*picker, 1);
+    ASSERT_TRUE(cell);
+    auto centre = cell->convertRectToView(cell->bounds(), nullptr).center();
+    touches.send({ { 1, ui::TouchPhase::Began, centre } });
+    touches.send({ { 1, ui::TouchPhase::Ended, centre } });
     ASSERT_EQ(picker->selection(), (std::vector<size_t> { 1 }));
 
     waitForScan(*picker);

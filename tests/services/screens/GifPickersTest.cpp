@@ -177,6 +177,8 @@ namespace {
         auto screen = open<LMSelectGiphyGifVC>(true);
         push(screen);
         ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+        // A next page asked for meanwhile reaches the service before the count starts again.
+        settle();
         service.clearRequests();
         search(*screen, "   ");
         drain();
@@ -197,6 +199,7 @@ namespace {
         search(*screen, "dog");
         ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
         EXPECT_TRUE(screen->gifList.empty());
+        settle();
         service.clearRequests();
         screen->selectTab(LM_GIF_TYPE_TAB::stickers);
         ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
