@@ -29,10 +29,15 @@ namespace host {
 
 namespace {
 
-    std::function<std::size_t()>& otherUnfinishedWork()
+    base::Hook<std::size_t()>& otherUnfinishedWorkHook()
     {
-        static std::function<std::size_t()> count;
-        return count;
+        static base::Hook<std::size_t()> hook;
+        return hook;
+    }
+
+    std::function<std::size_t()> otherUnfinishedWork()
+    {
+        return otherUnfinishedWorkHook().value();
     }
 
     // The distance between the two fingers of a pinch or rotation as it starts.
@@ -109,9 +114,9 @@ namespace {
 
 } // namespace
 
-void setHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount)
+HeadlessOtherWorkRegistration installHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount)
 {
-    otherUnfinishedWork() = std::move(unfinishedCount);
+    return otherUnfinishedWorkHook().install(std::move(unfinishedCount));
 }
 
 HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Window& window)

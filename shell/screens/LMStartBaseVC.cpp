@@ -15,7 +15,6 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
-#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/LMRater.h"
 #include "shell/MiniAppDelegate.h"
@@ -211,8 +210,7 @@ void LMStartBaseVC::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
     // Not over a screen something else (onboarding, another prompt) presented already.
-    auto* root = window() ? window()->rootViewController() : nullptr;
-    if (std::exchange(m_ratingPromptDue, false) && !(root && root->presentedViewController()))
+    if (std::exchange(m_ratingPromptDue, false) && !outermostAncestor().presentedViewController())
         LMRater::shared().showRatingAlert(this, false);
 }
 

@@ -114,12 +114,12 @@ namespace {
                 gallery->imageUrls.push_back(service.url("/art/background" + std::to_string(index) + ".png"));
             showRoot(gallery);
             // The fake service answers in real time: a script's waits take its answers in.
-            host::setHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
+            requestsInFlight
+                = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
             runner = std::make_unique<host::UiScriptRunner>(*host, shots);
         }
         ~ControlsUiScriptTest() override
         {
-            host::setHeadlessOtherUnfinishedWork({});
             LMMainCustomColorPicker::customColorSearchCache().clear();
             unsetenv("VANTOR_NETWORK");
             ui::Storyboard::removeAll();
@@ -144,6 +144,7 @@ namespace {
         std::filesystem::path shots;
         Ref<ControlsGallery> gallery;
         std::unique_ptr<host::UiScriptRunner> runner;
+        host::HeadlessOtherWorkRegistration requestsInFlight;
         LMAPIHelperSeam::SearchAssetList::Registration searchClient;
         LMAPIHelperSeam::WebServiceBaseUrl::Registration webServiceBase;
         LMPhotoPickerSeam::Factory::Registration photoPicker;

@@ -73,7 +73,7 @@ AppUiScriptTest::AppUiScriptTest()
     window->makeKeyAndVisible();
     host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
     // The fake service answers in real time: a script's waits take its answers in, however slow the machine.
-    host::setHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
+    requestsInFlight = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
     host->settle();
     const char* folder = std::getenv("VANTOR_SCREENSHOTS");
     shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / GetParam();
@@ -87,7 +87,6 @@ AppUiScriptTest::AppUiScriptTest()
 
 AppUiScriptTest::~AppUiScriptTest()
 {
-    host::setHeadlessOtherUnfinishedWork({});
     runner.reset();
     host.reset();
     window->setRootViewController(nullptr);

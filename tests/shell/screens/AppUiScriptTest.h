@@ -15,6 +15,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HeadlessOtherWork.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/ui/window/Window.h"
 #include "tests/support/TempHome.h"
@@ -69,6 +70,7 @@ protected:
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
     std::unique_ptr<host::UiScriptRunner> runner;
+    host::HeadlessOtherWorkRegistration requestsInFlight;
     std::filesystem::path shots;
     std::set<std::filesystem::path> inputs;
 };
