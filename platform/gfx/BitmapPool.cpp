@@ -32,6 +32,8 @@ namespace {
     struct Buffer {
         void* data { nullptr };
         std::size_t bytes { 0 };
+        // The frame it came back in.
+        std::uint64_t frame { 0 };
     };
 
     struct Pool {
@@ -39,6 +41,7 @@ namespace {
         // Most recently returned last.
         std::vector<Buffer> kept;
         std::size_t keptBytes { 0 };
+        std::uint64_t frame { 0 };
     };
 
     Pool& pool()
@@ -64,6 +67,7 @@ namespace {
         std::vector<Buffer> dropped;
         {
             std::lock_guard lock(shared.mutex);
+            buffer.frame = shared.frame;
             shared.kept.push_back(buffer);
             shared.keptBytes += buffer.bytes;
             while (shared.keptBytes > kMaxKeptBytes || shared.kept.size() > kMaxKeptBuffers) {
@@ -139,6 +143,33 @@ void BitmapPool::clear()
     }
     for (auto& buffer : dropped)
         std::free(buffer.data);
+}
+
+void BitmapPool::releaseIdle(std::uint64_t frames)
+{
+    auto& shared = pool();
+    std::vector<Buffer> dropped;
+    {
+        std::lock_guard lock(shared.mutex);
+        ++shared.frame;
+        auto idle = [&](const Buffer& buffer) { return buffer.frame + frames < shared.frame; };
+        for (auto& buffer : shared.kept) {
+            if (idle(buffer)) {
+                dropped.push_back(buffer);
+                shared.keptBytes -= buffer.bytes;
+            }
+        }
+        std::erase_if(shared.kept, idle);
+    }
+    for (auto& buffer : dropped)
+        std::free(buffer.data);
+}
+
+std::size_t BitmapPool::keptBytes()
+{
+    auto& shared = pool();
+    std::lock_guard lock(shared.mutex);
+    return shared.keptBytes;
 }
 
 } // namespace gfx

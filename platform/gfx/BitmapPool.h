@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include <cairo.h>
@@ -18,6 +19,10 @@ public:
     static cairo_surface_t* createSurface(cairo_format_t, int width, int height);
     // Lets go of every kept buffer (memory is short).
     static void clear();
+    // Counts a frame: memory no bitmap took again for more than `frames` frames goes back to the system.
+    static void releaseIdle(std::uint64_t frames);
+    // Bytes kept for reuse now.
+    static std::size_t keptBytes();
 
     // Surfaces made from kept memory, and from fresh memory, so far: for tests and benchmarks.
     static inline std::atomic<std::uint64_t> reuseCount { 0 };

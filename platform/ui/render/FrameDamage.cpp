@@ -7,10 +7,12 @@
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -26,6 +28,11 @@ namespace {
     // inside by the stroke's miter: each rectangle is drawn with at least this much room around it, more
     // for the widest stroke of a shape layer.
     constexpr int kPieceMargin = 16;
+    // A kept picture whose animation this frame did not see lets go of its memory: the app has one window, and
+    // the frame after an animation left it may be the last for a while.
+    constexpr std::uint64_t kKeptPictureFrames = 0;
+    // Pooled bitmap memory no frame took again for this many frames goes back to the system.
+    constexpr std::uint64_t kPooledBufferFrames = 30;
     // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through; smaller
     // ones are blurred from the whole outline, still or animating.
     constexpr double kLargeShadowPixels = 2048.0 * 2048.0;
@@ -320,7 +327,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     m_rootToDevice = rootToDevice;
 
     LayerRenderer renderer(time);
+    KeptPicture::startFrame();
     auto node = renderer.buildNode(root);
+    KeptPicture::releaseUnseen(kKeptPictureFrames);
+    gfx::BitmapPool::releaseIdle(kPooledBufferFrames);
     Walk walk(*this, window);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);

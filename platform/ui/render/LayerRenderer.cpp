@@ -176,6 +176,59 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    std::vector<KeptPicture*>& keptPictures()
+    {
+        static std::vector<KeptPicture*> all;
+        return all;
+    }
+
+} // namespace
+
+KeptPicture::KeptPicture()
+    : seenFrame(frame)
+{
+    keptPictures().push_back(this);
+}
+
+KeptPicture::~KeptPicture()
+{
+    auto& all = keptPictures();
+    all.erase(std::find(all.begin(), all.end(), this));
+}
+
+void KeptPicture::release()
+{
+    picture = nullptr;
+    bitmap.reset();
+}
+
+void KeptPicture::startFrame()
+{
+    ++frame;
+}
+
+void KeptPicture::releaseUnseen(std::uint64_t frames)
+{
+    for (auto* kept : keptPictures()) {
+        if (kept->seenFrame + frames < frame && (kept->picture || kept->bitmap))
+            kept->release();
+    }
+}
+
+std::size_t KeptPicture::heldBytes()
+{
+    std::size_t bytes = 0;
+    for (auto* kept : keptPictures()) {
+        if (kept->bitmap) {
+            auto size = kept->bitmap->pixelSize();
+            bytes += std::size_t(size.width) * std::size_t(size.height) * 4;
+        }
+    }
+    return bytes;
+}
+
 void LayerRenderer::render(Layer& layer, gfx::GraphicsContext& context)
 {
     auto node = buildNode(layer);
@@ -211,10 +264,12 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
 
     gfx::Rect extent = layer.contentExtent(state);
     gfx::AffineTransform sublayerMatrix = state.sublayerMatrix();
+    node.animates = layer.hasAnimations();
     for (auto& sublayer : layer.sublayers()) {
         auto child = buildNode(*sublayer);
         if (!child)
             continue;
+        node.animates = node.animates || child->animates;
         child->toParent = child->state->transformToSuperlayer().concatenating(sublayerMatrix);
         // A layer squashed flat (scaled by 0) covers nothing, and its singular matrix would leave the
         // context unusable for the rest of the frame.
@@ -223,6 +278,15 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         if (!child->extent.isNull() && !child->extent.isEmpty())
             extent = extent.unionWith(child->extent.applying(child->toParent));
         node.children.push_back(std::move(*child));
+    }
+    // Pictures kept for an animation in this subtree stay while it runs.
+    if (node.animates && layer.m_shadowCache) {
+        for (KeptPicture* kept : { static_cast<KeptPicture*>(layer.m_shadowCache->backdrop.get()),
+                 static_cast<KeptPicture*>(layer.m_shadowCache->fade.get()),
+                 static_cast<KeptPicture*>(layer.m_shadowCache->slide.get()) }) {
+            if (kept)
+                kept->seenFrame = KeptPicture::frame;
+        }
     }
     if (state.masksToBounds)
         extent = extent.intersection(state.bounds);

@@ -73,6 +73,8 @@ private:
         // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
         // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
         std::optional<gfx::Rect> opaqueArea;
+        // Whether the layer or one below it has animations.
+        bool animates { false };
     };
 
     std::optional<Node> buildNode(Layer&);

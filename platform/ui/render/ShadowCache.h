@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,12 +20,40 @@ class Image;
 
 namespace ui {
 
+// A picture kept only while something animates (what lies below an animation, a fading or a sliding
+// subtree). Each frame marks those of layers still animating in the window; one not marked for a few frames (its
+// layer left the window, was hidden under a hidden ancestor, or stopped animating outside the damage) lets go of
+// its memory. Main thread.
+struct KeptPicture {
+    KeptPicture();
+    virtual ~KeptPicture();
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+
+    // Kept for the next picture of the same size.
+    std::unique_ptr<gfx::BitmapContext> bitmap;
+    Ref<gfx::Image> picture;
+    // The last frame whose layer tree showed the layer animating.
+    std::uint64_t seenFrame { 0 };
+
+    // Lets go of the picture and what it was drawn for, so the next drawing makes it afresh.
+    virtual void release();
+
+    // Counts a frame of the window; pictures not seen for more than `frames` frames let go.
+    static void startFrame();
+    static void releaseUnseen(std::uint64_t frames);
+    // Bytes of the pictures held now, for tests and benchmarks.
+    static std::size_t heldBytes();
+
+    static inline std::uint64_t frame { 1 };
+};
+
 // What a layer draws below its first animating sublayer (its background, content and the still sublayers
 // before that one), in device pixels: while a sublayer fades or moves over a still screen, each frame draws
 // this picture instead of everything below. Made on the second frame in a row that asks for the same picture,
 // so a single change pays nothing for it; kept while the layer's tree, the still sublayers, where the picture
 // lands and what the clip lets through stay the same.
-struct BackdropCache {
+struct BackdropCache final : KeptPicture {
     struct Key {
         std::uint64_t treeVersion { 0 };
         std::vector<const void*> sublayers;
@@ -38,10 +67,13 @@ struct BackdropCache {
     std::optional<Key> key;
     // The picture last asked for, drawn directly that frame.
     std::optional<Key> wanted;
-    // Kept for the next picture of the same size.
-    std::unique_ptr<gfx::BitmapContext> bitmap;
-    Ref<gfx::Image> picture;
 
+    void release() override
+    {
+        key.reset();
+        wanted.reset();
+        KeptPicture::release();
+    }
     // Pictures made by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
@@ -51,7 +83,7 @@ struct BackdropCache {
 // animate meanwhile (a spinner) are left out, and the subtree is drawn afresh where they can draw. Kept while
 // the layer's tree, the animating sublayers, where the picture lands and what the clip lets through stay the
 // same; let go when the fade ends or the layer stops drawing.
-struct FadeCache {
+struct FadeCache final : KeptPicture {
     struct Key {
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform deviceFromUser;
@@ -64,10 +96,12 @@ struct FadeCache {
     };
 
     std::optional<Key> key;
-    // Kept for the next picture of the same size.
-    std::unique_ptr<gfx::BitmapContext> bitmap;
-    Ref<gfx::Image> picture;
 
+    void release() override
+    {
+        key.reset();
+        KeptPicture::release();
+    }
     // Pictures made by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
@@ -76,7 +110,7 @@ struct FadeCache {
 // in device pixels, drawn where it is opaque all over: each frame copies this picture to where the layer is
 // now, at whole device pixels, instead of painting the subtree again. Kept while the layer's tree, its bounds
 // and its scale and turn on the device stay the same; let go when the layer stops sliding.
-struct SlideCache {
+struct SlideCache final : KeptPicture {
     SlideCache() { ++alive; }
     ~SlideCache() { --alive; }
     SlideCache(const SlideCache&) = delete;
@@ -94,10 +128,12 @@ struct SlideCache {
     };
 
     std::optional<Key> key;
-    // Kept for the next picture of the same size.
-    std::unique_ptr<gfx::BitmapContext> bitmap;
-    Ref<gfx::Image> picture;
 
+    void release() override
+    {
+        key.reset();
+        KeptPicture::release();
+    }
     // Pictures made by every cache so far, and the caches that hold one now, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
     static inline std::atomic<int> alive { 0 };

@@ -135,3 +135,28 @@ TEST(BitmapPoolTest, ClearingLetsKeptMemoryGo)
 }
 
 } // namespace
+
+TEST(BitmapPoolTest, MemoryNoBitmapTakesAgainGoesBackAfterSomeFrames)
+{
+    BitmapPool::clear();
+    redBitmap();
+    std::size_t kept = BitmapPool::keptBytes();
+    EXPECT_GT(kept, 0u);
+    BitmapPool::releaseIdle(2);
+    BitmapPool::releaseIdle(2);
+    EXPECT_EQ(BitmapPool::keptBytes(), kept);
+    // Taken and given back again, it counts its frames afresh.
+    redBitmap();
+    BitmapPool::releaseIdle(2);
+    BitmapPool::releaseIdle(2);
+    EXPECT_EQ(BitmapPool::keptBytes(), kept);
+    BitmapPool::releaseIdle(2);
+    EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+    // Memory a bitmap still holds is not the pool's to give back.
+    auto held = redBitmap();
+    for (int frame = 0; frame < 4; ++frame)
+        BitmapPool::releaseIdle(2);
+    EXPECT_TRUE(samePixel(held->readPixel(100, 75), kRed));
+    held.reset();
+    EXPECT_EQ(BitmapPool::keptBytes(), kept);
+}

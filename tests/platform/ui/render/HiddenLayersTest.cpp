@@ -612,6 +612,49 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, PicturesKeptForAnAnimationGoWhenItsLayerLeavesTheWindow)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Layer& root, const Ref<Layer>& animated)> leave;
+        };
+        const Case cases[] = {
+            { "removed", [](Layer&, const Ref<Layer>& animated) { animated->removeFromSuperlayer(); } },
+            { "moved under a hidden layer",
+                [](Layer& root, const Ref<Layer>& animated) {
+                    auto holder = solid({ 0, 0, 80, 60 }, gfx::Color::black());
+                    holder->setHidden(true);
+                    root.addSublayer(holder);
+                    holder->addSublayer(animated);
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::size_t before = KeptPicture::heldBytes();
+            {
+                // The fade keeps the cover's picture and the screen's below it.
+                Fade fade;
+                for (int frame = 0; frame < 3; ++frame)
+                    fade.frame();
+                EXPECT_GT(KeptPicture::heldBytes(), before);
+                c.leave(*fade.scene.root, fade.cover);
+                fade.frame();
+                EXPECT_EQ(KeptPicture::heldBytes(), before);
+                EXPECT_TRUE(fade.matchesPlainRepaint());
+            }
+            {
+                Slide slide;
+                for (int frame = 0; frame < 3; ++frame)
+                    slide.frame();
+                EXPECT_GT(KeptPicture::heldBytes(), before);
+                c.leave(*slide.scene.root, slide.screen);
+                slide.frame();
+                EXPECT_EQ(KeptPicture::heldBytes(), before);
+                EXPECT_TRUE(slide.matchesPlainRepaint());
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
     {
         struct Case {
