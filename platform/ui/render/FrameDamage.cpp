@@ -31,8 +31,9 @@ namespace {
     // A kept picture whose animation this frame did not see lets go of its memory: the app has one window, and
     // the frame after an animation left it may be the last for a while.
     constexpr std::uint64_t kKeptPictureFrames = 0;
-    // Pooled bitmap memory no frame took again for this many frames goes back to the system.
-    constexpr std::uint64_t kPooledBufferFrames = 30;
+    // Pooled bitmap memory no frame took again for this many frames (a few seconds) goes back to the system;
+    // sooner, drawing that comes back every second or so would fault in fresh pages each time.
+    constexpr std::uint64_t kPooledBufferFrames = 240;
     // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through; smaller
     // ones are blurred from the whole outline, still or animating.
     constexpr double kLargeShadowPixels = 2048.0 * 2048.0;
