@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -22,6 +23,12 @@ namespace {
     constexpr double kSuggestionPadding = 12;
     // The strip's first word lines up with the screen's other content.
     constexpr double kSuggestionStripMargin = 16;
+    constexpr double kTopBarHeight = 56;
+    constexpr double kBarMargin = 8;
+    constexpr double kCloseButtonSide = 44;
+    constexpr double kTileMargin = 16;
+    constexpr double kTileGap = 10;
+    constexpr double kTileInset = 8;
 
     class SuggestionCell final : public ui::CollectionViewCell {
     public:
@@ -76,6 +83,49 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
     button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return button;
+}
+
+ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::function<void()> onClose)
+{
+    ChooserTopBar bar;
+    bar.close = makeCloseButton(std::move(onClose));
+    root.addSubview(bar.close);
+    bar.search = ui::SearchBar::create();
+    bar.search->setAccessibilityIdentifier("searchBar");
+    bar.search->setPlaceholder(placeholder);
+    root.addSubview(bar.search);
+    return bar;
+}
+
+gfx::Rect layoutChooserTopBar(gfx::Rect bounds, ui::View& close, ui::View& search)
+{
+    close.setFrame({ kBarMargin, (kTopBarHeight - kCloseButtonSide) / 2, kCloseButtonSide, kCloseButtonSide });
+    double searchLeft = kBarMargin * 2 + kCloseButtonSide;
+    search.setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2,
+        bounds.width() - searchLeft - kBarMargin, ui::SearchBar::kHeight });
+    return { 0, kTopBarHeight, bounds.width(), bounds.height() - kTopBarHeight };
+}
+
+void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double height)
+{
+    if (tiles.empty())
+        return;
+    double count = double(tiles.size());
+    double tile = (width - 2 * kTileMargin - kTileGap * (count - 1)) / count;
+    for (size_t index = 0; index < tiles.size(); ++index)
+        tiles[index]->setFrame(
+            { kTileMargin + double(index) * (tile + kTileGap), kTileInset, tile, height - 2 * kTileInset });
+}
+
+Ref<ui::CollectionView> addSuggestionStripView(ui::View& header)
+{
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    auto strip = ui::CollectionView::create({}, layout);
+    strip->setAccessibilityIdentifier("suggestionCollectionView");
+    strip->setBackgroundColor(gfx::Color::clear());
+    header.addSubview(strip);
+    return strip;
 }
 
 void configureSuggestionStrip(

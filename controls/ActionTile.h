@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/gfx/Rect.h"
 #include "platform/ui/lists/IndexPath.h"
 #include "platform/ui/window/DynamicColor.h"
 
@@ -14,6 +15,8 @@ class CollectionView;
 class CollectionViewCell;
 class CollectionViewDataSource;
 class CollectionViewDelegate;
+class SearchBar;
+class View;
 } // namespace ui
 
 namespace controls {
@@ -25,6 +28,22 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
 
 // The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
 Ref<ui::Button> makeCloseButton(std::function<void()> action);
+
+// The bar across the top of the same screens: the close button at the left, the search bar beside it.
+struct ChooserTopBar {
+    Ref<ui::Button> close;
+    Ref<ui::SearchBar> search;
+};
+// Makes the bar and adds both of its views to `root`.
+ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::function<void()> onClose);
+// Lays the bar out across the top of `bounds` and returns the area below it.
+gfx::Rect layoutChooserTopBar(gfx::Rect bounds, ui::View& close, ui::View& search);
+
+// Lays the action tiles out in one row across `width`, `height` high, with even gaps between them.
+void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double height);
+
+// A sideways strip for the suggested words, added to `header`; the screen configures and places it.
+Ref<ui::CollectionView> addSuggestionStripView(ui::View& header);
 
 // The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
 // words, fed and told of taps by the screen. Registers the strip's word cell.
