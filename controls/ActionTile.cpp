@@ -23,12 +23,6 @@ namespace {
     constexpr double kSuggestionPadding = 12;
     // The strip's first word lines up with the screen's other content.
     constexpr double kSuggestionStripMargin = 16;
-    constexpr double kTopBarHeight = 56;
-    constexpr double kBarMargin = 8;
-    constexpr double kCloseButtonSide = 44;
-    constexpr double kTileMargin = 16;
-    constexpr double kTileGap = 10;
-    constexpr double kTileInset = 8;
 
     class SuggestionCell final : public ui::CollectionViewCell {
     public:
@@ -85,6 +79,13 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
     return button;
 }
 
+namespace {
+    // The bar's height, the room around its views, and the close button's side.
+    constexpr double kTopBarHeight = 56;
+    constexpr double kBarMargin = 8;
+    constexpr double kCloseButtonSide = 44;
+}
+
 ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::function<void()> onClose)
 {
     ChooserTopBar bar;
@@ -108,6 +109,9 @@ gfx::Rect layoutChooserTopBar(gfx::Rect bounds, ui::View& close, ui::View& searc
 
 void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double height)
 {
+    constexpr double kTileMargin = 16;
+    constexpr double kTileGap = 10;
+    constexpr double kTileInset = 8;
     if (tiles.empty())
         return;
     double count = double(tiles.size());
@@ -126,6 +130,14 @@ Ref<ui::CollectionView> addSuggestionStripView(ui::View& header)
     strip->setBackgroundColor(gfx::Color::clear());
     header.addSubview(strip);
     return strip;
+}
+
+Ref<ui::Button> addActionTile(ui::View& parent, const char* identifier, const char* title, const char* symbol,
+    ui::DynamicColor titleColor, std::function<void()> action)
+{
+    auto tile = makeActionTile(identifier, title, symbol, std::move(titleColor), std::move(action));
+    parent.addSubview(tile);
+    return tile;
 }
 
 void configureSuggestionStrip(

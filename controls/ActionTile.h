@@ -26,6 +26,19 @@ namespace controls {
 Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
     ui::DynamicColor titleColor, std::function<void()> action);
 
+// The same tile added to `parent`, calling the member `action` of `screen` while the screen lives.
+Ref<ui::Button> addActionTile(ui::View& parent, const char* identifier, const char* title, const char* symbol,
+    ui::DynamicColor titleColor, std::function<void()> action);
+template<class Screen>
+Ref<ui::Button> addActionTile(ui::View& parent, Screen& screen, void (Screen::*action)(), const char* identifier,
+    const char* title, const char* symbol, ui::DynamicColor titleColor)
+{
+    return addActionTile(parent, identifier, title, symbol, titleColor, [weak = base::weakSelf(&screen), action] {
+        if (auto self = weak.lock())
+            ((*self).*action)();
+    });
+}
+
 // The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
 Ref<ui::Button> makeCloseButton(std::function<void()> action);
 

@@ -7,14 +7,9 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntSize.h"
-
-namespace kit {
-class ImageLoadToken;
-}
-namespace ui {
-class ActivityIndicator;
-class ImageView;
-}
+#include "platform/kit/ImageDownloader.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace controls {
 

@@ -75,20 +75,6 @@ WeakRef<LMGraphicCategoryListVC> LMGraphicCategoryListVC::weakSelf()
     return std::static_pointer_cast<LMGraphicCategoryListVC>(shared_from_this());
 }
 
-Ref<ui::Button> LMGraphicCategoryListVC::makeAction(
-    const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*action)())
-{
-    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
-    auto button
-        = controls::makeActionTile(identifier, title, symbol, ui::DynamicColor(gfx::Color::white()), [weak, action] {
-              if (auto self = weak.lock())
-                  ((*self).*action)();
-          });
-    viewTableHeaderContent->addSubview(button);
-    return button;
-}
-
 void LMGraphicCategoryListVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
@@ -112,9 +98,15 @@ void LMGraphicCategoryListVC::loadView()
 
     viewTableHeaderContent = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kSuggestionHeight });
     viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
-    btnCamera = makeAction("btnCamera", "Camera", "home_camera", &LMGraphicCategoryListVC::onCamera);
-    btnYourImages = makeAction("btnYourImages", "Photos", "home_photos", &LMGraphicCategoryListVC::onYourImages);
-    btnMagicAI = makeAction("btnMagicAI", "AI Sticker", "home_tool_magic_ai", &LMGraphicCategoryListVC::onMagicAI);
+    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
+    auto white = ui::DynamicColor(gfx::Color::white());
+    auto& header = *viewTableHeaderContent;
+    using Screen = LMGraphicCategoryListVC;
+    btnCamera = controls::addActionTile(header, *this, &Screen::onCamera, "btnCamera", "Camera", "home_camera", white);
+    btnYourImages = controls::addActionTile(
+        header, *this, &Screen::onYourImages, "btnYourImages", "Photos", "home_photos", white);
+    btnMagicAI = controls::addActionTile(
+        header, *this, &Screen::onMagicAI, "btnMagicAI", "AI Sticker", "home_tool_magic_ai", white);
 
     suggestionCollectionView = controls::addSuggestionStripView(*viewTableHeaderContent);
     tblCategories->setTableHeaderView(viewTableHeaderContent);

@@ -90,19 +90,6 @@ void LMSelectPhotoVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& i
     delegate = inputs.delegate;
 }
 
-Ref<ui::View> LMSelectPhotoVC::makeAction(
-    const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*action)())
-{
-    WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    auto button = controls::makeActionTile(
-        identifier, title, symbol, shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()), [weak, action] {
-            if (auto self = weak.lock())
-                ((*self).*action)();
-        });
-    viewTableHeaderContent->addSubview(button);
-    return button;
-}
-
 void LMSelectPhotoVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
@@ -126,10 +113,17 @@ void LMSelectPhotoVC::loadView()
     viewTableHeaderContent
         = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kTagsHeight + kSuggestionHeight });
     viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
-    viewPhotos = makeAction("viewPhotos", "Photos", "home_tool_edit_photo", &LMSelectPhotoVC::onYourPhotos);
-    viewVideos = makeAction("viewVideos", "Videos", "photo.on.rectangle", &LMSelectPhotoVC::onYourVideos);
-    viewCamera = makeAction("viewCamera", "Camera", "circle.lefthalf.filled", &LMSelectPhotoVC::onCamera);
-    viewMagicAI = makeAction("viewMagicAI", "Magic AI", "home_tool_magic_ai", &LMSelectPhotoVC::onMagicAI);
+    auto titles = shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+    auto& header = *viewTableHeaderContent;
+    using Screen = LMSelectPhotoVC;
+    viewPhotos = controls::addActionTile(
+        header, *this, &Screen::onYourPhotos, "viewPhotos", "Photos", "home_tool_edit_photo", titles);
+    viewVideos = controls::addActionTile(
+        header, *this, &Screen::onYourVideos, "viewVideos", "Videos", "photo.on.rectangle", titles);
+    viewCamera = controls::addActionTile(
+        header, *this, &Screen::onCamera, "viewCamera", "Camera", "circle.lefthalf.filled", titles);
+    viewMagicAI = controls::addActionTile(
+        header, *this, &Screen::onMagicAI, "viewMagicAI", "Magic AI", "home_tool_magic_ai", titles);
 
     lblTags = controls::TagLinkLabel::create();
     lblTags->setAccessibilityIdentifier("lblTags");

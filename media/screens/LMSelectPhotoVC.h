@@ -165,8 +165,6 @@ private:
     void searchBarSearchButtonClicked(ui::SearchBar&) override;
 
     void setupSuggestionBar();
-    Ref<ui::View> makeAction(
-        const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*)());
     void openEditorWithVideo(const base::Url&, shell::LM_EDIT_SOURCE_TYPE);
     WeakRef<LMSelectPhotoVC> weakSelf();
 
