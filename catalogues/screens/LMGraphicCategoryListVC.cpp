@@ -136,10 +136,7 @@ void LMGraphicCategoryListVC::viewDidLayoutSubviews()
 
 void LMGraphicCategoryListVC::viewDidLoad()
 {
-    viewSearchResult->setHidden(true);
-    tblSearchResult->setDataSource(this);
-    tblSearchResult->setDelegate(this);
-    tblSearchResult->setTableFooterView(ui::View::create({}));
+    catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
 
     catalogue_screens::setUpSearchBar(*searchBar, this);
     searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));

@@ -159,10 +159,7 @@ void LMTemplatesOldVC::loadView()
 void LMTemplatesOldVC::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    viewSearchResult->setHidden(true);
-    tblSearchResult->setDataSource(this);
-    tblSearchResult->setDelegate(this);
-    tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
+    catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
     catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
     if (auto empty = viewNoResults.lock())
