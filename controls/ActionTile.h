@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/lists/IndexPath.h"
@@ -33,10 +34,7 @@ template<class Screen>
 Ref<ui::Button> addActionTile(ui::View& parent, Screen& screen, void (Screen::*action)(), const char* identifier,
     const char* title, const char* symbol, ui::DynamicColor titleColor)
 {
-    return addActionTile(parent, identifier, title, symbol, titleColor, [weak = base::weakSelf(&screen), action] {
-        if (auto self = weak.lock())
-            ((*self).*action)();
-    });
+    return addActionTile(parent, identifier, title, symbol, titleColor, weakCall(screen, action));
 }
 
 // The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
