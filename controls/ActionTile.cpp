@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -76,6 +77,67 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
     button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return button;
+}
+
+namespace {
+    // The bar's height, the room around its views, and the close button's side.
+    constexpr double kTopBarHeight = 56;
+    constexpr double kBarMargin = 8;
+    constexpr double kCloseButtonSide = 44;
+}
+
+ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::function<void()> onClose)
+{
+    ChooserTopBar bar;
+    bar.close = makeCloseButton(std::move(onClose));
+    root.addSubview(bar.close);
+    bar.search = ui::SearchBar::create();
+    bar.search->setAccessibilityIdentifier("searchBar");
+    bar.search->setPlaceholder(placeholder);
+    root.addSubview(bar.search);
+    return bar;
+}
+
+gfx::Rect layoutChooserTopBar(gfx::Rect bounds, ui::View& close, ui::View& search)
+{
+    close.setFrame({ kBarMargin, (kTopBarHeight - kCloseButtonSide) / 2, kCloseButtonSide, kCloseButtonSide });
+    double searchLeft = kBarMargin * 2 + kCloseButtonSide;
+    search.setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2,
+        bounds.width() - searchLeft - kBarMargin, ui::SearchBar::kHeight });
+    return { 0, kTopBarHeight, bounds.width(), bounds.height() - kTopBarHeight };
+}
+
+void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double height)
+{
+    constexpr double kTileMargin = 16;
+    constexpr double kTileGap = 10;
+    constexpr double kTileInset = 8;
+    if (tiles.empty())
+        return;
+    double count = double(tiles.size());
+    double tile = (width - 2 * kTileMargin - kTileGap * (count - 1)) / count;
+    for (size_t index = 0; index < tiles.size(); ++index)
+        tiles[index]->setFrame(
+            { kTileMargin + double(index) * (tile + kTileGap), kTileInset, tile, height - 2 * kTileInset });
+}
+
+Ref<ui::CollectionView> addSuggestionStripView(ui::View& header)
+{
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    auto strip = ui::CollectionView::create({}, layout);
+    strip->setAccessibilityIdentifier("suggestionCollectionView");
+    strip->setBackgroundColor(gfx::Color::clear());
+    header.addSubview(strip);
+    return strip;
+}
+
+Ref<ui::Button> addActionTile(ui::View& parent, const char* identifier, const char* title, const char* symbol,
+    ui::DynamicColor titleColor, std::function<void()> action)
+{
+    auto tile = makeActionTile(identifier, title, symbol, std::move(titleColor), std::move(action));
+    parent.addSubview(tile);
+    return tile;
 }
 
 void configureSuggestionStrip(

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Ref.h"
+#include "platform/gfx/Rect.h"
 #include "platform/ui/lists/IndexPath.h"
 #include "platform/ui/window/DynamicColor.h"
 
@@ -14,6 +16,8 @@ class CollectionView;
 class CollectionViewCell;
 class CollectionViewDataSource;
 class CollectionViewDelegate;
+class SearchBar;
+class View;
 } // namespace ui
 
 namespace controls {
@@ -23,8 +27,34 @@ namespace controls {
 Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
     ui::DynamicColor titleColor, std::function<void()> action);
 
+// The same tile added to `parent`, calling the member `action` of `screen` while the screen lives.
+Ref<ui::Button> addActionTile(ui::View& parent, const char* identifier, const char* title, const char* symbol,
+    ui::DynamicColor titleColor, std::function<void()> action);
+template<class Screen>
+Ref<ui::Button> addActionTile(ui::View& parent, Screen& screen, void (Screen::*action)(), const char* identifier,
+    const char* title, const char* symbol, ui::DynamicColor titleColor)
+{
+    return addActionTile(parent, identifier, title, symbol, titleColor, weakCall(screen, action));
+}
+
 // The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
 Ref<ui::Button> makeCloseButton(std::function<void()> action);
+
+// The bar across the top of the same screens: the close button at the left, the search bar beside it.
+struct ChooserTopBar {
+    Ref<ui::Button> close;
+    Ref<ui::SearchBar> search;
+};
+// Makes the bar and adds both of its views to `root`.
+ChooserTopBar makeChooserTopBar(ui::View& root, const char* placeholder, std::function<void()> onClose);
+// Lays the bar out across the top of `bounds` and returns the area below it.
+gfx::Rect layoutChooserTopBar(gfx::Rect bounds, ui::View& close, ui::View& search);
+
+// Lays the action tiles out in one row across `width`, `height` high, with even gaps between them.
+void layoutActionTiles(const std::vector<ui::View*>& tiles, double width, double height);
+
+// A sideways strip for the suggested words, added to `header`; the screen configures and places it.
+Ref<ui::CollectionView> addSuggestionStripView(ui::View& header);
 
 // The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
 // words, fed and told of taps by the screen. Registers the strip's word cell.

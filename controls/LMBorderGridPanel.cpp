@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/SpinnerImageLoad.h"
 #include "controls/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
@@ -204,14 +205,5 @@ void LMBorderGridPanel::loadThumbnail(ui::CollectionViewCell& cell, const std::o
     image->setImage(nullptr);
     if (!url)
         return;
-    border->spinner->startAnimating();
-    auto weakImage = base::weakSelf(image);
-    WeakRef<ui::ActivityIndicator> weakSpinner = border->spinner;
-    border->token = kit::ImageDownloader::shared().loadImage(
-        url, [weakImage, weakSpinner](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-            if (auto spinner = weakSpinner.lock())
-                spinner->stopAnimating();
-            if (auto view = weakImage.lock())
-                view->setImage(picture);
-        });
+    border->token = controls::loadIntoView(*image, *border->spinner, url);
 }

@@ -13,12 +13,9 @@ namespace controls {
 
 void LMColorPicker::loadView()
 {
-    auto root = makePanelRoot(kPanelHeight);
+    auto root = makeCancelApplyPanel(
+        kPanelHeight, { 8, 4, 70, 36 }, [this] { onCancel(); }, [this] { onApply(); });
     double width = root->bounds().size.width;
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(
-        makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
     colorPicker = WheelColorPicker::create({ 20, 56, 170, 170 });
     colorPicker->setAccessibilityIdentifier("colorPicker");
     root->addSubview(colorPicker);
@@ -148,24 +145,18 @@ void LMColorPicker::onColorHex()
     presenter->present(entry, true);
 }
 
-void LMColorPicker::popSelf()
-{
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
-}
-
 void LMColorPicker::onCancel()
 {
     if (colorPickerHandler)
         colorPickerHandler(orgColor);
-    popSelf();
+    closePanel(*this);
 }
 
 void LMColorPicker::onApply()
 {
     // Popping releases the screen; it must outlive its own handler call.
     auto keepAlive = shared_from_this();
-    popSelf();
+    closePanel(*this);
     if (didApplyHandler)
         didApplyHandler(currentColor);
 }

@@ -57,7 +57,6 @@ public:
 private:
     void setupColorPicker();
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
-    void popSelf();
 };
 
 } // namespace controls

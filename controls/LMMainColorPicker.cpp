@@ -27,12 +27,9 @@ void LMMainColorPicker::configure(
 
 void LMMainColorPicker::loadView()
 {
-    auto root = makePanelRoot(kPanelHeight);
+    auto root = makeCancelApplyPanel(
+        kPanelHeight, { 8, 4, 70, 36 }, [this] { onCancel(); }, [this] { onApply(); });
     double width = root->bounds().size.width;
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(
-        makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
     auto eyeDropper = makePanelButton(
         "Pick", "btnEyeDropper", { width / 2 - 80, 4, 70, 36 }, [this](ui::Button&) { onEyeDropper(); });
     root->addSubview(eyeDropper);
@@ -103,8 +100,7 @@ void LMMainColorPicker::report(gfx::Color color)
 
 void LMMainColorPicker::popSelf()
 {
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    closePanel(*this);
 }
 
 void LMMainColorPicker::onCancel()

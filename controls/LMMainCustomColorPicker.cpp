@@ -161,12 +161,9 @@ Ref<ui::CollectionView> LMMainCustomColorPicker::makeImageCollection(const std::
 
 void LMMainCustomColorPicker::loadView()
 {
-    auto root = makePanelRoot(kPanelHeight);
+    auto root = makeCancelApplyPanel(
+        kPanelHeight, { 4, 2, 64, 34 }, [this] { onCancel(); }, [this] { onApply(); });
     double width = root->bounds().size.width;
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(makePanelButton("Cancel", "btnCancel", { 4, 2, 64, 34 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(
-        makePanelButton("Apply", "btnApply", { width - 68, 2, 64, 34 }, [this](ui::Button&) { onApply(); }));
     toolPickerView = WheelPickerView::create({ 70, 2, width - 140, 34 });
     toolPickerView->setAccessibilityIdentifier("toolPickerView");
     root->addSubview(toolPickerView);
@@ -550,8 +547,7 @@ void LMMainCustomColorPicker::finish(bool applied)
         else
             delegate->didChangeFill(*this, orgColor, orgImage, orgImageUrl, false);
     }
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    closePanel(*this);
 }
 
 } // namespace controls

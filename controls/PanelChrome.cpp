@@ -1,5 +1,6 @@
 #include "controls/PanelChrome.h"
 
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/NamedColors.h"
@@ -25,6 +26,26 @@ Ref<ui::View> makePanelRoot(double height)
     // Resolved again whenever the appearance changes, as the titles' named colours are.
     ui::DynamicBackground::set(
         *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor(gfx::Color::fromWhite(0.1))));
+    return root;
+}
+
+void closePanel(ui::ViewController& panel)
+{
+    if (auto* navigation = panel.navigationController())
+        navigation->popViewController(false);
+}
+
+Ref<ui::View> makeCancelApplyPanel(
+    double height, gfx::Rect cancelFrame, std::function<void()> onCancel, std::function<void()> onApply)
+{
+    auto root = makePanelRoot(height);
+    double width = root->bounds().size.width;
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(makePanelButton(
+        "Cancel", "btnCancel", cancelFrame, [onCancel = std::move(onCancel)](ui::Button&) { onCancel(); }));
+    gfx::Rect applyFrame { { width - cancelFrame.maxX(), cancelFrame.origin.y }, cancelFrame.size };
+    root->addSubview(
+        makePanelButton("Apply", "btnApply", applyFrame, [onApply = std::move(onApply)](ui::Button&) { onApply(); }));
     return root;
 }
 

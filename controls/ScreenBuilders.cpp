@@ -61,6 +61,11 @@ Ref<ui::Button> makeButton(const std::string& title, const std::string& identifi
     return button;
 }
 
+void onTap(ui::Control& control, std::function<void()> action)
+{
+    control.addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+}
+
 Ref<ui::Button> addButton(ui::View& parent, const std::string& title, const std::string& identifier, gfx::Rect frame,
     std::function<void()> action)
 {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -10,12 +11,25 @@
 
 namespace ui {
 class Button;
+class Control;
 class Label;
 class View;
 }
 
 // Builders for the list screens' headers (projects, cut-outs). Main thread.
 namespace controls {
+
+// A call of the member `action` of `screen` that does nothing once the screen is gone: what a screen hands
+// its own controls, which must not keep it alive.
+template<class Screen> std::function<void()> weakCall(Screen& screen, std::type_identity_t<void (Screen::*)()> action)
+{
+    return [weak = base::weakSelf(&screen), action] {
+        if (auto self = weak.lock())
+            ((*self).*action)();
+    };
+}
+// Runs `action` on each tap of `control`.
+void onTap(ui::Control&, std::function<void()> action);
 
 // The named system symbol ("plus", "heart", "photo.on.rectangle", "checkmark.circle.fill", "ellipsis",
 // "heart.fill", "chevron.left") drawn as a small template image; an unknown name gives a filled circle.

@@ -1,5 +1,6 @@
 #include "services/LMAPIHelper.h"
 
+#include <array>
 #include <chrono>
 #include <ctime>
 
@@ -197,18 +198,20 @@ void LMAPIHelper::uploadToBucket(const std::string& bucketURL, std::shared_ptr<c
         if (completion)
             completion(false, std::string(text));
     };
-    auto* policy = textMember(&policyAnswer, "policy");
-    if (!policy)
-        return fail("Missing Policy");
-    auto* signature = textMember(&policyAnswer, "signature");
-    if (!signature)
-        return fail("Missing Signature");
-    auto* accessKey = textMember(&policyAnswer, "access_key");
-    if (!accessKey)
-        return fail("Missing Access Key");
-    auto* fileName = textMember(&policyAnswer, "filename");
-    if (!fileName)
-        return fail("Missing Key");
+    // The policy answer's fields the form needs, each with what the caller is told when it is missing.
+    struct Required {
+        const char* member;
+        const char* missing;
+    };
+    constexpr Required kRequired[] = { { "policy", "Missing Policy" }, { "signature", "Missing Signature" },
+        { "access_key", "Missing Access Key" }, { "filename", "Missing Key" } };
+    std::array<const std::string*, std::size(kRequired)> values {};
+    for (size_t index = 0; index < values.size(); ++index) {
+        values[index] = textMember(&policyAnswer, kRequired[index].member);
+        if (!values[index])
+            return fail(kRequired[index].missing);
+    }
+    auto [policy, signature, accessKey, fileName] = values;
     if (bucketURL.empty() || !isAcceptableServiceUrl(bucketURL) || !fileData)
         return fail(kInvalidURL);
 

@@ -37,6 +37,15 @@ void setUpSearchBar(ui::SearchBar& bar, ui::SearchBarDelegate* delegate)
     bar.searchTextField().setFont(text::Font::systemFont(17));
 }
 
+void connectTagSuggestions(
+    ui::View& panel, ui::TableView& table, ui::TableViewDataSource* dataSource, ui::TableViewDelegate* delegate)
+{
+    panel.setHidden(true);
+    table.setDataSource(dataSource);
+    table.setDelegate(delegate);
+    table.setTableFooterView(ui::View::create(gfx::Rect {}));
+}
+
 Ref<ui::TableView> makeTagSuggestionTable(gfx::Rect frame)
 {
     auto table = ui::TableView::create(frame);

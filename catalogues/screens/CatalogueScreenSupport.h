@@ -16,6 +16,9 @@ class SearchBar;
 class SearchBarDelegate;
 class TableView;
 class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+class View;
 } // namespace ui
 
 namespace catalogue_screens {
@@ -47,6 +50,8 @@ void setUpSearchBar(ui::SearchBar&, ui::SearchBarDelegate* delegate);
 
 // The list of tag suggestions under a search field ("tblSearchResult"; its rows' labels tagged 100).
 Ref<ui::TableView> makeTagSuggestionTable(gfx::Rect frame);
+// Feeds the table and hides its `panel` until there is something to suggest.
+void connectTagSuggestions(ui::View& panel, ui::TableView&, ui::TableViewDataSource*, ui::TableViewDelegate*);
 // Its row at `path`: the tag in black on white, empty past the end of `tags`.
 Ref<ui::TableViewCell> tagSuggestionRow(ui::TableView&, ui::IndexPath, const std::vector<std::string>& tags);
 

@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr double kTopBarHeight = 56;
-constexpr double kBarMargin = 8;
-constexpr double kBackButtonSide = 44;
 constexpr double kActionsHeight = 88;
 constexpr double kSuggestionHeight = 44;
 constexpr double kGifRowHeight = 150;
@@ -78,20 +75,6 @@ WeakRef<LMGraphicCategoryListVC> LMGraphicCategoryListVC::weakSelf()
     return std::static_pointer_cast<LMGraphicCategoryListVC>(shared_from_this());
 }
 
-Ref<ui::Button> LMGraphicCategoryListVC::makeAction(
-    const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*action)())
-{
-    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
-    auto button
-        = controls::makeActionTile(identifier, title, symbol, ui::DynamicColor(gfx::Color::white()), [weak, action] {
-              if (auto self = weak.lock())
-                  ((*self).*action)();
-          });
-    viewTableHeaderContent->addSubview(button);
-    return button;
-}
-
 void LMGraphicCategoryListVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
@@ -101,16 +84,12 @@ void LMGraphicCategoryListVC::loadView()
     setView(root);
 
     WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    btnBack = controls::makeCloseButton([weak] {
+    auto topBar = controls::makeChooserTopBar(*root, "Search stickers", [weak] {
         if (auto self = weak.lock())
             self->onBack();
     });
-    root->addSubview(btnBack);
-
-    searchBar = ui::SearchBar::create();
-    searchBar->setAccessibilityIdentifier("searchBar");
-    searchBar->setPlaceholder("Search stickers");
-    root->addSubview(searchBar);
+    btnBack = topBar.close;
+    searchBar = topBar.search;
 
     tblCategories = ui::TableView::create(root->bounds());
     tblCategories->setAccessibilityIdentifier("tblCategories");
@@ -119,16 +98,17 @@ void LMGraphicCategoryListVC::loadView()
 
     viewTableHeaderContent = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kSuggestionHeight });
     viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
-    btnCamera = makeAction("btnCamera", "Camera", "home_camera", &LMGraphicCategoryListVC::onCamera);
-    btnYourImages = makeAction("btnYourImages", "Photos", "home_photos", &LMGraphicCategoryListVC::onYourImages);
-    btnMagicAI = makeAction("btnMagicAI", "AI Sticker", "home_tool_magic_ai", &LMGraphicCategoryListVC::onMagicAI);
+    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
+    auto white = ui::DynamicColor(gfx::Color::white());
+    auto& header = *viewTableHeaderContent;
+    using Screen = LMGraphicCategoryListVC;
+    btnCamera = controls::addActionTile(header, *this, &Screen::onCamera, "btnCamera", "Camera", "home_camera", white);
+    btnYourImages = controls::addActionTile(
+        header, *this, &Screen::onYourImages, "btnYourImages", "Photos", "home_photos", white);
+    btnMagicAI = controls::addActionTile(
+        header, *this, &Screen::onMagicAI, "btnMagicAI", "AI Sticker", "home_tool_magic_ai", white);
 
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    suggestionCollectionView = ui::CollectionView::create({}, layout);
-    suggestionCollectionView->setAccessibilityIdentifier("suggestionCollectionView");
-    suggestionCollectionView->setBackgroundColor(gfx::Color::clear());
-    viewTableHeaderContent->addSubview(suggestionCollectionView);
+    suggestionCollectionView = controls::addSuggestionStripView(*viewTableHeaderContent);
     tblCategories->setTableHeaderView(viewTableHeaderContent);
 
     viewSearchResult = ui::View::create(root->bounds());
@@ -144,30 +124,19 @@ void LMGraphicCategoryListVC::viewDidLayoutSubviews()
 {
     gfx::Rect bounds = view().bounds();
     double width = bounds.width();
-    btnBack->setFrame({ kBarMargin, (kTopBarHeight - kBackButtonSide) / 2, kBackButtonSide, kBackButtonSide });
-    double searchLeft = kBarMargin * 2 + kBackButtonSide;
-    searchBar->setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2, width - searchLeft - kBarMargin,
-        ui::SearchBar::kHeight });
-    gfx::Rect below { 0, kTopBarHeight, width, bounds.height() - kTopBarHeight };
+    gfx::Rect below = controls::layoutChooserTopBar(bounds, *btnBack, *searchBar);
     tblCategories->setFrame(below);
     viewSearchResult->setFrame(below);
     tblSearchResult->setFrame({ 0, 0, below.width(), below.height() });
 
-    ui::Button* actions[] = { btnCamera.get(), btnYourImages.get(), btnMagicAI.get() };
-    double gap = 10;
-    double tile = (width - 2 * 16 - gap * 2) / 3;
-    for (size_t index = 0; index < 3; ++index)
-        actions[index]->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
+    controls::layoutActionTiles({ btnCamera.get(), btnYourImages.get(), btnMagicAI.get() }, width, kActionsHeight);
     suggestionCollectionView->setFrame({ 0, kActionsHeight, width, kSuggestionHeight });
     viewTableHeaderContent->setFrame({ 0, 0, width, kActionsHeight + kSuggestionHeight });
 }
 
 void LMGraphicCategoryListVC::viewDidLoad()
 {
-    viewSearchResult->setHidden(true);
-    tblSearchResult->setDataSource(this);
-    tblSearchResult->setDelegate(this);
-    tblSearchResult->setTableFooterView(ui::View::create({}));
+    catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
 
     catalogue_screens::setUpSearchBar(*searchBar, this);
     searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));

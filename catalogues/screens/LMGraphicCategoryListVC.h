@@ -133,8 +133,6 @@ public:
     void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override;
 
 private:
-    Ref<ui::Button> makeAction(
-        const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*)());
     // What the camera and the photo library hand back: a still, for the image wizard.
     shell::LMCameraDelivery stillDelivery();
     void requestTags();

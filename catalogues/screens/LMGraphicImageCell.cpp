@@ -1,6 +1,7 @@
 #include "catalogues/screens/LMGraphicImageCell.h"
 
 #include "controls/ArtworkImageView.h"
+#include "controls/SpinnerImageLoad.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -60,16 +61,9 @@ void LMGraphicImageCell::setImageURL(const std::optional<base::Url>& url)
     clear();
     if (!url)
         return;
-    m_indicator->startAnimating();
-    auto weakSelf = base::weakSelf(this);
-    m_load = kit::ImageDownloader::shared().loadImage(
-        url->absoluteString(), [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->m_indicator->stopAnimating();
-            self->m_load = nullptr;
-            if (image)
-                self->m_imageView->setArtwork(image);
+    m_load = controls::loadWithSpinner(*m_indicator, url->absoluteString(),
+        [weakView = base::weakSelf(m_imageView.get())](const Ref<gfx::Image>& image) {
+            if (auto view = weakView.lock())
+                view->setArtwork(image);
         });
 }

@@ -198,9 +198,7 @@ void LMMemeListCell::didLoadThumbnail(const Ref<gfx::Image>& image, const std::s
 {
     if (!image || url.empty() || !memeBackgroundList || memeBackgroundList->assets.empty())
         return;
-    bool changed = memeBackgroundList->recordThumbnailSize(url, *image);
-    if (changed)
-        itemCollectionView->collectionViewLayout().invalidateLayout();
+    onlinemedia::keepThumbnailSize(*memeBackgroundList, url, *image, itemCollectionView.get());
 }
 
 std::optional<gfx::Size> LMMemeListCell::collectionViewSizeForItem(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
+#include "controls/SpinnerImageLoad.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -109,14 +110,5 @@ void LMStickerThumbCell::showImage(const std::optional<base::Url>& url, gfx::Int
     m_spinner->stopAnimating();
     if (!url)
         return;
-    m_spinner->startAnimating();
-    WeakRef<ui::ImageView> weakImage = m_imageView;
-    WeakRef<ui::ActivityIndicator> weakSpinner = m_spinner;
-    m_load = kit::ImageDownloader::shared().loadImage(url->absoluteString(), pixelSize,
-        [weakImage, weakSpinner](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            if (auto spinner = weakSpinner.lock())
-                spinner->stopAnimating();
-            if (auto view = weakImage.lock(); view && image)
-                view->setImage(image);
-        });
+    m_load = controls::loadIntoView(*m_imageView, *m_spinner, url->absoluteString(), pixelSize);
 }

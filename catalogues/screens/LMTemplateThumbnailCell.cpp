@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/SpinnerImageLoad.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
@@ -56,18 +57,7 @@ void LMTemplateThumbnailCell::configure(const shell::LMTemplate& item)
     auto url = base::Url::parse(item.thumbnail);
     if (!url)
         return;
-    m_indicator->startAnimating();
-    auto weakSelf = base::weakSelf(this);
-    m_load = kit::ImageDownloader::shared().loadImage(
-        url->absoluteString(), [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->m_indicator->stopAnimating();
-            self->m_load = nullptr;
-            if (image)
-                self->m_imageView->setImage(image);
-        });
+    m_load = controls::loadIntoView(*m_imageView, *m_indicator, url->absoluteString());
 }
 
 void LMTemplateThumbnailCell::layoutSubviews()

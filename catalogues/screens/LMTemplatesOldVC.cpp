@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
+#include "controls/SpinnerImageLoad.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -63,16 +64,7 @@ public:
             token->cancel();
         auto* image = static_cast<ui::ImageView*>(contentView().viewWithTag(kImageTag));
         image->setImage(nullptr);
-        spinner->startAnimating();
-        auto weakImage = base::weakSelf(image);
-        WeakRef<ui::ActivityIndicator> weakSpinner = spinner;
-        token = kit::ImageDownloader::shared().loadImage(
-            url, [weakImage, weakSpinner](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-                if (auto shown = weakSpinner.lock())
-                    shown->stopAnimating();
-                if (auto view = weakImage.lock())
-                    view->setImage(picture);
-            });
+        token = controls::loadIntoView(*image, *spinner, url);
     }
     Ref<ui::ActivityIndicator> spinner;
     Ref<kit::ImageLoadToken> token;
@@ -167,10 +159,7 @@ void LMTemplatesOldVC::loadView()
 void LMTemplatesOldVC::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
-    viewSearchResult->setHidden(true);
-    tblSearchResult->setDataSource(this);
-    tblSearchResult->setDelegate(this);
-    tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
+    catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
     catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
     if (auto empty = viewNoResults.lock())

@@ -2,6 +2,7 @@
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMTemplateCell.h"
+#include "controls/TitleStripStyle.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
 #include "controls/online/OnlineScreenViews.h"
@@ -23,7 +24,6 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
-#include "shell/NamedColors.h"
 
 // The screen's views, its first content and the switching between sources.
 
@@ -169,10 +169,7 @@ void LMTemplatesVC::viewDidLoad()
 
 void LMTemplatesVC::setupSearchViews()
 {
-    viewSearchResult->setHidden(true);
-    tblSearchResult->setDataSource(this);
-    tblSearchResult->setDelegate(this);
-    tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
+    catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
     catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
 }
@@ -184,14 +181,7 @@ void LMTemplatesVC::setupSourcePicker()
         return;
     picker->setDataSource(this);
     picker->setDelegate(this);
-    picker->setFont(text::Font::boldSystemFont(13));
-    picker->setHighlightedFont(text::Font::boldSystemFont(13));
-    auto white = ui::DynamicColor(gfx::Color::white());
-    picker->setTextColor(shell::NamedColors::text_subtool_default().value_or(white));
-    picker->setHighlightedTextColor(shell::NamedColors::text_subtool_highlight().value_or(white));
-    picker->setInteritemSpacing(25);
-    picker->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    picker->setMaskDisabled(false);
+    controls::styleTitleStrip(*picker);
     picker->selectItem(0, false, true, false);
     picker->reloadData();
 }

@@ -149,9 +149,7 @@ void LMTemplatesVC::onBackgroundThumbnailLoaded(const Ref<gfx::Image>& image, co
 {
     if (!image || address.empty())
         return;
-    bool changed = backgroundList.recordThumbnailSize(address, *image);
-    if (auto grid = backgroundImagesCollectionView.lock(); grid && changed)
-        grid->collectionViewLayout().invalidateLayout();
+    onlinemedia::keepThumbnailSize(backgroundList, address, *image, backgroundImagesCollectionView.lock().get());
 }
 
 gfx::Size LMTemplatesVC::collectionViewSizeForItem(

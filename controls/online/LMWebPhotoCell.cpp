@@ -1,5 +1,6 @@
 #include "controls/online/LMWebPhotoCell.h"
 
+#include "controls/SpinnerImageLoad.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/text/Font.h"
@@ -75,18 +76,12 @@ void LMWebPhotoCell::prepareForReuse()
 void LMWebPhotoCell::setImage(const std::optional<std::string>& url, std::function<void(const Ref<gfx::Image>&)> loaded)
 {
     clear();
-    m_indicator->startAnimating();
-    auto weakSelf = base::weakSelf(this);
-    m_load = kit::ImageDownloader::shared().loadImage(url,
-        [weakSelf, loaded = std::move(loaded)](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = weakSelf.lock();
-            if (!self)
+    m_load = controls::loadWithSpinner(*m_indicator, url,
+        [weakView = base::weakSelf(m_imageView.get()), loaded = std::move(loaded)](const Ref<gfx::Image>& image) {
+            auto view = weakView.lock();
+            if (!view)
                 return;
-            self->m_indicator->stopAnimating();
-            self->m_load = nullptr;
-            if (!image)
-                return;
-            self->m_imageView->setImage(image);
+            view->setImage(image);
             if (loaded)
                 loaded(image);
         });

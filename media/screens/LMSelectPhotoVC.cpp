@@ -34,9 +34,6 @@
 
 namespace {
 
-constexpr double kTopBarHeight = 56;
-constexpr double kBarMargin = 8;
-constexpr double kBackButtonSide = 44;
 constexpr double kActionsHeight = 96;
 constexpr double kTagsHeight = 64;
 constexpr double kSuggestionHeight = 40;
@@ -93,19 +90,6 @@ void LMSelectPhotoVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& i
     delegate = inputs.delegate;
 }
 
-Ref<ui::View> LMSelectPhotoVC::makeAction(
-    const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*action)())
-{
-    WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    auto button = controls::makeActionTile(
-        identifier, title, symbol, shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()), [weak, action] {
-            if (auto self = weak.lock())
-                ((*self).*action)();
-        });
-    viewTableHeaderContent->addSubview(button);
-    return button;
-}
-
 void LMSelectPhotoVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
@@ -115,16 +99,12 @@ void LMSelectPhotoVC::loadView()
     setView(root);
 
     WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    btnBack = controls::makeCloseButton([weak] {
+    auto topBar = controls::makeChooserTopBar(*root, "Search images", [weak] {
         if (auto self = weak.lock())
             self->onBack();
     });
-    root->addSubview(btnBack);
-
-    searchBar = ui::SearchBar::create();
-    searchBar->setAccessibilityIdentifier("searchBar");
-    searchBar->setPlaceholder("Search images");
-    root->addSubview(searchBar);
+    btnBack = topBar.close;
+    searchBar = topBar.search;
 
     tblBGCategories = ui::TableView::create(root->bounds());
     tblBGCategories->setAccessibilityIdentifier("tblBGCategories");
@@ -133,10 +113,17 @@ void LMSelectPhotoVC::loadView()
     viewTableHeaderContent
         = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kTagsHeight + kSuggestionHeight });
     viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
-    viewPhotos = makeAction("viewPhotos", "Photos", "home_tool_edit_photo", &LMSelectPhotoVC::onYourPhotos);
-    viewVideos = makeAction("viewVideos", "Videos", "photo.on.rectangle", &LMSelectPhotoVC::onYourVideos);
-    viewCamera = makeAction("viewCamera", "Camera", "circle.lefthalf.filled", &LMSelectPhotoVC::onCamera);
-    viewMagicAI = makeAction("viewMagicAI", "Magic AI", "home_tool_magic_ai", &LMSelectPhotoVC::onMagicAI);
+    auto titles = shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+    auto& header = *viewTableHeaderContent;
+    using Screen = LMSelectPhotoVC;
+    viewPhotos = controls::addActionTile(
+        header, *this, &Screen::onYourPhotos, "viewPhotos", "Photos", "home_tool_edit_photo", titles);
+    viewVideos = controls::addActionTile(
+        header, *this, &Screen::onYourVideos, "viewVideos", "Videos", "photo.on.rectangle", titles);
+    viewCamera = controls::addActionTile(
+        header, *this, &Screen::onCamera, "viewCamera", "Camera", "circle.lefthalf.filled", titles);
+    viewMagicAI = controls::addActionTile(
+        header, *this, &Screen::onMagicAI, "viewMagicAI", "Magic AI", "home_tool_magic_ai", titles);
 
     lblTags = controls::TagLinkLabel::create();
     lblTags->setAccessibilityIdentifier("lblTags");
@@ -144,23 +131,14 @@ void LMSelectPhotoVC::loadView()
     lblTags->setTextColor(shell::NamedColors::textLightWhite().value_or(ui::DynamicColor::secondaryLabel()));
     viewTableHeaderContent->addSubview(lblTags);
 
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    suggestionCollectionView = ui::CollectionView::create({}, layout);
-    suggestionCollectionView->setAccessibilityIdentifier("suggestionCollectionView");
-    suggestionCollectionView->setBackgroundColor(gfx::Color::clear());
-    viewTableHeaderContent->addSubview(suggestionCollectionView);
+    suggestionCollectionView = controls::addSuggestionStripView(*viewTableHeaderContent);
     tblBGCategories->setTableHeaderView(viewTableHeaderContent);
 }
 
 void LMSelectPhotoVC::viewDidLayoutSubviews()
 {
     gfx::Rect bounds = view().bounds();
-    btnBack->setFrame({ kBarMargin, (kTopBarHeight - kBackButtonSide) / 2, kBackButtonSide, kBackButtonSide });
-    double searchLeft = kBarMargin * 2 + kBackButtonSide;
-    searchBar->setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2,
-        bounds.width() - searchLeft - kBarMargin, ui::SearchBar::kHeight });
-    tblBGCategories->setFrame({ 0, kTopBarHeight, bounds.width(), bounds.height() - kTopBarHeight });
+    tblBGCategories->setFrame(controls::layoutChooserTopBar(bounds, *btnBack, *searchBar));
 
     std::vector<ui::View*> actions;
     for (auto* action : { viewPhotos.get(), viewVideos.get(), viewCamera.get(), viewMagicAI.get() }) {
@@ -168,10 +146,7 @@ void LMSelectPhotoVC::viewDidLayoutSubviews()
             actions.push_back(action);
     }
     double width = bounds.width();
-    double gap = 10;
-    double tile = (width - 2 * 16 - gap * double(actions.size() - 1)) / double(actions.size());
-    for (size_t index = 0; index < actions.size(); ++index)
-        actions[index]->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
+    controls::layoutActionTiles(actions, width, kActionsHeight);
     lblTags->setFrame({ 16, kActionsHeight, width - 32, kTagsHeight });
     suggestionCollectionView->setFrame({ 0, kActionsHeight + kTagsHeight, width, kSuggestionHeight });
     viewTableHeaderContent->setFrame({ 0, 0, width, kActionsHeight + kTagsHeight + kSuggestionHeight });

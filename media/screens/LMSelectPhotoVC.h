@@ -131,8 +131,8 @@ public:
     void didPickImages(const std::vector<Ref<gfx::Image>>&);
     void handOnImage(const Ref<gfx::Image>&, const std::optional<std::string>& url, bool asCutout);
     void presentTrimScreen(const base::Url&);
-    void deliverVideo(const base::Url&);
-    void deliverGIFVideo(const base::Url&);
+    // A chosen movie: to the delegate below, or from the start page into the editor as `source`.
+    void deliverVideo(const base::Url&, shell::LM_EDIT_SOURCE_TYPE source = shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     void close();
 
     // The shared picker's results.
@@ -165,8 +165,6 @@ private:
     void searchBarSearchButtonClicked(ui::SearchBar&) override;
 
     void setupSuggestionBar();
-    Ref<ui::View> makeAction(
-        const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*)());
     void openEditorWithVideo(const base::Url&, shell::LM_EDIT_SOURCE_TYPE);
     WeakRef<LMSelectPhotoVC> weakSelf();
 

@@ -179,7 +179,7 @@ void LMSelectPhotoVC::openEditorWithVideo(const base::Url& url, shell::LM_EDIT_S
         app.openEditorWithVideo(url, editMode, navigationController(), source);
 }
 
-void LMSelectPhotoVC::deliverVideo(const base::Url& url)
+void LMSelectPhotoVC::deliverVideo(const base::Url& url, shell::LM_EDIT_SOURCE_TYPE source)
 {
     if (!isFromStartPage) {
         if (auto receiver = delegate.lock())
@@ -187,18 +187,7 @@ void LMSelectPhotoVC::deliverVideo(const base::Url& url)
         close();
         return;
     }
-    openEditorWithVideo(url, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
-}
-
-void LMSelectPhotoVC::deliverGIFVideo(const base::Url& url)
-{
-    if (!isFromStartPage) {
-        if (auto receiver = delegate.lock())
-            receiver->selectPhotoControllerDidChooseVideo(*this, url);
-        close();
-        return;
-    }
-    openEditorWithVideo(url, shell::LM_EDIT_SOURCE_TYPE::_GIF);
+    openEditorWithVideo(url, source);
 }
 
 void LMSelectPhotoVC::close()
@@ -232,7 +221,7 @@ void LMSelectPhotoVC::imagePickerDidPickVideo(LMImagePickerController&, const ba
 
 void LMSelectPhotoVC::imagePickerDidPickGIFVideo(LMImagePickerController&, const base::Url& url)
 {
-    deliverGIFVideo(url);
+    deliverVideo(url, shell::LM_EDIT_SOURCE_TYPE::_GIF);
     shell::logLocalGIF();
 }
 

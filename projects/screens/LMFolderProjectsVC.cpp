@@ -16,10 +16,6 @@
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectNotifications.h"
 
-namespace {
-constexpr double kHeaderHeight = 56;
-}
-
 void LMFolderProjectsVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
@@ -28,41 +24,17 @@ void LMFolderProjectsVC::loadView()
     auto root = ui::View::create(bounds);
     projectscreens::setScreenBackground(*root);
 
-    auto header = ui::View::create({ 0, 0, width, kHeaderHeight });
-    header->setAutoresizingMask(Mask::FlexibleWidth);
-    header->setAccessibilityIdentifier("viewHeaderMain");
-    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    projectscreens::setSymbol(*back, "chevron.left", 20);
-    back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
-    header->addSubview(back);
-    auto title = projectscreens::makeLabel("", "lblFolderTitle", { 52, 10, width - 104, 36 });
-    title->setTextAlignment(text::TextAlignment::Center);
-    title->setAutoresizingMask(Mask::FlexibleWidth);
-    header->addSubview(title);
-    auto more = projectscreens::makeButton("", "btnMore", { width - 44, 10, 36, 36 });
+    auto header = projectscreens::addBar(*root, width, "viewHeaderMain");
+    projectscreens::addBackButton(*header, [this] { onBack(); });
+    auto title = projectscreens::addBarTitle(*header, "", "lblFolderTitle", width, 52);
+    auto more = projectscreens::addTrailingButton(*header, "", "btnMore", width, 36);
     projectscreens::setSymbol(*more, "ellipsis", 20);
-    more->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    header->addSubview(more);
-    root->addSubview(header);
 
-    auto selectHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
-    selectHeader->setAutoresizingMask(Mask::FlexibleWidth);
-    selectHeader->setAccessibilityIdentifier("viewHeaderSelect");
-    auto cancel = projectscreens::makeButton("Cancel", "btnSelectCancel", { 8, 10, 72, 36 });
-    cancel->addAction([this](ui::Control&) { exitSelectMode(); }, ui::ControlEvent::TouchUpInside);
-    selectHeader->addSubview(cancel);
-    auto count = projectscreens::makeLabel("Select projects", "lblSelectedProjects", { 88, 10, width - 176, 36 });
-    count->setTextAlignment(text::TextAlignment::Center);
-    count->setAutoresizingMask(Mask::FlexibleWidth);
-    selectHeader->addSubview(count);
-    auto remove = projectscreens::makeButton("Remove", "btnSelectDelete", { width - 84, 10, 76, 36 });
-    remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
-    remove->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    remove->addAction([this](ui::Control&) { confirmRemoveSelected(); }, ui::ControlEvent::TouchUpInside);
-    selectHeader->addSubview(remove);
-    root->addSubview(selectHeader);
+    auto select = projectscreens::addSelectBar(
+        *root, width, { "viewHeaderSelect", "btnSelectCancel", "btnSelectDelete", "Remove", 76 },
+        [this] { exitSelectMode(); }, [this] { confirmRemoveSelected(); });
 
-    gfx::Rect gridFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
+    gfx::Rect gridFrame { 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight };
     root->addSubview(makeGrid(gridFrame));
 
     auto empty = ui::View::create(gridFrame);
@@ -79,12 +51,12 @@ void LMFolderProjectsVC::loadView()
     root->addSubview(empty);
 
     viewHeaderMain = header;
-    viewHeaderSelect = selectHeader;
+    viewHeaderSelect = select.view;
     lblFolderTitle = title;
     btnMore = more;
-    btnSelectCancel = cancel;
-    btnSelectDelete = remove;
-    lblSelectedProjects = count;
+    btnSelectCancel = select.cancel;
+    btnSelectDelete = select.remove;
+    lblSelectedProjects = select.count;
     viewEmpty = empty;
     setView(root);
 }

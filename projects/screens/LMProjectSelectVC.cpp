@@ -13,29 +13,16 @@
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 
-namespace {
-constexpr double kHeaderHeight = 56;
-}
-
 void LMProjectSelectVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
     double width = bounds.width();
-    using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
     projectscreens::setScreenBackground(*root);
-    auto cancel = projectscreens::makeButton("Cancel", "btnCancel", { 8, 10, 72, 36 });
-    cancel->addAction([this](ui::Control&) { onCancel(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(cancel);
-    auto title = projectscreens::makeLabel("Select Projects", "lblTitle", { 88, 10, width - 176, 36 });
-    title->setTextAlignment(text::TextAlignment::Center);
-    title->setAutoresizingMask(Mask::FlexibleWidth);
-    root->addSubview(title);
-    auto add = projectscreens::makeButton("Add", "btnAdd", { width - 80, 10, 72, 36 });
-    add->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    add->addAction([this](ui::Control&) { addSelectedProjects(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(add);
-    root->addSubview(makeGrid({ 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }));
+    controls::addButton(*root, "Cancel", "btnCancel", { 8, 10, 72, 36 }, [this] { onCancel(); });
+    auto title = projectscreens::addBarTitle(*root, "Select Projects", "lblTitle", width, 88);
+    auto add = projectscreens::addTrailingButton(*root, "Add", "btnAdd", width, 72, [this] { addSelectedProjects(); });
+    root->addSubview(makeGrid({ 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight }));
     lblTitle = title;
     btnAdd = add;
     setView(root);

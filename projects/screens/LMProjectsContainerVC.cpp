@@ -9,10 +9,6 @@
 #include "projects/screens/LMFolderListVC.h"
 #include "projects/screens/ProjectScreenSupport.h"
 
-namespace {
-constexpr double kHeaderHeight = 56;
-}
-
 void LMProjectsContainerVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
@@ -21,43 +17,22 @@ void LMProjectsContainerVC::loadView()
     double width = bounds.width();
     using Mask = ui::AutoresizingMask;
 
-    auto header = ui::View::create({ 0, 0, width, kHeaderHeight });
-    header->setAutoresizingMask(Mask::FlexibleWidth);
-    header->setAccessibilityIdentifier("viewMainHeader");
-    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    projectscreens::setSymbol(*back, "chevron.left", 20);
-    back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
-    header->addSubview(back);
+    auto header = projectscreens::addBar(*root, width, "viewMainHeader");
+    projectscreens::addBackButton(*header, [this] { onBack(); });
     auto segment = ui::SegmentedControl::create({ "Projects", "Folders" }, { width / 2 - 100, 12, 200, 32 });
     segment->setSelectedSegmentIndex(0);
     segment->setAccessibilityIdentifier("segmentControl");
     segment->setAutoresizingMask(Mask::FlexibleLeftMargin | Mask::FlexibleRightMargin);
     segment->addAction([this](ui::Control&) { showSelectedPage(); }, ui::ControlEvent::ValueChanged);
     header->addSubview(segment);
-    auto select = projectscreens::makeButton("Select", "btnProjectsSelect", { width - 76, 10, 68, 36 });
-    select->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    select->addAction([this](ui::Control&) { enterSelectMode(); }, ui::ControlEvent::TouchUpInside);
-    header->addSubview(select);
-    root->addSubview(header);
+    auto select = projectscreens::addTrailingButton(
+        *header, "Select", "btnProjectsSelect", width, 68, [this] { enterSelectMode(); });
 
-    auto selectHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
-    selectHeader->setAutoresizingMask(Mask::FlexibleWidth);
-    selectHeader->setAccessibilityIdentifier("viewProjectsSelectHeader");
-    auto cancel = projectscreens::makeButton("Cancel", "btnProjectsCancel", { 8, 10, 72, 36 });
-    cancel->addAction([this](ui::Control&) { onCancelProjectSelection(); }, ui::ControlEvent::TouchUpInside);
-    selectHeader->addSubview(cancel);
-    auto count = projectscreens::makeLabel("Select projects", "lblSelectedProjects", { 88, 10, width - 176, 36 });
-    count->setTextAlignment(text::TextAlignment::Center);
-    count->setAutoresizingMask(Mask::FlexibleWidth);
-    selectHeader->addSubview(count);
-    auto remove = projectscreens::makeButton("Delete", "btnProjectsDelete", { width - 80, 10, 72, 36 });
-    remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
-    remove->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    remove->addAction([this](ui::Control&) { onDeleteProjects(); }, ui::ControlEvent::TouchUpInside);
-    selectHeader->addSubview(remove);
-    root->addSubview(selectHeader);
+    auto selectBar = projectscreens::addSelectBar(
+        *root, width, { "viewProjectsSelectHeader", "btnProjectsCancel", "btnProjectsDelete", "Delete", 72 },
+        [this] { onCancelProjectSelection(); }, [this] { onDeleteProjects(); });
 
-    gfx::Rect pageFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
+    gfx::Rect pageFrame { 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight };
     auto projects = ui::View::create(pageFrame);
     projects->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
     projects->setAccessibilityIdentifier("viewProjectsContainer");
@@ -72,9 +47,9 @@ void LMProjectsContainerVC::loadView()
     viewFoldersContainer = folders;
     viewMainHeader = header;
     btnProjectsSelect = select;
-    viewProjectsSelectHeader = selectHeader;
-    lblSelectedProjects = count;
-    btnProjectsDelete = remove;
+    viewProjectsSelectHeader = selectBar.view;
+    lblSelectedProjects = selectBar.count;
+    btnProjectsDelete = selectBar.remove;
     setView(root);
 }
 

@@ -19,10 +19,6 @@
 #include "projects/store/LMRecentProject.h"
 #include "shell/AppData.h"
 
-namespace {
-constexpr double kHeaderHeight = 56;
-}
-
 void loadRecentProjectThumbnail(const LMRecentProject& record, ui::ImageView& view, Ref<kit::ImageLoadToken>& load)
 {
     if (load)
@@ -97,26 +93,18 @@ void LMRecentProjectListVC::loadView()
     using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
     projectscreens::setScreenBackground(*root);
-    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    projectscreens::setSymbol(*back, "chevron.left", 20);
-    back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(back);
-    auto title = projectscreens::makeLabel("Recent Projects", "lblTitle", { 88, 10, width - 176, 36 });
-    title->setTextAlignment(text::TextAlignment::Center);
-    title->setAutoresizingMask(Mask::FlexibleWidth);
-    root->addSubview(title);
-    auto remove = projectscreens::makeButton("Delete", "btnDeleteAll", { 8, 10, 72, 36 });
-    remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
-    remove->addAction([this](ui::Control&) { confirmDeleteSelected(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(remove);
-    auto select = projectscreens::makeButton("Select", "btnSelect", { width - 80, 10, 72, 36 });
+    auto back = projectscreens::addBackButton(*root, [this] { onBack(); });
+    projectscreens::addBarTitle(*root, "Recent Projects", "lblTitle", width, 88);
+    auto remove
+        = controls::addButton(*root, "Delete", "btnDeleteAll", { 8, 10, 72, 36 }, [this] { confirmDeleteSelected(); });
+    projectscreens::setDestructiveTitle(*remove);
+    auto select = projectscreens::addTrailingButton(*root, "Select", "btnSelect", width, 72);
     select->setTitle("Done", ui::ControlState::Selected);
-    select->setAutoresizingMask(Mask::FlexibleLeftMargin);
     select->addAction([this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
         ui::ControlEvent::TouchUpInside);
-    root->addSubview(select);
     m_collectionView = ui::CollectionView::create(
-        { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }, kit::WaterfallLayout::create());
+        { 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight },
+        kit::WaterfallLayout::create());
     m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
     m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
     m_collectionView->registerClass<LMRecentProjectCell>(LMRecentProjectCell::kReuseIdentifier);

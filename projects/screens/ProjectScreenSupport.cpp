@@ -11,6 +11,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -28,6 +29,71 @@
 #include "shell/NamedColors.h"
 
 namespace projectscreens {
+
+namespace {
+    constexpr double kBarButtonTop = 10;
+    constexpr double kBarButtonHeight = 36;
+    constexpr double kBarMargin = 8;
+}
+
+Ref<ui::View> addBar(ui::View& parent, double width, const std::string& identifier)
+{
+    auto bar = ui::View::create({ 0, 0, width, kBarHeight });
+    bar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    bar->setAccessibilityIdentifier(identifier);
+    parent.addSubview(bar);
+    return bar;
+}
+
+Ref<ui::Button> addBackButton(ui::View& bar, std::function<void()> action)
+{
+    auto back = controls::addButton(
+        bar, "", "btnBack", { kBarMargin, kBarButtonTop, kBarButtonHeight, kBarButtonHeight }, std::move(action));
+    setSymbol(*back, "chevron.left", 20);
+    return back;
+}
+
+Ref<ui::Label> addBarTitle(
+    ui::View& bar, const std::string& text, const std::string& identifier, double width, double inset)
+{
+    auto title = makeLabel(text, identifier, { inset, kBarButtonTop, width - 2 * inset, kBarButtonHeight });
+    title->setTextAlignment(text::TextAlignment::Center);
+    title->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    bar.addSubview(title);
+    return title;
+}
+
+Ref<ui::Button> addTrailingButton(ui::View& bar, const std::string& title, const std::string& identifier, double width,
+    double buttonWidth, std::function<void()> action)
+{
+    auto button = makeButton(
+        title, identifier, { width - kBarMargin - buttonWidth, kBarButtonTop, buttonWidth, kBarButtonHeight });
+    button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    if (action)
+        button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    bar.addSubview(button);
+    return button;
+}
+
+void setDestructiveTitle(ui::Button& button)
+{
+    button.setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
+}
+
+SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames& names, std::function<void()> onCancel,
+    std::function<void()> onRemove)
+{
+    SelectBar bar;
+    bar.view = addBar(parent, width, names.bar);
+    bar.cancel = controls::addButton(
+        *bar.view, "Cancel", names.cancel, { kBarMargin, kBarButtonTop, 72, kBarButtonHeight }, std::move(onCancel));
+    bar.count = addBarTitle(*bar.view, "Select projects", "lblSelectedProjects", width, 88);
+    bar.remove = addTrailingButton(*bar.view, names.removeTitle, names.remove, width, names.removeWidth);
+    setDestructiveTitle(*bar.remove);
+    bar.remove->addAction(
+        [onRemove = std::move(onRemove)](ui::Control&) { onRemove(); }, ui::ControlEvent::TouchUpInside);
+    return bar;
+}
 
 void setButtonActive(ui::Button& button, bool active)
 {

@@ -38,6 +38,40 @@ using controls::makeButton;
 using controls::makeLabel;
 using controls::setSymbol;
 
+// The bars across the top of the project screens: this high, their 36-high buttons 10 from the top and 8
+// from the sides.
+constexpr double kBarHeight = 56;
+// A bar across `width`, following the screen's width, added to `parent`.
+Ref<ui::View> addBar(ui::View& parent, double width, const std::string& identifier);
+// The back chevron at a bar's left.
+Ref<ui::Button> addBackButton(ui::View& bar, std::function<void()> action);
+// A bar's centred title, `inset` free on both sides, following the bar's width.
+Ref<ui::Label> addBarTitle(
+    ui::View& bar, const std::string& text, const std::string& identifier, double width, double inset);
+// A button `buttonWidth` wide at a bar's right edge, staying there; `action` (when given) runs on a tap.
+Ref<ui::Button> addTrailingButton(ui::View& bar, const std::string& title, const std::string& identifier, double width,
+    double buttonWidth, std::function<void()> action = {});
+// Shows a button's title in the red of steps that cannot be undone.
+void setDestructiveTitle(ui::Button&);
+
+// The bar a project list shows instead of its own in its select mode: Cancel at the left, the count of
+// selected projects in the middle, a destructive button at the right.
+struct SelectBar {
+    Ref<ui::View> view;
+    Ref<ui::Button> cancel;
+    Ref<ui::Label> count;
+    Ref<ui::Button> remove;
+};
+struct SelectBarNames {
+    std::string bar;
+    std::string cancel;
+    std::string remove;
+    std::string removeTitle;
+    double removeWidth;
+};
+SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames&, std::function<void()> onCancel,
+    std::function<void()> onRemove);
+
 // 2 columns on a phone, 4 on a pad.
 size_t columnCount();
 

@@ -29,12 +29,6 @@ shell::AlertRequest stockFailedAlert()
         { { "OK", shell::AlertRequest::Action::Style::Default, {} } } };
 }
 
-shell::AlertRequest cameraUnavailableAlert()
-{
-    return { "Camera roll is not available right now.", std::nullopt,
-        { { "OK", shell::AlertRequest::Action::Style::Default, {} } } };
-}
-
 } // namespace
 
 LMStockImagesCell::LMStockImagesCell()
@@ -183,10 +177,6 @@ void LMStockImagesCell::openCamera()
     auto* host = hostScreen();
     if (!host)
         return;
-    if (!shell::cameraOpener()) {
-        presentOnHost(cameraUnavailableAlert());
-        return;
-    }
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()); };
     shell::LMCameraDelivery delivery;
@@ -203,7 +193,7 @@ void LMStockImagesCell::openCamera()
                 movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
     };
     // The entries show only in meme mode, which takes videos too.
-    shell::cameraOpener()(*host, isMemeMode, std::move(delivery));
+    shell::openCamera(*host, isMemeMode, std::move(delivery));
 }
 
 void LMStockImagesCell::downloadAndOpen(std::int64_t number)

@@ -1,6 +1,7 @@
 #include "shell/screens/LMUserAuthVC.h"
 
 #include "controls/BundleImages.h"
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Log.h"
 #include "platform/cloud/GoogleSignIn.h"
 #include "platform/kit/ProgressHud.h"
@@ -36,18 +37,11 @@ void LMUserAuthVC::loadView()
     root->setAccessibilityIdentifier("userAuthView");
     ui::DynamicBackground::set(*root, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     setView(root);
-    auto weakSelf = base::weakSelf(this);
-    auto self = [weakSelf] { return weakSelf.lock(); };
 
     btnBack = ui::Button::create(ui::ButtonType::Custom);
     btnBack->setAccessibilityIdentifier("btnBack");
     btnBack->setImage(controls::symbolImage("xmark", 22, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
-    btnBack->addAction(
-        [self](ui::Control&) {
-            if (auto screen = self())
-                screen->onBack();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnBack, controls::weakCall(*this, &LMUserAuthVC::onBack));
     root->addSubview(btnBack);
 
     auto title = ui::Label::create();
@@ -65,12 +59,7 @@ void LMUserAuthVC::loadView()
     btnGoogle->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
     btnGoogle->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
     btnGoogle->layer().setCornerRadius(12);
-    btnGoogle->addAction(
-        [self](ui::Control&) {
-            if (auto screen = self())
-                screen->onGoogle();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnGoogle, controls::weakCall(*this, &LMUserAuthVC::onGoogle));
     root->addSubview(btnGoogle);
 }
 

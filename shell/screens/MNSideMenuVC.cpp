@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/BundleImages.h"
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
@@ -107,34 +108,14 @@ void MNSideMenuVC::loadView()
     m_rows.push_back(title);
 
     btnShareApp = menuButton("btnShareApp", "square.and.arrow.up", "Share App");
-    btnShareApp->addAction(
-        [self](ui::Control&) {
-            if (auto menu = self())
-                menu->onShareApp();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnShareApp, controls::weakCall(*this, &MNSideMenuVC::onShareApp));
     btnRate = menuButton("btnRate", "star.fill", "Rate Us");
-    btnRate->addAction(
-        [self](ui::Control&) {
-            if (auto menu = self())
-                menu->rateApp();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnRate, controls::weakCall(*this, &MNSideMenuVC::rateApp));
     btnFeedback = menuButton("btnFeedback", "envelope", "Send Feedback");
-    btnFeedback->addAction(
-        [self](ui::Control&) {
-            if (auto menu = self())
-                menu->clickOnSendFeedBack();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnFeedback, controls::weakCall(*this, &MNSideMenuVC::clickOnSendFeedBack));
     btnGuide = menuButton("btnGuide", "person.crop.circle", "Guide");
     btnCredits = menuButton("btnCredits", "photo.on.rectangle", "Picture Credits");
-    btnCredits->addAction(
-        [self](ui::Control&) {
-            if (auto menu = self())
-                menu->showPictureCredits();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnCredits, controls::weakCall(*this, &MNSideMenuVC::showPictureCredits));
     for (auto& button : { btnShareApp, btnRate, btnFeedback, btnGuide, btnCredits })
         m_rows.push_back(button);
 

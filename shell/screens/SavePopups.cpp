@@ -1,6 +1,7 @@
 #include "shell/screens/SavePopups.h"
 
 #include "controls/BundleImages.h"
+#include "controls/ScreenBuilders.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/text/AttributedString.h"
@@ -101,21 +102,9 @@ void LMFeedbackVC::loadView()
     label->setTextColor(NamedColors::textWhite().value_or(ui::DynamicColor(gfx::Color::white())));
     m_card->addSubview(label);
     btnOpenForm = makeButton("btnOpenForm", "Open the Form");
-    auto weakSelf = base::weakSelf(this);
-    auto self = [weakSelf] { return weakSelf.lock(); };
-    btnOpenForm->addAction(
-        [self](ui::Control&) {
-            if (auto popup = self())
-                popup->onOpenForm();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnOpenForm, controls::weakCall(*this, &LMFeedbackVC::onOpenForm));
     m_card->addSubview(btnOpenForm);
-    makeCloseButton(*m_card)->addAction(
-        [self](ui::Control&) {
-            if (auto popup = self())
-                popup->onClose();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*makeCloseButton(*m_card), controls::weakCall(*this, &LMFeedbackVC::onClose));
 }
 
 void LMFeedbackVC::viewDidLoad()
@@ -177,21 +166,9 @@ void LMSaveRequestPopupVC::loadView()
     lblContent->setTextAlignment(text::TextAlignment::Center);
     m_card->addSubview(lblContent);
     btnAction = makeButton("btnAction", actionTitle());
-    auto weakSelf = base::weakSelf(this);
-    auto self = [weakSelf] { return weakSelf.lock(); };
-    btnAction->addAction(
-        [self](ui::Control&) {
-            if (auto popup = self())
-                popup->onAction();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*btnAction, controls::weakCall(*this, &LMSaveRequestPopupVC::onAction));
     m_card->addSubview(btnAction);
-    makeCloseButton(*m_card)->addAction(
-        [self](ui::Control&) {
-            if (auto popup = self())
-                popup->onClose();
-        },
-        ui::ControlEvent::TouchUpInside);
+    controls::onTap(*makeCloseButton(*m_card), controls::weakCall(*this, &LMSaveRequestPopupVC::onClose));
 }
 
 void LMSaveRequestPopupVC::viewDidLayoutSubviews()

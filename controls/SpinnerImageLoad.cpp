@@ -1,0 +1,39 @@
+#include "controls/SpinnerImageLoad.h"
+
+#include "platform/base/Error.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/ImageView.h"
+
+namespace controls {
+
+Ref<kit::ImageLoadToken> loadWithSpinner(ui::ActivityIndicator& spinner, const std::optional<std::string>& url,
+    std::function<void(const Ref<gfx::Image>&)> show, std::optional<gfx::IntSize> svgPixelSize)
+{
+    spinner.startAnimating();
+    auto completion = [weakSpinner = base::weakSelf(&spinner), show = std::move(show)](
+                          Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+        if (auto shown = weakSpinner.lock())
+            shown->stopAnimating();
+        if (image && show)
+            show(image);
+    };
+    auto& downloader = kit::ImageDownloader::shared();
+    return svgPixelSize ? downloader.loadImage(url, *svgPixelSize, std::move(completion))
+                        : downloader.loadImage(url, std::move(completion));
+}
+
+Ref<kit::ImageLoadToken> loadIntoView(ui::ImageView& view, ui::ActivityIndicator& spinner,
+    const std::optional<std::string>& url, std::optional<gfx::IntSize> svgPixelSize)
+{
+    return loadWithSpinner(
+        spinner, url,
+        [weakView = base::weakSelf(&view)](const Ref<gfx::Image>& image) {
+            if (auto target = weakView.lock())
+                target->setImage(image);
+        },
+        svgPixelSize);
+}
+
+} // namespace controls
