@@ -14,6 +14,7 @@
 #include "shell/HexColor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -28,9 +29,7 @@ class ImageObjectRecordTest : public ::testing::Test {
 protected:
     ImageObjectRecordTest()
     {
-        projectStore = LMProjectManager::installFresh();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-        LMProjectManager::shared().setup();
+        projectStore = testing_support::installProjectsInTestGroup();
         projectId = *LMProjectManager::shared().createNewProjectFolder();
     }
     ~ImageObjectRecordTest() override { projectStore.reset(); }

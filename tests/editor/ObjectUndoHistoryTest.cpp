@@ -5,6 +5,7 @@
 #include "platform/ui/Layer.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -29,9 +30,7 @@ std::string recordText(LMImageObjectView& object, const std::string& projectId)
 TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt)
 {
     testing_support::TempHome home;
-    auto projectStore = LMProjectManager::installFresh();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    auto projectStore = testing_support::installProjectsInTestGroup();
     auto projectId = *LMProjectManager::shared().createNewProjectFolder();
 
     CanvasScene scene;

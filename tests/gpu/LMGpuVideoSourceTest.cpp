@@ -102,6 +102,15 @@ bool run(LMGpuVideoSource& source, std::vector<gpu::MediaTime>* progress = nullp
 struct VideoSourceTest : ::testing::Test {
     testing_support::TempHome home;
     Ref<Recorder> recorder = std::make_shared<Recorder>();
+
+    // A clip (with sound or not) run to its end with the recorder taking its frames and its sound.
+    void playedWithAudioConsumer(bool withSound)
+    {
+        auto source = LMGpuVideoSource::create(writeClip(home.path(), withSound));
+        source->addConsumer(recorder);
+        source->setAudioConsumer(recorder);
+        EXPECT_TRUE(run(*source));
+    }
 };
 
 } // namespace
@@ -131,10 +140,7 @@ TEST_F(VideoSourceTest, HandsEveryFrameOnInOrderAndCanRunAgain)
 
 TEST_F(VideoSourceTest, AudioFollowsTheFramesItBelongsAfter)
 {
-    auto source = LMGpuVideoSource::create(writeClip(home.path(), true));
-    source->addConsumer(recorder);
-    source->setAudioConsumer(recorder);
-    EXPECT_TRUE(run(*source));
+    playedWithAudioConsumer(true);
     ASSERT_EQ(recorder->frames.size(), std::size_t(kFrames));
     ASSERT_FALSE(recorder->audio.empty());
     // The opening buffer comes with the first frame, not after the last.
@@ -153,10 +159,7 @@ TEST_F(VideoSourceTest, AudioFollowsTheFramesItBelongsAfter)
 
 TEST_F(VideoSourceTest, AudioConsumerOnAFileWithoutAudioGetsNothing)
 {
-    auto source = LMGpuVideoSource::create(writeClip(home.path(), false));
-    source->addConsumer(recorder);
-    source->setAudioConsumer(recorder);
-    EXPECT_TRUE(run(*source));
+    playedWithAudioConsumer(false);
     EXPECT_EQ(recorder->frames.size(), std::size_t(kFrames));
     EXPECT_TRUE(recorder->audio.empty());
 }

@@ -55,31 +55,35 @@ protected:
         return result;
     }
 
-    std::size_t stickersFound(const std::string& word)
+    // How many records a search handed its answer, once it answered.
+    std::size_t answeredCount(const std::function<void(std::function<void(std::size_t)>)>& search)
     {
         std::size_t count = 0;
         bool done = false;
-        LMAPIHelper::searchAssets(word, [&](const std::optional<shell::LMAssetList>& list, bool) {
-            count = list ? list->assets.size() : 0;
+        search([&](std::size_t found) {
+            count = found;
             done = true;
         });
         EXPECT_TRUE(runUntil([&] { return done; }));
         return count;
     }
 
+    std::size_t stickersFound(const std::string& word)
+    {
+        return answeredCount([&](auto answer) {
+            LMAPIHelper::searchAssets(word,
+                [=](const std::optional<shell::LMAssetList>& list, bool) { answer(list ? list->assets.size() : 0); });
+        });
+    }
+
     std::size_t backgroundsFound(const std::string& word)
     {
-        std::size_t count = 0;
-        bool done = false;
-        LMAPIHelper::searchAssetList(
-            LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/") + services::encodeUrlPart(word) + "?type=Background",
-            "GET", std::nullopt, true, services::LMParameterEncoding::URL,
-            [&](bool, const std::optional<shell::LMAssetList>& list) {
-                count = list ? list->assets.size() : 0;
-                done = true;
-            });
-        EXPECT_TRUE(runUntil([&] { return done; }));
-        return count;
+        return answeredCount([&](auto answer) {
+            LMAPIHelper::searchAssetList(
+                LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/") + services::encodeUrlPart(word) + "?type=Background",
+                "GET", std::nullopt, true, services::LMParameterEncoding::URL,
+                [=](bool, const std::optional<shell::LMAssetList>& list) { answer(list ? list->assets.size() : 0); });
+        });
     }
 
     base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
@@ -94,52 +98,39 @@ TEST_F(BundledContentServiceTest, EveryChooserFindsTheCommonWordsWithoutAnyNetwo
         EXPECT_GT(backgroundsFound(word), 0u);
 
         LMGiphyEngine giphy;
-        std::size_t gifs = 0;
-        bool done = false;
-        giphy.search(LMGiphyEngine::Kind::gifs, word, std::nullopt, [&](auto records, auto, auto error) {
-            EXPECT_FALSE(error);
-            gifs = records ? records->size() : 0;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-        EXPECT_GT(gifs, 0u);
-
+        EXPECT_GT(answeredCount([&](auto answer) {
+            giphy.search(LMGiphyEngine::Kind::gifs, word, std::nullopt, [=](auto records, auto, auto error) {
+                EXPECT_FALSE(error);
+                answer(records ? records->size() : 0);
+            });
+        }),
+            0u);
         LMTenorEngine tenor;
-        done = false;
-        tenor.searchGIFs(word, std::nullopt, [&](auto records, auto, auto error) {
-            EXPECT_FALSE(error);
-            gifs = records ? records->size() : 0;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-        EXPECT_GT(gifs, 0u);
-
-        std::size_t photos = 0;
-        done = false;
-        services::LMUnsplashAPI::searchPhotos(word, 1, 30, [&](auto records, bool, auto message) {
-            EXPECT_FALSE(message);
-            photos = records ? records->size() : 0;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-        EXPECT_GT(photos, 0u);
-
-        done = false;
-        services::LMBingAPI::searchImages(word, false, 0, 30, [&](auto records, auto, bool, auto message) {
-            EXPECT_FALSE(message);
-            photos = records ? records->size() : 0;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-        EXPECT_GT(photos, 0u);
-
-        done = false;
-        services::LMPixabayObject::search(word, [&](auto records) {
-            photos = records ? records->size() : 0;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
-        EXPECT_GT(photos, 0u);
+        EXPECT_GT(answeredCount([&](auto answer) {
+            tenor.searchGIFs(word, std::nullopt, [=](auto records, auto, auto error) {
+                EXPECT_FALSE(error);
+                answer(records ? records->size() : 0);
+            });
+        }),
+            0u);
+        EXPECT_GT(answeredCount([&](auto answer) {
+            services::LMUnsplashAPI::searchPhotos(word, 1, 30, [=](auto records, bool, auto message) {
+                EXPECT_FALSE(message);
+                answer(records ? records->size() : 0);
+            });
+        }),
+            0u);
+        EXPECT_GT(answeredCount([&](auto answer) {
+            services::LMBingAPI::searchImages(word, false, 0, 30, [=](auto records, auto, bool, auto message) {
+                EXPECT_FALSE(message);
+                answer(records ? records->size() : 0);
+            });
+        }),
+            0u);
+        EXPECT_GT(answeredCount([&](auto answer) {
+            services::LMPixabayObject::search(word, [=](auto records) { answer(records ? records->size() : 0); });
+        }),
+            0u);
     }
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(0u, service.requestCount());

@@ -10,6 +10,7 @@
 #include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/LMProjectUpload.h"
+#include "tests/support/ProjectStores.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ class ProjectUploadTest : public services_testing::ServicesTest {
 protected:
     ProjectUploadTest()
     {
-        projectStore = LMProjectManager::installFresh();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-        LMProjectManager::shared().setup();
+        projectStore = testing_support::installProjectsInTestGroup();
         account = LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
         (void)credentials.setToken("userAccessToken", "legacy");
         (void)credentials.setToken("userNewAccessToken", "bearer");

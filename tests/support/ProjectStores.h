@@ -20,4 +20,23 @@ namespace testing_support {
     return stores;
 }
 
+// The project store of the current home, made afresh and set up in the tests' app group, while the
+// registration lives.
+[[nodiscard]] inline auto installProjectsInTestGroup()
+{
+    auto store = LMProjectManager::installFresh();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    return store;
+}
+
+// Every project store afresh, the projects set up in the tests' app group.
+[[nodiscard]] inline base::HookRegistrations installFreshProjectStoresInTestGroup()
+{
+    auto stores = installFreshProjectStores();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    return stores;
+}
+
 } // namespace testing_support

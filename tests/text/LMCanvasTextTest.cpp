@@ -19,6 +19,7 @@
 #include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
@@ -31,9 +32,7 @@ class LMCanvasTextTest : public ::testing::Test {
 protected:
     LMCanvasTextTest()
     {
-        m_projectStore = LMProjectManager::installFresh();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-        LMProjectManager::shared().setup();
+        m_projectStore = testing_support::installProjectsInTestGroup();
         registerTextDocumentKind();
         shell::AppData::shared().iphoneFlag = true;
     }

@@ -11,6 +11,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/HexColor.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/ZZYLabel.h"
@@ -21,9 +22,7 @@ class TextObjectRecordTest : public ::testing::Test {
 protected:
     TextObjectRecordTest()
     {
-        projectStore = LMProjectManager::installFresh();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-        LMProjectManager::shared().setup();
+        projectStore = testing_support::installProjectsInTestGroup();
         projectId = *LMProjectManager::shared().createNewProjectFolder();
         text::testing::registerTestFonts();
     }

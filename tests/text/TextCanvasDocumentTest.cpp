@@ -7,6 +7,7 @@
 #include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/LMTextObjectView.h"
@@ -21,9 +22,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
-    auto projectStore = LMProjectManager::installFresh();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    auto projectStore = testing_support::installProjectsInTestGroup();
     registerTextModule();
     text::testing::registerTestFonts();
 

@@ -29,9 +29,7 @@ CollageScreenTest::CollageScreenTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
-    projectStores = testing_support::installFreshProjectStores();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    projectStores = testing_support::installFreshProjectStoresInTestGroup();
     auto& appData = shell::AppData::shared();
     appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
     appData.iphoneFlag = true;

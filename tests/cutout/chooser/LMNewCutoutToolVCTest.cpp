@@ -53,13 +53,7 @@ namespace {
             return chooser;
         }
 
-        ui::AlertController* alert() const
-        {
-            auto* top = navigation->presentedViewController();
-            while (top && !dynamic_cast<ui::AlertController*>(top))
-                top = top->presentedViewController();
-            return dynamic_cast<ui::AlertController*>(top);
-        }
+        ui::AlertController* alert() const { return presentedAlert(); }
 
         ~LMNewCutoutToolVCTest() override { cutout::SubjectLifter::shared().setModelPath(std::nullopt); }
 

@@ -17,12 +17,15 @@
 #include "platform/net/Progress.h"
 #include "platform/net/Session.h"
 #include "services/WebServiceEnvironment.h"
+#include "tests/cutout/support/CutoutScreenTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
 
 namespace {
+
+using cutout_test::mattingRoute;
 
 constexpr const char* kKey = "cutout-secret-key";
 
@@ -46,24 +49,13 @@ protected:
         sessionConfiguration.cacheCapacityBytes = 0;
         m_session = std::make_unique<net::Session>(sessionConfiguration);
         configure(base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", m_service.baseUrl() } });
-        m_service.addRoute(FakeRouteFor(pngBytes({ 7, 5 }), "image/png"));
+        m_service.addRoute(mattingRoute(pngBytes({ 7, 5 }), "image/png"));
     }
     ~LMCutoutProAPIHelperTest() override
     {
         m_service.releaseHeldRequests();
         m_session.reset();
         m_environment.reset();
-    }
-
-    static testing_support::FakeRoute FakeRouteFor(std::string body, std::string contentType, int status = 200)
-    {
-        testing_support::FakeRoute route;
-        route.method = "POST";
-        route.path = "/api/v1/matting";
-        route.status = status;
-        route.body = std::move(body);
-        route.contentType = std::move(contentType);
-        return route;
     }
 
     void configure(const base::Json& values, double timeoutSeconds = 5)
@@ -163,18 +155,18 @@ TEST_F(LMCutoutProAPIHelperTest, AnswersThatAreNoPictureGiveNothing)
         bool picture;
     };
     const Case cases[] = {
-        { "png", FakeRouteFor(pngBytes({ 3, 3 }), "image/png"), true },
+        { "png", mattingRoute(pngBytes({ 3, 3 }), "image/png"), true },
         // The picture counts, not the label; but an error page is no cut-out, whatever its bytes.
-        { "png labelled as text", FakeRouteFor(pngBytes({ 3, 3 }), "text/plain"), true },
-        { "png with an error status", FakeRouteFor(pngBytes({ 3, 3 }), "image/png", 500), false },
-        { "png with a status of no answer", FakeRouteFor(pngBytes({ 3, 3 }), "image/png", 404), false },
+        { "png labelled as text", mattingRoute(pngBytes({ 3, 3 }), "text/plain"), true },
+        { "png with an error status", mattingRoute(pngBytes({ 3, 3 }), "image/png", 500), false },
+        { "png with a status of no answer", mattingRoute(pngBytes({ 3, 3 }), "image/png", 404), false },
         // A cut-out is never larger than its photo (600 x 600): more pixels are refused from the header.
-        { "png larger than the photo", FakeRouteFor(testing_support::flatBlackPng(700, 600), "image/png"), false },
+        { "png larger than the photo", mattingRoute(testing_support::flatBlackPng(700, 600), "image/png"), false },
         { "0.8 MB png declaring 14142x14142",
-            FakeRouteFor(testing_support::flatBlackPng(14142, 14142, 600000), "image/png"), false },
-        { "json", FakeRouteFor(R"({"code": 1001, "msg": "insufficient balance"})", "application/json"), false },
-        { "html", FakeRouteFor("<html><body>Bad gateway</body></html>", "text/html", 502), false },
-        { "empty", FakeRouteFor("", "image/png"), false },
+            mattingRoute(testing_support::flatBlackPng(14142, 14142, 600000), "image/png"), false },
+        { "json", mattingRoute(R"({"code": 1001, "msg": "insufficient balance"})", "application/json"), false },
+        { "html", mattingRoute("<html><body>Bad gateway</body></html>", "text/html", 502), false },
+        { "empty", mattingRoute("", "image/png"), false },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -188,7 +180,7 @@ TEST_F(LMCutoutProAPIHelperTest, AnswersThatAreNoPictureGiveNothing)
 TEST_F(LMCutoutProAPIHelperTest, AServiceThatStallsOrCannotBeReachedGivesNothing)
 {
     configure(base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", m_service.baseUrl() } }, 0.5);
-    auto held = FakeRouteFor(pngBytes({ 3, 3 }), "image/png");
+    auto held = mattingRoute(pngBytes({ 3, 3 }), "image/png");
     held.failure = testing_support::FakeRoute::Failure::HoldUntilReleased;
     m_service.addRoute(held);
     auto outcome = removeBackground(LMCutoutProAPIHelper::API_TYPE_FACE_CUTOUT, photo({ 600, 600 }));
@@ -208,10 +200,10 @@ TEST_F(LMCutoutProAPIHelperTest, AServiceThatStallsOrCannotBeReachedGivesNothing
 TEST_F(LMCutoutProAPIHelperTest, ARedirectElsewhereTakesNeitherKeyNorPhoto)
 {
     testing_support::FakeWebService elsewhere;
-    elsewhere.addRoute(FakeRouteFor(pngBytes({ 3, 3 }), "image/png"));
+    elsewhere.addRoute(mattingRoute(pngBytes({ 3, 3 }), "image/png"));
     for (int status : { 301, 302, 307, 308 }) {
         SCOPED_TRACE(status);
-        auto moved = FakeRouteFor("", "text/plain", status);
+        auto moved = mattingRoute("", "text/plain", status);
         moved.headers = { { "Location", elsewhere.url("/api/v1/matting?mattingType=6") } };
         m_service.addRoute(moved);
         auto outcome = removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, photo({ 600, 600 }));
@@ -225,7 +217,7 @@ TEST_F(LMCutoutProAPIHelperTest, ARedirectElsewhereTakesNeitherKeyNorPhoto)
 // clock) ends it.
 TEST_F(LMCutoutProAPIHelperTest, AnAnswerThatDripsEndsAtTheDeadline)
 {
-    auto drip = FakeRouteFor(pngBytes({ 3, 3 }), "image/png");
+    auto drip = mattingRoute(pngBytes({ 3, 3 }), "image/png");
     drip.failure = testing_support::FakeRoute::Failure::Drip;
     m_service.addRoute(drip);
     auto outcome = std::make_shared<Outcome>();
@@ -273,7 +265,7 @@ TEST_F(LMCutoutProAPIHelperTest, NeverLogsTheKeyOrTheAddress)
 {
     std::vector<std::string> lines;
     base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
-    m_service.addRoute(FakeRouteFor("{\"error\": \"bad key\"}", "application/json", 401));
+    m_service.addRoute(mattingRoute("{\"error\": \"bad key\"}", "application/json", 401));
     EXPECT_FALSE(removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, photo({ 600, 600 })).image);
     EXPECT_FALSE(lines.empty());
     for (const auto& line : lines) {

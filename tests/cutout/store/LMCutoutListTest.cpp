@@ -61,13 +61,7 @@ namespace {
             return grid;
         }
 
-        ui::AlertController* sheet() const
-        {
-            auto* top = navigation->presentedViewController();
-            while (top && !dynamic_cast<ui::AlertController*>(top))
-                top = top->presentedViewController();
-            return dynamic_cast<ui::AlertController*>(top);
-        }
+        ui::AlertController* sheet() const { return presentedAlert(); }
     };
 
     TEST_F(LMCutoutListTest, TheRowShowsTheTwentyNewestAndFollowsTheStore)

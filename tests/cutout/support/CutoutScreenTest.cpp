@@ -82,7 +82,15 @@ void CutoutScreenTest::answerWith(testing_support::FakeRoute route)
     service.addRoute(std::move(route));
 }
 
-testing_support::FakeRoute CutoutScreenTest::mattingRoute(std::string body, std::string contentType, int status)
+ui::AlertController* CutoutScreenTest::presentedAlert() const
+{
+    auto* top = navigation->presentedViewController();
+    while (top && !dynamic_cast<ui::AlertController*>(top))
+        top = top->presentedViewController();
+    return dynamic_cast<ui::AlertController*>(top);
+}
+
+testing_support::FakeRoute mattingRoute(std::string body, std::string contentType, int status)
 {
     testing_support::FakeRoute route;
     route.method = "POST";

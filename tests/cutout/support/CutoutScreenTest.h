@@ -14,6 +14,7 @@
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/Session.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "services/WebServiceEnvironment.h"
@@ -23,6 +24,9 @@
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
+
+// The background-removal service's answer to a matting request.
+testing_support::FakeRoute mattingRoute(std::string body, std::string contentType, int status = 200);
 
 inline constexpr const char* kServiceKey = "cutout-test-key";
 
@@ -59,7 +63,6 @@ protected:
     void configure(const base::Json& values);
     // The service answers the matting request with this route from now on.
     void answerWith(testing_support::FakeRoute);
-    static testing_support::FakeRoute mattingRoute(std::string body, std::string contentType, int status = 200);
     // Registers a recording scene under the storyboard and identifier.
     void registerRecordingScene(const std::string& storyboard, const std::string& identifier);
     // Runs the main loop until done() or ten seconds of real time, then lets animations finish.
@@ -67,6 +70,8 @@ protected:
     void settle();
 
     std::vector<std::string> savedCutouts() const;
+    // The alert (or action sheet) presented over the navigation, at any depth.
+    ui::AlertController* presentedAlert() const;
 
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };

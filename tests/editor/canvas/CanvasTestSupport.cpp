@@ -37,9 +37,7 @@ CanvasTest::CanvasTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
-    m_projectStores = testing_support::installFreshProjectStores();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    m_projectStores = testing_support::installFreshProjectStoresInTestGroup();
     LMRecentManager::shared();
     auto& appData = shell::AppData::shared();
     appData.enableExportProject = true;

@@ -22,6 +22,7 @@
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -290,9 +291,7 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
 {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    auto projectStore = LMProjectManager::installFresh();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    auto projectStore = testing_support::installProjectsInTestGroup();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("slots"));
     struct Case {
         const char* name;

@@ -18,38 +18,9 @@
 namespace editor_screens_test {
 namespace {
 
-    class BorderUiScriptTest : public EditScreenTest {
+    class BorderUiScriptTest : public EditScreenScriptTest {
     protected:
-        BorderUiScriptTest()
-        {
-            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / "border";
-            std::filesystem::create_directories(shots);
-            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-        }
-        void run(const std::string& script, const char* name)
-        {
-            auto result = runner->run(script, name);
-            ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        }
-        LMSaveVC* waitForSaveScreen()
-        {
-            auto ready = [&] {
-                auto* save = dynamic_cast<LMSaveVC*>(presented());
-                return save && save->editorResult;
-            };
-            // The export runs on the worker queues, each step waits for them; the save's delay and the
-            // presentation take the app's clock.
-            for (int round = 0; round < 600 && !ready(); ++round) {
-                EXPECT_TRUE(host->finishBackgroundWork().hasValue());
-                settle(0.1);
-            }
-            settle(0.5);
-            return dynamic_cast<LMSaveVC*>(presented());
-        }
-
-        std::filesystem::path shots;
-        std::unique_ptr<host::UiScriptRunner> runner;
+        BorderUiScriptTest() { startScripts("border"); }
     };
 
     TEST_F(BorderUiScriptTest, BlankCanvasWithAFrameSharedAsPng)

@@ -37,42 +37,10 @@ namespace {
     using editor_export_test::GifFrameSpec;
     using editor_export_test::makeGifBytes;
 
-    class CanvasFlowsUiScriptTest : public EditScreenTest {
+    class CanvasFlowsUiScriptTest : public EditScreenScriptTest {
     protected:
-        CanvasFlowsUiScriptTest()
-        {
-            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / "flows";
-            std::filesystem::create_directories(shots);
-            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-        }
+        CanvasFlowsUiScriptTest() { startScripts("flows"); }
 
-        void run(const std::string& script, const char* name)
-        {
-            auto result = runner->run(script, name);
-            ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        }
-        static std::string at(gfx::Point point)
-        {
-            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
-        }
-
-        // Share runs the export on the worker queues: waits for the save screen with its result.
-        LMSaveVC* waitForSaveScreen()
-        {
-            auto ready = [&] {
-                auto* save = dynamic_cast<LMSaveVC*>(presented());
-                return save && save->editorResult;
-            };
-            // The export runs on the worker queues, each step waits for them; the save's delay and the
-            // presentation take the app's clock.
-            for (int round = 0; round < 600 && !ready(); ++round) {
-                EXPECT_TRUE(host->finishBackgroundWork().hasValue());
-                settle(0.1);
-            }
-            settle(0.5);
-            return dynamic_cast<LMSaveVC*>(presented());
-        }
         void keep(const std::filesystem::path& file, const std::string& name)
         {
             std::filesystem::copy_file(file, shots / name, std::filesystem::copy_options::overwrite_existing);
@@ -90,9 +58,6 @@ namespace {
         {
             return av::testing::channelsNear(a, b, tolerance);
         }
-
-        std::filesystem::path shots;
-        std::unique_ptr<host::UiScriptRunner> runner;
     };
 
     TEST_F(CanvasFlowsUiScriptTest, CollageFilledAndSharedAsGif)

@@ -1,6 +1,7 @@
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
@@ -156,6 +157,41 @@ std::vector<std::filesystem::path> EditScreenTest::photoFiles() const
 ui::ViewController* EditScreenTest::presented() const
 {
     return navigation->presentedViewController();
+}
+
+void EditScreenScriptTest::startScripts(const std::string& folder)
+{
+    const char* root = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
+    shots = std::filesystem::path(root ? root : (m_home.path() / "screens").string()) / folder;
+    std::filesystem::create_directories(shots);
+    runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+}
+
+void EditScreenScriptTest::run(const std::string& script, const char* name)
+{
+    auto result = runner->run(script, name);
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+}
+
+std::string EditScreenScriptTest::at(gfx::Point point)
+{
+    return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+}
+
+LMSaveVC* EditScreenScriptTest::waitForSaveScreen()
+{
+    auto ready = [&] {
+        auto* save = dynamic_cast<LMSaveVC*>(presented());
+        return save && save->editorResult;
+    };
+    // The export runs on the worker queues, each step waits for them; the save's delay and the presentation
+    // take the app's clock.
+    for (int round = 0; round < 600 && !ready(); ++round) {
+        EXPECT_TRUE(host->finishBackgroundWork().hasValue());
+        settle(0.1);
+    }
+    settle(0.5);
+    return dynamic_cast<LMSaveVC*>(presented());
 }
 
 } // namespace editor_screens_test

@@ -7,8 +7,10 @@
 
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMSaveVC.h"
 #include "platform/base/Hook.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/UiScriptRunner.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
@@ -50,6 +52,21 @@ protected:
 private:
     // What registering the editor's screens connected (the collage editor, the progress HUD).
     base::HookRegistrations m_editorHooks;
+};
+
+// The editing screen driven by UI scripts. Screenshots go to $VANTOR_EDITOR_SCREENSHOTS/<folder> when set (to
+// look at them), else into the test home.
+class EditScreenScriptTest : public EditScreenTest {
+protected:
+    // From the derived constructor, once the screen is configured: the runner drives that screen's host.
+    void startScripts(const std::string& folder);
+    void run(const std::string& script, const char* name);
+    static std::string at(gfx::Point);
+    // Share runs the export on the worker queues: waits for the save screen with its result.
+    LMSaveVC* waitForSaveScreen();
+
+    std::filesystem::path shots;
+    std::unique_ptr<host::UiScriptRunner> runner;
 };
 
 } // namespace editor_screens_test

@@ -22,27 +22,13 @@
 namespace editor_screens_test {
 namespace {
 
-    class EditScreenUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
+    class EditScreenUiScriptTest : public EditScreenScriptTest, public ::testing::WithParamInterface<const char*> {
     protected:
         EditScreenUiScriptTest()
         {
             bool pad = std::string(GetParam()) == "ipad";
             useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
-            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
-            std::filesystem::create_directories(shots);
-            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-        }
-
-        void run(const std::string& script, const char* name)
-        {
-            auto result = runner->run(script, name);
-            ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        }
-
-        static std::string at(gfx::Point point)
-        {
-            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+            startScripts(GetParam());
         }
 
         // Waits (real time) for the photo library's queue.
@@ -51,9 +37,6 @@ namespace {
             ASSERT_TRUE(m_loop.runUntil([&] { return photoFiles().size() >= count; }, 60));
             settle(0.3);
         }
-
-        std::filesystem::path shots;
-        std::unique_ptr<host::UiScriptRunner> runner;
     };
 
     TEST_P(EditScreenUiScriptTest, BlankCanvasBackgroundColourShareAndSavePng)

@@ -18,27 +18,9 @@
 namespace editor_screens_test {
 namespace {
 
-    class PaintEyeDropperUiScriptTest : public EditScreenTest {
+    class PaintEyeDropperUiScriptTest : public EditScreenScriptTest {
     protected:
-        PaintEyeDropperUiScriptTest()
-        {
-            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / "paint";
-            std::filesystem::create_directories(shots);
-            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-        }
-        void run(const std::string& script, const char* name)
-        {
-            auto result = runner->run(script, name);
-            ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        }
-        static std::string at(gfx::Point point)
-        {
-            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
-        }
-
-        std::filesystem::path shots;
-        std::unique_ptr<host::UiScriptRunner> runner;
+        PaintEyeDropperUiScriptTest() { startScripts("paint"); }
     };
 
     TEST_F(PaintEyeDropperUiScriptTest, PaintAStrokeThenPickItsColourForTheBackground)

@@ -32,7 +32,7 @@
 namespace editor_screens_test {
 namespace {
 
-    class TextToolsUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
+    class TextToolsUiScriptTest : public EditScreenScriptTest, public ::testing::WithParamInterface<const char*> {
     protected:
         TextToolsUiScriptTest()
         {
@@ -43,10 +43,7 @@ namespace {
             bool pad = std::string(GetParam()) == "ipad";
             useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
             shell::AppData::shared().iphoneFlag = !pad;
-            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
-            std::filesystem::create_directories(shots);
-            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+            startScripts(GetParam());
         }
         ~TextToolsUiScriptTest() override
         {
@@ -55,17 +52,6 @@ namespace {
             shell::AppData::shared().iphoneFlag = m_phone;
             shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
             LMFontPickerVC::releaseShared();
-        }
-
-        void run(const std::string& script, const char* name)
-        {
-            auto result = runner->run(script, name);
-            ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        }
-
-        static std::string at(gfx::Point point)
-        {
-            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
         }
 
         // A drag along the named slider from one fraction of its width to another.
@@ -138,8 +124,6 @@ expect #toolPickerView
             return heading;
         }
 
-        std::filesystem::path shots;
-        std::unique_ptr<host::UiScriptRunner> runner;
         bool m_phone { shell::AppData::shared().iphoneFlag };
     };
 

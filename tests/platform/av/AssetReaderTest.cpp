@@ -16,12 +16,18 @@ class AssetReaderTest : public ::testing::Test {
 protected:
     Ref<Asset> writeAndOpen(const ClipSpec& spec, const std::string& name = "clip.mp4")
     {
-        std::filesystem::path file = home.path() / name;
-        auto written = av::testing::writeClip(file, spec);
-        EXPECT_TRUE(written.hasValue()) << written.error().toString();
-        auto asset = Asset::open(file);
+        auto asset = Asset::open(av::testing::clipIn(home.path(), spec, name));
         EXPECT_TRUE(asset.hasValue()) << asset.error().toString();
         return asset.hasValue() ? asset.value() : nullptr;
+    }
+
+    // Thirty frames and a second of sound.
+    Ref<Asset> secondWithSound()
+    {
+        ClipSpec spec;
+        spec.frameCount = 30;
+        spec.audioSeconds = 1;
+        return writeAndOpen(spec);
     }
 
     static std::vector<VideoFrame> readAllFrames(AssetReader& reader)
@@ -164,10 +170,7 @@ TEST_F(AssetReaderTest, NarrowFramesOfAnyWidthConvertInsideTheirRows)
 
 TEST_F(AssetReaderTest, TimeRangeKeepsTheFramesAndAudioThatOverlapIt)
 {
-    ClipSpec spec;
-    spec.frameCount = 30;
-    spec.audioSeconds = 1;
-    Ref<Asset> asset = writeAndOpen(spec);
+    Ref<Asset> asset = secondWithSound();
     ASSERT_TRUE(asset);
     auto reader = AssetReader::create(asset).value();
     ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
@@ -196,10 +199,7 @@ TEST_F(AssetReaderTest, TimeRangeKeepsTheFramesAndAudioThatOverlapIt)
 
 TEST_F(AssetReaderTest, AudioComesBackAsTheToneThatWasWritten)
 {
-    ClipSpec spec;
-    spec.frameCount = 30;
-    spec.audioSeconds = 1;
-    Ref<Asset> asset = writeAndOpen(spec);
+    Ref<Asset> asset = secondWithSound();
     ASSERT_TRUE(asset);
     auto reader = AssetReader::create(asset).value();
     ASSERT_TRUE(reader->addAudioOutput(22050, 2).hasValue());

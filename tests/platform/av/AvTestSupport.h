@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
 #include "platform/av/AudioBuffer.h"
@@ -144,6 +146,27 @@ inline base::Expected<void> writeClip(const std::filesystem::path& path, const C
     }
     writer->endSession(end);
     return writer->finishWriting();
+}
+
+// A file with a tone of that many samples (at 44.1 kHz) and no video track.
+inline base::Expected<void> writeSoundOnly(const std::filesystem::path& path, int sampleCount)
+{
+    ASSIGN_OR_RETURN(Ref<AssetWriter> writer, AssetWriter::create(path));
+    ASSIGN_OR_RETURN(Ref<AssetWriterInput> audio, writer->addAudioInput({}));
+    RETURN_IF_ERROR(writer->startWriting());
+    writer->startSession(Time::zero());
+    RETURN_IF_ERROR(audio->appendAudio(makeTone(0, sampleCount, 44100)));
+    return writer->finishWriting();
+}
+
+// A clip of the spec written into the folder: its path (and a failure of the test when it could not be written).
+inline std::filesystem::path clipIn(
+    const std::filesystem::path& folder, const ClipSpec& spec, const std::string& name = "clip.mp4")
+{
+    auto file = folder / name;
+    auto written = writeClip(file, spec);
+    EXPECT_TRUE(written.hasValue()) << written.error().toString();
+    return file;
 }
 
 inline std::string readBytes(const std::filesystem::path& path)

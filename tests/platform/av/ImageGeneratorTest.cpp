@@ -16,9 +16,7 @@ class ImageGeneratorTest : public ::testing::Test {
 protected:
     Ref<ImageGenerator> generatorFor(const ClipSpec& spec, const std::string& name = "clip.mp4")
     {
-        std::filesystem::path file = home.path() / name;
-        EXPECT_TRUE(av::testing::writeClip(file, spec).hasValue());
-        return ImageGenerator::create(Asset::open(file).value());
+        return ImageGenerator::create(Asset::open(av::testing::clipIn(home.path(), spec, name)).value());
     }
 
     testing_support::TempHome home;
@@ -110,12 +108,7 @@ TEST_F(ImageGeneratorTest, StoredFramesAreReturnedUnturnedAndFitTheMaximumSize)
 TEST_F(ImageGeneratorTest, AnAssetWithoutVideoHasNoPictures)
 {
     std::filesystem::path file = home.path() / "sound.mp4";
-    Ref<AssetWriter> writer = AssetWriter::create(file).value();
-    Ref<AssetWriterInput> audio = writer->addAudioInput({}).value();
-    ASSERT_TRUE(writer->startWriting().hasValue());
-    writer->startSession(Time::zero());
-    ASSERT_TRUE(audio->appendAudio(av::testing::makeTone(0, 8000, 44100)).hasValue());
-    ASSERT_TRUE(writer->finishWriting().hasValue());
+    ASSERT_TRUE(av::testing::writeSoundOnly(file, 8000).hasValue());
 
     auto image = ImageGenerator::create(Asset::open(file).value())->copyImage(Time::zero());
     ASSERT_FALSE(image.hasValue());

@@ -31,9 +31,15 @@ protected:
 
     Ref<PlayerItem> itemFor(const ClipSpec& spec, const std::string& name = "clip.mp4")
     {
-        std::filesystem::path file = home.path() / name;
-        EXPECT_TRUE(av::testing::writeClip(file, spec).hasValue());
-        return PlayerItem::create(file);
+        return PlayerItem::create(av::testing::clipIn(home.path(), spec, name));
+    }
+
+    // A player of a clip of that many frames.
+    Ref<Player> playerOf(int frameCount)
+    {
+        ClipSpec spec;
+        spec.frameCount = frameCount;
+        return Player::create(itemFor(spec));
     }
 
     // Lets the decoder fill its buffer, so the next clock step finds its frames ready.
@@ -97,9 +103,7 @@ TEST_F(PlayerTest, FramesFollowTheClockAndPlaybackPausesAtTheEnd)
 
 TEST_F(PlayerTest, PauseStopsTimeAndSeekToZeroStartsOver)
 {
-    ClipSpec spec;
-    spec.frameCount = 30;
-    Ref<Player> player = Player::create(itemFor(spec));
+    Ref<Player> player = playerOf(30);
     settle(*player);
     player->play();
     play(*player, 0.2);
@@ -125,9 +129,7 @@ TEST_F(PlayerTest, PauseStopsTimeAndSeekToZeroStartsOver)
 
 TEST_F(PlayerTest, SeeksShowTheFrameAtTheTimeAndASupersededSeekReportsFalse)
 {
-    ClipSpec spec;
-    spec.frameCount = 30;
-    Ref<Player> player = Player::create(itemFor(spec));
+    Ref<Player> player = playerOf(30);
     settle(*player);
     std::vector<bool> results;
     player->seek(Time(1, 4), [&](bool finished) { results.push_back(finished); });
@@ -141,9 +143,7 @@ TEST_F(PlayerTest, SeeksShowTheFrameAtTheTimeAndASupersededSeekReportsFalse)
 
 TEST_F(PlayerTest, ALateDecoderHoldsTimeInsteadOfSkippingAhead)
 {
-    ClipSpec spec;
-    spec.frameCount = 60;
-    Ref<Player> player = Player::create(itemFor(spec));
+    Ref<Player> player = playerOf(60);
     player->play();
     // The whole second passes before the decoder gets a chance to run.
     loop.advance(1);
@@ -223,12 +223,7 @@ TEST_F(PlayerTest, RotatedVideoIsShownUpright)
 TEST_F(PlayerTest, AnItemWithoutVideoRunsForItsDuration)
 {
     std::filesystem::path file = home.path() / "sound.mp4";
-    Ref<AssetWriter> writer = AssetWriter::create(file).value();
-    Ref<AssetWriterInput> audio = writer->addAudioInput({}).value();
-    ASSERT_TRUE(writer->startWriting().hasValue());
-    writer->startSession(Time::zero());
-    ASSERT_TRUE(audio->appendAudio(av::testing::makeTone(0, 22050, 44100)).hasValue());
-    ASSERT_TRUE(writer->finishWriting().hasValue());
+    ASSERT_TRUE(av::testing::writeSoundOnly(file, 22050).hasValue());
 
     Ref<PlayerItem> item = PlayerItem::create(file);
     EXPECT_EQ(item->status(), PlayerItem::Status::ReadyToPlay);

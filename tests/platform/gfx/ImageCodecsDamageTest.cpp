@@ -13,6 +13,7 @@
 #include <webp/mux.h>
 
 #include "platform/gfx/Image.h"
+#include "tests/platform/gfx/JpegTestSupport.h"
 #include "tests/platform/gfx/WebpTestSupport.h"
 #include "tests/support/HostileFiles.h"
 
@@ -27,34 +28,10 @@ using gfx::testing::webpLosslessHeader;
 // A grey JPEG with some detail, so every scan carries data.
 Bytes encodeGreyJpeg(int width, int height, bool progressive)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
+    return gfx::testing::libjpegEncoded(width, height, JCS_GRAYSCALE, 1, 90, progressive, [&](int y, auto& row) {
         for (int x = 0; x < width; ++x)
             row[size_t(x)] = JSAMPLE((x * 7 + y * 13 + (x * y) % 17) & 255);
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes result(buffer, buffer + size);
-    std::free(buffer);
-    return result;
+    });
 }
 
 struct Range {

@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageCodecs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GfxTestSupport.h"
+#include "tests/platform/gfx/JpegTestSupport.h"
 #include "tests/platform/gfx/WebpTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -88,32 +90,10 @@ Bytes makePng(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorTy
 // An 8x8 JPEG of one colour given in the encoder's own colour space (grey or CMYK, say).
 Bytes encodeJpegInColorSpace(J_COLOR_SPACE space, const Bytes& pixel)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = int(pixel.size());
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    Bytes row;
-    for (int x = 0; x < 8; ++x)
-        row.insert(row.end(), pixel.begin(), pixel.end());
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes result(buffer, buffer + size);
-    std::free(buffer);
-    return result;
+    return gfx::testing::libjpegEncoded(8, 8, space, int(pixel.size()), 95, false, [&](int, auto& row) {
+        for (size_t x = 0; x < 8; ++x)
+            std::copy(pixel.begin(), pixel.end(), row.begin() + std::ptrdiff_t(x * pixel.size()));
+    });
 }
 
 // Puts an EXIF block holding only an orientation right after the JPEG's start marker.

@@ -15,14 +15,8 @@ namespace {
 
 using namespace projects_test;
 
-std::span<const uint8_t> bytesOf(const std::string& text)
-{
-    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
-}
-
 class LMProjectManagerDamageTest : public ProjectStoreTest {
 protected:
-    std::filesystem::path folderOf(const std::string& projectId) const { return projectsFolder() / projectId; }
     // A folder beside the container, where no operation of the store may read, write or remove.
     std::filesystem::path outside() const { return m_home.path() / "outside"; }
 };

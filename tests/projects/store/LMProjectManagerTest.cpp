@@ -13,15 +13,7 @@ namespace {
 
 using namespace projects_test;
 
-std::span<const uint8_t> bytesOf(const std::string& text)
-{
-    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
-}
-
-class LMProjectManagerTest : public ProjectStoreTest {
-protected:
-    std::filesystem::path folderOf(const std::string& projectId) const { return projectsFolder() / projectId; }
-};
+using LMProjectManagerTest = ProjectStoreTest;
 
 TEST_F(LMProjectManagerTest, SetupMakesProjectsFolderInGroupContainer)
 {

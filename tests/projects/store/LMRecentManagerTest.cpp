@@ -21,11 +21,6 @@ using namespace projects_test;
 constexpr const char* kSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="6"><rect width="10" height="6" fill="red"/></svg>)";
 
-std::span<const uint8_t> bytesOf(const std::string& text)
-{
-    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
-}
-
 class LMRecentManagerTest : public ProjectStoreTest {
 protected:
     std::filesystem::path folder() const { return documents() / "recent_assets"; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -78,6 +79,7 @@ protected:
     double now() const { return m_nowSeconds; }
 
     std::filesystem::path projectsFolder() const { return m_home.path() / "group" / "projects"; }
+    std::filesystem::path folderOf(const std::string& projectId) const { return projectsFolder() / projectId; }
     std::filesystem::path documents() const { return m_home.path() / "Documents"; }
 
     // An image of `size` points at `scale`: a gradient, or random noise that PNG cannot compress.
@@ -105,6 +107,12 @@ protected:
     base::ScopedMainRunLoop m_mainLoop { m_loop };
     NotificationRecorder m_notifications;
 };
+
+// The bytes of a text, as the stores take a file's contents.
+inline std::span<const uint8_t> bytesOf(const std::string& text)
+{
+    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
+}
 
 std::string readText(const std::filesystem::path&);
 void writeText(const std::filesystem::path&, const std::string&);

@@ -17,18 +17,16 @@
 #include "services/screens/OnlineMediaScreens.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
+#include "tests/services/GifServicesReset.h"
 #include "tests/support/ProjectStores.h"
 
 namespace services_testing {
 
 namespace {
 
-    class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
+    class RecordingEditor final : public Recording<shell::LMEditorInputReceiver> {
     public:
-        explicit RecordingEditor(std::vector<Opened>& log)
-            : m_log(log)
-        {
-        }
+        using Recording::Recording;
         void applyEditorInputs(const shell::LMEditorInputs& inputs) override
         {
             Opened entry("editor");
@@ -54,19 +52,13 @@ namespace {
             }
             if (inputs.isAppIconEditMode.value_or(false))
                 entry.what = "appIconEditor";
-            m_log.push_back(entry);
+            record(entry);
         }
-
-    private:
-        std::vector<Opened>& m_log;
     };
 
-    class RecordingMemeStyles final : public ui::ViewController, public shell::LMMemeStyleListInputReceiver {
+    class RecordingMemeStyles final : public Recording<shell::LMMemeStyleListInputReceiver> {
     public:
-        explicit RecordingMemeStyles(std::vector<Opened>& log)
-            : m_log(log)
-        {
-        }
+        using Recording::Recording;
         void applyMemeStyleListInputs(const shell::LMMemeStyleListInputs& inputs) override
         {
             Opened entry("memeStyles");
@@ -74,44 +66,22 @@ namespace {
             if (inputs.editSourceType)
                 entry.sourceType = int(*inputs.editSourceType);
             entry.hasImage = bool(inputs.image);
-            m_log.push_back(entry);
+            record(entry);
         }
-
-    private:
-        std::vector<Opened>& m_log;
     };
 
-    class RecordingWizard final : public ui::ViewController, public shell::LMImageWizardInputReceiver {
+    class RecordingWizard final : public Recording<shell::LMImageWizardInputReceiver> {
     public:
-        explicit RecordingWizard(std::vector<Opened>& log)
-            : m_log(log)
-        {
-        }
+        using Recording::Recording;
         void applyImageWizardInputs(const shell::LMImageWizardInputs& inputs) override
         {
             Opened entry("imageWizard");
             entry.url = inputs.imageUrl;
             entry.mode = int(inputs.editMode);
             entry.hasImage = bool(inputs.image);
-            m_log.push_back(entry);
+            record(entry);
         }
-
-    private:
-        std::vector<Opened>& m_log;
     };
-
-    void resetGifServices()
-    {
-        auto& tenor = services::LMTenorEngine::shared();
-        tenor.trendingGIFList.clear();
-        tenor.nextPos.reset();
-        tenor.trendingEnded = false;
-        auto& giphy = services::LMGiphyEngine::shared();
-        giphy.trendingGIFList.clear();
-        giphy.nextGIFOffset.reset();
-        giphy.trendingStickerList.clear();
-        giphy.nextStickerOffset.reset();
-    }
 
 } // namespace
 
@@ -119,26 +89,24 @@ void RecordingChooser::didPickImage(const Ref<gfx::Image>& image, const std::opt
 {
     Opened entry("chooser.image", url);
     entry.hasImage = bool(image);
-    m_log.push_back(entry);
+    record(entry);
 }
 
 void RecordingChooser::didPickGIF(const std::string& data, const std::optional<base::Url>& url)
 {
-    m_log.push_back(Opened("chooser.gif", url ? std::optional(url->absoluteString()) : std::nullopt, data));
+    record(Opened("chooser.gif", url ? std::optional(url->absoluteString()) : std::nullopt, data));
 }
 
 void RecordingChooser::didPickVideo(const base::Url& file, bool)
 {
-    m_log.push_back(Opened("chooser.video", file.absoluteString()));
+    record(Opened("chooser.video", file.absoluteString()));
 }
 
 WindowedServicesTest::WindowedServicesTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     FeaturedGifs::reset();
-    projectStores = testing_support::installFreshProjectStores();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    projectStores = testing_support::installFreshProjectStoresInTestGroup();
     cloud::Analytics::shared().addSink(analytics);
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();

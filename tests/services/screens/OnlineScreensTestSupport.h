@@ -34,19 +34,29 @@ struct Opened {
     bool hasImage { false };
 };
 
-// The photo chooser as the online screens see it: records what it is handed.
-class RecordingChooser final : public ui::ViewController, public LMPhotoChooser {
+// A stand-in screen of another module that takes what it is handed through the receiving interface and
+// records it in the test's log.
+template<typename Receiver> class Recording : public ui::ViewController, public Receiver {
 public:
-    explicit RecordingChooser(std::vector<Opened>& log)
+    explicit Recording(std::vector<Opened>& log)
         : m_log(log)
     {
     }
-    void didPickImage(const Ref<gfx::Image>& image, const std::optional<std::string>& url) override;
-    void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
-    void didPickVideo(const base::Url& file, bool ready) override;
+
+protected:
+    void record(Opened entry) { m_log.push_back(std::move(entry)); }
 
 private:
     std::vector<Opened>& m_log;
+};
+
+// The photo chooser as the online screens see it.
+class RecordingChooser final : public Recording<LMPhotoChooser> {
+public:
+    using Recording::Recording;
+    void didPickImage(const Ref<gfx::Image>& image, const std::optional<std::string>& url) override;
+    void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
+    void didPickVideo(const base::Url& file, bool ready) override;
 };
 
 // The services fixture for screens: a phone screen, fresh project stores, a recording analytics sink and an

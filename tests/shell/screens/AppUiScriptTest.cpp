@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 
 #include "catalogues/screens/CatalogueScreens.h"
+#include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "catalogues/screens/LMGraphicCategoryListVC.h"
+#include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "controls/LMMainColorPicker.h"
+#include "controls/UIViewExtensions.h"
 #include "cutout/screens/CutoutScreens.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/EditorScreens.h"
+#include "media/screens/MediaScreens.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GifReader.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessOtherWork.h"
@@ -19,6 +27,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
@@ -29,7 +38,9 @@
 #include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/ProjectStores.h"
+#include "tests/support/RemoteConfigDefaults.h"
 #include "text/TextModule.h"
 
 namespace shell_ui_script_test {
@@ -53,9 +64,7 @@ AppUiScriptTest::AppUiScriptTest()
     app.appTarget = shell::LM_APP_TARGET::_VANTOR;
     app.iphoneFlag = !pad;
     app.enableExportProject = true;
-    projectStores = testing_support::installFreshProjectStores();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
+    projectStores = testing_support::installFreshProjectStoresInTestGroup();
     // As the program registers them.
     ui::Storyboard::removeAll();
     controls::registerControlsScenes();
@@ -87,6 +96,7 @@ AppUiScriptTest::AppUiScriptTest()
 
 AppUiScriptTest::~AppUiScriptTest()
 {
+    installedEnvironment.reset();
     runner.reset();
     host.reset();
     window->setRootViewController(nullptr);
@@ -106,9 +116,56 @@ void AppUiScriptTest::run(const std::string& script, const char* name)
     ASSERT_TRUE(result.hasValue()) << result.error().toString();
 }
 
+LMGraphicCategoryListVC* AppUiScriptTest::shownStickerCatalogue() const
+{
+    auto* browser = shownScreen<LMGraphicNavigationVC>();
+    return browser ? dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController()) : nullptr;
+}
+
+LMGraphicCategoryCell* AppUiScriptTest::stickerCategoryRow(LMGraphicCategoryListVC& catalogue, const std::string& name)
+{
+    auto& table = *catalogue.tblCategories;
+    for (size_t i = 0; i < catalogue.categoryList.size(); ++i) {
+        auto* category = std::get_if<shell::LMAssetCategory>(&catalogue.categoryList[i]);
+        if (!category || (!name.empty() && category->name != name))
+            continue;
+        table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
+        table.layoutIfNeeded();
+        return dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
+    }
+    return nullptr;
+}
+
+void AppUiScriptTest::installReachability(bool online)
+{
+    services::WebServiceEnvironment environment;
+    reachability.setForcedStatus(online);
+    environment.reachability = &reachability;
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
+}
+
 std::string AppUiScriptTest::at(gfx::Point point)
 {
     return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+}
+
+std::string AppUiScriptTest::colourSwatch() const
+{
+    auto* grid = host->findView("#colorsCollectionView");
+    EXPECT_TRUE(grid) << "the colour panel is open";
+    if (!grid)
+        return "0 0";
+    auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
+    return at({ origin.x + 140, origin.y + 20 });
+}
+
+gfx::Point AppUiScriptTest::itemCentre(ui::CollectionView& strip, size_t item)
+{
+    auto* cell = strip.cellForItem({ 0, item });
+    EXPECT_TRUE(cell);
+    if (!cell)
+        return {};
+    return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
 }
 
 std::vector<std::filesystem::path> AppUiScriptTest::savedFiles(const std::set<std::string>& extensions) const
@@ -129,6 +186,58 @@ void AppUiScriptTest::waitForSaved(size_t count)
     host->settle();
 }
 
+std::filesystem::path AppUiScriptTest::onlySaved(const std::string& extension) const
+{
+    auto files = savedFiles({ extension });
+    EXPECT_EQ(files.size(), 1u) << extension;
+    return files.size() == 1 ? files[0] : std::filesystem::path();
+}
+
+std::optional<std::string> AppUiScriptTest::onlySavedBytes(const std::string& extension) const
+{
+    auto file = onlySaved(extension);
+    if (file.empty())
+        return std::nullopt;
+    auto bytes = base::readFile(file);
+    EXPECT_TRUE(bytes.hasValue()) << file;
+    return bytes.hasValue() ? std::optional(bytes.value()) : std::nullopt;
+}
+
+size_t AppUiScriptTest::onlySavedGifFrames() const
+{
+    auto bytes = onlySavedBytes(".gif");
+    if (!bytes)
+        return 0;
+    auto reader
+        = gfx::GifReader::create(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    EXPECT_TRUE(reader.hasValue()) << reader.error().toString();
+    return reader.hasValue() ? reader.value()->frameCount() : 0;
+}
+
+Ref<gfx::Image> AppUiScriptTest::onlySavedPicture() const
+{
+    auto file = onlySaved(".png");
+    if (file.empty())
+        return nullptr;
+    auto picture = gfx::decodeImageFile(file);
+    EXPECT_TRUE(picture.hasValue()) << picture.error().toString();
+    return picture.hasValue() ? picture.value() : nullptr;
+}
+
+Ref<gfx::Image> AppUiScriptTest::shareAndSavePicture(const char* name, const std::string& screenshot)
+{
+    run(testing_support::roads::shareThenSave("#btnSaveImage", screenshot), name);
+    waitForSaved(1);
+    return onlySavedPicture();
+}
+
+ui::NavigationController* AppUiScriptTest::homeNavigation() const
+{
+    auto* table = host->findView("#tblHome");
+    auto* screen = table ? controls::UIViewExtensions::parentViewController(*table) : nullptr;
+    return screen ? screen->navigationController() : nullptr;
+}
+
 std::filesystem::path AppUiScriptTest::addPhoto(const std::string& name, int width, int height)
 {
     auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1).value();
@@ -139,6 +248,18 @@ std::filesystem::path AppUiScriptTest::addPhoto(const std::string& name, int wid
     auto png = gfx::encodePng(*bitmap->makeImage()).value();
     auto file = base::Paths::photos() / name;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    inputs.insert(file);
+    return file;
+}
+
+std::filesystem::path AppUiScriptTest::addClip(const std::string& name, int frameCount)
+{
+    auto file = base::Paths::photos() / name;
+    av::testing::ClipSpec spec;
+    spec.size = { 320, 240 };
+    spec.frameCount = frameCount;
+    spec.framesPerSecond = 10;
+    EXPECT_TRUE(av::testing::writeClip(file, spec).hasValue());
     inputs.insert(file);
     return file;
 }
@@ -163,6 +284,30 @@ LMEditMainVC* AppUiScriptTest::editor() const
     auto canvas = LMEditorView::current();
     auto host = canvas ? canvas->inputs().mEditMainVC.lock() : nullptr;
     return dynamic_cast<LMEditMainVC*>(host.get());
+}
+
+ChooserAppUiScriptTest::ChooserAppUiScriptTest()
+{
+    registerMediaScreens();
+}
+
+OnlineAppUiScriptTest::~OnlineAppUiScriptTest()
+{
+    service.releaseHeldRequests();
+    installedEnvironment.reset();
+}
+
+void OnlineAppUiScriptTest::configure(const base::Json& values)
+{
+    remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
+}
+
+void OnlineAppUiScriptTest::waitFor(const std::function<bool()>& done, double seconds)
+{
+    EXPECT_TRUE(loop.runUntil(done, seconds));
+    // The host's step waits for the requests still on their way (the thumbnails) before the clock moves.
+    host->advance(0.5);
+    host->settle();
 }
 
 } // namespace shell_ui_script_test

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,13 +14,24 @@
 #include "editor/screens/LMSaveVC.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Hook.h"
+#include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
+#include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HeadlessOtherWork.h"
 #include "platform/host/UiScriptRunner.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
+#include "services/WebServiceEnvironment.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UiScriptRoads.h"
+
+class LMGraphicCategoryCell;
+class LMGraphicCategoryListVC;
 
 namespace shell_ui_script_test {
 
@@ -35,17 +48,33 @@ protected:
     void run(const std::string& script, const char* name);
     // The script lines that open the start page's blank canvas in the square design and confirm its settings,
     // which leaves the editing screen open; a script goes on from there.
-    static std::string blankSquareCanvas()
-    {
-        return "\nwait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0\ntap "
-               "#btnOK\nwait 0.5";
-    }
+    static std::string blankSquareCanvas() { return testing_support::roads::blankSquareCanvas(); }
     static std::string at(gfx::Point);
+    // A swatch of the colour panel on screen (the tenth of its first row), for a tap.
+    std::string colourSwatch() const;
+    // The centre of a strip's cell, in window coordinates.
+    static gfx::Point itemCentre(ui::CollectionView& strip, size_t item);
     std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const;
     // Waits (real time) for the photo library's queue.
     void waitForSaved(size_t count);
+    // The one file with that extension saved to the photo library; a failure and an empty path when there is
+    // not exactly one.
+    std::filesystem::path onlySaved(const std::string& extension) const;
+    // The bytes of that file, or a failure.
+    std::optional<std::string> onlySavedBytes(const std::string& extension) const;
+    // The frame count of the one GIF saved, read back (0 and a failure when it cannot be read).
+    size_t onlySavedGifFrames() const;
+    // The one picture saved as a PNG, decoded, or a failure.
+    Ref<gfx::Image> onlySavedPicture() const;
+    // Shares the open canvas and saves it as a PNG (with a screenshot of the save screen when named): the one
+    // picture saved, or a failure.
+    Ref<gfx::Image> shareAndSavePicture(const char* name, const std::string& screenshot = {});
+    // The navigation stack the start page lies on.
+    ui::NavigationController* homeNavigation() const;
     // A picture with a stripe, so a turn shows.
     std::filesystem::path addPhoto(const std::string& name, int width, int height);
+    // A clip of 320 by 240 at ten frames a second in the photo library.
+    std::filesystem::path addClip(const std::string& name, int frameCount);
     // The grid cell of the presented library picker (over the root or the chooser) that shows the file.
     std::string pickerCell(const std::filesystem::path& file);
     LMEditMainVC* editor() const;
@@ -60,6 +89,12 @@ protected:
         return nullptr;
     }
     LMSaveVC* saveScreen() const { return shownScreen<LMSaveVC>(); }
+    // The catalogue at the top of the sticker browser the editing screen's Stickers tool presented.
+    LMGraphicCategoryListVC* shownStickerCatalogue() const;
+    // The catalogue's row of the bundle category of that name (without one, the first), scrolled to the top.
+    static LMGraphicCategoryCell* stickerCategoryRow(LMGraphicCategoryListVC&, const std::string& name = {});
+    // The web clients' environment with a reachability alone, online or not: no service is configured.
+    void installReachability(bool online);
 
     testing_support::TempHome home;
     base::ManualClock clock;
@@ -73,6 +108,28 @@ protected:
     host::HeadlessOtherWorkRegistration requestsInFlight;
     std::filesystem::path shots;
     std::set<std::filesystem::path> inputs;
+    net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
+};
+
+// The app with the photo chooser between the start page's photo tools and the library picker.
+class ChooserAppUiScriptTest : public AppUiScriptTest {
+protected:
+    ChooserAppUiScriptTest();
+};
+
+// The app against the fake web service, configured by the values of a remote configuration.
+class OnlineAppUiScriptTest : public AppUiScriptTest {
+protected:
+    ~OnlineAppUiScriptTest() override;
+
+    // Writes the remote configuration of these values; the environment a test installs reads it.
+    void configure(const base::Json& values);
+    // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
+    void waitFor(const std::function<bool()>& done, double seconds = 10);
+
+    testing_support::FakeWebService service;
+    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
 };
 
 } // namespace shell_ui_script_test

@@ -63,17 +63,9 @@ protected:
     Ref<LMEditorView> photoDesignFromTheLibrary()
     {
         auto photo = addPhoto("photo.png", 900, 600);
-        run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
-screenshot 11-library-picker
-)",
-            "picker");
+        run(testing_support::roads::editPhotoTool() + "screenshot 11-library-picker\n", "picker");
         // The picked photo is the design's background, selected in its photo panel.
-        run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+        run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 expect #toolPickerView
 tap #btnApply
 wait 0.3
@@ -106,11 +98,8 @@ expect #transparentSwitch
 screenshot 02-blank-canvas
 tap #btnChangeSize
 wait 0.5
-expect #txfWidth
-tap #txfWidth
-type "1200"
-tap #txfHeight
-type "800"
+)" + testing_support::roads::canvasSizeTyped(1200, 800)
+            + R"(
 screenshot 03-size-dialog
 tap #btnOk
 wait 0.8
@@ -127,22 +116,14 @@ expect #colorsCollectionView
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
     auto shown = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_NEAR(shown.width / shown.height, 1.5, 0.01) << "the canvas takes the new shape";
-    auto* grid = host->findView("#colorsCollectionView");
-    ASSERT_TRUE(grid);
-    auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 140, origin.y + 20 }) + R"(
+    run("tap " + colourSwatch() + R"(
 wait 0.4
 tap #btnApply
 wait 0.4
 tap #btnOK
 wait 0.5
 screenshot 05-coloured
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-screenshot 06-save-screen
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave("#btnSaveImage", "06-save-screen"),
         "share");
     auto colour = canvas->imgView()->backgroundColor();
     ASSERT_TRUE(colour);
@@ -151,14 +132,12 @@ tap #btnSaveImage
     // The feedback pop-up comes once the banner went.
     EXPECT_FALSE(shownScreen<shell::screens::LMFeedbackVC>());
     run("screenshot 07-saved\nwait 3\nscreenshot 08-feedback-popup", "saved");
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    auto size = saved.value()->pixelSize();
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    auto size = saved->pixelSize();
     EXPECT_NEAR(double(size.width) / size.height, 1.5, 0.01);
     // The middle of the picture has the picked colour.
-    auto middle = pixelOf(*saved.value(), size.width / 2, size.height / 2);
+    auto middle = pixelOf(*saved, size.width / 2, size.height / 2);
     EXPECT_NEAR(middle.r, colour->red * 255, 6);
     EXPECT_NEAR(middle.g, colour->green * 255, 6);
     EXPECT_NEAR(middle.b, colour->blue * 255, 6);
@@ -243,15 +222,11 @@ wait 0.5
 expect #toolPickerView
 tap #btnApply
 wait 0.3
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "share");
     waitForSaved(1);
     run("screenshot 16-saved", "saved");
-    ASSERT_EQ(savedFiles({ ".png" }).size(), 1u);
+    ASSERT_FALSE(onlySaved(".png").empty());
 
     // Back to the editor, and back from it: the project is stored and listed.
     run(R"(
@@ -299,22 +274,10 @@ screenshot 19-projects
 
 TEST_P(AppWaysInUiScriptTest, VideoFromTheLibrarySavedAsGifAndMp4)
 {
-    auto clip = base::Paths::photos() / "clip.mp4";
-    av::testing::ClipSpec spec;
-    spec.size = { 320, 240 };
-    spec.frameCount = 20;
-    spec.framesPerSecond = 10;
-    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
-    inputs.insert(clip);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
-)",
-        "picker");
-    run("tap " + pickerCell(clip) + R"(
-tap "Add"
-wait 1.5
+    auto clip = addClip("clip.mp4", 20);
+    run(testing_support::roads::editPhotoTool(), "picker");
+    run(testing_support::roads::addPicked(pickerCell(clip)) + R"(
+wait 0.5
 expect #btnShare
 screenshot 21-video-editor
 tap #btnShare

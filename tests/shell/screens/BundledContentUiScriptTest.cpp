@@ -54,31 +54,11 @@ protected:
         return shown ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*shown)) : nullptr;
     }
 
-    // The one saved file of that kind, read back.
-    Ref<gfx::Image> savedPicture(const std::set<std::string>& extensions)
+    // The home's search for cats, on to the chooser's stock tab.
+    static std::string catsFromTheHomeToTheStock()
     {
-        auto saved = savedFiles(extensions);
-        EXPECT_EQ(saved.size(), 1u);
-        if (saved.size() != 1)
-            return nullptr;
-        auto picture = gfx::decodeImageFile(saved[0]);
-        EXPECT_TRUE(picture.hasValue());
-        return picture.hasValue() ? picture.value() : nullptr;
-    }
-
-    // Shares the design on the canvas, saves it as a PNG and reads the one saved picture back.
-    Ref<gfx::Image> sharedAndSavedAsPng()
-    {
-        run(R"vui(
-tap #btnShare
-wait 2
-expect #btnSaveImage
-tap #btnSaveImage
-wait 1.0
-)vui",
-            "save");
-        waitForSaved(1);
-        return savedPicture({ ".png" });
+        return "\nwait 1.5" + testing_support::roads::homeSearch("cat")
+            + "wait 1.0\ntap \"Backgrounds\"\nwait 0.3\ntap \"Pixabay\"\n";
     }
 };
 
@@ -97,25 +77,15 @@ std::size_t coloursIn(const gfx::Image& picture)
 
 TEST_P(BundledContentUiScriptTest, BackgroundAndStockFoundBySearchAndADesignSavedAsPng)
 {
-    run(R"vui(
-wait 1.5
-expect "Create"
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run("wait 1.5\nexpect \"Create\"" + testing_support::roads::openBlankSquareCanvas() + R"vui(
 tap #tool_Background
 wait 1.0
 tap "Add Image"
 wait 2.0
 expect "Birthday & Party"
 expect "Love"
-screenshot bundled-01-chooser
-appearance dark
-screenshot bundled-01-chooser-dark
-appearance light
+)vui" + testing_support::roads::inBothAppearances("bundled-01-chooser")
+            + R"vui(
 tap "Search images"
 type "cat"
 key return
@@ -129,8 +99,7 @@ screenshot bundled-02-search-cat
     ASSERT_TRUE(waitFor([&] { return search->lumettoImageCollectionView.lock()->numberOfItems(0) > 0; }));
     run("tap \"Pixabay\"\nwait 1.5", "stock");
     ASSERT_TRUE(waitFor([&] { return !search->mPixabayImages.empty(); }));
-    run("screenshot bundled-03-stock-cat\nappearance dark\nscreenshot bundled-03-stock-cat-dark\nappearance "
-        "light\ntap \"Backgrounds\"\nwait 1.0",
+    run(testing_support::roads::inBothAppearances("bundled-03-stock-cat") + "tap \"Backgrounds\"\nwait 1.0",
         "stock-shown");
     auto* cell = search->lumettoImageCollectionView.lock()->cellForItem({ 0, 0 });
     ASSERT_TRUE(cell);
@@ -142,19 +111,13 @@ tap "Done"
 wait 1.0
 tap #btnOK
 wait 1.0
-tap #btnShare
-wait 3
-expect #btnSaveImage
-tap #btnSaveImage
-)vui",
+)vui" + testing_support::roads::shareThenSave(),
         "save");
     waitForSaved(1);
     run("screenshot bundled-05-saved", "saved");
-    auto saved = savedFiles({ ".png" });
-    ASSERT_EQ(saved.size(), 1u);
-    auto bytes = base::readFile(saved[0]);
-    ASSERT_TRUE(bytes.hasValue());
-    EXPECT_EQ(bytes.value().substr(1, 3), "PNG");
+    auto bytes = onlySavedBytes(".png");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(1, 3), "PNG");
 }
 
 TEST_P(BundledContentUiScriptTest, BundledTemplateFoundFromTheHomeHasItsTextEditedAndIsSavedAsPng)
@@ -206,22 +169,14 @@ screenshot bundled-13-template-edited
     EXPECT_EQ(title->text(), "Happy Birthday Ava");
     EXPECT_EQ(title->font()->familyName(), face) << "the template's face is kept";
     run("tap #btnEditBack\nwait 0.4", "back");
-    auto picture = sharedAndSavedAsPng();
+    auto picture = shareAndSavePicture("save");
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
 }
 
 TEST_P(BundledContentUiScriptTest, BundledGifFoundFromTheHomeIsSavedAsAMovingGif)
 {
-    run(R"vui(
-wait 1.5
-tap #mSearchBar
-type "cat"
-key return
-wait 1.0
-tap "Backgrounds"
-wait 0.3
-tap "Pixabay"
+    run(catsFromTheHomeToTheStock() + R"vui(
 wait 0.3
 tap "Unsplash"
 wait 0.3
@@ -242,42 +197,16 @@ wait 0.5
     run(R"vui(
 wait 2.0
 screenshot bundled-21-gif-canvas
-tap #btnShare
-wait 0.6
-settle
-wait 1
-expect #btnSaveGIF
-tap #btnSaveGIF
-wait 0.6
-settle
-wait 1
-)vui",
+)vui" + testing_support::roads::shareThenSave("#btnSaveGIF")
+            + "wait 1.6\n",
         "save");
     waitForSaved(1);
-    auto files = savedFiles({ ".gif" });
-    ASSERT_EQ(files.size(), 1u);
-    auto bytes = base::readFile(files[0]);
-    ASSERT_TRUE(bytes.hasValue());
-    auto reader = gfx::GifReader::create(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
-    ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
-    EXPECT_GT(reader.value()->frameCount(), 1u) << "the saved GIF moves";
+    EXPECT_GT(onlySavedGifFrames(), 1u) << "the saved GIF moves";
 }
 
 TEST_P(BundledContentUiScriptTest, BundledStockPictureFoundFromTheHomeIsSavedAsPng)
 {
-    run(R"vui(
-wait 1.5
-tap #mSearchBar
-type "cat"
-key return
-wait 1.0
-tap "Backgrounds"
-wait 0.3
-tap "Pixabay"
-wait 0.5
-)vui",
-        "search");
+    run(catsFromTheHomeToTheStock() + "wait 0.5\n", "search");
     auto* chooser = templateChooser("#pixabayImagesCollectionView");
     ASSERT_TRUE(chooser);
     ASSERT_TRUE(waitFor([&] { return !chooser->mPixabayImages.empty(); }));
@@ -290,7 +219,7 @@ wait 0.5
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas && canvas->inputs().image) << "the stock picture is the canvas's photo";
     run("screenshot bundled-31-stock-canvas\ntap \"Done\"\nwait 1.0", "done");
-    auto picture = sharedAndSavedAsPng();
+    auto picture = shareAndSavePicture("save");
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
 }

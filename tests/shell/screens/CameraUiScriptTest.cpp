@@ -10,7 +10,6 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoBackground.h"
 #include "media/screens/LMCameraVC.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/av/Asset.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/CaptureSession.h"
@@ -25,13 +24,9 @@
 
 namespace {
 
-class CameraUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class CameraUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
 protected:
-    CameraUiScriptTest()
-    {
-        registerMediaScreens();
-        setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=1280x720:rate=30", 1);
-    }
+    CameraUiScriptTest() { setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=1280x720:rate=30", 1); }
     ~CameraUiScriptTest() override
     {
         unsetenv(av::CaptureDevice::kSettingName);
@@ -43,33 +38,20 @@ protected:
     void memeHomeWithStockRow()
     {
         registerOnlineMediaScreens();
-        services::WebServiceEnvironment environment;
-        reachability.setForcedStatus(true);
-        environment.reachability = &reachability;
-        installedEnvironment = services::WebServiceEnvironment::install(environment);
+        installReachability(true);
         shell::AppData::shared().setMemeBackgroundList(std::nullopt);
         LMMemeStyleListVC::memeTemplateCache().reset();
     }
 
-    static constexpr const char* kToMemeHome = R"(
-wait 1.5
-drag #toolCollectionView by -300 0 0.4
-wait 0.5
-tap #homeTool.home_tool_jestora
-wait 1.0
-expect "Your images and stock"
-)";
-
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
+    static std::string toMemeHome()
+    {
+        return testing_support::roads::memeTool() + "expect \"Your images and stock\"\n";
+    }
 
     // Opens the camera from the chooser of the start page's Edit Photo tool and waits for its picture.
     LMCameraVC* openCamera()
     {
-        run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
+        run(testing_support::roads::editPhotoTool() + R"(
 tap #viewCamera
 wait 1.0
 )",
@@ -152,10 +134,7 @@ expect #btnShare
 // A script alone, with no waiting of its own on the camera: its waits hold until the first picture shows.
 TEST_P(CameraUiScriptTest, AScriptTakesAPhotoIntoASavedPicture)
 {
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
+    run(testing_support::roads::editPhotoTool() + R"(
 tap #viewCamera
 wait 0.5
 expect-not "Starting the camera..."
@@ -175,20 +154,15 @@ settle
 )",
         "photo-to-png");
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue()) << saved.error().toString();
-    auto size = saved.value()->pixelSize();
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    auto size = saved->pixelSize();
     EXPECT_NEAR(double(size.width) / size.height, 1280.0 / 720.0, 0.01) << "the camera's picture, uncropped";
 }
 
 TEST_P(CameraUiScriptTest, AScriptRecordsAMovieIntoTheVideoEditor)
 {
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
+    run(testing_support::roads::editPhotoTool() + R"(
 tap #viewCamera
 wait 0.5
 tap #btnCameraVideo
@@ -213,7 +187,7 @@ expect #btnShare
 TEST_P(CameraUiScriptTest, TheStockRowCameraEntryOpensTheCamera)
 {
     memeHomeWithStockRow();
-    run(std::string(kToMemeHome) + R"(
+    run(toMemeHome() + R"(
 tap #stockEntry.home_camera
 wait 0.5
 expect-not "Camera roll is not available right now."
@@ -234,7 +208,7 @@ TEST_P(CameraUiScriptTest, WithoutACameraTheStockRowEntrySaysSo)
 {
     setenv(av::CaptureDevice::kSettingName, "none", 1);
     memeHomeWithStockRow();
-    run(std::string(kToMemeHome) + R"(
+    run(toMemeHome() + R"(
 tap #stockEntry.home_camera
 wait 0.5
 expect "Camera roll is not available right now."
@@ -249,10 +223,7 @@ expect "Your images and stock"
 TEST_P(CameraUiScriptTest, WithoutACameraTheAlertSaysSo)
 {
     setenv(av::CaptureDevice::kSettingName, "none", 1);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
+    run(testing_support::roads::editPhotoTool() + R"(
 tap #viewCamera
 wait 1.0
 expect "Camera roll is not available right now."

@@ -128,12 +128,7 @@ TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
     EXPECT_NEAR(collage->cornerValue(), 0.5, 0.03);
 
     run("tap #btnColor\nwait 0.5\nexpect #colorsCollectionView", "colour panel");
-    auto* colours = host->findView("#colorsCollectionView");
-    ASSERT_TRUE(colours);
-    auto origin = colours->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 140, origin.y + 20 })
-            + "\nwait 0.4\ntap #btnApply\nwait 0.4\nscreenshot 06-frame-colour",
-        "frame colour");
+    run("tap " + colourSwatch() + "\nwait 0.4\ntap #btnApply\nwait 0.4\nscreenshot 06-frame-colour", "frame colour");
     auto frameColour = collage->backgroundColor();
     ASSERT_TRUE(frameColour);
     EXPECT_NE(*frameColour, gfx::Color::white());
@@ -166,19 +161,14 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
 
     canvas->deselectAll();
     auto back = at(host->centerOf(*panel->view().subviews().front()));
-    run("tap " + back
-            + "\nwait 0.5\ntap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot 09-save\ntap #btnSaveImage",
-        "share");
-    waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
+    run("tap " + back + "\nwait 0.5", "back");
+    auto saved = shareAndSavePicture("share", "09-save");
+    ASSERT_TRUE(saved);
     // The photos are red with a blue band: the middle of the first cell is red or blue, not the frame colour.
-    auto size = saved.value()->pixelSize();
+    auto size = saved->pixelSize();
     auto first = collage->arrayMaskViews[0]->frame();
     double scale = double(size.width) / collage->bounds().width();
-    auto pixel = pixelOf(*saved.value(), int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
+    auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
 }
 

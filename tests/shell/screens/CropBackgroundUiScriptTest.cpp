@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMEditorView.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
 
-class CropBackgroundUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
-protected:
-    CropBackgroundUiScriptTest() { registerMediaScreens(); }
-};
+using CropBackgroundUiScriptTest = shell_ui_script_test::ChooserAppUiScriptTest;
 
 TEST_P(CropBackgroundUiScriptTest, SquareCropOfAWidePhotoIsSavedSquare)
 {
@@ -69,12 +65,9 @@ wait 0.5
 )",
         "share");
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    EXPECT_NEAR(saved.value()->pixelWidth(), saved.value()->pixelHeight(), 1)
-        << saved.value()->pixelWidth() << "x" << saved.value()->pixelHeight();
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->pixelWidth(), saved->pixelHeight(), 1) << saved->pixelWidth() << "x" << saved->pixelHeight();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropBackgroundUiScriptTest, ::testing::Values("iphone"));

@@ -10,19 +10,13 @@
 
 namespace {
 
-class CropWizardUiScriptTest : public shell_ui_script_test::AppUiScriptTest { };
+using CropWizardUiScriptTest = shell_ui_script_test::AppUiScriptTest;
 
 TEST_P(CropWizardUiScriptTest, PhotoCroppedTurnedAndStraightenedOnItsWayToTheCanvas)
 {
     auto photo = addPhoto("landscape.png", 400, 200);
-    run(blankSquareCanvas() + R"(
-tap #tool_Images
-wait 1.0
-)",
-        "blank-canvas");
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+    run(testing_support::roads::blankCanvasImagesTool(), "blank-canvas");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 expect #wizardImage
 tap #wizardCrop
 screenshot 61-wizard-crop

@@ -8,7 +8,6 @@
 
 #include "cutout/LMCutoutManager.h"
 #include "editor/LMEditorView.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -17,13 +16,19 @@
 
 namespace {
 
-class CutoutEditorUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class CutoutEditorUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
 protected:
-    CutoutEditorUiScriptTest() { registerMediaScreens(); }
-
     static std::vector<std::string> cutouts()
     {
         return LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
+    }
+
+    // From the start page's Background Eraser through its intro (what a script does there first) to the
+    // library picker.
+    static std::string throughTheEraserIntro(const std::string& onTheIntro = {})
+    {
+        return "\nwait 1.5\ntap #homeTool.home_tool_background_eraser\nwait 1.0\n" + onTheIntro
+            + "tap #cutoutIntroSelectPhoto\nwait 1.0\ntap #viewPhotos\nwait 1.0\n";
     }
 
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
@@ -32,21 +37,8 @@ protected:
 TEST_P(CutoutEditorUiScriptTest, BackgroundEraserCutsAPhotoToAShapeThatOpensAsADesign)
 {
     auto photo = addPhoto("photo.png", 600, 400);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_background_eraser
-wait 1.0
-expect "Background Eraser"
-screenshot 71-cutout-intro
-tap #cutoutIntroSelectPhoto
-wait 1.0
-tap #viewPhotos
-wait 1.0
-)",
-        "intro");
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+    run(throughTheEraserIntro("expect \"Background Eraser\"\nscreenshot 71-cutout-intro\n"), "intro");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 tap #wizardShape
 tap #wizardNext
 wait 1.0
@@ -61,10 +53,7 @@ tap #shapeOK
 wait 1.5
 expect #btnShare
 screenshot 74-cutout-design
-tap #btnShare
-wait 2
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "shape");
     ASSERT_EQ(cutouts().size(), 1u);
     auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());
@@ -77,11 +66,9 @@ tap #btnSaveImage
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1800, 1800 }));
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    EXPECT_EQ(saved.value()->pixelWidth(), saved.value()->pixelHeight());
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pixelWidth(), saved->pixelHeight());
 }
 
 TEST_P(CutoutEditorUiScriptTest, PaintingWithBrushEraserAndUndoKeepsWhatWasPainted)
@@ -98,9 +85,7 @@ tap #viewPhotos
 wait 1.0
 )",
         "tool");
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 expect #cutoutDrawingBoard
 drag #cutoutDrawingBoard by 120 0
 wait 0.3
@@ -129,19 +114,8 @@ wait 1.0
 TEST_P(CutoutEditorUiScriptTest, BackgroundEraserPaintedThroughTheMethodChooserOpensAsADesign)
 {
     auto photo = addPhoto("photo.png", 600, 400);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_background_eraser
-wait 1.0
-tap #cutoutIntroSelectPhoto
-wait 1.0
-tap #viewPhotos
-wait 1.0
-)",
-        "intro");
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+    run(throughTheEraserIntro(), "intro");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 tap #wizardCutout
 tap #wizardNext
 wait 1.0
@@ -156,10 +130,7 @@ tap #cutoutOK
 wait 1.5
 expect #btnShare
 screenshot 79-painted-design
-tap #btnShare
-wait 2
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "painted");
     ASSERT_EQ(cutouts().size(), 1u);
     auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());

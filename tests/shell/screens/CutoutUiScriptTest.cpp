@@ -40,7 +40,7 @@ std::string cutoutPng()
     return std::string(png.begin(), png.end());
 }
 
-class CutoutUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class CutoutUiScriptTest : public shell_ui_script_test::OnlineAppUiScriptTest {
 protected:
     CutoutUiScriptTest()
     {
@@ -51,7 +51,7 @@ protected:
         route.body = cutoutPng();
         route.contentType = "image/png";
         service.addRoute(route);
-        configure(base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", service.baseUrl() } });
+        install(base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", service.baseUrl() } });
         // The intro was seen: the Cutouts tool goes straight to the photo picker.
         m_introShown = shell::AppData::shared().isDisplayedCutoutIntro();
         shell::AppData::shared().setDisplayedCutoutIntro(true);
@@ -63,13 +63,9 @@ protected:
         cutoutStore.reset();
     }
 
-    void configure(const base::Json& values)
+    void install(const base::Json& values)
     {
-        auto defaults = home.path() / "config" / "defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        configure(values);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
         environment.session = &session;
@@ -85,9 +81,7 @@ tap #tool_Cutouts
 wait 1.0
 )",
             name);
-        run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+        run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 tap #wizardCutout
 tap #wizardNext
 wait 1.0
@@ -114,10 +108,7 @@ expect #cutoutNext
         return base::listDirectory(base::Paths::documents() / "cutouts").valueOr({});
     }
 
-    testing_support::FakeWebService service;
     net::Session session;
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    services::WebServiceEnvironment::Registration installedEnvironment;
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     bool m_introShown { false };
 };
@@ -143,16 +134,10 @@ TEST_P(CutoutUiScriptTest, AutomaticCutoutFromTheCutoutsToolToASharedPng)
 screenshot 82-cutout-on-canvas
 tap "Done"
 wait 0.5
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "share");
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(gfx::decodeImageFile(files[0]).hasValue());
+    EXPECT_TRUE(onlySavedPicture());
 }
 
 TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
@@ -174,7 +159,7 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        configure(testCase.config);
+        install(testCase.config);
         runAuto(testCase.name);
         run("expect \"" + testCase.message + "\"\nscreenshot 83-sorry-" + testCase.name
                 + "\ntap \"OK\"\nwait 0.5\nexpect #cutoutNext",
@@ -189,7 +174,7 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
 TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
 {
     cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
-    configure(base::Json::object());
+    install(base::Json::object());
     // Red, the test model's subject, with a blue band across the middle.
     auto photo = addPhoto("banded.png", 300, 400);
     openChooser(photo, "on-device");

@@ -54,27 +54,10 @@ protected:
 
 TEST_P(DarkArtworkUiScriptTest, MusicNotesOfTheStickerCatalogueShowOnTheDarkGround)
 {
-    run(blankSquareCanvas() + R"(
-tap #tool_Stickers
-wait 1.5
-settle
-expect #tblCategories
-)",
-        "open");
-    auto* browser = shownScreen<LMGraphicNavigationVC>();
-    ASSERT_TRUE(browser);
-    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController());
+    run(blankSquareCanvas() + testing_support::roads::stickersTool(), "open");
+    auto* catalogue = shownStickerCatalogue();
     ASSERT_TRUE(catalogue);
-    LMGraphicCategoryCell* row = nullptr;
-    auto& table = *catalogue->tblCategories;
-    for (size_t i = 0; i < catalogue->categoryList.size() && !row; ++i) {
-        auto* category = std::get_if<shell::LMAssetCategory>(&catalogue->categoryList[i]);
-        if (!category || category->name != "Music")
-            continue;
-        table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
-        table.layoutIfNeeded();
-        row = dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
-    }
+    auto* row = stickerCategoryRow(*catalogue, "Music");
     ASSERT_TRUE(row) << "the bundle's music stickers";
     run("wait 1.0\nsettle", "thumbnails");
     auto* note = row->itemCollectionView->cellForItem({ 0, 0 });

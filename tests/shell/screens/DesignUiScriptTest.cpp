@@ -22,45 +22,6 @@ namespace {
 
 class DesignUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    // Shares the open design and saves it to the photo library; the saved picture.
-    Ref<gfx::Image> shareAndSave(const char* shot)
-    {
-        run(std::string("tap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot ") + shot + "\ntap #btnSaveImage",
-            "share");
-        waitForSaved(1);
-        auto files = savedFiles({ ".png" });
-        EXPECT_EQ(files.size(), 1u);
-        if (files.empty())
-            return nullptr;
-        auto saved = gfx::decodeImageFile(files[0]);
-        return saved.hasValue() ? saved.value() : nullptr;
-    }
-
-    // The catalogue's row of the named category, on screen.
-    static LMGraphicCategoryCell* categoryRow(LMGraphicCategoryListVC& catalogue, const std::string& name)
-    {
-        auto& table = *catalogue.tblCategories;
-        for (size_t i = 0; i < catalogue.categoryList.size(); ++i) {
-            auto* category = std::get_if<shell::LMAssetCategory>(&catalogue.categoryList[i]);
-            if (!category || category->name != name)
-                continue;
-            table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
-            table.layoutIfNeeded();
-            return dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
-        }
-        return nullptr;
-    }
-
-    // Window point of the centre of a strip's item.
-    static gfx::Point itemCentre(ui::CollectionView& strip, size_t item)
-    {
-        auto* cell = strip.cellForItem({ 0, item });
-        EXPECT_TRUE(cell);
-        if (!cell)
-            return {};
-        return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
-    }
-
     bool previewProjectExists()
     {
         const auto& folder = LMProjectManager::shared().baseURL();
@@ -100,7 +61,7 @@ wait 0.5
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
     EXPECT_EQ(canvas->inputs().designItem, shell::AppData::customCanvasSize(true, 1200, 800));
-    auto saved = shareAndSave("63-share");
+    auto saved = shareAndSavePicture("share", "63-share");
     ASSERT_TRUE(saved);
     EXPECT_NEAR(saved->size().width / saved->size().height, 1.5, 0.01);
 }
@@ -146,27 +107,18 @@ screenshot 65-resized
         "done");
     EXPECT_FALSE(previewProjectExists());
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1920 }));
-    auto saved = shareAndSave("66-share");
+    auto saved = shareAndSavePicture("share", "66-share");
     ASSERT_TRUE(saved);
     EXPECT_NEAR(saved->size().width / saved->size().height, 1080.0 / 1920, 0.01);
 }
 
 TEST_P(DesignUiScriptTest, StickersToolPutsABundleStickerFromTheCatalogueOnTheCanvas)
 {
-    run(blankSquareCanvas() + R"(
-tap #tool_Stickers
-wait 1.5
-settle
-expect #tblCategories
-screenshot 67-sticker-catalogue
-)",
-        "stickers");
+    run(blankSquareCanvas() + testing_support::roads::stickersTool() + "screenshot 67-sticker-catalogue\n", "stickers");
     // No web service: the rows are the bundle's sticker categories, nested ones included.
-    auto* browser = shownScreen<LMGraphicNavigationVC>();
-    ASSERT_TRUE(browser);
-    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController());
+    auto* catalogue = shownStickerCatalogue();
     ASSERT_TRUE(catalogue);
-    auto* row = categoryRow(*catalogue, "Happy");
+    auto* row = stickerCategoryRow(*catalogue, "Happy");
     ASSERT_TRUE(row);
     run("tap " + at(itemCentre(*row->itemCollectionView, 0)) + R"(
 wait 1.0
@@ -181,7 +133,7 @@ wait 0.5
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the sticker is on the canvas";
-    auto saved = shareAndSave("69-share");
+    auto saved = shareAndSavePicture("share", "69-share");
     ASSERT_TRUE(saved);
 
     // The browser is kept: the next use shows the catalogue again; back from it closes it.

@@ -21,23 +21,11 @@ protected:
     Ref<LMImageObjectView> blankCanvasWithImage()
     {
         auto photo = addPhoto("sticker.png", 300, 200);
-        run(R"(
-wait 1.5
-expect "Create"
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
-expect #tool_Images
-tap #tool_Images
-wait 1.0
-)",
+        run("wait 1.5\nexpect \"Create\"" + testing_support::roads::openBlankSquareCanvas()
+                + "expect #tool_Images\ntap #tool_Images\nwait 1.0",
             "blank-canvas");
         // The picked photo passes the image wizard, keeping the original.
-        run("tap " + pickerCell(photo)
-                + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.0\nscreenshot 51-image-added",
+        run(testing_support::roads::addedThroughTheWizard(pickerCell(photo)) + "screenshot 51-image-added",
             "add-image");
         auto canvas = LMEditorView::current();
         if (!canvas || canvas->objects().arrayObjects().empty())

@@ -47,7 +47,7 @@ std::string stickerPng(double hue)
     return std::string(png.begin(), png.end());
 }
 
-class GraphicListUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class GraphicListUiScriptTest : public shell_ui_script_test::OnlineAppUiScriptTest {
 protected:
     GraphicListUiScriptTest()
     {
@@ -63,11 +63,7 @@ protected:
         auto base = service.baseUrl();
         base::Json values { { "api_base_url", base + "/" }, { "giphy_api_key", "giphy-key" },
             { "giphy_api_host", base }, { "bing_search_api_key", "bing-key" }, { "bing_search_endpoint", base } };
-        auto defaults = home.path() / "config" / "graphic-defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "graphic-values.json" });
+        configure(values);
         reachability.setForcedStatus(true);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
@@ -76,27 +72,13 @@ protected:
         installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
-    ~GraphicListUiScriptTest() override
-    {
-        service.releaseHeldRequests();
-        installedEnvironment.reset();
-        LMGraphicListVC::emojiGraphicCache().clear();
-    }
+    ~GraphicListUiScriptTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
 
     // A new start page of the edition, over the fake service.
     void restartAs(shell::LM_APP_TARGET edition)
     {
         shell::AppData::shared().appTarget = edition;
         window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
-        host->settle();
-    }
-
-    // Lets the answers and thumbnails arrive (real time), then settles the screen.
-    void waitFor(const std::function<bool()>& done, double seconds = 10)
-    {
-        EXPECT_TRUE(loop.runUntil(done, seconds));
-        loop.runUntil([] { return false; }, 0.4);
-        host->advance(0.5);
         host->settle();
     }
 
@@ -117,10 +99,6 @@ protected:
         return cell ? at(host->centerOf(*cell)) : "0 0";
     }
 
-    testing_support::FakeWebService service;
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
     base::SharedInstance<services::LMBingDB>::Registration bingStore;
 };
 
@@ -148,13 +126,7 @@ wait 0.5
 
     run("expect #webGraphicCollectionView\nscreenshot 31-graphic-list-web\ntap #btnTabGiphy\nwait 0.5", "web");
     waitFor([&] { return graphicList() && !graphicList()->stickerList.empty(); });
-    run(R"(
-expect #giphyStickerCollectionView
-screenshot 32-graphic-list-animated
-appearance dark
-screenshot 33-graphic-list-animated-dark
-appearance light
-)",
+    run("expect #giphyStickerCollectionView" + testing_support::roads::inBothAppearances("32-graphic-list-animated"),
         "animated");
     // The canvas takes web addresses of https only; an animated sticker travels as its bytes.
     run("tap " + firstCellOf("giphyStickerCollectionView") + "\nwait 0.5", "pick");
@@ -199,9 +171,7 @@ screenshot 40-emoji-canvas
     auto* first = graphicList();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->searchTag, "emoji body");
-    run("expect-not #viewTabContainer\nscreenshot 41-emoji-bodies\nappearance dark\nscreenshot 42-emoji-bodies-dark\n"
-        "appearance light",
-        "list");
+    run("expect-not #viewTabContainer" + testing_support::roads::inBothAppearances("41-emoji-bodies"), "list");
     run("tap " + firstCellOf("graphicCollectionView") + "\nwait 0.8\nexpect-not #graphicCollectionView", "pick");
     // The part's screen is kept: the list shows again without a request.
     auto searches = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size();
@@ -247,14 +217,7 @@ wait 0.5
         "search");
     waitFor([&] { return !service.requestsTo("GET", "/google/search").empty(); });
     EXPECT_EQ(service.requestsTo("GET", "/google/search")[0].queryItem("term"), "party hat transparent png");
-    run(R"(
-expect "party hat"
-screenshot 50-sticker-web-search
-appearance dark
-screenshot 51-sticker-web-search-dark
-appearance light
-)",
-        "results");
+    run("expect \"party hat\"" + testing_support::roads::inBothAppearances("50-sticker-web-search"), "results");
     run("tap " + firstCellOf("stickerCollectionView") + "\nwait 0.8\nexpect-not #stickerCollectionView", "pick");
 
     reachability.setForcedStatus(false);
@@ -302,12 +265,7 @@ expect #colorsCollectionView
 screenshot 61-colour-panel
 )",
         "panel");
-    auto* grid = host->findView("#colorsCollectionView");
-    ASSERT_TRUE(grid);
-    auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 140, origin.y + 20 })
-            + "\nwait 0.4\ntap #btnApply\nwait 0.8\nscreenshot 62-recoloured",
-        "pick");
+    run("tap " + colourSwatch() + "\nwait 0.4\ntap #btnApply\nwait 0.8\nscreenshot 62-recoloured", "pick");
     EXPECT_EQ(object->svgData->find(R"(fill="#fff")"), std::string::npos);
     EXPECT_NE(object->svgData->find(R"(fill="#ffffff")"), std::string::npos) << "the longer white stays";
 
@@ -317,8 +275,7 @@ screenshot 61-colour-panel
     auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
     panel->svgObj = object;
     editor()->navBottomTool()->pushViewController(panel, false);
-    run("wait 0.8\nexpect #colorCollectionView\nscreenshot 63-panel-in-editor\nappearance dark\n"
-        "screenshot 64-panel-in-editor-dark\nappearance light",
+    run("wait 0.8\nexpect #colorCollectionView" + testing_support::roads::inBothAppearances("63-panel-in-editor"),
         "in-editor");
 }
 

@@ -8,7 +8,6 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "media/screens/LMVideoTrimVC.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/GifReader.h"
@@ -18,10 +17,8 @@
 
 namespace {
 
-class LibraryGifUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class LibraryGifUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
 protected:
-    LibraryGifUiScriptTest() { registerMediaScreens(); }
-
     std::filesystem::path addGif(const std::string& name, size_t frames)
     {
         auto bytes = gif_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(frames, 0.1));
@@ -36,14 +33,7 @@ protected:
 TEST_P(LibraryGifUiScriptTest, GifFromTheLibraryIsTrimmedOntoTheCanvasAndSavedAsAGif)
 {
     auto gif = addGif("dance.gif", 12);
-    run(R"(
-wait 0.8
-tap #homeTool.home_tool_blank_canvas
-wait 0.6
-tap #designCell_Square
-wait 0.6
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Images
 wait 0.6
 expect #viewPhotos
@@ -81,27 +71,12 @@ screenshot 72-gif-on-canvas
     run(R"(
 tap #btnApply
 wait 0.5
-tap #btnShare
-wait 0.6
-settle
-wait 1
-expect #btnSaveGIF
-tap #btnSaveGIF
-wait 0.6
-settle
-wait 1
-)",
+)" + testing_support::roads::shareThenSave("#btnSaveGIF")
+            + "wait 1.6\n",
         "share");
     waitForSaved(1);
     run("screenshot 73-gif-saved", "saved");
-    auto files = savedFiles({ ".gif" });
-    ASSERT_EQ(files.size(), 1u);
-    auto bytes = base::readFile(files[0]);
-    ASSERT_TRUE(bytes.hasValue());
-    auto reader = gfx::GifReader::create(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()));
-    ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
-    EXPECT_GT(reader.value()->frameCount(), 1u) << "the saved GIF moves";
+    EXPECT_GT(onlySavedGifFrames(), 1u) << "the saved GIF moves";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, LibraryGifUiScriptTest, ::testing::Values("iphone"));

@@ -52,7 +52,7 @@ std::string pictureBytes()
     return std::string(png.begin(), png.end());
 }
 
-class MagicAIUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class MagicAIUiScriptTest : public shell_ui_script_test::OnlineAppUiScriptTest {
 protected:
     MagicAIUiScriptTest()
     {
@@ -90,11 +90,7 @@ protected:
         values["cutoutpro_api_host"] = service.baseUrl();
         if (withRemovalKey)
             values["cutoutpro_api_key"] = "ui-key";
-        auto defaults = home.path() / "config" / "defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        OnlineAppUiScriptTest::configure(values);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
         environment.reachability = &reachability;
@@ -121,10 +117,6 @@ protected:
 
     std::size_t aiRequests() { return service.requestsTo("POST", "/apiv2/projectAssets/ai").size(); }
 
-    testing_support::FakeWebService service;
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
 };
 
@@ -199,15 +191,10 @@ wait 1.5
 screenshot ai-05-editor
 tap "Done"
 wait 0.5
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
 )vui",
         "edit");
     ASSERT_TRUE(LMEditorView::current());
-    waitForSaved(1);
-    EXPECT_EQ(savedFiles({ ".png" }).size(), 1u);
+    EXPECT_TRUE(shareAndSavePicture("share"));
 }
 
 TEST_P(MagicAIUiScriptTest, FailedGenerationsShowTheGuidelinesAndKeepThePrompt)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMMemeStyleListVC.h"
-#include "controls/UIViewExtensions.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -40,10 +39,7 @@ wait 0.5
 
     MemeUiScriptTest()
     {
-        services::WebServiceEnvironment environment;
-        reachability.setForcedStatus(false);
-        environment.reachability = &reachability;
-        installedEnvironment = services::WebServiceEnvironment::install(environment);
+        installReachability(false);
         shell::AppData::shared().setMemeBackgroundList(std::nullopt);
         LMMemeStyleListVC::memeTemplateCache().reset();
     }
@@ -52,21 +48,13 @@ wait 0.5
         installedEnvironment.reset();
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
     }
-
-    net::Reachability reachability { [] { return false; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
 // Offline with no web service configured, the meme home's rows and the style chooser come from the content
 // service inside the app: no request fails and no offline alert shows.
 TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToTheCaptionedEditor)
 {
-    run(R"(
-wait 1.5
-drag #toolCollectionView by -300 0 0.4
-wait 0.5
-tap #homeTool.home_tool_jestora
-wait 1.0
+    run(testing_support::roads::memeTool() + R"(
 expect-not "Oops you appear to be offline, this feature requires an internet connection"
 expect "Meme images"
 screenshot 01-meme-home
@@ -92,9 +80,7 @@ wait 1.5
 TEST_P(MemeUiScriptTest, MemeStickerFromTheMemeMenuSavedAsPng)
 {
     run("wait 1.5", "home");
-    auto* home = host->findView("#tblHome");
-    auto* screen = home ? controls::UIViewExtensions::parentViewController(*home) : nullptr;
-    auto* navigation = screen ? screen->navigationController() : nullptr;
+    auto* navigation = homeNavigation();
     ASSERT_TRUE(navigation);
     auto bitmap = gfx::BitmapContext::create({ 600, 600 }, 1).value();
     bitmap->context().setFillColor(gfx::Color { 0.3, 0.5, 0.8, 1 });
@@ -127,27 +113,19 @@ wait 0.5
 expect #memeSticker2
 tap #btnOK
 wait 0.5
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "share");
     EXPECT_EQ(editor()->navBottomTool()->viewControllers().size(), 1u) << "OK ends at the tool grid";
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    EXPECT_GT(saved.value()->pixelSize().width, 100);
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    EXPECT_GT(saved->pixelSize().width, 100);
 }
 
 TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
 {
     run("wait 1.5", "home");
-    auto* home = host->findView("#tblHome");
-    auto* screen = home ? controls::UIViewExtensions::parentViewController(*home) : nullptr;
-    auto* navigation = screen ? screen->navigationController() : nullptr;
+    auto* navigation = homeNavigation();
     ASSERT_TRUE(navigation);
     const auto& assets = shell::AppData::shared().assetsJsonObj.value_or(base::Json::object());
     const auto* collages = base::member(assets, "Collages");

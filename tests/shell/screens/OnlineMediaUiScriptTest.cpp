@@ -62,8 +62,10 @@
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/services/GifServicesReset.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ProjectStores.h"
+#include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
 #include "text/TextModule.h"
 
@@ -139,10 +141,8 @@ protected:
         app.appTarget = shell::LM_APP_TARGET::_VANTOR;
         app.iphoneFlag = true;
         app.enableExportProject = true;
-        projectStores = testing_support::installFreshProjectStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-        LMProjectManager::shared().setup();
-        resetGifServices();
+        projectStores = testing_support::installFreshProjectStoresInTestGroup();
+        services_testing::resetGifServices();
         FeaturedGifs::reset();
         onlinemedia::PickGate::end();
         setenv("VANTOR_NETWORK", "online", 1);
@@ -185,22 +185,9 @@ protected:
         controls::LMHomeRowRegistry::reset();
         installedEnvironment.reset();
         unsetenv("VANTOR_NETWORK");
-        resetGifServices();
+        services_testing::resetGifServices();
         FeaturedGifs::reset();
         projectStores.clear();
-    }
-
-    static void resetGifServices()
-    {
-        auto& tenor = services::LMTenorEngine::shared();
-        tenor.trendingGIFList.clear();
-        tenor.nextPos.reset();
-        tenor.trendingEnded = false;
-        auto& giphy = services::LMGiphyEngine::shared();
-        giphy.trendingGIFList.clear();
-        giphy.nextGIFOffset.reset();
-        giphy.trendingStickerList.clear();
-        giphy.nextStickerOffset.reset();
     }
 
     // The ready web API with pictures worth looking at: a bundled animated GIF, a real clip and coloured
@@ -223,11 +210,7 @@ protected:
         base::Json values { { "api_base_url", host + "/" }, { "giphy_api_key", "giphy-key" },
             { "giphy_api_host", host }, { "tenor_api_key", "tenor-key" }, { "tenor_api_host", host },
             { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", host } };
-        auto defaults = home.path() / "config" / "defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
         reachability.setForcedStatus(true);

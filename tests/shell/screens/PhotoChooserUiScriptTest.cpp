@@ -5,7 +5,6 @@
 #include "editor/LMEditorView.h"
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMVideoTrimVC.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/av/Asset.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -17,18 +16,12 @@
 
 namespace {
 
-class PhotoChooserUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
-protected:
-    PhotoChooserUiScriptTest() { registerMediaScreens(); }
-};
+using PhotoChooserUiScriptTest = shell_ui_script_test::ChooserAppUiScriptTest;
 
 TEST_P(PhotoChooserUiScriptTest, StillFromTheChooserOpensADesignSharedToPng)
 {
     auto photo = addPhoto("photo.png", 600, 400);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
+    run(testing_support::roads::editPhotoTool() + R"(
 expect #viewPhotos
 expect #viewVideos
 screenshot 31-chooser
@@ -38,9 +31,7 @@ wait 1.0
         "chooser");
     ASSERT_TRUE(shownScreen<LMPhotoPickerVC>());
     // The picked photo passes the image wizard, keeping the original.
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
+    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 screenshot 32-wizard
 tap #wizardNext
 wait 1.5
@@ -48,11 +39,7 @@ tap #btnApply
 wait 0.5
 expect #btnShare
 screenshot 32-design
-tap #btnShare
-wait 2
-expect #btnSaveImage
-tap #btnSaveImage
-)",
+)" + testing_support::roads::shareThenSave(),
         "pick");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
@@ -60,33 +47,17 @@ tap #btnSaveImage
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 600, 400 }));
     waitForSaved(1);
     run("screenshot 33-saved", "saved");
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    EXPECT_NEAR(double(saved.value()->pixelWidth()) / saved.value()->pixelHeight(), 1.5, 0.01);
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(double(saved->pixelWidth()) / saved->pixelHeight(), 1.5, 0.01);
 }
 
 TEST_P(PhotoChooserUiScriptTest, VideoFromTheChooserIsTrimmedThenOpensTheVideoEditor)
 {
-    auto clip = base::Paths::photos() / "clip.mp4";
-    av::testing::ClipSpec spec;
-    spec.size = { 320, 240 };
-    spec.frameCount = 30;
-    spec.framesPerSecond = 10;
-    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
-    inputs.insert(clip);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
-tap #viewVideos
-wait 1.0
-)",
-        "chooser");
-    run("tap " + pickerCell(clip) + R"(
-tap "Add"
-wait 1.5
+    auto clip = addClip("clip.mp4", 30);
+    run(testing_support::roads::editPhotoTool() + "tap #viewVideos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(clip)) + R"(
+wait 0.5
 expect #btnDone
 expect #trimmerView
 screenshot 41-trim

@@ -14,19 +14,15 @@
 
 namespace {
 
-class PhotoEditUiScriptTest : public shell_ui_script_test::AppUiScriptTest { };
+using PhotoEditUiScriptTest = shell_ui_script_test::AppUiScriptTest;
 
 TEST_P(PhotoEditUiScriptTest, ImageAdjustedUndoneRedoneAndSharedAsPng)
 {
     auto photo = addPhoto("adjusted.png", 300, 200);
-    run(blankSquareCanvas() + R"(
-tap #tool_Images
-wait 1.0
-)",
-        "blank-canvas");
+    run(testing_support::roads::blankCanvasImagesTool(), "blank-canvas");
     // The picked photo passes the image wizard, keeping the original.
-    run("tap " + pickerCell(photo)
-            + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.0\nexpect #toolPickerView\nscreenshot 71-photo-panel",
+    run(testing_support::roads::addedThroughTheWizard(pickerCell(photo))
+            + "expect #toolPickerView\nscreenshot 71-photo-panel",
         "add-image");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas && !canvas->objects().arrayObjects().empty());
@@ -63,9 +59,7 @@ screenshot 72-brightness
         "tap #btnSaveImage\nsettle\nwait 0.5",
         "share");
     waitForSaved(1);
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(gfx::decodeImageFile(files[0]).hasValue());
+    EXPECT_TRUE(onlySavedPicture());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhotoEditUiScriptTest, ::testing::Values("iphone"));

@@ -42,29 +42,15 @@ private:
 
 class SaveShareUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    ui::ShareSheet* sheet() const
-    {
-        for (auto* shown = window->rootViewController()->presentedViewController(); shown;
-             shown = shown->presentedViewController()) {
-            if (auto* found = dynamic_cast<ui::ShareSheet*>(shown))
-                return found;
-        }
-        return nullptr;
-    }
+    ui::ShareSheet* sheet() const { return shownScreen<ui::ShareSheet>(); }
 };
 
 TEST_P(SaveShareUiScriptTest, ThePictureGoesToTheClipboardOrToAnotherProgram)
 {
     ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
     ScopedVariable x11("DISPLAY", nullptr);
-    run(R"(
-wait 0.8
-tap #homeTool.home_tool_blank_canvas
-wait 0.6
-tap #designCell_Square
-wait 0.6
-tap #btnOK
-wait 0.8
+    run(blankSquareCanvas() + R"(
+wait 0.3
 tap #btnShare
 wait 2
 settle

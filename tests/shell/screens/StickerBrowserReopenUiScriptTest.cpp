@@ -19,35 +19,15 @@ namespace {
 class StickerBrowserReopenUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
     LMGraphicNavigationVC* browser() const { return shownScreen<LMGraphicNavigationVC>(); }
-
-    // The first bundle category's row of the catalogue, scrolled to the top.
-    static LMGraphicCategoryCell* firstCategoryRow(LMGraphicCategoryListVC& catalogue)
-    {
-        auto& table = *catalogue.tblCategories;
-        for (size_t i = 0; i < catalogue.categoryList.size(); ++i) {
-            if (!std::holds_alternative<shell::LMAssetCategory>(catalogue.categoryList[i]))
-                continue;
-            table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
-            table.layoutIfNeeded();
-            return dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
-        }
-        return nullptr;
-    }
 };
 
 TEST_P(StickerBrowserReopenUiScriptTest, StickersToolReopensOnTheCatalogueAfterAPickOnASeeAllPage)
 {
-    run(blankSquareCanvas() + R"(
-tap #tool_Stickers
-wait 1.5
-settle
-expect #tblCategories
-)",
-        "open");
+    run(blankSquareCanvas() + testing_support::roads::stickersTool(), "open");
     ASSERT_TRUE(browser());
-    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(browser()->topViewController());
+    auto* catalogue = shownStickerCatalogue();
     ASSERT_TRUE(catalogue);
-    auto* row = firstCategoryRow(*catalogue);
+    auto* row = stickerCategoryRow(*catalogue);
     ASSERT_TRUE(row);
     run("tap " + at(host->centerOf(*row->btnSeeAll)) + "\nwait 1.0\nsettle\nexpect #graphicCollectionView", "see-all");
     auto* list = dynamic_cast<LMGraphicListVC*>(browser()->topViewController());

@@ -48,35 +48,6 @@ protected:
     // The program draws SVG thumbnails (its launch turns this on).
     StickerCatalogueUiScriptTest() { kit::ImageDownloader::shared().setSvgDecodingEnabled(true); }
     ~StickerCatalogueUiScriptTest() override { kit::ImageDownloader::shared().setSvgDecodingEnabled(false); }
-
-    // The catalogue at the top of the browser the editing screen's Stickers tool presented.
-    LMGraphicCategoryListVC* shownCatalogue() const
-    {
-        auto* browser = shownScreen<LMGraphicNavigationVC>();
-        return browser ? dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController()) : nullptr;
-    }
-
-    // Window point of the centre of a strip's item.
-    static gfx::Point itemCentre(ui::CollectionView& strip, size_t item)
-    {
-        auto* cell = strip.cellForItem({ 0, item });
-        EXPECT_TRUE(cell);
-        if (!cell)
-            return {};
-        return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
-    }
-
-    void shareAsPng(const char* name)
-    {
-        run(R"(
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
-)",
-            name);
-        waitForSaved(1);
-    }
 };
 
 TEST_P(StickerCatalogueUiScriptTest, RecentStickerPickedInTheCatalogueIsSharedAsPng)
@@ -100,7 +71,7 @@ settle
         host->advance(0.5);
     }
     run("expect #tblCategories\nscreenshot 01-catalogue", "catalogue");
-    auto* catalogue = shownCatalogue();
+    auto* catalogue = shownStickerCatalogue();
     ASSERT_TRUE(catalogue);
     EXPECT_TRUE(catalogue->hasRecentStickers);
     auto* row = dynamic_cast<LMRecentStickersCell*>(catalogue->tblCategories->cellForRow({ 0, 0 }));
@@ -115,10 +86,8 @@ settle
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
 
-    shareAsPng("share");
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]).value();
+    auto saved = shareAndSavePicture("share");
+    ASSERT_TRUE(saved);
     auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
     EXPECT_GT(middle.r, 200) << "the red sticker lies in the middle";
     EXPECT_LT(middle.g, 60);
@@ -166,10 +135,8 @@ screenshot 06-pack-done
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
-    shareAsPng("share");
-    auto files = savedFiles({ ".png" });
-    ASSERT_EQ(files.size(), 1u);
-    auto saved = gfx::decodeImageFile(files[0]).value();
+    auto saved = shareAndSavePicture("share");
+    ASSERT_TRUE(saved);
     // Both stickers are centred; the second, green one lies on top.
     auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
     EXPECT_GT(middle.g, 120);

@@ -20,7 +20,7 @@
 
 namespace {
 
-class TemplateChooserUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+class TemplateChooserUiScriptTest : public shell_ui_script_test::OnlineAppUiScriptTest {
 protected:
     TemplateChooserUiScriptTest()
     {
@@ -34,11 +34,7 @@ protected:
         auto base = service.baseUrl();
         base::Json values { { "api_base_url", base + "/" }, { "tenor_api_key", "tenor-key" },
             { "tenor_api_host", base }, { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", base } };
-        auto defaults = home.path() / "config" / "defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        configure(values);
         reachability.setForcedStatus(true);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
@@ -51,30 +47,12 @@ protected:
         onlinemedia::PickGate::end();
     }
 
-    ~TemplateChooserUiScriptTest() override
-    {
-        service.releaseHeldRequests();
-        installedEnvironment.reset();
-    }
-
-    // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
-    void waitFor(const std::function<bool()>& done, double seconds = 10)
-    {
-        EXPECT_TRUE(loop.runUntil(done, seconds));
-        loop.runUntil([] { return false; }, 0.4);
-        host->advance(0.5);
-    }
-
     LMTemplatesVC* chooser() const
     {
         auto* grid = host->findView("#mCollectionView");
         return grid ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*grid)) : nullptr;
     }
 
-    testing_support::FakeWebService service;
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
     std::vector<std::string> alerts;
 };
 
@@ -111,14 +89,9 @@ wait 0.5
 wait 1.0
 expect #btnShare
 screenshot 61-template-opened
-tap #btnShare
-wait 1.5
-expect #btnSaveImage
-tap #btnSaveImage
 )",
-        "share");
-    waitForSaved(1);
-    EXPECT_EQ(savedFiles({ ".png" }).size(), 1u);
+        "opened");
+    EXPECT_TRUE(shareAndSavePicture("share"));
 }
 
 TEST_P(TemplateChooserUiScriptTest, OfflineTheChooserTellsOnceAndStaysEmpty)

@@ -8,7 +8,6 @@
 #include "editor/LMTouchupToolOverlayView.h"
 #include "editor/LMTouchupToolView.h"
 #include "media/screens/LMPhotoPickerVC.h"
-#include "media/screens/MediaScreens.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/DrawingView.h"
@@ -16,21 +15,12 @@
 
 namespace {
 
-class TouchupUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
-protected:
-    TouchupUiScriptTest() { registerMediaScreens(); }
-};
+using TouchupUiScriptTest = shell_ui_script_test::ChooserAppUiScriptTest;
 
 TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
 {
     auto photo = addPhoto("portrait.png", 900, 600);
-    run(blankSquareCanvas() + R"(
-tap #tool_Images
-wait 1.0
-tap #viewPhotos
-wait 1.0
-)",
-        "chooser");
+    run(testing_support::roads::blankCanvasImagesTool() + "tap #viewPhotos\nwait 1.0\n", "chooser");
     run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.5\nscreenshot 81-picked",
         "pick");
     EXPECT_FALSE(shownScreen<LMPhotoPickerVC>()) << "the chooser closes once the picture is placed";
