@@ -7,6 +7,19 @@
 
 namespace av::detail {
 
+PacketSource packetsOf(MediaFile& file, AVPacket& packet, std::function<bool(const AVPacket&)> keep)
+{
+    return [&file, &packet, keep = std::move(keep)]() -> base::Expected<const AVPacket*> {
+        while (true) {
+            ASSIGN_OR_RETURN(bool read, file.readPacket(packet));
+            if (!read)
+                return nullptr;
+            if (keep(packet))
+                return &packet;
+        }
+    };
+}
+
 base::Expected<void> feedDecoder(
     AVCodecContext* codec, const PacketSource& source, bool& inputEnded, std::string_view media, const MediaFile& file)
 {

@@ -15,6 +15,9 @@ class MediaFile;
 // Hands the decoder the next packet of its stream; null at the end of the stream.
 using PacketSource = std::function<base::Expected<const AVPacket*>()>;
 
+// The packets of `file` that `keep` accepts, each read into `packet` in turn.
+PacketSource packetsOf(MediaFile& file, AVPacket& packet, std::function<bool(const AVPacket&)> keep);
+
 // Sends the decoder the source's next packet, or the end of the input once the source has none; `inputEnded`
 // records that. A decoder that asks for more after its input ended has stalled. `media` ("audio", "video")
 // and the file name go into the errors.
