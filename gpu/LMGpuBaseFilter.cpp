@@ -8,6 +8,7 @@
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuTexture.h"
+#include "gpu/detail/Locked.h"
 #include "platform/base/Assert.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/Image.h"
@@ -76,44 +77,37 @@ LMGpuBaseFilter::~LMGpuBaseFilter() = default;
 
 std::vector<LMGpuWeakImageSource> LMGpuBaseFilter::sources() const
 {
-    std::lock_guard guard(lock);
-    return _sources;
+    return gpu::detail::readLocked(lock, _sources);
 }
 
 std::int64_t LMGpuBaseFilter::sourceSampleTimeIndex() const
 {
-    std::lock_guard guard(lock);
-    return _sourceSampleTimeIndex;
+    return gpu::detail::readLocked(lock, _sourceSampleTimeIndex);
 }
 
 void LMGpuBaseFilter::setSourceSampleTimeIndex(std::int64_t index)
 {
-    std::lock_guard guard(lock);
-    _sourceSampleTimeIndex = index;
+    gpu::detail::writeLocked(lock, _sourceSampleTimeIndex, index);
 }
 
 Ref<metal::Texture> LMGpuBaseFilter::outputTexture() const
 {
-    std::lock_guard guard(lock);
-    return _outputTexture;
+    return gpu::detail::readLocked(lock, _outputTexture);
 }
 
 bool LMGpuBaseFilter::runSynchronously() const
 {
-    std::lock_guard guard(lock);
-    return _runSynchronously;
+    return gpu::detail::readLocked(lock, _runSynchronously);
 }
 
 void LMGpuBaseFilter::setRunSynchronously(bool runSynchronously)
 {
-    std::lock_guard guard(lock);
-    _runSynchronously = runSynchronously;
+    gpu::detail::writeLocked(lock, _runSynchronously, runSynchronously);
 }
 
 std::optional<metal::GridSize> LMGpuBaseFilter::threadgroupCount() const
 {
-    std::lock_guard guard(lock);
-    return m_threadgroupCount;
+    return gpu::detail::readLocked(lock, m_threadgroupCount);
 }
 
 std::string LMGpuBaseFilter::addCompletedHandler(LMGpuFilterCompletion completion)

@@ -5,6 +5,7 @@
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuImageConsumer.h"
+#include "gpu/detail/Locked.h"
 #include "platform/base/Assert.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -42,8 +43,7 @@ Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(std::vector<std::uint
 
 Ref<metal::Texture> LMGpuStaticImageSource::texture() const
 {
-    std::lock_guard guard(lock);
-    return _texture;
+    return gpu::detail::readLocked(lock, _texture);
 }
 
 void LMGpuStaticImageSource::transmitTexture()

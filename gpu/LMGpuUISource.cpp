@@ -5,6 +5,7 @@
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuImageConsumer.h"
+#include "gpu/detail/Locked.h"
 #include "platform/base/Assert.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/BitmapContext.h"
@@ -20,8 +21,7 @@ Ref<LMGpuUISource> LMGpuUISource::create(Ref<View> view)
 
 Ref<metal::Texture> LMGpuUISource::texture() const
 {
-    std::lock_guard guard(lock);
-    return _texture;
+    return gpu::detail::readLocked(lock, _texture);
 }
 
 std::optional<gfx::Size> LMGpuUISource::pixelSize() const

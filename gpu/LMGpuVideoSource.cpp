@@ -8,6 +8,7 @@
 
 #include "gpu/LMGpuAudioConsumer.h"
 #include "gpu/LMGpuDefaultTexture.h"
+#include "gpu/detail/Locked.h"
 #include "gpu/filters/LMGpuTransformFilter.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetReader.h"
@@ -83,50 +84,42 @@ std::vector<Ref<LMGpuImageConsumer>> LMGpuVideoSource::consumers() const
 
 LMGpuVideoSource::PreprocessVideo LMGpuVideoSource::preprocessVideo() const
 {
-    std::lock_guard guard(lock);
-    return _preprocessVideo;
+    return gpu::detail::readLocked(lock, _preprocessVideo);
 }
 
 void LMGpuVideoSource::setPreprocessVideo(PreprocessVideo preprocess)
 {
-    std::lock_guard guard(lock);
-    _preprocessVideo = std::move(preprocess);
+    gpu::detail::writeLocked(lock, _preprocessVideo, std::move(preprocess));
 }
 
 Ref<LMGpuAudioConsumer> LMGpuVideoSource::audioConsumer() const
 {
-    std::lock_guard guard(lock);
-    return _audioConsumer;
+    return gpu::detail::readLocked(lock, _audioConsumer);
 }
 
 void LMGpuVideoSource::setAudioConsumer(Ref<LMGpuAudioConsumer> consumer)
 {
-    std::lock_guard guard(lock);
-    _audioConsumer = std::move(consumer);
+    gpu::detail::writeLocked(lock, _audioConsumer, std::move(consumer));
 }
 
 bool LMGpuVideoSource::playWithVideoRate() const
 {
-    std::lock_guard guard(lock);
-    return _playWithVideoRate;
+    return gpu::detail::readLocked(lock, _playWithVideoRate);
 }
 
 void LMGpuVideoSource::setPlayWithVideoRate(bool value)
 {
-    std::lock_guard guard(lock);
-    _playWithVideoRate = value;
+    gpu::detail::writeLocked(lock, _playWithVideoRate, value);
 }
 
 bool LMGpuVideoSource::benchmark() const
 {
-    std::lock_guard guard(lock);
-    return _benchmark;
+    return gpu::detail::readLocked(lock, _benchmark);
 }
 
 void LMGpuVideoSource::setBenchmark(bool value)
 {
-    std::lock_guard guard(lock);
-    _benchmark = value;
+    gpu::detail::writeLocked(lock, _benchmark, value);
 }
 
 double LMGpuVideoSource::averageFrameDuration() const

@@ -7,6 +7,7 @@
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuTexture.h"
 #include "gpu/MovieAssetWriter.h"
+#include "gpu/detail/Locked.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/metal/CommandBuffer.h"
@@ -67,38 +68,32 @@ LMGpuVideoWriter::~LMGpuVideoWriter()
 
 bool LMGpuVideoWriter::hasAudioTrack() const
 {
-    std::lock_guard guard(lock);
-    return _hasAudioTrack;
+    return gpu::detail::readLocked(lock, _hasAudioTrack);
 }
 
 void LMGpuVideoWriter::setHasAudioTrack(bool hasAudioTrack)
 {
-    std::lock_guard guard(lock);
-    _hasAudioTrack = hasAudioTrack;
+    gpu::detail::writeLocked(lock, _hasAudioTrack, hasAudioTrack);
 }
 
 bool LMGpuVideoWriter::expectsMediaDataInRealTime() const
 {
-    std::lock_guard guard(lock);
-    return _expectsMediaDataInRealTime;
+    return gpu::detail::readLocked(lock, _expectsMediaDataInRealTime);
 }
 
 void LMGpuVideoWriter::setExpectsMediaDataInRealTime(bool expects)
 {
-    std::lock_guard guard(lock);
-    _expectsMediaDataInRealTime = expects;
+    gpu::detail::writeLocked(lock, _expectsMediaDataInRealTime, expects);
 }
 
 double LMGpuVideoWriter::audioSampleRate() const
 {
-    std::lock_guard guard(lock);
-    return m_audioSampleRate;
+    return gpu::detail::readLocked(lock, m_audioSampleRate);
 }
 
 void LMGpuVideoWriter::setAudioSampleRate(double sampleRate)
 {
-    std::lock_guard guard(lock);
-    m_audioSampleRate = sampleRate;
+    gpu::detail::writeLocked(lock, m_audioSampleRate, sampleRate);
 }
 
 void LMGpuVideoWriter::reset()

@@ -2,6 +2,7 @@
 
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuTexture.h"
+#include "gpu/detail/Locked.h"
 #include "platform/metal/Buffer.h"
 #include "platform/metal/CommandBuffer.h"
 #include "platform/metal/CommandQueue.h"
@@ -25,8 +26,7 @@ LMGpuView::~LMGpuView() = default;
 
 gfx::Rect LMGpuView::frame() const
 {
-    std::lock_guard guard(lock);
-    return m_frame;
+    return gpu::detail::readLocked(lock, m_frame);
 }
 
 void LMGpuView::setFrame(gfx::Rect frame)
@@ -38,44 +38,37 @@ void LMGpuView::setFrame(gfx::Rect frame)
 
 bool LMGpuView::mirroringSetting() const
 {
-    std::lock_guard guard(lock);
-    return tempTextureMirroring;
+    return gpu::detail::readLocked(lock, tempTextureMirroring);
 }
 
 void LMGpuView::setMirroringSetting(bool mirroring)
 {
-    std::lock_guard guard(lock);
-    tempTextureMirroring = mirroring;
+    gpu::detail::writeLocked(lock, tempTextureMirroring, mirroring);
 }
 
 LMGpuView::TextureRotation LMGpuView::rotationSetting() const
 {
-    std::lock_guard guard(lock);
-    return tempTextureRotation;
+    return gpu::detail::readLocked(lock, tempTextureRotation);
 }
 
 void LMGpuView::setRotationSetting(TextureRotation rotation)
 {
-    std::lock_guard guard(lock);
-    tempTextureRotation = rotation;
+    gpu::detail::writeLocked(lock, tempTextureRotation, rotation);
 }
 
 LMGpuView::TextureContentMode LMGpuView::contentModeSetting() const
 {
-    std::lock_guard guard(lock);
-    return tempTextureContentMode;
+    return gpu::detail::readLocked(lock, tempTextureContentMode);
 }
 
 void LMGpuView::setContentModeSetting(TextureContentMode mode)
 {
-    std::lock_guard guard(lock);
-    tempTextureContentMode = mode;
+    gpu::detail::writeLocked(lock, tempTextureContentMode, mode);
 }
 
 metal::ClearColor LMGpuView::clearColor() const
 {
-    std::lock_guard guard(lock);
-    return m_clearColor;
+    return gpu::detail::readLocked(lock, m_clearColor);
 }
 
 void LMGpuView::newTextureAvailable(const LMGpuTexture& received, LMGpuImageSource&)
@@ -133,14 +126,12 @@ Ref<metal::Texture> LMGpuView::presentedTexture() const
 
 Ref<metal::Buffer> LMGpuView::vertexCoordinateBuffer() const
 {
-    std::lock_guard guard(lock);
-    return m_vertexCoordinateBuffer;
+    return gpu::detail::readLocked(lock, m_vertexCoordinateBuffer);
 }
 
 Ref<metal::Buffer> LMGpuView::textureCoordinateBuffer() const
 {
-    std::lock_guard guard(lock);
-    return m_textureCoordinateBuffer;
+    return gpu::detail::readLocked(lock, m_textureCoordinateBuffer);
 }
 
 Ref<metal::RenderPipelineState> LMGpuView::renderPipeline()

@@ -19,17 +19,9 @@ def rows(width, height, spec):
 
 
 def cols(width, height, spec):
-    """Columns from the left, each (weight, [row weights])."""
-    cells, x, total = [], 0.0, sum(weight for weight, _ in spec)
-    for weight, parts in spec:
-        w = width * weight / total
-        y, down = 0.0, sum(parts)
-        for part in parts:
-            h = height * part / down
-            cells.append(("rect", x, y, w, h))
-            y += h
-        x += w
-    return (width, height, cells)
+    """Columns from the left, each (weight, [row weights]): rows() turned on its side."""
+    _, _, cells = rows(height, width, spec)
+    return (width, height, [("rect", x, y, w, h) for _, y, x, h, w in cells])
 
 
 def even(n):

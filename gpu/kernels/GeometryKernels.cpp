@@ -64,10 +64,7 @@ namespace {
     // Resizes texture 1 to the output's size. Reference: each output texel sums its input footprint directly.
     void resizeReference(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout inLayout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, inLayout, outLayout] = oneToOne(args);
         AxisTaps columns(in.width(), out.width(), region.x0, region.x1);
         AxisTaps rows(in.height(), out.height(), region.y0, region.y1);
         for (uint32_t y = region.y0; y < region.y1; ++y) {
@@ -96,10 +93,7 @@ namespace {
     // output texel sums its columns of that row.
     VANTOR_KERNEL_CLONES void resizeOptimised(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout inLayout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, inLayout, outLayout] = oneToOne(args);
         AxisTaps columns(in.width(), out.width(), region.x0, region.x1);
         AxisTaps rows(in.height(), out.height(), region.y0, region.y1);
         // Only the input columns this region's taps touch are summed.
@@ -148,10 +142,7 @@ namespace {
     // lands on the output's centre; what lies outside the input is transparent.
     void rotateKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout inLayout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, inLayout, outLayout] = oneToOne(args);
         float angle = args.value<float>(0);
         float cosine = snapUnit(std::cos(angle));
         float sine = snapUnit(std::sin(angle));
@@ -176,10 +167,7 @@ namespace {
     // already is the rectangle's.
     void cropKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout inLayout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, inLayout, outLayout] = oneToOne(args);
         Float4 rect = args.value<Float4>(0);
         float offsetX = rect.x * float(in.width());
         float offsetY = rect.y * float(in.height());
@@ -203,10 +191,7 @@ namespace {
     // transparent output.
     void transformKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout inLayout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, inLayout, outLayout] = oneToOne(args);
         Affine m = args.value<Affine>(0);
         Float2 anchor = args.value<Float2>(1);
         double anchorX = double(anchor.x) * double(in.width());

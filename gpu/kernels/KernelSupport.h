@@ -77,6 +77,21 @@ inline Layout layoutOf(const Texture& texture)
     return texture.pixelFormat() == metal::PixelFormat::BGRA8Unorm ? Layout { 2, 0 } : Layout { 0, 2 };
 }
 
+// What a one-input kernel reads (texture 1) and writes (the output), with their layouts; kernels bind it by
+// name: `auto [in, out, inLayout, outLayout] = oneToOne(args);`.
+struct OneToOne {
+    const Texture& in;
+    Texture& out;
+    Layout inLayout;
+    Layout outLayout;
+};
+inline OneToOne oneToOne(const KernelArgs& args)
+{
+    const Texture& in = args.input(1);
+    Texture& out = args.output();
+    return { in, out, layoutOf(in), layoutOf(out) };
+}
+
 // Straight colour of a stored premultiplied texel; a fully transparent texel reads as transparent black.
 inline Rgba loadStraight(const uint8_t* texel, Layout layout)
 {
@@ -161,10 +176,7 @@ Rgba samplePremultiplied(const Texture&, float x, float y, Edge, Layout);
 // form of a one-input colour kernel (input 1, output 0).
 template<typename Shade> void runPointwiseReference(const KernelArgs& args, GridRegion region, Shade shade)
 {
-    const Texture& in = args.input(1);
-    Texture& out = args.output();
-    Layout inLayout = layoutOf(in);
-    Layout outLayout = layoutOf(out);
+    auto [in, out, inLayout, outLayout] = oneToOne(args);
     for (uint32_t y = region.y0; y < region.y1; ++y) {
         const uint8_t* src = in.row(std::min<size_t>(y, in.height() - 1));
         uint8_t* dst = out.row(y);

@@ -26,10 +26,7 @@ namespace {
     // no square root is needed per tap). Offsets (0, 0) copy the picture; a factor of 0 is a plain blur.
     void bilateralBlurKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout layout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, layout, outLayout] = oneToOne(args);
         float factor = args.value<float>(0);
         float factorSquared = factor * factor;
         float stepX = args.value<float>(1);
@@ -189,10 +186,7 @@ namespace {
     // unless `vertical`. Radius 0 copies the picture.
     template<Extreme extreme, Channels channels> void morphologyKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Texture& out = args.output();
-        Layout layout = layoutOf(in);
-        Layout outLayout = layoutOf(out);
+        auto [in, out, layout, outLayout] = oneToOne(args);
         // Beyond the picture's size a wider window reads only repeated border texels.
         long radius = long(std::clamp<int64_t>(args.value<int64_t>(0), 0, int64_t(std::max(in.width(), in.height()))));
         bool vertical = args.bytes(1).at(0) != 0;

@@ -40,14 +40,7 @@ struct AssetWriter::Impl {
 
 base::Expected<Ref<AssetWriter>> AssetWriter::create(const std::filesystem::path& outputUrl)
 {
-    std::error_code error;
-    if (outputUrl.empty() || outputUrl.filename().empty())
-        return base::makeError(base::ErrorCode::InvalidArgument, "no output file name");
-    if (std::filesystem::exists(outputUrl, error))
-        return base::makeError(base::ErrorCode::Io, "a file is already at " + outputUrl.string());
-    std::filesystem::path folder = outputUrl.parent_path().empty() ? "." : outputUrl.parent_path();
-    if (!std::filesystem::is_directory(folder, error))
-        return base::makeError(base::ErrorCode::NotFound, "no folder for " + outputUrl.string());
+    RETURN_IF_ERROR(detail::checkNewOutputPath(outputUrl));
     return makeRef<AssetWriter>(base::PassKey<AssetWriter>(), outputUrl);
 }
 

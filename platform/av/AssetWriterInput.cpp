@@ -11,9 +11,19 @@ namespace av {
 
 namespace {
 
-    base::Error writerGone()
+    // The writer an input of `kind` may append to: refused when the input is of another kind or marked as
+    // finished, or when the writer is gone.
+    base::Expected<Ref<AssetWriter>> appendTarget(
+        const AssetWriterInput& input, const WeakRef<AssetWriter>& writer, MediaType kind, const char* wrongKind)
     {
-        return base::makeError(base::ErrorCode::InvalidArgument, "the asset writer is gone");
+        if (input.mediaType() != kind)
+            return base::makeError(base::ErrorCode::InvalidArgument, wrongKind);
+        if (input.isFinished())
+            return base::makeError(base::ErrorCode::InvalidArgument, "the input is marked as finished");
+        Ref<AssetWriter> target = writer.lock();
+        if (!target)
+            return base::makeError(base::ErrorCode::InvalidArgument, "the asset writer is gone");
+        return target;
     }
 
     // Runs the caller's block on its queue for as long as the input takes more data.
@@ -74,13 +84,8 @@ base::Expected<void> AssetWriterInput::appendImage(const gfx::Image& image, Time
 base::Expected<void> AssetWriterInput::appendPixels(
     const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize size, VideoPixelFormat format, Time presentationTime)
 {
-    if (m_mediaType != MediaType::Video)
-        return base::makeError(base::ErrorCode::InvalidArgument, "pictures go to a video input");
-    if (isFinished())
-        return base::makeError(base::ErrorCode::InvalidArgument, "the input is marked as finished");
-    Ref<AssetWriter> writer = m_writer.lock();
-    if (!writer)
-        return writerGone();
+    ASSIGN_OR_RETURN(
+        Ref<AssetWriter> writer, appendTarget(*this, m_writer, MediaType::Video, "pictures go to a video input"));
     return writer->appendVideo({}, pixels, bytesPerRow, size, format, presentationTime);
 }
 
@@ -92,13 +97,8 @@ base::Expected<void> AssetWriterInput::appendVideoFrame(const VideoFrame& frame)
 
 base::Expected<void> AssetWriterInput::appendAudio(const AudioBuffer& buffer)
 {
-    if (m_mediaType != MediaType::Audio)
-        return base::makeError(base::ErrorCode::InvalidArgument, "PCM goes to an audio input");
-    if (isFinished())
-        return base::makeError(base::ErrorCode::InvalidArgument, "the input is marked as finished");
-    Ref<AssetWriter> writer = m_writer.lock();
-    if (!writer)
-        return writerGone();
+    ASSIGN_OR_RETURN(
+        Ref<AssetWriter> writer, appendTarget(*this, m_writer, MediaType::Audio, "PCM goes to an audio input"));
     return writer->appendAudio({}, buffer);
 }
 

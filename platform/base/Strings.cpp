@@ -35,6 +35,20 @@ namespace {
         return std::isdigit(first) || first == '+' || first == '-' || first == '.' || std::isalpha(first);
     }
 
+    // The whole text as a number in the C locale's notation, or nothing when any of it is not.
+    template<typename Number>
+    std::optional<Number> parseWhole(std::string_view text, Number (*parse)(const char*, char**, locale_t))
+    {
+        if (!startsLikeANumber(text))
+            return std::nullopt;
+        std::string copy(text);
+        char* end = nullptr;
+        Number value = parse(copy.c_str(), &end, posixLocale());
+        if (end != copy.c_str() + copy.size() || end == copy.c_str())
+            return std::nullopt;
+        return value;
+    }
+
 } // namespace
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text)
@@ -123,26 +137,12 @@ std::string shortestDescription(double value)
 
 std::optional<double> parseWholeDouble(std::string_view text)
 {
-    if (!startsLikeANumber(text))
-        return std::nullopt;
-    std::string copy(text);
-    char* end = nullptr;
-    double value = strtod_l(copy.c_str(), &end, posixLocale());
-    if (end != copy.c_str() + copy.size() || end == copy.c_str())
-        return std::nullopt;
-    return value;
+    return parseWhole<double>(text, strtod_l);
 }
 
 std::optional<float> parseWholeFloat(std::string_view text)
 {
-    if (!startsLikeANumber(text))
-        return std::nullopt;
-    std::string copy(text);
-    char* end = nullptr;
-    float value = strtof_l(copy.c_str(), &end, posixLocale());
-    if (end != copy.c_str() + copy.size() || end == copy.c_str())
-        return std::nullopt;
-    return value;
+    return parseWhole<float>(text, strtof_l);
 }
 
 std::string formatted(const char* format, ...)

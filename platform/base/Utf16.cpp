@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <utility>
 
 namespace base {
 
@@ -25,6 +26,17 @@ namespace {
     size_t unitsFor(char32_t codePoint)
     {
         return codePoint >= 0x10000 ? 2 : 1;
+    }
+
+    // Steps through whole characters from the start until `done(bytes, units)` holds or the text ends; the
+    // place reached, in UTF-8 bytes and UTF-16 units.
+    template<typename Done> std::pair<size_t, size_t> walkUntil(std::string_view utf8, Done done)
+    {
+        size_t units = 0;
+        size_t i = 0;
+        while (!done(i, units) && i < utf8.size())
+            units += unitsFor(decodeAt(utf8, i));
+        return { i, units };
     }
 
     void appendUtf8(std::string& out, char32_t c)
@@ -134,24 +146,14 @@ std::string toUtf8(std::u16string_view utf16)
 
 std::optional<size_t> utf16OffsetFromUtf8(std::string_view utf8, size_t byteOffset)
 {
-    size_t units = 0;
-    size_t i = 0;
-    while (i < byteOffset && i < utf8.size())
-        units += unitsFor(decodeAt(utf8, i));
-    if (i != byteOffset)
-        return std::nullopt;
-    return units;
+    auto [bytes, units] = walkUntil(utf8, [&](size_t bytes, size_t) { return bytes >= byteOffset; });
+    return bytes == byteOffset ? std::optional(units) : std::nullopt;
 }
 
 std::optional<size_t> utf8OffsetFromUtf16(std::string_view utf8, size_t utf16Offset)
 {
-    size_t units = 0;
-    size_t i = 0;
-    while (units < utf16Offset && i < utf8.size())
-        units += unitsFor(decodeAt(utf8, i));
-    if (units != utf16Offset)
-        return std::nullopt;
-    return i;
+    auto [bytes, units] = walkUntil(utf8, [&](size_t, size_t units) { return units >= utf16Offset; });
+    return units == utf16Offset ? std::optional(bytes) : std::nullopt;
 }
 
 std::optional<std::string> utf8Substring(std::string_view utf8, Utf16Range range)

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/Strings.h"
+
 extern char** environ;
 
 namespace desktop {
@@ -21,18 +23,10 @@ std::optional<std::filesystem::path> findProgram(const std::string& name)
         return std::nullopt;
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string folder = folders.substr(start, end - start);
-        if (!folder.empty()) {
-            std::filesystem::path candidate = std::filesystem::path(folder) / name;
-            if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
-                return candidate;
-        }
-        start = end + 1;
+    for (const auto& folder : base::splitDroppingEmpty(folders, ':')) {
+        std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
+            return candidate;
     }
     return std::nullopt;
 }

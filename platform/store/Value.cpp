@@ -4,41 +4,47 @@
 
 namespace store {
 
+namespace {
+
+    // The stored value when it has exactly that type.
+    template<typename T, typename Storage> std::optional<T> held(const Storage& storage)
+    {
+        if (auto* value = std::get_if<T>(&storage))
+            return *value;
+        return std::nullopt;
+    }
+
+} // namespace
+
 std::optional<std::int64_t> Value::asInt64() const
 {
-    if (auto* integer = std::get_if<std::int64_t>(&m_storage))
-        return *integer;
-    return std::nullopt;
+    return held<std::int64_t>(m_storage);
 }
 
 std::optional<double> Value::asDouble() const
 {
-    if (auto* real = std::get_if<double>(&m_storage))
-        return *real;
-    if (auto* integer = std::get_if<std::int64_t>(&m_storage))
+    if (auto real = held<double>(m_storage))
+        return real;
+    if (auto integer = asInt64())
         return static_cast<double>(*integer);
     return std::nullopt;
 }
 
 std::optional<bool> Value::asBool() const
 {
-    if (auto* integer = std::get_if<std::int64_t>(&m_storage))
+    if (auto integer = asInt64())
         return *integer != 0;
     return std::nullopt;
 }
 
 std::optional<std::string> Value::asText() const
 {
-    if (auto* text = std::get_if<std::string>(&m_storage))
-        return *text;
-    return std::nullopt;
+    return held<std::string>(m_storage);
 }
 
 std::optional<Blob> Value::asBlob() const
 {
-    if (auto* blob = std::get_if<Blob>(&m_storage))
-        return *blob;
-    return std::nullopt;
+    return held<Blob>(m_storage);
 }
 
 std::string Value::toString() const

@@ -1,51 +1,45 @@
 #include "platform/text/TextAttributes.h"
 
+#include <tuple>
+#include <utility>
+
 namespace text {
+
+namespace {
+
+    // Every attribute with its key: merging and removing treat them all alike.
+    constexpr auto kAttributes = std::tuple {
+        std::pair { AttributeKey::Font, &TextAttributes::font },
+        std::pair { AttributeKey::ForegroundColor, &TextAttributes::foregroundColor },
+        std::pair { AttributeKey::BackgroundColor, &TextAttributes::backgroundColor },
+        std::pair { AttributeKey::Kern, &TextAttributes::kern },
+        std::pair { AttributeKey::StrokeColor, &TextAttributes::strokeColor },
+        std::pair { AttributeKey::StrokeWidth, &TextAttributes::strokeWidth },
+        std::pair { AttributeKey::UnderlineStyle, &TextAttributes::underlineStyle },
+        std::pair { AttributeKey::ParagraphStyle, &TextAttributes::paragraphStyle },
+    };
+
+    template<typename Visit> void forEachAttribute(Visit&& visit)
+    {
+        std::apply([&](const auto&... attribute) { (visit(attribute.first, attribute.second), ...); }, kAttributes);
+    }
+
+} // namespace
 
 void TextAttributes::merge(const TextAttributes& other)
 {
-    auto take = [](auto& mine, const auto& theirs) {
-        if (theirs)
-            mine = theirs;
-    };
-    take(font, other.font);
-    take(foregroundColor, other.foregroundColor);
-    take(backgroundColor, other.backgroundColor);
-    take(kern, other.kern);
-    take(strokeColor, other.strokeColor);
-    take(strokeWidth, other.strokeWidth);
-    take(underlineStyle, other.underlineStyle);
-    take(paragraphStyle, other.paragraphStyle);
+    forEachAttribute([&](AttributeKey, auto field) {
+        if (other.*field)
+            this->*field = other.*field;
+    });
 }
 
 void TextAttributes::remove(AttributeKey key)
 {
-    switch (key) {
-    case AttributeKey::Font:
-        font.reset();
-        break;
-    case AttributeKey::ForegroundColor:
-        foregroundColor.reset();
-        break;
-    case AttributeKey::BackgroundColor:
-        backgroundColor.reset();
-        break;
-    case AttributeKey::Kern:
-        kern.reset();
-        break;
-    case AttributeKey::StrokeColor:
-        strokeColor.reset();
-        break;
-    case AttributeKey::StrokeWidth:
-        strokeWidth.reset();
-        break;
-    case AttributeKey::UnderlineStyle:
-        underlineStyle.reset();
-        break;
-    case AttributeKey::ParagraphStyle:
-        paragraphStyle.reset();
-        break;
-    }
+    forEachAttribute([&](AttributeKey named, auto field) {
+        if (named == key)
+            (this->*field).reset();
+    });
 }
 
 std::string TextAttributes::toString() const

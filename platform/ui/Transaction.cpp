@@ -23,6 +23,17 @@ namespace {
         return stack;
     }
 
+    // The setting of the innermost frame that made one; an outer frame's holds until an inner one sets its own.
+    template<typename T> std::optional<T> innermost(std::optional<T> Frame::*setting)
+    {
+        auto& stack = frames();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if ((*it).*setting)
+                return (*it).*setting;
+        }
+        return std::nullopt;
+    }
+
     void sealCompletion(Frame& frame)
     {
         if (!frame.completion)
@@ -77,12 +88,7 @@ void Transaction::setDisableActions(bool disable)
 
 bool Transaction::disableActions()
 {
-    auto& stack = frames();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (it->disableActions)
-            return *it->disableActions;
-    }
-    return false;
+    return innermost(&Frame::disableActions).value_or(false);
 }
 
 void Transaction::setAnimationDuration(double seconds)
@@ -92,12 +98,7 @@ void Transaction::setAnimationDuration(double seconds)
 
 std::optional<double> Transaction::animationDuration()
 {
-    auto& stack = frames();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (it->animationDuration)
-            return it->animationDuration;
-    }
-    return std::nullopt;
+    return innermost(&Frame::animationDuration);
 }
 
 void Transaction::setAnimationTimingFunction(TimingFunction function)
@@ -107,12 +108,7 @@ void Transaction::setAnimationTimingFunction(TimingFunction function)
 
 std::optional<TimingFunction> Transaction::animationTimingFunction()
 {
-    auto& stack = frames();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (it->timingFunction)
-            return it->timingFunction;
-    }
-    return std::nullopt;
+    return innermost(&Frame::timingFunction);
 }
 
 void Transaction::setCompletionBlock(std::function<void()> completion)

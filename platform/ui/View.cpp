@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Assert.h"
+#include "platform/ui/ContentsPlacement.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 
@@ -126,22 +127,7 @@ void View::setClipsToBounds(bool clips)
 void View::setContentMode(ContentMode mode)
 {
     m_contentMode = mode;
-    static constexpr ContentsGravity gravities[] = {
-        ContentsGravity::Resize,
-        ContentsGravity::ResizeAspect,
-        ContentsGravity::ResizeAspectFill,
-        ContentsGravity::Resize,
-        ContentsGravity::Center,
-        ContentsGravity::Top,
-        ContentsGravity::Bottom,
-        ContentsGravity::Left,
-        ContentsGravity::Right,
-        ContentsGravity::TopLeft,
-        ContentsGravity::TopRight,
-        ContentsGravity::BottomLeft,
-        ContentsGravity::BottomRight,
-    };
-    m_layer->setContentsGravity(gravities[static_cast<size_t>(mode)]);
+    m_layer->setContentsGravity(contentsGravityFor(mode));
 }
 
 double View::contentScaleFactor() const

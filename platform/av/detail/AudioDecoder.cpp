@@ -87,14 +87,7 @@ base::Expected<std::optional<AudioBuffer>> AudioDecoder::next(const PacketSource
     while (true) {
         int result = m_outputEnded ? AVERROR_EOF : avcodec_receive_frame(m_codec.get(), frame.get());
         if (result == AVERROR(EAGAIN)) {
-            if (m_inputEnded)
-                return base::makeError(base::ErrorCode::Decode, "the audio decoder stalled");
-            ASSIGN_OR_RETURN(const AVPacket* packet, source());
-            if (!packet)
-                m_inputEnded = true;
-            result = avcodec_send_packet(m_codec.get(), packet);
-            if (result < 0 && result != AVERROR_EOF)
-                return ffmpegError(base::ErrorCode::Decode, result, "damaged audio in " + m_file.path().string());
+            RETURN_IF_ERROR(feedDecoder(m_codec.get(), source, m_inputEnded, "audio", m_file));
             continue;
         }
         if (result < 0 && result != AVERROR_EOF)

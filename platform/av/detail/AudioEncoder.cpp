@@ -110,16 +110,11 @@ base::Expected<void> AudioEncoder::encodeFrames(bool flushing, const PacketSink&
 
 base::Expected<void> AudioEncoder::drain(const PacketSink& sink)
 {
-    while (true) {
-        int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-            return {};
-        if (result < 0)
-            return ffmpegError(base::ErrorCode::Encode, result, "the AAC encoder failed");
+    return receivePackets(m_codec.get(), *m_packet, "the AAC encoder failed", [&] {
         base::Expected<void> written = sink(*m_packet);
         av_packet_unref(m_packet.get());
-        RETURN_IF_ERROR(written);
-    }
+        return written;
+    });
 }
 
 base::Expected<void> AudioEncoder::finish(const PacketSink& sink)

@@ -23,15 +23,8 @@ ExportAudioSource::ExportAudioSource(Ref<CompositionTrack> track, TimeRange rang
 
 base::Expected<std::optional<AudioBuffer>> ExportAudioSource::nextFromSource()
 {
-    auto source = [this]() -> base::Expected<const AVPacket*> {
-        while (true) {
-            ASSIGN_OR_RETURN(bool read, m_file->readPacket(*m_packet));
-            if (!read)
-                return nullptr;
-            if (m_file->stream(m_packet->stream_index)->discard < AVDISCARD_ALL)
-                return m_packet.get();
-        }
-    };
+    auto source = packetsOf(*m_file, *m_packet,
+        [this](const AVPacket& packet) { return m_file->stream(packet.stream_index)->discard < AVDISCARD_ALL; });
     while (true) {
         ASSIGN_OR_RETURN(std::optional<AudioBuffer> buffer, m_decoder->next(source));
         if (!buffer || buffer->presentationTime >= m_source.end())

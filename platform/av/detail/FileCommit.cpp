@@ -9,6 +9,19 @@
 
 namespace av::detail {
 
+base::Expected<void> checkNewOutputPath(const std::filesystem::path& finalPath)
+{
+    std::error_code error;
+    if (finalPath.empty() || finalPath.filename().empty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "no output file name");
+    if (std::filesystem::exists(finalPath, error))
+        return base::makeError(base::ErrorCode::Io, "a file is already at " + finalPath.string());
+    std::filesystem::path folder = finalPath.parent_path().empty() ? "." : finalPath.parent_path();
+    if (!std::filesystem::is_directory(folder, error))
+        return base::makeError(base::ErrorCode::NotFound, "no folder for " + finalPath.string());
+    return {};
+}
+
 std::filesystem::path temporaryPathBeside(const std::filesystem::path& finalPath)
 {
     static std::atomic<uint64_t> counter { 0 };

@@ -10,14 +10,7 @@ namespace av::detail {
 base::Expected<std::unique_ptr<OutputFile>> OutputFile::create(const std::filesystem::path& finalPath)
 {
     RETURN_IF_ERROR(initializeFfmpeg());
-    std::error_code error;
-    if (finalPath.empty() || finalPath.filename().empty())
-        return base::makeError(base::ErrorCode::InvalidArgument, "no output file name");
-    if (std::filesystem::exists(finalPath, error))
-        return base::makeError(base::ErrorCode::Io, "a file is already at " + finalPath.string());
-    std::filesystem::path folder = finalPath.parent_path().empty() ? "." : finalPath.parent_path();
-    if (!std::filesystem::is_directory(folder, error))
-        return base::makeError(base::ErrorCode::NotFound, "no folder for " + finalPath.string());
+    RETURN_IF_ERROR(checkNewOutputPath(finalPath));
     std::filesystem::path temporaryPath = temporaryPathBeside(finalPath);
     AVFormatContext* format = nullptr;
     int result = avformat_alloc_output_context2(&format, nullptr, "mp4", temporaryPath.c_str());

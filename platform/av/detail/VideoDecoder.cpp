@@ -7,6 +7,34 @@
 
 namespace av::detail {
 
+PacketSource packetsOf(MediaFile& file, AVPacket& packet, std::function<bool(const AVPacket&)> keep)
+{
+    return [&file, &packet, keep = std::move(keep)]() -> base::Expected<const AVPacket*> {
+        while (true) {
+            ASSIGN_OR_RETURN(bool read, file.readPacket(packet));
+            if (!read)
+                return nullptr;
+            if (keep(packet))
+                return &packet;
+        }
+    };
+}
+
+base::Expected<void> feedDecoder(
+    AVCodecContext* codec, const PacketSource& source, bool& inputEnded, std::string_view media, const MediaFile& file)
+{
+    if (inputEnded)
+        return base::makeError(base::ErrorCode::Decode, "the " + std::string(media) + " decoder stalled");
+    ASSIGN_OR_RETURN(const AVPacket* packet, source());
+    if (!packet)
+        inputEnded = true;
+    int result = avcodec_send_packet(codec, packet);
+    if (result < 0 && result != AVERROR_EOF)
+        return ffmpegError(
+            base::ErrorCode::Decode, result, "damaged " + std::string(media) + " in " + file.path().string());
+    return {};
+}
+
 base::Expected<std::unique_ptr<VideoDecoder>> VideoDecoder::create(const MediaFile& file, int streamIndex)
 {
     auto context = file.openDecoder(
@@ -57,14 +85,7 @@ base::Expected<std::optional<DecodedVideoFrame>> VideoDecoder::decodeOne(const P
         }
         if (result != AVERROR(EAGAIN))
             return ffmpegError(base::ErrorCode::Decode, result, "cannot decode the video of " + m_file.path().string());
-        if (m_inputEnded)
-            return base::makeError(base::ErrorCode::Decode, "the video decoder stalled");
-        ASSIGN_OR_RETURN(const AVPacket* packet, source());
-        if (!packet)
-            m_inputEnded = true;
-        result = avcodec_send_packet(m_codec.get(), packet);
-        if (result < 0 && result != AVERROR_EOF)
-            return ffmpegError(base::ErrorCode::Decode, result, "damaged video in " + m_file.path().string());
+        RETURN_IF_ERROR(feedDecoder(m_codec.get(), source, m_inputEnded, "video", m_file));
     }
     return std::optional<DecodedVideoFrame>();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/base/Expected.h"
@@ -13,6 +14,15 @@ class MediaFile;
 
 // Hands the decoder the next packet of its stream; null at the end of the stream.
 using PacketSource = std::function<base::Expected<const AVPacket*>()>;
+
+// The packets of `file` that `keep` accepts, each read into `packet` in turn.
+PacketSource packetsOf(MediaFile& file, AVPacket& packet, std::function<bool(const AVPacket&)> keep);
+
+// Sends the decoder the source's next packet, or the end of the input once the source has none; `inputEnded`
+// records that. A decoder that asks for more after its input ended has stalled. `media` ("audio", "video")
+// and the file name go into the errors.
+base::Expected<void> feedDecoder(
+    AVCodecContext*, const PacketSource&, bool& inputEnded, std::string_view media, const MediaFile&);
 
 // A decoded picture with its place on the asset's timeline.
 struct DecodedVideoFrame {

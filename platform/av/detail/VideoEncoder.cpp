@@ -10,6 +10,19 @@
 
 namespace av::detail {
 
+base::Expected<void> receivePackets(AVCodecContext* codec, AVPacket& packet, std::string_view failure,
+    const std::function<base::Expected<void>()>& take)
+{
+    while (true) {
+        int result = avcodec_receive_packet(codec, &packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return {};
+        if (result < 0)
+            return ffmpegError(base::ErrorCode::Encode, result, failure);
+        RETURN_IF_ERROR(take());
+    }
+}
+
 int evenDimension(int side)
 {
     return std::max(2, side - side % 2);
@@ -203,12 +216,7 @@ base::Expected<void> VideoEncoder::sendHeld(int64_t duration, const PacketSink& 
 
 base::Expected<void> VideoEncoder::drain(const PacketSink& sink)
 {
-    while (true) {
-        int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-            return {};
-        if (result < 0)
-            return ffmpegError(base::ErrorCode::Encode, result, "the H.264 encoder failed");
+    return receivePackets(m_codec.get(), *m_packet, "the H.264 encoder failed", [&]() -> base::Expected<void> {
         auto duration = m_durations.find(m_packet->pts);
         if (duration != m_durations.end()) {
             m_packet->duration = duration->second;
@@ -225,7 +233,8 @@ base::Expected<void> VideoEncoder::drain(const PacketSink& sink)
             m_waiting = makePacket();
         }
         av_packet_move_ref(m_waiting.get(), m_packet.get());
-    }
+        return {};
+    });
 }
 
 base::Expected<void> VideoEncoder::writeLast(const PacketSink& sink)

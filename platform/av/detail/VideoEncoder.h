@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "platform/av/VideoSettings.h"
 #include "platform/av/detail/Ffmpeg.h"
@@ -13,6 +14,11 @@ namespace av::detail {
 
 // Receives each encoded packet, timestamps in the encoder's time base.
 using PacketSink = std::function<base::Expected<void>(AVPacket&)>;
+
+// Receives every packet the encoder has ready into `packet`, calling `take` after each; `failure` is the
+// error's message when the encoder fails.
+base::Expected<void> receivePackets(
+    AVCodecContext*, AVPacket& packet, std::string_view failure, const std::function<base::Expected<void>()>& take);
 
 // H.264 encoding of BGRA or RGBA pictures given with strictly increasing timestamps. Each picture is held
 // until the next arrives, so every packet leaves with the time its picture is shown. One user at a time.

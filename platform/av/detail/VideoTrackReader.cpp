@@ -31,15 +31,8 @@ base::Expected<void> VideoTrackReader::seek(Time time, std::optional<Time> accep
 
 base::Expected<std::optional<DecodedVideoFrame>> VideoTrackReader::next()
 {
-    auto source = [this]() -> base::Expected<const AVPacket*> {
-        while (true) {
-            ASSIGN_OR_RETURN(bool read, m_file->readPacket(*m_packet));
-            if (!read)
-                return nullptr;
-            if (m_packet->stream_index == m_trackId)
-                return m_packet.get();
-        }
-    };
+    auto source
+        = packetsOf(*m_file, *m_packet, [this](const AVPacket& packet) { return packet.stream_index == m_trackId; });
     // A seek past the last frame ends on the last frame, which stays on screen there.
     std::optional<DecodedVideoFrame> lastSkipped;
     while (true) {

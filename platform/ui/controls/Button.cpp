@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/controls/ImageView.h"
@@ -15,6 +16,25 @@ namespace {
     // A pressed system button fades its title and image to this alpha.
     constexpr double kSystemHighlightAlpha = 0.2;
     constexpr double kDefaultFontSize = 15;
+
+    // The value set for exactly this state, without falling back to another.
+    template<typename T> std::optional<T> valueSetFor(const std::map<unsigned, T>& values, ControlState state)
+    {
+        auto it = values.find(unsigned(state));
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+
+    // Sets the state's value, or unsets it when given none (an empty optional or a null image).
+    template<typename T, typename Value>
+    void setValueFor(std::map<unsigned, T>& values, ControlState state, Value value)
+    {
+        if (!value)
+            values.erase(unsigned(state));
+        else if constexpr (std::is_same_v<Value, T>)
+            values[unsigned(state)] = std::move(value);
+        else
+            values[unsigned(state)] = std::move(*value);
+    }
 
 } // namespace
 
@@ -64,61 +84,45 @@ template<typename T> std::optional<T> Button::lookUp(const std::map<unsigned, T>
 
 std::optional<std::string> Button::title(ControlState state) const
 {
-    auto it = m_titles.find(unsigned(state));
-    return it == m_titles.end() ? std::nullopt : std::optional(it->second);
+    return valueSetFor(m_titles, state);
 }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state)
 {
-    if (title)
-        m_titles[unsigned(state)] = std::move(*title);
-    else
-        m_titles.erase(unsigned(state));
+    setValueFor(m_titles, state, std::move(title));
     updateAppearance();
 }
 
 std::optional<DynamicColor> Button::titleColor(ControlState state) const
 {
-    auto it = m_titleColors.find(unsigned(state));
-    return it == m_titleColors.end() ? std::nullopt : std::optional(it->second);
+    return valueSetFor(m_titleColors, state);
 }
 
 void Button::setTitleColor(std::optional<DynamicColor> color, ControlState state)
 {
-    if (color)
-        m_titleColors[unsigned(state)] = *color;
-    else
-        m_titleColors.erase(unsigned(state));
+    setValueFor(m_titleColors, state, color);
     updateAppearance();
 }
 
 Ref<gfx::Image> Button::image(ControlState state) const
 {
-    auto it = m_images.find(unsigned(state));
-    return it == m_images.end() ? nullptr : it->second;
+    return valueSetFor(m_images, state).value_or(nullptr);
 }
 
 void Button::setImage(Ref<gfx::Image> image, ControlState state)
 {
-    if (image)
-        m_images[unsigned(state)] = std::move(image);
-    else
-        m_images.erase(unsigned(state));
+    setValueFor(m_images, state, std::move(image));
     updateAppearance();
 }
 
 Ref<gfx::Image> Button::backgroundImage(ControlState state) const
 {
-    auto it = m_backgroundImages.find(unsigned(state));
-    return it == m_backgroundImages.end() ? nullptr : it->second;
+    return valueSetFor(m_backgroundImages, state).value_or(nullptr);
 }
 
 void Button::setBackgroundImage(Ref<gfx::Image> image, ControlState state)
 {
-    if (image)
-        m_backgroundImages[unsigned(state)] = std::move(image);
-    else
-        m_backgroundImages.erase(unsigned(state));
+    setValueFor(m_backgroundImages, state, std::move(image));
     setNeedsDisplay();
 }
 

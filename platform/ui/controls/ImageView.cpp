@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/ContentsPlacement.h"
 #include "platform/ui/Layer.h"
 
 namespace ui {
@@ -86,55 +87,8 @@ void ImageView::draw(gfx::GraphicsContext& context, gfx::Rect)
     gfx::Size natural = shown->size();
     if (natural.width <= 0 || natural.height <= 0)
         return;
-    double fitX = area.width() / natural.width;
-    double fitY = area.height() / natural.height;
-    double factor = 1;
-    // Where the image goes across and down the spare room, as layer contents are placed.
-    double xFraction = 0.5;
-    double yFraction = 0.5;
-    switch (contentMode()) {
-    case ContentMode::ScaleToFill:
-    case ContentMode::Redraw:
-        natural = area.size;
-        break;
-    case ContentMode::ScaleAspectFit:
-        factor = std::min(fitX, fitY);
-        break;
-    case ContentMode::ScaleAspectFill:
-        factor = std::max(fitX, fitY);
-        break;
-    case ContentMode::Center:
-        break;
-    case ContentMode::Top:
-        yFraction = 0;
-        break;
-    case ContentMode::Bottom:
-        yFraction = 1;
-        break;
-    case ContentMode::Left:
-        xFraction = 0;
-        break;
-    case ContentMode::Right:
-        xFraction = 1;
-        break;
-    case ContentMode::TopLeft:
-        xFraction = yFraction = 0;
-        break;
-    case ContentMode::TopRight:
-        xFraction = 1;
-        yFraction = 0;
-        break;
-    case ContentMode::BottomLeft:
-        xFraction = 0;
-        yFraction = 1;
-        break;
-    case ContentMode::BottomRight:
-        xFraction = yFraction = 1;
-        break;
-    }
-    gfx::Size size = natural * factor;
-    gfx::Rect rect { area.minX() + (area.width() - size.width) * xFraction,
-        area.minY() + (area.height() - size.height) * yFraction, size.width, size.height };
+    // Placed as the layer places its contents.
+    gfx::Rect rect = placeContents(area, natural, contentsGravityFor(contentMode()));
     context.clipToMask(rect, *shown);
     context.setFillColor(m_tintColor->resolved());
     context.fillRect(rect);

@@ -8,6 +8,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/text/TextLayout.h"
+#include "platform/ui/HeldSubview.h"
 #include "platform/ui/touch/Touch.h"
 
 namespace ui {
@@ -113,11 +114,7 @@ void TextField::setTintColor(DynamicColor color)
 
 void TextField::setLeftView(Ref<View> view)
 {
-    if (m_leftView)
-        m_leftView->removeFromSuperview();
-    m_leftView = std::move(view);
-    if (m_leftView)
-        addSubview(m_leftView);
+    replaceHeldSubview(*this, m_leftView, std::move(view));
     setNeedsLayout();
 }
 
@@ -129,11 +126,7 @@ void TextField::setLeftViewMode(TextFieldViewMode mode)
 
 void TextField::setRightView(Ref<View> view)
 {
-    if (m_rightView)
-        m_rightView->removeFromSuperview();
-    m_rightView = std::move(view);
-    if (m_rightView)
-        addSubview(m_rightView);
+    replaceHeldSubview(*this, m_rightView, std::move(view));
     setNeedsLayout();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/base/Log.h"
+#include "platform/ui/HeldSubview.h"
 #include "platform/ui/controls/MenuView.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -105,7 +106,7 @@ void CollectionView::reloadData()
     m_layoutValid = false;
     for (auto& cell : m_visible)
         cell.second->setSelected(false);
-    m_selected.clear();
+    m_selection.forget();
     auto visible = std::move(m_visible);
     m_visible.clear();
     for (auto& [indexPath, cell] : visible)
@@ -182,13 +183,7 @@ void CollectionView::recycle(IndexPath indexPath, const Ref<CollectionViewCell>&
 
 void CollectionView::setBackgroundView(Ref<View> view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView) {
-        m_backgroundView->setFrame(bounds());
-        insertSubview(m_backgroundView, 0);
-    }
+    replaceHeldBackdrop(*this, m_backgroundView, std::move(view), 0);
 }
 
 void CollectionView::layoutSubviews()
@@ -242,7 +237,7 @@ void CollectionView::layoutSubviews()
         cell->setFrame(attributes.frame);
         cell->setAlpha(attributes.alpha);
         cell->setHidden(false);
-        bool selected = m_selected.contains(indexPath);
+        bool selected = m_selection.contains(indexPath);
         if (cell->isSelected() != selected)
             cell->setSelected(selected);
         if (cell->superview() != this)
@@ -325,107 +320,71 @@ void CollectionView::scrollToItem(IndexPath indexPath, CollectionViewScrollPosit
     setContentOffset(clampedContentOffset(offset), animated);
 }
 
-void CollectionView::setCellSelected(IndexPath indexPath, bool selected)
+void CollectionView::showItemSelected(IndexPath indexPath, bool selected)
 {
-    if (selected)
-        m_selected.insert(indexPath);
-    else
-        m_selected.erase(indexPath);
     if (auto* cell = cellForItem(indexPath))
         cell->setSelected(selected);
+}
+
+void CollectionView::showItemHighlighted(IndexPath indexPath, bool highlighted)
+{
+    if (auto* cell = cellForItem(indexPath))
+        cell->setHighlighted(highlighted);
+}
+
+bool CollectionView::shouldSelectItem(IndexPath indexPath)
+{
+    return !m_collectionDelegate || m_collectionDelegate->collectionViewShouldSelectItem(*this, indexPath);
+}
+
+void CollectionView::didSelectItem(IndexPath indexPath)
+{
+    if (m_collectionDelegate)
+        m_collectionDelegate->collectionViewDidSelectItem(*this, indexPath);
+}
+
+void CollectionView::didDeselectItem(IndexPath indexPath)
+{
+    if (m_collectionDelegate)
+        m_collectionDelegate->collectionViewDidDeselectItem(*this, indexPath);
 }
 
 void CollectionView::selectItem(
     std::optional<IndexPath> indexPath, bool animated, CollectionViewScrollPosition position)
 {
-    if (!m_allowsMultipleSelection || !indexPath) {
-        for (auto selected : std::set(m_selected))
-            setCellSelected(selected, false);
-    }
-    if (!indexPath)
-        return;
-    setCellSelected(*indexPath, true);
-    if (position != CollectionViewScrollPosition::None)
+    m_selection.select(indexPath);
+    if (indexPath && position != CollectionViewScrollPosition::None)
         scrollToItem(*indexPath, position, animated);
 }
 
 void CollectionView::deselectItem(IndexPath indexPath, bool)
 {
-    setCellSelected(indexPath, false);
-}
-
-void CollectionView::tapItem(IndexPath indexPath)
-{
-    if (!m_allowsSelection)
-        return;
-    Ref<View> protect = shared_from_this();
-    if (m_allowsMultipleSelection && m_selected.contains(indexPath)) {
-        setCellSelected(indexPath, false);
-        if (m_collectionDelegate)
-            m_collectionDelegate->collectionViewDidDeselectItem(*this, indexPath);
-        return;
-    }
-    if (m_collectionDelegate && !m_collectionDelegate->collectionViewShouldSelectItem(*this, indexPath))
-        return;
-    if (!m_allowsMultipleSelection) {
-        for (auto selected : std::set(m_selected)) {
-            if (selected == indexPath)
-                continue;
-            setCellSelected(selected, false);
-            if (m_collectionDelegate)
-                m_collectionDelegate->collectionViewDidDeselectItem(*this, selected);
-        }
-    }
-    setCellSelected(indexPath, true);
-    if (m_collectionDelegate)
-        m_collectionDelegate->collectionViewDidSelectItem(*this, indexPath);
-}
-
-void CollectionView::clearHighlight()
-{
-    if (m_touchedItem) {
-        if (auto* cell = cellForItem(*m_touchedItem))
-            cell->setHighlighted(false);
-    }
-    m_touchedItem.reset();
-    m_trackedTouch = nullptr;
+    m_selection.setSelected(indexPath, false);
 }
 
 void CollectionView::touchesBegan(const TouchSet& touches, const Event&)
 {
-    if (m_trackedTouch || touches.empty())
-        return;
-    m_trackedTouch = touches.front();
-    m_touchedItem = indexPathForItem(m_trackedTouch->location(this));
-    if (m_touchedItem && m_allowsSelection) {
-        if (auto* cell = cellForItem(*m_touchedItem))
-            cell->setHighlighted(true);
-    }
+    m_selection.touchesBegan(touches);
 }
 
 void CollectionView::touchesMoved(const TouchSet& touches, const Event&)
 {
-    if (!m_trackedTouch || !m_touchedItem || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
+    auto* touch = m_selection.trackedTouchIn(touches);
+    auto touched = m_selection.touchedItem();
+    if (!touch || !touched)
         return;
-    if (auto* cell = cellForItem(*m_touchedItem))
-        cell->setHighlighted(cell->frame().contains(m_trackedTouch->location(this)));
+    if (auto* cell = cellForItem(*touched))
+        cell->setHighlighted(cell->frame().contains(touch->location(this)));
 }
 
 void CollectionView::touchesEnded(const TouchSet& touches, const Event&)
 {
-    if (!m_trackedTouch || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
-        return;
-    auto touched = m_touchedItem;
-    auto ended = indexPathForItem(m_trackedTouch->location(this));
-    clearHighlight();
-    if (touched && ended == touched)
-        tapItem(*touched);
+    m_selection.touchesEnded(touches);
 }
 
 void CollectionView::touchesCancelled(const TouchSet& touches, const Event&)
 {
-    if (m_trackedTouch && std::find(touches.begin(), touches.end(), m_trackedTouch) != touches.end())
-        clearHighlight();
+    m_selection.touchesCancelled(touches);
 }
 
 bool CollectionView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer)

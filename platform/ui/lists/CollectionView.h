@@ -9,6 +9,7 @@
 
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/CollectionViewLayoutAttributes.h"
+#include "platform/ui/lists/ItemSelection.h"
 #include "platform/ui/lists/ScrollView.h"
 
 namespace ui {
@@ -39,7 +40,7 @@ constexpr CollectionViewScrollPosition operator|(CollectionViewScrollPosition a,
 // identifier and are handed out again by dequeueReusableCell. A tap selects an item (and tells the
 // delegate); selecting from code does not. A long press asks the delegate for the item's context menu.
 // Main thread only.
-class CollectionView : public ScrollView {
+class CollectionView : public ScrollView, private ItemSelectionOwner {
 public:
     using CellFactory = std::function<Ref<CollectionViewCell>()>;
 
@@ -84,11 +85,14 @@ public:
     // Changes the selection without asking or telling the delegate.
     void selectItem(std::optional<IndexPath>, bool animated, CollectionViewScrollPosition);
     void deselectItem(IndexPath, bool animated);
-    std::vector<IndexPath> indexPathsForSelectedItems() const { return { m_selected.begin(), m_selected.end() }; }
-    bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
-    void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
+    std::vector<IndexPath> indexPathsForSelectedItems() const
+    {
+        return { m_selection.selected().begin(), m_selection.selected().end() };
+    }
+    bool allowsSelection() const { return m_selection.allowsSelection(); }
+    void setAllowsSelection(bool allows) { m_selection.setAllowsSelection(allows); }
+    bool allowsMultipleSelection() const { return m_selection.allowsMultipleSelection(); }
+    void setAllowsMultipleSelection(bool allows) { m_selection.setAllowsMultipleSelection(allows); }
 
     // Fills the visible area behind the cells (an empty-list message, say).
     View* backgroundView() const { return m_backgroundView.get(); }
@@ -111,10 +115,13 @@ private:
     void ensureCounts() const;
     void prepareLayoutIfNeeded();
     void recycle(IndexPath, const Ref<CollectionViewCell>&);
-    void tapItem(IndexPath);
-    void setCellSelected(IndexPath, bool);
     void handleLongPress();
-    void clearHighlight();
+    std::optional<IndexPath> selectableItemAt(gfx::Point point) const override { return indexPathForItem(point); }
+    void showItemSelected(IndexPath, bool) override;
+    void showItemHighlighted(IndexPath, bool) override;
+    bool shouldSelectItem(IndexPath) override;
+    void didSelectItem(IndexPath) override;
+    void didDeselectItem(IndexPath) override;
 
     Ref<CollectionViewLayout> m_layout;
     CollectionViewDataSource* m_dataSource { nullptr };
@@ -122,7 +129,7 @@ private:
     std::map<std::string, CellFactory> m_factories;
     std::map<std::string, std::vector<Ref<CollectionViewCell>>> m_pool;
     std::map<IndexPath, Ref<CollectionViewCell>> m_visible;
-    std::set<IndexPath> m_selected;
+    ItemSelection m_selection { *this, *this };
     mutable std::vector<size_t> m_itemCounts;
     mutable bool m_countsValid { false };
     bool m_layoutValid { false };
@@ -131,10 +138,6 @@ private:
     Ref<LongPressGestureRecognizer> m_longPress;
     std::optional<Menu> m_pendingMenu;
     WeakRef<MenuView> m_menuView;
-    Ref<Touch> m_trackedTouch;
-    std::optional<IndexPath> m_touchedItem;
-    bool m_allowsSelection { true };
-    bool m_allowsMultipleSelection { false };
 };
 
 } // namespace ui

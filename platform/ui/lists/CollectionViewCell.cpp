@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/HeldSubview.h"
+
 namespace ui {
 
 CollectionViewCell::CollectionViewCell(gfx::Rect frame)
@@ -14,24 +16,12 @@ CollectionViewCell::CollectionViewCell(gfx::Rect frame)
 
 void CollectionViewCell::setBackgroundView(Ref<View> view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView) {
-        m_backgroundView->setFrame(bounds());
-        insertSubview(m_backgroundView, 0);
-    }
+    replaceHeldBackdrop(*this, m_backgroundView, std::move(view), 0);
 }
 
 void CollectionViewCell::setSelectedBackgroundView(Ref<View> view)
 {
-    if (m_selectedBackgroundView)
-        m_selectedBackgroundView->removeFromSuperview();
-    m_selectedBackgroundView = std::move(view);
-    if (m_selectedBackgroundView) {
-        m_selectedBackgroundView->setFrame(bounds());
-        insertSubview(m_selectedBackgroundView, m_backgroundView ? 1 : 0);
-    }
+    replaceHeldBackdrop(*this, m_selectedBackgroundView, std::move(view), m_backgroundView ? 1 : 0);
     updateSelectedBackground();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/ui/HeldSubview.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/touch/Touch.h"
 
@@ -85,7 +86,7 @@ void TableView::reloadData()
     m_sections.clear();
     for (auto& entry : m_visible)
         entry.second->setSelected(false);
-    m_selected.clear();
+    m_selection.forget();
     auto visible = std::move(m_visible);
     m_visible.clear();
     for (auto& [indexPath, cell] : visible)
@@ -181,22 +182,14 @@ void TableView::setSectionFooterHeight(double height)
 
 void TableView::setTableHeaderView(Ref<View> view)
 {
-    if (m_tableHeaderView)
-        m_tableHeaderView->removeFromSuperview();
-    m_tableHeaderView = std::move(view);
-    if (m_tableHeaderView)
-        addSubview(m_tableHeaderView);
+    replaceHeldSubview(*this, m_tableHeaderView, std::move(view));
     m_geometryValid = false;
     invalidateGeometry();
 }
 
 void TableView::setTableFooterView(Ref<View> view)
 {
-    if (m_tableFooterView)
-        m_tableFooterView->removeFromSuperview();
-    m_tableFooterView = std::move(view);
-    if (m_tableFooterView)
-        addSubview(m_tableFooterView);
+    replaceHeldSubview(*this, m_tableFooterView, std::move(view));
     invalidateGeometry();
 }
 
@@ -291,7 +284,7 @@ void TableView::layoutSubviews()
             continue;
         cell->setFrame(section.rows[indexPath.row()]);
         cell->setHidden(false);
-        bool selected = m_selected.contains(indexPath);
+        bool selected = m_selection.contains(indexPath);
         if (cell->isSelected() != selected)
             cell->setSelected(selected);
         cell->setShowsSeparator({},
@@ -375,105 +368,67 @@ void TableView::scrollToRow(IndexPath indexPath, TableViewScrollPosition positio
     setContentOffset(clampedContentOffset(offset), animated);
 }
 
-void TableView::setRowSelected(IndexPath indexPath, bool selected)
+void TableView::showItemSelected(IndexPath indexPath, bool selected)
 {
-    if (selected)
-        m_selected.insert(indexPath);
-    else
-        m_selected.erase(indexPath);
     if (auto* cell = cellForRow(indexPath))
         cell->setSelected(selected);
 }
 
+void TableView::showItemHighlighted(IndexPath indexPath, bool highlighted)
+{
+    if (auto* cell = cellForRow(indexPath))
+        cell->setHighlighted(highlighted);
+}
+
+bool TableView::shouldSelectItem(IndexPath indexPath)
+{
+    return !m_tableDelegate || m_tableDelegate->tableViewShouldSelectRow(*this, indexPath);
+}
+
+void TableView::didSelectItem(IndexPath indexPath)
+{
+    if (m_tableDelegate)
+        m_tableDelegate->tableViewDidSelectRow(*this, indexPath);
+}
+
+void TableView::didDeselectItem(IndexPath indexPath)
+{
+    if (m_tableDelegate)
+        m_tableDelegate->tableViewDidDeselectRow(*this, indexPath);
+}
+
 void TableView::selectRow(std::optional<IndexPath> indexPath, bool animated, TableViewScrollPosition position)
 {
-    if (!m_allowsMultipleSelection || !indexPath) {
-        for (auto selected : std::set(m_selected))
-            setRowSelected(selected, false);
-    }
-    if (!indexPath)
-        return;
-    setRowSelected(*indexPath, true);
-    if (position != TableViewScrollPosition::None)
+    m_selection.select(indexPath);
+    if (indexPath && position != TableViewScrollPosition::None)
         scrollToRow(*indexPath, position, animated);
 }
 
 void TableView::deselectRow(IndexPath indexPath, bool)
 {
-    setRowSelected(indexPath, false);
+    m_selection.setSelected(indexPath, false);
 }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() const
 {
-    if (m_selected.empty())
+    if (m_selection.selected().empty())
         return std::nullopt;
-    return *m_selected.begin();
-}
-
-void TableView::tapRow(IndexPath indexPath)
-{
-    if (!m_allowsSelection)
-        return;
-    Ref<View> protect = shared_from_this();
-    if (m_allowsMultipleSelection && m_selected.contains(indexPath)) {
-        setRowSelected(indexPath, false);
-        if (m_tableDelegate)
-            m_tableDelegate->tableViewDidDeselectRow(*this, indexPath);
-        return;
-    }
-    if (m_tableDelegate && !m_tableDelegate->tableViewShouldSelectRow(*this, indexPath))
-        return;
-    if (!m_allowsMultipleSelection) {
-        for (auto selected : std::set(m_selected)) {
-            if (selected == indexPath)
-                continue;
-            setRowSelected(selected, false);
-            if (m_tableDelegate)
-                m_tableDelegate->tableViewDidDeselectRow(*this, selected);
-        }
-    }
-    setRowSelected(indexPath, true);
-    if (m_tableDelegate)
-        m_tableDelegate->tableViewDidSelectRow(*this, indexPath);
-}
-
-void TableView::clearHighlight()
-{
-    if (m_touchedRow) {
-        if (auto* cell = cellForRow(*m_touchedRow))
-            cell->setHighlighted(false);
-    }
-    m_touchedRow.reset();
-    m_trackedTouch = nullptr;
+    return *m_selection.selected().begin();
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event&)
 {
-    if (m_trackedTouch || touches.empty())
-        return;
-    m_trackedTouch = touches.front();
-    m_touchedRow = indexPathForRow(m_trackedTouch->location(this));
-    if (m_touchedRow && m_allowsSelection) {
-        if (auto* cell = cellForRow(*m_touchedRow))
-            cell->setHighlighted(true);
-    }
+    m_selection.touchesBegan(touches);
 }
 
 void TableView::touchesEnded(const TouchSet& touches, const Event&)
 {
-    if (!m_trackedTouch || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
-        return;
-    auto touched = m_touchedRow;
-    auto ended = indexPathForRow(m_trackedTouch->location(this));
-    clearHighlight();
-    if (touched && ended == touched)
-        tapRow(*touched);
+    m_selection.touchesEnded(touches);
 }
 
 void TableView::touchesCancelled(const TouchSet& touches, const Event&)
 {
-    if (m_trackedTouch && std::find(touches.begin(), touches.end(), m_trackedTouch) != touches.end())
-        clearHighlight();
+    m_selection.touchesCancelled(touches);
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/lists/ItemSelection.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "platform/ui/window/DynamicColor.h"
@@ -37,7 +38,7 @@ enum class TableViewScrollPosition {
 // header or footer without a height from the delegate takes its view's height. Only visible rows have cells
 // (reused per identifier). A tap selects a row and tells the delegate; selecting from code does not. Main
 // thread only.
-class TableView : public ScrollView {
+class TableView : public ScrollView, private ItemSelectionOwner {
 public:
     using CellFactory = std::function<Ref<TableViewCell>()>;
     static constexpr double kDefaultRowHeight = 44;
@@ -96,11 +97,14 @@ public:
     void selectRow(std::optional<IndexPath>, bool animated, TableViewScrollPosition);
     void deselectRow(IndexPath, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const;
-    std::vector<IndexPath> indexPathsForSelectedRows() const { return { m_selected.begin(), m_selected.end() }; }
-    bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
-    void setAllowsMultipleSelection(bool allows) { m_allowsMultipleSelection = allows; }
+    std::vector<IndexPath> indexPathsForSelectedRows() const
+    {
+        return { m_selection.selected().begin(), m_selection.selected().end() };
+    }
+    bool allowsSelection() const { return m_selection.allowsSelection(); }
+    void setAllowsSelection(bool allows) { m_selection.setAllowsSelection(allows); }
+    bool allowsMultipleSelection() const { return m_selection.allowsMultipleSelection(); }
+    void setAllowsMultipleSelection(bool allows) { m_selection.setAllowsMultipleSelection(allows); }
 
     void layoutSubviews() override;
     void touchesBegan(const TouchSet&, const Event&) override;
@@ -119,9 +123,12 @@ private:
     void computeGeometry() const;
     void invalidateGeometry();
     void recycle(IndexPath, const Ref<TableViewCell>&);
-    void setRowSelected(IndexPath, bool);
-    void tapRow(IndexPath);
-    void clearHighlight();
+    std::optional<IndexPath> selectableItemAt(gfx::Point point) const override { return indexPathForRow(point); }
+    void showItemSelected(IndexPath, bool) override;
+    void showItemHighlighted(IndexPath, bool) override;
+    bool shouldSelectItem(IndexPath) override;
+    void didSelectItem(IndexPath) override;
+    void didDeselectItem(IndexPath) override;
 
     TableViewStyle m_style;
     TableViewDataSource* m_dataSource { nullptr };
@@ -129,7 +136,7 @@ private:
     std::map<std::string, CellFactory> m_factories;
     std::map<std::string, std::vector<Ref<TableViewCell>>> m_pool;
     std::map<IndexPath, Ref<TableViewCell>> m_visible;
-    std::set<IndexPath> m_selected;
+    ItemSelection m_selection { *this, *this };
     mutable std::vector<Section> m_sections;
     mutable bool m_geometryValid { false };
     mutable double m_contentHeight { 0 };
@@ -141,10 +148,6 @@ private:
     Ref<View> m_tableFooterView;
     TableViewSeparatorStyle m_separatorStyle { TableViewSeparatorStyle::SingleLine };
     DynamicColor m_separatorColor { DynamicColor::separator() };
-    Ref<Touch> m_trackedTouch;
-    std::optional<IndexPath> m_touchedRow;
-    bool m_allowsSelection { true };
-    bool m_allowsMultipleSelection { false };
     bool m_inLayout { false };
 };
 

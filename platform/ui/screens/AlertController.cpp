@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/screens/ControllerLaidOutView.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
@@ -31,24 +32,6 @@ namespace {
     {
         return { gfx::Color::fromRGBA8(242, 242, 242), gfx::Color::fromRGBA8(44, 44, 46) };
     }
-
-    class AlertRootView final : public View {
-    public:
-        AlertRootView(gfx::Rect frame, WeakRef<ViewController> owner)
-            : View(frame)
-            , m_owner(std::move(owner))
-        {
-        }
-
-        void layoutSubviews() override
-        {
-            if (auto owner = m_owner.lock())
-                static_cast<AlertController&>(*owner).layoutAlert();
-        }
-
-    private:
-        WeakRef<ViewController> m_owner;
-    };
 
     double heightOf(Label& label, double width)
     {
@@ -158,7 +141,8 @@ void AlertController::tappedOutside()
 
 void AlertController::loadView()
 {
-    auto root = base::makeRef<AlertRootView>(Screen::main().bounds(), weak_from_this());
+    auto root = base::makeRef<ControllerLaidOutView<AlertController, &AlertController::layoutAlert>>(
+        Screen::main().bounds(), weak_from_this());
     setView(root);
     bool popover = isPopover();
     if (!popover)

@@ -4,6 +4,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/screens/ControllerLaidOutView.h"
 #include "platform/ui/screens/NavigationBar.h"
 #include "platform/ui/screens/ScreenTransition.h"
 #include "platform/ui/window/Screen.h"
@@ -17,24 +18,6 @@ namespace {
     // A swipe that ends past this share of the width, or faster than this, pops.
     constexpr double kPopDistanceFraction = 0.3;
     constexpr double kPopVelocity = 600;
-
-    class NavigationView final : public View {
-    public:
-        NavigationView(gfx::Rect frame, WeakRef<ViewController> owner)
-            : View(frame)
-            , m_owner(std::move(owner))
-        {
-        }
-
-        void layoutSubviews() override
-        {
-            if (auto owner = m_owner.lock())
-                static_cast<NavigationController&>(*owner).layoutContent();
-        }
-
-    private:
-        WeakRef<ViewController> m_owner;
-    };
 
 } // namespace
 
@@ -54,7 +37,8 @@ NavigationController::~NavigationController()
 
 void NavigationController::loadView()
 {
-    auto view = base::makeRef<NavigationView>(Screen::main().bounds(), weak_from_this());
+    auto view = base::makeRef<ControllerLaidOutView<NavigationController, &NavigationController::layoutContent>>(
+        Screen::main().bounds(), weak_from_this());
     m_contentView = View::create(view->bounds());
     m_contentView->setClipsToBounds(true);
     view->addSubview(m_contentView);

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/screens/ControllerLaidOutView.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
@@ -35,24 +36,6 @@ namespace {
     constexpr double kPadding = 16;
     constexpr double kMaxWidth = 400;
     constexpr double kToastDuration = 1.5;
-
-    class ShareRootView final : public View {
-    public:
-        ShareRootView(gfx::Rect frame, WeakRef<ViewController> owner)
-            : View(frame)
-            , m_owner(std::move(owner))
-        {
-        }
-
-        void layoutSubviews() override
-        {
-            if (auto owner = m_owner.lock())
-                static_cast<ShareSheet&>(*owner).layoutSheet();
-        }
-
-    private:
-        WeakRef<ViewController> m_owner;
-    };
 
     Ref<Button> makeRowButton(const std::string& title, DynamicColor color)
     {
@@ -409,7 +392,8 @@ void ShareSheet::showSaveRow()
 
 void ShareSheet::loadView()
 {
-    auto root = base::makeRef<ShareRootView>(Screen::main().bounds(), weak_from_this());
+    auto root = base::makeRef<ControllerLaidOutView<ShareSheet, &ShareSheet::layoutSheet>>(
+        Screen::main().bounds(), weak_from_this());
     setView(root);
     bool popover = popoverPresentationController() && popoverPresentationController()->sourceView()
         && Screen::main().idiom() == UserInterfaceIdiom::Pad;

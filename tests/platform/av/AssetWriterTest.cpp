@@ -1,6 +1,7 @@
 #include "platform/av/AssetWriter.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/av/Asset.h"
@@ -216,6 +217,41 @@ TEST_F(AssetWriterTest, RefusesToReplaceAFileOrToAppendBeforeTheSession)
     EXPECT_FALSE(writer->finishWriting().hasValue());
     EXPECT_EQ(av::testing::readBytes(output()), "arrived meanwhile");
     EXPECT_EQ(folderContents(), (std::vector<std::string> { "out.mp4" }));
+}
+
+TEST_F(AssetWriterTest, InputsRefuseWhatTheyMayNotTake)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Ref<AssetWriter>&, AssetWriterInput&)> arrange;
+        bool audio;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "sound to a video input", [](Ref<AssetWriter>&, AssetWriterInput&) {}, true, "PCM goes to an audio input" },
+        { "a picture after the input finished",
+            [](Ref<AssetWriter>&, AssetWriterInput& input) { input.markAsFinished(); }, false,
+            "the input is marked as finished" },
+        { "a picture once the writer is gone",
+            [](Ref<AssetWriter>& writer, AssetWriterInput&) {
+                writer->cancelWriting();
+                writer = nullptr;
+            },
+            false, "the asset writer is gone" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<AssetWriter> writer;
+        Ref<AssetWriterInput> input = startVideo(writer);
+        writer->startSession(Time::zero());
+        c.arrange(writer, *input);
+        auto appended = c.audio ? input->appendAudio(av::testing::makeTone(0, 1024, 44100))
+                                : input->appendImage(*av::testing::makeFrame({ 32, 32 }, 0), Time::zero());
+        ASSERT_FALSE(appended.hasValue());
+        EXPECT_EQ(appended.error().message, c.message);
+        if (writer)
+            writer->cancelWriting();
+    }
 }
 
 TEST_F(AssetWriterTest, ReadinessCallbacksFeedTheInputOnItsQueueUntilFinished)

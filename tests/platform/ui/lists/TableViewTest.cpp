@@ -1,5 +1,7 @@
 #include "platform/ui/lists/TableView.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/Log.h"
@@ -38,10 +40,17 @@ namespace {
         {
             return section == 1 ? View::create({ 0, 0, 10, 20 }) : nullptr;
         }
+        bool tableViewShouldSelectRow(TableView&, IndexPath indexPath) override { return indexPath != refused; }
         void tableViewDidSelectRow(TableView&, IndexPath indexPath) override
         {
             events.push_back("select " + indexPath.toString());
         }
+        void tableViewDidDeselectRow(TableView&, IndexPath indexPath) override
+        {
+            events.push_back("deselect " + indexPath.toString());
+        }
+
+        std::optional<IndexPath> refused;
     };
 
     class TableViewTest : public WindowTest {
@@ -92,6 +101,48 @@ namespace {
         table->deselectRow({ 0, 0 }, true);
         EXPECT_FALSE(table->cellForRow({ 0, 0 })->isSelected());
         EXPECT_EQ(rows.events.size(), 1u);
+    }
+
+    TEST_F(TableViewTest, TapsFollowTheSelectionRules)
+    {
+        constexpr gfx::Point kFirst { 100, 100 };
+        constexpr gfx::Point kSecond { 100, 130 };
+        struct Case {
+            const char* name;
+            bool allows;
+            bool multiple;
+            std::optional<IndexPath> refused;
+            std::vector<gfx::Point> taps;
+            std::vector<std::string> events;
+            std::vector<IndexPath> selected;
+        };
+        const Case cases[] = {
+            { "one at a time: the next tap replaces", true, false, std::nullopt, { kFirst, kSecond },
+                { "select [0, 0]", "deselect [0, 0]", "select [0, 1]" }, { { 0, 1 } } },
+            { "one at a time: tapping the selected row keeps it", true, false, std::nullopt, { kFirst, kFirst },
+                { "select [0, 0]", "select [0, 0]" }, { { 0, 0 } } },
+            { "several: taps add, a second tap removes", true, true, std::nullopt, { kFirst, kSecond, kFirst },
+                { "select [0, 0]", "select [0, 1]", "deselect [0, 0]" }, { { 0, 1 } } },
+            { "the delegate refuses a row", true, false, IndexPath(0, 1), { kFirst, kSecond }, { "select [0, 0]" },
+                { { 0, 0 } } },
+            { "selection off", false, false, std::nullopt, { kFirst }, {}, {} },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            table->selectRow(std::nullopt, false, TableViewScrollPosition::None);
+            rows.events.clear();
+            rows.refused = c.refused;
+            table->setAllowsSelection(c.allows);
+            table->setAllowsMultipleSelection(c.multiple);
+            for (gfx::Point point : c.taps)
+                tap(*table, point);
+            EXPECT_EQ(rows.events, c.events);
+            EXPECT_EQ(table->indexPathsForSelectedRows(), c.selected);
+            for (IndexPath row : { IndexPath(0, 0), IndexPath(0, 1) }) {
+                bool selected = std::find(c.selected.begin(), c.selected.end(), row) != c.selected.end();
+                EXPECT_EQ(table->cellForRow(row)->isSelected(), selected) << row.toString();
+            }
+        }
     }
 
     TEST_F(TableViewTest, DequeueingAnUnknownIdentifier)
