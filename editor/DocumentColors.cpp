@@ -17,3 +17,12 @@ gfx::Color colorFromDocumentValue(const base::Json* value)
     }
     return shell::colorFromJsonValue(value);
 }
+
+base::Json documentColorValue(const std::optional<gfx::Color>& color, bool isLocal)
+{
+    if (!color)
+        return 0;
+    if (isLocal)
+        return shell::hexString(*color);
+    return shell::rgbIntValue(*color);
+}

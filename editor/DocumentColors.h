@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/base/Json.h"
 #include "platform/gfx/Color.h"
 
@@ -7,3 +9,5 @@
 // 24 are dropped (a negative one reads as 0, black), so no stored number turns into a colour with odd alpha;
 // anything else is transparent.
 gfx::Color colorFromDocumentValue(const base::Json*);
+// The value a colour is written as: hex text in a local project, an 0xRRGGBB number in a web one; no colour is 0.
+base::Json documentColorValue(const std::optional<gfx::Color>&, bool isLocal);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "editor/DocumentColors.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
@@ -24,15 +25,6 @@
 namespace canvas_border {
 
 namespace {
-
-    base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
-    {
-        if (!color)
-            return 0;
-        if (isLocal)
-            return shell::hexString(*color);
-        return shell::rgbIntValue(*color);
-    }
 
     Ref<gfx::Image> frameImage(const LMEditorView& canvas)
     {
@@ -134,11 +126,11 @@ base::Json customBorderInfo(const LMEditorView& canvas, bool isLocal)
 {
     const auto& frame = canvas.frameLayers();
     base::Json record = base::Json::object();
-    record["color"] = colorValue(frame.outerBorderColor(), isLocal);
+    record["color"] = documentColorValue(frame.outerBorderColor(), isLocal);
     record["width"] = frame.outerBorderWidth();
     record["enabled"] = frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0;
     if (isLocal) {
-        record["innerColor"] = colorValue(frame.innerBorderColor(), true);
+        record["innerColor"] = documentColorValue(frame.innerBorderColor(), true);
         record["innerWidth"] = frame.innerBorderWidth();
         record["cornerRadius"] = frame.borderCornerRadius();
     }

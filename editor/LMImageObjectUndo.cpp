@@ -36,24 +36,12 @@ void LMImageObjectView::backupOutlineWidth(double previous)
     backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, previous, _outlineWidth));
 }
 
-void LMImageObjectView::backupShadowDistance(double previous)
+void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_width, previous, _shadowDistance));
-}
-
-void LMImageObjectView::backupShadowAngle(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_angle, previous, _shadowAngle));
-}
-
-void LMImageObjectView::backupShadowOpacity(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_opacity, previous, _shadowOpacity));
-}
-
-void LMImageObjectView::backupShadowRadius(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_radius, previous, _shadowRadius));
+    static constexpr std::array kTypes { LMBackupType::graphic_shadow_width, LMBackupType::graphic_shadow_angle,
+        LMBackupType::graphic_shadow_opacity, LMBackupType::graphic_shadow_radius };
+    double now = shadowEntry(which, std::array { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius });
+    backupManager->addBackup(LMBackupItem::create(shadowEntry(which, kTypes), previous, now));
 }
 
 void LMImageObjectView::backupOutlineColor(std::optional<gfx::Color> newColor)

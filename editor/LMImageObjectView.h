@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/LMEffectView.h"
+#include "editor/LMShadowValue.h"
 #include "platform/base/Json.h"
 
 // The "Sprite" kind: a canvas object showing one still picture (a sticker or graphic, a photo, a drawing, a
@@ -44,10 +45,7 @@ public:
     virtual void backupFill(std::optional<gfx::Color> previousColor, Ref<gfx::Image> previousImage,
         std::optional<std::string> previousImageUrl);
     virtual void backupOutlineWidth(double previous);
-    virtual void backupShadowDistance(double previous);
-    virtual void backupShadowAngle(double previous);
-    virtual void backupShadowOpacity(double previous);
-    virtual void backupShadowRadius(double previous);
+    virtual void backupShadowValue(LMShadowValue, double previous);
     // Records pushed before the change, with the new value.
     virtual void backupOutlineColor(std::optional<gfx::Color> newColor);
     virtual void backupShadowColor(std::optional<gfx::Color> newColor);

@@ -16,13 +16,6 @@ double numberOf(const base::Json& object, std::string_view key)
     return shell::AppUtils::cgFloatValue(base::member(object, key));
 }
 
-base::Json colourValue(const gfx::Color& colour, bool full)
-{
-    if (full)
-        return shell::hexString(colour);
-    return shell::rgbIntValue(colour);
-}
-
 struct CaptionRead {
     double size { 0 };
     std::optional<gfx::Color> colour;
@@ -40,7 +33,7 @@ base::Json LMMemeCaptions::memeDocument(bool full)
         return base::Json {
             { "text", text },
             { "size", size },
-            { "color", colourValue(colour, full) },
+            { "color", documentColorValue(colour, full) },
             { "x", frame.origin.x },
             { "y", frame.origin.y },
         };

@@ -204,6 +204,17 @@ protected:
     void moveCenterTo(gfx::Point);
     // One step of a rotation against the 45-degree hold; answers the angle to show.
     double snappedAngle(double angle, bool& held);
+    // A gesture on the object is one edit: its start tells the canvas, notes the frame and hides the handles, its
+    // end tells the canvas, records the frame change as one undo step and lays the handles out again.
+    void commonGestureBegin();
+    void commonGestureEnd();
+    // The end of a handle drag: the anchor back in the middle, the shared end, the corner mode over.
+    void endHandleDrag();
+    // The canvas told that the object changed in the gesture's step.
+    void tellEditingChanged();
+    // Runs a gesture's phases: `began` then the shared start, `changed` at each step, the shared end when it ends.
+    void followGesture(
+        ui::GestureRecognizer&, const std::function<void()>& began, const std::function<void()>& changed);
 
     std::optional<gfx::Color> _borderColor;
     LMObjectViewType m_objectViewType { LMObjectViewType::object };
@@ -234,10 +245,6 @@ protected:
     std::optional<LMAnyDictionary> m_beginFrame;
 
 private:
-    void commonGestureBegin();
-    void commonGestureEnd();
-    void endHandleDrag();
-
     bool mIsSelectAnimation { false };
     gfx::AffineTransform mBeginTransform;
     double deltaAngle { 0 };

@@ -104,6 +104,30 @@ void LMObjectView::commonGestureEnd()
     layoutEditingHandles();
 }
 
+void LMObjectView::tellEditingChanged()
+{
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+}
+
+void LMObjectView::followGesture(
+    ui::GestureRecognizer& recognizer, const std::function<void()>& began, const std::function<void()>& changed)
+{
+    switch (recognizer.state()) {
+    case GestureRecognizerState::Began:
+        began();
+        commonGestureBegin();
+        break;
+    case GestureRecognizerState::Changed:
+        changed();
+        break;
+    case GestureRecognizerState::Ended:
+        commonGestureEnd();
+        break;
+    default:
+        break;
+    }
+}
+
 void LMObjectView::moveCenterTo(gfx::Point target)
 {
     auto* parent = superview();
@@ -130,56 +154,36 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
     auto* parent = superview();
     if (!parent)
         return;
-    switch (recognizer.state()) {
-    case GestureRecognizerState::Began:
-        beginningCenter = center();
-        commonGestureBegin();
-        break;
-    case GestureRecognizerState::Changed: {
-        auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
-        if (!pan)
-            return;
-        auto translation = pan->translation(parent);
-        moveCenterTo({ beginningCenter.x + translation.x, beginningCenter.y + translation.y });
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
-        break;
-    }
-    case GestureRecognizerState::Ended:
-        commonGestureEnd();
-        break;
-    default:
-        break;
-    }
+    followGesture(
+        recognizer, [&] { beginningCenter = center(); },
+        [&] {
+            auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+            if (!pan)
+                return;
+            auto translation = pan->translation(parent);
+            moveCenterTo({ beginningCenter.x + translation.x, beginningCenter.y + translation.y });
+            tellEditingChanged();
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
+        });
 }
 
 void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
     if (isLocked || m_isCornerResizeMode || !recognizer)
         return;
-    switch (recognizer->state()) {
-    case GestureRecognizerState::Began:
-        initialBounds = bounds();
-        commonGestureBegin();
-        break;
-    case GestureRecognizerState::Changed: {
-        if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
-            double s = pinch->scale();
-            gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s, initialBounds.size.width * s,
-                initialBounds.size.height * s };
-            double least = 2 * globalInset + 1;
-            if (candidate.size.width >= least && candidate.size.height >= least)
-                setBounds(candidate);
-        }
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
-        break;
-    }
-    case GestureRecognizerState::Ended:
-        commonGestureEnd();
-        break;
-    default:
-        break;
-    }
+    followGesture(
+        *recognizer, [&] { initialBounds = bounds(); },
+        [&] {
+            if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
+                double s = pinch->scale();
+                gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s,
+                    initialBounds.size.width * s, initialBounds.size.height * s };
+                double least = 2 * globalInset + 1;
+                if (candidate.size.width >= least && candidate.size.height >= least)
+                    setBounds(candidate);
+            }
+            tellEditingChanged();
+        });
 }
 
 double LMObjectView::snappedAngle(double angle, bool& held)
@@ -201,38 +205,29 @@ void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
 {
     if (isLocked || m_isCornerResizeMode || !recognizer)
         return;
-    switch (recognizer->state()) {
-    case GestureRecognizerState::Began:
-        commonGestureBegin();
-        break;
-    case GestureRecognizerState::Changed: {
-        auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(recognizer);
-        if (!rotation)
-            return;
-        auto t = transform().rotated(rotation->rotation());
-        bool held = false;
-        if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldSnapRotation(*this); })) {
-            double angle = std::atan2(t.b, t.a);
-            double shown = snappedAngle(angle, held);
-            if (held) {
-                double sx = std::sqrt(t.a * t.a + t.c * t.c), sy = std::sqrt(t.b * t.b + t.d * t.d);
-                setTransform(gfx::AffineTransform::makeScale(sx, sy).rotated(shown));
+    followGesture(
+        *recognizer, [] {},
+        [&] {
+            auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(recognizer);
+            if (!rotation)
+                return;
+            auto t = transform().rotated(rotation->rotation());
+            bool held = false;
+            if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldSnapRotation(*this); })) {
+                double angle = std::atan2(t.b, t.a);
+                double shown = snappedAngle(angle, held);
+                if (held) {
+                    double sx = std::sqrt(t.a * t.a + t.c * t.c), sy = std::sqrt(t.b * t.b + t.d * t.d);
+                    setTransform(gfx::AffineTransform::makeScale(sx, sy).rotated(shown));
+                }
             }
-        }
-        if (!held) {
-            m_isSnappedRotation = false;
-            setTransform(t);
-            rotation->setRotation(0);
-        }
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
-        break;
-    }
-    case GestureRecognizerState::Ended:
-        commonGestureEnd();
-        break;
-    default:
-        break;
-    }
+            if (!held) {
+                m_isSnappedRotation = false;
+                setTransform(t);
+                rotation->setRotation(0);
+            }
+            tellEditingChanged();
+        });
 }
 
 void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
@@ -306,7 +301,7 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     pan->setTranslation({ 0, 0 }, this);
 
     if (state == GestureRecognizerState::Changed)
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        tellEditingChanged();
     else if (state == GestureRecognizerState::Ended && m_handleDragActive)
         endHandleDrag();
 }
@@ -346,7 +341,7 @@ void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
         }
         setTransform(gfx::AffineTransform::makeRotation(-alpha));
         setNeedsDisplay();
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        tellEditingChanged();
         break;
     }
     case GestureRecognizerState::Ended:

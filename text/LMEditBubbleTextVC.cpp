@@ -313,7 +313,7 @@ void LMEditBubbleTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
     if (&slider == outlineSlider.get())
         textObj->backupOutlineWidth(beginValue);
     else if (&slider == shadowSlider.get())
-        textObj->backupShadowDistance(beginValue);
+        textObj->backupShadowValue(LMShadowValue::distance, beginValue);
 }
 
 void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)

@@ -133,21 +133,26 @@ void LMEditShadowVC::updateControlsEnabled()
         set(false);
 }
 
+std::optional<LMShadowValue> LMEditShadowVC::valueOf(const kit::RangeSlider& slider) const
+{
+    if (&slider == distanceSlider.get())
+        return LMShadowValue::distance;
+    if (&slider == angleSlider.get())
+        return LMShadowValue::angle;
+    if (&slider == opacitySlider.get())
+        return LMShadowValue::opacity;
+    if (&slider == radiusSlider.get())
+        return LMShadowValue::radius;
+    return std::nullopt;
+}
+
 void LMEditShadowVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
 {
-    if (&slider == distanceSlider.get()) {
+    if (auto which = valueOf(slider)) {
         if (delegate)
-            delegate->shadowDistanceDidChange(value);
-        updateControlsEnabled();
-    } else if (&slider == angleSlider.get()) {
-        if (delegate)
-            delegate->shadowAngleDidChange(value);
-    } else if (&slider == opacitySlider.get()) {
-        if (delegate)
-            delegate->shadowOpacityDidChange(value);
-    } else if (&slider == radiusSlider.get()) {
-        if (delegate)
-            delegate->shadowRadiusDidChange(value);
+            delegate->shadowValueDidChange(*which, value);
+        if (*which == LMShadowValue::distance)
+            updateControlsEnabled();
     }
     markCanvasEdited();
 }
@@ -159,14 +164,6 @@ void LMEditShadowVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 
 void LMEditShadowVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 {
-    if (!delegate)
-        return;
-    if (&slider == distanceSlider.get())
-        delegate->shadowDistanceDidEnd(beginValue);
-    else if (&slider == angleSlider.get())
-        delegate->shadowAngleDidEnd(beginValue);
-    else if (&slider == opacitySlider.get())
-        delegate->shadowOpacityDidEnd(beginValue);
-    else if (&slider == radiusSlider.get())
-        delegate->shadowRadiusDidEnd(beginValue);
+    if (auto which = valueOf(slider); which && delegate)
+        delegate->shadowValueDidEnd(*which, beginValue);
 }

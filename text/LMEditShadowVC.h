@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "controls/LMToolBaseVC.h"
+#include "editor/LMShadowValue.h"
 #include "platform/gfx/Color.h"
 #include "platform/kit/RangeSlider.h"
 
@@ -14,15 +15,9 @@ class LMEditShadowVCDelegate {
 public:
     virtual ~LMEditShadowVCDelegate() = default;
     virtual void shadowColorDidChange(gfx::Color) = 0;
-    virtual void shadowDistanceDidChange(double) = 0;
-    virtual void shadowAngleDidChange(double) = 0;
-    virtual void shadowOpacityDidChange(double) = 0;
-    virtual void shadowRadiusDidChange(double) = 0;
-    // Each carries the slider's value when its drag began.
-    virtual void shadowDistanceDidEnd(double) = 0;
-    virtual void shadowAngleDidEnd(double) = 0;
-    virtual void shadowOpacityDidEnd(double) = 0;
-    virtual void shadowRadiusDidEnd(double) = 0;
+    virtual void shadowValueDidChange(LMShadowValue, double value) = 0;
+    // The end of a drag, with the slider's value when the drag began.
+    virtual void shadowValueDidEnd(LMShadowValue, double begin) = 0;
 };
 
 // The drop-shadow panel of one canvas object: colour, distance, angle, opacity and blur radius. It starts from
@@ -90,4 +85,6 @@ public:
 private:
     static Ref<LMEditShadowVC> make(Ref<LMEditShadowVCDelegate>);
     void pushOn(ui::ViewController& host);
+    // The value a slider of the panel edits; none for another slider.
+    std::optional<LMShadowValue> valueOf(const kit::RangeSlider&) const;
 };

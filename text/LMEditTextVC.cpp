@@ -269,7 +269,7 @@ void LMEditTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
     } else if (&slider == outlineSlider.get()) {
         textObj->backupOutlineWidth(beginValue);
     } else if (&slider == shadowSlider.get()) {
-        textObj->backupShadowDistance(beginValue);
+        textObj->backupShadowValue(LMShadowValue::distance, beginValue);
     } else if (&slider == bgCornerRadiusSlider.get()) {
         textObj->layoutEditingHandles();
         if (!textObj->isLocked && textObj->isCurveMode()) {

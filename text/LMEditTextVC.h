@@ -167,14 +167,8 @@ public:
     void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override;
     // Shadow panel.
     void shadowColorDidChange(gfx::Color) override;
-    void shadowDistanceDidChange(double) override;
-    void shadowAngleDidChange(double) override;
-    void shadowOpacityDidChange(double) override;
-    void shadowRadiusDidChange(double) override;
-    void shadowDistanceDidEnd(double) override;
-    void shadowAngleDidEnd(double) override;
-    void shadowOpacityDidEnd(double) override;
-    void shadowRadiusDidEnd(double) override;
+    void shadowValueDidChange(LMShadowValue, double value) override;
+    void shadowValueDidEnd(LMShadowValue, double begin) override;
     // Fill picker.
     void didChangeFill(controls::LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string>,
         bool isApplied) override;

@@ -59,53 +59,34 @@ void LMEditTextVC::shadowColorDidChange(gfx::Color color)
     text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
 }
 
-void LMEditTextVC::shadowDistanceDidChange(double v)
+void LMEditTextVC::shadowValueDidChange(LMShadowValue which, double v)
 {
-    if (textObj)
-        text_panels::setShadowDistance(*textObj, v);
-    updateShadowControls(true);
-}
-
-void LMEditTextVC::shadowAngleDidChange(double v)
-{
+    if (which == LMShadowValue::distance) {
+        if (textObj)
+            text_panels::setShadowDistance(*textObj, v);
+        updateShadowControls(true);
+        return;
+    }
     if (!textObj)
         return;
-    textObj->_shadowAngle = v;
-    textObj->updateShadow();
-}
-
-void LMEditTextVC::shadowOpacityDidChange(double v)
-{
-    if (textObj)
+    switch (which) {
+    case LMShadowValue::angle:
+        textObj->_shadowAngle = v;
+        textObj->updateShadow();
+        break;
+    case LMShadowValue::opacity:
         textObj->setShadowOpacity(v);
-}
-
-void LMEditTextVC::shadowRadiusDidChange(double v)
-{
-    if (textObj)
+        break;
+    case LMShadowValue::radius:
         textObj->setShadowRadius(v);
+        break;
+    case LMShadowValue::distance:
+        break;
+    }
 }
 
-void LMEditTextVC::shadowDistanceDidEnd(double begin)
+void LMEditTextVC::shadowValueDidEnd(LMShadowValue which, double begin)
 {
     if (textObj)
-        textObj->backupShadowDistance(begin);
-}
-
-void LMEditTextVC::shadowAngleDidEnd(double begin)
-{
-    if (textObj)
-        textObj->backupShadowAngle(begin);
-}
-
-void LMEditTextVC::shadowOpacityDidEnd(double begin)
-{
-    if (textObj)
-        textObj->backupShadowOpacity(begin);
-}
-
-void LMEditTextVC::shadowRadiusDidEnd(double begin)
-{
-    if (textObj)
-        textObj->backupShadowRadius(begin);
+        textObj->backupShadowValue(which, begin);
 }

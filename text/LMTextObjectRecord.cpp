@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
 #include "editor/FillImageRecord.h"
 #include "editor/LMDocumentRegistry.h"
@@ -28,28 +29,9 @@ using document_fields::number;
 using document_fields::numberIfNumber;
 using document_fields::optionalString;
 
-// Whole numbers outside 0..0xFFFFFF would print more than six digits and read as another colour: keep the
-// low 24 bits, and read negative numbers as black.
 gfx::Color documentColor(const base::Json& record, std::string_view key)
 {
-    auto* value = base::member(record, key);
-    if (value && value->is_number_integer()) {
-        long long raw = value->is_number_unsigned()
-            ? static_cast<long long>(value->get<unsigned long long>() & 0xFFFFFF)
-            : value->get<long long>();
-        base::Json masked = raw < 0 ? 0 : (raw & 0xFFFFFF);
-        return shell::colorFromJsonValue(&masked);
-    }
-    return shell::colorFromJsonValue(value);
-}
-
-base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
-{
-    if (!color)
-        return 0;
-    if (isLocal)
-        return shell::hexString(*color);
-    return shell::rgbIntValue(*color);
+    return colorFromDocumentValue(base::member(record, key));
 }
 
 const char* alignmentName(text::TextAlignment alignment)
@@ -137,13 +119,13 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     style["_lineHeight"] = labelFont ? labelFont->lineHeight() * _lineHeightScale : 0.0;
     style["_fontFamily"] = labelFont ? labelFont->familyName() : std::string();
     style["_fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
-    style["_stroke"] = colorValue(_outlineColor, isLocal);
+    style["_stroke"] = documentColorValue(_outlineColor, isLocal);
     if (m_isTextOrBubble)
         style["_strokeThickness"] = _outlineWidth;
     else
         style["_strokeThickness"] = 0;
     if (fillColor)
-        style["_fill"] = colorValue(fillColor, isLocal);
+        style["_fill"] = documentColorValue(fillColor, isLocal);
     if (isLocal) {
         style["_fontName"] = labelFont ? labelFont->fontName() : std::string();
         std::string reference;
@@ -174,9 +156,9 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     record["locked"] = isLocked;
     record["permLocked"] = isPermLocked;
     record["dropShadowEnabled"] = m_enableShadow;
-    record["dropShadowColor"] = colorValue(_shadowColor, isLocal);
+    record["dropShadowColor"] = documentColorValue(_shadowColor, isLocal);
     record["dropShadowDistance"] = _shadowDistance;
-    record["outlineColor"] = colorValue(_outlineColor, isLocal);
+    record["outlineColor"] = documentColorValue(_outlineColor, isLocal);
     record["outlineWidth"] = _outlineWidth;
     if (m_isTextOrBubble) {
         record["dropShadowAlpha"] = _shadowOpacity;
@@ -184,7 +166,7 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
         double degrees = _shadowAngle * 180 / M_PI;
         record["dropShadowRotation"] = std::isfinite(degrees) ? static_cast<long long>(std::trunc(degrees)) : 0;
         record["backgroundEnabled"] = _enableBackground;
-        record["backgroundColor"] = colorValue(_textBackgroundColor, isLocal);
+        record["backgroundColor"] = documentColorValue(_textBackgroundColor, isLocal);
         record["backgroundCornerRadius"] = _textBackgroundCornerRadius;
         record["underlineEnabled"] = m_underlineEnabled;
     } else {
@@ -193,7 +175,7 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
             record["insetsForBubble"]
                 = { { "top", insets[0] }, { "left", insets[1] }, { "bottom", insets[2] }, { "right", insets[3] } };
         }
-        record["bubbleColor"] = colorValue(_bubbleColor, isLocal);
+        record["bubbleColor"] = documentColorValue(_bubbleColor, isLocal);
         record["flipHorizontal"] = isFlipHorizontal;
         record["flipVertical"] = isFlipVertical;
     }

@@ -6,6 +6,7 @@
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMShadowValue.h"
 #include "platform/base/Json.h"
 #include "platform/text/Font.h"
 #include "platform/text/ParagraphStyle.h"
@@ -141,10 +142,7 @@ public:
     void backupOutlineColor(std::optional<gfx::Color>);
     void backupOutlineWidth(double previous);
     void backupShadowColor(gfx::Color);
-    void backupShadowDistance(double previous);
-    void backupShadowAngle(double previous);
-    void backupShadowOpacity(double previous);
-    void backupShadowRadius(double previous);
+    void backupShadowValue(LMShadowValue, double previous);
     void backupEnableBackground(bool);
     void backupBackgroundColor(std::optional<gfx::Color>);
     void backupLetterSpacing(double previous);

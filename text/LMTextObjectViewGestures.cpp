@@ -60,31 +60,18 @@ void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
     if (!recognizer || isLocked || m_isCornerResizeMode || m_isCurveMode)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
-    switch (recognizer->state()) {
-    case GestureRecognizerState::Began:
-        initialBounds = bounds();
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
-        hideAllHandleViews();
-        break;
-    case GestureRecognizerState::Changed: {
-        double s = pinch ? pinch->scale() : 1;
-        setBounds({ initialBounds.minX() * s, initialBounds.minY() * s,
-            std::max(initialBounds.width() * s, minSelfWidth), std::max(initialBounds.height() * s, minSelfHeight) });
-        layoutTextContent();
-        refitFonts();
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
-        tellFontSizeChanged();
-        break;
-    }
-    case GestureRecognizerState::Ended:
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
-        backupFrameChange();
-        layoutEditingHandles();
-        break;
-    default:
-        break;
-    }
+    followGesture(
+        *recognizer, [&] { initialBounds = bounds(); },
+        [&] {
+            double s = pinch ? pinch->scale() : 1;
+            setBounds(
+                { initialBounds.minX() * s, initialBounds.minY() * s, std::max(initialBounds.width() * s, minSelfWidth),
+                    std::max(initialBounds.height() * s, minSelfHeight) });
+            layoutTextContent();
+            refitFonts();
+            tellEditingChanged();
+            tellFontSizeChanged();
+        });
 }
 
 void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
@@ -116,9 +103,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
         m_isCornerResizeMode = true;
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
-        hideAllHandleViews();
+        commonGestureBegin();
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
     }
@@ -153,14 +138,10 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     if (pan)
         pan->setTranslation({ 0, 0 }, this);
     if (recognizer.state() == GestureRecognizerState::Changed) {
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        tellEditingChanged();
         tellFontSizeChanged();
     } else if (recognizer.state() == GestureRecognizerState::Ended) {
-        setAnchorPointKeepingPosition(*this, { 0.5, 0.5 });
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
-        backupFrameChange();
-        layoutEditingHandles();
-        m_isCornerResizeMode = false;
+        endHandleDrag();
     }
 }
 

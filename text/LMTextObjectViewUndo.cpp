@@ -78,24 +78,12 @@ void LMTextObjectView::backupShadowColor(gfx::Color color)
     backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_color, _shadowColor, color));
 }
 
-void LMTextObjectView::backupShadowDistance(double previous)
+void LMTextObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_width, previous, _shadowDistance));
-}
-
-void LMTextObjectView::backupShadowAngle(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_angle, previous, _shadowAngle));
-}
-
-void LMTextObjectView::backupShadowOpacity(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_opacity, previous, _shadowOpacity));
-}
-
-void LMTextObjectView::backupShadowRadius(double previous)
-{
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_radius, previous, _shadowRadius));
+    static constexpr std::array kTypes { LMBackupType::text_shadow_width, LMBackupType::text_shadow_angle,
+        LMBackupType::text_shadow_opacity, LMBackupType::text_shadow_radius };
+    double now = shadowEntry(which, std::array { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius });
+    backupManager->addBackup(LMBackupItem::create(shadowEntry(which, kTypes), previous, now));
 }
 
 void LMTextObjectView::backupEnableBackground(bool enabled)

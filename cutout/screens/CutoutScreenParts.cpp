@@ -8,6 +8,16 @@
 #include "shell/AppData.h"
 #include "shell/CutoutInputs.h"
 
+Ref<ui::Button> makeCutoutTextButton(
+    const std::string& title, const std::string& identifier, std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::System);
+    button->setTitle(title);
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    return button;
+}
+
 Ref<ui::Button> makeCutoutIntroButton(
     const std::string& title, const std::string& identifier, std::function<void()> action)
 {

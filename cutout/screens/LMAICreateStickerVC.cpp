@@ -18,7 +18,6 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
-#include "shell/NamedColors.h"
 
 using namespace aiviews;
 
@@ -43,31 +42,12 @@ void LMAICreateStickerVC::loadView()
 
 void LMAICreateStickerVC::viewDidLoad()
 {
-    if (auto prompt = txtPrompt.lock()) {
-        prompt->setText("");
-        prompt->setPlaceholder("example: a dog in outer space");
-        prompt->setPlaceholderColor(
-            shell::NamedColors::resolve("ai_text_placholder", ui::DynamicColor(gfx::Color::gray())).value());
-        prompt->setPlaceholderFont(prompt->font());
-    }
-    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
-        if (auto view = weak->lock()) {
-            view->setDataSource(this);
-            view->setDelegate(this);
-        }
-    }
-    loadSuggestions();
-    loadStyles(std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured)));
+    setUpPromptAndStrips(std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured)));
 }
 
 void LMAICreateStickerVC::viewWillAppear(bool)
 {
     shell::logScreenView("LMAICreateStickerVC");
-}
-
-void LMAICreateStickerVC::viewWillDisappear(bool)
-{
-    hideKeyboard();
 }
 
 void LMAICreateStickerVC::onCreate()

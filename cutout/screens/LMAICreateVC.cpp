@@ -23,7 +23,6 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
-#include "shell/NamedColors.h"
 
 using namespace aiviews;
 
@@ -87,32 +86,11 @@ void LMAICreateVC::viewWillAppear(bool)
     shell::logScreenView("LMAICreateVC");
 }
 
-void LMAICreateVC::viewWillDisappear(bool)
-{
-    hideKeyboard();
-}
-
 void LMAICreateVC::setupViews()
 {
     if (auto title = lblDescribeTitle.lock())
         title->setText("1. Describe any image");
-    if (auto prompt = txtPrompt.lock()) {
-        prompt->setText("");
-        prompt->setPlaceholder("example: a dog in outer space");
-        prompt->setPlaceholderColor(
-            shell::NamedColors::resolve("ai_text_placholder", ui::DynamicColor(gfx::Color::gray())).value());
-        prompt->setPlaceholderFont(prompt->font());
-    }
-    if (auto suggestions = suggestionCollectionView.lock()) {
-        suggestions->setDataSource(this);
-        suggestions->setDelegate(this);
-    }
-    loadSuggestions();
-    if (auto styles = styleCollectionView.lock()) {
-        styles->setDataSource(this);
-        styles->setDelegate(this);
-    }
-    loadStyles(std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode))));
+    setUpPromptAndStrips(std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode))));
     selectSize(shell::OpenAI_SIZE_TYPE::square);
     if (auto seeAll = btnStyleSeeAll.lock())
         seeAll->setTitle(std::string("See all (448)"));

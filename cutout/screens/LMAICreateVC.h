@@ -47,7 +47,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void onCreate();
     void selectSize(shell::OpenAI_SIZE_TYPE);

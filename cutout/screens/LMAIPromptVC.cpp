@@ -18,6 +18,7 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
+#include "shell/NamedColors.h"
 
 using namespace aiviews;
 
@@ -164,6 +165,30 @@ void LMAIPromptVC::onSeeAllStyles()
     picker->selectedStyle = mSelectedStyle;
     picker->isStickerMode = picksStickerStyles();
     present(picker, true);
+}
+
+void LMAIPromptVC::viewWillDisappear(bool)
+{
+    hideKeyboard();
+}
+
+void LMAIPromptVC::setUpPromptAndStrips(const std::string& styleTag)
+{
+    if (auto prompt = txtPrompt.lock()) {
+        prompt->setText("");
+        prompt->setPlaceholder("example: a dog in outer space");
+        prompt->setPlaceholderColor(
+            shell::NamedColors::resolve("ai_text_placholder", ui::DynamicColor(gfx::Color::gray())).value());
+        prompt->setPlaceholderFont(prompt->font());
+    }
+    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
+        if (auto view = weak->lock()) {
+            view->setDataSource(this);
+            view->setDelegate(this);
+        }
+    }
+    loadSuggestions();
+    loadStyles(styleTag);
 }
 
 void LMAIPromptVC::loadSuggestions()

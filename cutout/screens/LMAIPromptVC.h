@@ -57,11 +57,17 @@ public:
     std::optional<gfx::Size> collectionViewSizeForItem(
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
+    // The keyboard goes with the screen.
+    void viewWillDisappear(bool animated) override;
+
 protected:
     // Lays out, from `y` down on `root`, the prompt with Clear and Done, the strip of suggested words, and the
     // style strip under `styleTitle` with its "See all" button (returned); `y` ends below the style strip.
     Ref<ui::Button> addPromptAndStrips(
         ui::View& root, double& y, const std::string& styleTitle, const std::string& seeAllTitle);
+    // The prompt emptied with its example placeholder, both strips fed by this screen, then the suggested words
+    // and the styles of `styleTag` loaded.
+    void setUpPromptAndStrips(const std::string& styleTag);
     // The suggested words: those already fetched at once, then the service's.
     void loadSuggestions();
     // The strip's styles of `tag`: from the cache, else from the service.

@@ -21,10 +21,7 @@ void LMCutoutIntroVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inp
 void LMCutoutIntroVC::viewDidLoad()
 {
     ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = ui::Button::create(ui::ButtonType::System);
-    m_backButton->setTitle("Back");
-    m_backButton->setAccessibilityIdentifier("cutoutIntroBack");
-    m_backButton->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    m_backButton = makeCutoutTextButton("Back", "cutoutIntroBack", [this] { onBack(); });
     view().addSubview(m_backButton);
     viewVideo = ui::View::create({});
     viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");

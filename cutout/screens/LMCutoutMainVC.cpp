@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cutout/screens/CutoutScreenParts.h"
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
@@ -24,13 +25,10 @@ constexpr double kPreviewSide = 100;
 
 Ref<ui::Button> makeButton(const char* title, const char* identifier, std::function<void()> action)
 {
-    auto button = ui::Button::create(ui::ButtonType::System);
-    button->setTitle(title);
+    auto button = makeCutoutTextButton(title, identifier, std::move(action));
     button->setTitleLabelFont(text::Font::systemFont(16));
     button->setTitleColor(ui::DynamicColor::label());
     button->setTitleColor(ui::DynamicColor::systemBlue(), ui::ControlState::Selected);
-    button->setAccessibilityIdentifier(identifier);
-    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return button;
 }
 

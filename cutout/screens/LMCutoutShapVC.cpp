@@ -78,16 +78,10 @@ void LMCutoutShapVC::loadView()
 {
     LMCutoutBaseVC::loadView();
     ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_cancelButton = ui::Button::create(ui::ButtonType::System);
-    m_cancelButton->setTitle("Cancel");
-    m_cancelButton->setAccessibilityIdentifier("shapeCancel");
-    m_cancelButton->addAction([this](ui::Control&) { clickOnCancelButton(); }, ui::ControlEvent::TouchUpInside);
+    m_cancelButton = makeCutoutTextButton("Cancel", "shapeCancel", [this] { clickOnCancelButton(); });
     view().addSubview(m_cancelButton);
-    m_okButton = ui::Button::create(ui::ButtonType::System);
-    m_okButton->setTitle("OK");
+    m_okButton = makeCutoutTextButton("OK", "shapeOK", [this] { clickOnOKButton(); });
     m_okButton->setTitleLabelFont(text::Font::boldSystemFont(17));
-    m_okButton->setAccessibilityIdentifier("shapeOK");
-    m_okButton->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
     view().addSubview(m_okButton);
 
     contentView = ui::View::create({});

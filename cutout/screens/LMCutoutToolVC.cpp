@@ -70,10 +70,7 @@ void LMCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inpu
 void LMCutoutToolVC::viewDidLoad()
 {
     ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = ui::Button::create(ui::ButtonType::System);
-    m_backButton->setTitle("Back");
-    m_backButton->setAccessibilityIdentifier("cutoutToolBack");
-    m_backButton->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
+    m_backButton = makeCutoutTextButton("Back", "cutoutToolBack", [this] { onBackAction(); });
     view().addSubview(m_backButton);
     viewVideo = ui::View::create({});
     viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");

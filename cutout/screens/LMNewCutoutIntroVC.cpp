@@ -38,10 +38,7 @@ void LMNewCutoutIntroVC::viewDidLoad()
         base::log("LMNewCutoutIntroVC: the intro flag could not be written; it holds for this run");
 
     ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = ui::Button::create(ui::ButtonType::System);
-    m_backButton->setTitle("Back");
-    m_backButton->setAccessibilityIdentifier("cutoutIntroBack");
-    m_backButton->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    m_backButton = makeCutoutTextButton("Back", "cutoutIntroBack", [this] { onBack(); });
     view().addSubview(m_backButton);
 
     m_picture = ui::ImageView::create(photoedit::bundleImageNamed("home_tool_background_eraser"));

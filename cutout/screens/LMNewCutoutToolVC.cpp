@@ -5,6 +5,7 @@
 #include "cutout/LMCutoutHelper.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/LMCutoutProAPIHelper.h"
+#include "cutout/screens/CutoutScreenParts.h"
 #include "photoedit/BundleImages.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -59,11 +60,8 @@ void LMNewCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& i
 void LMNewCutoutToolVC::viewDidLoad()
 {
     view().setBackgroundColor(kBackground);
-    m_btnBack = ui::Button::create(ui::ButtonType::System);
-    m_btnBack->setTitle("Back");
+    m_btnBack = makeCutoutTextButton("Back", "cutoutBack", [this] { onBackAction(); });
     m_btnBack->setTitleColor(gfx::Color::white());
-    m_btnBack->setAccessibilityIdentifier("cutoutBack");
-    m_btnBack->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
     view().addSubview(m_btnBack);
     m_lblTitle = ui::Label::create();
     m_lblTitle->setText("Cut Out");
@@ -101,14 +99,11 @@ void LMNewCutoutToolVC::viewDidLoad()
         view().addSubview(option.view);
     }
 
-    m_btnNext = ui::Button::create(ui::ButtonType::System);
-    m_btnNext->setTitle("Next");
+    m_btnNext = makeCutoutTextButton("Next", "cutoutNext", [this] { onNext(); });
     m_btnNext->setTitleColor(gfx::Color::black());
     m_btnNext->setTitleLabelFont(text::Font::boldSystemFont(17));
     m_btnNext->setBackgroundColor(kAccent);
     m_btnNext->layer().setCornerRadius(kNextHeight / 2);
-    m_btnNext->setAccessibilityIdentifier("cutoutNext");
-    m_btnNext->addAction([this](ui::Control&) { onNext(); }, ui::ControlEvent::TouchUpInside);
     view().addSubview(m_btnNext);
 
     selectMode(Custom);

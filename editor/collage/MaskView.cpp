@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/AddPhotoButton.h"
 #include "editor/HapticFeedback.h"
+#include "editor/PhotoSlotSetup.h"
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/BundleImages.h"
@@ -43,31 +43,7 @@ void MaskView::initWithFrame()
     m_hasContentInset = false;
     m_isActiveState = false;
 
-    WeakRef<ui::View> weak = weak_from_this();
-    m_btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
-        if (auto view = weak.lock())
-            static_cast<MaskView&>(*view).clickAddPhotoButton();
-    });
-
-    setupImageView(contentView.get());
-
-    auto action = [weak](void (MaskView::*handler)(ui::GestureRecognizer&)) {
-        return [weak, handler](ui::GestureRecognizer& recognizer) {
-            if (auto view = weak.lock())
-                (static_cast<MaskView&>(*view).*handler)(recognizer);
-        };
-    };
-    auto pan = ui::PanGestureRecognizer::create(action(&MaskView::panDetected));
-    pan->setMinimumNumberOfTouches(1);
-    pan->setMaximumNumberOfTouches(1);
-    addGestureRecognizer(pan);
-    auto pinch = ui::PinchGestureRecognizer::create(action(&MaskView::pinchDetected));
-    pinch->setDelegate(this);
-    addGestureRecognizer(pinch);
-    auto rotation = ui::RotationGestureRecognizer::create(action(&MaskView::rotationDetected));
-    rotation->setDelegate(this);
-    addGestureRecognizer(rotation);
-    addGestureRecognizer(ui::LongPressGestureRecognizer::create(action(&MaskView::longPressDetected)));
+    m_btnAddPhoto = setUpPhotoSlot(*this);
 }
 
 void MaskView::setupContentView()

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "editor/AddPhotoButton.h"
 #include "editor/HapticFeedback.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/PhotoSlotSetup.h"
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/BundleImages.h"
@@ -60,33 +60,9 @@ void LMHotspotView::initWithFrame()
     m_hasContentInset = false;
     m_isActiveState = false;
 
-    WeakRef<ui::View> weak = weak_from_this();
-    m_btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
-        if (auto view = weak.lock())
-            static_cast<LMHotspotView&>(*view).clickAddPhotoButton();
-    });
-
-    setupImageView(contentView.get());
-
-    auto action = [weak](void (LMHotspotView::*handler)(ui::GestureRecognizer&)) {
-        return [weak, handler](ui::GestureRecognizer& recognizer) {
-            if (auto view = weak.lock())
-                (static_cast<LMHotspotView&>(*view).*handler)(recognizer);
-        };
-    };
-    auto pan = ui::PanGestureRecognizer::create(action(&LMHotspotView::panDetected));
-    pan->setMinimumNumberOfTouches(1);
-    pan->setMaximumNumberOfTouches(1);
-    addGestureRecognizer(pan);
-    auto pinch = ui::PinchGestureRecognizer::create(action(&LMHotspotView::pinchDetected));
-    pinch->setDelegate(this);
-    addGestureRecognizer(pinch);
-    auto rotation = ui::RotationGestureRecognizer::create(action(&LMHotspotView::rotationDetected));
-    rotation->setDelegate(this);
-    addGestureRecognizer(rotation);
-    addGestureRecognizer(ui::LongPressGestureRecognizer::create(action(&LMHotspotView::longPressDetected)));
-    addGestureRecognizer(ui::TapGestureRecognizer::create(action(&LMHotspotView::tapDetected)));
-    auto doubleTap = ui::TapGestureRecognizer::create(action(&LMHotspotView::doubleTapDetected));
+    m_btnAddPhoto = setUpPhotoSlot(*this);
+    addGestureRecognizer(ui::TapGestureRecognizer::create(slotAction(*this, &LMHotspotView::tapDetected)));
+    auto doubleTap = ui::TapGestureRecognizer::create(slotAction(*this, &LMHotspotView::doubleTapDetected));
     doubleTap->setNumberOfTapsRequired(2);
     addGestureRecognizer(doubleTap);
 

@@ -47,7 +47,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 double before = o.shadowDistance();
                 o.setShadowDistance(8);
                 o.updateDropShadow();
-                o.backupShadowDistance(before);
+                o.backupShadowValue(LMShadowValue::distance, before);
             },
             [&](LMImageObjectView& o) {
                 return number(o.shadowDistance()) + " " + number(o.contentView->layer().shadowOffset().width);
@@ -64,21 +64,21 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
             [](LMImageObjectView& o) {
                 double before = o.shadowAngle();
                 o.setShadowAngle(1);
-                o.backupShadowAngle(before);
+                o.backupShadowValue(LMShadowValue::angle, before);
             },
             [&](LMImageObjectView& o) { return number(o.shadowAngle()); } },
         { "shadow opacity", LMBackupType::graphic_shadow_opacity,
             [](LMImageObjectView& o) {
                 double before = o.shadowOpacity();
                 o.setShadowOpacity(0.2);
-                o.backupShadowOpacity(before);
+                o.backupShadowValue(LMShadowValue::opacity, before);
             },
             [&](LMImageObjectView& o) { return number(o.shadowOpacity()); } },
         { "shadow radius", LMBackupType::graphic_shadow_radius,
             [](LMImageObjectView& o) {
                 double before = o.shadowRadius();
                 o.setShadowRadius(9);
-                o.backupShadowRadius(before);
+                o.backupShadowValue(LMShadowValue::radius, before);
             },
             [&](LMImageObjectView& o) {
                 return number(o.shadowRadius()) + number(o.contentView->layer().shadowRadius());

@@ -70,7 +70,7 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
             double before = object->shadowDistance();
             object->setShadowDistance(7);
             object->updateDropShadow();
-            object->backupShadowDistance(before);
+            object->backupShadowValue(LMShadowValue::distance, before);
         },
         [&] {
             auto color = object->fillColor;

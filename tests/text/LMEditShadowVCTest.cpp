@@ -9,16 +9,17 @@ namespace {
 
 struct RecordingOwner : LMEditShadowVCDelegate {
     std::vector<std::string> reports;
-    void add(const char* name, double value) { reports.push_back(std::string(name) + " " + std::to_string(value)); }
+    void add(const std::string& name, double value)
+    {
+        reports.push_back(std::string(name) + " " + std::to_string(value));
+    }
     void shadowColorDidChange(gfx::Color) override { reports.push_back("color"); }
-    void shadowDistanceDidChange(double v) override { add("distance", v); }
-    void shadowAngleDidChange(double v) override { add("angle", v); }
-    void shadowOpacityDidChange(double v) override { add("opacity", v); }
-    void shadowRadiusDidChange(double v) override { add("radius", v); }
-    void shadowDistanceDidEnd(double v) override { add("distanceEnd", v); }
-    void shadowAngleDidEnd(double v) override { add("angleEnd", v); }
-    void shadowOpacityDidEnd(double v) override { add("opacityEnd", v); }
-    void shadowRadiusDidEnd(double v) override { add("radiusEnd", v); }
+    void shadowValueDidChange(LMShadowValue which, double v) override { add(name(which), v); }
+    void shadowValueDidEnd(LMShadowValue which, double v) override { add(name(which) + "End", v); }
+    static std::string name(LMShadowValue which)
+    {
+        return shadowEntry(which, std::array<std::string, 4> { "distance", "angle", "opacity", "radius" });
+    }
 };
 
 Ref<LMEditShadowVC> panel(Ref<RecordingOwner> owner, double distance)

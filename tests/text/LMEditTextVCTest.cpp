@@ -159,8 +159,8 @@ TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)
 
 TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
 {
-    panel->shadowDistanceDidChange(6);
-    panel->shadowDistanceDidEnd(0);
+    panel->shadowValueDidChange(LMShadowValue::distance, 6);
+    panel->shadowValueDidEnd(LMShadowValue::distance, 0);
     EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(panel->btnShadowColor->alpha(), 1.0);
     object->backupManager->undo();

@@ -293,7 +293,7 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
             [&] {
                 object->_shadowDistance = 5;
                 object->updateShadow();
-                object->backupShadowDistance(0);
+                object->backupShadowValue(LMShadowValue::distance, 0);
             },
             [&] {
                 return std::to_string(object->enableShadow())
@@ -304,21 +304,21 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 double before = object->_shadowAngle;
                 object->_shadowAngle = 2;
                 object->updateShadow();
-                object->backupShadowAngle(before);
+                object->backupShadowValue(LMShadowValue::angle, before);
             },
             [&] { return object->contentView->layer().shadowOffset().toString(); } },
         { "shadow opacity",
             [&] {
                 double before = object->_shadowOpacity;
                 object->setShadowOpacity(0.3);
-                object->backupShadowOpacity(before);
+                object->backupShadowValue(LMShadowValue::opacity, before);
             },
             [&] { return std::to_string(object->contentView->layer().shadowOpacity()); } },
         { "shadow radius",
             [&] {
                 double before = object->_shadowRadius;
                 object->setShadowRadius(9);
-                object->backupShadowRadius(before);
+                object->backupShadowValue(LMShadowValue::radius, before);
             },
             [&] { return std::to_string(object->contentView->layer().shadowRadius()); } },
         { "background on",

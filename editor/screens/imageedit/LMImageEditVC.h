@@ -204,14 +204,8 @@ public:
     void onChangeBackground();
     void onEditShadow();
     void shadowColorDidChange(gfx::Color) override;
-    void shadowDistanceDidChange(double) override;
-    void shadowAngleDidChange(double) override;
-    void shadowOpacityDidChange(double) override;
-    void shadowRadiusDidChange(double) override;
-    void shadowDistanceDidEnd(double) override;
-    void shadowAngleDidEnd(double) override;
-    void shadowOpacityDidEnd(double) override;
-    void shadowRadiusDidEnd(double) override;
+    void shadowValueDidChange(LMShadowValue, double value) override;
+    void shadowValueDidEnd(LMShadowValue, double begin) override;
 
     // The crop screen the CROP tool opens hands the cropped picture back here.
     unsigned answeredOperations() const override;

@@ -165,7 +165,7 @@ bool LMImageEditVC::styleSliderEnded(kit::RangeSlider& slider)
             object->backupOutlineWidth(m_beginValue);
     } else if (&slider == m_shadowSlider.get()) {
         if (object)
-            object->backupShadowDistance(m_beginValue);
+            object->backupShadowValue(LMShadowValue::distance, m_beginValue);
     } else {
         return false;
     }
@@ -274,59 +274,35 @@ void LMImageEditVC::shadowColorDidChange(gfx::Color color)
     applyShadowColor(color);
 }
 
-void LMImageEditVC::shadowDistanceDidChange(double value)
+void LMImageEditVC::shadowValueDidChange(LMShadowValue which, double value)
 {
-    if (auto object = m_stickerObjectView.lock()) {
+    auto object = m_stickerObjectView.lock();
+    if (!object)
+        return;
+    switch (which) {
+    case LMShadowValue::distance:
         object->setShadowDistance(value);
         object->updateDropShadow();
         refreshShadowControls(true);
-    }
-}
-
-void LMImageEditVC::shadowAngleDidChange(double value)
-{
-    if (auto object = m_stickerObjectView.lock()) {
+        break;
+    case LMShadowValue::angle:
         object->setShadowAngle(value);
         object->updateDropShadow();
-    }
-}
-
-void LMImageEditVC::shadowOpacityDidChange(double value)
-{
-    if (auto object = m_stickerObjectView.lock())
+        break;
+    case LMShadowValue::opacity:
         object->setShadowOpacity(value);
-}
-
-void LMImageEditVC::shadowRadiusDidChange(double value)
-{
-    if (auto object = m_stickerObjectView.lock()) {
+        break;
+    case LMShadowValue::radius:
         object->setShadowRadius(value);
         object->updateDropShadow();
+        break;
     }
 }
 
-void LMImageEditVC::shadowDistanceDidEnd(double begin)
+void LMImageEditVC::shadowValueDidEnd(LMShadowValue which, double begin)
 {
     if (auto object = m_stickerObjectView.lock())
-        object->backupShadowDistance(begin);
-}
-
-void LMImageEditVC::shadowAngleDidEnd(double begin)
-{
-    if (auto object = m_stickerObjectView.lock())
-        object->backupShadowAngle(begin);
-}
-
-void LMImageEditVC::shadowOpacityDidEnd(double begin)
-{
-    if (auto object = m_stickerObjectView.lock())
-        object->backupShadowOpacity(begin);
-}
-
-void LMImageEditVC::shadowRadiusDidEnd(double begin)
-{
-    if (auto object = m_stickerObjectView.lock())
-        object->backupShadowRadius(begin);
+        object->backupShadowValue(which, begin);
 }
 
 void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
