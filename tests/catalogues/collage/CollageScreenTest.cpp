@@ -54,7 +54,8 @@ CollageScreenTest::~CollageScreenTest()
     hooks.clear();
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
-    shell::AppData::shared().assetsJsonObj.reset();
+    shell::AppData::shared().assetsJsonObj = assetsBefore;
+    shell::AppData::shared().featuredAssetsJSON = featuredBefore;
     // The meme collage list sets the segmented controls' look for the rest of the run.
     ui::SegmentedControl::resetDefaultTitleTextAttributes();
     projectStores.clear();

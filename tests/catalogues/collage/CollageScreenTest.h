@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
 #include "tests/support/TempHome.h"
 
 class CollageView;
@@ -37,6 +39,9 @@ protected:
     ui::ViewController* presented() const;
 
     testing_support::TempHome home;
+    // The catalogues the rest of the run finds in AppData, put back when the test ends.
+    base::Json featuredBefore = shell::AppData::shared().featuredAssetsJSON;
+    std::optional<base::Json> assetsBefore = shell::AppData::shared().assetsJsonObj;
     base::ScopedFixedNow now { base::Date(1'700'000'000.0) };
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };

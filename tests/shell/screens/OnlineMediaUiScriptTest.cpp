@@ -188,7 +188,14 @@ protected:
         services_testing::resetGifServices();
         FeaturedGifs::reset();
         projectStores.clear();
+        // The fake service's categories would stand in for the bundle's in the tests after this one.
+        auto& app = shell::AppData::shared();
+        app.setCategoryList(shell::AppData::CategoryListField::Background, backgroundsBefore);
+        app.setCategoryList(shell::AppData::CategoryListField::Graphic, graphicsBefore);
     }
+
+    std::vector<shell::LMAssetCategory> backgroundsBefore = shell::AppData::shared().backgroundCategoryList();
+    std::vector<shell::LMAssetCategory> graphicsBefore = shell::AppData::shared().graphicCategoryList();
 
     // The ready web API with pictures worth looking at: a bundled animated GIF, a real clip and coloured
     // thumbnails; every service host of the configuration is the fake's.
