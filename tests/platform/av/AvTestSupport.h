@@ -159,7 +159,7 @@ inline base::Expected<void> writeSoundOnly(const std::filesystem::path& path, in
     return writer->finishWriting();
 }
 
-// A clip of the spec written into the folder: its path (and a failure of the test when it could not be written).
+// The described clip written into the folder: its path (and a failure of the test when it could not be written).
 inline std::filesystem::path clipIn(
     const std::filesystem::path& folder, const ClipSpec& spec, const std::string& name = "clip.mp4")
 {
