@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <cairo.h>
 
@@ -178,24 +180,36 @@ namespace {
 
 namespace {
 
-    std::vector<KeptPicture*>& keptPictures()
+    // Pictures are kept by whichever thread draws their layers: the window's on the main thread, an export's
+    // own layers on its thread. Each thread counts and lets go of its own only, so a window frame never takes a
+    // picture from under an export drawing with it.
+    struct KeptPictures {
+        std::mutex mutex;
+        std::vector<KeptPicture*> all;
+    };
+
+    KeptPictures& keptPictures()
     {
-        static std::vector<KeptPicture*> all;
-        return all;
+        static auto* shared = new KeptPictures;
+        return *shared;
     }
 
 } // namespace
 
 KeptPicture::KeptPicture()
     : seenFrame(frame)
+    , m_owner(std::this_thread::get_id())
 {
-    keptPictures().push_back(this);
+    auto& kept = keptPictures();
+    std::lock_guard lock(kept.mutex);
+    kept.all.push_back(this);
 }
 
 KeptPicture::~KeptPicture()
 {
-    auto& all = keptPictures();
-    all.erase(std::find(all.begin(), all.end(), this));
+    auto& kept = keptPictures();
+    std::lock_guard lock(kept.mutex);
+    kept.all.erase(std::find(kept.all.begin(), kept.all.end(), this));
 }
 
 void KeptPicture::release()
@@ -211,18 +225,24 @@ void KeptPicture::startFrame()
 
 void KeptPicture::releaseUnseen(std::uint64_t frames)
 {
-    for (auto* kept : keptPictures()) {
-        if (kept->seenFrame + frames < frame && (kept->picture || kept->bitmap))
-            kept->release();
+    auto& kept = keptPictures();
+    auto self = std::this_thread::get_id();
+    std::lock_guard lock(kept.mutex);
+    for (auto* picture : kept.all) {
+        if (picture->m_owner == self && picture->seenFrame + frames < frame && (picture->picture || picture->bitmap))
+            picture->release();
     }
 }
 
 std::size_t KeptPicture::heldBytes()
 {
+    auto& kept = keptPictures();
+    auto self = std::this_thread::get_id();
+    std::lock_guard lock(kept.mutex);
     std::size_t bytes = 0;
-    for (auto* kept : keptPictures()) {
-        if (kept->bitmap) {
-            auto size = kept->bitmap->pixelSize();
+    for (auto* picture : kept.all) {
+        if (picture->m_owner == self && picture->bitmap) {
+            auto size = picture->bitmap->pixelSize();
             bytes += std::size_t(size.width) * std::size_t(size.height) * 4;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Ref.h"
@@ -23,7 +24,7 @@ namespace ui {
 // A picture kept only while something animates (what lies below an animation, a fading or a sliding
 // subtree). Each frame marks those of layers still animating in the window; one not marked for a few frames (its
 // layer left the window, was hidden under a hidden ancestor, or stopped animating outside the damage) lets go of
-// its memory. Main thread.
+// its memory. Each belongs to the thread that made it, whose frames alone count for it.
 struct KeptPicture {
     KeptPicture();
     virtual ~KeptPicture();
@@ -39,13 +40,16 @@ struct KeptPicture {
     // Lets go of the picture and what it was drawn for, so the next drawing makes it afresh.
     virtual void release();
 
-    // Counts a frame of the window; pictures not seen for more than `frames` frames let go.
+    // Counts a frame of the window; the calling thread's pictures not seen for more than `frames` frames let go.
     static void startFrame();
     static void releaseUnseen(std::uint64_t frames);
-    // Bytes of the pictures held now, for tests and benchmarks.
+    // Bytes of the calling thread's pictures held now, for tests and benchmarks.
     static std::size_t heldBytes();
 
-    static inline std::uint64_t frame { 1 };
+    static inline std::atomic<std::uint64_t> frame { 1 };
+
+private:
+    std::thread::id m_owner;
 };
 
 // What a layer draws below its first animating sublayer (its background, content and the still sublayers

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -653,6 +655,51 @@ namespace {
                 EXPECT_TRUE(slide.matchesPlainRepaint());
             }
         }
+    }
+
+    TEST(HiddenLayersTest, PicturesAnotherThreadKeepsStayThroughTheWindowsFrames)
+    {
+        // An export draws its own layers on its own thread while the window keeps painting: the window's
+        // frames must not take the export's pictures from under it.
+        struct Export {
+            Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.9, 0.8, 0.1));
+            Ref<Layer> cover = solid({ 10, 10, 50, 30 }, gfx::Color::white());
+
+            Export()
+            {
+                cover->addSublayer(solid({ 20, 10, 12, 12 }, gfx::Color(0.1, 0.6, 0.9)));
+                root->addSublayer(cover);
+                auto fade = BasicAnimation::create("opacity");
+                fade->setFromValue(1.0);
+                fade->setToValue(0.0);
+                fade->setDuration(1);
+                fade->setBeginTime(kAnimationBeginTimeAtZero);
+                cover->addAnimation(fade, "fade");
+            }
+        };
+        std::optional<Export> exported;
+        std::size_t kept = 0;
+        auto onExportThread = [](auto work) { std::thread(work).join(); };
+        onExportThread([&] {
+            exported.emplace();
+            for (double time : { 0.1, 0.2 })
+                ui::testing::renderLayer(*exported->root, { 80, 60 }, 2, time);
+            kept = KeptPicture::heldBytes();
+        });
+        ASSERT_GT(kept, 0u);
+
+        Fade fade;
+        for (int frame = 0; frame < 4; ++frame)
+            fade.frame();
+
+        onExportThread([&] {
+            EXPECT_EQ(KeptPicture::heldBytes(), kept);
+            auto made = FadeCache::drawCount.load();
+            auto image = ui::testing::renderLayer(*exported->root, { 80, 60 }, 2, 0.3);
+            EXPECT_EQ(FadeCache::drawCount.load(), made);
+            EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported->root, { 80, 60 }, 2, 0.3), 1));
+            exported.reset();
+        });
     }
 
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
