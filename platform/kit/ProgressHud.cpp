@@ -52,6 +52,20 @@ namespace {
         return slot;
     }
 
+    // The HUD's layer covers the window only while its cover shows: without one it draws its box alone, so a
+    // fade of the HUD changes (and repaints) the box's pixels rather than the whole window's.
+    class HudLayer final : public ui::Layer {
+    public:
+        gfx::Rect box;
+
+        gfx::Rect contentExtent(const ui::LayerState& state) const override
+        {
+            if (state.backgroundColor && state.backgroundColor->alpha > 0)
+                return Layer::contentExtent(state);
+            return box.intersection(state.bounds);
+        }
+    };
+
     // Three quarters of a ring, turned by a repeating animation.
     class FlatSpinner final : public ui::View {
     public:
@@ -226,7 +240,7 @@ void ProgressHud::present(Kind kind, std::string status, double progress)
 }
 
 ProgressHud::ProgressHud(gfx::Rect frame)
-    : View(frame)
+    : View(frame, base::makeRef<HudLayer>())
 {
     setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setAccessibilityIdentifier("progressHud");
@@ -342,6 +356,10 @@ void ProgressHud::layoutSubviews()
         height += kCancelHeight;
     }
     m_box = { std::round(b.midX() - width / 2), std::round(b.midY() - height / 2), width, height };
+    if (auto& hudLayer = static_cast<HudLayer&>(layer()); hudLayer.box != m_box) {
+        hudLayer.box = m_box;
+        setNeedsDisplay();
+    }
     // Alone, the ring sits in the middle of what Cancel leaves of the box.
     double ringTop = m_status.empty() ? m_box.minY() + (height - (cancellable ? kCancelHeight : 0) - kRingDiameter) / 2
                                       : m_box.minY() + kBoxPadding;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/ui/TouchDriver.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace {
@@ -154,6 +160,66 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
         EXPECT_FALSE(ProgressHud::isCancelOffered());
         ProgressHud::dismiss();
         loop.advance(1);
+    }
+}
+
+// Frames of the HUD fading in over a screen, its spinner turning, then growing for a status and a Cancel: each
+// frame is the plain repaint's, and without a cover only the box's room is repainted, not the window.
+TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyItsBox)
+{
+    struct Case {
+        ProgressHudMaskType mask;
+        bool boxOnly;
+    } cases[] = { { ProgressHudMaskType::None, true }, { ProgressHudMaskType::Black, false } };
+    gfx::Size size = window->bounds().size;
+    auto repaint = [&] {
+        ui::LayerRenderer::drawsEverything = true;
+        auto image = ui::testing::renderLayer(window->layer(), size, 1, loop.now());
+        ui::LayerRenderer::drawsEverything = false;
+        return image;
+    };
+    auto rgba = [](const gfx::Image& image) {
+        auto pixels = image.pixelSize();
+        std::vector<uint8_t> bytes(size_t(pixels.width) * pixels.height * 4);
+        image.copyRGBA(bytes.data(), size_t(pixels.width) * 4, gfx::AlphaFormat::Premultiplied);
+        return bytes;
+    };
+    button->setBackgroundColor(gfx::Color(0.2, 0.5, 0.8));
+    for (auto c : cases) {
+        SCOPED_TRACE(int(c.mask));
+        ProgressHud::setDefaultMaskType(c.mask);
+        ui::Compositor compositor(loop.loop(), window->layer().shared_from_this(), size, 1);
+        compositor.renderFrame();
+        ProgressHud::show();
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            compositor.renderFrame();
+            EXPECT_TRUE(rgba(*compositor.frameBuffer()->makeImage()) == rgba(*repaint()));
+            gfx::Rect box = ProgressHud::current()->boxFrame();
+            for (auto rect : compositor.lastDamage()) {
+                if (c.boxOnly) {
+                    EXPECT_TRUE(box.insetBy(-4, -4).contains(rect.toRect())) << rect.x << "," << rect.y;
+                }
+            }
+        };
+        for (int frame = 0; frame < 6; ++frame) {
+            loop.advance(ProgressHud::kFadeDuration / 4);
+            check("fading in");
+        }
+        gfx::Rect small = ProgressHud::current()->boxFrame();
+        ProgressHud::showWithStatus("Saving the project and the picture...");
+        auto offer = ProgressHud::offerCancel([] {});
+        loop.advance(0.02);
+        check("grown");
+        EXPECT_GT(ProgressHud::current()->boxFrame().size.height, small.size.height);
+        offer.reset();
+        ProgressHud::show();
+        loop.advance(0.02);
+        check("shrunk");
+        ProgressHud::dismiss();
+        loop.advance(1);
+        compositor.renderFrame();
+        EXPECT_TRUE(rgba(*compositor.frameBuffer()->makeImage()) == rgba(*repaint())) << "gone";
     }
 }
 
