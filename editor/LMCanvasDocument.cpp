@@ -7,6 +7,7 @@
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FinishedBitmap.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -171,9 +172,8 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
         m_canvas.layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
         if (bitmap.hasValue()) {
-            auto& context = *bitmap.value();
-            m_canvas.viewMainImageContainer()->layer().renderInContext(context.context());
-            drawn = context.makeImage();
+            m_canvas.viewMainImageContainer()->layer().renderInContext(bitmap.value()->context());
+            drawn = gfx::finishBitmap(std::move(bitmap.value()));
         }
     }
     if (firstFrameView)

@@ -19,6 +19,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FinishedBitmap.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -133,7 +134,7 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
     auto& context = bitmap.value()->context();
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
     canvas.viewMainImageContainer()->layer().renderInContext(context);
-    return bitmap.value()->makeImage();
+    return gfx::finishBitmap(std::move(bitmap.value()));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FinishedBitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,25 @@ TEST(BitmapContextTest, ImagesAreSnapshots)
     EXPECT_EQ(first->pixelAt(20, 20), (Pixel { 0, 0, 0, 0 }));
     EXPECT_EQ(first->size(), Size(40, 30));
     EXPECT_EQ(bitmap->readPixel(5, 5), (Pixel { 0, 0, 255, 255 }));
+}
+
+// A finished bitmap's picture is the snapshot makeImage gives, at the same scale, size and alpha, for clear and
+// opaque bitmaps alike.
+TEST(BitmapContextTest, AFinishedBitmapsPictureIsItsSnapshot)
+{
+    for (auto opaque : { Opaque::No, Opaque::Yes }) {
+        SCOPED_TRACE(int(opaque));
+        auto bitmap = BitmapContext::create({ 40, 30 }, 2, opaque).valueOrFixme();
+        bitmap->context().setFillColor(Color(1, 0, 0, 0.5));
+        bitmap->context().fillRect({ 0, 0, 10, 10 });
+        Ref<Image> snapshot = bitmap->makeImage();
+        Ref<Image> finished = finishBitmap(std::move(bitmap));
+        EXPECT_EQ(finished->size(), snapshot->size());
+        EXPECT_EQ(finished->scale(), 2);
+        EXPECT_EQ(finished->hasAlpha(), snapshot->hasAlpha());
+        for (auto [x, y] : { std::pair(5, 5), std::pair(19, 19), std::pair(20, 20), std::pair(79, 59) })
+            EXPECT_EQ(finished->pixelAt(x, y), snapshot->pixelAt(x, y)) << x << "," << y;
+    }
 }
 
 TEST(BitmapContextTest, ImagesDrawnIntoANewBitmapInBandsLookLikeOneDrawing)
