@@ -76,11 +76,11 @@ void shareRows()
     auto share = figures.find("BM_ShareCanvasOf30ObjectsToSaveScreen");
     auto encodes = figures.find("BM_PngEncodesOfShareOf30Objects");
     if (share != figures.end() && encodes != figures.end()) {
-        // Not met. Frame by frame, the Share is: the progress HUD's first frame (about 65 ms: its own shadow is
-        // blurred once), its fade-in over the 0.3 s save delay (about ten full-window repaints of 8-13 ms: a
-        // fade changes every pixel), the project save (object pictures encoded side by side, 20 ms; thumbnail
-        // and sticker picture 25 ms), the export's render (35 ms) and the save screen sliding in (full-window
-        // frames again). The encodes the floor counts one after another are a small part of it.
+        // Not met. Frame by frame, the Share is: the progress HUD's fade-in and spinner over the 0.3 s save delay
+        // (without a cover only the HUD's box repaints), the project save (object pictures encoded side by
+        // side; thumbnail and sticker picture), the export's render and the save screen sliding in (full-window
+        // frames, the editor below drawn from its kept picture). The encodes the floor counts one after another
+        // are a small part of it.
         double ratio = share->second.realMs / encodes->second.realMs;
         printRow("Share of a 30-object canvas to the save screen", format("%.0f ms", share->second.realMs),
             format("%.0f ms its PNG encodes", encodes->second.realMs), ratio, "1.3x", ratio <= 1.3);
