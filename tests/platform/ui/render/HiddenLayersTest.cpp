@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -677,29 +678,31 @@ namespace {
                 cover->addAnimation(fade, "fade");
             }
         };
-        std::optional<Export> exported;
-        std::size_t kept = 0;
-        auto onExportThread = [](auto work) { std::thread(work).join(); };
-        onExportThread([&] {
-            exported.emplace();
+        // One export thread for the whole export, as a real one: it draws, the window paints, it draws again.
+        std::promise<std::size_t> drawn;
+        std::promise<void> windowPainted;
+        std::thread exportThread([&drawn, painted = windowPainted.get_future()] {
+            Export exported;
             for (double time : { 0.1, 0.2 })
-                ui::testing::renderLayer(*exported->root, { 80, 60 }, 2, time);
-            kept = KeptPicture::heldBytes();
-        });
-        ASSERT_GT(kept, 0u);
+                ui::testing::renderLayer(*exported.root, { 80, 60 }, 2, time);
+            std::size_t kept = KeptPicture::heldBytes();
+            drawn.set_value(kept);
+            painted.wait();
 
-        Fade fade;
-        for (int frame = 0; frame < 4; ++frame)
-            fade.frame();
-
-        onExportThread([&] {
             EXPECT_EQ(KeptPicture::heldBytes(), kept);
             auto made = FadeCache::drawCount.load();
-            auto image = ui::testing::renderLayer(*exported->root, { 80, 60 }, 2, 0.3);
+            auto image = ui::testing::renderLayer(*exported.root, { 80, 60 }, 2, 0.3);
             EXPECT_EQ(FadeCache::drawCount.load(), made);
-            EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported->root, { 80, 60 }, 2, 0.3), 1));
-            exported.reset();
+            EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
         });
+        EXPECT_GT(drawn.get_future().get(), 0u);
+        {
+            Fade fade;
+            for (int frame = 0; frame < 4; ++frame)
+                fade.frame();
+        }
+        windowPainted.set_value();
+        exportThread.join();
     }
 
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
