@@ -42,6 +42,8 @@ Ref<LMTemplatesVC> LMTemplatesVC::instantiate()
 }
 
 LMTemplatesVC::LMTemplatesVC()
+    : LMSourcePickerListVC({ LM_DESIGN_SOURCE::_TEMPLATE, LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_PIXABAY,
+        LM_DESIGN_SOURCE::_UNSPLASH, LM_DESIGN_SOURCE::_TENOR_GIF, LM_DESIGN_SOURCE::_STICKER })
 {
     // Everything the chooser opens is a new design started from the home.
     isFromStartPage = true;
@@ -49,8 +51,7 @@ LMTemplatesVC::LMTemplatesVC()
 
 LMTemplatesVC::~LMTemplatesVC()
 {
-    for (auto grid : { mCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
-             backgroundImagesCollectionView, tenorGIFCollectionView, stickersCollectionView }) {
+    for (auto grid : { mCollectionView, backgroundImagesCollectionView, stickersCollectionView }) {
         if (auto strong = grid.lock()) {
             strong->setDataSource(nullptr);
             strong->setDelegate(nullptr);
@@ -113,11 +114,8 @@ void LMTemplatesVC::loadView()
     templateGrid->registerClass<LMTemplateCell>(LMTemplateCell::kReuseIdentifier);
     templateGrid->registerClass<ui::CollectionViewCell>("blankCell");
     auto pixabay = grid(*root, content, "pixabayImagesCollectionView", 10);
-    pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto unsplashGrid = grid(
         *unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight }, "unsplashImagesCollectionView", 10);
-    unsplashGrid->registerCell(LMWebPhotoCell::kReuseIdentifier,
-        [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
     auto credit = ui::Button::create(ui::ButtonType::System, { width - 176, 0, 160, kCreditHeight });
     credit->setTitle(std::string("Photos by Unsplash"));
     credit->setTitleLabelFont(text::Font::systemFont(13));
@@ -129,7 +127,6 @@ void LMTemplatesVC::loadView()
     auto backgrounds = grid(*root, content, "backgroundImagesCollectionView", 20);
     backgrounds->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto tenor = grid(*root, content, "tenorGIFCollectionView", 10);
-    tenor->registerClass<LMTenorGIFCell>(LMTenorGIFCell::kReuseIdentifier);
     auto stickers = grid(*root, content, "stickersCollectionView", 10);
     stickers->registerClass<LMWebPhotoCell>("stickerCell");
     for (auto& view : { pixabay, backgrounds, tenor, stickers })
@@ -140,6 +137,7 @@ void LMTemplatesVC::loadView()
     backgroundImagesCollectionView = backgrounds;
     tenorGIFCollectionView = tenor;
     stickersCollectionView = stickers;
+    registerStockCells();
 
     viewSearchResult = ui::View::create(content);
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
@@ -161,8 +159,8 @@ void LMTemplatesVC::viewDidLayoutSubviews()
 void LMTemplatesVC::viewDidLoad()
 {
     setupSearchViews();
-    setupSourcePicker();
-    setupSourceGrids();
+    setupToolPicker();
+    addPagingFooters();
     loadInitialContent();
     shell::logScreenView("LMTemplatesVC");
 }
@@ -172,34 +170,6 @@ void LMTemplatesVC::setupSearchViews()
     catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
     catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
-}
-
-void LMTemplatesVC::setupSourcePicker()
-{
-    auto picker = toolPickerView.lock();
-    if (!picker)
-        return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    controls::styleTitleStrip(*picker);
-    picker->selectItem(0, false, true, false);
-    picker->reloadData();
-}
-
-void LMTemplatesVC::setupSourceGrids()
-{
-    // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
-    auto self = std::static_pointer_cast<LMTemplatesVC>(shared_from_this());
-    if (auto grid = unsplashImagesCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
-            screen.loadMoreUnsplash();
-        })->setEnabled(true);
-    }
-    if (auto grid = tenorGIFCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
-            screen.loadMoreTenor();
-        })->setEnabled(true);
-    }
 }
 
 void LMTemplatesVC::loadInitialContent()
@@ -231,11 +201,6 @@ void LMTemplatesVC::clickOnBack()
 {
     if (auto* navigation = navigationController())
         navigation->popViewController(true);
-}
-
-void LMTemplatesVC::onUnsplashLogo()
-{
-    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
 }
 
 Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const
@@ -354,35 +319,4 @@ void LMTemplatesVC::loadSource(LM_DESIGN_SOURCE source, bool showProgress)
     default:
         break;
     }
-}
-
-void LMTemplatesVC::selectPickerItem(std::string_view title)
-{
-    size_t index = 0;
-    for (size_t i = 0; i < mTools.size(); ++i) {
-        if (rawValue(mTools[i]) == title) {
-            index = i;
-            break;
-        }
-    }
-    if (auto picker = toolPickerView.lock())
-        picker->selectItem(index, false, true, false);
-}
-
-size_t LMTemplatesVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMTemplatesVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(rawValue(mTools[item]));
-}
-
-void LMTemplatesVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        selectSource(mTools[item]);
 }
