@@ -223,16 +223,6 @@ Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const
     }
 }
 
-LM_DESIGN_SOURCE LMTemplatesVC::sourceOf(const ui::CollectionView& grid) const
-{
-    for (auto source : { LM_DESIGN_SOURCE::_TEMPLATE, LM_DESIGN_SOURCE::_PIXABAY, LM_DESIGN_SOURCE::_UNSPLASH,
-             LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_TENOR_GIF, LM_DESIGN_SOURCE::_STICKER }) {
-        if (gridOf(source).get() == &grid)
-            return source;
-    }
-    return LM_DESIGN_SOURCE::_NONE;
-}
-
 void LMTemplatesVC::hideAllSourceViews()
 {
     for (auto view : { viewTemplatesContainer.lock(), viewUnsplashContainer.lock() }) {

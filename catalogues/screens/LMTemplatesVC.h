@@ -24,7 +24,7 @@ class TableView;
 // services and animated GIFs, one grid per source under a source picker, all searched for the text of one
 // search bar. Each source is searched when first shown after a search; Unsplash and the GIFs page further
 // from their footers. A picked item opens in the editor or the image wizard. Main thread.
-class LMTemplatesVC final : public LMSourcePickerListVC<LM_DESIGN_SOURCE>,
+class LMTemplatesVC final : public LMSourcePickerListVC<LM_DESIGN_SOURCE, LM_DESIGN_SOURCE::_NONE>,
                             public ui::TableViewDataSource,
                             public ui::TableViewDelegate,
                             public ui::SearchBarDelegate {
@@ -75,6 +75,7 @@ public:
     // A new search of every source for `text`, starting with the one on show.
     void search(const std::string& text);
     void selectSource(LM_DESIGN_SOURCE) override;
+    Ref<ui::CollectionView> gridOf(LM_DESIGN_SOURCE) const override;
     void clickOnBack();
 
     // The maker's own sources' loaders: nothing without search text.
@@ -113,8 +114,6 @@ public:
 
     // The edit mode pictures and GIFs open in.
     shell::LM_MODE pickMode() const;
-    Ref<ui::CollectionView> gridOf(LM_DESIGN_SOURCE) const;
-    LM_DESIGN_SOURCE sourceOf(const ui::CollectionView&) const;
 
 protected:
     std::optional<std::string> stockSearchText() const override;

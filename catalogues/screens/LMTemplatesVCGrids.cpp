@@ -31,26 +31,18 @@ std::optional<std::string> textOf(const std::optional<base::Url>& url)
 
 size_t LMTemplatesVC::numberOfItems(ui::CollectionView& grid, size_t)
 {
-    size_t count = 0;
     if (auto stock = stockSourceOf(grid))
-        count = stockCount(*stock);
+        return withEmptyMessage(grid, stockCount(*stock));
     switch (sourceOf(grid)) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         return (templateList ? templateList->templates.size() : 0) + (hasBlankTemplate ? 1 : 0);
     case LM_DESIGN_SOURCE::_BACKGROUND:
-        count = backgroundList.assets.size();
-        break;
+        return withEmptyMessage(grid, backgroundList.assets.size());
     case LM_DESIGN_SOURCE::_STICKER:
-        count = stickerList.assets.size();
-        break;
+        return withEmptyMessage(grid, stickerList.assets.size());
     default:
-        break;
+        return withEmptyMessage(grid, 0);
     }
-    if (count == 0)
-        shell::setEmptyMessage(grid, kNoResultsMessage);
-    else
-        grid.setBackgroundView(nullptr);
-    return count;
 }
 
 Ref<ui::CollectionViewCell> LMTemplatesVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)

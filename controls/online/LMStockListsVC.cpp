@@ -16,6 +16,7 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
+#include "shell/UIKitExtensions.h"
 
 LMStockListsVC::~LMStockListsVC()
 {
@@ -198,6 +199,15 @@ void LMStockListsVC::onGIFDownloaded(const std::optional<base::Url>& file, shell
         return;
     }
     shell::AppData::shared().openEditorWithVideo(file, mode, navigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
+}
+
+size_t LMStockListsVC::withEmptyMessage(ui::CollectionView& grid, size_t count)
+{
+    if (count == 0)
+        shell::setEmptyMessage(grid, kNoResultsMessage);
+    else
+        grid.setBackgroundView(nullptr);
+    return count;
 }
 
 gfx::Size LMStockListsVC::naturalSize(double width, double height)

@@ -87,6 +87,8 @@ protected:
     // From the start page a GIF opens the editor as its MP4.
     void openGIFVideo(const services::LMTenorObject&, shell::LM_MODE);
     void onGIFDownloaded(const std::optional<base::Url>& file, shell::LM_MODE);
+    // The grid's item count; an empty grid says there are no results.
+    static size_t withEmptyMessage(ui::CollectionView&, size_t count);
     // A picture's size for the waterfall layout: 1 x 1 where a side is not known.
     static gfx::Size naturalSize(double width, double height);
     // Forgets the three lists' results and pages for a new search.
@@ -128,12 +130,22 @@ private:
         const std::optional<std::string>& next, bool showProgress);
 };
 
-// A stock-list screen whose source picker lists the sources of `Source`, titled by their raw values.
-template<typename Source> class LMSourcePickerListVC : public LMStockListsVC {
+// A stock-list screen whose source picker lists the sources of `Source`, titled by their raw values, each
+// shown in its own grid; `kNone` is no source.
+template<typename Source, Source kNone> class LMSourcePickerListVC : public LMStockListsVC {
 public:
     std::vector<Source> mTools;
 
     virtual void selectSource(Source) = 0;
+    virtual Ref<ui::CollectionView> gridOf(Source) const = 0;
+    Source sourceOf(const ui::CollectionView& grid) const
+    {
+        for (auto source : mTools) {
+            if (gridOf(source).get() == &grid)
+                return source;
+        }
+        return kNone;
+    }
 
     size_t numberOfItemsInPickerView(controls::WheelPickerView&) override { return mTools.size(); }
     std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t item) override

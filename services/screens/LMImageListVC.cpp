@@ -142,16 +142,6 @@ Ref<ui::CollectionView> LMImageListVC::gridOf(LM_PHOTO_SOURCE source) const
     }
 }
 
-LM_PHOTO_SOURCE LMImageListVC::sourceOf(const ui::CollectionView& grid) const
-{
-    for (auto source :
-        { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH, LM_PHOTO_SOURCE::TENOR_GIF }) {
-        if (gridOf(source).get() == &grid)
-            return source;
-    }
-    return LM_PHOTO_SOURCE::NONE;
-}
-
 void LMImageListVC::hideAllLists()
 {
     for (auto button : { btnPixabayLogo.lock(), btnUnsplashLogo.lock() }) {

@@ -20,7 +20,8 @@ class Button;
 // when first shown; Unsplash and the GIFs page further from their grids' footers until their last page. A
 // picked picture goes through the image list base; a picked GIF as its bytes to the photo chooser, or from
 // the start page as its MP4 into the editor. Main thread.
-class LMImageListVC final : public LMSourcePickerListVC<LM_PHOTO_SOURCE>, public shell::LMImageListInputReceiver {
+class LMImageListVC final : public LMSourcePickerListVC<LM_PHOTO_SOURCE, LM_PHOTO_SOURCE::NONE>,
+                            public shell::LMImageListInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMImageListVC";
 
@@ -44,6 +45,7 @@ public:
     void onBack();
     void onPixabayLogo();
     void selectSource(LM_PHOTO_SOURCE) override;
+    Ref<ui::CollectionView> gridOf(LM_PHOTO_SOURCE) const override;
     void searchBackgrounds(bool showProgress);
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
@@ -58,7 +60,5 @@ protected:
 
 private:
     void hideAllLists();
-    Ref<ui::CollectionView> gridOf(LM_PHOTO_SOURCE) const;
-    LM_PHOTO_SOURCE sourceOf(const ui::CollectionView&) const;
     void didLoadBackgrounds(bool showProgress);
 };

@@ -21,18 +21,11 @@
 
 size_t LMImageListVC::numberOfItems(ui::CollectionView& grid, size_t)
 {
-    size_t count = 0;
     if (auto stock = stockSourceOf(grid))
-        count = stockCount(*stock);
-    else if (sourceOf(grid) == LM_PHOTO_SOURCE::LUMETTO)
-        count = lumettoImageList.assets.size();
-    else
-        return 0;
-    if (count == 0)
-        shell::setEmptyMessage(grid, kNoResultsMessage);
-    else
-        grid.setBackgroundView(nullptr);
-    return count;
+        return withEmptyMessage(grid, stockCount(*stock));
+    if (sourceOf(grid) == LM_PHOTO_SOURCE::LUMETTO)
+        return withEmptyMessage(grid, lumettoImageList.assets.size());
+    return 0;
 }
 
 Ref<ui::CollectionViewCell> LMImageListVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
