@@ -132,6 +132,12 @@ void LMTemplatesVC::loadView()
     for (auto& view : { pixabay, backgrounds, tenor, stickers })
         view->setHidden(true);
     mCollectionView = templateGrid;
+    setGrid(LM_DESIGN_SOURCE::_TEMPLATE, templateGrid);
+    setGrid(LM_DESIGN_SOURCE::_PIXABAY, pixabay);
+    setGrid(LM_DESIGN_SOURCE::_UNSPLASH, unsplashGrid);
+    setGrid(LM_DESIGN_SOURCE::_BACKGROUND, backgrounds);
+    setGrid(LM_DESIGN_SOURCE::_TENOR_GIF, tenor);
+    setGrid(LM_DESIGN_SOURCE::_STICKER, stickers);
     pixabayImagesCollectionView = pixabay;
     unsplashImagesCollectionView = unsplashGrid;
     backgroundImagesCollectionView = backgrounds;
@@ -203,26 +209,6 @@ void LMTemplatesVC::clickOnBack()
         navigation->popViewController(true);
 }
 
-Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const
-{
-    switch (source) {
-    case LM_DESIGN_SOURCE::_TEMPLATE:
-        return mCollectionView.lock();
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        return pixabayImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        return unsplashImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_BACKGROUND:
-        return backgroundImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        return tenorGIFCollectionView.lock();
-    case LM_DESIGN_SOURCE::_STICKER:
-        return stickersCollectionView.lock();
-    default:
-        return nullptr;
-    }
-}
-
 void LMTemplatesVC::hideAllSourceViews()
 {
     for (auto view : { viewTemplatesContainer.lock(), viewUnsplashContainer.lock() }) {
@@ -251,6 +237,10 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
     } else if (auto grid = gridOf(source)) {
         grid->setHidden(false);
     }
+    if (auto stock = stockOf(source)) {
+        loadStockIfNew(*stock);
+        return;
+    }
     bool empty = true;
     bool searched = false;
     switch (source) {
@@ -258,21 +248,9 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
         empty = !templateList || templateList->templates.empty();
         searched = mIsSearchTemplate;
         break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        empty = mPixabayImages.empty();
-        searched = mIsSearchPixabay;
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        empty = mUnsplashImages.empty();
-        searched = mIsSearchUnsplash;
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         empty = backgroundList.assets.empty();
         searched = mIsSearchBackground;
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        empty = tenorGIFList.empty();
-        searched = mIsSearchTenor;
         break;
     case LM_DESIGN_SOURCE::_STICKER:
         empty = stickerList.assets.empty();
@@ -287,21 +265,16 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
 
 void LMTemplatesVC::loadSource(LM_DESIGN_SOURCE source, bool showProgress)
 {
+    if (auto stock = stockOf(source)) {
+        loadStock(*stock, showProgress);
+        return;
+    }
     switch (source) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         searchTemplates();
         break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        loadPixabayImages(showProgress);
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        loadUnsplashImages(showProgress);
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         loadBackgrounds(showProgress);
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        loadTenorGIFs(showProgress);
         break;
     case LM_DESIGN_SOURCE::_STICKER:
         loadStickers(showProgress);

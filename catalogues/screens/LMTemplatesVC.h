@@ -75,7 +75,6 @@ public:
     // A new search of every source for `text`, starting with the one on show.
     void search(const std::string& text);
     void selectSource(LM_DESIGN_SOURCE) override;
-    Ref<ui::CollectionView> gridOf(LM_DESIGN_SOURCE) const override;
     void clickOnBack();
 
     // The maker's own sources' loaders: nothing without search text.

@@ -215,6 +215,30 @@ gfx::Size LMStockListsVC::naturalSize(double width, double height)
     return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
 }
 
+void LMStockListsVC::loadStock(StockSource source, bool showProgress)
+{
+    switch (source) {
+    case StockSource::Pixabay:
+        loadPixabayImages(showProgress);
+        break;
+    case StockSource::Unsplash:
+        loadUnsplashImages(showProgress);
+        break;
+    case StockSource::TenorGif:
+        loadTenorGIFs(showProgress);
+        break;
+    }
+}
+
+void LMStockListsVC::loadStockIfNew(StockSource source)
+{
+    bool searched = source == StockSource::Pixabay ? mIsSearchPixabay
+        : source == StockSource::Unsplash          ? mIsSearchUnsplash
+                                                   : mIsSearchTenor;
+    if (stockCount(source) == 0 && !searched)
+        loadStock(source, true);
+}
+
 void LMStockListsVC::resetStockLists()
 {
     mPixabayImages.clear();

@@ -91,6 +91,9 @@ protected:
     static size_t withEmptyMessage(ui::CollectionView&, size_t count);
     // A picture's size for the waterfall layout: 1 x 1 where a side is not known.
     static gfx::Size naturalSize(double width, double height);
+    void loadStock(StockSource, bool showProgress);
+    // Loads a source shown for the first time: one that was searched, or holds results, is left as it is.
+    void loadStockIfNew(StockSource);
     // Forgets the three lists' results and pages for a new search.
     void resetStockLists();
 
@@ -137,14 +140,27 @@ public:
     std::vector<Source> mTools;
 
     virtual void selectSource(Source) = 0;
-    virtual Ref<ui::CollectionView> gridOf(Source) const = 0;
+    Ref<ui::CollectionView> gridOf(Source source) const
+    {
+        for (auto& [listed, grid] : m_grids) {
+            if (listed == source)
+                return grid.lock();
+        }
+        return nullptr;
+    }
     Source sourceOf(const ui::CollectionView& grid) const
     {
-        for (auto source : mTools) {
-            if (gridOf(source).get() == &grid)
+        for (auto& [source, listed] : m_grids) {
+            if (listed.lock().get() == &grid)
                 return source;
         }
         return kNone;
+    }
+    // The stock source a source of the picker stands for, if it is one.
+    std::optional<StockSource> stockOf(Source source) const
+    {
+        auto grid = gridOf(source);
+        return grid ? stockSourceOf(*grid) : std::nullopt;
     }
 
     size_t numberOfItemsInPickerView(controls::WheelPickerView&) override { return mTools.size(); }
@@ -166,6 +182,9 @@ protected:
     {
     }
 
+    // The grid that lists `source`, named as the view loads.
+    void setGrid(Source source, const Ref<ui::CollectionView>& grid) { m_grids.emplace_back(source, grid); }
+
     // Moves the picker to the source of that title, or to the first one.
     void selectPickerItem(std::string_view title)
     {
@@ -179,4 +198,7 @@ protected:
         if (auto picker = toolPickerView.lock())
             picker->selectItem(index, false, true, false);
     }
+
+private:
+    std::vector<std::pair<Source, WeakRef<ui::CollectionView>>> m_grids;
 };

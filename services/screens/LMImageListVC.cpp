@@ -95,10 +95,17 @@ void LMImageListVC::loadView()
     };
     auto lumetto = makeGrid("lumettoImageCollectionView", 20);
     lumetto->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
+    auto pixabay = makeGrid("pixabayImagesCollectionView", 10);
+    auto unsplash = makeGrid("unsplashImagesCollectionView", 10);
+    auto tenor = makeGrid("tenorGIFCollectionView", 10);
     lumettoImageCollectionView = lumetto;
-    pixabayImagesCollectionView = makeGrid("pixabayImagesCollectionView", 10);
-    unsplashImagesCollectionView = makeGrid("unsplashImagesCollectionView", 10);
-    tenorGIFCollectionView = makeGrid("tenorGIFCollectionView", 10);
+    pixabayImagesCollectionView = pixabay;
+    unsplashImagesCollectionView = unsplash;
+    tenorGIFCollectionView = tenor;
+    setGrid(LM_PHOTO_SOURCE::LUMETTO, lumetto);
+    setGrid(LM_PHOTO_SOURCE::PIXABAY, pixabay);
+    setGrid(LM_PHOTO_SOURCE::UNSPLASH, unsplash);
+    setGrid(LM_PHOTO_SOURCE::TENOR_GIF, tenor);
     registerStockCells();
     setView(root);
 }
@@ -124,22 +131,6 @@ void LMImageListVC::onBack()
 void LMImageListVC::onPixabayLogo()
 {
     shell::AppUtils::openURL("https://pixabay.com/");
-}
-
-Ref<ui::CollectionView> LMImageListVC::gridOf(LM_PHOTO_SOURCE source) const
-{
-    switch (source) {
-    case LM_PHOTO_SOURCE::LUMETTO:
-        return lumettoImageCollectionView.lock();
-    case LM_PHOTO_SOURCE::PIXABAY:
-        return pixabayImagesCollectionView.lock();
-    case LM_PHOTO_SOURCE::UNSPLASH:
-        return unsplashImagesCollectionView.lock();
-    case LM_PHOTO_SOURCE::TENOR_GIF:
-        return tenorGIFCollectionView.lock();
-    default:
-        return nullptr;
-    }
 }
 
 void LMImageListVC::hideAllLists()
@@ -173,26 +164,10 @@ void LMImageListVC::selectSource(LM_PHOTO_SOURCE source)
         if (auto button = btnUnsplashLogo.lock())
             button->setHidden(false);
     }
-    switch (source) {
-    case LM_PHOTO_SOURCE::LUMETTO:
-        if (lumettoImageList.assets.empty() && !mIsSearchLumetto)
-            searchBackgrounds(true);
-        break;
-    case LM_PHOTO_SOURCE::PIXABAY:
-        if (mPixabayImages.empty() && !mIsSearchPixabay)
-            loadPixabayImages(true);
-        break;
-    case LM_PHOTO_SOURCE::UNSPLASH:
-        if (mUnsplashImages.empty() && !mIsSearchUnsplash)
-            loadUnsplashImages(true);
-        break;
-    case LM_PHOTO_SOURCE::TENOR_GIF:
-        if (tenorGIFList.empty() && !mIsSearchTenor)
-            loadTenorGIFs(true);
-        break;
-    default:
-        break;
-    }
+    if (auto stock = stockOf(source))
+        loadStockIfNew(*stock);
+    else if (source == LM_PHOTO_SOURCE::LUMETTO && lumettoImageList.assets.empty() && !mIsSearchLumetto)
+        searchBackgrounds(true);
 }
 
 void LMImageListVC::searchBackgrounds(bool showProgress)

@@ -45,7 +45,6 @@ public:
     void onBack();
     void onPixabayLogo();
     void selectSource(LM_PHOTO_SOURCE) override;
-    Ref<ui::CollectionView> gridOf(LM_PHOTO_SOURCE) const override;
     void searchBackgrounds(bool showProgress);
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
