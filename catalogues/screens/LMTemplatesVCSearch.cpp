@@ -124,13 +124,7 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
 
 void LMTemplatesVC::showBackgroundList()
 {
-    if (auto grid = backgroundImagesCollectionView.lock())
-        grid->reloadData();
-    if (!mIsInitialLoad)
-        return;
-    mIsInitialLoad = false;
-    if (backgroundList.assets.empty())
-        selectPickerItem("Pixabay");
+    showFirstBackgrounds(backgroundImagesCollectionView, backgroundList.assets.empty());
 }
 
 void LMTemplatesVC::loadStickers(bool showProgress)

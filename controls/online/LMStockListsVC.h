@@ -11,6 +11,7 @@
 #include "controls/online/LMImageListBaseVC.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/kit/WaterfallLayout.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "shell/EditorInputs.h"
 
@@ -180,6 +181,19 @@ protected:
     explicit LMSourcePickerListVC(std::vector<Source> tools)
         : mTools(std::move(tools))
     {
+    }
+
+    // The maker's backgrounds are in and their grid shows them; on the screen's first load, none moves the
+    // picker on to the first stock-photo service.
+    void showFirstBackgrounds(const WeakRef<ui::CollectionView>& grid, bool empty)
+    {
+        if (auto strong = grid.lock())
+            strong->reloadData();
+        if (!mIsInitialLoad)
+            return;
+        mIsInitialLoad = false;
+        if (empty)
+            selectPickerItem("Pixabay");
     }
 
     // The grid that lists `source`, named as the view loads.

@@ -211,11 +211,5 @@ void LMImageListVC::didLoadBackgrounds(bool showProgress)
 {
     if (showProgress)
         kit::ProgressHud::dismiss();
-    if (auto grid = lumettoImageCollectionView.lock())
-        grid->reloadData();
-    if (!mIsInitialLoad)
-        return;
-    mIsInitialLoad = false;
-    if (lumettoImageList.assets.empty())
-        selectPickerItem("Pixabay");
+    showFirstBackgrounds(lumettoImageCollectionView, lumettoImageList.assets.empty());
 }
