@@ -5,6 +5,7 @@
 #include "controls/TitleStripStyle.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "platform/base/Log.h"
 #include "platform/kit/InfiniteScrollFooter.h"
@@ -51,14 +52,7 @@ LMTemplatesVC::LMTemplatesVC()
 
 LMTemplatesVC::~LMTemplatesVC()
 {
-    for (auto grid : { mCollectionView, backgroundImagesCollectionView, stickersCollectionView }) {
-        if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
-            if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
-                layout->setDelegate(nullptr);
-        }
-    }
+    onlinemedia::detachGrids({ mCollectionView, backgroundImagesCollectionView, stickersCollectionView });
     catalogue_screens::detachList(tblSearchResult);
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);

@@ -20,14 +20,7 @@
 
 LMStockListsVC::~LMStockListsVC()
 {
-    for (auto grid : { pixabayImagesCollectionView, unsplashImagesCollectionView, tenorGIFCollectionView }) {
-        if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
-            if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
-                layout->setDelegate(nullptr);
-        }
-    }
+    onlinemedia::detachGrids({ pixabayImagesCollectionView, unsplashImagesCollectionView, tenorGIFCollectionView });
 }
 
 bool LMStockListsVC::isCurrentSearch(std::uint64_t generation) const
@@ -82,12 +75,13 @@ void LMStockListsVC::setupToolPicker()
 
 std::optional<LMStockListsVC::StockSource> LMStockListsVC::stockSourceOf(const ui::CollectionView& grid) const
 {
-    if (pixabayImagesCollectionView.lock().get() == &grid)
-        return StockSource::Pixabay;
-    if (unsplashImagesCollectionView.lock().get() == &grid)
-        return StockSource::Unsplash;
-    if (tenorGIFCollectionView.lock().get() == &grid)
-        return StockSource::TenorGif;
+    using Listed = std::pair<StockSource, const WeakRef<ui::CollectionView>*>;
+    for (auto [source, listed] : { Listed { StockSource::Pixabay, &pixabayImagesCollectionView },
+             Listed { StockSource::Unsplash, &unsplashImagesCollectionView },
+             Listed { StockSource::TenorGif, &tenorGIFCollectionView } }) {
+        if (listed->lock().get() == &grid)
+            return source;
+    }
     return std::nullopt;
 }
 

@@ -41,11 +41,7 @@ LMImageListVC::LMImageListVC()
 
 LMImageListVC::~LMImageListVC()
 {
-    if (auto strong = lumettoImageCollectionView.lock()) {
-        strong->setDataSource(nullptr);
-        strong->setDelegate(nullptr);
-        static_cast<kit::WaterfallLayout&>(strong->collectionViewLayout()).setDelegate(nullptr);
-    }
+    onlinemedia::detachGrids({ lumettoImageCollectionView });
 }
 
 void LMImageListVC::applyImageListInputs(const shell::LMImageListInputs& inputs)
