@@ -73,29 +73,40 @@ void LMStockListsVC::setupToolPicker()
     picker->reloadData();
 }
 
+std::array<LMStockListsVC::Listed, 3> LMStockListsVC::listed() const
+{
+    return { { { StockSource::Pixabay, &pixabayImagesCollectionView, mPixabayImages.size(), mIsSearchPixabay,
+                   &LMStockListsVC::loadPixabayImages },
+        { StockSource::Unsplash, &unsplashImagesCollectionView, mUnsplashImages.size(), mIsSearchUnsplash,
+            &LMStockListsVC::loadUnsplashImages },
+        { StockSource::TenorGif, &tenorGIFCollectionView, tenorGIFList.size(), mIsSearchTenor,
+            &LMStockListsVC::loadTenorGIFs } } };
+}
+
 std::optional<LMStockListsVC::StockSource> LMStockListsVC::stockSourceOf(const ui::CollectionView& grid) const
 {
-    using Listed = std::pair<StockSource, const WeakRef<ui::CollectionView>*>;
-    for (auto [source, listed] : { Listed { StockSource::Pixabay, &pixabayImagesCollectionView },
-             Listed { StockSource::Unsplash, &unsplashImagesCollectionView },
-             Listed { StockSource::TenorGif, &tenorGIFCollectionView } }) {
-        if (listed->lock().get() == &grid)
-            return source;
+    for (auto& list : listed()) {
+        if (list.grid->lock().get() == &grid)
+            return list.source;
     }
     return std::nullopt;
 }
 
 size_t LMStockListsVC::stockCount(StockSource source) const
 {
-    switch (source) {
-    case StockSource::Pixabay:
-        return mPixabayImages.size();
-    case StockSource::Unsplash:
-        return mUnsplashImages.size();
-    case StockSource::TenorGif:
-        return tenorGIFList.size();
-    }
-    return 0;
+    return listed()[size_t(source)].count;
+}
+
+void LMStockListsVC::loadStock(StockSource source, bool showProgress)
+{
+    (this->*listed()[size_t(source)].load)(showProgress);
+}
+
+void LMStockListsVC::loadStockIfNew(StockSource source)
+{
+    auto list = listed()[size_t(source)];
+    if (list.count == 0 && !list.searched)
+        loadStock(source, true);
 }
 
 Ref<ui::CollectionViewCell> LMStockListsVC::stockCell(StockSource source, ui::CollectionView& grid, ui::IndexPath path)
@@ -207,30 +218,6 @@ size_t LMStockListsVC::withEmptyMessage(ui::CollectionView& grid, size_t count)
 gfx::Size LMStockListsVC::naturalSize(double width, double height)
 {
     return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
-}
-
-void LMStockListsVC::loadStock(StockSource source, bool showProgress)
-{
-    switch (source) {
-    case StockSource::Pixabay:
-        loadPixabayImages(showProgress);
-        break;
-    case StockSource::Unsplash:
-        loadUnsplashImages(showProgress);
-        break;
-    case StockSource::TenorGif:
-        loadTenorGIFs(showProgress);
-        break;
-    }
-}
-
-void LMStockListsVC::loadStockIfNew(StockSource source)
-{
-    bool searched = source == StockSource::Pixabay ? mIsSearchPixabay
-        : source == StockSource::Unsplash          ? mIsSearchUnsplash
-                                                   : mIsSearchTenor;
-    if (stockCount(source) == 0 && !searched)
-        loadStock(source, true);
 }
 
 void LMStockListsVC::resetStockLists()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ class LMStockListsVC : public LMImageListBaseVC,
                        public kit::WaterfallLayoutDelegate {
 public:
     static constexpr const char* kNoResultsMessage = "Sorry, No results found.\n\nRefine your search and try again.";
-    enum class StockSource { Pixabay, Unsplash, TenorGif };
+    enum class StockSource { Pixabay = 0, Unsplash = 1, TenorGif = 2 };
 
     ~LMStockListsVC() override;
 
@@ -128,6 +129,16 @@ protected:
     bool m_tenorEnded { false };
 
 private:
+    // What the screen holds of each stock source, in the order of StockSource.
+    struct Listed {
+        StockSource source;
+        const WeakRef<ui::CollectionView>* grid;
+        size_t count;
+        bool searched;
+        void (LMStockListsVC::*load)(bool showProgress);
+    };
+    std::array<Listed, 3> listed() const;
+
     void onUnsplashImagesLoaded(
         std::optional<std::vector<Ref<services::LMUnsplashObject>>>, bool isLastPage, bool showProgress);
     void onTenorGIFsLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>>,
