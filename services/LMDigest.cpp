@@ -7,23 +7,29 @@ namespace services {
 
 namespace {
 
-    net::Digest::Algorithm algorithm(HashType kind)
+    struct HashInfo {
+        net::Digest::Algorithm algorithm;
+        std::size_t length;
+    };
+
+    // What each hash type computes with, and how many bytes it gives.
+    HashInfo infoOf(HashType kind)
     {
         switch (kind) {
         case HashType::md5:
-            return net::Digest::Algorithm::Md5;
+            return { net::Digest::Algorithm::Md5, 16 };
         case HashType::sha1:
-            return net::Digest::Algorithm::Sha1;
+            return { net::Digest::Algorithm::Sha1, 20 };
         case HashType::sha224:
-            return net::Digest::Algorithm::Sha224;
+            return { net::Digest::Algorithm::Sha224, 28 };
         case HashType::sha256:
-            return net::Digest::Algorithm::Sha256;
+            return { net::Digest::Algorithm::Sha256, 32 };
         case HashType::sha384:
-            return net::Digest::Algorithm::Sha384;
+            return { net::Digest::Algorithm::Sha384, 48 };
         case HashType::sha512:
-            return net::Digest::Algorithm::Sha512;
+            return { net::Digest::Algorithm::Sha512, 64 };
         }
-        return net::Digest::Algorithm::Md5;
+        return { net::Digest::Algorithm::Md5, 0 };
     }
 
     bool isUtf8(std::string_view text)
@@ -47,26 +53,12 @@ namespace {
 
 std::size_t LMDigest::length(HashType kind)
 {
-    switch (kind) {
-    case HashType::md5:
-        return 16;
-    case HashType::sha1:
-        return 20;
-    case HashType::sha224:
-        return 28;
-    case HashType::sha256:
-        return 32;
-    case HashType::sha384:
-        return 48;
-    case HashType::sha512:
-        return 64;
-    }
-    return 0;
+    return infoOf(kind).length;
 }
 
 std::string LMDigest::digest(std::string_view bytes, HashType kind)
 {
-    return net::Digest::bytes(algorithm(kind), bytes);
+    return net::Digest::bytes(infoOf(kind).algorithm, bytes);
 }
 
 std::string LMDigest::hexString(std::string_view bytes)

@@ -20,9 +20,7 @@ LMCollageListCell::LMCollageListCell()
 
 Ref<LMCollageListCell> LMCollageListCell::create()
 {
-    auto row = base::makeRef<LMCollageListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMCollageListCell>();
 }
 
 void LMCollageListCell::loadItems()

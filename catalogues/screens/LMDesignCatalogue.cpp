@@ -104,6 +104,32 @@ void showRefusedSize(ui::ViewController& screen)
     screen.present(alert, true);
 }
 
+std::optional<gfx::Size> acceptedOrRefused(gfx::Size size, ui::ViewController* host)
+{
+    auto accepted = acceptedCanvasSize(size);
+    if (!accepted && host)
+        showRefusedSize(*host);
+    return accepted;
+}
+
+void openFormat(const base::Json& item, const std::optional<base::Url>& base, ui::ViewController* host,
+    WeakRef<LMCustomeCanvasSizeVCDelegate> sizeDelegate, const DesignOpener& open)
+{
+    if (!allowsCustomSize(item)) {
+        open(designItem(item, base), itemSize(item));
+        return;
+    }
+    if (host)
+        shell::presentCustomCanvasSizeDialog(*host, std::move(sizeDelegate));
+}
+
+void openCustomSize(gfx::Size size, const DesignOpener& open)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    open(shell::AppData::customCanvasSize(true, size.width, size.height), size);
+}
+
 void pushDesignEditor(ui::NavigationController& navigation, const base::Json& designItem, gfx::Size acceptedSize)
 {
     shell::LMEditorInputs inputs;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/base/Url.h"
 #include "platform/gfx/Size.h"
 
+class LMCustomeCanvasSizeVCDelegate;
 namespace ui {
 class NavigationController;
 class ViewController;
@@ -38,6 +40,18 @@ bool allowsCustomSize(const base::Json& item);
 std::optional<gfx::Size> acceptedCanvasSize(gfx::Size);
 // The "Sorry" alert for a size that was refused, presented from `screen`.
 void showRefusedSize(ui::ViewController& screen);
+// The size a design opens at, as acceptedCanvasSize; none with the refusal alert over `host` (when there is
+// one) for a size that was refused.
+std::optional<gfx::Size> acceptedOrRefused(gfx::Size, ui::ViewController* host);
+
+// Opens a design item at its natural size.
+using DesignOpener = std::function<void(const base::Json& designItem, gfx::Size)>;
+// A picked format: the custom-size dialog over `host` (none: nothing) for one that lets the user pick the size,
+// which answers `sizeDelegate`; else `open` with the format's design item and size.
+void openFormat(const base::Json& item, const std::optional<base::Url>& base, ui::ViewController* host,
+    WeakRef<LMCustomeCanvasSizeVCDelegate> sizeDelegate, const DesignOpener& open);
+// The size the custom-size dialog gave: `open` with a custom canvas of it; nothing for a side of 0 or less.
+void openCustomSize(gfx::Size, const DesignOpener& open);
 // Pushes the editor on a new design of `designItem` at `size` already accepted by acceptedCanvasSize.
 void pushDesignEditor(ui::NavigationController&, const base::Json& designItem, gfx::Size acceptedSize);
 

@@ -25,9 +25,7 @@ LMDesignListCell::LMDesignListCell()
 
 Ref<LMDesignListCell> LMDesignListCell::create()
 {
-    auto row = base::makeRef<LMDesignListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMDesignListCell>();
 }
 
 void LMDesignListCell::loadItems()
@@ -87,20 +85,13 @@ void LMDesignListCell::openCanvasSize(size_t index)
         return;
     const auto& entry = designList[index];
     shell::logCanvas(base::stringOr(entry, "Name"), std::string("Start Screen"));
-    if (design_catalogue::allowsCustomSize(entry)) {
-        if (auto* holder = hostScreen())
-            shell::presentCustomCanvasSizeDialog(
-                *holder, std::static_pointer_cast<LMDesignListCell>(shared_from_this()));
-        return;
-    }
-    openEditor(design_catalogue::designItem(entry, designBaseURL), design_catalogue::itemSize(entry));
+    design_catalogue::openFormat(entry, designBaseURL, hostScreen(), base::weakSelf(this),
+        [this](const base::Json& item, gfx::Size size) { openEditor(item, size); });
 }
 
 void LMDesignListCell::didSetCustomCanvasSize(gfx::Size size)
 {
-    if (size.width <= 0 || size.height <= 0)
-        return;
-    openEditor(shell::AppData::customCanvasSize(true, size.width, size.height), size);
+    design_catalogue::openCustomSize(size, [this](const base::Json& item, gfx::Size size) { openEditor(item, size); });
 }
 
 void LMDesignListCell::openEditor(const base::Json& designItem, gfx::Size size)
@@ -109,11 +100,6 @@ void LMDesignListCell::openEditor(const base::Json& designItem, gfx::Size size)
     if (!navigation)
         return;
     // An entry without a usable size opens nothing; one past the editor's limits opens shrunk to them.
-    auto accepted = design_catalogue::acceptedCanvasSize(size);
-    if (!accepted) {
-        if (auto* holder = hostScreen())
-            design_catalogue::showRefusedSize(*holder);
-        return;
-    }
-    design_catalogue::pushDesignEditor(*navigation, designItem, *accepted);
+    if (auto accepted = design_catalogue::acceptedOrRefused(size, hostScreen()))
+        design_catalogue::pushDesignEditor(*navigation, designItem, *accepted);
 }

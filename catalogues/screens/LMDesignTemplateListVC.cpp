@@ -120,19 +120,14 @@ void LMDesignTemplateListVC::selectDesign(size_t row)
         return;
     const auto& item = mCanvasList[row];
     shell::logCanvas(base::stringOr(item, "Name"), std::nullopt);
-    if (design_catalogue::allowsCustomSize(item)) {
-        shell::presentCustomCanvasSizeDialog(
-            *this, std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this()));
-        return;
-    }
-    openDesign(design_catalogue::designItem(item, baseURL), design_catalogue::itemSize(item));
+    design_catalogue::openFormat(item, baseURL, this, base::weakSelf(this),
+        [this](const base::Json& designItem, gfx::Size size) { openDesign(designItem, size); });
 }
 
 void LMDesignTemplateListVC::didSetCustomCanvasSize(gfx::Size size)
 {
-    if (size.width <= 0 || size.height <= 0)
-        return;
-    openDesign(shell::AppData::customCanvasSize(true, size.width, size.height), size);
+    design_catalogue::openCustomSize(
+        size, [this](const base::Json& designItem, gfx::Size size) { openDesign(designItem, size); });
 }
 
 void LMDesignTemplateListVC::openDesign(const base::Json& designItem, gfx::Size size)
@@ -141,11 +136,9 @@ void LMDesignTemplateListVC::openDesign(const base::Json& designItem, gfx::Size 
     if (!navigation)
         return;
     // A format without a usable size opens nothing; one past the editor's limits opens shrunk to them.
-    auto accepted = design_catalogue::acceptedCanvasSize(size);
-    if (!accepted) {
-        design_catalogue::showRefusedSize(*this);
+    auto accepted = design_catalogue::acceptedOrRefused(size, this);
+    if (!accepted)
         return;
-    }
     if (fromEditMode) {
         auto storyboard = ui::Storyboard::named(kStoryboardName);
         auto preview = storyboard ? storyboard->instantiate<LMDesignPerviewVC>(LMDesignPerviewVC::kClassName) : nullptr;

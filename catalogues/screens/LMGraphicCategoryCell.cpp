@@ -14,9 +14,7 @@ LMGraphicCategoryCell::LMGraphicCategoryCell()
 
 Ref<LMGraphicCategoryCell> LMGraphicCategoryCell::create()
 {
-    auto row = base::makeRef<LMGraphicCategoryCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMGraphicCategoryCell>();
 }
 
 void LMGraphicCategoryCell::configure(const shell::LMAssetCategory& category)

@@ -73,14 +73,7 @@ LMGraphicListVC::LMGraphicListVC() = default;
 
 LMGraphicListVC::~LMGraphicListVC()
 {
-    for (auto grid : { graphicCollectionView, webGraphicCollectionView, giphyStickerCollectionView }) {
-        if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
-            if (auto* waterfall = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
-                waterfall->setDelegate(nullptr);
-        }
-    }
+    onlinemedia::detachGrids({ graphicCollectionView, webGraphicCollectionView, giphyStickerCollectionView });
     if (auto bar = searchBar.lock())
         bar->setDelegate(nullptr);
 }

@@ -51,9 +51,7 @@ LMMemeListCell::~LMMemeListCell()
 
 Ref<LMMemeListCell> LMMemeListCell::create()
 {
-    auto row = base::makeRef<LMMemeListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMMemeListCell>();
 }
 
 void LMMemeListCell::layoutSubviews()

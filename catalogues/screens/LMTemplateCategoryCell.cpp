@@ -141,9 +141,7 @@ LMTemplateCategoryCell::LMTemplateCategoryCell()
 
 Ref<LMTemplateCategoryCell> LMTemplateCategoryCell::create()
 {
-    auto row = base::makeRef<LMTemplateCategoryCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMTemplateCategoryCell>();
 }
 
 double LMTemplateCategoryCell::stripHeight(double w, double t, double minWidth, double minHeight, double shorterSide)

@@ -5,6 +5,7 @@
 #include "controls/TitleStripStyle.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "platform/base/Log.h"
 #include "platform/kit/InfiniteScrollFooter.h"
@@ -42,6 +43,8 @@ Ref<LMTemplatesVC> LMTemplatesVC::instantiate()
 }
 
 LMTemplatesVC::LMTemplatesVC()
+    : LMSourcePickerListVC({ LM_DESIGN_SOURCE::_TEMPLATE, LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_PIXABAY,
+        LM_DESIGN_SOURCE::_UNSPLASH, LM_DESIGN_SOURCE::_TENOR_GIF, LM_DESIGN_SOURCE::_STICKER })
 {
     // Everything the chooser opens is a new design started from the home.
     isFromStartPage = true;
@@ -49,15 +52,7 @@ LMTemplatesVC::LMTemplatesVC()
 
 LMTemplatesVC::~LMTemplatesVC()
 {
-    for (auto grid : { mCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
-             backgroundImagesCollectionView, tenorGIFCollectionView, stickersCollectionView }) {
-        if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
-            if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
-                layout->setDelegate(nullptr);
-        }
-    }
+    onlinemedia::detachGrids({ mCollectionView, backgroundImagesCollectionView, stickersCollectionView });
     catalogue_screens::detachList(tblSearchResult);
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);
@@ -113,11 +108,8 @@ void LMTemplatesVC::loadView()
     templateGrid->registerClass<LMTemplateCell>(LMTemplateCell::kReuseIdentifier);
     templateGrid->registerClass<ui::CollectionViewCell>("blankCell");
     auto pixabay = grid(*root, content, "pixabayImagesCollectionView", 10);
-    pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto unsplashGrid = grid(
         *unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight }, "unsplashImagesCollectionView", 10);
-    unsplashGrid->registerCell(LMWebPhotoCell::kReuseIdentifier,
-        [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
     auto credit = ui::Button::create(ui::ButtonType::System, { width - 176, 0, 160, kCreditHeight });
     credit->setTitle(std::string("Photos by Unsplash"));
     credit->setTitleLabelFont(text::Font::systemFont(13));
@@ -129,17 +121,23 @@ void LMTemplatesVC::loadView()
     auto backgrounds = grid(*root, content, "backgroundImagesCollectionView", 20);
     backgrounds->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto tenor = grid(*root, content, "tenorGIFCollectionView", 10);
-    tenor->registerClass<LMTenorGIFCell>(LMTenorGIFCell::kReuseIdentifier);
     auto stickers = grid(*root, content, "stickersCollectionView", 10);
     stickers->registerClass<LMWebPhotoCell>("stickerCell");
     for (auto& view : { pixabay, backgrounds, tenor, stickers })
         view->setHidden(true);
     mCollectionView = templateGrid;
+    setGrid(LM_DESIGN_SOURCE::_TEMPLATE, templateGrid);
+    setGrid(LM_DESIGN_SOURCE::_PIXABAY, pixabay);
+    setGrid(LM_DESIGN_SOURCE::_UNSPLASH, unsplashGrid);
+    setGrid(LM_DESIGN_SOURCE::_BACKGROUND, backgrounds);
+    setGrid(LM_DESIGN_SOURCE::_TENOR_GIF, tenor);
+    setGrid(LM_DESIGN_SOURCE::_STICKER, stickers);
     pixabayImagesCollectionView = pixabay;
     unsplashImagesCollectionView = unsplashGrid;
     backgroundImagesCollectionView = backgrounds;
     tenorGIFCollectionView = tenor;
     stickersCollectionView = stickers;
+    registerStockCells();
 
     viewSearchResult = ui::View::create(content);
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
@@ -161,8 +159,8 @@ void LMTemplatesVC::viewDidLayoutSubviews()
 void LMTemplatesVC::viewDidLoad()
 {
     setupSearchViews();
-    setupSourcePicker();
-    setupSourceGrids();
+    setupToolPicker();
+    addPagingFooters();
     loadInitialContent();
     shell::logScreenView("LMTemplatesVC");
 }
@@ -172,34 +170,6 @@ void LMTemplatesVC::setupSearchViews()
     catalogue_screens::connectTagSuggestions(*viewSearchResult, *tblSearchResult, this, this);
     catalogue_screens::setUpSearchBar(*mSearchBar, this);
     mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
-}
-
-void LMTemplatesVC::setupSourcePicker()
-{
-    auto picker = toolPickerView.lock();
-    if (!picker)
-        return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    controls::styleTitleStrip(*picker);
-    picker->selectItem(0, false, true, false);
-    picker->reloadData();
-}
-
-void LMTemplatesVC::setupSourceGrids()
-{
-    // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
-    auto self = std::static_pointer_cast<LMTemplatesVC>(shared_from_this());
-    if (auto grid = unsplashImagesCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
-            screen.loadMoreUnsplash();
-        })->setEnabled(true);
-    }
-    if (auto grid = tenorGIFCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
-            screen.loadMoreTenor();
-        })->setEnabled(true);
-    }
 }
 
 void LMTemplatesVC::loadInitialContent()
@@ -233,41 +203,6 @@ void LMTemplatesVC::clickOnBack()
         navigation->popViewController(true);
 }
 
-void LMTemplatesVC::onUnsplashLogo()
-{
-    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
-}
-
-Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const
-{
-    switch (source) {
-    case LM_DESIGN_SOURCE::_TEMPLATE:
-        return mCollectionView.lock();
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        return pixabayImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        return unsplashImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_BACKGROUND:
-        return backgroundImagesCollectionView.lock();
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        return tenorGIFCollectionView.lock();
-    case LM_DESIGN_SOURCE::_STICKER:
-        return stickersCollectionView.lock();
-    default:
-        return nullptr;
-    }
-}
-
-LM_DESIGN_SOURCE LMTemplatesVC::sourceOf(const ui::CollectionView& grid) const
-{
-    for (auto source : { LM_DESIGN_SOURCE::_TEMPLATE, LM_DESIGN_SOURCE::_PIXABAY, LM_DESIGN_SOURCE::_UNSPLASH,
-             LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_TENOR_GIF, LM_DESIGN_SOURCE::_STICKER }) {
-        if (gridOf(source).get() == &grid)
-            return source;
-    }
-    return LM_DESIGN_SOURCE::_NONE;
-}
-
 void LMTemplatesVC::hideAllSourceViews()
 {
     for (auto view : { viewTemplatesContainer.lock(), viewUnsplashContainer.lock() }) {
@@ -296,6 +231,10 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
     } else if (auto grid = gridOf(source)) {
         grid->setHidden(false);
     }
+    if (auto stock = stockOf(source)) {
+        loadStockIfNew(*stock);
+        return;
+    }
     bool empty = true;
     bool searched = false;
     switch (source) {
@@ -303,21 +242,9 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
         empty = !templateList || templateList->templates.empty();
         searched = mIsSearchTemplate;
         break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        empty = mPixabayImages.empty();
-        searched = mIsSearchPixabay;
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        empty = mUnsplashImages.empty();
-        searched = mIsSearchUnsplash;
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         empty = backgroundList.assets.empty();
         searched = mIsSearchBackground;
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        empty = tenorGIFList.empty();
-        searched = mIsSearchTenor;
         break;
     case LM_DESIGN_SOURCE::_STICKER:
         empty = stickerList.assets.empty();
@@ -332,21 +259,16 @@ void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
 
 void LMTemplatesVC::loadSource(LM_DESIGN_SOURCE source, bool showProgress)
 {
+    if (auto stock = stockOf(source)) {
+        loadStock(*stock, showProgress);
+        return;
+    }
     switch (source) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         searchTemplates();
         break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        loadPixabayImages(showProgress);
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        loadUnsplashImages(showProgress);
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         loadBackgrounds(showProgress);
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        loadTenorGIFs(showProgress);
         break;
     case LM_DESIGN_SOURCE::_STICKER:
         loadStickers(showProgress);
@@ -354,35 +276,4 @@ void LMTemplatesVC::loadSource(LM_DESIGN_SOURCE source, bool showProgress)
     default:
         break;
     }
-}
-
-void LMTemplatesVC::selectPickerItem(std::string_view title)
-{
-    size_t index = 0;
-    for (size_t i = 0; i < mTools.size(); ++i) {
-        if (rawValue(mTools[i]) == title) {
-            index = i;
-            break;
-        }
-    }
-    if (auto picker = toolPickerView.lock())
-        picker->selectItem(index, false, true, false);
-}
-
-size_t LMTemplatesVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMTemplatesVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(rawValue(mTools[item]));
-}
-
-void LMTemplatesVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        selectSource(mTools[item]);
 }

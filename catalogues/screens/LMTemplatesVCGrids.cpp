@@ -27,46 +27,28 @@ std::optional<std::string> textOf(const std::optional<base::Url>& url)
     return url ? std::optional(url->absoluteString()) : std::nullopt;
 }
 
-gfx::Size naturalSize(double width, double height)
-{
-    return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
-}
-
 } // namespace
 
 size_t LMTemplatesVC::numberOfItems(ui::CollectionView& grid, size_t)
 {
-    size_t count = 0;
+    if (auto stock = stockSourceOf(grid))
+        return withEmptyMessage(grid, stockCount(*stock));
     switch (sourceOf(grid)) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         return (templateList ? templateList->templates.size() : 0) + (hasBlankTemplate ? 1 : 0);
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        count = mPixabayImages.size();
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        count = mUnsplashImages.size();
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
-        count = backgroundList.assets.size();
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        count = tenorGIFList.size();
-        break;
+        return withEmptyMessage(grid, backgroundList.assets.size());
     case LM_DESIGN_SOURCE::_STICKER:
-        count = stickerList.assets.size();
-        break;
+        return withEmptyMessage(grid, stickerList.assets.size());
     default:
-        break;
+        return withEmptyMessage(grid, 0);
     }
-    if (count == 0)
-        shell::setEmptyMessage(grid, kNoResultsMessage);
-    else
-        grid.setBackgroundView(nullptr);
-    return count;
 }
 
 Ref<ui::CollectionViewCell> LMTemplatesVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
 {
+    if (auto stock = stockSourceOf(grid))
+        return stockCell(*stock, grid, path);
     size_t item = path.item;
     switch (sourceOf(grid)) {
     case LM_DESIGN_SOURCE::_TEMPLATE: {
@@ -79,39 +61,6 @@ Ref<ui::CollectionViewCell> LMTemplatesVC::cellForItem(ui::CollectionView& grid,
         cell->setHidden(!shown);
         if (shown)
             templateCell->configure(templateList->templates[index]);
-        return cell;
-    }
-    case LM_DESIGN_SOURCE::_UNSPLASH: {
-        auto cell = grid.dequeueReusableCell(LMWebPhotoCell::kReuseIdentifier, path);
-        auto unsplash = std::dynamic_pointer_cast<services::LMUnsplashPhotoCell>(cell);
-        if (!unsplash)
-            return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
-        unsplash->setUnsplashObject(item < mUnsplashImages.size() ? mUnsplashImages[item] : nullptr);
-        return cell;
-    }
-    case LM_DESIGN_SOURCE::_TENOR_GIF: {
-        auto cell = grid.dequeueReusableCell(LMTenorGIFCell::kReuseIdentifier, path);
-        auto* gif = dynamic_cast<LMTenorGIFCell*>(cell.get());
-        bool shown = gif && item < tenorGIFList.size();
-        cell->setHidden(!shown);
-        if (shown)
-            gif->setGIF(*tenorGIFList[item]);
-        return cell;
-    }
-    case LM_DESIGN_SOURCE::_PIXABAY: {
-        auto cell = grid.dequeueReusableCell(LMWebPhotoCell::kReuseIdentifier, path);
-        auto* photo = dynamic_cast<LMWebPhotoCell*>(cell.get());
-        if (!photo)
-            return cell;
-        photo->setShowsCredit(true);
-        if (item >= mPixabayImages.size()) {
-            photo->clear();
-            photo->creditLabel().setText("");
-            return cell;
-        }
-        auto& record = *mPixabayImages[item];
-        photo->creditLabel().setText(record.creatorName.empty() ? "Pixabay" : record.creatorName + " / Pixabay");
-        photo->setImage(textOf(record.thumbURL));
         return cell;
     }
     case LM_DESIGN_SOURCE::_BACKGROUND:
@@ -156,6 +105,8 @@ gfx::Size LMTemplatesVC::collectionViewSizeForItem(
     ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath path)
 {
     size_t item = path.item;
+    if (auto stock = stockSourceOf(grid))
+        return stockItemSize(*stock, item);
     switch (sourceOf(grid)) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         if (hasBlankTemplate) {
@@ -167,22 +118,10 @@ gfx::Size LMTemplatesVC::collectionViewSizeForItem(
             return naturalSize(
                 templateList->templates[item].thumbnailWidth, templateList->templates[item].thumbnailHeight);
         break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        if (item < mPixabayImages.size())
-            return naturalSize(mPixabayImages[item]->width, mPixabayImages[item]->height);
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        if (item < mUnsplashImages.size())
-            return naturalSize(mUnsplashImages[item]->width, mUnsplashImages[item]->height);
-        break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         if (item < backgroundList.assets.size())
             return naturalSize(
                 backgroundList.assets[item]->thumbnailWidth, backgroundList.assets[item]->thumbnailHeight);
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        if (item < tenorGIFList.size())
-            return naturalSize(tenorGIFList[item]->width, tenorGIFList[item]->height);
         break;
     default:
         break;
@@ -201,34 +140,19 @@ void LMTemplatesVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::In
     if (onlinemedia::PickGate::isBusy() || kit::ProgressHud::isVisible())
         return;
     size_t item = path.item;
+    if (auto stock = stockSourceOf(grid)) {
+        pickStockItem(*stock, item, std::nullopt);
+        return;
+    }
     switch (sourceOf(grid)) {
     case LM_DESIGN_SOURCE::_TEMPLATE:
         selectTemplate(hasBlankTemplate ? item - 1 : item);
-        break;
-    case LM_DESIGN_SOURCE::_PIXABAY:
-        if (item >= mPixabayImages.size())
-            return;
-        downloadAndOpenImage(mPixabayImages[item]->url);
-        shell::logStockImage("pixabay", std::nullopt);
-        break;
-    case LM_DESIGN_SOURCE::_UNSPLASH:
-        if (item >= mUnsplashImages.size())
-            return;
-        mUnsplashImages[item]->trackDownload();
-        downloadAndOpenImage(mUnsplashImages[item]->url);
-        shell::logStockImage("unsplash", std::nullopt);
         break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         if (item >= backgroundList.assets.size())
             return;
         downloadAndOpenImage(backgroundList.assets[item]->url);
         shell::logStockImage("lumetto", std::string("Search"));
-        break;
-    case LM_DESIGN_SOURCE::_TENOR_GIF:
-        if (item >= tenorGIFList.size())
-            return;
-        shell::logGIFSelection(false, false);
-        selectTenorGIF(*tenorGIFList[item]);
         break;
     case LM_DESIGN_SOURCE::_STICKER: {
         if (item >= stickerList.assets.size())
@@ -256,10 +180,15 @@ void LMTemplatesVC::selectTemplate(size_t item)
 
 void LMTemplatesVC::downloadAndOpenImage(const std::optional<base::Url>& url)
 {
+    downloadAndOpen(url);
+}
+
+void LMTemplatesVC::downloadAndOpen(const std::optional<base::Url>& url)
+{
     if (!url)
         return;
     base::log("Background Image url : ", url->absoluteString());
-    downloadAndOpen(url);
+    LMSourcePickerListVC::downloadAndOpen(url);
 }
 
 void LMTemplatesVC::didSelectImage(const Ref<gfx::Image>& image, const std::optional<base::Url>& url, bool)
@@ -274,23 +203,5 @@ void LMTemplatesVC::openImageInWizard(const Ref<gfx::Image>& image, const std::o
 
 void LMTemplatesVC::selectTenorGIF(const services::LMTenorObject& item)
 {
-    if (!item.mp4Url || !onlinemedia::PickGate::begin())
-        return;
-    kit::ProgressHud::show();
-    auto self = std::static_pointer_cast<LMTemplatesVC>(shared_from_this());
-    onlinemedia::downloadGifVideo(item.mp4Url, [self](std::optional<base::Url> file) {
-        onlinemedia::PickGate::end();
-        self->onGIFDownloaded(file);
-    });
-}
-
-void LMTemplatesVC::onGIFDownloaded(const std::optional<base::Url>& file)
-{
-    kit::ProgressHud::dismiss();
-    if (!file) {
-        onlinemedia::presentAlert(this, onlinemedia::gifLoadFailedAlert());
-        return;
-    }
-    shell::AppData::shared().openEditorWithVideo(
-        file, pickMode(), navigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
+    openGIFVideo(item, pickMode());
 }

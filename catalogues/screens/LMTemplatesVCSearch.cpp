@@ -23,68 +23,17 @@
 
 namespace {
 
-// Holds the screen weakly; an answer that comes after the screen went, or after a newer search, is dropped.
-template<typename Body> auto bound(LMTemplatesVC& screen, std::uint64_t generation, bool showProgress, Body body)
-{
-    auto weakSelf = base::weakSelf(&screen);
-    return [weakSelf, generation, showProgress, body = std::move(body)](auto&&... answer) {
-        auto self = weakSelf.lock();
-        if (!self || !self->isCurrentSearch(generation)) {
-            if (showProgress)
-                kit::ProgressHud::dismiss();
-            return;
-        }
-        body(*self, std::forward<decltype(answer)>(answer)...);
-    };
-}
-
 std::optional<std::string> searchText(const ui::SearchBar& bar)
 {
     auto text = bar.text();
     return text.empty() ? std::nullopt : std::optional(text);
 }
 
-// The text a source tab searches for while its grid is there for the answer: the grid's empty view goes,
-// the HUD shows when asked and the tab counts as searched. None, with nothing changed, without either.
-std::optional<std::string> beginTabSearch(
-    const ui::SearchBar& bar, const WeakRef<ui::CollectionView>& tab, bool& searched, bool showProgress)
-{
-    auto text = searchText(bar);
-    auto grid = tab.lock();
-    if (!text || !grid)
-        return std::nullopt;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    searched = true;
-    return text;
-}
-
-// The tab's load-more footer stops; once its list has ended it asks for no more.
-void finishLoadingMore(const WeakRef<ui::CollectionView>& tab, bool ended)
-{
-    auto grid = tab.lock();
-    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
-        footer->finish();
-        if (ended)
-            footer->setEnabled(false);
-    }
-}
-
-// A source's answer is in: its grid shows it and the HUD the search showed goes.
-void showTabAnswer(const WeakRef<ui::CollectionView>& tab, bool showProgress)
-{
-    if (auto grid = tab.lock())
-        grid->reloadData();
-    if (showProgress)
-        kit::ProgressHud::dismiss();
-}
-
 } // namespace
 
-bool LMTemplatesVC::isCurrentSearch(std::uint64_t generation) const
+std::optional<std::string> LMTemplatesVC::stockSearchText() const
 {
-    return generation == m_searchGeneration;
+    return searchText(*mSearchBar);
 }
 
 void LMTemplatesVC::search(const std::string& text)
@@ -96,21 +45,10 @@ void LMTemplatesVC::search(const std::string& text)
     ++m_searchGeneration;
     templateCategory.reset();
     templateList.reset();
-    mPixabayImages.clear();
-    mUnsplashImages.clear();
     backgroundList.assets.clear();
-    tenorGIFList.clear();
     stickerList.assets.clear();
-    mUnsplashPageNum = 1;
-    tenorPos.reset();
-    m_tenorEnded = false;
-    mIsSearchTemplate = mIsSearchPixabay = mIsSearchUnsplash = mIsSearchBackground = mIsSearchTenor = mIsSearchSticker
-        = false;
-    // A new term may have more pages than the last one had.
-    for (auto grid : { unsplashImagesCollectionView.lock(), tenorGIFCollectionView.lock() }) {
-        if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr)
-            footer->setEnabled(true);
-    }
+    mIsSearchTemplate = mIsSearchBackground = mIsSearchSticker = false;
+    resetStockLists();
     for (auto source : mTools) {
         if (auto grid = gridOf(source))
             grid->reloadData();
@@ -154,101 +92,10 @@ void LMTemplatesVC::showTemplateList(const std::optional<shell::LMTemplateList>&
         shell::setEmptyMessage(*grid, kNoResultsMessage);
 }
 
-void LMTemplatesVC::loadPixabayImages(bool showProgress)
-{
-    auto text = beginTabSearch(*mSearchBar, pixabayImagesCollectionView, mIsSearchPixabay, showProgress);
-    if (!text)
-        return;
-    services::LMPixabayObject::search(*text,
-        bound(*this, m_searchGeneration, showProgress,
-            [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
-                if (list)
-                    self.mPixabayImages = std::move(*list);
-                showTabAnswer(self.pixabayImagesCollectionView, showProgress);
-            }));
-}
-
-void LMTemplatesVC::loadUnsplashImages(bool showProgress)
-{
-    auto text = beginTabSearch(*mSearchBar, unsplashImagesCollectionView, mIsSearchUnsplash, showProgress);
-    if (!text)
-        return;
-    services::LMUnsplashAPI::searchPhotos(*text, mUnsplashPageNum, mUnsplashPerPage,
-        bound(*this, m_searchGeneration, showProgress,
-            [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMUnsplashObject>>> list,
-                bool isLastPage, std::optional<std::string>) {
-                self.onUnsplashImagesLoaded(std::move(list), isLastPage, showProgress);
-            }));
-}
-
-void LMTemplatesVC::onUnsplashImagesLoaded(
-    std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage, bool showProgress)
-{
-    auto grid = unsplashImagesCollectionView.lock();
-    auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr;
-    if (list) {
-        mUnsplashImages.insert(mUnsplashImages.end(), list->begin(), list->end());
-        if (grid)
-            grid->reloadData();
-        mUnsplashPageNum += 1;
-    }
-    if (isLastPage && footer)
-        footer->setEnabled(false);
-    if (footer)
-        footer->finish();
-    if (showProgress)
-        kit::ProgressHud::dismiss();
-}
-
-void LMTemplatesVC::loadTenorGIFs(bool showProgress)
-{
-    auto text = beginTabSearch(*mSearchBar, tenorGIFCollectionView, mIsSearchTenor, showProgress);
-    if (!text)
-        return;
-    services::LMTenorEngine::shared().searchGIFs(*text, tenorPos,
-        bound(*this, m_searchGeneration, showProgress,
-            [showProgress](LMTemplatesVC& self, services::LMTenorEngine::Records records,
-                std::optional<std::string> next, std::optional<services::LMServiceError>) {
-                self.onTenorGIFsLoaded(std::move(records), next, showProgress);
-            }));
-}
-
-void LMTemplatesVC::onTenorGIFsLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>> list,
-    const std::optional<std::string>& next, bool showProgress)
-{
-    if (showProgress)
-        kit::ProgressHud::dismiss();
-    if (list) {
-        tenorPos = next && !next->empty() ? next : std::nullopt;
-        // Without a next position the list has ended; asking again would repeat the first page.
-        m_tenorEnded = !tenorPos;
-        tenorGIFList.insert(tenorGIFList.end(), list->begin(), list->end());
-        if (auto grid = tenorGIFCollectionView.lock())
-            grid->reloadData();
-    }
-    finishLoadingMore(tenorGIFCollectionView, m_tenorEnded);
-}
-
-void LMTemplatesVC::loadMoreUnsplash()
-{
-    if (searchText(*mSearchBar))
-        loadUnsplashImages(false);
-    else
-        finishLoadingMore(unsplashImagesCollectionView, false);
-}
-
-void LMTemplatesVC::loadMoreTenor()
-{
-    if (searchText(*mSearchBar) && !m_tenorEnded && tenorPos) {
-        loadTenorGIFs(false);
-        return;
-    }
-    finishLoadingMore(tenorGIFCollectionView, m_tenorEnded);
-}
-
 void LMTemplatesVC::loadBackgrounds(bool showProgress)
 {
-    auto text = beginTabSearch(*mSearchBar, backgroundImagesCollectionView, mIsSearchBackground, showProgress);
+    auto text
+        = beginGridSearch(searchText(*mSearchBar), backgroundImagesCollectionView, mIsSearchBackground, showProgress);
     if (!text)
         return;
     auto finish = [showProgress](LMTemplatesVC& self) {
@@ -277,18 +124,12 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
 
 void LMTemplatesVC::showBackgroundList()
 {
-    if (auto grid = backgroundImagesCollectionView.lock())
-        grid->reloadData();
-    if (!mIsInitialLoad)
-        return;
-    mIsInitialLoad = false;
-    if (backgroundList.assets.empty())
-        selectPickerItem("Pixabay");
+    showFirstBackgrounds(backgroundImagesCollectionView, backgroundList.assets.empty());
 }
 
 void LMTemplatesVC::loadStickers(bool showProgress)
 {
-    auto text = beginTabSearch(*mSearchBar, stickersCollectionView, mIsSearchSticker, showProgress);
+    auto text = beginGridSearch(searchText(*mSearchBar), stickersCollectionView, mIsSearchSticker, showProgress);
     if (!text)
         return;
     services::LMAPIHelper::searchAssets(*text,
@@ -296,7 +137,7 @@ void LMTemplatesVC::loadStickers(bool showProgress)
             [showProgress](LMTemplatesVC& self, const std::optional<shell::LMAssetList>& list, bool) {
                 if (list)
                     self.stickerList = *list;
-                showTabAnswer(self.stickersCollectionView, showProgress);
+                showGridAnswer(self.stickersCollectionView, showProgress);
             }));
 }
 

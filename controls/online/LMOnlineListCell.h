@@ -42,6 +42,13 @@ public:
 protected:
     // The steps of the row's nib load, once its strip exists: the base's, then the row serves the strip.
     void finishLoading();
+    // A row of type Row as its nib made it: built, then loaded once.
+    template<typename Row> static Ref<Row> loaded()
+    {
+        auto row = base::makeRef<Row>();
+        static_cast<LMOnlineListCell&>(*row).finishLoading();
+        return row;
+    }
     ui::ViewController* hostScreen() const;
     ui::NavigationController* hostNavigationController() const;
     // Pushes a screen on the host's navigation controller; nothing without one.

@@ -4,6 +4,7 @@
 #include "controls/online/LMPhotoChooser.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/kit/WaterfallLayout.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
@@ -126,6 +127,18 @@ void keepThumbnailSize(
 {
     if (list.recordThumbnailSize(address, thumbnail) && grid)
         grid->collectionViewLayout().invalidateLayout();
+}
+
+void detachGrids(std::initializer_list<WeakRef<ui::CollectionView>> grids)
+{
+    for (auto& grid : grids) {
+        if (auto strong = grid.lock()) {
+            strong->setDataSource(nullptr);
+            strong->setDelegate(nullptr);
+            if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
+                layout->setDelegate(nullptr);
+        }
+    }
 }
 
 std::size_t columnCount()

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/base/Json.h"
+#include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "platform/ui/Forward.h"
 #include "shell/AlertRequest.h"
@@ -66,6 +68,10 @@ public:
 
 // A loaded thumbnail's size kept in its list; when that changed an item's size, the grid lays out again.
 void keepThumbnailSize(shell::LMAssetList&, const std::string& address, const gfx::Image&, ui::CollectionView* grid);
+
+// Grids of a screen that is going stop asking it: their data source, delegate and waterfall layout delegate
+// are cleared.
+void detachGrids(std::initializer_list<WeakRef<ui::CollectionView>>);
 
 // The grids' columns: 2 on a phone, 4 on a pad.
 std::size_t columnCount();

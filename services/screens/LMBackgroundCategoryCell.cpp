@@ -21,9 +21,7 @@ LMBackgroundCategoryCell::LMBackgroundCategoryCell()
 
 Ref<LMBackgroundCategoryCell> LMBackgroundCategoryCell::create()
 {
-    auto row = base::makeRef<LMBackgroundCategoryCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMBackgroundCategoryCell>();
 }
 
 Ref<LMImageListBaseVC> LMBackgroundCategoryCell::host() const

@@ -22,11 +22,7 @@ void LMBackgroundImagesVC::applyBackgroundImagesInputs(const shell::LMBackground
 
 LMBackgroundImagesVC::~LMBackgroundImagesVC()
 {
-    if (auto grid = bgListCollectionView.lock()) {
-        grid->setDataSource(nullptr);
-        grid->setDelegate(nullptr);
-        static_cast<kit::WaterfallLayout&>(grid->collectionViewLayout()).setDelegate(nullptr);
-    }
+    onlinemedia::detachGrids({ bgListCollectionView });
 }
 
 void LMBackgroundImagesVC::loadView()

@@ -15,9 +15,7 @@ LMFeaturedGifListCell::LMFeaturedGifListCell()
 
 Ref<LMFeaturedGifListCell> LMFeaturedGifListCell::create()
 {
-    auto row = base::makeRef<LMFeaturedGifListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMFeaturedGifListCell>();
 }
 
 void LMFeaturedGifListCell::loadItems()

@@ -15,9 +15,7 @@ LMGiphyGifListCell::LMGiphyGifListCell()
 
 Ref<LMGiphyGifListCell> LMGiphyGifListCell::create()
 {
-    auto row = base::makeRef<LMGiphyGifListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMGiphyGifListCell>();
 }
 
 void LMGiphyGifListCell::loadItems()

@@ -34,18 +34,14 @@ constexpr double kLogoBarHeight = 30;
 
 } // namespace
 
-LMImageListVC::LMImageListVC() = default;
+LMImageListVC::LMImageListVC()
+    : LMSourcePickerListVC({ LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH })
+{
+}
 
 LMImageListVC::~LMImageListVC()
 {
-    for (auto grid : { lumettoImageCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
-             tenorGIFCollectionView }) {
-        if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
-            static_cast<kit::WaterfallLayout&>(strong->collectionViewLayout()).setDelegate(nullptr);
-        }
-    }
+    onlinemedia::detachGrids({ lumettoImageCollectionView });
 }
 
 void LMImageListVC::applyImageListInputs(const shell::LMImageListInputs& inputs)
@@ -96,16 +92,17 @@ void LMImageListVC::loadView()
     auto lumetto = makeGrid("lumettoImageCollectionView", 20);
     lumetto->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto pixabay = makeGrid("pixabayImagesCollectionView", 10);
-    pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
     auto unsplash = makeGrid("unsplashImagesCollectionView", 10);
-    unsplash->registerCell(LMWebPhotoCell::kReuseIdentifier,
-        [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
     auto tenor = makeGrid("tenorGIFCollectionView", 10);
-    tenor->registerClass<LMTenorGIFCell>(LMTenorGIFCell::kReuseIdentifier);
     lumettoImageCollectionView = lumetto;
     pixabayImagesCollectionView = pixabay;
     unsplashImagesCollectionView = unsplash;
     tenorGIFCollectionView = tenor;
+    setGrid(LM_PHOTO_SOURCE::LUMETTO, lumetto);
+    setGrid(LM_PHOTO_SOURCE::PIXABAY, pixabay);
+    setGrid(LM_PHOTO_SOURCE::UNSPLASH, unsplash);
+    setGrid(LM_PHOTO_SOURCE::TENOR_GIF, tenor);
+    registerStockCells();
     setView(root);
 }
 
@@ -114,34 +111,11 @@ void LMImageListVC::viewDidLoad()
     if (isFromStartPage || isEnableGIF)
         mTools.push_back(LM_PHOTO_SOURCE::TENOR_GIF);
     setupToolPicker();
-    // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
-    auto self = std::static_pointer_cast<LMImageListVC>(shared_from_this());
-    if (auto grid = unsplashImagesCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
-            screen.loadMoreUnsplash();
-        })->setEnabled(true);
-    }
-    if (auto grid = tenorGIFCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
-            screen.loadMoreTenor();
-        })->setEnabled(true);
-    }
+    addPagingFooters();
     // The picker has shown the first source already, or moved on from it when it found nothing.
     if (mPhotoSource == LM_PHOTO_SOURCE::NONE)
         selectSource(LM_PHOTO_SOURCE::LUMETTO);
     shell::logScreenView("LMImageListVC");
-}
-
-void LMImageListVC::setupToolPicker()
-{
-    auto picker = toolPickerView.lock();
-    if (!picker)
-        return;
-    picker->setDataSource(this);
-    picker->setDelegate(this);
-    controls::styleTitleStrip(*picker);
-    picker->selectItem(0, false, true, false);
-    picker->reloadData();
 }
 
 void LMImageListVC::onBack()
@@ -153,37 +127,6 @@ void LMImageListVC::onBack()
 void LMImageListVC::onPixabayLogo()
 {
     shell::AppUtils::openURL("https://pixabay.com/");
-}
-
-void LMImageListVC::onUnsplashLogo()
-{
-    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
-}
-
-Ref<ui::CollectionView> LMImageListVC::gridOf(LM_PHOTO_SOURCE source) const
-{
-    switch (source) {
-    case LM_PHOTO_SOURCE::LUMETTO:
-        return lumettoImageCollectionView.lock();
-    case LM_PHOTO_SOURCE::PIXABAY:
-        return pixabayImagesCollectionView.lock();
-    case LM_PHOTO_SOURCE::UNSPLASH:
-        return unsplashImagesCollectionView.lock();
-    case LM_PHOTO_SOURCE::TENOR_GIF:
-        return tenorGIFCollectionView.lock();
-    default:
-        return nullptr;
-    }
-}
-
-LM_PHOTO_SOURCE LMImageListVC::sourceOf(const ui::CollectionView& grid) const
-{
-    for (auto source :
-        { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH, LM_PHOTO_SOURCE::TENOR_GIF }) {
-        if (gridOf(source).get() == &grid)
-            return source;
-    }
-    return LM_PHOTO_SOURCE::NONE;
 }
 
 void LMImageListVC::hideAllLists()
@@ -217,26 +160,10 @@ void LMImageListVC::selectSource(LM_PHOTO_SOURCE source)
         if (auto button = btnUnsplashLogo.lock())
             button->setHidden(false);
     }
-    switch (source) {
-    case LM_PHOTO_SOURCE::LUMETTO:
-        if (lumettoImageList.assets.empty() && !mIsSearchLumetto)
-            searchBackgrounds(true);
-        break;
-    case LM_PHOTO_SOURCE::PIXABAY:
-        if (mPixabayImages.empty() && !mIsSearchPixabay)
-            searchPixabay(true);
-        break;
-    case LM_PHOTO_SOURCE::UNSPLASH:
-        if (mUnsplashImages.empty() && !mIsSearchUnsplash)
-            searchUnsplash(true);
-        break;
-    case LM_PHOTO_SOURCE::TENOR_GIF:
-        if (tenorGIFList.empty() && !mIsSearchTenor)
-            searchTenor(true);
-        break;
-    default:
-        break;
-    }
+    if (auto stock = stockOf(source))
+        loadStockIfNew(*stock);
+    else if (source == LM_PHOTO_SOURCE::LUMETTO && lumettoImageList.assets.empty() && !mIsSearchLumetto)
+        searchBackgrounds(true);
 }
 
 void LMImageListVC::searchBackgrounds(bool showProgress)
@@ -280,151 +207,5 @@ void LMImageListVC::didLoadBackgrounds(bool showProgress)
 {
     if (showProgress)
         kit::ProgressHud::dismiss();
-    if (auto grid = lumettoImageCollectionView.lock())
-        grid->reloadData();
-    if (!mIsInitialLoad)
-        return;
-    mIsInitialLoad = false;
-    if (!lumettoImageList.assets.empty())
-        return;
-    size_t index = 0;
-    for (size_t i = 0; i < mTools.size(); ++i) {
-        if (rawValue(mTools[i]) == "Pixabay") {
-            index = i;
-            break;
-        }
-    }
-    if (auto picker = toolPickerView.lock())
-        picker->selectItem(index, false, true, false);
-}
-
-void LMImageListVC::searchPixabay(bool showProgress)
-{
-    auto grid = pixabayImagesCollectionView.lock();
-    if (!searchText || searchText->empty() || !grid)
-        return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchPixabay = true;
-    auto weakSelf = base::weakSelf(this);
-    services::LMPixabayObject::search(
-        *searchText, [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
-            if (showProgress)
-                kit::ProgressHud::dismiss();
-            auto self = weakSelf.lock();
-            if (!self || !list)
-                return;
-            self->mPixabayImages = std::move(*list);
-            if (auto grid = self->pixabayImagesCollectionView.lock())
-                grid->reloadData();
-        });
-}
-
-void LMImageListVC::searchUnsplash(bool showProgress)
-{
-    auto grid = unsplashImagesCollectionView.lock();
-    if (!searchText || searchText->empty() || !grid)
-        return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchUnsplash = true;
-    auto weakSelf = base::weakSelf(this);
-    services::LMUnsplashAPI::searchPhotos(*searchText, mUnsplashPageNum, mUnsplashPerPage,
-        [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage,
-            std::optional<std::string>) {
-            if (showProgress)
-                kit::ProgressHud::dismiss();
-            auto self = weakSelf.lock();
-            auto grid = self ? self->unsplashImagesCollectionView.lock() : nullptr;
-            if (!grid)
-                return;
-            auto* footer = kit::InfiniteScrollFooter::of(*grid);
-            if (list) {
-                self->mUnsplashImages.insert(self->mUnsplashImages.end(), list->begin(), list->end());
-                self->mUnsplashPageNum += 1;
-                if (isLastPage && footer)
-                    footer->setEnabled(false);
-                grid->reloadData();
-            }
-            if (footer)
-                footer->finish();
-        });
-}
-
-void LMImageListVC::searchTenor(bool showProgress)
-{
-    auto grid = tenorGIFCollectionView.lock();
-    if (!searchText || !grid)
-        return;
-    grid->setBackgroundView(nullptr);
-    if (showProgress)
-        kit::ProgressHud::show();
-    mIsSearchTenor = true;
-    auto weakSelf = base::weakSelf(this);
-    services::LMTenorEngine::shared().searchGIFs(*searchText, tenorPos,
-        [weakSelf, showProgress](services::LMTenorEngine::Records records, std::optional<std::string> next,
-            std::optional<services::LMServiceError>) {
-            if (showProgress)
-                kit::ProgressHud::dismiss();
-            auto self = weakSelf.lock();
-            auto grid = self ? self->tenorGIFCollectionView.lock() : nullptr;
-            if (!grid)
-                return;
-            if (records) {
-                self->tenorPos = next && !next->empty() ? next : std::nullopt;
-                // Without a next position the list has ended; asking again would repeat the first page.
-                self->m_tenorEnded = !self->tenorPos;
-                self->tenorGIFList.insert(self->tenorGIFList.end(), records->begin(), records->end());
-                grid->reloadData();
-            }
-            if (auto* footer = kit::InfiniteScrollFooter::of(*grid)) {
-                footer->finish();
-                if (self->m_tenorEnded)
-                    footer->setEnabled(false);
-            }
-        });
-}
-
-void LMImageListVC::loadMoreUnsplash()
-{
-    if (searchText && !searchText->empty()) {
-        searchUnsplash(false);
-    } else if (auto grid = unsplashImagesCollectionView.lock()) {
-        if (auto* footer = kit::InfiniteScrollFooter::of(*grid))
-            footer->finish();
-    }
-}
-
-void LMImageListVC::loadMoreTenor()
-{
-    auto grid = tenorGIFCollectionView.lock();
-    if (searchText && !m_tenorEnded && tenorPos) {
-        searchTenor(false);
-        return;
-    }
-    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
-        footer->finish();
-        if (m_tenorEnded)
-            footer->setEnabled(false);
-    }
-}
-
-size_t LMImageListVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMImageListVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(rawValue(mTools[item]));
-}
-
-void LMImageListVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        selectSource(mTools[item]);
+    showFirstBackgrounds(lumettoImageCollectionView, lumettoImageList.assets.empty());
 }

@@ -44,9 +44,7 @@ LMStockImagesCell::~LMStockImagesCell()
 
 Ref<LMStockImagesCell> LMStockImagesCell::create()
 {
-    auto row = base::makeRef<LMStockImagesCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMStockImagesCell>();
 }
 
 void LMStockImagesCell::loadItems()

@@ -18,9 +18,7 @@ LMTenorGifListCell::LMTenorGifListCell()
 
 Ref<LMTenorGifListCell> LMTenorGifListCell::create()
 {
-    auto row = base::makeRef<LMTenorGifListCell>();
-    row->finishLoading();
-    return row;
+    return loaded<LMTenorGifListCell>();
 }
 
 void LMTenorGifListCell::loadItems()
