@@ -355,9 +355,13 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (m_damage.empty())
         return m_damage;
 
+    // Where the tree surely paints opaque whole pixels, what was there before cannot show through: no need to
+    // clear it first (a fade over an opaque screen is then two passes over the window, not three).
+    gfx::IntRect opaque = node && node->opaqueArea ? innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
-        context.clearRect(context.clipBoundingBox());
+        if (!containsRect(opaque, window))
+            context.clearRect(context.clipBoundingBox());
         if (node)
             renderer.paint(*node, context, gfx::AffineTransform {});
         return m_damage;
@@ -372,8 +376,11 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
         gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
         if (m_piece && m_piece->scale() == scale && m_piece->size() == pieceSize) {
-            gfx::GraphicsStateSaver clearSaver(m_piece->context());
-            m_piece->context().clearRect({ { 0, 0 }, pieceSize });
+            // Only the rectangle is copied out of the piece.
+            if (!containsRect(opaque, rect)) {
+                gfx::GraphicsStateSaver clearSaver(m_piece->context());
+                m_piece->context().clearRect({ { 0, 0 }, pieceSize });
+            }
         } else {
             m_piece.reset();
             if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
