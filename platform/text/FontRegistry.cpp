@@ -198,19 +198,26 @@ base::Expected<std::vector<std::string>> FontRegistry::registerFontFile(const st
         return base::makeError(base::ErrorCode::Unsupported,
             "WOFF font files cannot be shaped; convert " + path.string() + " to TrueType");
 
-    FcFontSet* scanned = FcFontSetCreate();
-    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(canonical.c_str()), -1, nullptr, nullptr, scanned);
+    // Fontconfig scans the file as it registers it (a font file is read once, at launch too): its faces are the
+    // patterns it adds to the application's set.
+    FcFontSet* added = FcConfigGetFonts(nullptr, FcSetApplication);
+    int firstAdded = added ? added->nfont : 0;
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(canonical.c_str())))
+        return base::makeError(base::ErrorCode::Unsupported, "no usable font face in " + path.string());
+    added = FcConfigGetFonts(nullptr, FcSetApplication);
     std::vector<std::string> names;
-    for (int i = 0; i < scanned->nfont; ++i) {
-        if (auto description = describe(scanned->fonts[i]))
+    for (int i = firstAdded; added && i < added->nfont; ++i) {
+        if (auto description = describe(added->fonts[i]))
             names.push_back(description->postScriptName);
     }
-    FcFontSetDestroy(scanned);
-    if (names.empty())
+    if (names.empty()) {
+        // Taken out again, so no fallback ever picks a face the app cannot use.
+        for (int i = firstAdded; added && i < added->nfont; ++i)
+            FcPatternDestroy(added->fonts[i]);
+        if (added)
+            added->nfont = std::min(added->nfont, firstAdded);
         return base::makeError(base::ErrorCode::Unsupported, "no usable font face in " + path.string());
-
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(canonical.c_str())))
-        return base::makeError(base::ErrorCode::Io, "could not register font " + path.string());
+    }
     m_registeredFiles.emplace(canonical, names);
     m_facesValid = false;
     if (m_fontMap)

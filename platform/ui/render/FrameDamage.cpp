@@ -148,6 +148,31 @@ namespace {
             rects = { box };
     }
 
+    // Clears what of `rect` lies outside `opaque` (device pixels) in a target whose origin is at `origin`: what
+    // the tree paints opaque covers the previous frame anyway.
+    void clearOutside(cairo_t* target, gfx::IntRect rect, gfx::IntRect opaque, gfx::IntPoint origin)
+    {
+        gfx::IntRect kept = rect.intersection(opaque);
+        if (kept == rect)
+            return;
+        std::vector<gfx::IntRect> strips { rect };
+        if (!kept.isEmpty()) {
+            strips = { { rect.x, rect.y, rect.width, kept.y - rect.y },
+                { rect.x, kept.maxY(), rect.width, rect.maxY() - kept.maxY() },
+                { rect.x, kept.y, kept.x - rect.x, kept.height },
+                { kept.maxX(), kept.y, rect.maxX() - kept.maxX(), kept.height } };
+        }
+        cairo_save(target);
+        cairo_identity_matrix(target);
+        cairo_set_operator(target, CAIRO_OPERATOR_CLEAR);
+        for (auto strip : strips) {
+            if (!strip.isEmpty())
+                cairo_rectangle(target, strip.x - origin.x, strip.y - origin.y, strip.width, strip.height);
+        }
+        cairo_fill(target);
+        cairo_restore(target);
+    }
+
 } // namespace
 
 class FrameDamage::Walk {
@@ -355,16 +380,19 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (m_damage.empty())
         return m_damage;
 
+    // Where the tree surely paints opaque whole pixels, what was there before cannot show through: only the rest
+    // is cleared first (a fade over an opaque screen is then two passes over the window, not three).
+    gfx::IntRect opaque = node && node->opaqueArea ? innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
+    cairo_t* target = context.cairo();
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
-        context.clearRect(context.clipBoundingBox());
+        clearOutside(target, window, opaque, { 0, 0 });
         if (node)
             renderer.paint(*node, context, gfx::AffineTransform {});
         return m_damage;
     }
     // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
     // antialiased edges differently from drawing the whole frame.
-    cairo_t* target = context.cairo();
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
         // Whole rows: a piece's side cutting a curved edge changes how cairo rasterises the rest of those
@@ -372,8 +400,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
         gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
         if (m_piece && m_piece->scale() == scale && m_piece->size() == pieceSize) {
-            gfx::GraphicsStateSaver clearSaver(m_piece->context());
-            m_piece->context().clearRect({ { 0, 0 }, pieceSize });
+            // Only the rectangle is copied out of the piece.
+            clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
         } else {
             m_piece.reset();
             if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())

@@ -345,5 +345,55 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, FramesOverAnOpaqueLayerMatchAFullRepaintWhereverTheDamageFalls)
+    {
+        // What was drawn before is left in place only where an opaque layer paints over it again; damage
+        // reaching past it must still start from a clear window.
+        struct Case {
+            const char* name;
+            gfx::Rect panel;
+            // A translucent bar that moves each frame, else a window-sized cover that fades out.
+            bool fades;
+            gfx::Rect changing;
+        };
+        const Case cases[] = {
+            { "a bar moving inside the panel", { 0, 0, 90, 60 }, false, { 20, 20, 24, 6 } },
+            { "a bar moving across the panel's edge", { 0, 0, 50, 60 }, false, { 30, 20, 24, 6 } },
+            { "a cover fading over the whole panel", { 0, 0, 90, 60 }, true, { 0, 0, 90, 60 } },
+            { "a cover fading over a panel short of the window", { 0, 0, 60, 45.5 }, true, { 0, 0, 90, 60 } },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = Layer::create();
+            root->setFrame({ 0, 0, 90, 60 });
+            auto panel = solid(testCase.panel, gfx::Color(0.95, 0.9, 0.8));
+            panel->addSublayer(solid({ 8, 30, 30, 12 }, gfx::Color(0.8, 0.2, 0.2)));
+            root->addSublayer(panel);
+            auto changing = solid(testCase.changing, gfx::Color(0.2, 0.4, 0.9, testCase.fades ? 1 : 0.7));
+            if (testCase.fades)
+                changing->addSublayer(solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9)));
+            root->addSublayer(changing);
+            Compositor compositor(loop.loop(), root, { 90, 60 }, 2);
+            compositor.renderFrame();
+            if (testCase.fades)
+                changing->addAnimation(animation("opacity", 1.0, 0.0), "fade");
+            auto before = pixels(*compositor.frameBuffer()->makeImage());
+            for (int frame = 1; frame <= 4; ++frame) {
+                SCOPED_TRACE(frame);
+                // The window's loop draws the fade's frames as time passes.
+                if (testCase.fades)
+                    loop.advance(0.2);
+                else
+                    changing->setPosition({ changing->position().x + 3, changing->position().y + 2 });
+                compositor.renderFrame();
+                auto now = pixels(*compositor.frameBuffer()->makeImage());
+                EXPECT_TRUE(now != before) << "the change does not show";
+                EXPECT_TRUE(now == pixels(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
+                before = std::move(now);
+            }
+        }
+    }
+
 } // namespace
 } // namespace ui
