@@ -11,8 +11,12 @@
 #include "platform/gfx/Image.h"
 #include "platform/metal/Texture.h"
 
-Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::finishCreation(Ref<LMGpuMultipleImageSource> source)
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::made(
+    std::size_t count, const std::function<void(LMGpuMultipleImageSource&)>& fill)
 {
+    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
+    source->m_sourceCount = count;
+    fill(*source);
     source->m_preloadQueue = &base::DispatchQueue::global();
     WeakRef<LMGpuMultipleImageSource> weakSource = source;
     source->m_memoryWarningObserver = base::NotificationCenter::defaultCenter().addObserver(
@@ -25,35 +29,26 @@ Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::finishCreation(Ref<LMGpu
 
 Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<Ref<gfx::Image>> images)
 {
-    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
-    source->m_sourceCount = images.size();
-    source->images = std::move(images);
-    return finishCreation(std::move(source));
+    return made(images.size(), [&](LMGpuMultipleImageSource& source) { source.images = std::move(images); });
 }
 
 Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::createWithCGImages(std::vector<Ref<gfx::Image>> cgimages)
 {
-    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
-    source->m_sourceCount = cgimages.size();
-    source->cgimages = std::move(cgimages);
-    return finishCreation(std::move(source));
+    return made(cgimages.size(), [&](LMGpuMultipleImageSource& source) { source.cgimages = std::move(cgimages); });
 }
 
 Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<std::vector<std::uint8_t>> imageDatas)
 {
-    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
-    source->m_sourceCount = imageDatas.size();
-    source->imageDatas = std::move(imageDatas);
-    return finishCreation(std::move(source));
+    return made(
+        imageDatas.size(), [&](LMGpuMultipleImageSource& source) { source.imageDatas = std::move(imageDatas); });
 }
 
 Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<Ref<metal::Texture>> textures)
 {
-    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
-    source->m_sourceCount = textures.size();
-    source->textures = std::move(textures);
-    source->hasAllTextures = true;
-    return finishCreation(std::move(source));
+    return made(textures.size(), [&](LMGpuMultipleImageSource& source) {
+        source.textures = std::move(textures);
+        source.hasAllTextures = true;
+    });
 }
 
 LMGpuMultipleImageSource::~LMGpuMultipleImageSource()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,7 +48,9 @@ public:
     explicit LMGpuMultipleImageSource(PrivateTag) { }
 
 private:
-    static Ref<LMGpuMultipleImageSource> finishCreation(Ref<LMGpuMultipleImageSource>);
+    // A source of count pictures; fill stores them in the field for their kind.
+    static Ref<LMGpuMultipleImageSource> made(
+        std::size_t count, const std::function<void(LMGpuMultipleImageSource&)>& fill);
     Ref<metal::Texture> textureAtIndex(std::size_t index);
 
     std::optional<std::vector<Ref<gfx::Image>>> images;

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Adds brightness to every colour channel; 0 leaves the picture unchanged. Kernel "brightnessKernel".
-class LMGpuBrightnessFilter final : public LMGpuBaseFilter {
+class LMGpuBrightnessFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuBrightnessFilter(float brightness);
+    explicit LMGpuBrightnessFilter(float brightness)
+        : LMGpuParameterFilter("brightnessKernel", brightness)
+    {
+    }
 
-    float brightness() const { return m_brightness; }
-    void setBrightness(float brightness) { m_brightness = brightness; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_brightness;
+    float brightness() const { return parameter<0>(); }
+    void setBrightness(float brightness) { setParameter<0>(brightness); }
 };

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Scales contrast about mid-grey; 1 leaves the picture unchanged. Kernel "contrastKernel".
-class LMGpuContrastFilter final : public LMGpuBaseFilter {
+class LMGpuContrastFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuContrastFilter(float contrast);
+    explicit LMGpuContrastFilter(float contrast)
+        : LMGpuParameterFilter("contrastKernel", contrast)
+    {
+    }
 
-    float contrast() const { return m_contrast; }
-    void setContrast(float contrast) { m_contrast = contrast; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_contrast;
+    float contrast() const { return parameter<0>(); }
+    void setContrast(float contrast) { setParameter<0>(contrast); }
 };

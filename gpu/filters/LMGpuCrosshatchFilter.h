@@ -1,20 +1,17 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Black and white crosshatch shading of the luminance. Kernel "crosshatchKernel".
-class LMGpuCrosshatchFilter final : public LMGpuBaseFilter {
+class LMGpuCrosshatchFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuCrosshatchFilter(float crosshatchSpacing, float lineWidth);
+    LMGpuCrosshatchFilter(float crosshatchSpacing, float lineWidth)
+        : LMGpuParameterFilter("crosshatchKernel", crosshatchSpacing, lineWidth)
+    {
+    }
 
-    float crosshatchSpacing() const { return m_crosshatchSpacing; }
-    void setCrosshatchSpacing(float crosshatchSpacing) { m_crosshatchSpacing = crosshatchSpacing; }
-    float lineWidth() const { return m_lineWidth; }
-    void setLineWidth(float lineWidth) { m_lineWidth = lineWidth; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_crosshatchSpacing;
-    float m_lineWidth;
+    float crosshatchSpacing() const { return parameter<0>(); }
+    void setCrosshatchSpacing(float crosshatchSpacing) { setParameter<0>(crosshatchSpacing); }
+    float lineWidth() const { return parameter<1>(); }
+    void setLineWidth(float lineWidth) { setParameter<1>(lineWidth); }
 };

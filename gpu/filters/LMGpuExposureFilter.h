@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Multiplies colours by 2 to the power exposure (stops); 0 leaves the picture unchanged. Kernel "exposureKernel".
-class LMGpuExposureFilter final : public LMGpuBaseFilter {
+class LMGpuExposureFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuExposureFilter(float exposure);
+    explicit LMGpuExposureFilter(float exposure)
+        : LMGpuParameterFilter("exposureKernel", exposure)
+    {
+    }
 
-    float exposure() const { return m_exposure; }
-    void setExposure(float exposure) { m_exposure = exposure; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_exposure;
+    float exposure() const { return parameter<0>(); }
+    void setExposure(float exposure) { setParameter<0>(exposure); }
 };

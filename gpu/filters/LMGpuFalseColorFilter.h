@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
 #include "gpu/LMGpuColor.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Maps luminance onto a ramp from firstColor (dark) to secondColor (light). Kernel "falseColorKernel".
-class LMGpuFalseColorFilter final : public LMGpuBaseFilter {
+class LMGpuFalseColorFilter final : public LMGpuParameterFilter<LMGpuColor, LMGpuColor> {
 public:
-    LMGpuFalseColorFilter(LMGpuColor firstColor, LMGpuColor secondColor);
+    LMGpuFalseColorFilter(LMGpuColor firstColor, LMGpuColor secondColor)
+        : LMGpuParameterFilter("falseColorKernel", firstColor, secondColor)
+    {
+    }
 
-    const LMGpuColor& firstColor() const { return m_firstColor; }
-    void setFirstColor(const LMGpuColor& firstColor) { m_firstColor = firstColor; }
-    const LMGpuColor& secondColor() const { return m_secondColor; }
-    void setSecondColor(const LMGpuColor& secondColor) { m_secondColor = secondColor; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    LMGpuColor m_firstColor;
-    LMGpuColor m_secondColor;
+    const LMGpuColor& firstColor() const { return parameter<0>(); }
+    void setFirstColor(const LMGpuColor& firstColor) { setParameter<0>(firstColor); }
+    const LMGpuColor& secondColor() const { return parameter<1>(); }
+    void setSecondColor(const LMGpuColor& secondColor) { setParameter<1>(secondColor); }
 };

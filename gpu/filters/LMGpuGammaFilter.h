@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Raises colours to the power gamma; 1 leaves the picture unchanged. Kernel "gammaKernel".
-class LMGpuGammaFilter final : public LMGpuBaseFilter {
+class LMGpuGammaFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuGammaFilter(float gamma);
+    explicit LMGpuGammaFilter(float gamma)
+        : LMGpuParameterFilter("gammaKernel", gamma)
+    {
+    }
 
-    float gamma() const { return m_gamma; }
-    void setGamma(float gamma) { m_gamma = gamma; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_gamma;
+    float gamma() const { return parameter<0>(); }
+    void setGamma(float gamma) { setParameter<0>(gamma); }
 };

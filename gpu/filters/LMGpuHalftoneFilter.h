@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Black and white halftone dots, fractionalWidth of the picture's width apart. Kernel "halftoneKernel".
-class LMGpuHalftoneFilter final : public LMGpuBaseFilter {
+class LMGpuHalftoneFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuHalftoneFilter(float fractionalWidth);
+    explicit LMGpuHalftoneFilter(float fractionalWidth)
+        : LMGpuParameterFilter("halftoneKernel", fractionalWidth)
+    {
+    }
 
-    float fractionalWidth() const { return m_fractionalWidth; }
-    void setFractionalWidth(float fractionalWidth) { m_fractionalWidth = fractionalWidth; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_fractionalWidth;
+    float fractionalWidth() const { return parameter<0>(); }
+    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
 };

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Removes (or, negative, adds) a white haze of strength distance at the top changing by slope per picture height; 0 and
 // 0 leave the picture unchanged. Kernel "hazeKernel".
-class LMGpuHazeFilter final : public LMGpuBaseFilter {
+class LMGpuHazeFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuHazeFilter(float distance, float slope);
+    LMGpuHazeFilter(float distance, float slope)
+        : LMGpuParameterFilter("hazeKernel", distance, slope)
+    {
+    }
 
-    float distance() const { return m_distance; }
-    void setDistance(float distance) { m_distance = distance; }
-    float slope() const { return m_slope; }
-    void setSlope(float slope) { m_slope = slope; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_distance;
-    float m_slope;
+    float distance() const { return parameter<0>(); }
+    void setDistance(float distance) { setParameter<0>(distance); }
+    float slope() const { return parameter<1>(); }
+    void setSlope(float slope) { setParameter<1>(slope); }
 };

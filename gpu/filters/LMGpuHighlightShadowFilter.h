@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Lifts shadows and pulls down highlights; shadows 0 and highlights 1 leave the picture unchanged. Kernel
 // "highlightShadowKernel".
-class LMGpuHighlightShadowFilter final : public LMGpuBaseFilter {
+class LMGpuHighlightShadowFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuHighlightShadowFilter(float shadows, float highlights);
+    LMGpuHighlightShadowFilter(float shadows, float highlights)
+        : LMGpuParameterFilter("highlightShadowKernel", shadows, highlights)
+    {
+    }
 
-    float shadows() const { return m_shadows; }
-    void setShadows(float shadows) { m_shadows = shadows; }
-    float highlights() const { return m_highlights; }
-    void setHighlights(float highlights) { m_highlights = highlights; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_shadows;
-    float m_highlights;
+    float shadows() const { return parameter<0>(); }
+    void setShadows(float shadows) { setParameter<0>(shadows); }
+    float highlights() const { return parameter<1>(); }
+    void setHighlights(float highlights) { setParameter<1>(highlights); }
 };

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Turns pixels white above the luminance threshold and black below it. Kernel "luminanceThresholdKernel".
-class LMGpuLuminanceThresholdFilter final : public LMGpuBaseFilter {
+class LMGpuLuminanceThresholdFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuLuminanceThresholdFilter(float threshold);
+    explicit LMGpuLuminanceThresholdFilter(float threshold)
+        : LMGpuParameterFilter("luminanceThresholdKernel", threshold)
+    {
+    }
 
-    float threshold() const { return m_threshold; }
-    void setThreshold(float threshold) { m_threshold = threshold; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_threshold;
+    float threshold() const { return parameter<0>(); }
+    void setThreshold(float threshold) { setParameter<0>(threshold); }
 };

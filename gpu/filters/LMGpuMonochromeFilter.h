@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
 #include "gpu/LMGpuColor.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Tints the picture's luminance with one colour; intensity 0 leaves the picture unchanged. Kernel "monochromeKernel".
-class LMGpuMonochromeFilter final : public LMGpuBaseFilter {
+class LMGpuMonochromeFilter final : public LMGpuParameterFilter<LMGpuColor, float> {
 public:
-    LMGpuMonochromeFilter(LMGpuColor color, float intensity);
+    LMGpuMonochromeFilter(LMGpuColor color, float intensity)
+        : LMGpuParameterFilter("monochromeKernel", color, intensity)
+    {
+    }
 
-    const LMGpuColor& color() const { return m_color; }
-    void setColor(const LMGpuColor& color) { m_color = color; }
-    float intensity() const { return m_intensity; }
-    void setIntensity(float intensity) { m_intensity = intensity; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    LMGpuColor m_color;
-    float m_intensity;
+    const LMGpuColor& color() const { return parameter<0>(); }
+    void setColor(const LMGpuColor& color) { setParameter<0>(color); }
+    float intensity() const { return parameter<1>(); }
+    void setIntensity(float intensity) { setParameter<1>(intensity); }
 };

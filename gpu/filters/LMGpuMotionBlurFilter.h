@@ -1,20 +1,17 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Blurs along a line at blurAngle degrees; size 0 leaves the picture unchanged. Kernel "motionBlurKernel".
-class LMGpuMotionBlurFilter final : public LMGpuBaseFilter {
+class LMGpuMotionBlurFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuMotionBlurFilter(float blurSize, float blurAngle);
+    LMGpuMotionBlurFilter(float blurSize, float blurAngle)
+        : LMGpuParameterFilter("motionBlurKernel", blurSize, blurAngle)
+    {
+    }
 
-    float blurSize() const { return m_blurSize; }
-    void setBlurSize(float blurSize) { m_blurSize = blurSize; }
-    float blurAngle() const { return m_blurAngle; }
-    void setBlurAngle(float blurAngle) { m_blurAngle = blurAngle; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_blurSize;
-    float m_blurAngle;
+    float blurSize() const { return parameter<0>(); }
+    void setBlurSize(float blurSize) { setParameter<0>(blurSize); }
+    float blurAngle() const { return parameter<1>(); }
+    void setBlurAngle(float blurAngle) { setParameter<1>(blurAngle); }
 };

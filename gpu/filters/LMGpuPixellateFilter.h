@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Blocks of fractionalWidth of the picture's width. Kernel "pixellateKernel".
-class LMGpuPixellateFilter final : public LMGpuBaseFilter {
+class LMGpuPixellateFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuPixellateFilter(float fractionalWidth);
+    explicit LMGpuPixellateFilter(float fractionalWidth)
+        : LMGpuParameterFilter("pixellateKernel", fractionalWidth)
+    {
+    }
 
-    float fractionalWidth() const { return m_fractionalWidth; }
-    void setFractionalWidth(float fractionalWidth) { m_fractionalWidth = fractionalWidth; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_fractionalWidth;
+    float fractionalWidth() const { return parameter<0>(); }
+    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
 };

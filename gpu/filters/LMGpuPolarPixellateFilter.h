@@ -1,22 +1,19 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 #include "gpu/LMGpuPosition.h"
 #include "gpu/LMGpuSize.h"
 
 // Pixellates in polar coordinates about center. Kernel "polarPixellateKernel".
-class LMGpuPolarPixellateFilter final : public LMGpuBaseFilter {
+class LMGpuPolarPixellateFilter final : public LMGpuParameterFilter<LMGpuSize, LMGpuPosition> {
 public:
-    LMGpuPolarPixellateFilter(LMGpuSize pixelSize, LMGpuPosition center);
+    LMGpuPolarPixellateFilter(LMGpuSize pixelSize, LMGpuPosition center)
+        : LMGpuParameterFilter("polarPixellateKernel", pixelSize, center)
+    {
+    }
 
-    LMGpuSize pixelSize() const { return m_pixelSize; }
-    void setPixelSize(LMGpuSize pixelSize) { m_pixelSize = pixelSize; }
-    LMGpuPosition center() const { return m_center; }
-    void setCenter(LMGpuPosition center) { m_center = center; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    LMGpuSize m_pixelSize;
-    LMGpuPosition m_center;
+    LMGpuSize pixelSize() const { return parameter<0>(); }
+    void setPixelSize(LMGpuSize pixelSize) { setParameter<0>(pixelSize); }
+    LMGpuPosition center() const { return parameter<1>(); }
+    void setCenter(LMGpuPosition center) { setParameter<1>(center); }
 };

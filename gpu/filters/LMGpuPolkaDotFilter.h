@@ -1,20 +1,17 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Coloured dots on black, fractionalWidth of the picture's width apart. Kernel "polkaDotKernel".
-class LMGpuPolkaDotFilter final : public LMGpuBaseFilter {
+class LMGpuPolkaDotFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuPolkaDotFilter(float fractionalWidth, float dotScaling);
+    LMGpuPolkaDotFilter(float fractionalWidth, float dotScaling)
+        : LMGpuParameterFilter("polkaDotKernel", fractionalWidth, dotScaling)
+    {
+    }
 
-    float fractionalWidth() const { return m_fractionalWidth; }
-    void setFractionalWidth(float fractionalWidth) { m_fractionalWidth = fractionalWidth; }
-    float dotScaling() const { return m_dotScaling; }
-    void setDotScaling(float dotScaling) { m_dotScaling = dotScaling; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_fractionalWidth;
-    float m_dotScaling;
+    float fractionalWidth() const { return parameter<0>(); }
+    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
+    float dotScaling() const { return parameter<1>(); }
+    void setDotScaling(float dotScaling) { setParameter<1>(dotScaling); }
 };

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Reduces each colour channel to colorLevels steps. Kernel "posterizeKernel".
-class LMGpuPosterizeFilter final : public LMGpuBaseFilter {
+class LMGpuPosterizeFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuPosterizeFilter(float colorLevels);
+    explicit LMGpuPosterizeFilter(float colorLevels)
+        : LMGpuParameterFilter("posterizeKernel", colorLevels)
+    {
+    }
 
-    float colorLevels() const { return m_colorLevels; }
-    void setColorLevels(float colorLevels) { m_colorLevels = colorLevels; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_colorLevels;
+    float colorLevels() const { return parameter<0>(); }
+    void setColorLevels(float colorLevels) { setParameter<0>(colorLevels); }
 };

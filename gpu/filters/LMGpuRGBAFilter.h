@@ -1,26 +1,21 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Multiplies each channel by its own factor; all 1 leave the picture unchanged. Kernel "rgbaKernel".
-class LMGpuRGBAFilter final : public LMGpuBaseFilter {
+class LMGpuRGBAFilter final : public LMGpuParameterFilter<float, float, float, float> {
 public:
-    LMGpuRGBAFilter(float red, float green, float blue, float alpha);
+    LMGpuRGBAFilter(float red, float green, float blue, float alpha)
+        : LMGpuParameterFilter("rgbaKernel", red, green, blue, alpha)
+    {
+    }
 
-    float red() const { return m_red; }
-    void setRed(float red) { m_red = red; }
-    float green() const { return m_green; }
-    void setGreen(float green) { m_green = green; }
-    float blue() const { return m_blue; }
-    void setBlue(float blue) { m_blue = blue; }
-    float alpha() const { return m_alpha; }
-    void setAlpha(float alpha) { m_alpha = alpha; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_red;
-    float m_green;
-    float m_blue;
-    float m_alpha;
+    float red() const { return parameter<0>(); }
+    void setRed(float red) { setParameter<0>(red); }
+    float green() const { return parameter<1>(); }
+    void setGreen(float green) { setParameter<1>(green); }
+    float blue() const { return parameter<2>(); }
+    void setBlue(float blue) { setParameter<2>(blue); }
+    float alpha() const { return parameter<3>(); }
+    void setAlpha(float alpha) { setParameter<3>(alpha); }
 };

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Sharpens against the four neighbours; 0 leaves the picture unchanged. Kernel "sharpenKernel".
-class LMGpuSharpenFilter final : public LMGpuBaseFilter {
+class LMGpuSharpenFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuSharpenFilter(float sharpeness);
+    explicit LMGpuSharpenFilter(float sharpeness)
+        : LMGpuParameterFilter("sharpenKernel", sharpeness)
+    {
+    }
 
-    float sharpeness() const { return m_sharpeness; }
-    void setSharpeness(float sharpeness) { m_sharpeness = sharpeness; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_sharpeness;
+    float sharpeness() const { return parameter<0>(); }
+    void setSharpeness(float sharpeness) { setParameter<0>(sharpeness); }
 };

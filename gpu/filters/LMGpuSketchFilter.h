@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Pencil sketch: inverted Sobel edges of the luminance. Kernel "sketchKernel".
-class LMGpuSketchFilter final : public LMGpuBaseFilter {
+class LMGpuSketchFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuSketchFilter(float edgeStrength);
+    explicit LMGpuSketchFilter(float edgeStrength)
+        : LMGpuParameterFilter("sketchKernel", edgeStrength)
+    {
+    }
 
-    float edgeStrength() const { return m_edgeStrength; }
-    void setEdgeStrength(float edgeStrength) { m_edgeStrength = edgeStrength; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_edgeStrength;
+    float edgeStrength() const { return parameter<0>(); }
+    void setEdgeStrength(float edgeStrength) { setParameter<0>(edgeStrength); }
 };

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Sobel edge magnitude of the luminance, scaled by edgeStrength. Kernel "sobelEdgeDetectionKernel".
-class LMGpuSobelEdgeDetectionFilter final : public LMGpuBaseFilter {
+class LMGpuSobelEdgeDetectionFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuSobelEdgeDetectionFilter(float edgeStrength);
+    explicit LMGpuSobelEdgeDetectionFilter(float edgeStrength)
+        : LMGpuParameterFilter("sobelEdgeDetectionKernel", edgeStrength)
+    {
+    }
 
-    float edgeStrength() const { return m_edgeStrength; }
-    void setEdgeStrength(float edgeStrength) { m_edgeStrength = edgeStrength; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_edgeStrength;
+    float edgeStrength() const { return parameter<0>(); }
+    void setEdgeStrength(float edgeStrength) { setParameter<0>(edgeStrength); }
 };

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Pencil sketch whose edges are cut at threshold. Kernel "thresholdSketchKernel".
-class LMGpuThresholdSketchFilter final : public LMGpuBaseFilter {
+class LMGpuThresholdSketchFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuThresholdSketchFilter(float edgeStrength, float threshold);
+    LMGpuThresholdSketchFilter(float edgeStrength, float threshold)
+        : LMGpuParameterFilter("thresholdSketchKernel", edgeStrength, threshold)
+    {
+    }
 
-    float edgeStrength() const { return m_edgeStrength; }
-    void setEdgeStrength(float edgeStrength) { m_edgeStrength = edgeStrength; }
-    float threshold() const { return m_threshold; }
-    void setThreshold(float threshold) { m_threshold = threshold; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_edgeStrength;
-    float m_threshold;
+    float edgeStrength() const { return parameter<0>(); }
+    void setEdgeStrength(float edgeStrength) { setParameter<0>(edgeStrength); }
+    float threshold() const { return parameter<1>(); }
+    void setThreshold(float threshold) { setParameter<1>(threshold); }
 };

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Cartoon look: dark outlines where edges exceed threshold and colours quantised to quantizationLevels. Kernel
 // "toonKernel".
-class LMGpuToonFilter final : public LMGpuBaseFilter {
+class LMGpuToonFilter final : public LMGpuParameterFilter<float, float> {
 public:
-    LMGpuToonFilter(float threshold, float quantizationLevels);
+    LMGpuToonFilter(float threshold, float quantizationLevels)
+        : LMGpuParameterFilter("toonKernel", threshold, quantizationLevels)
+    {
+    }
 
-    float threshold() const { return m_threshold; }
-    void setThreshold(float threshold) { m_threshold = threshold; }
-    float quantizationLevels() const { return m_quantizationLevels; }
-    void setQuantizationLevels(float quantizationLevels) { m_quantizationLevels = quantizationLevels; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_threshold;
-    float m_quantizationLevels;
+    float threshold() const { return parameter<0>(); }
+    void setThreshold(float threshold) { setParameter<0>(threshold); }
+    float quantizationLevels() const { return parameter<1>(); }
+    void setQuantizationLevels(float quantizationLevels) { setParameter<1>(quantizationLevels); }
 };

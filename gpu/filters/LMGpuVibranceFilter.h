@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // Saturates the less saturated colours more; 0 leaves the picture unchanged. Kernel "vibranceKernel".
-class LMGpuVibranceFilter final : public LMGpuBaseFilter {
+class LMGpuVibranceFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit LMGpuVibranceFilter(float vibrance);
+    explicit LMGpuVibranceFilter(float vibrance)
+        : LMGpuParameterFilter("vibranceKernel", vibrance)
+    {
+    }
 
-    float vibrance() const { return m_vibrance; }
-    void setVibrance(float vibrance) { m_vibrance = vibrance; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_vibrance;
+    float vibrance() const { return parameter<0>(); }
+    void setVibrance(float vibrance) { setParameter<0>(vibrance); }
 };

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 #include "gpu/LMGpuPosition.h"
 
 // Blurs along rays from blurCenter; size 0 leaves the picture unchanged. Kernel "zoomBlurKernel".
-class LMGpuZoomBlurFilter final : public LMGpuBaseFilter {
+class LMGpuZoomBlurFilter final : public LMGpuParameterFilter<float, LMGpuPosition> {
 public:
-    LMGpuZoomBlurFilter(float blurSize, LMGpuPosition blurCenter);
+    LMGpuZoomBlurFilter(float blurSize, LMGpuPosition blurCenter)
+        : LMGpuParameterFilter("zoomBlurKernel", blurSize, blurCenter)
+    {
+    }
 
-    float blurSize() const { return m_blurSize; }
-    void setBlurSize(float blurSize) { m_blurSize = blurSize; }
-    LMGpuPosition blurCenter() const { return m_blurCenter; }
-    void setBlurCenter(LMGpuPosition blurCenter) { m_blurCenter = blurCenter; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_blurSize;
-    LMGpuPosition m_blurCenter;
+    float blurSize() const { return parameter<0>(); }
+    void setBlurSize(float blurSize) { setParameter<0>(blurSize); }
+    LMGpuPosition blurCenter() const { return parameter<1>(); }
+    void setBlurCenter(LMGpuPosition blurCenter) { setParameter<1>(blurCenter); }
 };

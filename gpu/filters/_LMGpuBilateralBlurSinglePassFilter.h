@@ -1,27 +1,23 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // One step of the bilateral blur group: an edge-preserving blur along the direction and stride of the two offsets.
 // Kernel "bilateralBlurKernel".
-class _LMGpuBilateralBlurSinglePassFilter final : public LMGpuBaseFilter {
+class _LMGpuBilateralBlurSinglePassFilter final : public LMGpuParameterFilter<float, float, float> {
 public:
-    _LMGpuBilateralBlurSinglePassFilter(float distanceNormalizationFactor, float stepOffsetX, float stepOffsetY);
+    _LMGpuBilateralBlurSinglePassFilter(float distanceNormalizationFactor, float stepOffsetX, float stepOffsetY)
+        : LMGpuParameterFilter("bilateralBlurKernel", distanceNormalizationFactor, stepOffsetX, stepOffsetY)
+    {
+    }
 
-    float distanceNormalizationFactor() const { return m_distanceNormalizationFactor; }
+    float distanceNormalizationFactor() const { return parameter<0>(); }
     void setDistanceNormalizationFactor(float distanceNormalizationFactor)
     {
-        m_distanceNormalizationFactor = distanceNormalizationFactor;
+        setParameter<0>(distanceNormalizationFactor);
     }
-    float stepOffsetX() const { return m_stepOffsetX; }
-    void setStepOffsetX(float stepOffsetX) { m_stepOffsetX = stepOffsetX; }
-    float stepOffsetY() const { return m_stepOffsetY; }
-    void setStepOffsetY(float stepOffsetY) { m_stepOffsetY = stepOffsetY; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_distanceNormalizationFactor;
-    float m_stepOffsetX;
-    float m_stepOffsetY;
+    float stepOffsetX() const { return parameter<1>(); }
+    void setStepOffsetX(float stepOffsetX) { setParameter<1>(stepOffsetX); }
+    float stepOffsetY() const { return parameter<2>(); }
+    void setStepOffsetY(float stepOffsetY) { setParameter<2>(stepOffsetY); }
 };

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuParameterFilter.h"
 
 // The combining step of the unsharp mask group: texture 1 the blurred picture, texture 2 the group input. Kernel
 // "unsharpMaskKernel".
-class _LMGpuUnsharpMaskFilter final : public LMGpuBaseFilter {
+class _LMGpuUnsharpMaskFilter final : public LMGpuParameterFilter<float> {
 public:
-    explicit _LMGpuUnsharpMaskFilter(float intensity);
+    explicit _LMGpuUnsharpMaskFilter(float intensity)
+        : LMGpuParameterFilter("unsharpMaskKernel", intensity)
+    {
+    }
 
-    float intensity() const { return m_intensity; }
-    void setIntensity(float intensity) { m_intensity = intensity; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_intensity;
+    float intensity() const { return parameter<0>(); }
+    void setIntensity(float intensity) { setParameter<0>(intensity); }
 };

@@ -229,16 +229,13 @@ namespace {
 
     // Texture 2 is the mask: the base keeps its alpha where the mask is white and opaque, and loses it where
     // the mask is black or transparent.
-    struct MaskBlend {
-        explicit MaskBlend(const KernelArgs&) { }
-        Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
-        {
-            const Rgba& mask = inputs[1];
-            Rgba out = inputs[0];
-            out.a *= clamp01(luminance(mask)) * mask.a;
-            return out;
-        }
-    };
+    Rgba maskBlend(const Rgba* inputs)
+    {
+        const Rgba& mask = inputs[1];
+        Rgba out = inputs[0];
+        out.a *= clamp01(luminance(mask)) * mask.a;
+        return out;
+    }
 
     // Shows the overlay where the base's chroma is near `colorToReplace` (within `thresholdSensitivity`, fading
     // over `smoothing`), the base elsewhere.
@@ -295,7 +292,7 @@ void registerBlendKernels(metal::Library& library)
     library.registerFunction(combineKernel<2, NonSeparableBlend<HueMode>>("hueBlendKernel", {}));
     library.registerFunction(combineKernel<2, SeparableBlend<LinearBurn>>("linearBurnBlendKernel", {}));
     library.registerFunction(combineKernel<2, NonSeparableBlend<LuminosityMode>>("luminosityBlendKernel", {}));
-    library.registerFunction(combineKernel<2, MaskBlend>("maskBlendKernel", {}));
+    library.registerFunction(combineKernel<2, FunctionCombiner<maskBlend>>("maskBlendKernel", {}));
     library.registerFunction(combineKernel<2, NonSeparableBlend<SaturationMode>>("saturationBlendKernel", {}));
     library.registerFunction(combineKernel<2, SeparableBlend<SoftLight>>("softLightBlendKernel", {}));
     library.registerFunction(combineKernel<2, SeparableBlend<Subtract>>("subtractBlendKernel", {}));

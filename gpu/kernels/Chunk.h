@@ -18,6 +18,15 @@ struct Chunk {
     float g[kChunk];
     float b[kChunk];
     float a[kChunk];
+
+    [[gnu::always_inline]] Rgba at(uint32_t i) const { return { r[i], g[i], b[i], a[i] }; }
+    [[gnu::always_inline]] void set(uint32_t i, const Rgba& c)
+    {
+        r[i] = c.r;
+        g[i] = c.g;
+        b[i] = c.b;
+        a[i] = c.a;
+    }
 };
 
 // Texels are handled as 32-bit words (little-endian: the first byte is the lowest), so that splitting them into
@@ -226,11 +235,7 @@ template<typename Shade>
             }
             loadChunk(src + size_t(x0) * 4, count, inLayout, chunk);
             for (uint32_t i = 0; i < kChunk; ++i) {
-                Rgba c = shade(Rgba { chunk.r[i], chunk.g[i], chunk.b[i], chunk.a[i] }, x0 + i, y);
-                chunk.r[i] = c.r;
-                chunk.g[i] = c.g;
-                chunk.b[i] = c.b;
-                chunk.a[i] = c.a;
+                chunk.set(i, shade(chunk.at(i), x0 + i, y));
             }
             storeChunk(chunk, count, outLayout, dst + size_t(x0) * 4);
         }

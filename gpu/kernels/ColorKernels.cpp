@@ -17,18 +17,11 @@ namespace gpu::kernels {
 namespace {
 
     // Mixes each colour with its luminance grey; 1 leaves the picture unchanged, 0 is grey.
-    struct Saturation {
-        float saturation;
-        explicit Saturation(const KernelArgs& args)
-            : saturation(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = luminance(c);
-            return { mix(l, c.r, saturation), mix(l, c.g, saturation), mix(l, c.b, saturation), c.a };
-        }
-    };
+    Rgba saturation(Rgba c, float amount)
+    {
+        float l = luminance(c);
+        return { mix(l, c.r, amount), mix(l, c.g, amount), mix(l, c.b, amount), c.a };
+    }
 
     // A 3x3 colour matrix applied as out = M * rgb, rows stored one after another.
     struct ColorTransform {
@@ -116,52 +109,30 @@ namespace {
     };
 
     // Multiplies each channel, alpha included; (1, 1, 1, 1) leaves the picture unchanged.
-    struct ChannelMultipliers {
-        float red, green, blue, alpha;
-        explicit ChannelMultipliers(const KernelArgs& args)
-            : red(args.value<float>(0))
-            , green(args.value<float>(1))
-            , blue(args.value<float>(2))
-            , alpha(args.value<float>(3))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            return { c.r * red, c.g * green, c.b * blue, c.a * alpha };
-        }
-    };
+    Rgba channelMultipliers(Rgba c, float red, float green, float blue, float alpha)
+    {
+        return { c.r * red, c.g * green, c.b * blue, c.a * alpha };
+    }
 
-    struct Grayscale {
-        explicit Grayscale(const KernelArgs&) { }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = luminance(c);
-            return { l, l, l, c.a };
-        }
-    };
+    Rgba grayscale(Rgba c)
+    {
+        float l = luminance(c);
+        return { l, l, l, c.a };
+    }
 
     // out = mix(c, c M, intensity): the colour (r, g, b, a) as a row vector times M, a 4x4 matrix given as four
     // columns, so output channel i is the dot product of the colour with column i (as shader code writes
     // `colour * matrix`; the sepia preset's columns are its output channels). Intensity 0 or the identity matrix
     // leaves the picture unchanged.
-    struct ColorMatrix {
-        float intensity;
-        Matrix4x4 matrix;
-        explicit ColorMatrix(const KernelArgs& args)
-            : intensity(args.value<float>(0))
-            , matrix(args.value<Matrix4x4>(1))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            const Float4* m = matrix.columns;
-            Rgba t { m[0].x * c.r + m[0].y * c.g + m[0].z * c.b + m[0].w * c.a,
-                m[1].x * c.r + m[1].y * c.g + m[1].z * c.b + m[1].w * c.a,
-                m[2].x * c.r + m[2].y * c.g + m[2].z * c.b + m[2].w * c.a,
-                m[3].x * c.r + m[3].y * c.g + m[3].z * c.b + m[3].w * c.a };
-            return mix(c, t, intensity);
-        }
-    };
+    Rgba colorMatrix(Rgba c, float intensity, Matrix4x4 matrix)
+    {
+        const Float4* m = matrix.columns;
+        Rgba t { m[0].x * c.r + m[0].y * c.g + m[0].z * c.b + m[0].w * c.a,
+            m[1].x * c.r + m[1].y * c.g + m[1].z * c.b + m[1].w * c.a,
+            m[2].x * c.r + m[2].y * c.g + m[2].z * c.b + m[2].w * c.a,
+            m[3].x * c.r + m[3].y * c.g + m[3].z * c.b + m[3].w * c.a };
+        return mix(c, t, intensity);
+    }
 
     // Overlay of one colour channel over a grey level: darkens below mid-grey, lightens above.
     inline float overlayChannel(float base, float tint)
@@ -171,80 +142,43 @@ namespace {
 
     // Tints the luminance with `color` (overlay) and mixes by `intensity`; intensity 0 leaves the picture
     // unchanged.
-    struct Monochrome {
-        Float4 color;
-        float intensity;
-        explicit Monochrome(const KernelArgs& args)
-            : color(args.value<Float4>(0))
-            , intensity(args.value<float>(1))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = luminance(c);
-            Rgba tinted { overlayChannel(l, color.x), overlayChannel(l, color.y), overlayChannel(l, color.z), c.a };
-            return mix(c, tinted, intensity);
-        }
-    };
+    Rgba monochrome(Rgba c, Float4 color, float intensity)
+    {
+        float l = luminance(c);
+        Rgba tinted { overlayChannel(l, color.x), overlayChannel(l, color.y), overlayChannel(l, color.z), c.a };
+        return mix(c, tinted, intensity);
+    }
 
     // Maps luminance 0..1 onto the gradient from `firstColor` to `secondColor`.
-    struct FalseColor {
-        Float4 first;
-        Float4 second;
-        explicit FalseColor(const KernelArgs& args)
-            : first(args.value<Float4>(0))
-            , second(args.value<Float4>(1))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = luminance(c);
-            return { mix(first.x, second.x, l), mix(first.y, second.y, l), mix(first.z, second.z, l), c.a };
-        }
-    };
+    Rgba falseColor(Rgba c, Float4 first, Float4 second)
+    {
+        float l = luminance(c);
+        return { mix(first.x, second.x, l), mix(first.y, second.y, l), mix(first.z, second.z, l), c.a };
+    }
 
     // Pulls dark parts toward the shadow tint and bright parts toward the highlight tint, each by its
     // intensity; intensities 0 leave the picture unchanged.
-    struct HighlightShadowTint {
-        Float4 shadowColor;
-        float shadowIntensity;
-        Float4 highlightColor;
-        float highlightIntensity;
-        explicit HighlightShadowTint(const KernelArgs& args)
-            : shadowColor(args.value<Float4>(0))
-            , shadowIntensity(args.value<float>(1))
-            , highlightColor(args.value<Float4>(2))
-            , highlightIntensity(args.value<float>(3))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = clamp01(luminance(c));
-            float shadow = shadowIntensity * (1.f - l) * (1.f - l);
-            float highlight = highlightIntensity * l * l;
-            Rgba out { mix(c.r, shadowColor.x, shadow), mix(c.g, shadowColor.y, shadow),
-                mix(c.b, shadowColor.z, shadow), c.a };
-            return { mix(out.r, highlightColor.x, highlight), mix(out.g, highlightColor.y, highlight),
-                mix(out.b, highlightColor.z, highlight), c.a };
-        }
-    };
+    Rgba highlightShadowTint(
+        Rgba c, Float4 shadowColor, float shadowIntensity, Float4 highlightColor, float highlightIntensity)
+    {
+        float l = clamp01(luminance(c));
+        float shadow = shadowIntensity * (1.f - l) * (1.f - l);
+        float highlight = highlightIntensity * l * l;
+        Rgba out { mix(c.r, shadowColor.x, shadow), mix(c.g, shadowColor.y, shadow), mix(c.b, shadowColor.z, shadow),
+            c.a };
+        return { mix(out.r, highlightColor.x, highlight), mix(out.g, highlightColor.y, highlight),
+            mix(out.b, highlightColor.z, highlight), c.a };
+    }
 
     // Raises saturation more where it is low; 0 leaves the picture unchanged.
-    struct Vibrance {
-        float vibrance;
-        explicit Vibrance(const KernelArgs& args)
-            : vibrance(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float high = std::max(c.r, std::max(c.g, c.b));
-            float low = std::min(c.r, std::min(c.g, c.b));
-            float gain = 1.f + vibrance * (1.f - (high - low));
-            float l = luminance(c);
-            return { l + (c.r - l) * gain, l + (c.g - l) * gain, l + (c.b - l) * gain, c.a };
-        }
-    };
+    Rgba vibrance(Rgba c, float amount)
+    {
+        float high = std::max(c.r, std::max(c.g, c.b));
+        float low = std::min(c.r, std::min(c.g, c.b));
+        float gain = 1.f + amount * (1.f - (high - low));
+        float l = luminance(c);
+        return { l + (c.r - l) * gain, l + (c.g - l) * gain, l + (c.b - l) * gain, c.a };
+    }
 
     // Chroma (Cb, Cr) of a colour, for keying.
     inline void chroma(float r, float g, float b, float& cb, float& cr)
@@ -355,16 +289,17 @@ namespace {
 
 void registerColorKernels(metal::Library& library)
 {
-    library.registerFunction(pointwiseKernel<Saturation>("saturationKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<saturation>>("saturationKernel", { 4 }));
     library.registerFunction(pointwiseKernel<Hue>("hueKernel", { 4 }));
     library.registerFunction(pointwiseKernel<WhiteBalance>("whiteBalanceKernel", { 4, 4 }));
-    library.registerFunction(pointwiseKernel<ChannelMultipliers>("rgbaKernel", { 4, 4, 4, 4 }));
-    library.registerFunction(pointwiseKernel<Grayscale>("luminanceKernel", {}));
-    library.registerFunction(pointwiseKernel<ColorMatrix>("colorMatrixKernel", { 4, 64 }));
-    library.registerFunction(pointwiseKernel<Monochrome>("monochromeKernel", { 16, 4 }));
-    library.registerFunction(pointwiseKernel<FalseColor>("falseColorKernel", { 16, 16 }));
-    library.registerFunction(pointwiseKernel<HighlightShadowTint>("highlightShadowTintKernel", { 16, 4, 16, 4 }));
-    library.registerFunction(pointwiseKernel<Vibrance>("vibranceKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<channelMultipliers>>("rgbaKernel", { 4, 4, 4, 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<grayscale>>("luminanceKernel", {}));
+    library.registerFunction(pointwiseKernel<FunctionShader<colorMatrix>>("colorMatrixKernel", { 4, 64 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<monochrome>>("monochromeKernel", { 16, 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<falseColor>>("falseColorKernel", { 16, 16 }));
+    library.registerFunction(
+        pointwiseKernel<FunctionShader<highlightShadowTint>>("highlightShadowTintKernel", { 16, 4, 16, 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<vibrance>>("vibranceKernel", { 4 }));
     library.registerFunction(pointwiseKernel<ChromaKey>("chromaKeyKernel", { 4, 4, 16 }));
     library.registerFunction(pointwiseKernel<Lookup>("lookupKernel", { 4 }, { 1, 2 }));
     library.registerFunction(plainKernel("passThroughKernel", { 1 }, {}, &passThrough));

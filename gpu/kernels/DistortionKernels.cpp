@@ -29,25 +29,41 @@ namespace {
         }
     }
 
-    // Moves sample positions toward or away from a centre inside a radius, by a factor that depends on the
-    // distance from the centre relative to the radius (1 at the rim).
-    template<typename Factor> void radialDistortion(const KernelArgs& args, GridRegion region, Factor factor)
+    // The disc a distortion acts on, in pixels: `center` (buffer 0) as fractions of the picture and `radius`
+    // (buffer 1) as a fraction of its width.
+    struct Disc {
+        float x;
+        float y;
+        float radius;
+    };
+
+    // Samples texels inside the disc where to(disc, dx, dy, distance) says, dx and dy being the texel's offset
+    // from the centre; texels outside it, or all of them when still, are copied.
+    template<typename To> void discDistortion(const KernelArgs& args, GridRegion region, bool still, To to)
     {
         const Texture& in = args.input(1);
         Layout layout = layoutOf(in);
         Float2 centre = args.value<Float2>(0);
         float width = float(args.output().width());
-        float radius = args.value<float>(1) * width;
-        float centreX = centre.x * width;
-        float centreY = centre.y * float(args.output().height());
+        Disc disc { centre.x * width, centre.y * float(args.output().height()), args.value<float>(1) * width };
         forEachTexelPremultiplied(args, region, [&](float x, float y) {
-            float dx = x - centreX;
-            float dy = y - centreY;
+            float dx = x - disc.x;
+            float dy = y - disc.y;
             float distance = std::sqrt(dx * dx + dy * dy);
-            if (!(radius > 0.f) || distance >= radius)
+            if (!(disc.radius > 0.f) || distance >= disc.radius || still)
                 return samplePremultiplied(in, x, y, Edge::Clamp, layout);
-            float f = factor(distance / radius);
-            return samplePremultiplied(in, centreX + dx * f, centreY + dy * f, Edge::Clamp, layout);
+            Float2 at = to(disc, dx, dy, distance);
+            return samplePremultiplied(in, at.x, at.y, Edge::Clamp, layout);
+        });
+    }
+
+    // Moves sample positions toward or away from the disc's centre by a factor that depends on the distance
+    // from the centre relative to the radius (1 at the rim).
+    template<typename Factor> void radialDistortion(const KernelArgs& args, GridRegion region, Factor factor)
+    {
+        discDistortion(args, region, false, [&](const Disc& disc, float dx, float dy, float distance) {
+            float f = factor(distance / disc.radius);
+            return Float2 { disc.x + dx * f, disc.y + dy * f };
         });
     }
 
@@ -68,25 +84,13 @@ namespace {
     // Turns the disc about `center`, by `angle` radians at the centre fading to none at the rim.
     void swirlKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Layout layout = layoutOf(in);
-        Float2 centre = args.value<Float2>(0);
-        float width = float(args.output().width());
-        float radius = args.value<float>(1) * width;
         float angle = args.value<float>(2);
-        float centreX = centre.x * width;
-        float centreY = centre.y * float(args.output().height());
-        forEachTexelPremultiplied(args, region, [&](float x, float y) {
-            float dx = x - centreX;
-            float dy = y - centreY;
-            float distance = std::sqrt(dx * dx + dy * dy);
-            if (!(radius > 0.f) || distance >= radius || angle == 0.f)
-                return samplePremultiplied(in, x, y, Edge::Clamp, layout);
-            float percent = (radius - distance) / radius;
+        discDistortion(args, region, angle == 0.f, [&](const Disc& disc, float dx, float dy, float distance) {
+            float percent = (disc.radius - distance) / disc.radius;
             float theta = percent * percent * angle;
             float c = std::cos(theta);
             float s = std::sin(theta);
-            return samplePremultiplied(in, centreX + dx * c - dy * s, centreY + dx * s + dy * c, Edge::Clamp, layout);
+            return Float2 { disc.x + dx * c - dy * s, disc.y + dx * s + dy * c };
         });
     }
 

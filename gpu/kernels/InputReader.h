@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "gpu/kernels/Chunk.h"
 #include "gpu/kernels/KernelSupport.h"
 
@@ -24,11 +26,7 @@ public:
             return;
         }
         for (uint32_t i = 0; i < kChunk; ++i) {
-            Rgba c = i < count ? straightAt(x + i, y) : Rgba { 0, 0, 0, 0 };
-            chunk.r[i] = c.r;
-            chunk.g[i] = c.g;
-            chunk.b[i] = c.b;
-            chunk.a[i] = c.a;
+            chunk.set(i, i < count ? straightAt(x + i, y) : Rgba { 0, 0, 0, 0 });
         }
     }
 
@@ -40,6 +38,15 @@ private:
     float m_scaleY { 1 };
 };
 
+// Readers of textures 1 to N at the output's texels.
+template<size_t N> std::array<InputReader, N> inputReaders(const KernelArgs& args)
+{
+    std::array<InputReader, N> inputs;
+    for (size_t i = 0; i < N; ++i)
+        inputs[i] = InputReader(args.input(i + 1), args.output());
+    return inputs;
+}
+
 // Runs combine(const Rgba* inputs, x, y) -> Rgba straight, with inputs[i] the straight colour of texture
 // i + 1 at the output texel: the reference form of a kernel of several inputs.
 template<size_t N, typename Combine>
@@ -47,9 +54,7 @@ void runCombineReference(const KernelArgs& args, GridRegion region, Combine comb
 {
     Texture& out = args.output();
     Layout outLayout = layoutOf(out);
-    InputReader inputs[N];
-    for (size_t i = 0; i < N; ++i)
-        inputs[i] = InputReader(args.input(i + 1), out);
+    std::array<InputReader, N> inputs = inputReaders<N>(args);
     Rgba colours[N];
     for (uint32_t y = region.y0; y < region.y1; ++y) {
         uint8_t* dst = out.row(y);
@@ -67,9 +72,7 @@ template<size_t N, typename Combine>
 {
     Texture& out = args.output();
     Layout outLayout = layoutOf(out);
-    InputReader inputs[N];
-    for (size_t i = 0; i < N; ++i)
-        inputs[i] = InputReader(args.input(i + 1), out);
+    std::array<InputReader, N> inputs = inputReaders<N>(args);
     Chunk chunks[N];
     Chunk result;
     Rgba colours[N];
@@ -81,12 +84,8 @@ template<size_t N, typename Combine>
                 inputs[n].loadChunkAt(x0, y, count, chunks[n]);
             for (uint32_t i = 0; i < kChunk; ++i) {
                 for (size_t n = 0; n < N; ++n)
-                    colours[n] = Rgba { chunks[n].r[i], chunks[n].g[i], chunks[n].b[i], chunks[n].a[i] };
-                Rgba c = combine(colours, x0 + i, y);
-                result.r[i] = c.r;
-                result.g[i] = c.g;
-                result.b[i] = c.b;
-                result.a[i] = c.a;
+                    colours[n] = chunks[n].at(i);
+                result.set(i, combine(colours, x0 + i, y));
             }
             storeChunk(result, count, outLayout, dst + size_t(x0) * 4);
         }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gpu/kernels/Chunk.h"
@@ -33,6 +35,48 @@ template<typename Shader> VANTOR_KERNEL_CLONES void pointwiseChunked(const Kerne
     Shader shader(args);
     runPointwiseChunked(args, region, shader);
 }
+
+// The parameters of a kernel function, read once per band from buffers 0, 1, ... in the order it takes them.
+template<typename... Values> struct FunctionParameters {
+    std::tuple<Values...> values;
+    explicit FunctionParameters(const KernelArgs& args)
+        : values(read(args, std::index_sequence_for<Values...> {}))
+    {
+    }
+
+private:
+    template<size_t... Index> static std::tuple<Values...> read(const KernelArgs& args, std::index_sequence<Index...>)
+    {
+        return { args.value<Values>(Index)... };
+    }
+};
+
+// A shader made of a function of the colour and the kernel's parameters. PerChannel says the function maps each
+// component on its own and keeps alpha (see PerChannelShade).
+template<auto Shade, bool PerChannel = false, typename = decltype(Shade)> struct FunctionShader;
+
+template<auto Shade, bool PerChannel, typename... Values>
+struct FunctionShader<Shade, PerChannel, Rgba (*)(Rgba, Values...)> : FunctionParameters<Values...> {
+    static constexpr bool kPerChannel = PerChannel;
+    using FunctionParameters<Values...>::FunctionParameters;
+    Rgba operator()(Rgba c, uint32_t, uint32_t) const
+    {
+        return std::apply([c](const Values&... parameters) { return Shade(c, parameters...); }, this->values);
+    }
+};
+
+// A combiner made of a function of the inputs' colours and the kernel's parameters.
+template<auto Combine, typename = decltype(Combine)> struct FunctionCombiner;
+
+template<auto Combine, typename... Values>
+struct FunctionCombiner<Combine, Rgba (*)(const Rgba*, Values...)> : FunctionParameters<Values...> {
+    using FunctionParameters<Values...>::FunctionParameters;
+    Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
+    {
+        return std::apply(
+            [inputs](const Values&... parameters) { return Combine(inputs, parameters...); }, this->values);
+    }
+};
 
 // `inputs` lists the textures the kernel reads: texture 1, plus any the shader reads itself.
 template<typename Shader>

@@ -223,20 +223,13 @@ namespace {
 
     // input * intensity + blurred * (1 - intensity): texture 1 the blurred picture, texture 2 the input;
     // intensity 1 gives the input back.
-    struct UnsharpMask {
-        float intensity;
-        explicit UnsharpMask(const KernelArgs& args)
-            : intensity(args.value<float>(0))
-        {
-        }
-        Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
-        {
-            const Rgba& blurred = inputs[0];
-            const Rgba& sharp = inputs[1];
-            return { mix(blurred.r, sharp.r, intensity), mix(blurred.g, sharp.g, intensity),
-                mix(blurred.b, sharp.b, intensity), sharp.a };
-        }
-    };
+    Rgba unsharpMask(const Rgba* inputs, float intensity)
+    {
+        const Rgba& blurred = inputs[0];
+        const Rgba& sharp = inputs[1];
+        return { mix(blurred.r, sharp.r, intensity), mix(blurred.g, sharp.g, intensity),
+            mix(blurred.b, sharp.b, intensity), sharp.a };
+    }
 
     // Sharp between `topFocusLevel` and `bottomFocusLevel` (fractions of the height), blurred (texture 1)
     // beyond them, with a transition `focusFallOffRate` tall; texture 2 is the input.
@@ -262,22 +255,15 @@ namespace {
 
     // Smooths where there are no edges: texture 1 the smoothed picture, 2 the edge picture, 3 the input, mixed
     // by `smoothDegree` times the absence of edges; 0 gives the input back.
-    struct BeautyCombination {
-        float smoothDegree;
-        explicit BeautyCombination(const KernelArgs& args)
-            : smoothDegree(args.value<float>(0))
-        {
-        }
-        Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
-        {
-            const Rgba& smooth = inputs[0];
-            const Rgba& input = inputs[2];
-            float edge = clamp01(luminance(inputs[1]));
-            float amount = smoothDegree * (1.f - edge);
-            return { mix(input.r, smooth.r, amount), mix(input.g, smooth.g, amount), mix(input.b, smooth.b, amount),
-                input.a };
-        }
-    };
+    Rgba beautyCombination(const Rgba* inputs, float smoothDegree)
+    {
+        const Rgba& smooth = inputs[0];
+        const Rgba& input = inputs[2];
+        float edge = clamp01(luminance(inputs[1]));
+        float amount = smoothDegree * (1.f - edge);
+        return { mix(input.r, smooth.r, amount), mix(input.g, smooth.g, amount), mix(input.b, smooth.b, amount),
+            input.a };
+    }
 
 } // namespace
 
@@ -293,9 +279,9 @@ void registerMultiPassKernels(metal::Library& library)
         plainKernel("rgbaErosionKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Minimum, Channels::Each>));
     library.registerFunction(
         plainKernel("rgbaDilationKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Maximum, Channels::Each>));
-    library.registerFunction(combineKernel<2, UnsharpMask>("unsharpMaskKernel", { 4 }));
+    library.registerFunction(combineKernel<2, FunctionCombiner<unsharpMask>>("unsharpMaskKernel", { 4 }));
     library.registerFunction(combineKernel<2, TiltShift>("tiltShiftKernel", { 4, 4, 4 }));
-    library.registerFunction(combineKernel<3, BeautyCombination>("beautyCombinationKernel", { 4 }));
+    library.registerFunction(combineKernel<3, FunctionCombiner<beautyCombination>>("beautyCombinationKernel", { 4 }));
 }
 
 } // namespace gpu::kernels

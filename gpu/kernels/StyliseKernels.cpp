@@ -162,29 +162,29 @@ namespace {
         }
     }
 
-    // Dark lines on white: one minus the edge magnitude.
-    void sketchKernel(const KernelArgs& args, GridRegion region)
+    // Grey by the edge magnitude times `strength` (buffer 0), as grey(edge) gives it, keeping each texel's alpha.
+    template<typename Grey> void edgeGreyKernel(const KernelArgs& args, GridRegion region, Grey grey)
     {
         const Texture& in = args.input(1);
         Layout layout = layoutOf(in);
         float strength = args.value<float>(0);
         forEachTexel(args, region, [&](long x, long y) {
-            float v = 1.f - sobelMagnitude(in, x, y, layout) * strength;
+            float v = grey(sobelMagnitude(in, x, y, layout) * strength);
             return Rgba { v, v, v, loadStraightClamped(in, x, y, layout).a };
         });
+    }
+
+    // Dark lines on white: one minus the edge magnitude.
+    void sketchKernel(const KernelArgs& args, GridRegion region)
+    {
+        edgeGreyKernel(args, region, [](float edge) { return 1.f - edge; });
     }
 
     // Black where the edge magnitude reaches `threshold`, white elsewhere.
     void thresholdSketchKernel(const KernelArgs& args, GridRegion region)
     {
-        const Texture& in = args.input(1);
-        Layout layout = layoutOf(in);
-        float strength = args.value<float>(0);
         float threshold = args.value<float>(1);
-        forEachTexel(args, region, [&](long x, long y) {
-            float v = sobelMagnitude(in, x, y, layout) * strength >= threshold ? 0.f : 1.f;
-            return Rgba { v, v, v, loadStraightClamped(in, x, y, layout).a };
-        });
+        edgeGreyKernel(args, region, [threshold](float edge) { return edge >= threshold ? 0.f : 1.f; });
     }
 
     // Diagonal hatching, more layers of it the darker the texel. Spacing and line width are fractions of the

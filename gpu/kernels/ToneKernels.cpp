@@ -17,28 +17,16 @@ namespace gpu::kernels {
 namespace {
 
     // Adds `brightness` to each colour component; 0 leaves the picture unchanged.
-    struct Brightness {
-        float amount;
-        explicit Brightness(const KernelArgs& args)
-            : amount(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const { return { c.r + amount, c.g + amount, c.b + amount, c.a }; }
-    };
+    Rgba brightness(Rgba c, float amount)
+    {
+        return { c.r + amount, c.g + amount, c.b + amount, c.a };
+    }
 
     // Scales the distance of each component from mid-grey; 1 leaves the picture unchanged.
-    struct Contrast {
-        float contrast;
-        explicit Contrast(const KernelArgs& args)
-            : contrast(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            return { (c.r - 0.5f) * contrast + 0.5f, (c.g - 0.5f) * contrast + 0.5f, (c.b - 0.5f) * contrast + 0.5f,
-                c.a };
-        }
-    };
+    Rgba contrast(Rgba c, float factor)
+    {
+        return { (c.r - 0.5f) * factor + 0.5f, (c.g - 0.5f) * factor + 0.5f, (c.b - 0.5f) * factor + 0.5f, c.a };
+    }
 
     // Multiplies by 2^exposure (stops); 0 leaves the picture unchanged.
     struct Exposure {
@@ -51,21 +39,13 @@ namespace {
     };
 
     // Raises each component to the power `gamma`; 1 leaves the picture unchanged.
-    struct Gamma {
-        static constexpr bool kPerChannel = true;
-        float gamma;
-        explicit Gamma(const KernelArgs& args)
-            : gamma(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            if (gamma == 1.f)
-                return c;
-            return { std::pow(std::max(c.r, 0.f), gamma), std::pow(std::max(c.g, 0.f), gamma),
-                std::pow(std::max(c.b, 0.f), gamma), c.a };
-        }
-    };
+    Rgba gamma(Rgba c, float exponent)
+    {
+        if (exponent == 1.f)
+            return c;
+        return { std::pow(std::max(c.r, 0.f), exponent), std::pow(std::max(c.g, 0.f), exponent),
+            std::pow(std::max(c.b, 0.f), exponent), c.a };
+    }
 
     // Per channel: maps [minimum, maximum] onto [minOutput, maxOutput] with a midtone exponent 1 / middle.
     // (0, 1, 1, 0, 1) leaves the picture unchanged.
@@ -100,24 +80,15 @@ namespace {
 
     // Lifts shadows by `shadows` (0..1, 0 none) and pulls highlights down as `highlights` falls below 1, by
     // moving every component by the change of luminance; (0, 1) leaves the picture unchanged.
-    struct HighlightShadow {
-        float shadows;
-        float highlights;
-        explicit HighlightShadow(const KernelArgs& args)
-            : shadows(args.value<float>(0))
-            , highlights(args.value<float>(1))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float l = clamp01(luminance(c));
-            float dark = 1.f - l;
-            float lift = shadows * 0.35f * dark * dark * dark;
-            float cut = (1.f - highlights) * 0.35f * l * l * l;
-            float delta = lift - cut;
-            return { c.r + delta, c.g + delta, c.b + delta, c.a };
-        }
-    };
+    Rgba highlightShadow(Rgba c, float shadows, float highlights)
+    {
+        float l = clamp01(luminance(c));
+        float dark = 1.f - l;
+        float lift = shadows * 0.35f * dark * dark * dark;
+        float cut = (1.f - highlights) * 0.35f * l * l * l;
+        float delta = lift - cut;
+        return { c.r + delta, c.g + delta, c.b + delta, c.a };
+    }
 
     // Removes (or, with negative values, adds) a white haze whose strength grows from `distance` at the top by
     // `slope` per picture height; (0, 0) leaves the picture unchanged.
@@ -156,38 +127,31 @@ namespace {
     };
 
     // White where the luminance reaches `threshold`, black elsewhere.
-    struct LuminanceThreshold {
-        float threshold;
-        explicit LuminanceThreshold(const KernelArgs& args)
-            : threshold(args.value<float>(0))
-        {
-        }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const
-        {
-            float v = luminance(c) >= threshold ? 1.f : 0.f;
-            return { v, v, v, c.a };
-        }
-    };
+    Rgba luminanceThreshold(Rgba c, float threshold)
+    {
+        float v = luminance(c) >= threshold ? 1.f : 0.f;
+        return { v, v, v, c.a };
+    }
 
-    struct ColorInversion {
-        explicit ColorInversion(const KernelArgs&) { }
-        Rgba operator()(Rgba c, uint32_t, uint32_t) const { return { 1.f - c.r, 1.f - c.g, 1.f - c.b, c.a }; }
-    };
+    Rgba colorInversion(Rgba c)
+    {
+        return { 1.f - c.r, 1.f - c.g, 1.f - c.b, c.a };
+    }
 
 } // namespace
 
 void registerToneKernels(metal::Library& library)
 {
-    library.registerFunction(pointwiseKernel<Brightness>("brightnessKernel", { 4 }));
-    library.registerFunction(pointwiseKernel<Contrast>("contrastKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<brightness>>("brightnessKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<contrast>>("contrastKernel", { 4 }));
     library.registerFunction(pointwiseKernel<Exposure>("exposureKernel", { 4 }));
-    library.registerFunction(pointwiseKernel<Gamma>("gammaKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<gamma, true>>("gammaKernel", { 4 }));
     library.registerFunction(pointwiseKernel<Levels>("levelsKernel", { 16, 16, 16, 16, 16 }));
-    library.registerFunction(pointwiseKernel<HighlightShadow>("highlightShadowKernel", { 4, 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<highlightShadow>>("highlightShadowKernel", { 4, 4 }));
     library.registerFunction(pointwiseKernel<Haze>("hazeKernel", { 4, 4 }));
     library.registerFunction(pointwiseKernel<Posterize>("posterizeKernel", { 4 }));
-    library.registerFunction(pointwiseKernel<LuminanceThreshold>("luminanceThresholdKernel", { 4 }));
-    library.registerFunction(pointwiseKernel<ColorInversion>("colorInversionKernel", {}));
+    library.registerFunction(pointwiseKernel<FunctionShader<luminanceThreshold>>("luminanceThresholdKernel", { 4 }));
+    library.registerFunction(pointwiseKernel<FunctionShader<colorInversion>>("colorInversionKernel", {}));
 }
 
 } // namespace gpu::kernels

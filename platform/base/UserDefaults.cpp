@@ -8,6 +8,22 @@
 
 namespace base {
 
+namespace {
+
+    // A stored value as a number: booleans count as 1 and 0; none for anything else.
+    std::optional<double> numberIn(const std::optional<Json>& value)
+    {
+        if (!value)
+            return std::nullopt;
+        if (value->is_boolean())
+            return value->get<bool>() ? 1 : 0;
+        if (value->is_number())
+            return value->get<double>();
+        return std::nullopt;
+    }
+
+} // namespace
+
 UserDefaults::UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>)
     : m_filePath(std::move(filePath))
     , m_values(Json::object())
@@ -99,14 +115,8 @@ std::optional<std::string> UserDefaults::string(std::string_view key) const
 
 bool UserDefaults::boolValue(std::string_view key) const
 {
-    auto value = lookUp(key);
-    if (!value)
-        return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number())
-        return value->get<double>() != 0;
-    return false;
+    auto number = numberIn(lookUp(key));
+    return number && *number != 0;
 }
 
 std::optional<bool> UserDefaults::optionalBool(std::string_view key) const
@@ -120,10 +130,8 @@ std::optional<bool> UserDefaults::optionalBool(std::string_view key) const
 std::int64_t UserDefaults::integer(std::string_view key) const
 {
     auto value = lookUp(key);
-    if (!value)
-        return 0;
-    if (value->is_boolean())
-        return value->get<bool>() ? 1 : 0;
+    if (!value || !value->is_number())
+        return static_cast<std::int64_t>(numberIn(value).value_or(0));
     if (value->is_number_unsigned())
         return value->get<std::uint64_t>() <= std::uint64_t(INT64_MAX) ? value->get<std::int64_t>() : INT64_MAX;
     if (value->is_number_integer())
@@ -140,14 +148,7 @@ std::int64_t UserDefaults::integer(std::string_view key) const
 
 double UserDefaults::doubleValue(std::string_view key) const
 {
-    auto value = lookUp(key);
-    if (!value)
-        return 0;
-    if (value->is_boolean())
-        return value->get<bool>() ? 1 : 0;
-    if (value->is_number())
-        return value->get<double>();
-    return 0;
+    return numberIn(lookUp(key)).value_or(0);
 }
 
 std::optional<Json> UserDefaults::array(std::string_view key) const

@@ -39,6 +39,15 @@ namespace {
     // vector never wait for the previous tap's.
     constexpr size_t kBlock = 32;
 
+    // The slot of the ring that holds an input row; rows above the picture (negative) wrap too.
+    [[gnu::always_inline]] inline size_t ringSlot(long long inputRow, size_t ringRows)
+    {
+        long long slot = inputRow % (long long)ringRows;
+        if (slot < 0)
+            slot += (long long)ringRows;
+        return size_t(slot);
+    }
+
     size_t roundUp(size_t value, size_t step)
     {
         return (value + step - 1) / step * step;
@@ -132,10 +141,7 @@ namespace {
         // The helpers are forced inline so that they are compiled for the clone's target too.
         auto ringRow = [&](long long inputRow) __attribute__((always_inline))->float*
         {
-            long long slot = inputRow % (long long)ringRows;
-            if (slot < 0)
-                slot += (long long)ringRows;
-            return ring.get() + size_t(slot) * rowFloats;
+            return ring.get() + ringSlot(inputRow, ringRows) * rowFloats;
         };
 
         auto filterRow = [&](long long inputRow) __attribute__((always_inline))
@@ -324,10 +330,7 @@ namespace {
 
         auto ringRow = [&](long long inputRow) __attribute__((always_inline))->uint16_t*
         {
-            long long slot = inputRow % (long long)ringRows;
-            if (slot < 0)
-                slot += (long long)ringRows;
-            return ring + size_t(slot) * rowLanes;
+            return ring + ringSlot(inputRow, ringRows) * rowLanes;
         };
 
         auto filterRow = [&](long long inputRow) __attribute__((always_inline))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/av/Asset.h"
+#include "platform/av/detail/TrackPieces.h"
 
 namespace av::detail {
 
@@ -42,18 +43,17 @@ base::Expected<std::optional<AudioBuffer>> ExportAudioSource::next()
     const auto& segments = m_track->segments();
     while (true) {
         if (!m_inSegment) {
-            if (m_nextSegment >= segments.size())
+            auto piece = nextPieceIn(segments, m_nextSegment, m_range);
+            if (!piece)
                 return std::optional<AudioBuffer>();
-            const CompositionTrack::Segment& segment = segments[m_nextSegment++];
-            m_effective = segment.target.intersection(m_range);
-            if (m_effective.isEmpty())
-                continue;
+            const CompositionTrack::Segment& segment = *piece->segment;
+            m_effective = piece->effective;
             m_inSegment = true;
             m_silent = segment.isEmpty();
             m_silenceDone = Time::zero();
             if (m_silent)
                 continue;
-            m_source = { segment.sourceStart + (m_effective.start - segment.target.start), m_effective.duration };
+            m_source = piece->source;
             ASSIGN_OR_RETURN(m_file, MediaFile::open(segment.asset->url()));
             for (int index = 0; index < m_file->streamCount(); ++index)
                 m_file->stream(index)->discard = index == segment.sourceTrackId ? AVDISCARD_DEFAULT : AVDISCARD_ALL;

@@ -1,6 +1,7 @@
 #include "platform/av/detail/TrackVideoSource.h"
 
 #include "platform/av/Asset.h"
+#include "platform/av/detail/TrackPieces.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 
@@ -18,19 +19,18 @@ base::Expected<std::optional<OutputVideoFrame>> TrackVideoSource::next()
     const auto& segments = m_track->segments();
     while (true) {
         if (!m_reader) {
-            if (m_nextSegment >= segments.size())
+            auto piece = nextPieceIn(segments, m_nextSegment, m_range);
+            if (!piece)
                 return std::optional<OutputVideoFrame>();
-            const CompositionTrack::Segment& segment = segments[m_nextSegment++];
-            m_effective = segment.target.intersection(m_range);
-            if (m_effective.isEmpty())
-                continue;
+            const CompositionTrack::Segment& segment = *piece->segment;
+            m_effective = piece->effective;
             Time outputTime = m_effective.start - m_range.start;
             if (segment.isEmpty()) {
                 ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(m_size, gfx::Opaque::Yes));
                 m_lastOutput = outputTime;
                 return std::optional<OutputVideoFrame>(OutputVideoFrame { bitmap->makeImage(), outputTime });
             }
-            m_source = { segment.sourceStart + (m_effective.start - segment.target.start), m_effective.duration };
+            m_source = piece->source;
             ASSIGN_OR_RETURN(m_reader, VideoTrackReader::open(segment.asset->url(), segment.sourceTrackId));
             RETURN_IF_ERROR(m_reader->seek(m_source.start));
         }

@@ -48,6 +48,21 @@ namespace {
     }
 
     // Reads and writes one part of the transform through its decomposition.
+    // A turn about the x (0) or y (1) axis. Setting one replaces the whole rotation; reading it back is only exact
+    // for a pure turn.
+    template<int Axis> struct Turn {
+        AnimationValue operator()(const TransformDecomposition& d) const
+        {
+            return 2 * std::atan2(d.quaternion[Axis], d.quaternion[3]);
+        }
+    };
+    template<int Axis> struct SetTurn {
+        void operator()(TransformDecomposition& d, const AnimationValue& v) const
+        {
+            d.setRotation(scalar(v, 0), Axis == 0 ? 1 : 0, Axis == 1 ? 1 : 0, 0);
+        }
+    };
+
     template<typename Read, typename Write> KeyPath transformPart(Kind kind, Read, Write)
     {
         return KeyPath {
@@ -127,33 +142,8 @@ namespace {
             map.emplace("transform.rotation", transformPart(Kind::Scalar, RotationZ {}, SetRotationZ {}));
             map.emplace("transform.rotation.z", transformPart(Kind::Scalar, RotationZ {}, SetRotationZ {}));
 
-            // Turns about x or y replace the whole rotation; reading them back is only exact for a pure turn.
-            struct RotationX {
-                AnimationValue operator()(const TransformDecomposition& d) const
-                {
-                    return 2 * std::atan2(d.quaternion[0], d.quaternion[3]);
-                }
-            };
-            struct SetRotationX {
-                void operator()(TransformDecomposition& d, const AnimationValue& v) const
-                {
-                    d.setRotation(scalar(v, 0), 1, 0, 0);
-                }
-            };
-            struct RotationY {
-                AnimationValue operator()(const TransformDecomposition& d) const
-                {
-                    return 2 * std::atan2(d.quaternion[1], d.quaternion[3]);
-                }
-            };
-            struct SetRotationY {
-                void operator()(TransformDecomposition& d, const AnimationValue& v) const
-                {
-                    d.setRotation(scalar(v, 0), 0, 1, 0);
-                }
-            };
-            map.emplace("transform.rotation.x", transformPart(Kind::Scalar, RotationX {}, SetRotationX {}));
-            map.emplace("transform.rotation.y", transformPart(Kind::Scalar, RotationY {}, SetRotationY {}));
+            map.emplace("transform.rotation.x", transformPart(Kind::Scalar, Turn<0> {}, SetTurn<0> {}));
+            map.emplace("transform.rotation.y", transformPart(Kind::Scalar, Turn<1> {}, SetTurn<1> {}));
 
             struct Scale {
                 AnimationValue operator()(const TransformDecomposition& d) const

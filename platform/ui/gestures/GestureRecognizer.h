@@ -113,15 +113,6 @@ protected:
     // Back to the initial state after a gesture; subclasses clear what they measured.
     virtual void reset() { }
 
-    // A recogniser of kind T whose first target is `action` (none when empty), for the kinds' create().
-    template<typename T> static Ref<T> make(Action action)
-    {
-        auto recognizer = base::makeRef<T>();
-        if (action)
-            recognizer->addTarget(std::move(action));
-        return recognizer;
-    }
-
     // One pending wait per recogniser (a long press's hold, the gap between taps): `fired` runs on the main
     // loop unless cancelled first. Starting one replaces the last; a cancelled touch, a reset and the
     // recogniser's end cancel it.
@@ -165,6 +156,19 @@ private:
     bool m_enabled { true };
     bool m_cancelsTouchesInView { true };
     bool m_delaysTouchesEnded { true };
+};
+
+// The base of each kind of recogniser: Kind::create(action) makes one whose first target is `action` (none
+// when empty).
+template<typename Kind> class GestureRecognizerKind : public GestureRecognizer {
+public:
+    static Ref<Kind> create(Action action = {})
+    {
+        auto recognizer = base::makeRef<Kind>();
+        if (action)
+            recognizer->addTarget(std::move(action));
+        return recognizer;
+    }
 };
 
 } // namespace ui

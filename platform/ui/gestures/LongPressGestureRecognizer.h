@@ -9,13 +9,8 @@ namespace ui {
 // Recognises fingers held still (the platform's long-press recogniser): it begins once the required touches
 // have been down for the minimum duration without moving more than the allowable movement, reports changes
 // while they move and ends when they lift. Continuous.
-class LongPressGestureRecognizer final : public GestureRecognizer {
+class LongPressGestureRecognizer final : public GestureRecognizerKind<LongPressGestureRecognizer> {
 public:
-    static Ref<LongPressGestureRecognizer> create(Action action = {})
-    {
-        return make<LongPressGestureRecognizer>(std::move(action));
-    }
-
     double minimumPressDuration() const { return m_minimumPressDuration; }
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
     double allowableMovement() const { return m_allowableMovement; }

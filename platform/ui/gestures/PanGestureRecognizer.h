@@ -11,13 +11,8 @@ namespace ui {
 // moved kHysteresis points, then reports changes until the touches lift (Ended) or are cancelled. The
 // translation counts from where the touches went down, so a handler that adds it to a start value taken at
 // Began follows the finger exactly. Continuous.
-class PanGestureRecognizer final : public GestureRecognizer {
+class PanGestureRecognizer final : public GestureRecognizerKind<PanGestureRecognizer> {
 public:
-    static Ref<PanGestureRecognizer> create(Action action = {})
-    {
-        return make<PanGestureRecognizer>(std::move(action));
-    }
-
     static constexpr double kHysteresis = 10;
 
     unsigned minimumNumberOfTouches() const { return m_minimumTouches; }

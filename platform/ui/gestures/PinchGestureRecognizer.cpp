@@ -28,14 +28,14 @@ void PinchGestureRecognizer::setScale(double scale)
     double oldScale = this->scale();
     m_baseDistance = m_lastDistance / scale;
     if (oldScale > 0)
-        m_velocity.scale(scale / oldScale);
+        velocityTracker().scale(scale / oldScale);
 }
 
 void PinchGestureRecognizer::touchesBegan(const TouchSet&, const Event& event)
 {
     if (numberOfTouches() == 2 && m_initialDistance == 0) {
         m_initialDistance = m_baseDistance = m_lastDistance = currentDistance();
-        m_velocity.addSample(event.timestamp(), { 1, 0 });
+        velocityTracker().addSample(event.timestamp(), { 1, 0 });
     }
 }
 
@@ -44,19 +44,14 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event& event)
     if (numberOfTouches() < 2 || m_initialDistance <= 0)
         return;
     m_lastDistance = currentDistance();
-    m_velocity.addSample(event.timestamp(), { scale(), 0 });
+    velocityTracker().addSample(event.timestamp(), { scale(), 0 });
     twoTouchGestureMoved(std::abs(m_lastDistance - m_initialDistance) >= kHysteresis);
-}
-
-void PinchGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
-{
-    twoTouchGestureEnded(ending);
 }
 
 void PinchGestureRecognizer::reset()
 {
     m_initialDistance = m_baseDistance = m_lastDistance = 0;
-    m_velocity.clear();
+    velocityTracker().clear();
 }
 
 } // namespace ui

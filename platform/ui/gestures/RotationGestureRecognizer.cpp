@@ -26,7 +26,7 @@ void RotationGestureRecognizer::touchesBegan(const TouchSet&, const Event& event
         m_tracking = true;
         m_lastLineAngle = lineAngle();
         m_angle = m_baseAngle = 0;
-        m_velocity.addSample(event.timestamp(), { 0, 0 });
+        velocityTracker().addSample(event.timestamp(), { 0, 0 });
     }
 }
 
@@ -39,20 +39,15 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event& event
     double step = std::remainder(angle - m_lastLineAngle, 2 * std::numbers::pi);
     m_lastLineAngle = angle;
     m_angle += step;
-    m_velocity.addSample(event.timestamp(), { m_angle, 0 });
+    velocityTracker().addSample(event.timestamp(), { m_angle, 0 });
     twoTouchGestureMoved(std::abs(m_angle) >= kHysteresis);
-}
-
-void RotationGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
-{
-    twoTouchGestureEnded(ending);
 }
 
 void RotationGestureRecognizer::reset()
 {
     m_tracking = false;
     m_angle = m_baseAngle = m_lastLineAngle = 0;
-    m_velocity.clear();
+    velocityTracker().clear();
 }
 
 } // namespace ui

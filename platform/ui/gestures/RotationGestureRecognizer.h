@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/ui/gestures/GestureRecognizer.h"
-#include "platform/ui/gestures/VelocityTracker.h"
+#include "platform/ui/gestures/TwoTouchGestureRecognizer.h"
 
 namespace ui {
 
@@ -9,24 +8,16 @@ namespace ui {
 // turned kHysteresis radians; rotation is the turn since they went down, in radians, clockwise on screen
 // positive, counted past a half turn without jumping. setRotation(0) makes later steps relative. It ends when
 // fewer than two fingers remain. Continuous.
-class RotationGestureRecognizer final : public GestureRecognizer {
+class RotationGestureRecognizer final : public TwoTouchGestureRecognizer<RotationGestureRecognizer> {
 public:
-    static Ref<RotationGestureRecognizer> create(Action action = {})
-    {
-        return make<RotationGestureRecognizer>(std::move(action));
-    }
-
     static constexpr double kHysteresis = 0.05;
 
     double rotation() const { return m_angle - m_baseAngle; }
     void setRotation(double);
-    // Radians per second.
-    double velocity() const { return m_velocity.velocity().x; }
 
 private:
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;
-    void touchesEnded(const TouchSet&, const Event&) override;
     void reset() override;
     double lineAngle() const;
 
@@ -35,7 +26,6 @@ private:
     double m_angle { 0 };
     double m_lastLineAngle { 0 };
     double m_baseAngle { 0 };
-    VelocityTracker m_velocity;
 };
 
 } // namespace ui

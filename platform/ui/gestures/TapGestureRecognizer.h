@@ -9,13 +9,8 @@ namespace ui {
 // Recognises one or more taps (the platform's tap recogniser): the required number of touch-up/down cycles,
 // each following the last within kMaximumTapInterval and near where the first began. A finger that wanders
 // more than the allowable movement fails it. Discrete: it goes from Possible to Ended.
-class TapGestureRecognizer final : public GestureRecognizer {
+class TapGestureRecognizer final : public GestureRecognizerKind<TapGestureRecognizer> {
 public:
-    static Ref<TapGestureRecognizer> create(Action action = {})
-    {
-        return make<TapGestureRecognizer>(std::move(action));
-    }
-
     unsigned numberOfTapsRequired() const { return m_tapsRequired; }
     void setNumberOfTapsRequired(unsigned taps) { m_tapsRequired = std::max(1u, taps); }
     unsigned numberOfTouchesRequired() const { return m_touchesRequired; }

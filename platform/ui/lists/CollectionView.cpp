@@ -27,6 +27,31 @@ namespace {
         return (unsigned(set) & unsigned(position)) != 0;
     }
 
+    // Where along one axis an item wants to stand: at the start, in the middle or at the end (the first that is
+    // asked for), of a view `length` long with insets before and after.
+    struct AxisWish {
+        bool start;
+        bool middle;
+        bool end;
+    };
+    struct Extent {
+        double low;
+        double middle;
+        double high;
+    };
+
+    // The content offset along one axis that shows `item` as wished; `current` when nothing is asked for.
+    double axisOffset(double current, AxisWish wish, Extent item, double length, double insetBefore, double insetAfter)
+    {
+        if (wish.start)
+            return item.low - insetBefore;
+        if (wish.middle)
+            return item.middle - length / 2;
+        if (wish.end)
+            return item.high - length + insetAfter;
+        return current;
+    }
+
 } // namespace
 
 Ref<CollectionView> CollectionView::create(gfx::Rect frame, Ref<CollectionViewLayout> layout)
@@ -77,40 +102,20 @@ void CollectionView::setDelegate(CollectionViewDelegate* delegate)
 
 void CollectionView::registerCell(std::string reuseIdentifier, CellFactory factory)
 {
-    m_factories[std::move(reuseIdentifier)] = std::move(factory);
+    m_cells.registerCell(std::move(reuseIdentifier), std::move(factory));
 }
 
 Ref<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
 {
-    auto& pool = m_pool[reuseIdentifier];
-    if (!pool.empty()) {
-        Ref<CollectionViewCell> cell = std::move(pool.back());
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    Ref<CollectionViewCell> cell;
-    if (auto factory = m_factories.find(reuseIdentifier); factory != m_factories.end() && factory->second)
-        cell = factory->second();
-    else
-        base::log("CollectionView: no cell registered for \"", reuseIdentifier, "\"");
-    if (!cell)
-        cell = base::makeRef<CollectionViewCell>();
-    cell->setReuseIdentifier({}, reuseIdentifier);
-    return cell;
+    return m_cells.dequeueOrPlain(reuseIdentifier, "CollectionView");
 }
 
 void CollectionView::reloadData()
 {
     m_countsValid = false;
     m_layoutValid = false;
-    for (auto& cell : m_visible)
-        cell.second->setSelected(false);
     m_selection.forget();
-    auto visible = std::move(m_visible);
-    m_visible.clear();
-    for (auto& [indexPath, cell] : visible)
-        recycle(indexPath, cell);
+    m_cells.recycleAll([this](IndexPath indexPath, CollectionViewCell& cell) { didEndDisplaying(indexPath, cell); });
     setNeedsLayout();
 }
 
@@ -166,19 +171,14 @@ gfx::Size CollectionView::preferredSizeForItem(IndexPath indexPath, gfx::Size es
     cell->setFrame({ { 0, 0 }, estimated });
     cell->layoutIfNeeded();
     gfx::Size size = cell->preferredLayoutSize(estimated);
-    bool shown = std::any_of(m_visible.begin(), m_visible.end(), [&](auto& entry) { return entry.second == cell; });
-    if (!shown)
-        m_pool[cell->reuseIdentifier()].push_back(cell);
+    m_cells.keep(cell);
     return size;
 }
 
-void CollectionView::recycle(IndexPath indexPath, const Ref<CollectionViewCell>& cell)
+void CollectionView::didEndDisplaying(IndexPath indexPath, CollectionViewCell& cell)
 {
-    cell->removeFromSuperview();
-    cell->setHighlighted(false);
     if (m_collectionDelegate)
-        m_collectionDelegate->collectionViewDidEndDisplayingCell(*this, *cell, indexPath);
-    m_pool[cell->reuseIdentifier()].push_back(cell);
+        m_collectionDelegate->collectionViewDidEndDisplayingCell(*this, cell, indexPath);
 }
 
 void CollectionView::setBackgroundView(Ref<View> view)
@@ -212,22 +212,13 @@ void CollectionView::layoutSubviews()
         showing.push_back(attributes);
         showingPaths.insert(indexPath);
     }
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (showingPaths.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto leaving = *it;
-        it = m_visible.erase(it);
-        recycle(leaving.first, leaving.second);
-    }
+    m_cells.recycleLeaving([&](IndexPath indexPath) { return showingPaths.contains(indexPath); },
+        [this](IndexPath indexPath, CollectionViewCell& cell) { didEndDisplaying(indexPath, cell); });
     for (auto& attributes : showing) {
         IndexPath indexPath = attributes.indexPath;
-        Ref<CollectionViewCell> cell;
+        Ref<CollectionViewCell> cell = m_cells.visibleRef(indexPath);
         bool isNew = false;
-        if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
-            cell = it->second;
-        } else if (m_dataSource) {
+        if (!cell && m_dataSource) {
             cell = m_dataSource->cellForItem(*this, indexPath);
             isNew = true;
         }
@@ -242,7 +233,7 @@ void CollectionView::layoutSubviews()
             cell->setSelected(selected);
         if (cell->superview() != this)
             addSubview(cell);
-        m_visible[indexPath] = cell;
+        m_cells.show(indexPath, cell);
         if (isNew && m_collectionDelegate)
             m_collectionDelegate->collectionViewWillDisplayCell(*this, *cell, indexPath);
     }
@@ -251,33 +242,22 @@ void CollectionView::layoutSubviews()
 
 CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath) const
 {
-    auto it = m_visible.find(indexPath);
-    return it == m_visible.end() ? nullptr : it->second.get();
+    return m_cells.visibleCell(indexPath);
 }
 
 std::vector<CollectionViewCell*> CollectionView::visibleCells() const
 {
-    std::vector<CollectionViewCell*> cells;
-    for (auto& [indexPath, cell] : m_visible)
-        cells.push_back(cell.get());
-    return cells;
+    return m_cells.visibleCells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
 {
-    std::vector<IndexPath> paths;
-    for (auto& [indexPath, cell] : m_visible)
-        paths.push_back(indexPath);
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
 {
-    for (auto& [indexPath, candidate] : m_visible) {
-        if (candidate.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return m_cells.indexPathOf(cell);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItem(gfx::Point point) const
@@ -301,22 +281,17 @@ void CollectionView::scrollToItem(IndexPath indexPath, CollectionViewScrollPosit
     auto attributes = layoutAttributesForItem(indexPath);
     if (!attributes)
         return;
+    using P = CollectionViewScrollPosition;
     gfx::Rect frame = attributes->frame;
     gfx::Size size = bounds().size;
     gfx::EdgeInsets inset = contentInset();
     gfx::Point offset = contentOffset();
-    if (has(position, CollectionViewScrollPosition::Left))
-        offset.x = frame.minX() - inset.left;
-    else if (has(position, CollectionViewScrollPosition::CenteredHorizontally))
-        offset.x = frame.midX() - size.width / 2;
-    else if (has(position, CollectionViewScrollPosition::Right))
-        offset.x = frame.maxX() - size.width + inset.right;
-    if (has(position, CollectionViewScrollPosition::Top))
-        offset.y = frame.minY() - inset.top;
-    else if (has(position, CollectionViewScrollPosition::CenteredVertically))
-        offset.y = frame.midY() - size.height / 2;
-    else if (has(position, CollectionViewScrollPosition::Bottom))
-        offset.y = frame.maxY() - size.height + inset.bottom;
+    offset.x = axisOffset(offset.x,
+        { has(position, P::Left), has(position, P::CenteredHorizontally), has(position, P::Right) },
+        { frame.minX(), frame.midX(), frame.maxX() }, size.width, inset.left, inset.right);
+    offset.y = axisOffset(offset.y,
+        { has(position, P::Top), has(position, P::CenteredVertically), has(position, P::Bottom) },
+        { frame.minY(), frame.midY(), frame.maxY() }, size.height, inset.top, inset.bottom);
     setContentOffset(clampedContentOffset(offset), animated);
 }
 

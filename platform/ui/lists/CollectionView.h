@@ -10,6 +10,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/CollectionViewLayoutAttributes.h"
 #include "platform/ui/lists/ItemSelection.h"
+#include "platform/ui/lists/ReusableCells.h"
 #include "platform/ui/lists/ScrollView.h"
 
 namespace ui {
@@ -114,7 +115,8 @@ public:
 private:
     void ensureCounts() const;
     void prepareLayoutIfNeeded();
-    void recycle(IndexPath, const Ref<CollectionViewCell>&);
+    // Tells the delegate a cell left the screen.
+    void didEndDisplaying(IndexPath, CollectionViewCell&);
     void handleLongPress();
     std::optional<IndexPath> selectableItemAt(gfx::Point point) const override { return indexPathForItem(point); }
     void showItemSelected(IndexPath, bool) override;
@@ -126,9 +128,7 @@ private:
     Ref<CollectionViewLayout> m_layout;
     CollectionViewDataSource* m_dataSource { nullptr };
     CollectionViewDelegate* m_collectionDelegate { nullptr };
-    std::map<std::string, CellFactory> m_factories;
-    std::map<std::string, std::vector<Ref<CollectionViewCell>>> m_pool;
-    std::map<IndexPath, Ref<CollectionViewCell>> m_visible;
+    ReusableCells<CollectionViewCell, CollectionView> m_cells { base::PassKey<CollectionView> {} };
     ItemSelection m_selection { *this, *this };
     mutable std::vector<size_t> m_itemCounts;
     mutable bool m_countsValid { false };

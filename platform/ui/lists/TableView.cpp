@@ -38,35 +38,17 @@ void TableView::setDelegate(TableViewDelegate* delegate)
 
 void TableView::registerCell(std::string reuseIdentifier, CellFactory factory)
 {
-    m_factories[std::move(reuseIdentifier)] = std::move(factory);
+    m_cells.registerCell(std::move(reuseIdentifier), std::move(factory));
 }
 
 Ref<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier)
 {
-    auto& pool = m_pool[reuseIdentifier];
-    if (!pool.empty()) {
-        Ref<TableViewCell> cell = std::move(pool.back());
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_factories.find(reuseIdentifier);
-    if (factory == m_factories.end() || !factory->second)
-        return nullptr;
-    Ref<TableViewCell> cell = factory->second();
-    if (cell)
-        cell->setReuseIdentifier({}, reuseIdentifier);
-    return cell;
+    return m_cells.dequeue(reuseIdentifier);
 }
 
 Ref<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
 {
-    if (auto cell = dequeueReusableCell(reuseIdentifier))
-        return cell;
-    base::log("TableView: no cell registered for \"", reuseIdentifier, "\"");
-    auto cell = base::makeRef<TableViewCell>();
-    cell->setReuseIdentifier({}, reuseIdentifier);
-    return cell;
+    return m_cells.dequeueOrPlain(reuseIdentifier, "TableView");
 }
 
 void TableView::invalidateGeometry()
@@ -84,13 +66,8 @@ void TableView::reloadData()
             section.footerView->removeFromSuperview();
     }
     m_sections.clear();
-    for (auto& entry : m_visible)
-        entry.second->setSelected(false);
     m_selection.forget();
-    auto visible = std::move(m_visible);
-    m_visible.clear();
-    for (auto& [indexPath, cell] : visible)
-        recycle(indexPath, cell);
+    m_cells.recycleAll([](IndexPath, TableViewCell&) {});
     invalidateGeometry();
 }
 
@@ -219,13 +196,6 @@ gfx::Rect TableView::rectForHeader(size_t section) const
     return section < m_sections.size() ? m_sections[section].header : gfx::Rect::null();
 }
 
-void TableView::recycle(IndexPath, const Ref<TableViewCell>& cell)
-{
-    cell->removeFromSuperview();
-    cell->setHighlighted(false);
-    m_pool[cell->reuseIdentifier()].push_back(cell);
-}
-
 void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
@@ -261,22 +231,14 @@ void TableView::layoutSubviews()
                 showing.push_back({ index, row });
         }
     }
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (std::find(showing.begin(), showing.end(), it->first) != showing.end()) {
-            ++it;
-            continue;
-        }
-        auto leaving = *it;
-        it = m_visible.erase(it);
-        recycle(leaving.first, leaving.second);
-    }
+    m_cells.recycleLeaving(
+        [&](IndexPath indexPath) { return std::find(showing.begin(), showing.end(), indexPath) != showing.end(); },
+        [](IndexPath, TableViewCell&) {});
     for (IndexPath indexPath : showing) {
         Section& section = m_sections[indexPath.section];
-        Ref<TableViewCell> cell;
+        Ref<TableViewCell> cell = m_cells.visibleRef(indexPath);
         bool isNew = false;
-        if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
-            cell = it->second;
-        } else if (m_dataSource) {
+        if (!cell && m_dataSource) {
             cell = m_dataSource->cellForRow(*this, indexPath);
             isNew = true;
         }
@@ -292,7 +254,7 @@ void TableView::layoutSubviews()
             m_separatorColor);
         if (cell->superview() != this)
             insertSubview(cell, 0);
-        m_visible[indexPath] = cell;
+        m_cells.show(indexPath, cell);
         if (isNew && m_tableDelegate)
             m_tableDelegate->tableViewWillDisplayCell(*this, *cell, indexPath);
     }
@@ -301,33 +263,22 @@ void TableView::layoutSubviews()
 
 TableViewCell* TableView::cellForRow(IndexPath indexPath) const
 {
-    auto it = m_visible.find(indexPath);
-    return it == m_visible.end() ? nullptr : it->second.get();
+    return m_cells.visibleCell(indexPath);
 }
 
 std::vector<TableViewCell*> TableView::visibleCells() const
 {
-    std::vector<TableViewCell*> cells;
-    for (auto& [indexPath, cell] : m_visible)
-        cells.push_back(cell.get());
-    return cells;
+    return m_cells.visibleCells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    std::vector<IndexPath> paths;
-    for (auto& [indexPath, cell] : m_visible)
-        paths.push_back(indexPath);
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
 {
-    for (auto& [indexPath, candidate] : m_visible) {
-        if (candidate.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return m_cells.indexPathOf(cell);
 }
 
 std::optional<IndexPath> TableView::indexPathForRow(gfx::Point point) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/lists/ItemSelection.h"
+#include "platform/ui/lists/ReusableCells.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "platform/ui/window/DynamicColor.h"
@@ -122,7 +123,6 @@ private:
 
     void computeGeometry() const;
     void invalidateGeometry();
-    void recycle(IndexPath, const Ref<TableViewCell>&);
     std::optional<IndexPath> selectableItemAt(gfx::Point point) const override { return indexPathForRow(point); }
     void showItemSelected(IndexPath, bool) override;
     void showItemHighlighted(IndexPath, bool) override;
@@ -133,9 +133,7 @@ private:
     TableViewStyle m_style;
     TableViewDataSource* m_dataSource { nullptr };
     TableViewDelegate* m_tableDelegate { nullptr };
-    std::map<std::string, CellFactory> m_factories;
-    std::map<std::string, std::vector<Ref<TableViewCell>>> m_pool;
-    std::map<IndexPath, Ref<TableViewCell>> m_visible;
+    ReusableCells<TableViewCell, TableView> m_cells { base::PassKey<TableView> {} };
     ItemSelection m_selection { *this, *this };
     mutable std::vector<Section> m_sections;
     mutable bool m_geometryValid { false };

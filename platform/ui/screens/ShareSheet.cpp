@@ -424,20 +424,11 @@ void ShareSheet::loadView()
     m_titleLabel->setTextAlignment(text::TextAlignment::Center);
     m_box->addSubview(m_titleLabel);
 
-    m_copyButton = makeRowButton("Copy Link", DynamicColor::systemBlue());
-    m_copyButton->setHidden(!canCopy());
-    m_copyButton->addAction(
-        [self](Control&) {
-            if (auto sheet = self())
-                sheet->copyToPasteboard();
-        },
-        ControlEvent::TouchUpInside);
-    m_box->addSubview(m_copyButton);
-
     auto addRow
         = [&](Ref<Button>& button, const char* title, const char* identifier, bool shown, void (ShareSheet::*run)()) {
               button = makeRowButton(title, DynamicColor::systemBlue());
-              button->setAccessibilityIdentifier(identifier);
+              if (identifier)
+                  button->setAccessibilityIdentifier(identifier);
               button->setHidden(!shown);
               button->addAction(
                   [self, run](Control&) {
@@ -447,20 +438,18 @@ void ShareSheet::loadView()
                   ControlEvent::TouchUpInside);
               m_box->addSubview(button);
           };
+    addRow(m_copyButton, "Copy Link", nullptr, canCopy(), &ShareSheet::copyToPasteboard);
     addRow(m_copyPictureButton, "Copy Picture", "shareCopyPicture", canCopyPicture(), &ShareSheet::copyPicture);
     addRow(m_openWithButton, "Open With\xE2\x80\xA6", "shareOpenWith", canOpen(), &ShareSheet::openWithOtherApp);
     addRow(m_showInFolderButton, "Show in Folder", "shareShowInFolder", canOpen(), &ShareSheet::showInFolder);
 
-    m_saveButton = makeRowButton("Save a Copy\xE2\x80\xA6", DynamicColor::systemBlue());
-    m_saveButton->setHidden(!canSave());
-    m_saveButton->addAction(
-        [self](Control&) {
-            if (auto sheet = self())
-                sheet->showSaveRow();
-        },
-        ControlEvent::TouchUpInside);
-    m_box->addSubview(m_saveButton);
+    addRow(m_saveButton, "Save a Copy\xE2\x80\xA6", nullptr, canSave(), &ShareSheet::showSaveRow);
 
+    // Return in the folder field and the confirm button both save into the folder it names.
+    auto saveIntoFolder = [self](Control&) {
+        if (auto sheet = self())
+            (void)sheet->saveCopies(sheet->m_folderField->text());
+    };
     m_folderField = TextField::create();
     m_folderField->setBorderStyle(TextBorderStyle::RoundedRect);
     m_folderField->setText(m_folder.string());
@@ -468,22 +457,12 @@ void ShareSheet::loadView()
     m_folderField->setAccessibilityIdentifier("shareFolderField");
     m_folderField->traits().autocapitalization = TextAutocapitalization::None;
     m_folderField->setHidden(true);
-    m_folderField->addAction(
-        [self](Control&) {
-            if (auto sheet = self())
-                (void)sheet->saveCopies(sheet->m_folderField->text());
-        },
-        ControlEvent::EditingDidEndOnExit);
+    m_folderField->addAction(saveIntoFolder, ControlEvent::EditingDidEndOnExit);
     m_box->addSubview(m_folderField);
 
     m_confirmSaveButton = makeRowButton("Save", DynamicColor::systemBlue());
     m_confirmSaveButton->setHidden(true);
-    m_confirmSaveButton->addAction(
-        [self](Control&) {
-            if (auto sheet = self())
-                (void)sheet->saveCopies(sheet->m_folderField->text());
-        },
-        ControlEvent::TouchUpInside);
+    m_confirmSaveButton->addAction(saveIntoFolder, ControlEvent::TouchUpInside);
     m_box->addSubview(m_confirmSaveButton);
 
     m_errorLabel = Label::create();
