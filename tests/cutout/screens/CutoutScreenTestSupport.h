@@ -15,6 +15,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_screens_test {
@@ -31,7 +32,7 @@ Ref<gfx::Image> solidImage(gfx::IntSize, gfx::Pixel);
 
 // The cut-out screens registered on "Cutout", a navigation with a plain root in a key window of a phone
 // screen, on a headless host, in a fresh home.
-class CutoutScreenTest : public testing::Test {
+class CutoutScreenTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
     CutoutScreenTest();
     ~CutoutScreenTest() override;
@@ -54,9 +55,6 @@ protected:
     ui::ViewController* presented() const { return navigation->presentedViewController(); }
 
     testing_support::TempHome home;
-    base::ManualClock clock { 100 };
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     Ref<ui::Window> window;
     Ref<ui::ViewController> root;
