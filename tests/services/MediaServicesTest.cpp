@@ -31,21 +31,35 @@ protected:
         return runUntil([&] { return done; });
     }
 
+    // What a search hands its completion: the records, the next page and the error.
+    template<class Records, class Next> struct Answer {
+        Records records;
+        std::optional<Next> next;
+        std::optional<services::LMServiceError> error;
+    };
+    // Starts a search through `start`, given the completion, and runs the loop until it answers.
+    template<class Records, class Next, class Start> bool search(Start start, Answer<Records, Next>& answer)
+    {
+        bool done = false;
+        start([&](auto records, auto next, auto error) {
+            answer.records = records;
+            answer.next = next;
+            answer.error = error;
+            done = true;
+        });
+        return runUntil([&] { return done; });
+    }
+
     base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
 };
 
 TEST_F(MediaServicesTest, GiphyParsingAndRequests)
 {
     LMGiphyEngine engine;
-    LMGiphyEngine::Records records;
-    std::optional<std::int64_t> next;
-    bool done = false;
-    engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40, [&](auto r, auto n, auto) {
-        records = r;
-        next = n;
-        done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    Answer<LMGiphyEngine::Records, std::int64_t> found;
+    ASSERT_TRUE(
+        search([&](auto done) { engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40, done); }, found));
+    auto& [records, next, error] = found;
     ASSERT_TRUE(records);
     ASSERT_EQ(2u, records->size());
     EXPECT_EQ(480, (*records)[0]->width);
@@ -93,17 +107,10 @@ TEST_F(MediaServicesTest, GiphyAnswerShapesAndPagingEnd)
         SCOPED_TRACE(c.name);
         service.addRoute(FakeRoute::json("GET", "/v1/gifs/search", c.body));
         LMGiphyEngine engine;
-        bool done = false;
-        LMGiphyEngine::Records records;
-        std::optional<std::int64_t> next;
-        std::optional<services::LMServiceError> error;
-        engine.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, [&](auto r, auto n, auto e) {
-            records = r;
-            next = n;
-            error = e;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
+        Answer<LMGiphyEngine::Records, std::int64_t> found;
+        ASSERT_TRUE(
+            search([&](auto done) { engine.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, done); }, found));
+        auto& [records, next, error] = found;
         EXPECT_EQ(c.hasRecords, records.has_value());
         EXPECT_EQ(c.next, next);
         EXPECT_EQ(c.error.has_value(), error.has_value());
@@ -181,15 +188,9 @@ TEST_F(MediaServicesTest, GifServicesWithoutKeyOrHostSendNothing)
 TEST_F(MediaServicesTest, TenorParsingRequestsAndPaging)
 {
     LMTenorEngine engine;
-    bool done = false;
-    LMTenorEngine::Records records;
-    std::optional<std::string> next;
-    engine.searchGIFs(" party ", std::string("12"), [&](auto r, auto n, auto) {
-        records = r;
-        next = n;
-        done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    Answer<LMTenorEngine::Records, std::string> found;
+    ASSERT_TRUE(search([&](auto done) { engine.searchGIFs(" party ", std::string("12"), done); }, found));
+    auto& [records, next, error] = found;
     ASSERT_TRUE(records);
     ASSERT_EQ(2u, records->size());
     EXPECT_EQ(220, (*records)[0]->width);
