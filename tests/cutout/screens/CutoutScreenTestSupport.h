@@ -53,6 +53,14 @@ protected:
     // The file names in the cut-out folder.
     std::vector<std::string> savedCutouts() const;
     ui::ViewController* presented() const { return navigation->presentedViewController(); }
+    // Once the screen's OK has run: the photo stored as the one cut-out and handed back as it came.
+    void expectStoredAsItCame(const Ref<gfx::Image>& photo)
+    {
+        settle();
+        EXPECT_EQ(savedCutouts().size(), 1u);
+        ASSERT_EQ(receiver->received.size(), 1u);
+        EXPECT_EQ(receiver->received.front(), photo);
+    }
 
     testing_support::TempHome home;
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
