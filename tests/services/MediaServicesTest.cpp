@@ -68,11 +68,8 @@ TEST_F(MediaServicesTest, GiphyParsingAndRequests)
     EXPECT_EQ(2, next);
     auto request = service.requests().back();
     EXPECT_EQ("/v1/stickers/search", request.path);
-    EXPECT_EQ("happy cat", request.queryItem("q"));
-    EXPECT_EQ("20", request.queryItem("limit"));
-    EXPECT_EQ("g", request.queryItem("rating"));
-    EXPECT_EQ("40", request.queryItem("offset"));
-    EXPECT_EQ("giphy-key", request.queryItem("api_key"));
+    services_testing::expectQueryItems(request,
+        { { "q", "happy cat" }, { "limit", "20" }, { "rating", "g" }, { "offset", "40" }, { "api_key", "giphy-key" } });
 
     auto fallback = services::LMGiphyObject::initWithJSON(base::parseJson(R"({"images": {"original": {"width": 9},
         "fixed_height": {"url": "https://g.test/t.gif", "width": "480", "height": null}}})")
@@ -197,11 +194,9 @@ TEST_F(MediaServicesTest, TenorParsingRequestsAndPaging)
     EXPECT_EQ(124, (*records)[0]->height);
     EXPECT_EQ("24", next);
     auto request = service.requests().back();
-    EXPECT_EQ("party", request.queryItem("q"));
-    EXPECT_EQ("24", request.queryItem("limit"));
-    EXPECT_EQ("medium", request.queryItem("contentfilter"));
-    EXPECT_EQ("12", request.queryItem("pos"));
-    EXPECT_EQ("tenor-key", request.queryItem("key"));
+    services_testing::expectQueryItems(request,
+        { { "q", "party" }, { "limit", "24" }, { "contentfilter", "medium" }, { "pos", "12" },
+            { "key", "tenor-key" } });
 
     struct Case {
         const char* json;
@@ -317,11 +312,9 @@ TEST_F(MediaServicesTest, ImageSearchRequestsAndCachedFirstPages)
     EXPECT_EQ(52, first.next);
     EXPECT_FALSE(first.isEnd);
     auto request = service.requests().back();
-    EXPECT_EQ("red fox", request.queryItem("q"));
-    EXPECT_EQ("0", request.queryItem("offset"));
-    EXPECT_EQ("50", request.queryItem("count"));
-    EXPECT_EQ("Strict", request.queryItem("safeSearch"));
-    EXPECT_EQ("Transparent", request.queryItem("imageType"));
+    services_testing::expectQueryItems(request,
+        { { "q", "red fox" }, { "offset", "0" }, { "count", "50" }, { "safeSearch", "Strict" },
+            { "imageType", "Transparent" } });
     EXPECT_EQ("bing-key", request.header("Ocp-Apim-Subscription-Key"));
 
     // The cached first page answers at once, with the record count as the next offset.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,14 @@ public:
     int systemStyle() const override { return 1; }
     void setOverrideStyleOfAllWindows(int) override { }
 };
+
+// Each named query item of the request has the value given (the failure names the item).
+inline void expectQueryItems(
+    const testing_support::RecordedRequest& request, std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    for (const auto& [name, value] : items)
+        EXPECT_EQ(std::optional<std::string>(value), request.queryItem(name)) << name;
+}
 
 // A temporary home, the ready fake web API on every configured host (and no content service inside the app for
 // a host left empty), a manual clock on the main loop, its
