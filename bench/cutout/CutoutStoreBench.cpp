@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ScratchFolder.h"
 #include "cutout/CutoutTrim.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/LMCutoutThumbnails.h"
@@ -28,11 +29,7 @@ class CutoutHome {
 public:
     CutoutHome()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-cutout-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
         m_store = LMCutoutManager::installFresh();
         LMCutoutThumbnails::shared().removeAll();
     }
@@ -40,14 +37,12 @@ public:
     {
         m_store.reset();
         LMCutoutThumbnails::shared().removeAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
         unsetenv("VANTOR_HOME");
     }
 
 private:
     base::SharedInstance<LMCutoutManager>::Registration m_store;
-    std::filesystem::path m_path;
+    benchsupport::ScratchFolder m_folder { "vantor-cutout-bench" };
 };
 
 // A subject (a shaded disc) with transparent margins, as a removal answer looks.

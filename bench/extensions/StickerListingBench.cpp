@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ScratchFolder.h"
 #include "extensions/messages/MEAppData.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -25,21 +26,12 @@ public:
         static StickerHome home;
         return home;
     }
-    ~StickerHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
     const std::filesystem::path& projects() const { return m_projects; }
 
 private:
     StickerHome()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        m_projects = m_path / "projects";
+        m_projects = m_folder.path() / "projects";
         auto bitmap = gfx::BitmapContext::create({ 300, 300 }, 1).value();
         bitmap->context().setFillColor(gfx::Color { 0.9, 0.3, 0.1, 1 });
         bitmap->context().fillEllipseIn({ 20, 20, 260, 260 });
@@ -52,7 +44,7 @@ private:
         }
     }
 
-    std::filesystem::path m_path;
+    benchsupport::ScratchFolder m_folder { "vantor-bench" };
     std::filesystem::path m_projects;
 };
 

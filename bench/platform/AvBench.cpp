@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/MovingFrame.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetReader.h"
 #include "platform/av/AssetWriter.h"
@@ -58,26 +59,10 @@ std::optional<std::filesystem::path> peerFile(const char* name)
     return std::filesystem::exists(path) ? std::optional(path) : std::nullopt;
 }
 
-// A moving gradient with a bouncing disc: smooth areas and sharp edges, different in every frame.
 Ref<gfx::Image> drawFrame(gfx::IntSize size, int index)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    double phase = 2 * std::numbers::pi * index / kFrameCount;
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, size.width, size.height);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.5 + 0.5 * std::sin(phase), 0.2, 0.6);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.5 + 0.5 * std::cos(phase), 0.3);
-    cairo_set_source(cr, gradient);
-    cairo_paint(cr);
-    cairo_pattern_destroy(gradient);
-    cairo_set_source_rgb(cr, 1, 0.85, 0.1);
-    double radius = size.width / 8.0;
-    cairo_arc(cr, size.width / 2 + size.width / 3 * std::cos(phase),
-        size.height / 2 + size.height / 3 * std::sin(2 * phase), radius, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return gfx::Image::adoptSurface(surface, 1, gfx::ImageOrientation::Up, false);
+    return benchsupport::movingFrame(
+        size, index, kFrameCount, { double(size.width / 3), double(size.height / 3), size.width / 8.0 });
 }
 
 // The 1080x1920 frames to encode, as raw BGRA.

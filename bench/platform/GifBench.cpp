@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/support/MovingFrame.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
@@ -19,25 +20,9 @@ namespace {
 constexpr int kFrameCount = 60;
 constexpr int kSide = 480;
 
-// A moving gradient with a bouncing disc: smooth areas and sharp edges, different in every frame.
 Ref<gfx::Image> drawFrame(int index)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-    cairo_t* cr = cairo_create(surface);
-    double phase = 2 * std::numbers::pi * index / kFrameCount;
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, kSide, kSide);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.5 + 0.5 * std::sin(phase), 0.2, 0.6);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.5 + 0.5 * std::cos(phase), 0.3);
-    cairo_set_source(cr, gradient);
-    cairo_paint(cr);
-    cairo_pattern_destroy(gradient);
-    cairo_set_source_rgb(cr, 1, 0.85, 0.1);
-    cairo_arc(
-        cr, kSide / 2 + 150 * std::cos(phase), kSide / 2 + 150 * std::sin(2 * phase), 60, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return gfx::Image::adoptSurface(surface, 1, gfx::ImageOrientation::Up, false);
+    return benchsupport::movingFrame({ kSide, kSide }, index, kFrameCount, { 150, 150, 60 });
 }
 
 const std::vector<Ref<gfx::Image>>& frames()

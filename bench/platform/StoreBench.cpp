@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/ScratchFolder.h"
 #include "platform/base/Log.h"
 #include "platform/store/Database.h"
 #include "platform/store/Statement.h"
@@ -23,32 +24,15 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS projects("
 constexpr const char* kInsert = "INSERT INTO projects(project_id, thumb_width, thumb_height, is_favorite, updated_at, "
                                 "created_at) VALUES(?, ?, ?, ?, ?, ?)";
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string file(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using benchsupport::ScratchFolder;
 
 std::unique_ptr<store::Database> freshDatabase(const ScratchFolder& folder)
 {
     std::error_code ignored;
+    auto file = (folder.path() / "projects.sqlite").string();
     for (const char* suffix : { "", "-wal", "-shm" })
-        std::filesystem::remove(folder.file("projects.sqlite") + suffix, ignored);
-    auto database = store::Database::open(folder.file("projects.sqlite")).value();
+        std::filesystem::remove(file + suffix, ignored);
+    auto database = store::Database::open(file).value();
     if (!database->execute(kSchema).hasValue())
         std::abort();
     return database;

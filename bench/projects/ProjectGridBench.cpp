@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ScratchFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
 #include "platform/base/Log.h"
@@ -38,17 +39,12 @@ public:
         static GridHome home;
         return home;
     }
-    ~GridHome()
-    {
-        m_stores.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    ~GridHome() { m_stores.clear(); }
 
     // Points the stores at this home again (the other project benchmarks switch homes).
     void activate()
     {
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
         base::HookRegistrations stores;
         stores.add(LMProjectFolderManager::installFresh());
         stores.add(LMRecentManager::installFresh());
@@ -61,10 +57,6 @@ public:
 private:
     GridHome()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-grid-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
         activate();
         auto& store = LMProjectManager::shared();
         auto& database = LMProjectFolderManager::shared();
@@ -85,7 +77,7 @@ private:
     }
 
     base::HookRegistrations m_stores;
-    std::filesystem::path m_path;
+    benchsupport::ScratchFolder m_folder { "vantor-grid-bench" };
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock;
     base::RunLoop m_loop { m_clock };

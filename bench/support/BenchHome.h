@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/support/ScratchFolder.h"
 #include "platform/base/Hook.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -21,13 +22,9 @@ public:
     explicit BenchHome(bool withPhotos = false)
         : m_withPhotos(withPhotos)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
         if (m_withPhotos)
-            setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
+            setenv("VANTOR_PHOTOS", (m_folder.path() / "photos").c_str(), 1);
         m_stores.add(LMProjectFolderManager::installFresh());
         m_stores.add(LMRecentManager::installFresh());
         m_stores.add(LMProjectManager::installFresh());
@@ -37,8 +34,6 @@ public:
     ~BenchHome()
     {
         m_stores.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
         unsetenv("VANTOR_HOME");
         if (m_withPhotos)
             unsetenv("VANTOR_PHOTOS");
@@ -46,11 +41,11 @@ public:
     BenchHome(const BenchHome&) = delete;
     BenchHome& operator=(const BenchHome&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_folder.path(); }
 
 private:
+    ScratchFolder m_folder;
     base::HookRegistrations m_stores;
-    std::filesystem::path m_path;
     bool m_withPhotos;
 };
 

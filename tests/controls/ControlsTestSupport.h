@@ -13,54 +13,30 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "platform/ui/window/Window.h"
+#include "tests/platform/host/HostTestSupport.h"
 
 namespace controls::testing {
 
 // A manual-clock main loop, a phone screen and a headless host for a window the test fills.
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public host::testing::HostTest {
 protected:
-    ControlsTest()
-        : m_loop(m_clock)
-        , m_scope(m_loop)
-    {
-        ui::Screen::main().configure(ui::Screen::Configuration::phone());
-        ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
-    }
     ~ControlsTest() override
     {
-        host = nullptr;
         if (window)
             window->setRootViewController(nullptr);
-        window = nullptr;
-        ui::Application::shared().reset();
         currentCanvas.reset();
-    }
-
-    // A key window showing `root`.
-    void showRoot(Ref<ui::ViewController> root)
-    {
-        window = ui::Window::create();
-        window->setRootViewController(std::move(root));
-        window->makeKeyAndVisible();
-        host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
-        host->settle();
     }
 
     // A key window with the view added to a plain root screen.
     void showView(const Ref<ui::View>& view)
     {
-        showRoot(base::makeRef<ui::ViewController>());
+        show(base::makeRef<ui::ViewController>());
         window->rootViewController()->view().addSubview(view);
         host->settle();
     }
 
     gfx::Point inWindow(ui::View& view, gfx::Point point) { return view.convertPointToView(point, nullptr); }
 
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop;
-    base::ScopedMainRunLoop m_scope;
-    Ref<ui::Window> window;
-    std::unique_ptr<host::HeadlessHost> host;
     // The canvas the panels reach, installed by a test.
     LMCurrentCanvas::Registration currentCanvas;
 };

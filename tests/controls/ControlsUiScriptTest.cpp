@@ -112,7 +112,7 @@ namespace {
             gallery = base::makeRef<ControlsGallery>();
             for (int index = 0; index < 4; ++index)
                 gallery->imageUrls.push_back(service.url("/art/background" + std::to_string(index) + ".png"));
-            showRoot(gallery);
+            show(gallery);
             // The fake service answers in real time: a script's waits take its answers in.
             requestsInFlight
                 = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });

@@ -50,7 +50,7 @@ namespace {
             editor = base::makeRef<EditorScreen>();
             opener = base::makeRef<OpenerPanel>();
             navigation = base::makeRef<ui::NavigationController>(opener);
-            showRoot(editor);
+            show(editor);
             editor->addChild(navigation);
             navigation->view().setFrame({ 0, 500, 390, 344 });
             editor->view().addSubview(navigation->viewRef());
@@ -294,7 +294,7 @@ namespace {
     TEST_F(PanelsTest, WheelPanelWithoutEditingScreenOpensNothing)
     {
         auto plainNavigation = base::makeRef<ui::NavigationController>(base::makeRef<OpenerPanel>());
-        showRoot(plainNavigation);
+        show(plainNavigation);
         auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
         std::vector<gfx::Color> reported;
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };

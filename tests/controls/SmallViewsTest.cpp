@@ -158,7 +158,7 @@ namespace {
     TEST_F(SmallViewsTest, HexEntryShowsTheColourAndSubmitsWhatIsTyped)
     {
         auto root = base::makeRef<ui::ViewController>();
-        showRoot(root);
+        show(root);
         struct Case {
             std::string digits;
             gfx::Color expected;
@@ -237,7 +237,7 @@ namespace {
 
     TEST_F(SmallViewsTest, InputBoxSizesFormatsAndSubmits)
     {
-        showRoot(base::makeRef<ui::ViewController>());
+        show(base::makeRef<ui::ViewController>());
         auto box = LMInputBoxView::create(LMInputBoxType::numberInput);
         EXPECT_DOUBLE_EQ(box->actualBox()->frame().size.width, 325);
         box->numberOfDecimals = 2;

@@ -106,16 +106,34 @@ inline double rotationOf(const ui::View& view)
 
 } // namespace editor_testing
 
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
+#include <string_view>
 
 #include "editor/LMEffectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMEffectTextureLoader.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 
 namespace editor_testing {
+
+// Keeps the picture as `name` in $VANTOR_SCREENSHOT_DIR when that is set, for a person to look at.
+inline void keepForALook(const gfx::Image& image, const char* name)
+{
+    const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    auto png = gfx::encodePng(image);
+    ASSERT_TRUE(png.hasValue());
+    (void)base::writeFile(std::filesystem::path(folder) / name,
+        std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
+}
 
 // A picture of one colour.
 inline Ref<gfx::Image> solidImage(int width, int height, gfx::Color color, double scale = 1)

@@ -31,21 +31,35 @@ protected:
         return runUntil([&] { return done; });
     }
 
+    // What a search hands its completion: the records, the next page and the error.
+    template<class Records, class Next> struct Answer {
+        Records records;
+        std::optional<Next> next;
+        std::optional<services::LMServiceError> error;
+    };
+    // Starts a search through `start`, given the completion, and runs the loop until it answers.
+    template<class Records, class Next, class Start> bool search(Start start, Answer<Records, Next>& answer)
+    {
+        bool done = false;
+        start([&](auto records, auto next, auto error) {
+            answer.records = records;
+            answer.next = next;
+            answer.error = error;
+            done = true;
+        });
+        return runUntil([&] { return done; });
+    }
+
     base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
 };
 
 TEST_F(MediaServicesTest, GiphyParsingAndRequests)
 {
     LMGiphyEngine engine;
-    LMGiphyEngine::Records records;
-    std::optional<std::int64_t> next;
-    bool done = false;
-    engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40, [&](auto r, auto n, auto) {
-        records = r;
-        next = n;
-        done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    Answer<LMGiphyEngine::Records, std::int64_t> found;
+    ASSERT_TRUE(
+        search([&](auto done) { engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40, done); }, found));
+    auto& [records, next, error] = found;
     ASSERT_TRUE(records);
     ASSERT_EQ(2u, records->size());
     EXPECT_EQ(480, (*records)[0]->width);
@@ -54,11 +68,8 @@ TEST_F(MediaServicesTest, GiphyParsingAndRequests)
     EXPECT_EQ(2, next);
     auto request = service.requests().back();
     EXPECT_EQ("/v1/stickers/search", request.path);
-    EXPECT_EQ("happy cat", request.queryItem("q"));
-    EXPECT_EQ("20", request.queryItem("limit"));
-    EXPECT_EQ("g", request.queryItem("rating"));
-    EXPECT_EQ("40", request.queryItem("offset"));
-    EXPECT_EQ("giphy-key", request.queryItem("api_key"));
+    services_testing::expectQueryItems(request,
+        { { "q", "happy cat" }, { "limit", "20" }, { "rating", "g" }, { "offset", "40" }, { "api_key", "giphy-key" } });
 
     auto fallback = services::LMGiphyObject::initWithJSON(base::parseJson(R"({"images": {"original": {"width": 9},
         "fixed_height": {"url": "https://g.test/t.gif", "width": "480", "height": null}}})")
@@ -93,17 +104,10 @@ TEST_F(MediaServicesTest, GiphyAnswerShapesAndPagingEnd)
         SCOPED_TRACE(c.name);
         service.addRoute(FakeRoute::json("GET", "/v1/gifs/search", c.body));
         LMGiphyEngine engine;
-        bool done = false;
-        LMGiphyEngine::Records records;
-        std::optional<std::int64_t> next;
-        std::optional<services::LMServiceError> error;
-        engine.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, [&](auto r, auto n, auto e) {
-            records = r;
-            next = n;
-            error = e;
-            done = true;
-        });
-        ASSERT_TRUE(runUntil([&] { return done; }));
+        Answer<LMGiphyEngine::Records, std::int64_t> found;
+        ASSERT_TRUE(
+            search([&](auto done) { engine.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, done); }, found));
+        auto& [records, next, error] = found;
         EXPECT_EQ(c.hasRecords, records.has_value());
         EXPECT_EQ(c.next, next);
         EXPECT_EQ(c.error.has_value(), error.has_value());
@@ -181,26 +185,18 @@ TEST_F(MediaServicesTest, GifServicesWithoutKeyOrHostSendNothing)
 TEST_F(MediaServicesTest, TenorParsingRequestsAndPaging)
 {
     LMTenorEngine engine;
-    bool done = false;
-    LMTenorEngine::Records records;
-    std::optional<std::string> next;
-    engine.searchGIFs(" party ", std::string("12"), [&](auto r, auto n, auto) {
-        records = r;
-        next = n;
-        done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    Answer<LMTenorEngine::Records, std::string> found;
+    ASSERT_TRUE(search([&](auto done) { engine.searchGIFs(" party ", std::string("12"), done); }, found));
+    auto& [records, next, error] = found;
     ASSERT_TRUE(records);
     ASSERT_EQ(2u, records->size());
     EXPECT_EQ(220, (*records)[0]->width);
     EXPECT_EQ(124, (*records)[0]->height);
     EXPECT_EQ("24", next);
     auto request = service.requests().back();
-    EXPECT_EQ("party", request.queryItem("q"));
-    EXPECT_EQ("24", request.queryItem("limit"));
-    EXPECT_EQ("medium", request.queryItem("contentfilter"));
-    EXPECT_EQ("12", request.queryItem("pos"));
-    EXPECT_EQ("tenor-key", request.queryItem("key"));
+    services_testing::expectQueryItems(request,
+        { { "q", "party" }, { "limit", "24" }, { "contentfilter", "medium" }, { "pos", "12" },
+            { "key", "tenor-key" } });
 
     struct Case {
         const char* json;
@@ -316,11 +312,9 @@ TEST_F(MediaServicesTest, ImageSearchRequestsAndCachedFirstPages)
     EXPECT_EQ(52, first.next);
     EXPECT_FALSE(first.isEnd);
     auto request = service.requests().back();
-    EXPECT_EQ("red fox", request.queryItem("q"));
-    EXPECT_EQ("0", request.queryItem("offset"));
-    EXPECT_EQ("50", request.queryItem("count"));
-    EXPECT_EQ("Strict", request.queryItem("safeSearch"));
-    EXPECT_EQ("Transparent", request.queryItem("imageType"));
+    services_testing::expectQueryItems(request,
+        { { "q", "red fox" }, { "offset", "0" }, { "count", "50" }, { "safeSearch", "Strict" },
+            { "imageType", "Transparent" } });
     EXPECT_EQ("bing-key", request.header("Ocp-Apim-Subscription-Key"));
 
     // The cached first page answers at once, with the record count as the next offset.

@@ -19,18 +19,6 @@ using services::LMProjectUpload;
 using testing_support::FakeRoute;
 using testing_support::WebFailure;
 
-class FixedAccount final : public LMAccountProvider {
-public:
-    explicit FixedAccount(std::optional<std::string> id)
-        : m_id(std::move(id))
-    {
-    }
-    std::optional<std::string> accountID() const override { return m_id; }
-
-private:
-    std::optional<std::string> m_id;
-};
-
 std::string pngBytes(double width, double height)
 {
     auto bitmap = gfx::BitmapContext::create({ width, height }, 1).value();
@@ -45,7 +33,7 @@ protected:
     ProjectUploadTest()
     {
         projectStore = testing_support::installProjectsInTestGroup();
-        account = LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
+        account = LMAccountProvider::install(std::make_shared<testing_support::FixedAccount>("acc"));
         (void)credentials.setToken("userAccessToken", "legacy");
         (void)credentials.setToken("userNewAccessToken", "bearer");
     }
@@ -195,7 +183,9 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
     const Case cases[] = {
         { "no legacy token", [&] { (void)credentials.removeToken("userAccessToken"); } },
         { "no account id",
-            [&] { account = LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt)); } },
+            [&] {
+                account = LMAccountProvider::install(std::make_shared<testing_support::FixedAccount>(std::nullopt));
+            } },
         { "policy request refused",
             [&] {
                 service.injectFailure(
@@ -209,7 +199,7 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
         SCOPED_TRACE(c.name);
         service.installWebApi();
         (void)credentials.setToken("userAccessToken", "legacy");
-        account = LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
+        account = LMAccountProvider::install(std::make_shared<testing_support::FixedAccount>("acc"));
         c.arrange();
         LMProjectManager::shared().deleteProject("1700000000000");
         auto id = makeProject(document);

@@ -35,14 +35,9 @@ namespace {
 ServicesTest::ServicesTest()
 {
     service.installWebApi();
-    reachability.setForcedStatus(true);
     // The web clients are proven against the fake: a host left empty switches its feature off here. The tests
     // of the content service inside the app turn it on.
     environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
-    net::Session::Configuration sessionConfiguration;
-    sessionConfiguration.cacheCapacityBytes = 0;
-    session = std::make_unique<net::Session>(sessionConfiguration);
-
     shell::AppData::Environment appEnvironment;
     appEnvironment.userDefaults = base::UserDefaults::standard();
     appEnvironment.bundlePath = home.path() / "bundle";
@@ -81,19 +76,12 @@ void ServicesTest::configure(const base::Json& overrides)
     for (const auto& [key, value] : overrides.items())
         values[key] = value;
     remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
-    environment.remoteConfig = remoteConfig.get();
-    environment.credentials = &credentials;
-    environment.session = session.get();
-    environment.reachability = &reachability;
-    environment.documentsFolder = base::Paths::documents();
-    environment.timeoutSeconds = 5;
-    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
-        alerts.push_back(std::move(alert));
-        return true;
-    };
     if (appData)
         environment.appData = appData.get();
-    installedEnvironment = services::WebServiceEnvironment::install(environment);
+    installEnvironment([this](ui::ViewController*, shell::AlertRequest alert) {
+        alerts.push_back(std::move(alert));
+        return true;
+    });
 }
 
 bool ServicesTest::runUntil(const std::function<bool()>& done)

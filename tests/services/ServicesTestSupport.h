@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,9 @@
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/InterfaceStyleHost.h"
+#include "tests/services/WebClientParts.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace services_testing {
@@ -32,10 +36,18 @@ public:
     void setOverrideStyleOfAllWindows(int) override { }
 };
 
+// Each named query item of the request has the value given (the failure names the item).
+inline void expectQueryItems(
+    const testing_support::RecordedRequest& request, std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    for (const auto& [name, value] : items)
+        EXPECT_EQ(std::optional<std::string>(value), request.queryItem(name)) << name;
+}
+
 // A temporary home, the ready fake web API on every configured host (and no content service inside the app for
 // a host left empty), a manual clock on the main loop, its
 // own session, credentials, reachability and app state, and the alerts that were presented.
-class ServicesTest : public testing::Test {
+class ServicesTest : public testing::Test, protected testing_support::ManualMainLoop, protected WebClientParts {
 protected:
     ServicesTest();
     ~ServicesTest() override;
@@ -52,20 +64,9 @@ protected:
     // has run: answers that are not expected have had every chance to arrive.
     void settle();
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    testing_support::FakeWebService service;
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    net::Reachability reachability { [] { return true; } };
-    std::unique_ptr<net::Session> session;
     NoWindows windows;
     std::unique_ptr<shell::AppData> appData;
     std::vector<shell::AlertRequest> alerts;
-    services::WebServiceEnvironment environment;
-    services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
 } // namespace services_testing

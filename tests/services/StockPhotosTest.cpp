@@ -55,10 +55,8 @@ TEST_F(StockPhotosTest, PhotoSearchRequestAndRecords)
     EXPECT_FALSE(page.isLastPage);
     auto request = service.requests().back();
     EXPECT_EQ("/search/photos", request.path);
-    EXPECT_EQ("autumn leaves", request.queryItem("query"));
-    EXPECT_EQ("1", request.queryItem("page"));
-    EXPECT_EQ("30", request.queryItem("per_page"));
-    EXPECT_EQ("high", request.queryItem("content_filter"));
+    services_testing::expectQueryItems(
+        request, { { "query", "autumn leaves" }, { "page", "1" }, { "per_page", "30" }, { "content_filter", "high" } });
     EXPECT_EQ("Client-ID unsplash-id", request.header("Authorization"));
 
     EXPECT_TRUE(search("autumn", 2).isLastPage);

@@ -1,10 +1,9 @@
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -21,16 +20,9 @@ TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
     // Past the launch cover's fade, to the home.
     std::ofstream(script) << "wait 1.2\nexpect-not #launchCover\n";
 
-    std::string command
-        = std::string(VANTOR_LAUNCH_MAPS_PROBE) + " '" + script.string() + "' '" + video.string() + "' 2>&1";
-    FILE* probe = popen(command.c_str(), "r");
-    ASSERT_NE(probe, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (size_t read = fread(buffer.data(), 1, buffer.size(), probe))
-        output.append(buffer.data(), read);
-    int status = pclose(probe);
-    ASSERT_EQ(status, 0) << output;
+    auto run = testing_support::runProgram(VANTOR_LAUNCH_MAPS_PROBE, { script.string(), video.string() }, home.path());
+    auto output = run.standardOutput + run.standardError;
+    ASSERT_EQ(run.exitCode, 0) << output;
     for (const char* line : { "launched: libavcodec unmapped", "launched: libSDL2 unmapped",
              "launched: libopencv_core unmapped", "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;

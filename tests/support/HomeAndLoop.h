@@ -18,6 +18,11 @@ struct HomeAndLoop {
 
 // The main run loop on a manual clock alone, for fixtures whose home comes with more than HomeAndLoop's.
 struct ManualMainLoop {
+    explicit ManualMainLoop(double start = 0)
+        : clock(start)
+    {
+    }
+
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop installed { loop };

@@ -2,12 +2,29 @@
 
 // Header only: the support library does not link the project stores, the tests that include this do.
 
+#include <optional>
+#include <string>
+
 #include "platform/base/Hook.h"
+#include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 
 namespace testing_support {
+
+// The signed-in account the project stores are told of: an id, or none.
+class FixedAccount final : public LMAccountProvider {
+public:
+    explicit FixedAccount(std::optional<std::string> id)
+        : m_id(std::move(id))
+    {
+    }
+    std::optional<std::string> accountID() const override { return m_id; }
+
+private:
+    std::optional<std::string> m_id;
+};
 
 // The project folder database, the recents and the project folders of the current home, each made afresh at
 // first use, in place of those made before, while the registrations live.

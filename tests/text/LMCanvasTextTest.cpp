@@ -19,6 +19,7 @@
 #include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 #include "text/LMEditTextVC.h"
@@ -28,9 +29,10 @@
 
 namespace {
 
-class LMCanvasTextTest : public ::testing::Test {
+class LMCanvasTextTest : public ::testing::Test, protected testing_support::ManualMainLoop {
 protected:
     LMCanvasTextTest()
+        : ManualMainLoop(100)
     {
         m_projectStore = testing_support::installProjectsInTestGroup();
         registerTextDocumentKind();
@@ -39,7 +41,7 @@ protected:
     ~LMCanvasTextTest() override
     {
         shell::AppData::shared().iphoneFlag = m_phone;
-        m_loop.advance(1);
+        loop.advance(1);
         m_projectStore.reset();
     }
 
@@ -62,9 +64,6 @@ protected:
     }
 
     testing_support::TempHome m_home;
-    base::ManualClock m_clock { 100 };
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
     base::SharedInstance<LMProjectManager>::Registration m_projectStore;
     Ref<ui::Window> m_window;
     bool m_phone { shell::AppData::shared().iphoneFlag };
@@ -321,7 +320,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     board->meme().setTopMemeText("before");
 
     board->meme().memeTextClicked();
-    m_loop.advance(1);
+    loop.advance(1);
     auto* dialog = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->memeStyle, shell::MEME_STYLE::_BLACK_BORDER);
@@ -331,7 +330,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     EXPECT_EQ(board->meme().bottomMemeText(), "");
     EXPECT_EQ(board->meme().lblMemeBlackModeTop()->text(), "New top");
     screen->dismiss(false);
-    m_loop.advance(1);
+    loop.advance(1);
 
     auto photo = canvas(shell::LM_MODE::_PHOTO);
     auto photoInputs = photo->inputs();
@@ -339,7 +338,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     photo->setInputs(photoInputs);
     m_window->setRootViewController(screen);
     photo->meme().selectKeepCalm();
-    m_loop.advance(1);
+    loop.advance(1);
     auto* keepCalm = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
     ASSERT_TRUE(keepCalm);
     EXPECT_EQ(keepCalm->memeStyle, shell::MEME_STYLE::_KEEP_CALM);

@@ -75,16 +75,6 @@ TEST(LMCollageCatalogueTest, GridItemsFollowTheScreenAndTheIdiom)
 
 class CollageListsTest : public CollageScreenTest {
 protected:
-    Ref<LMCollageCategoryVC> pushCategories(bool fromChangeLayout = false)
-    {
-        auto list = LMCollageListBaseVC::instantiate<LMCollageCategoryVC>(LMCollageCategoryVC::kClassName);
-        EXPECT_TRUE(list);
-        list->fromChangeLayoutFlag = fromChangeLayout;
-        navigation->pushViewController(list, false);
-        settle(0.5);
-        return list;
-    }
-
     LMCollageCategoryCell* row(LMCollageCategoryVC& list, size_t index)
     {
         auto* table = list.tblCollageCategories.get();
@@ -113,7 +103,7 @@ TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.edition)));
         shell::AppData::shared().appTarget = c.edition;
-        auto list = pushCategories();
+        auto list = pushList<LMCollageCategoryVC>();
         std::vector<std::string> names;
         for (const auto& category : list->arrayCollages)
             names.push_back(LMCollageCatalogue::categoryName(&category));
@@ -129,7 +119,7 @@ TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
 TEST_F(CollageListsTest, ARowShowsNineLayoutsAndItsGridShowsAll)
 {
     shell::AppData::shared().setMemeCollage(true);
-    auto list = pushCategories();
+    auto list = pushList<LMCollageCategoryVC>();
     EXPECT_FALSE(shell::AppData::shared().isMemeCollage()) << "the category table clears the meme collage flag";
     auto* grid = row(*list, 0);
     ASSERT_TRUE(grid);
@@ -167,7 +157,7 @@ TEST_F(CollageListsTest, ATappedLayoutOpensTheEditorWithItsCollageInformation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        auto list = pushCategories();
+        auto list = pushList<LMCollageCategoryVC>();
         auto* categoryRow = row(*list, c.category);
         ASSERT_TRUE(categoryRow);
         if (c.fromGrid) {
@@ -202,7 +192,7 @@ TEST_F(CollageListsTest, ATappedLayoutOpensTheEditorWithItsCollageInformation)
 TEST_F(CollageListsTest, BackClosesTheChooserOrReturnsToTheEditor)
 {
     auto editor = openGridCollage(3);
-    auto list = pushCategories(true);
+    auto list = pushList<LMCollageCategoryVC>(true);
     auto* back = host->findView("#btnBack");
     ASSERT_TRUE(back);
     host->tap(host->centerOf(*back));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
@@ -35,6 +36,16 @@ protected:
     // A collage editor on a layout of the bundle's grid catalogue, pushed and settled.
     Ref<LMEditMainVC> openGridCollage(int item, bool editable = true, bool hasBackground = false);
     static CollageView* collageOf(LMEditMainVC&);
+    // A new collage list screen of the class, pushed and settled.
+    template<typename List> Ref<List> pushList(bool fromChangeLayout = false)
+    {
+        auto list = LMCollageListBaseVC::instantiate<List>(List::kClassName);
+        EXPECT_TRUE(list);
+        list->fromChangeLayoutFlag = fromChangeLayout;
+        navigation->pushViewController(list, false);
+        settle(0.5);
+        return list;
+    }
     void settle(double seconds = 1.0);
     ui::ViewController* presented() const;
 

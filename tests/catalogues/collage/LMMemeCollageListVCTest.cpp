@@ -16,22 +16,11 @@ namespace {
 
 using collage_screens_test::CollageScreenTest;
 
-class LMMemeCollageListVCTest : public CollageScreenTest {
-protected:
-    Ref<LMMemeCollageListVC> pushList(bool fromChangeLayout = false)
-    {
-        auto list = LMCollageListBaseVC::instantiate<LMMemeCollageListVC>(LMMemeCollageListVC::kClassName);
-        EXPECT_TRUE(list);
-        list->fromChangeLayoutFlag = fromChangeLayout;
-        navigation->pushViewController(list, false);
-        settle(0.5);
-        return list;
-    }
-};
+using LMMemeCollageListVCTest = CollageScreenTest;
 
 TEST_F(LMMemeCollageListVCTest, SegmentsSelectTheCategoryGrids)
 {
-    auto list = pushList();
+    auto list = pushList<LMMemeCollageListVC>();
     EXPECT_TRUE(shell::AppData::shared().isMemeCollage());
     EXPECT_EQ(list->segControl->numberOfSegments(), list->collageCategoryList.size());
     ASSERT_TRUE(list->collageBaseURL);
@@ -71,7 +60,7 @@ TEST_F(LMMemeCollageListVCTest, SegmentsSelectTheCategoryGrids)
 
 TEST_F(LMMemeCollageListVCTest, NewSegmentedControlsShowWhiteTitles)
 {
-    pushList();
+    pushList<LMMemeCollageListVC>();
     auto control = ui::SegmentedControl::create({ "x", "y" });
     for (auto state : { ui::ControlState::Normal, ui::ControlState::Selected }) {
         auto attributes = control->titleTextAttributes(state);
@@ -84,7 +73,7 @@ TEST_F(LMMemeCollageListVCTest, NewSegmentedControlsShowWhiteTitles)
 // replaces the editor's keeping its photos.
 TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
 {
-    pushList();
+    pushList<LMMemeCollageListVC>();
     navigation->popToRootViewController(false);
     settle(0.3);
     auto editor = openGridCollage(3);

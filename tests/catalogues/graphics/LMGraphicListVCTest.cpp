@@ -88,19 +88,15 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
     ASSERT_TRUE(waitFor([&] { return !screen->webGraphicList.empty(); }));
     auto web = service.requestsTo("GET", "/v7.0/images/search");
     ASSERT_EQ(web.size(), 1u);
-    EXPECT_EQ(web[0].queryItem("q"), "cat");
-    EXPECT_EQ(web[0].queryItem("count"), "50");
-    EXPECT_EQ(web[0].queryItem("offset"), "0");
-    EXPECT_EQ(web[0].queryItem("imageType"), "Transparent");
+    services_testing::expectQueryItems(
+        web[0], { { "q", "cat" }, { "count", "50" }, { "offset", "0" }, { "imageType", "Transparent" } });
     EXPECT_EQ(screen->mWebOffset, 52);
 
     screen->onGiphy();
     ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
     auto stickers = service.requestsTo("GET", "/v1/stickers/search");
     ASSERT_EQ(stickers.size(), 1u);
-    EXPECT_EQ(stickers[0].queryItem("q"), "cat");
-    EXPECT_EQ(stickers[0].queryItem("limit"), "20");
-    EXPECT_EQ(stickers[0].queryItem("rating"), "g");
+    services_testing::expectQueryItems(stickers[0], { { "q", "cat" }, { "limit", "20" }, { "rating", "g" } });
     EXPECT_FALSE(stickers[0].queryItem("offset"));
 
     // Back to searched tabs, and the current tab again: nothing more is sent.

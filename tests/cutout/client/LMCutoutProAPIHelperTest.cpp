@@ -19,6 +19,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "tests/cutout/support/CutoutScreenTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
@@ -41,7 +42,7 @@ std::string pngBytes(gfx::IntSize size)
     return std::string(png.begin(), png.end());
 }
 
-class LMCutoutProAPIHelperTest : public testing::Test {
+class LMCutoutProAPIHelperTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
     LMCutoutProAPIHelperTest()
     {
@@ -85,14 +86,11 @@ protected:
             outcome->image = result;
         });
         inside = false;
-        m_loop.runUntil([&] { return outcome->called; }, 60);
-        m_loop.runUntilIdle();
+        loop.runUntil([&] { return outcome->called; }, 60);
+        loop.runUntilIdle();
         return *outcome;
     }
 
-    base::ManualClock m_clock;
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_scopedLoop { m_loop };
     testing_support::TempHome m_home;
     testing_support::FakeWebService m_service;
     std::unique_ptr<net::Session> m_session;
@@ -227,8 +225,8 @@ TEST_F(LMCutoutProAPIHelperTest, AnAnswerThatDripsEndsAtTheDeadline)
             outcome->image = result;
         });
     ASSERT_TRUE(m_service.waitForRequests(1));
-    m_loop.advance(LMCutoutProAPIHelper::kDeadlineSeconds);
-    ASSERT_TRUE(m_loop.runUntil([&] { return outcome->called; }, 15));
+    loop.advance(LMCutoutProAPIHelper::kDeadlineSeconds);
+    ASSERT_TRUE(loop.runUntil([&] { return outcome->called; }, 15));
     EXPECT_FALSE(outcome->image);
 }
 

@@ -19,6 +19,7 @@ Ref<gfx::Image> solidImage(gfx::IntSize size, gfx::Pixel pixel)
 }
 
 CutoutScreenTest::CutoutScreenTest()
+    : ManualMainLoop(100)
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);

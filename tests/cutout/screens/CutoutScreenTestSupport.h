@@ -15,6 +15,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_screens_test {
@@ -31,7 +32,7 @@ Ref<gfx::Image> solidImage(gfx::IntSize, gfx::Pixel);
 
 // The cut-out screens registered on "Cutout", a navigation with a plain root in a key window of a phone
 // screen, on a headless host, in a fresh home.
-class CutoutScreenTest : public testing::Test {
+class CutoutScreenTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
     CutoutScreenTest();
     ~CutoutScreenTest() override;
@@ -52,11 +53,16 @@ protected:
     // The file names in the cut-out folder.
     std::vector<std::string> savedCutouts() const;
     ui::ViewController* presented() const { return navigation->presentedViewController(); }
+    // Once the screen's OK has run: the photo stored as the one cut-out and handed back as it came.
+    void expectStoredAsItCame(const Ref<gfx::Image>& photo)
+    {
+        settle();
+        EXPECT_EQ(savedCutouts().size(), 1u);
+        ASSERT_EQ(receiver->received.size(), 1u);
+        EXPECT_EQ(receiver->received.front(), photo);
+    }
 
     testing_support::TempHome home;
-    base::ManualClock clock { 100 };
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     Ref<ui::Window> window;
     Ref<ui::ViewController> root;

@@ -176,10 +176,7 @@ namespace {
         auto photo = solidImage({ 300, 200 }, { 10, 20, 30, 255 });
         auto screen = open(photo);
         screen->clickOkBtn();
-        settle();
-        EXPECT_EQ(savedCutouts().size(), 1u);
-        ASSERT_EQ(receiver->received.size(), 1u);
-        EXPECT_EQ(receiver->received.front(), photo);
+        expectStoredAsItCame(photo);
     }
 
     TEST_F(LMCutoutMainVCTest, MaskThatCannotBeBuiltAlertsAndSavesNothing)

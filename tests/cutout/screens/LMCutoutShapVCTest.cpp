@@ -141,10 +141,7 @@ namespace {
         auto photo = solidImage({ 300, 200 }, { 9, 8, 7, 255 });
         auto screen = open(photo);
         screen->clickOnOKButton();
-        settle();
-        EXPECT_EQ(savedCutouts().size(), 1u);
-        ASSERT_EQ(receiver->received.size(), 1u);
-        EXPECT_EQ(receiver->received.front(), photo);
+        expectStoredAsItCame(photo);
     }
 
     TEST_F(LMCutoutShapVCTest, OkAndCancelPopFromANavigationAndDismissWithoutOne)

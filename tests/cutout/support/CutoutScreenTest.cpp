@@ -37,6 +37,7 @@ std::string pngBytes(gfx::IntSize size)
 }
 
 CutoutScreenTest::CutoutScreenTest()
+    : ManualMainLoop(100)
 {
     m_cutoutStore = LMCutoutManager::installFresh();
     ui::Screen::main().configure(ui::Screen::Configuration::phone());

@@ -21,6 +21,7 @@
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -55,7 +56,7 @@ public:
 
 // A temporary home, the fake background-removal service configured with a key, a phone window whose root is
 // a navigation controller, and a headless host; the cut-out module's scenes are registered.
-class CutoutScreenTest : public ::testing::Test {
+class CutoutScreenTest : public ::testing::Test, protected testing_support::ManualMainLoop {
 protected:
     CutoutScreenTest();
     ~CutoutScreenTest() override;
@@ -73,9 +74,6 @@ protected:
     // The alert (or action sheet) presented over the navigation, at any depth.
     ui::AlertController* presentedAlert() const;
 
-    base::ManualClock clock { 100 };
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     testing_support::TempHome home;
     testing_support::FakeWebService service;
     std::unique_ptr<net::Session> session;

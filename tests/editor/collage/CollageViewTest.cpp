@@ -358,12 +358,7 @@ TEST(CollageViewTest, AFilledCollageDrawsPhotosInsideItsCells)
     scene.loop.advance(0.1);
     auto image = snapshotImage(collage);
     ASSERT_TRUE(image);
-    if (const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR")) {
-        auto png = gfx::encodePng(*image);
-        ASSERT_TRUE(png.hasValue());
-        (void)base::writeFile(std::filesystem::path(folder) / "collage-filled.png",
-            std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
-    }
+    editor_testing::keepForALook(*image, "collage-filled.png");
     double scale = image->scale();
     auto at = [&](double x, double y) { return image->pixelAt(int(x * scale), int(y * scale)); };
     // Cell 0 is (0, 0, 150, 200); spacing 0.2 leaves a margin of 7.5 x 10 points.

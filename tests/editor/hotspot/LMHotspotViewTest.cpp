@@ -392,12 +392,7 @@ TEST(LMHotspotViewTest, AMaskedSlotDrawsOnlyInsideItsShape)
     scene.loop.advance(0.1);
     auto image = snapshotImage(slot);
     ASSERT_TRUE(image);
-    if (const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR")) {
-        auto png = gfx::encodePng(*image);
-        ASSERT_TRUE(png.hasValue());
-        (void)base::writeFile(std::filesystem::path(folder) / "hotspot-active.png",
-            std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
-    }
+    editor_testing::keepForALook(*image, "hotspot-active.png");
     double scale = image->scale();
     auto at = [&](double x, double y) { return image->pixelAt(int(x * scale), int(y * scale)); };
     EXPECT_NEAR(at(50, 50).g, 153, 1);

@@ -45,6 +45,17 @@ namespace {
         {
             std::filesystem::copy_file(file, shots / name, std::filesystem::copy_options::overwrite_existing);
         }
+        // The result saved as a picture from the save screen (a screenshot of the screen first): the one file the
+        // photo library received.
+        void savePicture(LMSaveVC& save, const std::string& screenshot, const char* name, std::filesystem::path& file)
+        {
+            run("expect #btnSaveImage\nscreenshot " + screenshot + "\ntap #btnSaveImage", name);
+            ASSERT_EQ(save.editorResult->type, LMEditorResultType::image);
+            ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
+            auto files = photoFiles();
+            ASSERT_EQ(files.size(), 1u);
+            file = files[0];
+        }
         // The canvas container as the canvas draws it, one pixel per point.
         static Ref<gfx::Image> containerPicture(LMEditorView& canvas, gfx::IntSize size)
         {
@@ -173,13 +184,10 @@ tap #btnShare
         run("wait 0.5\nscreenshot 63-bundle-collage-filled\ntap #btnShare", "bundle-collage-share");
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
-        run("expect #btnSaveImage\nscreenshot 64-bundle-collage-result\ntap #btnSaveImage", "bundle-collage-save");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::image);
-        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
-        auto files = photoFiles();
-        ASSERT_EQ(files.size(), 1u);
-        keep(files[0], "bundle-collage" + files[0].extension().string());
-        auto saved = gfx::decodeImageFile(files[0]).value();
+        std::filesystem::path file;
+        ASSERT_NO_FATAL_FAILURE(savePicture(*save, "64-bundle-collage-result", "bundle-collage-save", file));
+        keep(file, "bundle-collage" + file.extension().string());
+        auto saved = gfx::decodeImageFile(file).value();
         double scale = ui::Screen::main().scale();
         auto container = containerPicture(*canvas,
             gfx::IntSize { int(canvas->viewMainImageContainer()->bounds().width()),
@@ -252,14 +260,11 @@ tap #btnShare
             "draw-share");
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
-        run("expect #btnSaveImage\nscreenshot 45-png-result\ntap #btnSaveImage", "draw-save");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::image);
-        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
-        auto files = photoFiles();
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(files[0].extension(), ".png");
-        keep(files[0], "drawing.png");
-        auto saved = gfx::decodeImageFile(files[0]).value();
+        std::filesystem::path file;
+        ASSERT_NO_FATAL_FAILURE(savePicture(*save, "45-png-result", "draw-save", file));
+        EXPECT_EQ(file.extension(), ".png");
+        keep(file, "drawing.png");
+        auto saved = gfx::decodeImageFile(file).value();
         double scale = ui::Screen::main().scale();
         // The drawn stroke in the palette's red, the paint stroke in black, the photo elsewhere.
         auto red = gfx::Color { 0.93, 0.20, 0.22, 1 };

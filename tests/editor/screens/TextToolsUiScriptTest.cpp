@@ -67,6 +67,20 @@ namespace {
                 + at({ box.minX() + box.width() * to, y }) + " " + std::to_string(seconds);
         }
 
+        // The canvas's saved project opened on a new editing screen, with a screenshot once it shows; a failure
+        // and null when the canvas saved no project.
+        Ref<LMEditMainVC> reopen(LMEditorView& canvas, const std::string& screenshot, const char* name)
+        {
+            EXPECT_TRUE(canvas.inputs().localProjectId);
+            if (!canvas.inputs().localProjectId)
+                return nullptr;
+            auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+            screen->canvasInputs.localProjectId = canvas.inputs().localProjectId;
+            push(screen);
+            run("wait 0.4\nscreenshot " + screenshot + "\n", name);
+            return screen;
+        }
+
         std::vector<Ref<LMTextObjectView>> texts(LMEditorView& canvas)
         {
             std::vector<Ref<LMTextObjectView>> found;
@@ -285,11 +299,8 @@ screenshot 43-small-text
         double curve = heading->curveAngle();
         run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
         ASSERT_EQ(navigation->viewControllers().size(), 1u);
-        ASSERT_TRUE(canvas->inputs().localProjectId);
-        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
-        push(reopened);
-        run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
+        auto reopened = reopen(*canvas, "44-reopened", "reopened");
+        ASSERT_TRUE(reopened);
         auto board = reopened->editorView();
         ASSERT_TRUE(board);
         auto back = texts(*board);
@@ -451,11 +462,8 @@ wait 0.4
 
         auto sizes = canvas->meme().currentMemeTextSizes();
         run("tap #btnBack\nwait 0.6\n", "meme-back");
-        ASSERT_TRUE(canvas->inputs().localProjectId);
-        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
-        push(reopened);
-        run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
+        auto reopened = reopen(*canvas, "65-meme-reopened", "meme-reopened");
+        ASSERT_TRUE(reopened);
         auto board = reopened->editorView();
         ASSERT_TRUE(board);
         EXPECT_EQ(board->meme().memeStyle(), shell::MEME_STYLE::_STANDARD);
@@ -494,11 +502,8 @@ screenshot 72-keep-calm-block
         EXPECT_EQ(canvas->meme().lblKeepCalm()->text(), "WRITE TESTS");
 
         run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
-        ASSERT_TRUE(canvas->inputs().localProjectId);
-        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
-        push(reopened);
-        run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
+        auto reopened = reopen(*canvas, "74-keep-calm-reopened", "keep-calm-reopened");
+        ASSERT_TRUE(reopened);
         auto board = reopened->editorView();
         ASSERT_TRUE(board && board->meme().keepCalmView() && board->meme().lblKeepCalm());
         EXPECT_FALSE(board->meme().keepCalmView()->isHidden());

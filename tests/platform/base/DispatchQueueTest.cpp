@@ -11,14 +11,12 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Semaphore.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
-class DispatchQueueTest : public testing::Test {
+class DispatchQueueTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(DispatchQueueTest, MainAsyncRunsOnTheMainLoop)

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/Clock.h"
-#include "platform/base/RunLoop.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 TEST(DynamicLinksTest, WebLinksResolveToThemselves)
 {
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
-    base::ScopedMainRunLoop mainLoop(loop);
+    testing_support::ManualMainLoop main;
     cloud::DynamicLinks links;
 
     EXPECT_FALSE(links.dynamicLinkFromCustomSchemeUrl("vantorphotoeditor://search?q=cats").has_value());
@@ -25,7 +22,7 @@ TEST(DynamicLinksTest, WebLinksResolveToThemselves)
     EXPECT_FALSE(links.handleUniversalLink("vantorphotoeditor://search?q=cats", record));
     EXPECT_FALSE(links.handleUniversalLink("not a link", record));
     EXPECT_TRUE(resolved.empty());
-    loop.runUntilIdle();
+    main.loop.runUntilIdle();
     EXPECT_EQ(resolved, (std::vector<std::string> { "https://www.example.com/?search=dogs", "http://example.com/x" }));
 }
 

@@ -5,17 +5,15 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using cloud::AuthorizationStatus;
 using cloud::UserNotificationCenter;
 
-class UserNotificationCenterTest : public testing::Test {
+class UserNotificationCenterTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
-    base::ManualClock m_clock;
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
 };
 
 TEST_F(UserNotificationCenterTest, RequestsFollowTheStatusAndTheConfiguredAnswer)
@@ -50,7 +48,7 @@ TEST_F(UserNotificationCenterTest, RequestsFollowTheStatusAndTheConfiguredAnswer
                 granted = answer;
             });
         EXPECT_FALSE(granted.has_value());
-        m_loop.runUntilIdle();
+        loop.runUntilIdle();
         EXPECT_EQ(reported, c.status);
         EXPECT_EQ(granted, c.granted);
         EXPECT_EQ(center.authorizationStatus(), c.after);

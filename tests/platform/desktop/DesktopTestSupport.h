@@ -10,20 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnvironment.h"
+
 namespace desktop_test {
 
-// Sets environment variables for one test and puts the old values back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    void set(const std::string& name, const std::optional<std::string>& value);
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using testing_support::ScopedEnvironment;
 
 // A folder of made-up programs: each a shell script written by the test, and $PATH set to the folder alone.
 class FakePrograms {

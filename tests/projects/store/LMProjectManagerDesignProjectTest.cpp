@@ -9,22 +9,11 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "tests/projects/support/ProjectStoreTest.h"
+#include "tests/support/ProjectStores.h"
 
 namespace {
 
 using namespace projects_test;
-
-class FixedAccount : public LMAccountProvider {
-public:
-    explicit FixedAccount(std::optional<std::string> id)
-        : m_id(std::move(id))
-    {
-    }
-    std::optional<std::string> accountID() const override { return m_id; }
-
-private:
-    std::optional<std::string> m_id;
-};
 
 class LMProjectManagerDesignProjectTest : public ProjectStoreTest {
 protected:
@@ -42,7 +31,7 @@ protected:
 
 TEST_F(LMProjectManagerDesignProjectTest, WritesTheWholeDocument)
 {
-    m_account = LMAccountProvider::install(std::make_shared<FixedAccount>("account-7"));
+    m_account = LMAccountProvider::install(std::make_shared<testing_support::FixedAccount>("account-7"));
     setNow(1'700'000'000.25);
     auto image = makeImage(300, 200, 2);
     m_notifications.clear();
@@ -135,7 +124,7 @@ TEST_F(LMProjectManagerDesignProjectTest, SignedOutAndUntitledGiveEmptyTexts)
     EXPECT_EQ((*document)["createdBy"], "");
     EXPECT_EQ((*document)["title"], "");
 
-    m_account = LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt));
+    m_account = LMAccountProvider::install(std::make_shared<testing_support::FixedAccount>(std::nullopt));
     advanceSeconds(1);
     projects().createDesignProject(makeImage(10, 10), std::nullopt);
     EXPECT_EQ(projects().loadProject(madeProjectId())->at("createdBy"), "") << "a user record without an id";

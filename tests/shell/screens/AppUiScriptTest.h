@@ -27,6 +27,7 @@
 #include "platform/ui/window/Window.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UiScriptRoads.h"
 
@@ -40,7 +41,7 @@ gfx::Pixel pixelOf(const gfx::Image&, int x, int y);
 // The whole app on a phone or a pad (the parameter, "iphone" or "ipad") as the program registers it, driven by
 // UI scripts from its start page. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set (to look at them),
 // else into the test home.
-class AppUiScriptTest : public testing::TestWithParam<const char*> {
+class AppUiScriptTest : public testing::TestWithParam<const char*>, protected testing_support::ManualMainLoop {
 protected:
     AppUiScriptTest();
     ~AppUiScriptTest() override;
@@ -97,9 +98,6 @@ protected:
     void installReachability(bool online);
 
     testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     base::HookRegistrations projectStores;
     base::HookRegistrations editorHooks;
     Ref<ui::Window> window;

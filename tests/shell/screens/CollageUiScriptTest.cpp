@@ -103,6 +103,24 @@ screenshot 02-collage-categories
         return main;
     }
 
+    // An editing screen on a collage with the collage panel over it.
+    struct OpenCollage {
+        LMEditMainVC* main { nullptr };
+        Ref<LMEditorView> canvas;
+        CollageView* collage { nullptr };
+        LMEditCollageVC* panel { nullptr };
+    };
+    static void withPanel(LMEditMainVC* main, OpenCollage& open)
+    {
+        ASSERT_TRUE(main);
+        open.main = main;
+        open.canvas = main->editorView();
+        open.collage = LMEditorViewCollage::collageViewOf(*open.canvas);
+        ASSERT_TRUE(open.collage);
+        open.panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
+        ASSERT_TRUE(open.panel);
+    }
+
     // The category table on screen, found by its table.
     LMCollageCategoryVC* topCategories() const
     {
@@ -114,13 +132,9 @@ screenshot 02-collage-categories
 
 TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
 {
-    auto* main = collageOfFourCells();
-    ASSERT_TRUE(main);
-    auto canvas = main->editorView();
-    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
-    ASSERT_TRUE(collage);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
-    ASSERT_TRUE(panel);
+    OpenCollage open;
+    ASSERT_NO_FATAL_FAILURE(withPanel(collageOfFourCells(), open));
+    auto [main, canvas, collage, panel] = open;
     run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
             + "\nwait 0.3\nscreenshot 05-spacing-and-corners",
         "sliders");
@@ -136,13 +150,9 @@ TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
 
 TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng)
 {
-    auto* main = filledCollage();
-    ASSERT_TRUE(main);
-    auto canvas = main->editorView();
-    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
-    ASSERT_TRUE(collage);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
-    ASSERT_TRUE(panel);
+    OpenCollage open;
+    ASSERT_NO_FATAL_FAILURE(withPanel(filledCollage(), open));
+    auto [main, canvas, collage, panel] = open;
     // Another layout of three cells: the first three photos stay, in order.
     std::vector<Ref<gfx::Image>> placed;
     for (auto& cell : collage->arrayMaskViews)

@@ -1,10 +1,10 @@
 // The tour `make run` plays when there is no display (scripts/demo.vui), played by the built program as
 // scripts/run-vantor starts it, on a phone and on a pad: it has to reach its end as the screens change.
-#include <array>
-#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -16,16 +16,11 @@ TEST_P(DemoTourTest, PlaysToTheBlankCanvasWithEveryScreenshot)
     // A fresh home and photo library, as on a first start.
     testing_support::TempHome home;
     auto shots = home.path() / "shots";
-    std::string command = std::string("'") + VANTOR_PROGRAM + "' --headless --device " + GetParam() + " --script '"
-        + VANTOR_DEMO_SCRIPT + "' --screenshots '" + shots.string() + "' 2>&1";
-    FILE* program = popen(command.c_str(), "r");
-    ASSERT_NE(program, nullptr);
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (size_t read = fread(buffer.data(), 1, buffer.size(), program))
-        output.append(buffer.data(), read);
-    int status = pclose(program);
-    ASSERT_EQ(status, 0) << output;
+    auto run = testing_support::runProgram(VANTOR_PROGRAM,
+        { "--headless", "--device", GetParam(), "--script", VANTOR_DEMO_SCRIPT, "--screenshots", shots.string() },
+        home.path());
+    auto output = run.standardOutput + run.standardError;
+    ASSERT_EQ(run.exitCode, 0) << output;
     for (const char* shot : { "01-launch", "02-home", "03-side-menu", "04-side-menu-dark", "05-projects",
              "06-photo-chooser", "07-canvas-sizes", "08-blank-canvas" })
         EXPECT_TRUE(std::filesystem::is_regular_file(shots / (std::string(shot) + ".png"))) << shot << "\n" << output;

@@ -72,7 +72,17 @@ protected:
         installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
-    ~GraphicListUiScriptTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
+    ~GraphicListUiScriptTest() override
+    {
+        LMGraphicListVC::emojiGraphicCache().clear();
+        // The fake service's categories would stand in for the bundle's in the tests after this one.
+        auto& app = shell::AppData::shared();
+        app.setCategoryList(shell::AppData::CategoryListField::Background, backgroundsBefore);
+        app.setCategoryList(shell::AppData::CategoryListField::Graphic, graphicsBefore);
+    }
+
+    std::vector<shell::LMAssetCategory> backgroundsBefore = shell::AppData::shared().backgroundCategoryList();
+    std::vector<shell::LMAssetCategory> graphicsBefore = shell::AppData::shared().graphicCategoryList();
 
     // A new start page of the edition, over the fake service.
     void restartAs(shell::LM_APP_TARGET edition)

@@ -15,6 +15,7 @@
 #include "shell/screens/MNEmojiHomeVC.h"
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/shell/screens/HomePhotoWays.h"
 #include "tests/support/HomeAndLoop.h"
 
 namespace {
@@ -46,18 +47,7 @@ TEST_F(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
             ? Ref<LMHomeBaseVC>(ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC"))
             : Ref<LMHomeBaseVC>(base::makeRef<MNHomeVC>());
         auto navigation = base::makeRef<ui::NavigationController>(screen);
-        auto window = ui::Window::create();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        screen->loadViewIfNeeded();
-        if (c.way == Way::EmojiFromPhoto) {
-            std::static_pointer_cast<MNEmojiHomeVC>(screen)->onEmojiPhoto();
-        } else {
-            auto strip = LMHomeToolListView::create();
-            strip->homeBaseVC = screen;
-            strip->toolList = { LMHomeToolItem::editPhotoOrVideo(), LMHomeToolItem::startWithPhoto() };
-            strip->didSelectTool({ 0, c.way == Way::EditPhotoOrVideo ? size_t(0) : size_t(1) });
-        }
+        auto window = shell_testing::takePhotoWay(navigation, screen, c.way == Way::StartWithPhoto);
         loop.advance(1.0);
         auto* picker = dynamic_cast<LMPhotoPickerVC*>(navigation->presentedViewController());
         ASSERT_TRUE(picker);

@@ -35,6 +35,7 @@
 #include "shell/screens/MNEmojiHomeVC.h"
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/shell/screens/HomePhotoWays.h"
 #include "tests/support/HomeAndLoop.h"
 
 namespace {
@@ -483,19 +484,7 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
             ? Ref<LMHomeBaseVC>(makeHome(T::_VANTOR))
             : ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC");
         auto navigation = base::makeRef<ui::NavigationController>(screen);
-        auto window = ui::Window::create();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        navigation->loadViewIfNeeded();
-        screen->loadViewIfNeeded();
-        if (c.home == Home::Emoji) {
-            std::static_pointer_cast<MNEmojiHomeVC>(screen)->onEmojiPhoto();
-        } else {
-            auto strip = LMHomeToolListView::create();
-            strip->homeBaseVC = screen;
-            strip->toolList = { LMHomeToolItem::editPhotoOrVideo(), LMHomeToolItem::startWithPhoto() };
-            strip->didSelectTool({ 0, c.tool == LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO ? size_t(0) : size_t(1) });
-        }
+        auto window = shell_testing::takePhotoWay(navigation, screen, c.tool != LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO);
         loop.advance(1.0);
         auto* picker = dynamic_cast<photos::PhotoPicker*>(navigation->presentedViewController());
         ASSERT_TRUE(picker);

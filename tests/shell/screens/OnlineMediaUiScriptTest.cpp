@@ -64,6 +64,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/services/GifServicesReset.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
@@ -132,7 +133,7 @@ private:
     Ref<ui::TableView> m_table;
 };
 
-class OnlineMediaUiScriptTest : public testing::Test {
+class OnlineMediaUiScriptTest : public testing::Test, protected testing_support::ManualMainLoop {
 protected:
     OnlineMediaUiScriptTest()
     {
@@ -304,9 +305,6 @@ protected:
     }
 
     testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     base::HookRegistrations projectStores;
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;

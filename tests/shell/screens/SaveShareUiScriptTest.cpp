@@ -11,34 +11,11 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/ShareSheet.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
-// Sets an environment variable for the test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using testing_support::ScopedEnvironment;
 
 class SaveShareUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -47,8 +24,8 @@ protected:
 
 TEST_P(SaveShareUiScriptTest, ThePictureGoesToTheClipboardOrToAnotherProgram)
 {
-    ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    ScopedVariable x11("DISPLAY", nullptr);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment x11("DISPLAY", nullptr);
     run(blankSquareCanvas() + R"(
 wait 0.3
 tap #btnShare
@@ -77,8 +54,8 @@ screenshot 86-no-clipboard-program
     auto received = home.path() / "clipboard.png";
     std::ofstream(bin / "wl-copy") << "#!/bin/sh\n/bin/cat > " << received.string() << "\n";
     std::filesystem::permissions(bin / "wl-copy", std::filesystem::perms::owner_all);
-    ScopedVariable path("PATH", bin.c_str());
-    ScopedVariable session("WAYLAND_DISPLAY", "wayland-test");
+    ScopedEnvironment path("PATH", bin.c_str());
+    ScopedEnvironment session("WAYLAND_DISPLAY", "wayland-test");
     run("tap #shareCopyPicture\nsettle\nwait 1\nexpect-not #shareCopyPicture\nscreenshot 87-picture-copied", "copy");
     auto bytes = base::readFile(received);
     ASSERT_TRUE(bytes.hasValue());

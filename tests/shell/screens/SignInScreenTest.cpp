@@ -16,7 +16,9 @@
 #include "shell/AppData.h"
 #include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/services/WebClientParts.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
 
@@ -25,28 +27,19 @@ namespace {
 using testing_support::FakeRoute;
 
 // The sign-in screen on a window, against the fake web service, with its own credentials.
-class SignInScreenTest : public testing::Test {
+class SignInScreenTest : public testing::Test,
+                         protected testing_support::ManualMainLoop,
+                         protected services_testing::WebClientParts {
 protected:
     SignInScreenTest()
     {
         shell::screens::registerShellScenes();
         remoteConfig = testing_support::remoteConfigWithDefaults(
             home.path(), base::Json { { "api_base_url", service.baseUrl() + "/" } });
-        net::Session::Configuration sessionConfiguration;
-        sessionConfiguration.cacheCapacityBytes = 0;
-        session = std::make_unique<net::Session>(sessionConfiguration);
-        reachability.setForcedStatus(true);
-        environment.remoteConfig = remoteConfig.get();
-        environment.credentials = &credentials;
-        environment.session = session.get();
-        environment.reachability = &reachability;
-        environment.documentsFolder = base::Paths::documents();
-        environment.timeoutSeconds = 5;
-        environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        installEnvironment([this](ui::ViewController*, shell::AlertRequest alert) {
             offlineAlerts.push_back(alert.title);
             return true;
-        };
-        installedEnvironment = services::WebServiceEnvironment::install(environment);
+        });
 
         window->setRootViewController(root);
         window->makeKeyAndVisible();
@@ -65,17 +58,6 @@ protected:
     // The alert the screen shows, if any.
     ui::AlertController* alert() const { return dynamic_cast<ui::AlertController*>(screen->presentedViewController()); }
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    testing_support::FakeWebService service;
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    std::unique_ptr<net::Session> session;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment environment;
-    services::WebServiceEnvironment::Registration installedEnvironment;
     std::vector<std::string> offlineAlerts;
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();
