@@ -16,6 +16,7 @@
 #include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -48,9 +49,7 @@ LMEditorView::CurrentRegistration LMEditorView::installCurrent(Ref<LMEditorView>
 
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 {
-    auto canvas = base::makeRef<LMEditorView>(frame);
-    canvas->buildOutlets();
-    return canvas;
+    return setUpAfterMaking(base::makeRef<LMEditorView>(frame), &LMEditorView::buildOutlets);
 }
 
 LMEditorView::LMEditorView(gfx::Rect frame)

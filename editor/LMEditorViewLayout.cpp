@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include <utility>
+
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
@@ -28,25 +30,22 @@ constexpr auto kFlexibleSize = ui::AutoresizingMask::FlexibleWidth | ui::Autores
 
 gfx::Size fitToAspect(gfx::Size area, double w, double h)
 {
-    double width = 0;
-    double height = 0;
+    // The picture's longer side fills the area's; both shrink when the other side then does not fit.
+    auto fit = [](double areaAlong, double areaAcross, double along, double across) -> std::pair<double, double> {
+        double fittedAlong = areaAlong;
+        double fittedAcross = areaAlong * across / along;
+        if (areaAcross < fittedAcross) {
+            double factor = areaAcross / fittedAcross;
+            fittedAlong *= factor;
+            fittedAcross = areaAcross;
+        }
+        return { fittedAlong, fittedAcross };
+    };
     if (w > h) {
-        width = area.width;
-        height = area.width * h / w;
-        if (area.height < height) {
-            double factor = area.height / height;
-            width *= factor;
-            height = area.height;
-        }
-    } else {
-        height = area.height;
-        width = area.height * w / h;
-        if (area.width < width) {
-            double factor = area.width / width;
-            height *= factor;
-            width = area.width;
-        }
+        auto [width, height] = fit(area.width, area.height, w, h);
+        return { width, height };
     }
+    auto [height, width] = fit(area.height, area.width, h, w);
     return { width, height };
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/LMBackupItem.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectKindParts.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
@@ -237,32 +238,22 @@ void LMEffectView::deleteImage()
 
 void LMEffectView::flipHorizontal()
 {
-    if (!imageView)
-        return;
-    imageView->setTransform(imageView->transform().scaled(-1, 1));
-    isFlipHorizontal = !isFlipHorizontal;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, imageView.get(), true);
 }
 
 void LMEffectView::flipVertical()
 {
-    if (!imageView)
-        return;
-    imageView->setTransform(imageView->transform().scaled(1, -1));
-    isFlipVertical = !isFlipVertical;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, imageView.get(), false);
 }
 
 void LMEffectView::rotateLeft()
 {
-    if (imageView)
-        imageView->setTransform(imageView->transform().rotated(-std::numbers::pi / 2));
+    turnQuarter(imageView.get(), -1);
 }
 
 void LMEffectView::rotateRight()
 {
-    if (imageView)
-        imageView->setTransform(imageView->transform().rotated(std::numbers::pi / 2));
+    turnQuarter(imageView.get(), 1);
 }
 
 std::optional<LMAnyDictionary> LMEffectView::frameInfo() const

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "editor/GifContentsAnimation.h"
+#include "editor/ObjectKindParts.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"
@@ -14,9 +16,7 @@ using ui::AutoresizingMask;
 
 Ref<LMGIFObjectView> LMGIFObjectView::create(gfx::Rect frame)
 {
-    auto object = Ref<LMGIFObjectView>(new LMGIFObjectView(frame));
-    object->initWithFrame();
-    return object;
+    return setUpAfterMaking(Ref<LMGIFObjectView>(new LMGIFObjectView(frame)), &LMGIFObjectView::initWithFrame);
 }
 
 LMGIFObjectView::LMGIFObjectView(gfx::Rect frame)
@@ -119,20 +119,8 @@ void LMGIFObjectView::clearGIF()
 Ref<LMGIFObjectView> LMGIFObjectView::makeCopy()
 {
     auto copy = LMGIFObjectView::create(bounds());
-    copy->delegate = delegate;
-    copy->isFlipHorizontal = isFlipHorizontal;
-    copy->isFlipVertical = isFlipVertical;
-    copy->isLocked = isLocked;
-    copy->isPermLocked = isPermLocked;
-    copy->enableMoveRestriction = enableMoveRestriction;
-    copy->setUserInteractionEnabled(!isPermLocked);
-    if (copy->contentView) {
-        copy->contentView->setAlpha(contentView ? contentView->alpha() : 1.0);
-        // The mirror lives in the content's transform; the flags alone would show the copy unmirrored while
-        // it claims to be mirrored.
-        if (contentView)
-            copy->contentView->setTransform(contentView->transform());
-    }
+    copyObjectState(*this, *copy);
+    copyContentLook(*this, *copy);
     copy->setEnableBackground(_enableBackground);
     copy->setObjectBackgroundColor(_objectBackgroundColor);
     copy->setGIF(gifImage, gifWebUrl, false);

@@ -1,6 +1,7 @@
 #include "editor/LMImageObjectView.h"
 
 #include "editor/HueRotation.h"
+#include "editor/ObjectKindParts.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -33,20 +34,8 @@ void LMImageObjectView::changeHue(double angle)
 Ref<LMImageObjectView> LMImageObjectView::makeCopy()
 {
     auto copy = LMImageObjectView::create(bounds());
-    copy->delegate = delegate;
-    copy->isFlipHorizontal = isFlipHorizontal;
-    copy->isFlipVertical = isFlipVertical;
-    copy->isLocked = isLocked;
-    copy->isPermLocked = isPermLocked;
-    copy->setUserInteractionEnabled(!isPermLocked);
-    copy->enableMoveRestriction = enableMoveRestriction;
-    if (copy->contentView) {
-        copy->contentView->setAlpha(contentView ? contentView->alpha() : 1.0);
-        // The mirroring lives in the content's transform; copying the flags alone would show the copy
-        // unmirrored while it claims to be mirrored.
-        if (contentView)
-            copy->contentView->setTransform(contentView->transform());
-    }
+    copyObjectState(*this, *copy);
+    copyContentLook(*this, *copy);
     copy->svgData = svgData;
     copy->isBasicShape = isBasicShape;
     if (copy->isBasicShape)

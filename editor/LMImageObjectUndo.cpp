@@ -1,34 +1,16 @@
 #include "editor/LMImageObjectView.h"
 
+#include "editor/FillUndoValue.h"
 #include "editor/LMBackupItem.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 
-namespace {
-
-std::any optionalColor(const std::optional<gfx::Color>& color)
-{
-    return color ? std::any(*color) : std::any();
-}
-
-LMAnyDictionary fillDictionary(
-    const std::optional<gfx::Color>& color, const Ref<gfx::Image>& image, const std::optional<std::string>& url)
-{
-    return LMAnyDictionary {
-        { "color", optionalColor(color) },
-        { "fillImage", image ? std::any(image) : std::any() },
-        { "fillImageUrl", url ? std::any(*url) : std::any() },
-    };
-}
-
-}
-
 void LMImageObjectView::backupFill(
     std::optional<gfx::Color> previousColor, Ref<gfx::Image> previousImage, std::optional<std::string> previousImageUrl)
 {
-    backupManager->addBackup(
-        LMBackupItem::create(LMBackupType::graphic_fill, fillDictionary(previousColor, previousImage, previousImageUrl),
-            fillDictionary(fillColor, fillImage, m_fillImageUrl)));
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
+        FillUndoValue { previousColor, std::move(previousImage), std::move(previousImageUrl) }.toAny(),
+        FillUndoValue { fillColor, fillImage, m_fillImageUrl }.toAny()));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)
@@ -70,14 +52,11 @@ void LMImageObjectView::backupBackgroundColor(std::optional<gfx::Color> newColor
 
 void LMImageObjectView::applyFillBackup(const std::any& value)
 {
-    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
-    if (!dictionary)
+    auto fill = FillUndoValue::fromAny(value);
+    if (!fill)
         return;
-    auto color = anyValue<gfx::Color>(*dictionary, "color");
-    auto picture = anyValue<Ref<gfx::Image>>(*dictionary, "fillImage").value_or(nullptr);
-    auto url = anyValue<std::string>(*dictionary, "fillImageUrl");
     // A fill without a colour shows clear, as a missing colour would.
-    updateFill(color.value_or(gfx::Color::clear()), picture, url);
+    updateFill(fill->color.value_or(gfx::Color::clear()), fill->image, fill->url);
 }
 
 void LMImageObjectView::applyOutlineColorBackup(const std::any& value)

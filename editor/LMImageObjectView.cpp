@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupItem.h"
 #include "gpu/LMGpuScreenView.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -13,9 +14,7 @@ using ui::AutoresizingMask;
 
 Ref<LMImageObjectView> LMImageObjectView::create(gfx::Rect frame)
 {
-    auto object = Ref<LMImageObjectView>(new LMImageObjectView(frame));
-    object->initWithFrame();
-    return object;
+    return setUpAfterMaking(Ref<LMImageObjectView>(new LMImageObjectView(frame)), &LMImageObjectView::initWithFrame);
 }
 
 LMImageObjectView::LMImageObjectView(gfx::Rect frame)

@@ -6,7 +6,9 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectHandleImages.h"
+#include "editor/ObjectKindParts.h"
 #include "editor/ViewGeometry.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
@@ -64,9 +66,7 @@ void placeOuterHandles(LMObjectView& object, OuterHandles handles, bool attach)
 
 Ref<LMObjectView> LMObjectView::create(gfx::Rect frame)
 {
-    auto object = Ref<LMObjectView>(new LMObjectView(frame));
-    object->initWithFrame();
-    return object;
+    return setUpAfterMaking(Ref<LMObjectView>(new LMObjectView(frame)), &LMObjectView::initWithFrame);
 }
 
 LMObjectView::LMObjectView(gfx::Rect frame)
@@ -350,30 +350,22 @@ void LMObjectView::hideEditingHandles(bool deselect)
 
 void LMObjectView::flipHorizontal()
 {
-    if (!contentView)
-        return;
-    contentView->setTransform(contentView->transform().scaled(-1, 1));
-    isFlipHorizontal = !isFlipHorizontal;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, contentView.get(), true);
 }
 
 void LMObjectView::flipVertical()
 {
-    if (!contentView)
-        return;
-    contentView->setTransform(contentView->transform().scaled(1, -1));
-    isFlipVertical = !isFlipVertical;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, contentView.get(), false);
 }
 
 void LMObjectView::rotateLeft()
 {
-    setTransform(transform().rotated(-std::numbers::pi / 2));
+    turnQuarter(this, -1);
 }
 
 void LMObjectView::rotateRight()
 {
-    setTransform(transform().rotated(std::numbers::pi / 2));
+    turnQuarter(this, 1);
 }
 
 void LMObjectView::scaleBounds(double factor)

@@ -2,10 +2,7 @@
 
 #include <string_view>
 
-#include "platform/base/Assert.h"
-#include "platform/base/Ref.h"
-#include "platform/ui/screens/Storyboard.h"
-#include "platform/ui/screens/ViewController.h"
+#include "editor/StoryboardScenes.h"
 
 // The base of the screens of the "PhotoEdit" storyboard (the editing screen, the save screen, text entry,
 // the sticker lists and the one-time pop-ups). Its one job is the factory: instantiate<T>() makes a new T
@@ -17,18 +14,6 @@ public:
 
     // A new screen of exactly the class T from "PhotoEdit" (a new storyboard object each call). A class
     // without its scene is a build fault, not a run-time case.
-    template<typename T> static Ref<T> instantiate()
-    {
-        auto storyboard = ui::Storyboard::named(kStoryboardName);
-        VANTOR_ASSERT(storyboard.has_value());
-        auto screen = storyboard->template instantiate<T>(T::kClassName);
-        VANTOR_ASSERT(screen != nullptr);
-        return screen;
-    }
-
-    template<typename T> static void registerScene()
-    {
-        ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(T::kClassName),
-            [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
-    }
+    template<typename T> static Ref<T> instantiate() { return scenes::instantiate<T>(kStoryboardName); }
+    template<typename T> static void registerScene() { scenes::registerScene<T>(kStoryboardName); }
 };

@@ -8,6 +8,7 @@
 #include "photoedit/LMEffectFilter.h"
 #include "photoedit/LMEffectLook.h"
 #include "photoedit/LMTouchupItem.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -26,9 +27,7 @@ std::optional<LM_TOUCHUP_TYPE> kindOf(const Ref<LMTouchupItem>& item)
 
 Ref<LMTouchupToolOverlayView> LMTouchupToolOverlayView::create(gfx::Rect frame)
 {
-    auto view = base::makeRef<LMTouchupToolOverlayView>(frame);
-    view->setupViews();
-    return view;
+    return setUpAfterMaking(base::makeRef<LMTouchupToolOverlayView>(frame), &LMTouchupToolOverlayView::setupViews);
 }
 
 LMTouchupToolOverlayView::LMTouchupToolOverlayView(gfx::Rect frame)

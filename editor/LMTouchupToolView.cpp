@@ -3,6 +3,7 @@
 #include "editor/LMTouchupToolOverlayView.h"
 #include "photoedit/LMEffectLook.h"
 #include "photoedit/LMTouchupItem.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -31,9 +32,7 @@ bool isFilterStrengthKind(const Ref<LMTouchupItem>& item)
 
 Ref<LMTouchupToolView> LMTouchupToolView::create(gfx::Rect frame)
 {
-    auto view = base::makeRef<LMTouchupToolView>(frame);
-    view->setupView();
-    return view;
+    return setUpAfterMaking(base::makeRef<LMTouchupToolView>(frame), &LMTouchupToolView::setupView);
 }
 
 LMTouchupToolView::LMTouchupToolView(gfx::Rect frame)

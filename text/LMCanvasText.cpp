@@ -10,6 +10,7 @@
 #include "platform/text/Font.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/AppData.h"
+#include "text/FullScreenDialog.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMTextObjectView.h"
@@ -136,22 +137,9 @@ WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
     return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.inputs().mEditMainVC.lock());
 }
 
-namespace {
-
-    Ref<LMEnterTextVC> makeEntry()
-    {
-        LMEnterTextVC::registerScene();
-        auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-        entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-        entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-        return entry;
-    }
-
-} // namespace
-
 Ref<LMEnterTextVC> presentTextEntry(ui::ViewController* presenter, EntryCompletion completion)
 {
-    auto entry = makeEntry();
+    auto entry = makeFullScreenDialog<LMEnterTextVC>();
     if (presenter)
         presenter->present(entry, true);
     entry->onCompletion = std::move(completion);
@@ -160,7 +148,7 @@ Ref<LMEnterTextVC> presentTextEntry(ui::ViewController* presenter, EntryCompleti
 
 Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTextObjectView* object)
 {
-    auto entry = makeEntry();
+    auto entry = makeFullScreenDialog<LMEnterTextVC>();
     if (object) {
         entry->strOrgText = object->text();
         entry->textAlignment = object->textAlignment();

@@ -4,6 +4,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -12,6 +13,7 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/UIKitExtensions.h"
 #include "text/BubbleImage.h"
+#include "text/LMCanvasText.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
 #include "text/TextPanelEdits.h"
@@ -22,8 +24,7 @@ using text_panels::showColor;
 
 void LMEditTextBubblesVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditTextBubblesVC>()); });
+    scenes::registerScene<LMEditTextBubblesVC>(kStoryboardName);
 }
 
 base::Installed<LMBubbleCanvasHook>& LMEditTextBubblesVC::canvasHook()
@@ -63,15 +64,10 @@ void LMEditTextBubblesVC::onBubble(LM_BUBBLE_TYPE kind)
     auto presenter = hook.presenter.lock();
     if (!presenter || !hook.addText)
         return;
-    LMEnterTextVC::registerScene();
-    auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-    presenter->present(entry, true);
     auto addText = hook.addText;
-    entry->onCompletion
-        = [addText, kind](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-              bool underline) { addText(text, fontName, alignment, underline, kind); };
+    LMCanvasText::presentTextEntry(presenter.get(),
+        [addText, kind](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
+            bool underline) { addText(text, fontName, alignment, underline, kind); });
 }
 
 void LMEditTextBubblesVC::onBack()
@@ -82,8 +78,7 @@ void LMEditTextBubblesVC::onBack()
 
 void LMEditBubbleTextVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditBubbleTextVC>()); });
+    scenes::registerScene<LMEditBubbleTextVC>(kStoryboardName);
 }
 
 LMEditBubbleTextVC::~LMEditBubbleTextVC()

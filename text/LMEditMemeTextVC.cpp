@@ -4,6 +4,7 @@
 #include "controls/LMMainColorPicker.h"
 #include "controls/ScreenBuilders.h"
 #include "editor/LMCanvasEdits.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
@@ -26,8 +27,7 @@ base::Installed<LMMemeCanvasActions>& memeCanvasActions()
 
 void LMEditMemeTextVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditMemeTextVC>()); });
+    scenes::registerScene<LMEditMemeTextVC>(kStoryboardName);
 }
 
 LMEditMemeTextVC::~LMEditMemeTextVC()
@@ -222,17 +222,8 @@ void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
 
 void LMEditMemeTextVC::onTextColor()
 {
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
-    if (!picker)
-        return;
-    auto weak = base::weakSelf(this);
-    picker->configure(btnTextColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-        [weak](gfx::Color color) {
-            if (auto panel = weak.lock())
-                panel->pickedColor(color);
-        });
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, btnTextColor->color(),
+        [](ui::ViewController& panel, gfx::Color color) { static_cast<LMEditMemeTextVC&>(panel).pickedColor(color); });
 }
 
 void LMEditMemeTextVC::pickedColor(gfx::Color color)

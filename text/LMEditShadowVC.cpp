@@ -5,6 +5,7 @@
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasEdits.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -14,8 +15,7 @@
 
 void LMEditShadowVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditShadowVC>()); });
+    scenes::registerScene<LMEditShadowVC>(kStoryboardName);
 }
 
 Ref<LMEditShadowVC> LMEditShadowVC::make(Ref<LMEditShadowVCDelegate> delegate)
@@ -59,10 +59,7 @@ void LMEditShadowVC::loadView()
         label->setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
         label->setFont(text::Font::systemFont(13));
         container->addSubview(label);
-        slider = kit::RangeSlider::create({ 90, 0, width - 105, 34 });
-        slider->setAccessibilityIdentifier(identifier);
-        slider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-        container->addSubview(slider);
+        slider = text_panels::addSlider(*container, identifier, { 90, 0, width - 105, 34 });
         root->addSubview(container);
         return container;
     };
@@ -94,17 +91,8 @@ void LMEditShadowVC::onDone()
 
 void LMEditShadowVC::onShadowColor()
 {
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
-    if (!picker)
-        return;
-    auto weak = base::weakSelf(this);
-    picker->configure(btnShadowColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-        [weak](gfx::Color color) {
-            if (auto panel = weak.lock())
-                panel->pickedColor(color);
-        });
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, btnShadowColor->color(),
+        [](ui::ViewController& panel, gfx::Color color) { static_cast<LMEditShadowVC&>(panel).pickedColor(color); });
 }
 
 void LMEditShadowVC::pickedColor(gfx::Color color)

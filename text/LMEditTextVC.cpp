@@ -5,6 +5,7 @@
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasEdits.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/base/NameTable.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Label.h"
@@ -46,8 +47,7 @@ std::optional<LM_TextEdit_Tool_Type> textEditToolFromRawValue(std::string_view r
 
 void LMEditTextVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditTextVC>()); });
+    scenes::registerScene<LMEditTextVC>(kStoryboardName);
 }
 
 LMEditTextVC::LMEditTextVC()

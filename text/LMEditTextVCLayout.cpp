@@ -19,6 +19,7 @@
 using namespace text_panels::layout;
 using text_panels::addButton;
 using text_panels::addCaption;
+using text_panels::addSlider;
 using text_panels::addValueCaption;
 using ui::AutoresizingMask;
 
@@ -41,15 +42,6 @@ public:
         contentView().addSubview(title);
     }
 };
-
-Ref<kit::RangeSlider> addSlider(ui::View& parent, const char* identifier, gfx::Rect frame)
-{
-    auto slider = kit::RangeSlider::create(frame);
-    slider->setAccessibilityIdentifier(identifier);
-    slider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    parent.addSubview(slider);
-    return slider;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/StoryboardScenes.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/controls/Button.h"
@@ -70,8 +71,7 @@ text::Font faceOr(const std::optional<std::string>& name, double size)
 
 void LMFontPickerVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMFontPickerVC>()); });
+    scenes::registerScene<LMFontPickerVC>(kStoryboardName);
 }
 
 Ref<LMFontPickerVC> LMFontPickerVC::shared()
@@ -271,26 +271,26 @@ size_t LMFontPickerVC::numberOfItems(ui::CollectionView& view, size_t)
 
 Ref<ui::CollectionViewCell> LMFontPickerVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
 {
+    // Both lists show an entry's name in the entry's own face; the face loads only when its cell comes into view.
+    auto nameCell = [&](const std::string& reuseIdentifier, const base::Json& entry, double fontSize) {
+        auto cell = std::static_pointer_cast<PickerCell>(view.dequeueReusableCell(reuseIdentifier, path));
+        cell->setAccessibilityIdentifier(reuseIdentifier + std::to_string(path.item));
+        cell->label().setText(stringOf(entry, "Name").value_or(""));
+        cell->label().setFont(faceOr(stringOf(entry, "FontName"), fontSize));
+        return cell;
+    };
     if (&view == categoryCollectionView.get()) {
-        auto cell = std::static_pointer_cast<PickerCell>(view.dequeueReusableCell("categoryCell", path));
-        cell->setAccessibilityIdentifier("categoryCell" + std::to_string(path.item));
-        auto& category = arrayFontCategories[path.item];
+        auto cell = nameCell("categoryCell", arrayFontCategories[path.item], 17);
         auto& label = cell->label();
-        label.setText(stringOf(category, "Name").value_or(""));
-        label.setFont(faceOr(stringOf(category, "FontName"), 17));
         label.setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
         label.setHighlightedTextColor(ui::DynamicColor(shell::colorFromHexString("#FFC400")));
         label.setHighlighted(static_cast<int>(path.item) == mSelectedCategoryIndex);
         return cell;
     }
     if (&view == fontsCollectionView.get()) {
-        auto cell = std::static_pointer_cast<PickerCell>(view.dequeueReusableCell("fontCell", path));
-        cell->setAccessibilityIdentifier("fontCell" + std::to_string(path.item));
         auto& item = mFontList[path.item];
+        auto cell = nameCell("fontCell", item, 18);
         auto& label = cell->label();
-        label.setText(stringOf(item, "Name").value_or(""));
-        // The face loads only when its cell comes into view.
-        label.setFont(faceOr(stringOf(item, "FontName"), 18));
         label.setAdjustsFontSizeToFitWidth(true);
         label.setMinimumScaleFactor(0.5);
         bool current = stringOf(item, "FontName") && stringOf(item, "FontName") == mSelectedFontName;

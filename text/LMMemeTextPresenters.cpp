@@ -4,21 +4,9 @@
 #include "editor/LMMemeCaptions.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/ViewController.h"
+#include "text/FullScreenDialog.h"
 #include "text/LMEditMemeTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
-
-namespace {
-
-Ref<LMEnterMemeTextVC> makeDialog()
-{
-    LMEnterMemeTextVC::registerScene();
-    auto dialog = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
-    dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-    dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-    return dialog;
-}
-
-} // namespace
 
 Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
 {
@@ -81,7 +69,7 @@ base::HookRegistrations installMemeTextPresenters(
         auto screen = presenter.lock();
         if (!screen)
             return;
-        auto dialog = makeDialog();
+        auto dialog = makeFullScreenDialog<LMEnterMemeTextVC>();
         dialog->memeStyle = canvas.meme().memeStyle();
         dialog->strTop = canvas.meme().topMemeText();
         dialog->strBottom = canvas.meme().bottomMemeText();
@@ -95,7 +83,7 @@ base::HookRegistrations installMemeTextPresenters(
         auto screen = presenter.lock();
         if (!screen)
             return;
-        auto dialog = makeDialog();
+        auto dialog = makeFullScreenDialog<LMEnterMemeTextVC>();
         dialog->memeStyle = shell::MEME_STYLE::_KEEP_CALM;
         if (canvas.meme().lblKeepCalm())
             dialog->strTop = canvas.meme().keepCalmText();

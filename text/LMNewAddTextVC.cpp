@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/ScreenBuilders.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/base/Log.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -19,6 +20,7 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/JsonDocumentFetch.h"
+#include "text/LMCanvasText.h"
 #include "text/LMEnterTextVC.h"
 #include "text/TextImages.h"
 
@@ -256,8 +258,7 @@ void LMNewAddTextVC::selectTemplate(const shell::LMTemplate& item)
 
 void LMEditTextMainMenuVC::registerScene()
 {
-    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditTextMainMenuVC>()); });
+    scenes::registerScene<LMEditTextMainMenuVC>(kStoryboardName);
 }
 
 void LMEditTextMainMenuVC::loadView()
@@ -291,15 +292,11 @@ void LMEditTextMainMenuVC::onAddText()
     auto actions = addTextCanvasActions().value();
     if (!actions.addText)
         return;
-    LMEnterTextVC::registerScene();
-    auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     auto addText = actions.addText;
-    entry->onCompletion = [addText](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-                              bool underline) { addText(text, fontName, alignment, underline); };
-    if (auto presenter = actions.presenter.lock())
-        presenter->present(entry, true);
+    LMCanvasText::presentTextEntry(actions.presenter.lock().get(),
+        [addText](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
+            addText(text, fontName, alignment, underline);
+        });
 }
 
 void LMEditTextMainMenuVC::onAddMemeText()

@@ -6,6 +6,7 @@
 #include "controls/UIViewExtensions.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/ViewGeometry.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/TextLayout.h"
@@ -55,9 +56,7 @@ text::TextAlignment textAlignmentFromName(std::string_view name)
 
 Ref<LMTextObjectView> LMTextObjectView::create(gfx::Rect frame)
 {
-    auto object = Ref<LMTextObjectView>(new LMTextObjectView(frame));
-    object->initWithFrame();
-    return object;
+    return setUpAfterMaking(Ref<LMTextObjectView>(new LMTextObjectView(frame)), &LMTextObjectView::initWithFrame);
 }
 
 LMTextObjectView::LMTextObjectView(gfx::Rect frame)

@@ -6,6 +6,7 @@
 #include "controls/UIViewExtensions.h"
 #include "editor/HapticFeedback.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectKindParts.h"
 #include "editor/ViewGeometry.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -214,16 +215,11 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
     // The bubble set-up widens the frame; the duplicate keeps the source's size.
     if (m_bubbleType != LM_BUBBLE_TYPE::none)
         copy->setBounds({ 0, 0, bounds().width(), bounds().height() });
-    copy->isFlipHorizontal = isFlipHorizontal;
-    copy->isFlipVertical = isFlipVertical;
-    copy->isLocked = isLocked;
-    copy->isPermLocked = isPermLocked;
-    copy->setUserInteractionEnabled(!isPermLocked);
+    copyObjectState(*this, *copy);
     if (copy->m_bubbleImageView && m_bubbleImageView)
         copy->m_bubbleImageView->setTransform(m_bubbleImageView->transform());
     copy->m_insetsForBubble = m_insetsForBubble;
     copy->m_superViewSize = m_superViewSize;
-    copy->enableMoveRestriction = enableMoveRestriction;
     copy->m_textAlignment = m_textAlignment;
     copy->updateText(false);
     copy->m_underlineEnabled = m_underlineEnabled;

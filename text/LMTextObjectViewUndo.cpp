@@ -2,27 +2,12 @@
 
 #include <map>
 
+#include "editor/FillUndoValue.h"
 #include "editor/LMBackupItem.h"
 #include "platform/gfx/Image.h"
 #include "text/ZZYLabel.h"
 
 namespace {
-
-using FillDictionary = std::map<std::string, std::any>;
-
-FillDictionary fillDictionary(std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
-{
-    FillDictionary dictionary;
-    dictionary["color"] = color ? std::any(*color) : std::any();
-    dictionary["fillImage"] = image ? std::any(image) : std::any();
-    dictionary["fillImageUrl"] = url ? std::any(*url) : std::any();
-    return dictionary;
-}
-
-std::any optionalColor(const std::optional<gfx::Color>& color)
-{
-    return color ? std::any(*color) : std::any();
-}
 
 template<typename T> const T* valueOf(const std::any& value)
 {
@@ -48,8 +33,9 @@ void LMTextObjectView::backupFont(std::optional<text::Font> previous)
 void LMTextObjectView::backupFill(
     std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_fill,
-        fillDictionary(fillColor, fillImage, fillImageUrl), fillDictionary(color, std::move(image), std::move(url))));
+    backupManager->addBackup(
+        LMBackupItem::create(LMBackupType::text_fill, FillUndoValue { fillColor, fillImage, fillImageUrl }.toAny(),
+            FillUndoValue { color, std::move(image), std::move(url) }.toAny()));
 }
 
 void LMTextObjectView::backupAlignment(text::TextAlignment alignment)
@@ -125,17 +111,10 @@ void LMTextObjectView::applyKindBackupItem(LMBackupItem& item)
         }
         break;
     case LMBackupType::text_fill:
-        if (auto* dictionary = valueOf<FillDictionary>(value)) {
-            auto field = [&](const char* key) -> const std::any& {
-                static const std::any kNone;
-                auto it = dictionary->find(key);
-                return it == dictionary->end() ? kNone : it->second;
-            };
-            fillColor = colorOrNone(field("color"));
-            auto* image = valueOf<Ref<gfx::Image>>(field("fillImage"));
-            fillImage = image ? *image : nullptr;
-            auto* url = valueOf<std::string>(field("fillImageUrl"));
-            fillImageUrl = url ? std::optional<std::string>(*url) : std::nullopt;
+        if (auto fill = FillUndoValue::fromAny(value)) {
+            fillColor = fill->color;
+            fillImage = fill->image;
+            fillImageUrl = fill->url;
             updateFill();
         }
         break;

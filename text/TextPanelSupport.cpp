@@ -95,6 +95,15 @@ Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect frame)
     return label;
 }
 
+Ref<kit::RangeSlider> addSlider(ui::View& parent, const char* identifier, gfx::Rect frame)
+{
+    auto slider = kit::RangeSlider::create(frame);
+    slider->setAccessibilityIdentifier(identifier);
+    slider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    parent.addSubview(slider);
+    return slider;
+}
+
 void configureValueSlider(
     kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
 {

@@ -53,6 +53,9 @@ Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect);
 // A caption showing a slider's value at the right edge of `parent`, which it follows when the panel widens.
 Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect);
 
+// A slider that widens with `parent`, found by its identifier.
+Ref<kit::RangeSlider> addSlider(ui::View& parent, const char* identifier, gfx::Rect);
+
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);

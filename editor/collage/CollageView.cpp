@@ -13,6 +13,7 @@
 #include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Url.h"
@@ -107,9 +108,7 @@ double clampUnit(double value)
 
 Ref<CollageView> CollageView::create(gfx::Rect frame)
 {
-    auto view = Ref<CollageView>(new CollageView(frame));
-    view->setup();
-    return view;
+    return setUpAfterMaking(Ref<CollageView>(new CollageView(frame)), &CollageView::setup);
 }
 
 CollageView::CollageView(gfx::Rect frame)

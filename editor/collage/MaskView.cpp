@@ -7,6 +7,7 @@
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/BundleImages.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/Button.h"
@@ -22,9 +23,7 @@ using ui::GestureRecognizerState;
 
 Ref<MaskView> MaskView::create(gfx::Rect frame)
 {
-    auto cell = Ref<MaskView>(new MaskView(frame));
-    cell->initWithFrame();
-    return cell;
+    return setUpAfterMaking(Ref<MaskView>(new MaskView(frame)), &MaskView::initWithFrame);
 }
 
 MaskView::MaskView(gfx::Rect frame)
@@ -38,10 +37,8 @@ MaskView::~MaskView() = default;
 void MaskView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    setClipsToBounds(true);
     m_objectViewType = LMObjectViewType::mask;
-    m_hasContentInset = false;
-    m_isActiveState = false;
+    setClipsToBounds(true);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
 }

@@ -36,30 +36,13 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
 {
     if (!imageView)
         return base::Json::object();
-    auto t = imageView->transform();
-    double sx = std::sqrt(t.a * t.a + t.c * t.c);
-    double sy = std::sqrt(t.b * t.b + t.d * t.d);
-    auto photoBounds = imageView->bounds();
-    auto center = imageView->center();
-    gfx::Size photoSize = image ? image->size() : gfx::Size();
-
     base::Json record = base::Json::object();
     record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
     record["type"] = "Sprite";
-    record["width"] = photoBounds.width() * sx;
-    record["height"] = photoBounds.height() * sy;
-    record["x"] = center.x;
-    record["y"] = center.y;
-    record["alpha"] = imageView->alpha();
-    record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
-    record["blendMode"] = 0;
     // The mirror lives in the flags; the angle is that of the unmirrored photo, so it is not applied twice.
-    record["rotation"] = unmirroredRotation(t, isFlipHorizontal, isFlipVertical);
-    record["flipHorizontal"] = isFlipHorizontal;
-    record["flipVertical"] = isFlipVertical;
+    writeMirroredContent(record, *imageView, isFlipHorizontal, isFlipVertical);
     record["hotspot"] = hotspot;
-    record["textureFrame"]
-        = { { "x", 0 }, { "y", 0 }, { "width", photoSize.width }, { "height", photoSize.height }, { "type", 1 } };
+    record["textureFrame"] = textureFrame(image ? image->size() : gfx::Size());
 
     if (isLocal) {
         std::string path = LMProjectManager::shared().saveAssetImage(projectId, image);

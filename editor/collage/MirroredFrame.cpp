@@ -29,6 +29,30 @@ LMAnyDictionary mirroredFrameDictionary(const ui::View& view, bool flipHorizonta
     return dictionary;
 }
 
+void writeMirroredContent(base::Json& record, const ui::View& content, bool flipHorizontal, bool flipVertical)
+{
+    auto t = content.transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    auto bounds = content.bounds();
+    auto center = content.center();
+    record["width"] = bounds.width() * sx;
+    record["height"] = bounds.height() * sy;
+    record["x"] = center.x;
+    record["y"] = center.y;
+    record["alpha"] = content.alpha();
+    record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
+    record["blendMode"] = 0;
+    record["rotation"] = unmirroredRotation(t, flipHorizontal, flipVertical);
+    record["flipHorizontal"] = flipHorizontal;
+    record["flipVertical"] = flipVertical;
+}
+
+base::Json textureFrame(gfx::Size size)
+{
+    return { { "x", 0 }, { "y", 0 }, { "width", size.width }, { "height", size.height }, { "type", 1 } };
+}
+
 bool applyMirroredFrameDictionary(ui::View& view, const std::any& value, bool& flipHorizontal, bool& flipVertical)
 {
     if (!applyFrameDictionary(view, value))

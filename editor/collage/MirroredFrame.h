@@ -3,7 +3,9 @@
 #include <any>
 
 #include "editor/LMAnyDictionary.h"
+#include "platform/base/Json.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/Size.h"
 
 namespace ui {
 class View;
@@ -24,3 +26,9 @@ LMAnyDictionary mirroredFrameDictionary(const ui::View&, bool flipHorizontal, bo
 // Applies such a dictionary (or one without the flags, as unmirrored) and sets the flags; false when the
 // value is not a complete frame dictionary, leaving view and flags untouched.
 bool applyMirroredFrameDictionary(ui::View&, const std::any&, bool& flipHorizontal, bool& flipVertical);
+
+// The document's fields of the content as it is shown, added to `record`: "width" and "height" as scaled,
+// "x" and "y" of its centre, "alpha", "anchor", "blendMode", then the unmirrored "rotation" and the flags.
+void writeMirroredContent(base::Json& record, const ui::View& content, bool flipHorizontal, bool flipVertical);
+// The document's "textureFrame" of a picture of that size.
+base::Json textureFrame(gfx::Size);

@@ -122,14 +122,8 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     mask["rotation"] = std::atan2(own.b, own.a);
     mask["flipHorizontal"] = false;
     mask["flipVertical"] = false;
-    mask["textureFrame"]
-        = { { "x", 0 }, { "y", 0 }, { "width", maskSVGSize.width }, { "height", maskSVGSize.height }, { "type", 1 } };
+    mask["textureFrame"] = textureFrame(maskSVGSize);
 
-    auto t = inner->transform();
-    double sx = std::sqrt(t.a * t.a + t.c * t.c);
-    double sy = std::sqrt(t.b * t.b + t.d * t.d);
-    auto innerBounds = inner->bounds();
-    auto innerCenter = inner->center();
     gfx::Size contentSize;
     if (isGIFMode && gifImage)
         contentSize = gifImage->size();
@@ -138,19 +132,9 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
 
     base::Json content = base::Json::object();
     content["type"] = isGIFMode ? "GIF" : "Sprite";
-    content["width"] = innerBounds.width() * sx;
-    content["height"] = innerBounds.height() * sy;
-    content["x"] = innerCenter.x;
-    content["y"] = innerCenter.y;
-    content["alpha"] = inner->alpha();
-    content["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
-    content["blendMode"] = 0;
     // The mirror lives in the flags; the angle is that of the unmirrored content, so it is not applied twice.
-    content["rotation"] = unmirroredRotation(t, isFlipHorizontal, isFlipVertical);
-    content["flipHorizontal"] = isFlipHorizontal;
-    content["flipVertical"] = isFlipVertical;
-    content["textureFrame"]
-        = { { "x", 0 }, { "y", 0 }, { "width", contentSize.width }, { "height", contentSize.height }, { "type", 1 } };
+    writeMirroredContent(content, *inner, isFlipHorizontal, isFlipVertical);
+    content["textureFrame"] = textureFrame(contentSize);
     auto [settings, effect] = exportImageSettings(isLocal);
     content["imageSettings"] = settings;
     if (effect)

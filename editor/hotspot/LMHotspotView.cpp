@@ -6,10 +6,12 @@
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectKindParts.h"
 #include "editor/PhotoSlotSetup.h"
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/BundleImages.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/kit/AnimatedImage.h"
@@ -39,9 +41,7 @@ constexpr double kSnapStep = std::numbers::pi * 0.25;
 
 Ref<LMHotspotView> LMHotspotView::create(gfx::Rect frame)
 {
-    auto slot = Ref<LMHotspotView>(new LMHotspotView(frame));
-    slot->initWithFrame();
-    return slot;
+    return setUpAfterMaking(Ref<LMHotspotView>(new LMHotspotView(frame)), &LMHotspotView::initWithFrame);
 }
 
 LMHotspotView::LMHotspotView(gfx::Rect frame)
@@ -55,10 +55,8 @@ LMHotspotView::~LMHotspotView() = default;
 void LMHotspotView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    setClipsToBounds(false);
     m_objectViewType = LMObjectViewType::hotspot;
-    m_hasContentInset = false;
-    m_isActiveState = false;
+    setClipsToBounds(false);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
     addGestureRecognizer(ui::TapGestureRecognizer::create(slotAction(*this, &LMHotspotView::tapDetected)));
@@ -404,34 +402,22 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
 
 void LMHotspotView::flipHorizontal()
 {
-    auto* inner = innerView();
-    if (!inner)
-        return;
-    inner->setTransform(inner->transform().scaled(-1, 1));
-    isFlipHorizontal = !isFlipHorizontal;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, innerView(), true);
 }
 
 void LMHotspotView::flipVertical()
 {
-    auto* inner = innerView();
-    if (!inner)
-        return;
-    inner->setTransform(inner->transform().scaled(1, -1));
-    isFlipVertical = !isFlipVertical;
-    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+    mirrorObjectView(*this, innerView(), false);
 }
 
 void LMHotspotView::rotateLeft()
 {
-    if (auto* inner = innerView())
-        inner->setTransform(inner->transform().rotated(-std::numbers::pi / 2));
+    turnQuarter(innerView(), -1);
 }
 
 void LMHotspotView::rotateRight()
 {
-    if (auto* inner = innerView())
-        inner->setTransform(inner->transform().rotated(std::numbers::pi / 2));
+    turnQuarter(innerView(), 1);
 }
 
 std::optional<LMAnyDictionary> LMHotspotView::frameInfo() const

@@ -10,6 +10,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/StoryboardScenes.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -40,12 +41,6 @@ private:
     Ref<controls::LMPopover> m_popover;
 };
 
-template<typename T> void registerPanel()
-{
-    ui::Storyboard::registerScene(controls::LMToolBaseVC::kStoryboardName, T::kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
-}
-
 // The editing screen is on top of its navigation and that navigation is in the window, or covered only by what
 // it presents: a drop is meant for it.
 bool isShownOrCovered(LMEditMainVC& screen)
@@ -69,15 +64,14 @@ base::HookRegistrations registerEditorScreens()
             return LMEditMainVC::makeCollageEditor(collageInfo);
         }));
     LMImageWizardVC::registerScene();
-    registerPanel<LMObjectUnlockVC>();
-    registerPanel<LMGIFObjectEditVC>();
-    registerPanel<LMEditCanvasVC>();
+    scenes::registerScene<LMObjectUnlockVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMGIFObjectEditVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMEditCanvasVC>(controls::LMToolBaseVC::kStoryboardName);
     registerPaintBorderPanels();
     hooks.add(canvas_border::installDocumentRecords(LMDocumentRegistry::shared()));
     registerTouchupPanels();
-    registerPanel<LMImageEditVC>();
-    ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
+    scenes::registerScene<LMImageEditVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kStoryboardName);
     // A picture or GIF dropped on the window while a canvas is open joins it, as a pick from the Images tool does;
     // a video goes through the trim screen first, as a clip of the library does.
     hooks.add(shell::AppData::dropOnEditor().install(

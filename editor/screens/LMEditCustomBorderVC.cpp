@@ -11,19 +11,15 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelSupport.h"
 
 void LMEditCustomBorderVC::loadView()
 {
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto cancel = tool_panels::makeTextButton("btnCancel", "Cancel", { 6, 2, 80, 36 });
-    cancel->addAction([this](ui::Control&) { clickOnCancelButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(cancel);
-    auto ok = tool_panels::makeTextButton("btnOK", "OK", { width - 76, 2, 70, 36 });
-    ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    ok->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(ok);
+    tool_panels::addHeaderButtons(*root, 2, { "btnCancel", "Cancel", 80, [this] { clickOnCancelButton(); } },
+        { "btnOK", "OK", 70, [this] { clickOnOKButton(); } });
 
     auto row = [&](const char* identifier, const char* title, double y, Ref<kit::RangeSlider>& slider,
                    Ref<controls::LMColorButton>* swatch, const char* swatchIdentifier) {
@@ -35,10 +31,7 @@ void LMEditCustomBorderVC::loadView()
             root->addSubview(*swatch);
             sliderX = 112;
         }
-        slider = kit::RangeSlider::create({ sliderX, y, width - sliderX - 16, 34 });
-        slider->setAccessibilityIdentifier(identifier);
-        slider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-        root->addSubview(slider);
+        slider = text_panels::addSlider(*root, identifier, { sliderX, y, width - sliderX - 16, 34 });
     };
     row("sliderOuter", "Outer", 44, sliderOuter, &viewColorOuter, "viewColorOuter");
     row("sliderInner", "Inner", 90, sliderInner, &viewColorInner, "viewColorInner");
@@ -90,32 +83,16 @@ void LMEditCustomBorderVC::rangeSliderDidChange(kit::RangeSlider& slider, double
 
 void LMEditCustomBorderVC::onColorOuter()
 {
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
-    auto* navigation = navigationController();
-    if (!picker || !navigation)
-        return;
-    auto weak = base::weakSelf(this);
-    picker->configure(viewColorOuter->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-        [weak](gfx::Color color) {
-            if (auto panel = weak.lock())
-                panel->pickedColor(true, color);
-        });
-    navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, viewColorOuter->color(), [](ui::ViewController& panel, gfx::Color color) {
+        static_cast<LMEditCustomBorderVC&>(panel).pickedColor(true, color);
+    });
 }
 
 void LMEditCustomBorderVC::onColorInner()
 {
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
-    auto* navigation = navigationController();
-    if (!picker || !navigation)
-        return;
-    auto weak = base::weakSelf(this);
-    picker->configure(viewColorInner->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-        [weak](gfx::Color color) {
-            if (auto panel = weak.lock())
-                panel->pickedColor(false, color);
-        });
-    navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, viewColorInner->color(), [](ui::ViewController& panel, gfx::Color color) {
+        static_cast<LMEditCustomBorderVC&>(panel).pickedColor(false, color);
+    });
 }
 
 void LMEditCustomBorderVC::pickedColor(bool outer, gfx::Color color)

@@ -3,41 +3,42 @@
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 
+namespace {
+
+// What the caller gave replaces the screen's own value; what it left out keeps it.
+template<typename Target, typename Value> void takeGiven(Target& target, const std::optional<Value>& given)
+{
+    if (given)
+        target = *given;
+}
+
+template<typename Target, typename Value> void takeGiven(Target& target, const Ref<Value>& given)
+{
+    if (given)
+        target = given;
+}
+
+} // namespace
+
 void LMEditMainVC::applyEditorInputs(const shell::LMEditorInputs& inputs)
 {
-    if (inputs.editMode)
-        canvasInputs.mEditMode = *inputs.editMode;
-    if (inputs.editSourceType)
-        canvasInputs.editSourceType = *inputs.editSourceType;
-    if (inputs.cutoutImage)
-        canvasInputs.mCutoutImage = inputs.cutoutImage;
-    if (inputs.isEmojiEditMode)
-        canvasInputs.isEmojiEditMode = *inputs.isEmojiEditMode;
-    if (inputs.isAppIconEditMode)
-        canvasInputs.isAppIconEditMode = *inputs.isAppIconEditMode;
-    if (inputs.graphicItem)
-        canvasInputs.graphicItem = *inputs.graphicItem;
-    if (inputs.image)
-        canvasInputs.image = inputs.image;
-    if (inputs.imageUrl)
-        canvasInputs.imageUrl = inputs.imageUrl;
-    if (inputs.memeBaseImage)
-        canvasInputs.memeBaseImage = inputs.memeBaseImage;
-    if (inputs.memeImageUrl)
-        canvasInputs.memeImageUrl = inputs.memeImageUrl;
+    takeGiven(canvasInputs.mEditMode, inputs.editMode);
+    takeGiven(canvasInputs.editSourceType, inputs.editSourceType);
+    takeGiven(canvasInputs.mCutoutImage, inputs.cutoutImage);
+    takeGiven(canvasInputs.isEmojiEditMode, inputs.isEmojiEditMode);
+    takeGiven(canvasInputs.isAppIconEditMode, inputs.isAppIconEditMode);
+    takeGiven(canvasInputs.graphicItem, inputs.graphicItem);
+    takeGiven(canvasInputs.image, inputs.image);
+    takeGiven(canvasInputs.imageUrl, inputs.imageUrl);
+    takeGiven(canvasInputs.memeBaseImage, inputs.memeBaseImage);
+    takeGiven(canvasInputs.memeImageUrl, inputs.memeImageUrl);
     // The editor plays and exports local clips only.
     if (inputs.editVideoURL && inputs.editVideoURL->isFileUrl())
         canvasInputs.editVideoURL = std::filesystem::path(inputs.editVideoURL->path());
-    if (inputs.designItem)
-        canvasInputs.designItem = inputs.designItem;
-    if (inputs.canvasSize)
-        canvasInputs.canvasSize = *inputs.canvasSize;
-    if (inputs.canvasBackgroundImageUrl)
-        canvasBackgroundImageUrl = *inputs.canvasBackgroundImageUrl;
-    if (inputs.localProjectId)
-        canvasInputs.localProjectId = inputs.localProjectId;
-    if (inputs.isEditTemplate)
-        canvasInputs.isEditTemplate = *inputs.isEditTemplate;
-    if (inputs.webProjectInfo)
-        canvasInputs.webProjectInfo = inputs.webProjectInfo;
+    takeGiven(canvasInputs.designItem, inputs.designItem);
+    takeGiven(canvasInputs.canvasSize, inputs.canvasSize);
+    takeGiven(canvasBackgroundImageUrl, inputs.canvasBackgroundImageUrl);
+    takeGiven(canvasInputs.localProjectId, inputs.localProjectId);
+    takeGiven(canvasInputs.isEditTemplate, inputs.isEditTemplate);
+    takeGiven(canvasInputs.webProjectInfo, inputs.webProjectInfo);
 }

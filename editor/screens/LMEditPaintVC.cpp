@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelSupport.h"
 
 LMEditPaintVC::~LMEditPaintVC()
 {
@@ -34,10 +35,7 @@ void LMEditPaintVC::loadView()
     btnPaintColor->addAction([this](ui::Control&) { onBrushColor(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(btnPaintColor);
     root->addSubview(tool_panels::makeLabel("Size", { 72, 70, 40, 32 }));
-    sizeSlider = kit::RangeSlider::create({ 112, 70, width - 128, 32 });
-    sizeSlider->setAccessibilityIdentifier("sizeSlider");
-    sizeSlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(sizeSlider);
+    sizeSlider = text_panels::addSlider(*root, "sizeSlider", { 112, 70, width - 128, 32 });
 }
 
 void LMEditPaintVC::viewDidLoad()
@@ -133,18 +131,9 @@ void LMEditPaintVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 
 void LMEditPaintVC::onBrushColor()
 {
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     auto board = drawingBoard.lock();
-    if (!picker)
-        return;
-    auto weak = base::weakSelf(this);
-    picker->configure(board ? board->lineColor() : gfx::Color::white(),
-        std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](gfx::Color color) {
-            if (auto panel = weak.lock())
-                panel->pickedColor(color);
-        });
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, board ? board->lineColor() : gfx::Color::white(),
+        [](ui::ViewController& panel, gfx::Color color) { static_cast<LMEditPaintVC&>(panel).pickedColor(color); });
 }
 
 void LMEditPaintVC::pickedColor(gfx::Color color)

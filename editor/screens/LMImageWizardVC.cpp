@@ -1,5 +1,6 @@
 #include "editor/screens/LMImageWizardVC.h"
 
+#include "editor/StoryboardScenes.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "photoedit/BundleImages.h"
 #include "platform/gfx/Image.h"
@@ -71,8 +72,7 @@ void LMImageWizardItemView::setIsSelected(bool selected)
 
 void LMImageWizardVC::registerScene()
 {
-    ui::Storyboard::registerScene(kStoryboardName, kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMImageWizardVC>()); });
+    scenes::registerScene<LMImageWizardVC>(kStoryboardName);
 }
 
 void LMImageWizardVC::applyImageWizardInputs(const shell::LMImageWizardInputs& inputs)

@@ -1,5 +1,6 @@
 #include "editor/screens/PaintBorderPanels.h"
 
+#include "editor/StoryboardScenes.h"
 #include "editor/screens/LMBorderDetailsSubmenuVC.h"
 #include "editor/screens/LMBordersSubMenuVC.h"
 #include "editor/screens/LMEditCustomBorderVC.h"
@@ -9,12 +10,6 @@
 #include "platform/ui/screens/Storyboard.h"
 
 namespace {
-
-template<typename T> void registerPanel()
-{
-    ui::Storyboard::registerScene(controls::LMToolBaseVC::kStoryboardName, T::kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
-}
 
 template<typename T> void pushPanel(LMEditMainVC& main)
 {
@@ -28,10 +23,10 @@ template<typename T> void pushPanel(LMEditMainVC& main)
 
 void registerPaintBorderPanels()
 {
-    registerPanel<LMEditPaintVC>();
-    registerPanel<LMBordersSubMenuVC>();
-    registerPanel<LMBorderDetailsSubmenuVC>();
-    registerPanel<LMEditCustomBorderVC>();
+    scenes::registerScene<LMEditPaintVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMBordersSubMenuVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMBorderDetailsSubmenuVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMEditCustomBorderVC>(controls::LMToolBaseVC::kStoryboardName);
 }
 
 void openPaintPanel(LMEditMainVC& main)

@@ -4,9 +4,24 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 
 namespace tool_panels {
+
+void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButton trailing)
+{
+    auto add = [&](HeaderButton& spec, double x) {
+        auto button = makeTextButton(spec.identifier, spec.title, { x, y, spec.width, 36 });
+        button->addAction(
+            [action = std::move(spec.action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+        root.addSubview(button);
+        return button;
+    };
+    add(leading, 6);
+    double width = root.bounds().width();
+    add(trailing, width - 6 - trailing.width)->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+}
 
 void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object)
 {

@@ -1,16 +1,30 @@
 #pragma once
 
+#include <functional>
+
 #include "controls/ToolPanelParts.h"
 #include "platform/base/Ref.h"
 
 class LMEditMainVC;
 class LMObjectView;
 namespace ui {
+class View;
 class ViewController;
-}
+} // namespace ui
 
 // The actions of the panels that edit one object; their views come from controls/ToolPanelParts.h.
 namespace tool_panels {
+
+// A text button of a panel's top line: its identifier, title, width and what a tap does.
+struct HeaderButton {
+    const char* identifier;
+    const char* title;
+    double width;
+    std::function<void()> action;
+};
+// The panel's top line at `y`: one button 6 points in from the left edge, one 6 points in from the right edge
+// that stays there as the panel widens.
+void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButton trailing);
 
 // The Apply of a panel that edits one object: the object's handles go and the panel pops.
 void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object);

@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "photoedit/BundleImages.h"
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 
 Ref<LMCropDialView> LMCropDialView::create(gfx::Rect frame)
 {
-    auto dial = base::makeRef<LMCropDialView>(frame);
-    dial->setup();
-    return dial;
+    return setUpAfterMaking(base::makeRef<LMCropDialView>(frame), &LMCropDialView::setup);
 }
 
 LMCropDialView::LMCropDialView(gfx::Rect frame)

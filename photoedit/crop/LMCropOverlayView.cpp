@@ -1,5 +1,6 @@
 #include "photoedit/crop/LMCropOverlayView.h"
 
+#include "photoedit/SetUpAfterMaking.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/window/Screen.h"
 
@@ -13,9 +14,7 @@ constexpr int kStraightenLineCount = 8;
 
 Ref<LMCropOverlayView> LMCropOverlayView::create(gfx::Rect frame)
 {
-    auto overlay = base::makeRef<LMCropOverlayView>(frame);
-    overlay->setup();
-    return overlay;
+    return setUpAfterMaking(base::makeRef<LMCropOverlayView>(frame), &LMCropOverlayView::setup);
 }
 
 LMCropOverlayView::LMCropOverlayView(gfx::Rect frame)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "photoedit/SetUpAfterMaking.h"
 #include "photoedit/crop/LMCropStrings.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Path.h"
@@ -45,9 +46,7 @@ gfx::Path polyline(std::initializer_list<gfx::Point> points)
 
 Ref<LMCropToolbar> LMCropToolbar::create(gfx::Rect frame)
 {
-    auto toolbar = base::makeRef<LMCropToolbar>(frame);
-    toolbar->setup();
-    return toolbar;
+    return setUpAfterMaking(base::makeRef<LMCropToolbar>(frame), &LMCropToolbar::setup);
 }
 
 LMCropToolbar::LMCropToolbar(gfx::Rect frame)

@@ -5,11 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/Assert.h"
+#include "editor/StoryboardScenes.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/base/Ref.h"
-#include "platform/ui/screens/Storyboard.h"
-#include "platform/ui/screens/ViewController.h"
 
 // The base of every screen of the project area: the weak link to the start screen, the factory of the
 // "Projects" storyboard, and notification observers that end with the screen. Main thread.
@@ -23,20 +20,8 @@ public:
     WeakRef<ui::ViewController> parentVC;
 
     // A new screen of exactly the class T from "Projects", by T's class name.
-    template<typename T> static Ref<T> instantiate()
-    {
-        auto storyboard = ui::Storyboard::named(kStoryboardName);
-        VANTOR_ASSERT(storyboard.has_value());
-        auto screen = storyboard->template instantiate<T>(T::kClassName);
-        VANTOR_ASSERT(screen != nullptr);
-        return screen;
-    }
-
-    template<typename T> static void registerScene()
-    {
-        ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(T::kClassName),
-            [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
-    }
+    template<typename T> static Ref<T> instantiate() { return scenes::instantiate<T>(kStoryboardName); }
+    template<typename T> static void registerScene() { scenes::registerScene<T>(kStoryboardName); }
 
 protected:
     // Observes `name` on the default centre for any sender until the screen goes away.

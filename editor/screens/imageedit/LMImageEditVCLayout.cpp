@@ -81,11 +81,8 @@ std::pair<Ref<ui::Label>, Ref<kit::RangeSlider>> makeStrengthRow(
 {
     auto title = text_panels::addCaption(row, "", { kEdgeInset, 0, kStrengthTitleWidth, kRowHeight });
     title->setAccessibilityIdentifier(titleIdentifier);
-    auto slider
-        = kit::RangeSlider::create(sliderFrame(kEdgeInset + kStrengthTitleWidth, 0, width, kEdgeInset + kEdgeInset));
-    slider->setAccessibilityIdentifier(sliderIdentifier);
-    slider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    row.addSubview(slider);
+    auto slider = text_panels::addSlider(
+        row, sliderIdentifier, sliderFrame(kEdgeInset + kStrengthTitleWidth, 0, width, kEdgeInset + kEdgeInset));
     return { title, slider };
 }
 

@@ -22,15 +22,6 @@ void setEnabled(ui::View& control, bool enabled)
     control.setUserInteractionEnabled(enabled);
 }
 
-Ref<kit::RangeSlider> addSlider(ui::View& parent, const char* identifier, gfx::Rect frame)
-{
-    auto slider = kit::RangeSlider::create(frame);
-    slider->setAccessibilityIdentifier(identifier);
-    slider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    parent.addSubview(slider);
-    return slider;
-}
-
 constexpr double kColorX = 80;
 constexpr double kSliderX = 120;
 constexpr double kOutlineRowY = 4;
@@ -49,15 +40,16 @@ void LMImageEditVC::buildStyleViews(double width)
     text_panels::addCaption(*m_viewFillTool, "Fill", captionFrame(kOutlineRowY));
     m_btnFillColor = colorButton(*m_viewFillTool, "btnFillColor", kOutlineRowY, 0);
     text_panels::addCaption(*m_viewFillTool, "Opacity", captionFrame(kShadowRowY));
-    m_opacitySlider
-        = addSlider(*m_viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
+    m_opacitySlider = text_panels::addSlider(
+        *m_viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
 
     text_panels::addCaption(*m_viewStyle, "Outline", captionFrame(kOutlineRowY));
     m_btnOutlineColor = colorButton(*m_viewStyle, "btnOutlineColor", kOutlineRowY, 1);
-    m_outlineSlider = addSlider(*m_viewStyle, "outlineSlider", sliderFrame(kSliderX, kOutlineRowY, width, kEdgeInset));
+    m_outlineSlider
+        = text_panels::addSlider(*m_viewStyle, "outlineSlider", sliderFrame(kSliderX, kOutlineRowY, width, kEdgeInset));
     text_panels::addCaption(*m_viewStyle, "Shadow", captionFrame(kShadowRowY));
     m_btnShadowColor = colorButton(*m_viewStyle, "btnShadowColor", kShadowRowY, 2);
-    m_shadowSlider = addSlider(
+    m_shadowSlider = text_panels::addSlider(
         *m_viewStyle, "shadowSlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset + kWideCaptionWidth));
     m_viewEditShadow = ui::View::create({ width - kWideCaptionWidth, kShadowRowY, kWideCaptionWidth, kRowHeight });
     m_viewEditShadow->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

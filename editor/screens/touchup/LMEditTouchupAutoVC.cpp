@@ -11,28 +11,21 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelSupport.h"
 
 void LMEditTouchupAutoVC::loadView()
 {
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto back = tool_panels::makeTextButton("btnBack", "Back", { 6, 6, 70, 36 });
-    back->addAction([this](ui::Control&) { clickOnBack(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(back);
-    auto ok = tool_panels::makeTextButton("btnOk", "OK", { width - 76, 6, 70, 36 });
-    ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    ok->addAction([this](ui::Control&) { clickOnOk(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(ok);
+    tool_panels::addHeaderButtons(
+        *root, 6, { "btnBack", "Back", 70, [this] { clickOnBack(); } }, { "btnOk", "OK", 70, [this] { clickOnOk(); } });
     double y = 46;
     for (auto [slider, title, identifier] :
         { std::tuple { &sizeSlider, "Size", "sizeSlider" }, std::tuple { &edgeSlider, "Edge", "edgeSlider" },
             std::tuple { &smoothSlider, "Smooth", "smoothSlider" } }) {
         root->addSubview(tool_panels::makeLabel(title, { 16, y, 64, 30 }));
-        *slider = kit::RangeSlider::create({ 84, y, width - 100, 30 });
-        (*slider)->setAccessibilityIdentifier(identifier);
-        (*slider)->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-        root->addSubview(*slider);
+        *slider = text_panels::addSlider(*root, identifier, { 84, y, width - 100, 30 });
         y += 34;
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelSupport.h"
 
 namespace {
 
@@ -39,17 +40,11 @@ void LMEditTouchupBrushVC::loadView()
     segmentBrush = tool_panels::addBrushHeader(
         *root, "btnCancel", "Cancel", [this] { onCancel(); }, [this] { onDone(); }, [this] { onChangeBrush(); });
     root->addSubview(tool_panels::makeLabel("Size", { 16, 50, 110, 30 }));
-    sizeSlider = kit::RangeSlider::create({ 130, 50, width - 146, 30 });
-    sizeSlider->setAccessibilityIdentifier("sizeSlider");
-    sizeSlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(sizeSlider);
+    sizeSlider = text_panels::addSlider(*root, "sizeSlider", { 130, 50, width - 146, 30 });
     lblStrength = tool_panels::makeLabel("Strength", { 16, 86, 110, 30 });
     lblStrength->setAccessibilityIdentifier("lblStrength");
     root->addSubview(lblStrength);
-    strengthSlider = kit::RangeSlider::create({ 130, 86, width - 146, 30 });
-    strengthSlider->setAccessibilityIdentifier("strengthSlider");
-    strengthSlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(strengthSlider);
+    strengthSlider = text_panels::addSlider(*root, "strengthSlider", { 130, 86, width - 146, 30 });
 }
 
 void LMEditTouchupBrushVC::viewDidLoad()

@@ -1,6 +1,7 @@
 #include "editor/screens/touchup/TouchupPanels.h"
 
 #include "editor/LMEditorView.h"
+#include "editor/StoryboardScenes.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/touchup/LMEditTouchupAutoVC.h"
 #include "editor/screens/touchup/LMEditTouchupBrushVC.h"
@@ -9,21 +10,11 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 
-namespace {
-
-template<typename T> void registerPanel()
-{
-    ui::Storyboard::registerScene(controls::LMToolBaseVC::kStoryboardName, T::kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
-}
-
-} // namespace
-
 void registerTouchupPanels()
 {
-    registerPanel<LMEditTouchupVC>();
-    registerPanel<LMEditTouchupAutoVC>();
-    registerPanel<LMEditTouchupBrushVC>();
+    scenes::registerScene<LMEditTouchupVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMEditTouchupAutoVC>(controls::LMToolBaseVC::kStoryboardName);
+    scenes::registerScene<LMEditTouchupBrushVC>(controls::LMToolBaseVC::kStoryboardName);
 }
 
 void openTouchupMenu(LMEditMainVC& main)
