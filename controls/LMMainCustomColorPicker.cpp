@@ -18,10 +18,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AlertRequest.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppUtils.h"
 #include "shell/NamedColors.h"
 
@@ -175,18 +173,7 @@ void LMMainCustomColorPicker::loadView()
         makePanelButton("Pick", "btnEyeDropper", { 4, 4, 44, 40 }, [this](ui::Button&) { onEyeDropper(); }));
     viewColorList->addSubview(makePanelButton(
         "More", "btnMoreColors", { 4, 48, 44, 40 }, [this](ui::Button& sender) { onMoreColors(sender); }));
-    m_gridScroller = ui::ScrollView::create({ 52, 0, width - 52, 92 });
-    m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    m_gridScroller->setShowsHorizontalScrollIndicator(false);
-    colorsCollectionView = ColorGrid::make();
-    colorsCollectionView->setAccessibilityIdentifier("colorsCollectionView");
-    m_gridScroller->addSubview(colorsCollectionView);
-    viewColorList->addSubview(m_gridScroller);
-    opacitySlider = kit::RangeSlider::create({ 20, 98, width - 40, 40 });
-    opacitySlider->setAccessibilityIdentifier("opacitySlider");
-    opacitySlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    opacitySlider->setLeftHandleHidden(true);
-    viewColorList->addSubview(opacitySlider);
+    addColorGrid(*viewColorList, { 52, 0, width - 52, 92 }, 98);
     root->addSubview(viewColorList);
 
     viewImageList = ui::View::create({ 0, 40, width, kPanelHeight - 40 });
@@ -241,11 +228,8 @@ void LMMainCustomColorPicker::setupPicker()
     toolPickerView->setPickerViewStyle(WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);
 
-    setUpOpacitySlider(*opacitySlider, this);
+    setUpColorGrid(this);
     updateOpacitySlider();
-
-    layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
     for (auto* collection : { colorsCollectionView.get(), graidentsCollectionView.get(), patternsCollectionView.get(),
              texturesCollectionView.get(), backgroundsCollectionView.get() }) {
         collection->setDataSource(this);
@@ -270,25 +254,6 @@ void LMMainCustomColorPicker::setupPicker()
 
     toolPickerView->selectItem(0, false, true, false);
     toolPickerView->reloadData();
-}
-
-void LMMainCustomColorPicker::viewDidLayoutSubviews()
-{
-    LMToolBaseVC::viewDidLayoutSubviews();
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
-}
-
-void LMMainCustomColorPicker::viewWillAppear(bool animated)
-{
-    LMToolBaseVC::viewWillAppear(animated);
-    shell::logScreenView("LMMainCustomColorPicker");
-}
-
-void LMMainCustomColorPicker::viewWillDisappear(bool animated)
-{
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    LMToolBaseVC::viewWillDisappear(animated);
 }
 
 size_t LMMainCustomColorPicker::numberOfItemsInPickerView(WheelPickerView&)

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/LMToolBaseVC.h"
-#include "controls/LMToolPanelHost.h"
+#include "controls/LMColorPanelVC.h"
 #include "controls/WheelPickerView.h"
 #include "platform/base/Hook.h"
 #include "platform/kit/RangeSlider.h"
@@ -62,8 +61,7 @@ struct LMPhotoPickerSeam {
 // The fill picker of text and image objects: a colour with opacity, or an image fill from four searched
 // catalogues or the user's photos, with angle and scale. Reports every change at once to its delegate and
 // the final fill (or the starting one, on Cancel) when it closes. Main thread only.
-class LMMainCustomColorPicker : public LMToolBaseVC,
-                                public LMEyeDropperViewDelegate,
+class LMMainCustomColorPicker : public LMColorGridPanelVC,
                                 private WheelPickerViewDataSource,
                                 private WheelPickerViewDelegate,
                                 private kit::RangeSliderDelegate,
@@ -71,6 +69,11 @@ class LMMainCustomColorPicker : public LMToolBaseVC,
                                 private ui::CollectionViewDelegate {
 public:
     static constexpr const char* kIdentifier = "LMMainCustomColorPicker";
+
+    LMMainCustomColorPicker()
+        : LMColorGridPanelVC(kIdentifier)
+    {
+    }
 
     const std::vector<LM_CustomColor_Type> mTools { LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
         LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
@@ -88,8 +91,6 @@ public:
 
     Ref<WheelPickerView> toolPickerView;
     Ref<ui::View> viewColorList;
-    Ref<ui::CollectionView> colorsCollectionView;
-    Ref<kit::RangeSlider> opacitySlider;
     Ref<ui::View> viewImageList;
     Ref<ui::CollectionView> graidentsCollectionView;
     Ref<ui::CollectionView> patternsCollectionView;
@@ -98,7 +99,6 @@ public:
     Ref<ui::Button> btnSelectImage;
     Ref<kit::RangeSlider> angleSlider;
     Ref<kit::RangeSlider> scaleSlider;
-    double layoutColorCollectionViewWidth { 0 };
 
     // The search results of the whole run, shared by every picker.
     static std::map<LM_CustomColor_Type, shell::LMAssetList>& customColorSearchCache();
@@ -107,9 +107,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void showTab(LM_CustomColor_Type);
     LM_CustomColor_Type shownTab() const { return m_shownTab; }
@@ -142,7 +139,6 @@ private:
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
-    Ref<ui::ScrollView> m_gridScroller;
     LM_CustomColor_Type m_shownTab { LM_CustomColor_Type::_none };
 };
 
