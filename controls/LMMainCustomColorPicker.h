@@ -92,10 +92,6 @@ public:
     Ref<WheelPickerView> toolPickerView;
     Ref<ui::View> viewColorList;
     Ref<ui::View> viewImageList;
-    Ref<ui::CollectionView> graidentsCollectionView;
-    Ref<ui::CollectionView> patternsCollectionView;
-    Ref<ui::CollectionView> texturesCollectionView;
-    Ref<ui::CollectionView> backgroundsCollectionView;
     Ref<ui::Button> btnSelectImage;
     Ref<kit::RangeSlider> angleSlider;
     Ref<kit::RangeSlider> scaleSlider;
@@ -110,6 +106,7 @@ public:
 
     void showTab(LM_CustomColor_Type);
     LM_CustomColor_Type shownTab() const { return m_shownTab; }
+    // The list of an image tab (gradient, pattern, texture, background); null for the others.
     ui::CollectionView* collectionFor(LM_CustomColor_Type) const;
     void applyColor(gfx::Color);
     void applyImage(Ref<gfx::Image>, std::optional<std::string> url);
@@ -140,6 +137,7 @@ private:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
     LM_CustomColor_Type m_shownTab { LM_CustomColor_Type::_none };
+    std::map<LM_CustomColor_Type, Ref<ui::CollectionView>> m_imageCollections;
 };
 
 } // namespace controls
