@@ -9,9 +9,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 
 namespace ui {
-class Button;
 class CollectionView;
-class ScrollView;
 }
 
 namespace controls {

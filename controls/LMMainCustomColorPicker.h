@@ -18,7 +18,6 @@ class Image;
 namespace ui {
 class Button;
 class CollectionView;
-class ScrollView;
 }
 
 namespace controls {

@@ -8,7 +8,6 @@
 #include "projects/store/Forward.h"
 
 namespace ui {
-class Button;
 class CollectionView;
 class ImageView;
 class View;

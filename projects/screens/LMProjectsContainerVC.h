@@ -9,7 +9,6 @@
 
 namespace ui {
 class Button;
-class Label;
 class SegmentedControl;
 }
 class LMFolderListVC;

@@ -23,7 +23,6 @@ struct Notification;
 
 namespace ui {
 class Button;
-class ImageView;
 class Label;
 class NavigationController;
 class View;
