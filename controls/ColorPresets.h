@@ -9,7 +9,6 @@
 
 namespace ui {
 class CollectionView;
-class CollectionViewFlowLayout;
 class ScrollView;
 }
 

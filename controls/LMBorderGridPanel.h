@@ -9,7 +9,6 @@
 namespace ui {
 class Button;
 class CollectionView;
-class ImageView;
 class PageControl;
 } // namespace ui
 

@@ -6,7 +6,6 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/HexColor.h"
 
 namespace controls {
@@ -76,19 +75,11 @@ void LMColorPicker::setupColorPicker()
 
 void LMColorPicker::viewWillAppear(bool animated)
 {
-    LMToolBaseVC::viewWillAppear(animated);
-    shell::logScreenView("LMColorPicker");
+    LMColorPanelVC::viewWillAppear(animated);
     if (auto editor = mEditMainVC.lock()) {
         editor->fitEditorAbovePanel(kPanelHeight, true);
         ui::View::animate(0.3, [editor] { editor->setTallToolAreaHeight(); });
     }
-}
-
-void LMColorPicker::viewWillDisappear(bool animated)
-{
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    LMToolBaseVC::viewWillDisappear(animated);
 }
 
 void LMColorPicker::updateColor(gfx::Color color, bool notify)

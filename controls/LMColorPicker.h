@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "controls/LMToolBaseVC.h"
-#include "controls/LMToolPanelHost.h"
+#include "controls/LMColorPanelVC.h"
 #include "controls/WheelBrightnessSlider.h"
 #include "controls/WheelColorPicker.h"
 #include "platform/kit/RangeSlider.h"
@@ -18,13 +17,15 @@ namespace controls {
 // slider, a swatch, the hex button that opens the hex entry and the canvas eyedropper. Reports each colour
 // through `colorPickerHandler`, the opening colour on Cancel and the chosen one to `didApplyHandler` on
 // Apply. Main thread only.
-class LMColorPicker : public LMToolBaseVC,
-                      public WheelColorPickerDelegate,
-                      public LMEyeDropperViewDelegate,
-                      private kit::RangeSliderDelegate {
+class LMColorPicker : public LMColorPanelVC, public WheelColorPickerDelegate, private kit::RangeSliderDelegate {
 public:
     static constexpr const char* kIdentifier = "LMColorPicker";
     static constexpr double kPanelHeight = 300;
+
+    LMColorPicker()
+        : LMColorPanelVC(kIdentifier)
+    {
+    }
 
     // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
     WeakRef<LMToolPanelHost> mEditMainVC;
@@ -44,7 +45,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void updateColor(gfx::Color, bool notify);
     void onCancel();

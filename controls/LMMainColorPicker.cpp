@@ -8,11 +8,9 @@
 #include "controls/PanelChrome.h"
 #include "platform/kit/ColorDialog.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
-#include "shell/AnalyticsEvents.h"
 
 namespace controls {
 
@@ -35,18 +33,7 @@ void LMMainColorPicker::loadView()
     root->addSubview(eyeDropper);
     root->addSubview(makePanelButton(
         "More", "btnMoreColors", { width / 2 + 10, 4, 70, 36 }, [this](ui::Button& sender) { onMoreColors(sender); }));
-    m_gridScroller = ui::ScrollView::create({ 0, 44, width, 90 });
-    m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    m_gridScroller->setShowsHorizontalScrollIndicator(false);
-    colorsCollectionView = ColorGrid::make();
-    colorsCollectionView->setAccessibilityIdentifier("colorsCollectionView");
-    m_gridScroller->addSubview(colorsCollectionView);
-    root->addSubview(m_gridScroller);
-    opacitySlider = kit::RangeSlider::create({ 20, 140, width - 40, 40 });
-    opacitySlider->setAccessibilityIdentifier("opacitySlider");
-    opacitySlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    opacitySlider->setLeftHandleHidden(true);
-    root->addSubview(opacitySlider);
+    addColorGrid(*root, { 0, 44, width, 90 }, 140);
     setView(root);
 }
 
@@ -58,36 +45,15 @@ void LMMainColorPicker::viewDidLoad()
 
 void LMMainColorPicker::setupColorPanel()
 {
-    layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
+    setUpColorGrid(this);
     colorsCollectionView->setDataSource(this);
     colorsCollectionView->setDelegate(this);
-    setUpOpacitySlider(*opacitySlider, this);
     refreshOpacitySlider();
 }
 
 void LMMainColorPicker::refreshOpacitySlider()
 {
     showOpacity(*opacitySlider, currentColor.alpha);
-}
-
-void LMMainColorPicker::viewDidLayoutSubviews()
-{
-    LMToolBaseVC::viewDidLayoutSubviews();
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
-}
-
-void LMMainColorPicker::viewWillAppear(bool animated)
-{
-    LMToolBaseVC::viewWillAppear(animated);
-    shell::logScreenView("LMMainColorPicker");
-}
-
-void LMMainColorPicker::viewWillDisappear(bool animated)
-{
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    LMToolBaseVC::viewWillDisappear(animated);
 }
 
 void LMMainColorPicker::report(gfx::Color color)

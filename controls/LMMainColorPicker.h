@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/LMToolBaseVC.h"
-#include "controls/LMToolPanelHost.h"
+#include "controls/LMColorPanelVC.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 
 namespace ui {
-class Button;
 class CollectionView;
-class ScrollView;
 }
 
 namespace controls {
@@ -20,29 +17,27 @@ namespace controls {
 // The preset colour panel: a grid of 60 colours, an opacity slider, the canvas eyedropper, a button for
 // more colours (the colour dialog) and Cancel and Apply. Every change goes at once to `completion`; Cancel
 // reports the opening colour again, Apply only closes. Main thread only.
-class LMMainColorPicker : public LMToolBaseVC,
-                          public LMEyeDropperViewDelegate,
+class LMMainColorPicker : public LMColorGridPanelVC,
                           private kit::RangeSliderDelegate,
                           private ui::CollectionViewDataSource,
                           private ui::CollectionViewDelegate {
 public:
     static constexpr const char* kIdentifier = "LMMainColorPicker";
 
+    LMMainColorPicker()
+        : LMColorGridPanelVC(kIdentifier)
+    {
+    }
+
     std::function<void(gfx::Color)> completion;
     gfx::Color orgColor { gfx::Color::white() };
     gfx::Color currentColor { gfx::Color::white() };
     Ref<ui::ViewController> mViewController;
-    Ref<kit::RangeSlider> opacitySlider;
-    Ref<ui::CollectionView> colorsCollectionView;
-    double layoutColorCollectionViewWidth { 0 };
 
     void configure(std::optional<gfx::Color>, Ref<ui::ViewController> presenting, std::function<void(gfx::Color)>);
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void onCancel();
     void onApply();
@@ -60,8 +55,6 @@ private:
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-
-    Ref<ui::ScrollView> m_gridScroller;
 };
 
 // Registers the panels and dialogs of this module under their storyboards and class names.

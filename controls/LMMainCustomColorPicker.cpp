@@ -18,12 +18,11 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AlertRequest.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppUtils.h"
 #include "shell/NamedColors.h"
+#include "shell/RawValues.h"
 
 namespace controls {
 
@@ -31,6 +30,24 @@ namespace {
 
     constexpr double kTwoPi = 2 * std::numbers::pi;
     constexpr const char* kImageCellIdentifier = "imageItem";
+
+    constexpr shell::RawValueTable<LM_CustomColor_Type, 7> kCustomColorTypes { {
+        { LM_CustomColor_Type::_none, "none" },
+        { LM_CustomColor_Type::_color, "color" },
+        { LM_CustomColor_Type::_gradient, "gradient" },
+        { LM_CustomColor_Type::_pattern, "pattern" },
+        { LM_CustomColor_Type::_texture, "texture" },
+        { LM_CustomColor_Type::_background, "background" },
+        { LM_CustomColor_Type::_image, "image" },
+    } };
+
+    // The image tabs, each with its searched list.
+    constexpr std::pair<LM_CustomColor_Type, const char*> kImageTabs[] {
+        { LM_CustomColor_Type::_gradient, "graidentsCollectionView" },
+        { LM_CustomColor_Type::_pattern, "patternsCollectionView" },
+        { LM_CustomColor_Type::_texture, "texturesCollectionView" },
+        { LM_CustomColor_Type::_background, "backgroundsCollectionView" },
+    };
 
     std::optional<std::string> assetAddress(const base::Url& address)
     {
@@ -87,34 +104,12 @@ namespace {
 
 std::string rawValue(LM_CustomColor_Type type)
 {
-    switch (type) {
-    case LM_CustomColor_Type::_none:
-        return "none";
-    case LM_CustomColor_Type::_color:
-        return "color";
-    case LM_CustomColor_Type::_gradient:
-        return "gradient";
-    case LM_CustomColor_Type::_pattern:
-        return "pattern";
-    case LM_CustomColor_Type::_texture:
-        return "texture";
-    case LM_CustomColor_Type::_background:
-        return "background";
-    case LM_CustomColor_Type::_image:
-        return "image";
-    }
-    return {};
+    return std::string(shell::rawValueIn(kCustomColorTypes, type));
 }
 
 std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view raw)
 {
-    for (auto type : { LM_CustomColor_Type::_none, LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
-             LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
-             LM_CustomColor_Type::_image }) {
-        if (rawValue(type) == raw)
-            return type;
-    }
-    return std::nullopt;
+    return shell::valueForRawIn(kCustomColorTypes, raw);
 }
 
 LMPhotoPickerSeam::Factory& LMPhotoPickerSeam::factory()
@@ -175,26 +170,13 @@ void LMMainCustomColorPicker::loadView()
         makePanelButton("Pick", "btnEyeDropper", { 4, 4, 44, 40 }, [this](ui::Button&) { onEyeDropper(); }));
     viewColorList->addSubview(makePanelButton(
         "More", "btnMoreColors", { 4, 48, 44, 40 }, [this](ui::Button& sender) { onMoreColors(sender); }));
-    m_gridScroller = ui::ScrollView::create({ 52, 0, width - 52, 92 });
-    m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    m_gridScroller->setShowsHorizontalScrollIndicator(false);
-    colorsCollectionView = ColorGrid::make();
-    colorsCollectionView->setAccessibilityIdentifier("colorsCollectionView");
-    m_gridScroller->addSubview(colorsCollectionView);
-    viewColorList->addSubview(m_gridScroller);
-    opacitySlider = kit::RangeSlider::create({ 20, 98, width - 40, 40 });
-    opacitySlider->setAccessibilityIdentifier("opacitySlider");
-    opacitySlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    opacitySlider->setLeftHandleHidden(true);
-    viewColorList->addSubview(opacitySlider);
+    addColorGrid(*viewColorList, { 52, 0, width - 52, 92 }, 98);
     root->addSubview(viewColorList);
 
     viewImageList = ui::View::create({ 0, 40, width, kPanelHeight - 40 });
     viewImageList->setAccessibilityIdentifier("viewImageList");
-    graidentsCollectionView = makeImageCollection("graidentsCollectionView");
-    patternsCollectionView = makeImageCollection("patternsCollectionView");
-    texturesCollectionView = makeImageCollection("texturesCollectionView");
-    backgroundsCollectionView = makeImageCollection("backgroundsCollectionView");
+    for (auto [type, identifier] : kImageTabs)
+        m_imageCollections[type] = makeImageCollection(identifier);
     btnSelectImage = makePanelButton(
         "Choose a photo", "btnSelectImage", { width / 2 - 80, 16, 160, 40 }, [this](ui::Button&) { onSelectImage(); });
     btnSelectImage->setBackgroundColor(gfx::Color::fromWhite(1, 0.12));
@@ -241,13 +223,11 @@ void LMMainCustomColorPicker::setupPicker()
     toolPickerView->setPickerViewStyle(WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);
 
-    setUpOpacitySlider(*opacitySlider, this);
+    setUpColorGrid(this);
     updateOpacitySlider();
-
-    layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
-    for (auto* collection : { colorsCollectionView.get(), graidentsCollectionView.get(), patternsCollectionView.get(),
-             texturesCollectionView.get(), backgroundsCollectionView.get() }) {
+    colorsCollectionView->setDataSource(this);
+    colorsCollectionView->setDelegate(this);
+    for (auto& [type, collection] : m_imageCollections) {
         collection->setDataSource(this);
         collection->setDelegate(this);
     }
@@ -270,25 +250,6 @@ void LMMainCustomColorPicker::setupPicker()
 
     toolPickerView->selectItem(0, false, true, false);
     toolPickerView->reloadData();
-}
-
-void LMMainCustomColorPicker::viewDidLayoutSubviews()
-{
-    LMToolBaseVC::viewDidLayoutSubviews();
-    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
-}
-
-void LMMainCustomColorPicker::viewWillAppear(bool animated)
-{
-    LMToolBaseVC::viewWillAppear(animated);
-    shell::logScreenView("LMMainCustomColorPicker");
-}
-
-void LMMainCustomColorPicker::viewWillDisappear(bool animated)
-{
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    LMToolBaseVC::viewWillDisappear(animated);
 }
 
 size_t LMMainCustomColorPicker::numberOfItemsInPickerView(WheelPickerView&)
@@ -314,27 +275,16 @@ void LMMainCustomColorPicker::pickerViewDidSelectItem(WheelPickerView&, size_t i
 
 ui::CollectionView* LMMainCustomColorPicker::collectionFor(LM_CustomColor_Type type) const
 {
-    switch (type) {
-    case LM_CustomColor_Type::_gradient:
-        return graidentsCollectionView.get();
-    case LM_CustomColor_Type::_pattern:
-        return patternsCollectionView.get();
-    case LM_CustomColor_Type::_texture:
-        return texturesCollectionView.get();
-    case LM_CustomColor_Type::_background:
-        return backgroundsCollectionView.get();
-    default:
-        return nullptr;
-    }
+    auto found = m_imageCollections.find(type);
+    return found == m_imageCollections.end() ? nullptr : found->second.get();
 }
 
 void LMMainCustomColorPicker::hideAllTabViews()
 {
     viewColorList->setHidden(true);
     viewImageList->setHidden(true);
-    for (auto type : { LM_CustomColor_Type::_gradient, LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture,
-             LM_CustomColor_Type::_background })
-        collectionFor(type)->setHidden(true);
+    for (auto& [type, collection] : m_imageCollections)
+        collection->setHidden(true);
     btnSelectImage->setHidden(true);
 }
 

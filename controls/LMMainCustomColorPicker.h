@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/LMToolBaseVC.h"
-#include "controls/LMToolPanelHost.h"
+#include "controls/LMColorPanelVC.h"
 #include "controls/WheelPickerView.h"
 #include "platform/base/Hook.h"
 #include "platform/kit/RangeSlider.h"
@@ -19,7 +18,6 @@ class Image;
 namespace ui {
 class Button;
 class CollectionView;
-class ScrollView;
 }
 
 namespace controls {
@@ -62,8 +60,7 @@ struct LMPhotoPickerSeam {
 // The fill picker of text and image objects: a colour with opacity, or an image fill from four searched
 // catalogues or the user's photos, with angle and scale. Reports every change at once to its delegate and
 // the final fill (or the starting one, on Cancel) when it closes. Main thread only.
-class LMMainCustomColorPicker : public LMToolBaseVC,
-                                public LMEyeDropperViewDelegate,
+class LMMainCustomColorPicker : public LMColorGridPanelVC,
                                 private WheelPickerViewDataSource,
                                 private WheelPickerViewDelegate,
                                 private kit::RangeSliderDelegate,
@@ -71,6 +68,11 @@ class LMMainCustomColorPicker : public LMToolBaseVC,
                                 private ui::CollectionViewDelegate {
 public:
     static constexpr const char* kIdentifier = "LMMainCustomColorPicker";
+
+    LMMainCustomColorPicker()
+        : LMColorGridPanelVC(kIdentifier)
+    {
+    }
 
     const std::vector<LM_CustomColor_Type> mTools { LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
         LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
@@ -88,17 +90,10 @@ public:
 
     Ref<WheelPickerView> toolPickerView;
     Ref<ui::View> viewColorList;
-    Ref<ui::CollectionView> colorsCollectionView;
-    Ref<kit::RangeSlider> opacitySlider;
     Ref<ui::View> viewImageList;
-    Ref<ui::CollectionView> graidentsCollectionView;
-    Ref<ui::CollectionView> patternsCollectionView;
-    Ref<ui::CollectionView> texturesCollectionView;
-    Ref<ui::CollectionView> backgroundsCollectionView;
     Ref<ui::Button> btnSelectImage;
     Ref<kit::RangeSlider> angleSlider;
     Ref<kit::RangeSlider> scaleSlider;
-    double layoutColorCollectionViewWidth { 0 };
 
     // The search results of the whole run, shared by every picker.
     static std::map<LM_CustomColor_Type, shell::LMAssetList>& customColorSearchCache();
@@ -107,12 +102,10 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     void showTab(LM_CustomColor_Type);
     LM_CustomColor_Type shownTab() const { return m_shownTab; }
+    // The list of an image tab (gradient, pattern, texture, background); null for the others.
     ui::CollectionView* collectionFor(LM_CustomColor_Type) const;
     void applyColor(gfx::Color);
     void applyImage(Ref<gfx::Image>, std::optional<std::string> url);
@@ -142,8 +135,8 @@ private:
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
-    Ref<ui::ScrollView> m_gridScroller;
     LM_CustomColor_Type m_shownTab { LM_CustomColor_Type::_none };
+    std::map<LM_CustomColor_Type, Ref<ui::CollectionView>> m_imageCollections;
 };
 
 } // namespace controls

@@ -5,6 +5,8 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/RenderSvg.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -58,6 +60,19 @@ Ref<ui::Button> makeButton(const std::string& title, const std::string& identifi
     auto button = ui::Button::create(ui::ButtonType::System, frame);
     button->setTitle(title);
     button->setAccessibilityIdentifier(identifier);
+    return button;
+}
+
+Ref<ui::Button> makeFilledButton(
+    const std::string& title, const std::string& identifier, double fontSize, double cornerRadius)
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(title);
+    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    button->setTitleLabelFont(text::Font::systemFont(fontSize, text::FontWeight::Semibold));
+    button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
+    button->layer().setCornerRadius(cornerRadius);
     return button;
 }
 

@@ -39,6 +39,10 @@ Ref<gfx::Image> drawnSymbolImage(std::string_view name, double pointSize = 24);
 void setSymbol(ui::Button&, std::string_view name, double pointSize);
 
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
+// A call to action: a white semibold title of `fontSize` on the system blue, its corners rounded by
+// `cornerRadius`.
+Ref<ui::Button> makeFilledButton(
+    const std::string& title, const std::string& identifier, double fontSize = 18, double cornerRadius = 12);
 // makeButton with `action` on a tap, added to `parent`.
 Ref<ui::Button> addButton(ui::View& parent, const std::string& title, const std::string& identifier, gfx::Rect frame,
     std::function<void()> action);

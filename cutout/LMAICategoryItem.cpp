@@ -3,13 +3,15 @@
 #include <array>
 #include <utility>
 
+#include "shell/RawValues.h"
+
 namespace cutout {
 
 namespace {
 
     using Tag = LM_AI_STYLE_TAG;
 
-    constexpr std::array<std::pair<Tag, std::string_view>, 18> kRawValues { {
+    constexpr shell::RawValueTable<Tag, 18> kRawValues { {
         { Tag::featured, "aifeatured" },
         { Tag::art_style, "aiartstyle" },
         { Tag::cartoon, "aicartoon" },
@@ -35,20 +37,12 @@ namespace {
 
 std::string_view rawValue(LM_AI_STYLE_TAG tag)
 {
-    for (const auto& [candidate, raw] : kRawValues) {
-        if (candidate == tag)
-            return raw;
-    }
-    return {};
+    return shell::rawValueIn(kRawValues, tag);
 }
 
 std::optional<LM_AI_STYLE_TAG> styleTagFromRawValue(std::string_view text)
 {
-    for (const auto& [tag, raw] : kRawValues) {
-        if (raw == text)
-            return tag;
-    }
-    return std::nullopt;
+    return shell::valueForRawIn(kRawValues, text);
 }
 
 std::vector<LMAICategoryItem> LMAICategoryItem::categoryList(bool isStickerMode, services::LMAICreateMode mode)

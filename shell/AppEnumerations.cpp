@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "shell/RawValues.h"
+
 namespace shell {
 
 namespace {
@@ -47,79 +49,57 @@ namespace {
         std::pair { OpenAI_SIZE_TYPE::portrait, std::string_view("1024x1792") },
     };
 
-    template<typename Enum, size_t N>
-    std::string_view lookUpRaw(const std::array<std::pair<Enum, std::string_view>, N>& table, Enum value)
-    {
-        for (auto& [candidate, raw] : table) {
-            if (candidate == value)
-                return raw;
-        }
-        return {};
-    }
-
-    template<typename Enum, size_t N>
-    std::optional<Enum> lookUpCase(const std::array<std::pair<Enum, std::string_view>, N>& table, std::string_view raw)
-    {
-        for (auto& [candidate, candidateRaw] : table) {
-            if (candidateRaw == raw)
-                return candidate;
-        }
-        return std::nullopt;
-    }
+    constexpr std::array kAiSizeCases = {
+        std::pair { OpenAI_SIZE_TYPE::square, std::string_view("square") },
+        std::pair { OpenAI_SIZE_TYPE::landscape, std::string_view("landscape") },
+        std::pair { OpenAI_SIZE_TYPE::portrait, std::string_view("portrait") },
+    };
 
 } // namespace
 
 std::string_view rawValue(LM_APP_TARGET value)
 {
-    return lookUpRaw(kAppTargets, value);
+    return rawValueIn(kAppTargets, value);
 }
 
 std::string_view rawValue(LM_MODE value)
 {
-    return lookUpRaw(kModes, value);
+    return rawValueIn(kModes, value);
 }
 
 std::string_view rawValue(MEME_STYLE value)
 {
-    return lookUpRaw(kMemeStyles, value);
+    return rawValueIn(kMemeStyles, value);
 }
 
 std::string_view rawValue(OpenAI_SIZE_TYPE value)
 {
-    return lookUpRaw(kAiSizes, value);
+    return rawValueIn(kAiSizes, value);
 }
 
 std::string_view caseName(OpenAI_SIZE_TYPE value)
 {
-    switch (value) {
-    case OpenAI_SIZE_TYPE::square:
-        return "square";
-    case OpenAI_SIZE_TYPE::landscape:
-        return "landscape";
-    case OpenAI_SIZE_TYPE::portrait:
-        return "portrait";
-    }
-    return {};
+    return rawValueIn(kAiSizeCases, value);
 }
 
 std::optional<LM_APP_TARGET> appTargetFromRawValue(std::string_view raw)
 {
-    return lookUpCase(kAppTargets, raw);
+    return valueForRawIn(kAppTargets, raw);
 }
 
 std::optional<LM_MODE> modeFromRawValue(std::string_view raw)
 {
-    return lookUpCase(kModes, raw);
+    return valueForRawIn(kModes, raw);
 }
 
 std::optional<MEME_STYLE> memeStyleFromRawValue(std::string_view raw)
 {
-    return lookUpCase(kMemeStyles, raw);
+    return valueForRawIn(kMemeStyles, raw);
 }
 
 std::optional<OpenAI_SIZE_TYPE> aiSizeFromRawValue(std::string_view raw)
 {
-    return lookUpCase(kAiSizes, raw);
+    return valueForRawIn(kAiSizes, raw);
 }
 
 std::optional<LM_INTERFACE_STYLE> interfaceStyleFromRawValue(std::int64_t raw)

@@ -6,9 +6,6 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 
-namespace kit {
-class WaterfallLayout;
-}
 namespace ui {
 class Button;
 class CollectionView;

@@ -44,7 +44,7 @@ void registerCutoutEditorScreens()
 
 void registerCutoutScreens()
 {
-    LMNewCutoutToolVC::registerScene();
+    LMCutoutBaseVC::registerScene<LMNewCutoutToolVC>();
     LMCutoutListVC::registerScene();
     registerCutoutListRow();
     registerCutoutEditorScreens();

@@ -15,7 +15,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "shell/AlertRequest.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
 
@@ -43,11 +42,6 @@ void LMAICreateStickerVC::loadView()
 void LMAICreateStickerVC::viewDidLoad()
 {
     setUpPromptAndStrips(std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured)));
-}
-
-void LMAICreateStickerVC::viewWillAppear(bool)
-{
-    shell::logScreenView("LMAICreateStickerVC");
 }
 
 void LMAICreateStickerVC::onCreate()

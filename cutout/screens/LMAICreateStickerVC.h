@@ -6,18 +6,7 @@
 #include <vector>
 
 #include "cutout/screens/LMAIPromptVC.h"
-#include "services/LMOpenAIEngine.h"
 #include "shell/AppEnumerations.h"
-#include "shell/EditorInputs.h"
-#include "shell/LMTemplate.h"
-#include "shell/LMTemplateList.h"
-
-namespace kit {
-class PlaceholderTextView;
-}
-namespace ui {
-class CollectionView;
-}
 
 // Makes a sticker from a description: the web service draws it at 1024 x 1024, the background-removal service
 // lifts the subject, and the cut-out is stored and handed on (to the opener, or into a new design from the
@@ -27,6 +16,11 @@ class LMAICreateStickerVC final : public LMAIPromptVC {
 public:
     static constexpr std::string_view kClassName = "LMAICreateStickerVC";
 
+    LMAICreateStickerVC()
+        : LMAIPromptVC(kClassName)
+    {
+    }
+
     bool isFromStartPage { false };
     WeakRef<shell::LMAIResultDelegate> delegate;
 
@@ -35,7 +29,6 @@ public:
     void applyAICreateInputs(const shell::LMAICreateInputs&) override;
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     void onCreate();
 

@@ -20,7 +20,6 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
 
@@ -79,11 +78,6 @@ void LMAICreateVC::loadView()
 void LMAICreateVC::viewDidLoad()
 {
     setupViews();
-}
-
-void LMAICreateVC::viewWillAppear(bool)
-{
-    shell::logScreenView("LMAICreateVC");
 }
 
 void LMAICreateVC::setupViews()

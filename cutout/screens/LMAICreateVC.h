@@ -6,19 +6,9 @@
 #include <vector>
 
 #include "cutout/screens/LMAIPromptVC.h"
-#include "platform/ui/lists/CollectionViewDelegate.h"
-#include "services/LMOpenAIEngine.h"
 #include "shell/AppEnumerations.h"
-#include "shell/EditorInputs.h"
-#include "shell/LMTemplate.h"
-#include "shell/LMTemplateList.h"
 
-namespace kit {
-class PlaceholderTextView;
-}
 namespace ui {
-class Button;
-class CollectionView;
 class Label;
 }
 
@@ -28,6 +18,11 @@ class Label;
 class LMAICreateVC final : public LMAIPromptVC, public shell::LMImageWizardVCDelegate {
 public:
     static constexpr std::string_view kClassName = "LMAICreateVC";
+
+    LMAICreateVC()
+        : LMAIPromptVC(kClassName)
+    {
+    }
 
     bool isFromStartPage { false };
     bool isEnableCropCutout { false };
@@ -46,7 +41,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     void onCreate();
     void selectSize(shell::OpenAI_SIZE_TYPE);

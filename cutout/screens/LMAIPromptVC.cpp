@@ -22,8 +22,9 @@
 
 using namespace aiviews;
 
-LMAIPromptVC::LMAIPromptVC()
-    : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
+LMAIPromptVC::LMAIPromptVC(std::string_view screenName)
+    : LMAIBaseVC(screenName)
+    , mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
 {
 }
 

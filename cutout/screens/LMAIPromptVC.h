@@ -31,7 +31,7 @@ class LMAIPromptVC : public LMAIBaseVC,
                      public LMAIStyleListVCDelegate,
                      public shell::LMAICreateInputReceiver {
 public:
-    LMAIPromptVC();
+    explicit LMAIPromptVC(std::string_view screenName);
     ~LMAIPromptVC() override;
 
     WeakRef<kit::PlaceholderTextView> txtPrompt;

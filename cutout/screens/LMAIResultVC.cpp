@@ -15,7 +15,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "projects/store/LMProjectManager.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
 
@@ -72,11 +71,6 @@ void LMAIResultVC::viewDidLoad()
         picture->setImage(image);
     }
     storeProject();
-}
-
-void LMAIResultVC::viewWillAppear(bool)
-{
-    shell::logScreenView("LMAIResultVC");
 }
 
 void LMAIResultVC::storeProject()

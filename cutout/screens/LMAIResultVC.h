@@ -19,6 +19,11 @@ class LMAIResultVC final : public LMAIBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMAIResultVC";
 
+    LMAIResultVC()
+        : LMAIBaseVC(kClassName)
+    {
+    }
+
     bool isFromStartPage { false };
     bool isEnableCropCutout { false };
     Ref<gfx::Image> image;
@@ -31,7 +36,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     void showImage(const Ref<gfx::Image>&);
     void onSaveShare();

@@ -16,7 +16,6 @@
 #include "platform/ui/window/Screen.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMOpenAIEngine.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
 #include "shell/NamedColors.h"
@@ -102,11 +101,6 @@ void LMAIStyleListVC::viewDidLoad()
         picker->selectItem(0, false, true, false);
         picker->reloadData();
     }
-}
-
-void LMAIStyleListVC::viewWillAppear(bool)
-{
-    shell::logScreenView("LMAIStyleListVC");
 }
 
 void LMAIStyleListVC::onClose()

@@ -26,6 +26,11 @@ class LMAIStyleListVC final : public LMAIBaseVC,
 public:
     static constexpr std::string_view kClassName = "LMAIStyleListVC";
 
+    LMAIStyleListVC()
+        : LMAIBaseVC(kClassName)
+    {
+    }
+
     ~LMAIStyleListVC() override;
 
     bool isStickerMode { false };
@@ -39,7 +44,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void onClose();
     void loadStyles(cutout::LM_AI_STYLE_TAG);
     // The grid's item side for a screen width and column count.

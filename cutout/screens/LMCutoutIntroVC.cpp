@@ -9,14 +9,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
-#include "shell/AnalyticsEvents.h"
-
-void LMCutoutIntroVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
-{
-    image = inputs.image;
-    isFromHome = inputs.isFromHome;
-    delegate = inputs.delegate;
-}
 
 void LMCutoutIntroVC::viewDidLoad()
 {
@@ -29,11 +21,6 @@ void LMCutoutIntroVC::viewDidLoad()
     m_okButton = makeCutoutIntroButton("OK", "cutoutIntroOK", [this] { onOk(); });
     view().addSubview(m_okButton);
     preview.start(*viewVideo);
-}
-
-void LMCutoutIntroVC::viewWillAppear(bool)
-{
-    shell::logScreenView(kClassName);
 }
 
 void LMCutoutIntroVC::viewDidLayoutSubviews()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "cutout/screens/LMCutoutBaseVC.h"
+#include "cutout/screens/LMCutoutPhotoVC.h"
 #include "cutout/screens/LMCutoutPreviewVideo.h"
-#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -12,23 +11,22 @@ class View;
 
 // A storyboard-only scene: the looping preview, and OK leads to the painted cut-out of the photo handed to
 // it. Main thread only.
-class LMCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMCutoutToolInputReceiver {
+class LMCutoutIntroVC final : public LMCutoutPhotoVC {
 public:
     static constexpr const char* kClassName = "LMCutoutIntroVC";
 
-    bool isFromHome { false };
-    Ref<gfx::Image> image;
-    WeakRef<shell::LMCutoutToolDelegate> delegate;
+    LMCutoutIntroVC()
+        : LMCutoutPhotoVC(kClassName)
+    {
+    }
+
     LMCutoutPreviewVideo preview;
     Ref<ui::View> viewVideo;
-
-    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void onBack();
     void onOk();
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:

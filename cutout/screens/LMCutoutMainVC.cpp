@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cutout/screens/CutoutScreenParts.h"
-#include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
-#include "shell/AnalyticsEvents.h"
 
 namespace {
 
@@ -43,6 +41,11 @@ Ref<ui::Label> makeSliderLabel(const char* text)
 
 } // namespace
 
+LMCutoutMainVC::LMCutoutMainVC()
+    : LMCutoutFittedPhotoVC(kClassName)
+{
+}
+
 LMCutoutMainVC::~LMCutoutMainVC()
 {
     // The views may outlive the screen inside a finishing transition; they must not call back into it.
@@ -54,13 +57,6 @@ LMCutoutMainVC::~LMCutoutMainVC()
         if (slider)
             slider->setDelegate(nullptr);
     }
-}
-
-void LMCutoutMainVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
-{
-    image = inputs.image;
-    isFromHome = inputs.isFromHome;
-    delegate = inputs.delegate;
 }
 
 void LMCutoutMainVC::loadView()
@@ -122,9 +118,7 @@ void LMCutoutMainVC::viewDidLoad()
     viewBrushPreview->setHidden(true);
     refreshUndoRedoButtons();
 
-    fitImageSizes();
-    m_isLandscape = LMCutoutDisplaySizes::isLandscape();
-    layoutImageSize = m_isLandscape ? landScapeSize : poraritSize;
+    fitPhotoToView();
     view().setNeedsLayout();
     view().layoutIfNeeded();
     imgView->setImage(image);
@@ -155,27 +149,6 @@ void LMCutoutMainVC::viewDidLoad()
     btnBrush->setSelected(true);
     setupSliders();
     mIsZoomSliderMode = false;
-}
-
-void LMCutoutMainVC::viewWillAppear(bool)
-{
-    shell::logScreenView(kClassName);
-}
-
-void LMCutoutMainVC::fitImageSizes()
-{
-    auto sizes = LMCutoutDisplaySizes::fitInView(image ? image->size() : gfx::Size {}, view());
-    poraritSize = sizes.portrait;
-    landScapeSize = sizes.landscape;
-}
-
-void LMCutoutMainVC::viewWillLayoutSubviews()
-{
-    bool landscape = LMCutoutDisplaySizes::isLandscape();
-    if (landscape == m_isLandscape)
-        return;
-    m_isLandscape = landscape;
-    layoutImageSize = landscape ? landScapeSize : poraritSize;
 }
 
 void LMCutoutMainVC::viewDidLayoutSubviews()
@@ -221,8 +194,7 @@ void LMCutoutMainVC::layoutImage()
     gfx::Rect area = containerScrollView->bounds();
     containerView->setFrame({ 0, 0, area.width(), area.height() });
     containerScrollView->setContentSize(area.size);
-    imgView->setFrame({ (area.width() - layoutImageSize.width) / 2, (area.height() - layoutImageSize.height) / 2,
-        layoutImageSize.width, layoutImageSize.height });
+    imgView->setFrame(centeredPhotoFrame(area));
 }
 
 void LMCutoutMainVC::setupSliders()

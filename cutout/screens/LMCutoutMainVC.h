@@ -1,13 +1,12 @@
 #pragma once
 
 #include "controls/RoundView.h"
-#include "cutout/screens/LMCutoutBaseVC.h"
+#include "cutout/screens/LMCutoutPhotoVC.h"
 #include "platform/gfx/Size.h"
 #include "platform/kit/DrawingView.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "platform/ui/lists/ScrollViewDelegate.h"
-#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -19,8 +18,7 @@ class ScrollView;
 // The hand-painted cut-out: the user paints over what to keep with a brush and an eraser, on a photo that
 // zooms up to ten times; OK clips the photo to the paint, trims it, stores it as a cut-out and hands it
 // back (or, from the home screen, opens it as a new design). Main thread only.
-class LMCutoutMainVC final : public LMCutoutBaseVC,
-                             public shell::LMCutoutToolInputReceiver,
+class LMCutoutMainVC final : public LMCutoutFittedPhotoVC,
                              private ui::ScrollViewDelegate,
                              private kit::DrawingViewDelegate,
                              private ui::GestureRecognizerDelegate,
@@ -30,15 +28,11 @@ public:
     static constexpr double kInitialLineWidth = 20;
     static constexpr double kMaximumZoom = 10;
 
+    LMCutoutMainVC();
     ~LMCutoutMainVC() override;
 
     Ref<kit::DrawingView> imgDrawingBoard;
-    gfx::Size poraritSize;
-    gfx::Size landScapeSize;
     bool mIsZoomSliderMode { false };
-    Ref<gfx::Image> image;
-    bool isFromHome { false };
-    WeakRef<shell::LMCutoutToolDelegate> delegate;
 
     Ref<ui::ScrollView> containerScrollView;
     Ref<ui::View> containerView;
@@ -48,14 +42,11 @@ public:
     Ref<kit::RangeSlider> sizeSlider;
     Ref<ui::Button> btnPanHandle;
     Ref<kit::RangeSlider> zoomSlider;
-    gfx::Size layoutImageSize;
     Ref<ui::View> viewBrushPreview;
     Ref<controls::RoundView> viewBrushSize;
     double layoutBrushSizeViewWidth { 0 };
     Ref<ui::Button> btnUndo;
     Ref<ui::Button> btnRedo;
-
-    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void clickOnBrush();
     void clickOnEraser();
@@ -73,9 +64,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
-    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     // The scroll view's, the drawing board's, the extra pinch's and the sliders' callbacks.
@@ -92,8 +80,6 @@ public:
     void rangeSliderDidEndTouches(kit::RangeSlider&) override;
 
 private:
-    bool m_isLandscape { false };
-    void fitImageSizes();
     void setupSliders();
     void setPanMode(bool);
     void selectTool(kit::DrawingTool);

@@ -5,7 +5,6 @@
 #include "cutout/CutoutTrim.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/screens/CutoutScreenParts.h"
-#include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "cutout/screens/LMCutoutShapeFiles.h"
 #include "cutout/screens/LMShapeCutoutView.h"
 #include "photoedit/UIImageMasking.h"
@@ -20,7 +19,6 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
 namespace {
@@ -54,7 +52,8 @@ public:
 } // namespace
 
 LMCutoutShapVC::LMCutoutShapVC()
-    : mBasePath(cutoutshapes::basePath())
+    : LMCutoutFittedPhotoVC(kScreenName)
+    , mBasePath(cutoutshapes::basePath())
     , itemCount(int64_t(cutoutshapes::kItemCount))
 {
 }
@@ -65,13 +64,6 @@ LMCutoutShapVC::~LMCutoutShapVC()
         shapeCollectionView->setDataSource(nullptr);
         shapeCollectionView->setDelegate(nullptr);
     }
-}
-
-void LMCutoutShapVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
-{
-    image = inputs.image;
-    isFromHome = inputs.isFromHome;
-    delegate = inputs.delegate;
 }
 
 void LMCutoutShapVC::loadView()
@@ -107,9 +99,7 @@ void LMCutoutShapVC::viewDidLoad()
         double longer = std::max(image->size().width, image->size().height);
         imageMaxSize = { longer, longer };
     }
-    fitImageSizes();
-    m_isLandscape = LMCutoutDisplaySizes::isLandscape();
-    layoutImageSize = m_isLandscape ? landScapeSize : poraritSize;
+    fitPhotoToView();
     view().setNeedsLayout();
 
     shapeCollectionView->setDataSource(this);
@@ -118,27 +108,6 @@ void LMCutoutShapVC::viewDidLoad()
     pageControl->setNumberOfPages(size_t((itemCount + 9) / 10));
     pageControl->setCurrentPage(0);
     pageControl->setHidden(true);
-}
-
-void LMCutoutShapVC::viewWillAppear(bool)
-{
-    shell::logScreenView(kScreenName);
-}
-
-void LMCutoutShapVC::fitImageSizes()
-{
-    auto sizes = LMCutoutDisplaySizes::fitInView(image ? image->size() : gfx::Size {}, view());
-    poraritSize = sizes.portrait;
-    landScapeSize = sizes.landscape;
-}
-
-void LMCutoutShapVC::viewWillLayoutSubviews()
-{
-    bool landscape = LMCutoutDisplaySizes::isLandscape();
-    if (landscape == m_isLandscape)
-        return;
-    m_isLandscape = landscape;
-    layoutImageSize = landscape ? landScapeSize : poraritSize;
 }
 
 void LMCutoutShapVC::viewDidLayoutSubviews()
@@ -151,8 +120,7 @@ void LMCutoutShapVC::viewDidLayoutSubviews()
     pageControl->setFrame({ 0, bottom - 16, b.width(), 16 });
     contentView->setFrame({ 0, kTopBarHeight, b.width(), shapeCollectionView->frame().minY() - kTopBarHeight });
     gfx::Rect area = contentView->bounds();
-    shapeCutoutView->setFrame({ (area.width() - layoutImageSize.width) / 2,
-        (area.height() - layoutImageSize.height) / 2, layoutImageSize.width, layoutImageSize.height });
+    shapeCutoutView->setFrame(centeredPhotoFrame(area));
 }
 
 size_t LMCutoutShapVC::numberOfItems(ui::CollectionView&, size_t)

@@ -4,10 +4,9 @@
 #include <map>
 #include <string>
 
-#include "cutout/screens/LMCutoutBaseVC.h"
+#include "cutout/screens/LMCutoutPhotoVC.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
-#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 class LMShapeCutoutView;
@@ -20,8 +19,7 @@ class PageControl;
 // The shape cut-out: the user picks one of the shapes, moves, scales and turns it over the photo, and OK
 // clips the photo to it, trims, stores it as a cut-out and hands it back (or, from the home screen, opens it
 // as a new design). Main thread only.
-class LMCutoutShapVC final : public LMCutoutBaseVC,
-                             public shell::LMCutoutToolInputReceiver,
+class LMCutoutShapVC final : public LMCutoutFittedPhotoVC,
                              private ui::CollectionViewDataSource,
                              private ui::CollectionViewDelegateFlowLayout {
 public:
@@ -35,22 +33,14 @@ public:
 
     std::string mBasePath;
     int64_t itemCount;
-    gfx::Size poraritSize;
-    gfx::Size landScapeSize;
     gfx::Size imageMaxSize { 1000, 1000 };
-    Ref<gfx::Image> image;
-    bool isFromHome { false };
-    WeakRef<shell::LMCutoutToolDelegate> delegate;
 
     Ref<ui::View> contentView;
     Ref<LMShapeCutoutView> shapeCutoutView;
-    gfx::Size layoutImageSize;
     Ref<ui::CollectionView> shapeCollectionView;
     Ref<ui::PageControl> pageControl;
 
     LMCutoutShapVC();
-
-    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void clickOnOKButton() { finishCutout(); }
     void clickOnCancelButton();
@@ -60,9 +50,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
-    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
@@ -72,8 +59,6 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 private:
-    bool m_isLandscape { false };
-    void fitImageSizes();
     // Pops when in a navigation, else dismisses.
     void close();
 

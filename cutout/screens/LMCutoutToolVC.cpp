@@ -16,7 +16,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/EditorInputs.h"
 
 namespace {
@@ -61,12 +60,6 @@ void layoutOption(ui::View& option)
 
 } // namespace
 
-void LMCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
-{
-    isFromHome = inputs.isFromHome;
-    delegate = inputs.delegate;
-}
-
 void LMCutoutToolVC::viewDidLoad()
 {
     ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
@@ -86,11 +79,6 @@ void LMCutoutToolVC::viewDidLoad()
 
     selectMode(true);
     preview.start(*viewVideo);
-}
-
-void LMCutoutToolVC::viewWillAppear(bool)
-{
-    shell::logScreenView(kClassName);
 }
 
 void LMCutoutToolVC::viewDidLayoutSubviews()

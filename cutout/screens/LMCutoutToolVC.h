@@ -1,8 +1,7 @@
 #pragma once
 
+#include "cutout/screens/LMCutoutPhotoVC.h"
 #include "cutout/screens/LMCutoutPreviewVideo.h"
-#include "platform/ui/screens/ViewController.h"
-#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -13,26 +12,26 @@ class View;
 
 // A storyboard-only scene: the looping preview, a choice between the painted (custom) and the shape
 // cut-out, then a photo, which opens the chosen cut-out screen. Main thread only.
-class LMCutoutToolVC final : public ui::ViewController,
-                             public shell::LMSelectPhotoVCDelegate,
-                             public shell::LMCutoutToolInputReceiver {
+class LMCutoutToolVC final : public LMCutoutPhotoVC, public shell::LMSelectPhotoVCDelegate {
 public:
     static constexpr const char* kClassName = "LMCutoutToolVC";
     static constexpr const char* kCustomSegue = "GoToCutOutMainVC";
     static constexpr const char* kShapeSegue = "GoToCutOutShapeVC";
 
+    LMCutoutToolVC()
+        : LMCutoutPhotoVC(kClassName)
+    {
+    }
+
+    // The photo picked here, which the chosen cut-out screen gets.
     Ref<gfx::Image> selectedImage;
     bool mIsCustomMode { false };
     LMCutoutPreviewVideo preview;
-    bool isFromHome { false };
-    WeakRef<shell::LMCutoutToolDelegate> delegate;
     Ref<ui::View> viewVideo;
     Ref<ui::ImageView> igvCustom;
     Ref<ui::ImageView> igvRadioCustom;
     Ref<ui::ImageView> igvShape;
     Ref<ui::ImageView> igvRadioShape;
-
-    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void onBackAction();
     void onCustom() { selectMode(true); }
@@ -44,7 +43,6 @@ public:
     void performSegue(const char* identifier);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:

@@ -17,8 +17,6 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "platform/ui/screens/Storyboard.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
 namespace {
@@ -43,19 +41,6 @@ constexpr OptionSpec kOptionSpecs[] = {
 };
 
 } // namespace
-
-void LMNewCutoutToolVC::registerScene()
-{
-    ui::Storyboard::registerScene(std::string(shell::kCutoutStoryboardName), kClassName,
-        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMNewCutoutToolVC>()); });
-}
-
-void LMNewCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
-{
-    image = inputs.image;
-    isFromHome = inputs.isFromHome;
-    delegate = inputs.delegate;
-}
 
 void LMNewCutoutToolVC::viewDidLoad()
 {
@@ -107,11 +92,6 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().addSubview(m_btnNext);
 
     selectMode(Custom);
-}
-
-void LMNewCutoutToolVC::viewWillAppear(bool)
-{
-    shell::logScreenView(kClassName);
 }
 
 void LMNewCutoutToolVC::viewDidLayoutSubviews()

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "cutout/SubjectLifter.h"
+#include "cutout/screens/LMCutoutPhotoVC.h"
 #include "platform/base/Ref.h"
 #include "platform/kit/ProgressHud.h"
-#include "platform/ui/screens/ViewController.h"
-#include "shell/CutoutInputs.h"
 
 namespace ui {
 class Button;
@@ -21,14 +20,13 @@ class Label;
 // cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
 // still saved, but goes nowhere else. Main thread only.
-class LMNewCutoutToolVC : public ui::ViewController, public shell::LMCutoutToolInputReceiver {
+class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
     static constexpr const char* kClassName = "LMNewCutoutToolVC";
     static constexpr const char* kFailureMessage = "Cannot process the request now. Please try again later!";
     static constexpr const char* kNotAvailableMessage
         = "Automatic cut-out needs the cut-out model or a background-removal service, and neither is set up on "
           "this computer. Use Custom to cut out by hand.";
-    static void registerScene();
 
     enum Mode : int {
         Custom = 0,
@@ -36,12 +34,12 @@ public:
         Face = 2,
     };
 
-    int mCutoutMode { Custom };
-    bool isFromHome { false };
-    Ref<gfx::Image> image;
-    WeakRef<shell::LMCutoutToolDelegate> delegate;
+    LMNewCutoutToolVC()
+        : LMCutoutPhotoVC(kClassName)
+    {
+    }
 
-    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
+    int mCutoutMode { Custom };
 
     void onBackAction();
     void onCustom() { selectMode(Custom); }
@@ -56,7 +54,6 @@ public:
     ui::Button* btnNext() const { return m_btnNext.get(); }
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:

@@ -50,13 +50,9 @@ void LMFolderProjectsVC::loadView()
     empty->addSubview(add);
     root->addSubview(empty);
 
-    viewHeaderMain = header;
-    viewHeaderSelect = select.view;
+    bars = { header, select };
     lblFolderTitle = title;
     btnMore = more;
-    btnSelectCancel = select.cancel;
-    btnSelectDelete = select.remove;
-    lblSelectedProjects = select.count;
     viewEmpty = empty;
     setView(root);
 }
@@ -119,10 +115,7 @@ void LMFolderProjectsVC::clearSelection()
 
 void LMFolderProjectsVC::showHeaders()
 {
-    if (auto header = viewHeaderMain.lock())
-        header->setHidden(isSelectMode);
-    if (auto header = viewHeaderSelect.lock())
-        header->setHidden(!isSelectMode);
+    bars.show(isSelectMode);
 }
 
 void LMFolderProjectsVC::setSelectMode(bool on)
@@ -146,11 +139,8 @@ void LMFolderProjectsVC::exitSelectMode()
 
 void LMFolderProjectsVC::updateSelectUI()
 {
-    size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
-    if (auto button = btnSelectDelete.lock())
-        projectscreens::setButtonActive(*button, count > 0);
-    if (auto label = lblSelectedProjects.lock())
-        label->setText(count == 0 ? "Select projects" : std::to_string(count) + " projects selected");
+    bars.showSelectedCount(
+        std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; }));
 }
 
 void LMFolderProjectsVC::openProject(const Ref<LMLocalProject>& project)

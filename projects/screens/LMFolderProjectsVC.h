@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "projects/screens/LMProjectGridVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
 
 namespace ui {
 class Button;
-class CollectionView;
 class Label;
 }
 
@@ -20,13 +20,9 @@ public:
 
     bool isFavoriteFolder { false };
     Ref<LMFolder> projectFolder;
-    WeakRef<ui::View> viewHeaderMain;
-    WeakRef<ui::View> viewHeaderSelect;
+    projectscreens::SelectBars bars;
     WeakRef<ui::Label> lblFolderTitle;
     WeakRef<ui::Button> btnMore;
-    WeakRef<ui::Button> btnSelectCancel;
-    WeakRef<ui::Button> btnSelectDelete;
-    WeakRef<ui::Label> lblSelectedProjects;
     WeakRef<ui::View> viewEmpty;
 
     void loadView() override;

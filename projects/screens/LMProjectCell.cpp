@@ -10,18 +10,12 @@
 
 LMProjectCell::LMProjectCell()
 {
-    m_thumb = projectscreens::ProjectThumbViews::add(contentView(), [this] { onMore(); });
-
     // The favourite badge sits under the more button, above the select overlay.
     m_favorite = ui::ImageView::create(controls::drawnSymbolImage("heart.fill", 18));
     m_favorite->setHidden(true);
     m_favorite->setAccessibilityIdentifier("igvFavorite");
     contentView().insertSubviewBelow(m_favorite, *m_thumb.btnMore);
 
-    imageView = m_thumb.imageView;
-    btnMore = m_thumb.btnMore;
-    viewSelectOverlay = m_thumb.overlay;
-    igvCheckmark = m_thumb.checkmark;
     igvFavorite = m_favorite;
 
     m_favoriteObserver = base::NotificationCenter::defaultCenter().addObserver(
@@ -51,9 +45,8 @@ LMProjectCell::~LMProjectCell()
 
 void LMProjectCell::layoutSubviews()
 {
-    ui::CollectionViewCell::layoutSubviews();
+    ProjectThumbCell::layoutSubviews();
     auto bounds = contentView().bounds();
-    m_thumb.layout(bounds);
     m_favorite->setFrame({ 8, bounds.height() - 26, 18, 18 });
 }
 
@@ -64,12 +57,6 @@ void LMProjectCell::configure(const Ref<LMLocalProject>& newProject, bool isSele
     m_thumb.btnMore->setHidden(isSelectMode);
     m_favorite->setHidden(!(project && project->isFavorite));
     setChecked(isSelectMode && project && project->isSelected);
-}
-
-void LMProjectCell::setChecked(bool checked)
-{
-    isChecked = checked;
-    m_thumb.setChecked(checked);
 }
 
 void LMProjectCell::onMore()

@@ -8,7 +8,6 @@
 #include "projects/store/Forward.h"
 
 namespace ui {
-class Button;
 class CollectionView;
 class ImageView;
 class View;
@@ -24,7 +23,7 @@ public:
 
 // The thumbnail cell of the project grids ("cell"): thumbnail, more button, favourite badge and, in select
 // mode, a checkmark over a dimming overlay. Keeps its badge current through the favourite notification.
-class LMProjectCell : public ui::CollectionViewCell {
+class LMProjectCell : public projectscreens::ProjectThumbCell {
 public:
     static constexpr const char* kReuseIdentifier = "cell";
     LMProjectCell();
@@ -35,25 +34,17 @@ public:
     // Flips the project's selection and shows it on its cell in the grid, when that cell is on screen.
     static void toggleSelection(LMLocalProject&, ui::CollectionView&, ui::IndexPath);
 
-    WeakRef<ui::ImageView> imageView;
-    WeakRef<ui::Button> btnMore;
-    WeakRef<ui::View> viewSelectOverlay;
-    WeakRef<ui::ImageView> igvCheckmark;
     WeakRef<ui::ImageView> igvFavorite;
     Ref<LMLocalProject> project;
     // Must outlive the cell or clear itself (the grid screens own their cells through the grid).
     LMProjectCellDelegate* delegate { nullptr };
-    bool isChecked { false };
 
     void configure(const Ref<LMLocalProject>&, bool isSelectMode);
-    // Shows the cell as (un)checked: checkmark and overlay.
-    void setChecked(bool);
-    void onMore();
+    void onMore() override;
     void didUpdateFavorite(const base::Notification&);
     void layoutSubviews() override;
 
 private:
-    projectscreens::ProjectThumbViews m_thumb;
     Ref<ui::ImageView> m_favorite;
     base::ObserverId m_favoriteObserver { 0 };
 };

@@ -8,7 +8,6 @@
 
 namespace ui {
 class Button;
-class CollectionView;
 class Label;
 }
 class LMProjectSelectVC;

@@ -45,11 +45,8 @@ void LMProjectsContainerVC::loadView()
     segmentControl = segment;
     viewProjectsContainer = projects;
     viewFoldersContainer = folders;
-    viewMainHeader = header;
     btnProjectsSelect = select;
-    viewProjectsSelectHeader = selectBar.view;
-    lblSelectedProjects = selectBar.count;
-    btnProjectsDelete = selectBar.remove;
+    bars = { header, selectBar };
     setView(root);
 }
 
@@ -77,10 +74,7 @@ void LMProjectsContainerVC::embedPages()
 void LMProjectsContainerVC::viewDidLoad()
 {
     embedPages();
-    if (auto header = viewMainHeader.lock())
-        header->setHidden(false);
-    if (auto header = viewProjectsSelectHeader.lock())
-        header->setHidden(true);
+    bars.show(false);
     showSelectedPage();
 }
 
@@ -112,10 +106,7 @@ void LMProjectsContainerVC::onBack()
 
 void LMProjectsContainerVC::enterSelectMode()
 {
-    if (auto header = viewMainHeader.lock())
-        header->setHidden(true);
-    if (auto header = viewProjectsSelectHeader.lock())
-        header->setHidden(false);
+    bars.show(true);
     if (!mProjectsVC)
         return;
     mProjectsVC->isSelectMode = true;
@@ -140,18 +131,10 @@ void LMProjectsContainerVC::onDeleteProjects()
 void LMProjectsContainerVC::updateSelectionHeader(const std::vector<Ref<LMLocalProject>>& selected, bool isSelectMode)
 {
     if (!isSelectMode) {
-        if (auto header = viewMainHeader.lock())
-            header->setHidden(false);
-        if (auto header = viewProjectsSelectHeader.lock())
-            header->setHidden(true);
+        bars.show(false);
         return;
     }
-    auto button = btnProjectsDelete.lock();
-    auto label = lblSelectedProjects.lock();
-    if (button)
-        projectscreens::setButtonActive(*button, !selected.empty());
-    if (label)
-        label->setText(selected.empty() ? "Select projects" : std::to_string(selected.size()) + " projects selected");
+    bars.showSelectedCount(selected.size());
 }
 
 void LMProjectsContainerVC::setStartScreen(std::weak_ptr<shell::LMStartScreenHost> startScreen)

@@ -4,11 +4,11 @@
 
 #include "projects/screens/LMProjectListVC.h"
 #include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
 #include "shell/LMStartScreenLinks.h"
 
 namespace ui {
 class Button;
-class Label;
 class SegmentedControl;
 }
 class LMFolderListVC;
@@ -23,11 +23,8 @@ public:
     WeakRef<ui::SegmentedControl> segmentControl;
     WeakRef<ui::View> viewProjectsContainer;
     WeakRef<ui::View> viewFoldersContainer;
-    WeakRef<ui::View> viewMainHeader;
     WeakRef<ui::Button> btnProjectsSelect;
-    WeakRef<ui::View> viewProjectsSelectHeader;
-    WeakRef<ui::Label> lblSelectedProjects;
-    WeakRef<ui::Button> btnProjectsDelete;
+    projectscreens::SelectBars bars;
     Ref<LMProjectListVC> mProjectsVC;
     Ref<LMFolderListVC> mFoldersVC;
 

@@ -37,25 +37,12 @@ void loadRecentProjectThumbnail(const LMRecentProject& record, ui::ImageView& vi
         });
 }
 
-LMRecentProjectCell::LMRecentProjectCell()
-{
-    m_thumb = projectscreens::ProjectThumbViews::add(contentView(), [this] { onMore(); });
-    imageView = m_thumb.imageView;
-    btnMore = m_thumb.btnMore;
-    igvCheckmark = m_thumb.checkmark;
-    viewSelectOverlay = m_thumb.overlay;
-}
+LMRecentProjectCell::LMRecentProjectCell() = default;
 
 LMRecentProjectCell::~LMRecentProjectCell()
 {
     if (m_load)
         m_load->cancel();
-}
-
-void LMRecentProjectCell::layoutSubviews()
-{
-    ui::CollectionViewCell::layoutSubviews();
-    m_thumb.layout(contentView().bounds());
 }
 
 void LMRecentProjectCell::configure(const Ref<LMRecentProject>& record, bool isSelectMode)
@@ -64,12 +51,6 @@ void LMRecentProjectCell::configure(const Ref<LMRecentProject>& record, bool isS
     loadRecentProjectThumbnail(*record, *m_thumb.imageView, m_load);
     m_thumb.btnMore->setHidden(isSelectMode);
     setChecked(isSelectMode && record->isSelected);
-}
-
-void LMRecentProjectCell::setChecked(bool checked)
-{
-    isChecked = checked;
-    m_thumb.setChecked(checked);
 }
 
 void LMRecentProjectCell::onMore()

@@ -26,28 +26,20 @@ public:
 };
 
 // The thumbnail cell of the recent projects grid ("cell").
-class LMRecentProjectCell : public ui::CollectionViewCell {
+class LMRecentProjectCell : public projectscreens::ProjectThumbCell {
 public:
     static constexpr const char* kReuseIdentifier = "cell";
     LMRecentProjectCell();
     ~LMRecentProjectCell() override;
 
-    WeakRef<ui::ImageView> imageView;
-    WeakRef<ui::Button> btnMore;
-    WeakRef<ui::ImageView> igvCheckmark;
-    WeakRef<ui::View> viewSelectOverlay;
     Ref<LMRecentProject> recentProject;
     // Must outlive the cell or clear itself (the grid owns its cells).
     LMRecentProjectCellDelegate* delegate { nullptr };
-    bool isChecked { false };
 
     void configure(const Ref<LMRecentProject>&, bool isSelectMode);
-    void setChecked(bool);
-    void onMore();
-    void layoutSubviews() override;
+    void onMore() override;
 
 private:
-    projectscreens::ProjectThumbViews m_thumb;
     Ref<kit::ImageLoadToken> m_load;
 };
 

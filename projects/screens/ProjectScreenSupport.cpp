@@ -95,6 +95,30 @@ SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames& nam
     return bar;
 }
 
+SelectBars::SelectBars(const Ref<ui::View>& mainBar, const SelectBar& selectBar)
+    : main(mainBar)
+    , select(selectBar.view)
+    , count(selectBar.count)
+    , remove(selectBar.remove)
+{
+}
+
+void SelectBars::show(bool selecting) const
+{
+    if (auto bar = main.lock())
+        bar->setHidden(selecting);
+    if (auto bar = select.lock())
+        bar->setHidden(!selecting);
+}
+
+void SelectBars::showSelectedCount(size_t selected) const
+{
+    if (auto button = remove.lock())
+        setButtonActive(*button, selected > 0);
+    if (auto label = count.lock())
+        label->setText(selected == 0 ? "Select projects" : std::to_string(selected) + " projects selected");
+}
+
 void setButtonActive(ui::Button& button, bool active)
 {
     button.setEnabled(active);

@@ -23,7 +23,6 @@ struct Notification;
 
 namespace ui {
 class Button;
-class ImageView;
 class Label;
 class NavigationController;
 class View;
@@ -71,6 +70,22 @@ struct SelectBarNames {
 };
 SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames&, std::function<void()> onCancel,
     std::function<void()> onRemove);
+
+// A project list's top bars as its screen keeps them: its own bar, and the select bar shown in its place in
+// select mode.
+struct SelectBars {
+    WeakRef<ui::View> main;
+    WeakRef<ui::View> select;
+    WeakRef<ui::Label> count;
+    WeakRef<ui::Button> remove;
+
+    SelectBars() = default;
+    SelectBars(const Ref<ui::View>& mainBar, const SelectBar&);
+    // The select bar in place of the screen's own while `selecting`.
+    void show(bool selecting) const;
+    // How many projects are selected; the remove button works only when there is one.
+    void showSelectedCount(size_t) const;
+};
 
 // 2 columns on a phone, 4 on a pad.
 size_t columnCount();

@@ -8,6 +8,27 @@
 
 namespace projectscreens {
 
+ProjectThumbCell::ProjectThumbCell()
+    : m_thumb(ProjectThumbViews::add(contentView(), [this] { onMore(); }))
+{
+    imageView = m_thumb.imageView;
+    btnMore = m_thumb.btnMore;
+    viewSelectOverlay = m_thumb.overlay;
+    igvCheckmark = m_thumb.checkmark;
+}
+
+void ProjectThumbCell::setChecked(bool checked)
+{
+    isChecked = checked;
+    m_thumb.setChecked(checked);
+}
+
+void ProjectThumbCell::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    m_thumb.layout(contentView().bounds());
+}
+
 ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()> onMore)
 {
     ProjectThumbViews views;

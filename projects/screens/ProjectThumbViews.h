@@ -4,6 +4,7 @@
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 
 namespace kit {
 class WaterfallLayout;
@@ -30,6 +31,27 @@ struct ProjectThumbViews {
     // Thumbnail and overlay fill `bounds`; checkmark top right, more button bottom right.
     void layout(gfx::Rect bounds) const;
     void setChecked(bool) const;
+};
+
+// The base of the project grid cells: the thumbnail views, laid out over the whole cell, and the checked
+// state of select mode. The more button calls onMore().
+class ProjectThumbCell : public ui::CollectionViewCell {
+public:
+    WeakRef<ui::ImageView> imageView;
+    WeakRef<ui::Button> btnMore;
+    WeakRef<ui::View> viewSelectOverlay;
+    WeakRef<ui::ImageView> igvCheckmark;
+    bool isChecked { false };
+
+    // Shows the cell as (un)checked: checkmark and overlay.
+    void setChecked(bool);
+    virtual void onMore() = 0;
+    void layoutSubviews() override;
+
+protected:
+    ProjectThumbCell();
+
+    ProjectThumbViews m_thumb;
 };
 
 // The waterfall layout of the project grids: 10 points between items and at the sides, `bottomInset` below.

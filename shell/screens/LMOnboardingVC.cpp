@@ -1,6 +1,7 @@
 #include "shell/screens/LMOnboardingVC.h"
 
 #include "controls/BundleImages.h"
+#include "controls/ScreenBuilders.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
@@ -33,14 +34,8 @@ namespace {
         label->setNumberOfLines(3);
         label->setTextColor(NamedColors::app_white().value_or(ui::DynamicColor::label()));
         layout->addSubview(label);
-        auto button = ui::Button::create(ui::ButtonType::Custom);
+        auto button = controls::makeFilledButton("Get Started", "btnStart");
         button->setTag(3);
-        button->setAccessibilityIdentifier("btnStart");
-        button->setTitle(std::string("Get Started"));
-        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-        button->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
-        button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
-        button->layer().setCornerRadius(12);
         button->addAction([start](ui::Control&) { start(); }, ui::ControlEvent::TouchUpInside);
         layout->addSubview(button);
         return layout;

@@ -4,7 +4,6 @@
 #include "platform/ui/screens/ViewController.h"
 
 namespace ui {
-class Button;
 class Label;
 class View;
 } // namespace ui

@@ -52,13 +52,7 @@ void LMUserAuthVC::loadView()
     title->setTextColor(NamedColors::app_white().value_or(ui::DynamicColor::label()));
     root->addSubview(title);
 
-    btnGoogle = ui::Button::create(ui::ButtonType::Custom);
-    btnGoogle->setAccessibilityIdentifier("btnGoogle");
-    btnGoogle->setTitle(std::string("Sign in with Google"));
-    btnGoogle->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    btnGoogle->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
-    btnGoogle->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
-    btnGoogle->layer().setCornerRadius(12);
+    btnGoogle = controls::makeFilledButton("Sign in with Google", "btnGoogle");
     controls::onTap(*btnGoogle, controls::weakCall(*this, &LMUserAuthVC::onGoogle));
     root->addSubview(btnGoogle);
 }

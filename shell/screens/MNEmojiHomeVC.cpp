@@ -1,5 +1,6 @@
 #include "shell/screens/MNEmojiHomeVC.h"
 
+#include "controls/ScreenBuilders.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
@@ -39,13 +40,7 @@ void MNEmojiHomeVC::loadView()
         { "btnEmojiBlank", "Blank", &MNEmojiHomeVC::onEmojiBlank },
     };
     for (auto& choice : choices) {
-        auto button = ui::Button::create(ui::ButtonType::Custom);
-        button->setAccessibilityIdentifier(choice.identifier);
-        button->setTitle(std::string(choice.title));
-        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-        button->setTitleLabelFont(text::Font::systemFont(15, text::FontWeight::Semibold));
-        button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
-        button->layer().setCornerRadius(10);
+        auto button = controls::makeFilledButton(std::string(choice.title), choice.identifier, 15, 10);
         auto action = choice.action;
         button->addAction(
             [self, action](ui::Control&) {

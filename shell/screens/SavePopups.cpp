@@ -45,14 +45,7 @@ namespace {
 
     Ref<ui::Button> makeButton(const char* identifier, const std::string& title)
     {
-        auto button = ui::Button::create(ui::ButtonType::Custom);
-        button->setAccessibilityIdentifier(identifier);
-        button->setTitle(title);
-        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-        button->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
-        button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
-        button->layer().setCornerRadius(12);
-        return button;
+        return controls::makeFilledButton(title, identifier);
     }
 
     Ref<ui::Button> makeCloseButton(ui::View& card)

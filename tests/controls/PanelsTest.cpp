@@ -445,9 +445,9 @@ namespace {
         service.addRoute(route);
         auto picker = open();
         showTabAndWait(*picker, LM_CustomColor_Type::_gradient, 1);
-        EXPECT_FALSE(picker->graidentsCollectionView->isHidden());
-        EXPECT_TRUE(picker->patternsCollectionView->isHidden());
-        EXPECT_EQ(picker->graidentsCollectionView->numberOfItems(0), 2u);
+        EXPECT_FALSE(picker->collectionFor(LM_CustomColor_Type::_gradient)->isHidden());
+        EXPECT_TRUE(picker->collectionFor(LM_CustomColor_Type::_pattern)->isHidden());
+        EXPECT_EQ(picker->collectionFor(LM_CustomColor_Type::_gradient)->numberOfItems(0), 2u);
         picker->showTab(LM_CustomColor_Type::_color);
         picker->showTab(LM_CustomColor_Type::_gradient);
         host->settle();
@@ -455,7 +455,7 @@ namespace {
         auto other = open();
         other->showTab(LM_CustomColor_Type::_gradient);
         host->settle();
-        EXPECT_EQ(other->graidentsCollectionView->numberOfItems(0), 2u);
+        EXPECT_EQ(other->collectionFor(LM_CustomColor_Type::_gradient)->numberOfItems(0), 2u);
         EXPECT_EQ(service.requestCount(searchPath("gradient")), 1u);
     }
 
@@ -478,7 +478,7 @@ namespace {
             service.addRoute(c.route);
             auto picker = open();
             showTabAndWait(*picker, LM_CustomColor_Type::_pattern, ++requests);
-            EXPECT_EQ(picker->patternsCollectionView->numberOfItems(0), 0u);
+            EXPECT_EQ(picker->collectionFor(LM_CustomColor_Type::_pattern)->numberOfItems(0), 0u);
             EXPECT_FALSE(LMMainCustomColorPicker::customColorSearchCache().contains(LM_CustomColor_Type::_pattern));
             // Showing the tab again asks again.
             showTabAndWait(*picker, LM_CustomColor_Type::_pattern, ++requests);
@@ -490,7 +490,7 @@ namespace {
         service.addRoute(closing);
         auto picker = open();
         showTabAndWait(*picker, LM_CustomColor_Type::_texture, ++requests);
-        EXPECT_EQ(picker->texturesCollectionView->numberOfItems(0), 0u);
+        EXPECT_EQ(picker->collectionFor(LM_CustomColor_Type::_texture)->numberOfItems(0), 0u);
     }
 
     TEST_F(FillPickerTest, OfflineShowsTheAlertAndSendsNothing)
@@ -504,8 +504,8 @@ namespace {
         EXPECT_EQ(alert->alertTitle(), "Error");
         EXPECT_EQ(alert->message(), "Oops you appear to be offline, this feature requires an internet connection");
         EXPECT_EQ(service.requestCount(), 0u);
-        EXPECT_FALSE(picker->backgroundsCollectionView->isHidden());
-        EXPECT_EQ(picker->backgroundsCollectionView->numberOfItems(0), 0u);
+        EXPECT_FALSE(picker->collectionFor(LM_CustomColor_Type::_background)->isHidden());
+        EXPECT_EQ(picker->collectionFor(LM_CustomColor_Type::_background)->numberOfItems(0), 0u);
     }
 
     TEST_F(FillPickerTest, TappingAThumbnailLoadsTheFullImage)
@@ -519,7 +519,7 @@ namespace {
         service.addRoute(testing_support::FakeRoute::json("GET", searchPath("texture"), body));
         auto picker = open();
         showTabAndWait(*picker, LM_CustomColor_Type::_texture, 1);
-        auto* thumbnail = cell(*picker->texturesCollectionView, 0);
+        auto* thumbnail = cell(*picker->collectionFor(LM_CustomColor_Type::_texture), 0);
         ASSERT_TRUE(thumbnail);
         host->tap(thumbnail->convertPointToView({ 10, 10 }, nullptr));
         ASSERT_TRUE(m_loop.runUntil([&] { return !fill->fills.empty(); }));

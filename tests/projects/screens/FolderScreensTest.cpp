@@ -242,18 +242,18 @@ namespace {
 
         // Several at once, after one confirmation.
         folderScreen->setSelectMode(true);
-        EXPECT_TRUE(folderScreen->viewHeaderMain.lock()->isHidden());
-        EXPECT_EQ(folderScreen->lblSelectedProjects.lock()->text(), "Select projects");
+        EXPECT_TRUE(folderScreen->bars.main.lock()->isHidden());
+        EXPECT_EQ(folderScreen->bars.count.lock()->text(), "Select projects");
         tapItem(*folderScreen->projectsCollectionView.lock(), 0);
         tapItem(*folderScreen->projectsCollectionView.lock(), 1);
-        EXPECT_EQ(folderScreen->lblSelectedProjects.lock()->text(), "2 projects selected");
-        tapView(*folderScreen->btnSelectDelete.lock());
+        EXPECT_EQ(folderScreen->bars.count.lock()->text(), "2 projects selected");
+        tapView(*folderScreen->bars.remove.lock());
         EXPECT_EQ(presentedAlert()->alertTitle(), "Remove 2 projects from this folder? This can't be undo.");
         EXPECT_EQ(alertActionTitles(), (std::vector<std::string> { "Cancel", "Remove" }));
         ASSERT_TRUE(chooseAlertAction("Remove"));
         EXPECT_TRUE(folderScreen->projectList.empty());
         EXPECT_FALSE(folderScreen->isSelectMode);
-        EXPECT_FALSE(folderScreen->viewHeaderMain.lock()->isHidden());
+        EXPECT_FALSE(folderScreen->bars.main.lock()->isHidden());
         EXPECT_FALSE(folderScreen->viewEmpty.lock()->isHidden());
         EXPECT_EQ(database().getAllProjects().size(), 3u);
     }

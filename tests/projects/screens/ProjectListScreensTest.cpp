@@ -73,13 +73,13 @@ namespace {
         auto container = showContainer();
         auto& list = *container->mProjectsVC;
         auto grid = list.projectsCollectionView.lock();
-        auto label = container->lblSelectedProjects.lock();
-        auto remove = container->btnProjectsDelete.lock();
+        auto label = container->bars.count.lock();
+        auto remove = container->bars.remove.lock();
 
         tapView(*container->btnProjectsSelect.lock());
         EXPECT_TRUE(list.isSelectMode);
-        EXPECT_TRUE(container->viewMainHeader.lock()->isHidden());
-        EXPECT_FALSE(container->viewProjectsSelectHeader.lock()->isHidden());
+        EXPECT_TRUE(container->bars.main.lock()->isHidden());
+        EXPECT_FALSE(container->bars.select.lock()->isHidden());
         EXPECT_EQ(label->text(), "Select projects");
         EXPECT_FALSE(remove->isEnabled());
         EXPECT_DOUBLE_EQ(remove->alpha(), 0.6);
@@ -119,8 +119,8 @@ namespace {
         EXPECT_EQ(recentIds(), (std::vector<std::string> { b }));
         EXPECT_EQ(m_notifications.count(refreshRecentProjectsNotification), 2u);
         EXPECT_FALSE(list.isSelectMode);
-        EXPECT_FALSE(container->viewMainHeader.lock()->isHidden());
-        EXPECT_TRUE(container->viewProjectsSelectHeader.lock()->isHidden());
+        EXPECT_FALSE(container->bars.main.lock()->isHidden());
+        EXPECT_TRUE(container->bars.select.lock()->isHidden());
     }
 
     TEST_F(ProjectListScreenTest, CancelAndRefreshDropMarks)
@@ -141,7 +141,7 @@ namespace {
         tapView(*host->findView("#btnProjectsCancel"));
         EXPECT_FALSE(list.isSelectMode);
         EXPECT_TRUE(list.selectedProjects().empty());
-        EXPECT_FALSE(container->viewMainHeader.lock()->isHidden());
+        EXPECT_FALSE(container->bars.main.lock()->isHidden());
         for (auto* cell : grid->visibleCells())
             EXPECT_FALSE(static_cast<LMProjectCell*>(cell)->isChecked);
     }
@@ -193,7 +193,7 @@ namespace {
                 ui::DynamicColor color;
             };
             const Text texts[] = {
-                { "selection count", container->lblSelectedProjects.lock()->textColor() },
+                { "selection count", container->bars.count.lock()->textColor() },
                 { "folder title", tile->lblTitle.lock()->textColor() },
                 { "folder symbol", tile->igvIcon.lock()->tintColor().value_or(ui::DynamicColor()) },
                 { "back symbol", back->imageView().tintColor().value_or(ui::DynamicColor()) },

@@ -88,7 +88,7 @@ namespace {
         tapItem(*grid, 0);
         tapItem(*grid, 1);
         screenshot("08-selected");
-        tapView(*container->btnProjectsDelete.lock());
+        tapView(*container->bars.remove.lock());
         screenshot("09-delete-alert");
         ASSERT_TRUE(chooseAlertAction("Delete"));
         EXPECT_EQ(container->mProjectsVC->projectList.size(), 4u);
