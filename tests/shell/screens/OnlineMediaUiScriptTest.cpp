@@ -232,18 +232,18 @@ protected:
         ASSERT_TRUE(result.hasValue()) << result.error().toString();
     }
 
-    // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
+    // Lets the fake service's answers arrive, then settles the screen: the host's step waits for the requests
+    // still on their way (the thumbnails) before the clock moves.
     void waitFor(const std::function<bool()>& done, double seconds = 10)
     {
         EXPECT_TRUE(loop.runUntil(done, seconds));
-        loop.runUntil([] { return false; }, 0.4);
-        host->advance(0.5);
+        pause(0.5);
     }
 
     void pause(double seconds)
     {
-        loop.runUntil([] { return false; }, seconds);
-        host->advance(0.5);
+        host->advance(seconds);
+        host->settle();
     }
 
     static std::string at(gfx::Point point)
