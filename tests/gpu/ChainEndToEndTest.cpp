@@ -17,6 +17,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/metal/Texture.h"
 #include "tests/gpu/support/GpuTestSupport.h"
+#include "tests/support/ChannelDifference.h"
 
 namespace {
 
@@ -39,16 +40,10 @@ Ref<gfx::Image> gradientImage(int width, int height)
 
 int largestDifference(const gfx::Image& a, const gfx::Image& b)
 {
-    int largest = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y) {
-        for (int x = 0; x < a.pixelWidth(); ++x) {
-            auto p = a.pixelAt(x, y);
-            auto q = b.pixelAt(x, y);
-            largest = std::max(
-                { largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
-        }
-    }
-    return largest;
+    return testing_support::largestChannelDifference(
+        std::size_t(a.pixelWidth()), std::size_t(a.pixelHeight()),
+        [&](std::size_t x, std::size_t y) { return a.pixelAt(int(x), int(y)); },
+        [&](std::size_t x, std::size_t y) { return b.pixelAt(int(x), int(y)); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/metal/KernelInfo.h"
 #include "platform/metal/Library.h"
 #include "platform/metal/Texture.h"
+#include "tests/support/ChannelDifference.h"
 
 namespace metal_test {
 
@@ -41,16 +42,9 @@ inline int maxDifference(const metal::Texture& a, const metal::Texture& b)
 {
     if (a.width() != b.width() || a.height() != b.height())
         return 256;
-    int worst = 0;
-    for (size_t y = 0; y < a.height(); ++y) {
-        for (size_t x = 0; x < a.width(); ++x) {
-            auto p = a.texel(x, y);
-            auto q = b.texel(x, y);
-            worst = std::max(
-                { worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
-        }
-    }
-    return worst;
+    return testing_support::largestChannelDifference(
+        a.width(), a.height(), [&](size_t x, size_t y) { return a.texel(x, y); },
+        [&](size_t x, size_t y) { return b.texel(x, y); });
 }
 
 // Test kernels: "coordinatesKernel" writes (x, y, buffer 0's first byte, 255) into each texel it is given;
