@@ -1,14 +1,12 @@
 #include "catalogues/screens/LMGraphicCategoryCell.h"
 
 #include "catalogues/screens/LMGraphicImageCell.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "shell/AnalyticsEvents.h"
 
 LMGraphicCategoryCell::LMGraphicCategoryCell()
-    : LMOnlineListCell("")
+    : LMAssetCategoryListCell(kMaxItemCount)
 {
-    lblTitle->setAccessibilityIdentifier("lblCategory");
     itemCollectionView->registerClass<LMGraphicImageCell>(LMGraphicImageCell::kReuseIdentifier);
 }
 
@@ -17,27 +15,13 @@ Ref<LMGraphicCategoryCell> LMGraphicCategoryCell::create()
     return loaded<LMGraphicCategoryCell>();
 }
 
-void LMGraphicCategoryCell::configure(const shell::LMAssetCategory& category)
-{
-    categoryInfo = category;
-    lblTitle->setText(category.name);
-    itemCount = std::min(category.assetList.assets.size(), kMaxItemCount);
-    itemList = category.assetList;
-    itemCollectionView->reloadData();
-}
-
 void LMGraphicCategoryCell::onSeeAll()
 {
     auto target = delegate.lock();
     if (!itemList || !target)
         return;
-    target->onSeeAllGraphics(*itemList, categoryInfo ? std::optional(categoryInfo->name) : std::nullopt,
-        categoryInfo ? std::optional(categoryInfo->tag) : std::nullopt);
-}
-
-size_t LMGraphicCategoryCell::numberOfItems(ui::CollectionView&, size_t)
-{
-    return itemCount;
+    target->onSeeAllGraphics(*itemList, assetCategory ? std::optional(assetCategory->name) : std::nullopt,
+        assetCategory ? std::optional(assetCategory->tag) : std::nullopt);
 }
 
 Ref<ui::CollectionViewCell> LMGraphicCategoryCell::cellForItem(ui::CollectionView& strip, ui::IndexPath path)
@@ -67,5 +51,5 @@ void LMGraphicCategoryCell::collectionViewDidSelectItem(ui::CollectionView&, ui:
     auto& asset = *itemList->assets[path.item];
     if (auto target = delegate.lock())
         target->onSelectGraphic(asset.url.absoluteString(), asset.isColored);
-    shell::logStickerSource("lumetto", categoryInfo ? std::optional(categoryInfo->name) : std::nullopt);
+    shell::logStickerSource("lumetto", assetCategory ? std::optional(assetCategory->name) : std::nullopt);
 }

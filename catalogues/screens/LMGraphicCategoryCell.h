@@ -1,15 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "controls/online/LMOnlineListCell.h"
-#include "shell/LMAssetCategory.h"
+#include "controls/online/LMAssetCategoryListCell.h"
 #include "shell/LMGraphicCategoryCellDelegate.h"
 
 // A table row of one category of the maker's stickers and graphics ("lmGraphicCategoryCell"): its name, "See
 // all" and a strip of at most 20 of its items. Main thread only.
-class LMGraphicCategoryCell final : public LMOnlineListCell {
+class LMGraphicCategoryCell final : public LMAssetCategoryListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmGraphicCategoryCell";
     static constexpr size_t kMaxItemCount = 20;
@@ -17,18 +13,12 @@ public:
     static Ref<LMGraphicCategoryCell> create();
     LMGraphicCategoryCell();
 
-    Ref<ui::Label>& lblCategory { lblTitle };
-    std::optional<shell::LMAssetCategory> categoryInfo;
-    std::optional<shell::LMAssetList> itemList;
-    size_t itemCount { 0 };
     WeakRef<shell::LMGraphicCategoryCellDelegate> delegate;
     // Keeps a delegate that acts for a screen which cannot be one itself (the home of a lower module).
     Ref<shell::LMGraphicCategoryCellDelegate> ownedDelegate;
 
-    void configure(const shell::LMAssetCategory&);
     void onSeeAll() override;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     std::optional<gfx::Size> collectionViewSizeForItem(
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;

@@ -5,7 +5,6 @@
 #include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -13,9 +12,8 @@
 #include "shell/AnalyticsEvents.h"
 
 LMBackgroundCategoryCell::LMBackgroundCategoryCell()
-    : LMOnlineListCell("")
+    : LMAssetCategoryListCell(kMaxItemCount)
 {
-    lblTitle->setAccessibilityIdentifier("lblCategory");
     itemCollectionView->registerClass<LMWebPhotoCell>(kItemReuseIdentifier);
 }
 
@@ -27,15 +25,6 @@ Ref<LMBackgroundCategoryCell> LMBackgroundCategoryCell::create()
 Ref<LMImageListBaseVC> LMBackgroundCategoryCell::host() const
 {
     return std::dynamic_pointer_cast<LMImageListBaseVC>(delegate.lock());
-}
-
-void LMBackgroundCategoryCell::configure(const shell::LMAssetCategory& category)
-{
-    assetCategory = category;
-    lblTitle->setText(category.name);
-    itemList = category.assetList;
-    itemCount = std::min(category.assetList.assets.size(), kMaxItemCount);
-    itemCollectionView->reloadData();
 }
 
 void LMBackgroundCategoryCell::onSeeAll()
@@ -52,11 +41,6 @@ void LMBackgroundCategoryCell::onSeeAll()
     grid->isFromStartPage = screen ? screen->isFromStartPage : holder->backgroundCategoryIsFromStartPage();
     grid->backgroundCategory = assetCategory;
     navigation->pushViewController(grid, true);
-}
-
-size_t LMBackgroundCategoryCell::numberOfItems(ui::CollectionView&, size_t)
-{
-    return itemCount;
 }
 
 Ref<ui::CollectionViewCell> LMBackgroundCategoryCell::cellForItem(ui::CollectionView& strip, ui::IndexPath path)

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include "controls/ChooserRowDelegates.h"
-#include "controls/online/LMOnlineListCell.h"
-#include "shell/LMAssetCategory.h"
+#include "controls/online/LMAssetCategoryListCell.h"
 
 class LMImageListBaseVC;
 namespace ui {
@@ -14,7 +11,7 @@ class NavigationController;
 // A table row of one featured background category: its name, at most 15 thumbnails and "See all" to the
 // category's grid. Sizes learned from loaded thumbnails are written into the shared asset records. Main
 // thread only.
-class LMBackgroundCategoryCell final : public LMOnlineListCell {
+class LMBackgroundCategoryCell final : public LMAssetCategoryListCell {
 public:
     static constexpr const char* kReuseIdentifier = "LMBackgroundCategoryCell";
     static constexpr const char* kItemReuseIdentifier = "itemCell";
@@ -23,16 +20,10 @@ public:
     static Ref<LMBackgroundCategoryCell> create();
     LMBackgroundCategoryCell();
 
-    Ref<ui::Label>& lblCategory { lblTitle };
-    std::optional<shell::LMAssetCategory> assetCategory;
-    std::optional<shell::LMAssetList> itemList;
-    size_t itemCount { 0 };
     WeakRef<LMBackgroundCategoryCellDelegate> delegate;
 
-    void configure(const shell::LMAssetCategory&);
     void onSeeAll() override;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     std::optional<gfx::Size> collectionViewSizeForItem(
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;

@@ -9,7 +9,7 @@
 #include "shell/AppData.h"
 
 LMFeaturedGifListCell::LMFeaturedGifListCell()
-    : LMGifListCell("Featured GIFs")
+    : LMGifItemListCell("Featured GIFs")
 {
 }
 

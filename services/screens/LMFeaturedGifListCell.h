@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "controls/ChooserRowDelegates.h"
 #include "services/screens/LMGifListCell.h"
 #include "shell/LMGifAsset.h"
@@ -9,7 +7,7 @@
 // The row of the app's featured GIFs ("lmFeaturedGifListCell"); "See all" opens the first service's picker
 // with them. A tapped GIF opens the editor with it as a graphic from the start page, else goes to the
 // delegate as GIF bytes. Main thread only.
-class LMFeaturedGifListCell final : public LMGifListCell {
+class LMFeaturedGifListCell final : public LMGifItemListCell<shell::LMGifAsset> {
 public:
     static constexpr const char* kReuseIdentifier = "lmFeaturedGifListCell";
 
@@ -18,13 +16,11 @@ public:
     LMFeaturedGifListCell();
 
     WeakRef<LMFeaturedGifListCellDelegate> delegate;
-    std::vector<Ref<shell::LMGifAsset>> gifList;
 
     void loadItems() override;
     void onSeeAll() override;
 
 protected:
-    size_t gifCount() const override { return gifList.size(); }
     gfx::Size gifSize(size_t index) const override;
     void configureItem(LMGifItemCell&, size_t index) override;
     void selectGIF(size_t index) override;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/online/LMOnlineListCell.h"
 #include "services/screens/LMSelectGIFDelegate.h"
@@ -40,4 +41,15 @@ protected:
     void fetchGIFData(const std::optional<base::Url>&);
     // The picker opened from the row's context, handing its picks back to the row.
     void configurePicker(LMGifPickerBaseVC&);
+};
+
+// A row over its own list of GIF items.
+template<typename Item> class LMGifItemListCell : public LMGifListCell {
+public:
+    std::vector<Ref<Item>> gifList;
+
+protected:
+    using LMGifListCell::LMGifListCell;
+
+    size_t gifCount() const final { return gifList.size(); }
 };

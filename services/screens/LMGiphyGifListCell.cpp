@@ -9,7 +9,7 @@
 #include "shell/AppData.h"
 
 LMGiphyGifListCell::LMGiphyGifListCell()
-    : LMGifListCell("Trending Stickers")
+    : LMGifItemListCell("Trending Stickers")
 {
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "services/screens/LMGifListCell.h"
 
 namespace services {
@@ -11,7 +9,7 @@ class LMGiphyObject;
 // The row of the first GIF service's trending stickers ("lmGiphyGifListCell"), listed only from the start
 // page: a tapped sticker opens the editor with it as a graphic; "See all" opens the first service's picker.
 // Main thread only.
-class LMGiphyGifListCell final : public LMGifListCell {
+class LMGiphyGifListCell final : public LMGifItemListCell<services::LMGiphyObject> {
 public:
     static constexpr const char* kReuseIdentifier = "lmGiphyGifListCell";
 
@@ -19,13 +17,10 @@ public:
     static Ref<LMGiphyGifListCell> create();
     LMGiphyGifListCell();
 
-    std::vector<Ref<services::LMGiphyObject>> gifList;
-
     void loadItems() override;
     void onSeeAll() override;
 
 protected:
-    size_t gifCount() const override { return gifList.size(); }
     gfx::Size gifSize(size_t index) const override;
     void configureItem(LMGifItemCell&, size_t index) override;
     void selectGIF(size_t index) override;

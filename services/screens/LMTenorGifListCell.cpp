@@ -12,7 +12,7 @@
 #include "shell/AppData.h"
 
 LMTenorGifListCell::LMTenorGifListCell()
-    : LMGifListCell("Trending GIFs")
+    : LMGifItemListCell("Trending GIFs")
 {
 }
 

@@ -12,7 +12,7 @@ class LMTenorObject;
 // The row of the second GIF service's trending GIFs ("lmTenorGifListCell"); "See all" opens its picker. From
 // the start page a tapped GIF opens the editor (or, in meme mode, the meme style list) as its MP4; elsewhere
 // it goes to the delegate as GIF bytes. Main thread only.
-class LMTenorGifListCell final : public LMGifListCell {
+class LMTenorGifListCell final : public LMGifItemListCell<services::LMTenorObject> {
 public:
     static constexpr const char* kReuseIdentifier = "lmTenorGifListCell";
 
@@ -21,13 +21,11 @@ public:
     LMTenorGifListCell();
 
     WeakRef<LMTenorGifListCellDelegate> delegate;
-    std::vector<Ref<services::LMTenorObject>> gifList;
 
     void loadItems() override;
     void onSeeAll() override;
 
 protected:
-    size_t gifCount() const override { return gifList.size(); }
     gfx::Size gifSize(size_t index) const override;
     void configureItem(LMGifItemCell&, size_t index) override;
     void selectGIF(size_t index) override;
