@@ -52,6 +52,27 @@ Ref<ui::Label> makeCaption(std::string identifier)
     return label;
 }
 
+struct CaptionSpec {
+    const char* identifier;
+    std::string_view fontName;
+    double fontSize;
+};
+
+// A box of two captions, one over the other, each made as the nib makes them.
+Ref<ui::View> makeCaptionBox(const char* identifier, Ref<ui::Label>& first, const CaptionSpec& firstSpec,
+    Ref<ui::Label>& second, const CaptionSpec& secondSpec)
+{
+    auto box = ui::View::create({ 0, 0, 10, 10 });
+    box->setAccessibilityIdentifier(identifier);
+    first = makeCaption(firstSpec.identifier);
+    first->setFont(namedFont(firstSpec.fontName, firstSpec.fontSize));
+    second = makeCaption(secondSpec.identifier);
+    second->setFont(namedFont(secondSpec.fontName, secondSpec.fontSize));
+    box->addSubview(first);
+    box->addSubview(second);
+    return box;
+}
+
 // The single tap waits for the double tap to fail, and by then the canvas's own tap (which deselects) has
 // been recognised: recognising together keeps the caption's tap from being prevented by it.
 class CaptionTapDelegate final : public ui::GestureRecognizerDelegate {
@@ -147,25 +168,15 @@ void LMMemeCaptions::buildMemeOutlets()
     m_lblMemeWhiteModeTop->setFont(namedFont("Arial-BoldMT", 22));
     container.addSubview(m_lblMemeWhiteModeTop);
 
-    m_viewMemeBlackModeText = ui::View::create({ 0, 0, 10, 10 });
-    m_viewMemeBlackModeText->setAccessibilityIdentifier("viewMemeBlackModeText");
-    m_lblMemeBlackModeTop = makeCaption("lblMemeBlackModeTop");
-    m_lblMemeBlackModeTop->setFont(namedFont("Times New Roman", 26));
-    m_lblMemeBlackModeBottom = makeCaption("lblMemeBlackModeBottom");
-    m_lblMemeBlackModeBottom->setFont(namedFont("Arial", 18));
-    m_viewMemeBlackModeText->addSubview(m_lblMemeBlackModeTop);
-    m_viewMemeBlackModeText->addSubview(m_lblMemeBlackModeBottom);
+    m_viewMemeBlackModeText = makeCaptionBox("viewMemeBlackModeText", m_lblMemeBlackModeTop,
+        { "lblMemeBlackModeTop", "Times New Roman", 26 }, m_lblMemeBlackModeBottom,
+        { "lblMemeBlackModeBottom", "Arial", 18 });
     container.addSubview(m_viewMemeBlackModeText);
 
-    m_viewMemeQuote = ui::View::create({ 0, 0, 10, 10 });
-    m_viewMemeQuote->setAccessibilityIdentifier("viewMemeQuote");
+    m_viewMemeQuote = makeCaptionBox("viewMemeQuote", m_lblMemeTextQuoteCaption,
+        { "lblMemeTextQuoteCaption", "Times New Roman", 20 }, m_lblMemeTextQuoteAuthor,
+        { "lblMemeTextQuoteAuthor", "Arial", 14 });
     m_viewMemeQuote->setBackgroundColor(gfx::Color::black());
-    m_lblMemeTextQuoteCaption = makeCaption("lblMemeTextQuoteCaption");
-    m_lblMemeTextQuoteCaption->setFont(namedFont("Times New Roman", 20));
-    m_lblMemeTextQuoteAuthor = makeCaption("lblMemeTextQuoteAuthor");
-    m_lblMemeTextQuoteAuthor->setFont(namedFont("Arial", 14));
-    m_viewMemeQuote->addSubview(m_lblMemeTextQuoteCaption);
-    m_viewMemeQuote->addSubview(m_lblMemeTextQuoteAuthor);
     container.addSubview(m_viewMemeQuote);
 
     m_lblMemeTBModeTop = makeCaption("lblMemeTBModeTop");

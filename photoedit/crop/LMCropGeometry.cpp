@@ -302,6 +302,25 @@ std::optional<Recentre> recentre(gfx::Rect c, gfx::Rect b, gfx::Point o)
     return result;
 }
 
+// Sets one side of the box from the other and the ratio (side : other), keeping it centred
+// over the offset; when the side overflows the container both sides shrink to fit, and the
+// caller must reset the zoom.
+static bool fitSideToRatio(double& side, double& other, double& origin, double& offset, double containerOrigin,
+    double containerSide, double sideRatio, double otherRatio)
+{
+    double newSide = floorPoint(other * sideRatio / otherRatio);
+    double delta = side - newSide;
+    side = newSide;
+    offset += delta / 2;
+    if (delta < kEpsilon)
+        origin = containerOrigin;
+    if (newSide <= containerSide)
+        return false;
+    other = other * containerSide / newSide;
+    side = containerSide;
+    return true;
+}
+
 AspectChange aspectRatioChange(gfx::Size ratio, gfx::Size imageSize, gfx::Rect b, gfx::Rect c, gfx::Point o)
 {
     double w = ratio.width;
@@ -312,31 +331,11 @@ AspectChange aspectRatioChange(gfx::Size ratio, gfx::Size imageSize, gfx::Rect b
     }
     bool portrait = (int(w) == 1 && int(h) == 1) ? imageSize.width > imageSize.height : w < h;
     AspectChange change;
-    if (portrait) {
-        double newWidth = floorPoint(b.size.height * w / h);
-        double delta = b.size.width - newWidth;
-        b.size.width = newWidth;
-        o.x += delta / 2;
-        if (delta < kEpsilon)
-            b.origin.x = c.origin.x;
-        if (newWidth > c.size.width) {
-            b.size.height = b.size.height * c.size.width / newWidth;
-            b.size.width = c.size.width;
-            change.resetZoom = true;
-        }
-    } else {
-        double newHeight = floorPoint(b.size.width * h / w);
-        double delta = b.size.height - newHeight;
-        b.size.height = newHeight;
-        o.y += delta / 2;
-        if (delta < kEpsilon)
-            b.origin.y = c.origin.y;
-        if (newHeight > c.size.height) {
-            b.size.width = b.size.width * c.size.height / newHeight;
-            b.size.height = c.size.height;
-            change.resetZoom = true;
-        }
-    }
+    if (portrait)
+        change.resetZoom = fitSideToRatio(b.size.width, b.size.height, b.origin.x, o.x, c.origin.x, c.size.width, w, h);
+    else
+        change.resetZoom
+            = fitSideToRatio(b.size.height, b.size.width, b.origin.y, o.y, c.origin.y, c.size.height, h, w);
     change.box = b;
     change.offset = o;
     return change;
