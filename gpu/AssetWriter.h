@@ -11,6 +11,7 @@
 
 #include "gpu/Forward.h"
 #include "gpu/MediaTime.h"
+#include "platform/av/AssetWriterStatus.h"
 #include "platform/base/Ref.h"
 
 namespace gpu {
@@ -28,13 +29,7 @@ struct PixelBuffer {
 // makes a new writer through an AssetWriterFactory.
 class AssetWriter {
 public:
-    enum class Status {
-        Unknown,
-        Writing,
-        Completed,
-        Failed,
-        Cancelled,
-    };
+    using Status = av::AssetWriterStatus;
     using OutputSettings = std::map<std::string, std::variant<std::int64_t, double, std::string>>;
     static constexpr const char* kVideoWidthKey = "width";
     static constexpr const char* kVideoHeightKey = "height";

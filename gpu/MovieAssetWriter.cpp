@@ -92,19 +92,7 @@ bool MovieAssetWriter::startWriting()
 
 AssetWriter::Status MovieAssetWriter::status() const
 {
-    switch (m_writer->status()) {
-    case av::AssetWriter::Status::Unknown:
-        return Status::Unknown;
-    case av::AssetWriter::Status::Writing:
-        return Status::Writing;
-    case av::AssetWriter::Status::Completed:
-        return Status::Completed;
-    case av::AssetWriter::Status::Failed:
-        return Status::Failed;
-    case av::AssetWriter::Status::Cancelled:
-        return Status::Cancelled;
-    }
-    return Status::Unknown;
+    return m_writer->status();
 }
 
 void MovieAssetWriter::startSession(MediaTime sourceTime)

@@ -20,13 +20,8 @@ namespace {
     // Runs body(x, y) -> premultiplied colour over the region.
     template<typename Body> void forEachTexelPremultiplied(const KernelArgs& args, GridRegion region, Body body)
     {
-        Texture& out = args.output();
-        Layout outLayout = layoutOf(out);
-        for (uint32_t y = region.y0; y < region.y1; ++y) {
-            uint8_t* dst = out.row(y);
-            for (uint32_t x = region.x0; x < region.x1; ++x)
-                storePremultiplied(dst + size_t(x) * 4, body(float(x) + 0.5f, float(y) + 0.5f), outLayout);
-        }
+        storeEachTexel<storePremultiplied>(
+            args, region, [&](uint32_t x, uint32_t y) { return body(float(x) + 0.5f, float(y) + 0.5f); });
     }
 
     // The disc a distortion acts on, in pixels: `center` (buffer 0) as fractions of the picture and `radius`

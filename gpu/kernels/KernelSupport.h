@@ -172,6 +172,19 @@ enum class Edge {
 // transparent texels do not bleed into their neighbours.
 Rgba samplePremultiplied(const Texture&, float x, float y, Edge, Layout);
 
+// Stores body(x, y) -> Rgba for every texel of the region into output 0, through Store (storeStraight or
+// storePremultiplied). A template argument, so the store inlines into the row loop.
+template<auto Store, typename Body> void storeEachTexel(const KernelArgs& args, GridRegion region, Body body)
+{
+    Texture& out = args.output();
+    Layout outLayout = layoutOf(out);
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        uint8_t* dst = out.row(y);
+        for (uint32_t x = region.x0; x < region.x1; ++x)
+            Store(dst + size_t(x) * 4, body(x, y), outLayout);
+    }
+}
+
 // Runs shade(Rgba straight, x, y) -> Rgba straight over the region, one texel at a time: the reference
 // form of a one-input colour kernel (input 1, output 0).
 template<typename Shade> void runPointwiseReference(const KernelArgs& args, GridRegion region, Shade shade)

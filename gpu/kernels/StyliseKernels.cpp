@@ -21,13 +21,7 @@ namespace {
     // Runs body(x, y) -> Rgba straight over the region and stores the results.
     template<typename Body> void forEachTexel(const KernelArgs& args, GridRegion region, Body body)
     {
-        Texture& out = args.output();
-        Layout outLayout = layoutOf(out);
-        for (uint32_t y = region.y0; y < region.y1; ++y) {
-            uint8_t* dst = out.row(y);
-            for (uint32_t x = region.x0; x < region.x1; ++x)
-                storeStraight(dst + size_t(x) * 4, body(long(x), long(y)), outLayout);
-        }
+        storeEachTexel<storeStraight>(args, region, [&](uint32_t x, uint32_t y) { return body(long(x), long(y)); });
     }
 
     float luminanceAt(const Texture& texture, long x, long y, Layout layout)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/av/AssetWriterStatus.h"
 #include "platform/av/AudioSettings.h"
 #include "platform/av/Time.h"
 #include "platform/av/VideoFrame.h"
@@ -27,13 +28,7 @@ class AssetWriterInput;
 // video and audio may be appended from different threads.
 class AssetWriter : public std::enable_shared_from_this<AssetWriter> {
 public:
-    enum class Status {
-        Unknown,
-        Writing,
-        Completed,
-        Failed,
-        Cancelled,
-    };
+    using Status = AssetWriterStatus;
 
     // Fails when a file is already at the path or its folder is missing.
     static base::Expected<Ref<AssetWriter>> create(const std::filesystem::path& outputUrl);
