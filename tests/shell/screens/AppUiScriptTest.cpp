@@ -56,6 +56,100 @@ gfx::Pixel pixelOf(const gfx::Image& image, int x, int y)
     return gfx::Pixel { p[0], p[1], p[2], p[3] };
 }
 
+void ScriptedApp::openApp(const std::string& folder)
+{
+    window = ui::Window::create();
+    window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+    const char* screenshots = std::getenv("VANTOR_SCREENSHOTS");
+    shots = std::filesystem::path(screenshots ? screenshots : (home.path() / "screens").string()) / folder;
+    std::filesystem::create_directories(shots);
+    runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+    std::filesystem::create_directories(base::Paths::photos());
+}
+
+void ScriptedApp::closeApp()
+{
+    runner.reset();
+    host.reset();
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+}
+
+void ScriptedApp::run(const std::string& script, const char* name)
+{
+    auto result = runner->run(script, name);
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+}
+
+std::string ScriptedApp::at(gfx::Point point)
+{
+    return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+}
+
+void ScriptedApp::pause(double seconds)
+{
+    host->advance(seconds);
+    host->settle();
+}
+
+void ScriptedApp::waitFor(const std::function<bool()>& done, double seconds)
+{
+    EXPECT_TRUE(loop.runUntil(done, seconds));
+    // The host's step waits for the requests still on their way (the thumbnails) before the clock moves.
+    pause(0.5);
+}
+
+std::vector<std::filesystem::path> ScriptedApp::savedFiles(const std::set<std::string>& extensions) const
+{
+    std::vector<std::filesystem::path> files;
+    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos())) {
+        if (extensions.count(entry.path().extension().string()) && !inputs.count(entry.path()))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void ScriptedApp::waitForSaved(size_t count)
+{
+    ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".png", ".gif", ".mp4" }).size() >= count; }, 60));
+    pause(0.5);
+}
+
+ui::NavigationController* ScriptedApp::homeNavigation() const
+{
+    auto* table = host->findView("#tblHome");
+    auto* screen = table ? controls::UIViewExtensions::parentViewController(*table) : nullptr;
+    return screen ? screen->navigationController() : nullptr;
+}
+
+services::WebServiceEnvironment ScriptedApp::environmentWith(bool online, cloud::RemoteConfig* config)
+{
+    services::WebServiceEnvironment environment;
+    reachability.setForcedStatus(online);
+    environment.reachability = &reachability;
+    environment.remoteConfig = config;
+    return environment;
+}
+
+KeptCategoryLists::KeptCategoryLists()
+    : m_backgrounds(shell::AppData::shared().backgroundCategoryList())
+    , m_graphics(shell::AppData::shared().graphicCategoryList())
+{
+}
+
+KeptCategoryLists::~KeptCategoryLists()
+{
+    auto& app = shell::AppData::shared();
+    app.setCategoryList(shell::AppData::CategoryListField::Background, m_backgrounds);
+    app.setCategoryList(shell::AppData::CategoryListField::Graphic, m_graphics);
+}
+
 AppUiScriptTest::AppUiScriptTest()
 {
     bool pad = std::string(GetParam()) == "ipad";
@@ -77,18 +171,9 @@ AppUiScriptTest::AppUiScriptTest()
     registerCutoutScreens();
     shell::screens::registerShellScenes();
 
-    window = ui::Window::create();
-    window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
     // The fake service answers in real time: a script's waits take its answers in, however slow the machine.
     requestsInFlight = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
-    host->settle();
-    const char* folder = std::getenv("VANTOR_SCREENSHOTS");
-    shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / GetParam();
-    std::filesystem::create_directories(shots);
-    runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-    std::filesystem::create_directories(base::Paths::photos());
+    openApp(GetParam());
     for (auto* key : { shell::screens::SavePopups::kFeedbackShown, shell::screens::SavePopups::kShareShown,
              shell::screens::SavePopups::kRateShown })
         base::UserDefaults::standard()->set(key, false);
@@ -97,23 +182,12 @@ AppUiScriptTest::AppUiScriptTest()
 AppUiScriptTest::~AppUiScriptTest()
 {
     installedEnvironment.reset();
-    runner.reset();
-    host.reset();
-    window->setRootViewController(nullptr);
-    window = nullptr;
-    ui::Application::shared().reset();
-    loop.advance(1.0);
+    closeApp();
     editorHooks.clear();
     ui::Storyboard::removeAll();
     projectStores.clear();
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     shell::AppData::shared().iphoneFlag = true;
-}
-
-void AppUiScriptTest::run(const std::string& script, const char* name)
-{
-    auto result = runner->run(script, name);
-    ASSERT_TRUE(result.hasValue()) << result.error().toString();
 }
 
 LMGraphicCategoryListVC* AppUiScriptTest::shownStickerCatalogue() const
@@ -138,15 +212,7 @@ LMGraphicCategoryCell* AppUiScriptTest::stickerCategoryRow(LMGraphicCategoryList
 
 void AppUiScriptTest::installReachability(bool online)
 {
-    services::WebServiceEnvironment environment;
-    reachability.setForcedStatus(online);
-    environment.reachability = &reachability;
-    installedEnvironment = services::WebServiceEnvironment::install(environment);
-}
-
-std::string AppUiScriptTest::at(gfx::Point point)
-{
-    return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+    installedEnvironment = services::WebServiceEnvironment::install(environmentWith(online));
 }
 
 std::string AppUiScriptTest::colourSwatch() const
@@ -166,24 +232,6 @@ gfx::Point AppUiScriptTest::itemCentre(ui::CollectionView& strip, size_t item)
     if (!cell)
         return {};
     return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
-}
-
-std::vector<std::filesystem::path> AppUiScriptTest::savedFiles(const std::set<std::string>& extensions) const
-{
-    std::vector<std::filesystem::path> files;
-    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos())) {
-        if (extensions.count(entry.path().extension().string()) && !inputs.count(entry.path()))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-void AppUiScriptTest::waitForSaved(size_t count)
-{
-    ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".png", ".gif", ".mp4" }).size() >= count; }, 60));
-    host->advance(0.5);
-    host->settle();
 }
 
 std::filesystem::path AppUiScriptTest::onlySaved(const std::string& extension) const
@@ -229,13 +277,6 @@ Ref<gfx::Image> AppUiScriptTest::shareAndSavePicture(const char* name, const std
     run(testing_support::roads::shareThenSave("#btnSaveImage", screenshot), name);
     waitForSaved(1);
     return onlySavedPicture();
-}
-
-ui::NavigationController* AppUiScriptTest::homeNavigation() const
-{
-    auto* table = host->findView("#tblHome");
-    auto* screen = table ? controls::UIViewExtensions::parentViewController(*table) : nullptr;
-    return screen ? screen->navigationController() : nullptr;
 }
 
 std::filesystem::path AppUiScriptTest::addPhoto(const std::string& name, int width, int height)
@@ -302,12 +343,10 @@ void OnlineAppUiScriptTest::configure(const base::Json& values)
     remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
 }
 
-void OnlineAppUiScriptTest::waitFor(const std::function<bool()>& done, double seconds)
+services::WebServiceEnvironment OnlineAppUiScriptTest::onlineEnvironment(const base::Json& values)
 {
-    EXPECT_TRUE(loop.runUntil(done, seconds));
-    // The host's step waits for the requests still on their way (the thumbnails) before the clock moves.
-    host->advance(0.5);
-    host->settle();
+    configure(values);
+    return environmentWith(true, remoteConfig.get());
 }
 
 } // namespace shell_ui_script_test

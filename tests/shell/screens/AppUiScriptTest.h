@@ -26,6 +26,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "services/WebServiceEnvironment.h"
+#include "shell/LMAssetCategory.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
@@ -38,26 +39,67 @@ namespace shell_ui_script_test {
 
 gfx::Pixel pixelOf(const gfx::Image&, int x, int y);
 
+// The app's main window as the storyboard opens it, on a headless host under the manual main loop, driven by
+// UI scripts whose screenshots go to $VANTOR_SCREENSHOTS/<folder> when set (to look at them), else into the
+// test home. A fixture registers its screens, opens the app and closes it in its own destructor, before the
+// members it added go.
+class ScriptedApp : protected testing_support::ManualMainLoop {
+protected:
+    void openApp(const std::string& folder);
+    void closeApp();
+
+    void run(const std::string& script, const char* name);
+    static std::string at(gfx::Point);
+    // Moves the clock and settles the screen.
+    void pause(double seconds);
+    // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
+    void waitFor(const std::function<bool()>& done, double seconds = 10);
+    // The files of those extensions in the photo library, but for the inputs a test put there.
+    std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const;
+    // Waits (real time) for the photo library's queue.
+    void waitForSaved(size_t count);
+    // The navigation stack the start page lies on.
+    ui::NavigationController* homeNavigation() const;
+    // The web clients' environment with the reachability, online or not, and the remote configuration when
+    // there is one; a test adds what else it needs before it installs it.
+    services::WebServiceEnvironment environmentWith(bool online, cloud::RemoteConfig* config = nullptr);
+
+    testing_support::TempHome home;
+    Ref<ui::Window> window;
+    std::unique_ptr<host::HeadlessHost> host;
+    std::unique_ptr<host::UiScriptRunner> runner;
+    std::filesystem::path shots;
+    std::set<std::filesystem::path> inputs;
+    net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
+};
+
+// The fake service's categories would stand in for the bundle's in the tests after one that loads them: the
+// lists as they were when this was made come back when it goes.
+class KeptCategoryLists {
+public:
+    KeptCategoryLists();
+    ~KeptCategoryLists();
+
+private:
+    std::vector<shell::LMAssetCategory> m_backgrounds;
+    std::vector<shell::LMAssetCategory> m_graphics;
+};
+
 // The whole app on a phone or a pad (the parameter, "iphone" or "ipad") as the program registers it, driven by
-// UI scripts from its start page. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set (to look at them),
-// else into the test home.
-class AppUiScriptTest : public testing::TestWithParam<const char*>, protected testing_support::ManualMainLoop {
+// UI scripts from its start page, with screenshots in the folder of the parameter's name.
+class AppUiScriptTest : public testing::TestWithParam<const char*>, protected ScriptedApp {
 protected:
     AppUiScriptTest();
     ~AppUiScriptTest() override;
 
-    void run(const std::string& script, const char* name);
     // The script lines that open the start page's blank canvas in the square design and confirm its settings,
     // which leaves the editing screen open; a script goes on from there.
     static std::string blankSquareCanvas() { return testing_support::roads::blankSquareCanvas(); }
-    static std::string at(gfx::Point);
     // A swatch of the colour panel on screen (the tenth of its first row), for a tap.
     std::string colourSwatch() const;
     // The centre of a strip's cell, in window coordinates.
     static gfx::Point itemCentre(ui::CollectionView& strip, size_t item);
-    std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const;
-    // Waits (real time) for the photo library's queue.
-    void waitForSaved(size_t count);
     // The one file with that extension saved to the photo library; a failure and an empty path when there is
     // not exactly one.
     std::filesystem::path onlySaved(const std::string& extension) const;
@@ -70,8 +112,6 @@ protected:
     // Shares the open canvas and saves it as a PNG (with a screenshot of the save screen when named): the one
     // picture saved, or a failure.
     Ref<gfx::Image> shareAndSavePicture(const char* name, const std::string& screenshot = {});
-    // The navigation stack the start page lies on.
-    ui::NavigationController* homeNavigation() const;
     // A picture with a stripe, so a turn shows.
     std::filesystem::path addPhoto(const std::string& name, int width, int height);
     // A clip of 320 by 240 at ten frames a second in the photo library.
@@ -97,17 +137,9 @@ protected:
     // The web clients' environment with a reachability alone, online or not: no service is configured.
     void installReachability(bool online);
 
-    testing_support::TempHome home;
     base::HookRegistrations projectStores;
     base::HookRegistrations editorHooks;
-    Ref<ui::Window> window;
-    std::unique_ptr<host::HeadlessHost> host;
-    std::unique_ptr<host::UiScriptRunner> runner;
     host::HeadlessOtherWorkRegistration requestsInFlight;
-    std::filesystem::path shots;
-    std::set<std::filesystem::path> inputs;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
 // The app with the photo chooser between the start page's photo tools and the library picker.
@@ -123,8 +155,9 @@ protected:
 
     // Writes the remote configuration of these values; the environment a test installs reads it.
     void configure(const base::Json& values);
-    // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
-    void waitFor(const std::function<bool()>& done, double seconds = 10);
+    // The configuration of these values written, and the environment that reads it, online; a test adds what
+    // else it needs before it installs it.
+    services::WebServiceEnvironment onlineEnvironment(const base::Json& values);
 
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;

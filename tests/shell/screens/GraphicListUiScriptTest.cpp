@@ -63,26 +63,14 @@ protected:
         auto base = service.baseUrl();
         base::Json values { { "api_base_url", base + "/" }, { "giphy_api_key", "giphy-key" },
             { "giphy_api_host", base }, { "bing_search_api_key", "bing-key" }, { "bing_search_endpoint", base } };
-        configure(values);
-        reachability.setForcedStatus(true);
-        services::WebServiceEnvironment environment;
-        environment.remoteConfig = remoteConfig.get();
-        environment.reachability = &reachability;
+        auto environment = onlineEnvironment(values);
         environment.timeoutSeconds = 5;
         installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
-    ~GraphicListUiScriptTest() override
-    {
-        LMGraphicListVC::emojiGraphicCache().clear();
-        // The fake service's categories would stand in for the bundle's in the tests after this one.
-        auto& app = shell::AppData::shared();
-        app.setCategoryList(shell::AppData::CategoryListField::Background, backgroundsBefore);
-        app.setCategoryList(shell::AppData::CategoryListField::Graphic, graphicsBefore);
-    }
+    ~GraphicListUiScriptTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
 
-    std::vector<shell::LMAssetCategory> backgroundsBefore = shell::AppData::shared().backgroundCategoryList();
-    std::vector<shell::LMAssetCategory> graphicsBefore = shell::AppData::shared().graphicCategoryList();
+    shell_ui_script_test::KeptCategoryLists categoryLists;
 
     // A new start page of the edition, over the fake service.
     void restartAs(shell::LM_APP_TARGET edition)

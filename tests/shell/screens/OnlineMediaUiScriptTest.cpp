@@ -63,6 +63,7 @@
 #include "shell/screens/ShellScenes.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/services/GifServicesReset.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/ProjectStores.h"
@@ -133,7 +134,7 @@ private:
     Ref<ui::TableView> m_table;
 };
 
-class OnlineMediaUiScriptTest : public testing::Test, protected testing_support::ManualMainLoop {
+class OnlineMediaUiScriptTest : public testing::Test, protected shell_ui_script_test::ScriptedApp {
 protected:
     OnlineMediaUiScriptTest()
     {
@@ -159,28 +160,13 @@ protected:
         for (auto* key : { shell::screens::SavePopups::kFeedbackShown, shell::screens::SavePopups::kShareShown,
                  shell::screens::SavePopups::kRateShown })
             base::UserDefaults::standard()->set(key, true);
-
-        window = ui::Window::create();
-        window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
-        window->makeKeyAndVisible();
-        host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-        host->settle();
-        const char* folder = std::getenv("VANTOR_SCREENSHOTS");
-        shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / "online";
-        std::filesystem::create_directories(shots);
-        runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-        std::filesystem::create_directories(base::Paths::photos());
+        openApp("online");
     }
 
     ~OnlineMediaUiScriptTest() override
     {
         service.releaseHeldRequests();
-        runner.reset();
-        host.reset();
-        window->setRootViewController(nullptr);
-        window = nullptr;
-        ui::Application::shared().reset();
-        loop.advance(1.0);
+        closeApp();
         editorHooks.clear();
         ui::Storyboard::removeAll();
         controls::LMHomeRowRegistry::reset();
@@ -189,14 +175,7 @@ protected:
         services_testing::resetGifServices();
         FeaturedGifs::reset();
         projectStores.clear();
-        // The fake service's categories would stand in for the bundle's in the tests after this one.
-        auto& app = shell::AppData::shared();
-        app.setCategoryList(shell::AppData::CategoryListField::Background, backgroundsBefore);
-        app.setCategoryList(shell::AppData::CategoryListField::Graphic, graphicsBefore);
     }
-
-    std::vector<shell::LMAssetCategory> backgroundsBefore = shell::AppData::shared().backgroundCategoryList();
-    std::vector<shell::LMAssetCategory> graphicsBefore = shell::AppData::shared().graphicCategoryList();
 
     // The ready web API with pictures worth looking at: a bundled animated GIF, a real clip and coloured
     // thumbnails; every service host of the configuration is the fake's.
@@ -219,36 +198,7 @@ protected:
             { "giphy_api_host", host }, { "tenor_api_key", "tenor-key" }, { "tenor_api_host", host },
             { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", host } };
         remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
-        services::WebServiceEnvironment environment;
-        environment.remoteConfig = remoteConfig.get();
-        reachability.setForcedStatus(true);
-        environment.reachability = &reachability;
-        installedEnvironment = services::WebServiceEnvironment::install(environment);
-    }
-
-    void run(const std::string& script, const char* name)
-    {
-        auto result = runner->run(script, name);
-        ASSERT_TRUE(result.hasValue()) << result.error().toString();
-    }
-
-    // Lets the fake service's answers arrive, then settles the screen: the host's step waits for the requests
-    // still on their way (the thumbnails) before the clock moves.
-    void waitFor(const std::function<bool()>& done, double seconds = 10)
-    {
-        EXPECT_TRUE(loop.runUntil(done, seconds));
-        pause(0.5);
-    }
-
-    void pause(double seconds)
-    {
-        host->advance(seconds);
-        host->settle();
-    }
-
-    static std::string at(gfx::Point point)
-    {
-        return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+        installedEnvironment = services::WebServiceEnvironment::install(environmentWith(true, remoteConfig.get()));
     }
 
     // The centre of a view of that identifier inside the first visible view of the class.
@@ -281,40 +231,12 @@ protected:
         for (auto& child : view->subviews())
             collect(child.get(), found);
     }
-    // The navigation stack the home lies on.
-    ui::NavigationController* homeNavigation()
-    {
-        auto* table = host->findView("#tblHome");
-        auto* screen = table ? controls::UIViewExtensions::parentViewController(*table) : nullptr;
-        return screen ? screen->navigationController() : nullptr;
-    }
-    std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const
-    {
-        std::vector<std::filesystem::path> files;
-        for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos())) {
-            if (extensions.count(entry.path().extension().string()))
-                files.push_back(entry.path());
-        }
-        return files;
-    }
-    void waitForSaved(size_t count)
-    {
-        ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".gif", ".mp4", ".png" }).size() >= count; }, 60));
-        host->advance(0.5);
-        host->settle();
-    }
 
-    testing_support::TempHome home;
+    shell_ui_script_test::KeptCategoryLists categoryLists;
     base::HookRegistrations projectStores;
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    net::Reachability reachability { [] { return true; } };
-    services::WebServiceEnvironment::Registration installedEnvironment;
     base::HookRegistrations editorHooks;
-    Ref<ui::Window> window;
-    std::unique_ptr<host::HeadlessHost> host;
-    std::unique_ptr<host::UiScriptRunner> runner;
-    std::filesystem::path shots;
 };
 
 TEST_F(OnlineMediaUiScriptTest, MemeHomeRowsAndTheGifPicker)

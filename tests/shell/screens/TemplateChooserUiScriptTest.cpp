@@ -34,11 +34,7 @@ protected:
         auto base = service.baseUrl();
         base::Json values { { "api_base_url", base + "/" }, { "tenor_api_key", "tenor-key" },
             { "tenor_api_host", base }, { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", base } };
-        configure(values);
-        reachability.setForcedStatus(true);
-        services::WebServiceEnvironment environment;
-        environment.remoteConfig = remoteConfig.get();
-        environment.reachability = &reachability;
+        auto environment = onlineEnvironment(values);
         environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
             alerts.push_back(alert.title);
             return true;
