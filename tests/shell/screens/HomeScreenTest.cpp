@@ -63,6 +63,16 @@ protected:
         return home;
     }
 
+    // The shell's scenes with a plain screen for the template list, and the words searches hand it recorded
+    // while the returned registration lives.
+    static auto recordSearches(std::vector<std::string>& searched)
+    {
+        registerShellScenes();
+        ui::Storyboard::registerScene("Template", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
+        return LMTemplatesSearchInput::applier().install(
+            [&searched](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
+    }
+
     // The kinds of the list, with remote categories as _none.
     static std::vector<K> kinds(const std::vector<HomeEntry>& list)
     {
@@ -215,11 +225,8 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
 
 TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
 {
-    registerShellScenes();
     std::vector<std::string> searched;
-    ui::Storyboard::registerScene("Template", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
-    auto applier = LMTemplatesSearchInput::applier().install(
-        [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
+    auto applier = recordSearches(searched);
     // Online, so a search that goes ahead opens the template list instead of the offline alert.
     net::Reachability online { [] { return true; } };
     online.setForcedStatus(true);
@@ -281,11 +288,8 @@ TEST_F(HomeScreenTest, SearchHints)
 
 TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)
 {
-    registerShellScenes();
     std::vector<std::string> searched;
-    ui::Storyboard::registerScene("Template", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
-    auto applier = LMTemplatesSearchInput::applier().install(
-        [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
+    auto applier = recordSearches(searched);
     auto screen = makeHome(T::_VANTOR);
     auto navigation = base::makeRef<ui::NavigationController>(screen);
     navigation->loadViewIfNeeded();
