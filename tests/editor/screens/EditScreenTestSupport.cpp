@@ -116,6 +116,13 @@ void EditScreenTest::closeStartPanel(LMEditMainVC& screen)
     ASSERT_EQ(screen.navBottomTool()->viewControllers().size(), 1u);
 }
 
+Ref<LMEditMainVC> EditScreenTest::openToolGrid(double width, double height)
+{
+    auto screen = openBlankCanvas(width, height);
+    closeStartPanel(*screen);
+    return screen;
+}
+
 Ref<LMEditMainVC> EditScreenTest::openPhoto(Ref<gfx::Image> image)
 {
     auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();

@@ -28,6 +28,8 @@ protected:
     Ref<LMEditMainVC> openBlankCanvas(double width = 1080, double height = 1080);
     // A blank design opens on the canvas panel: its back button brings the tool grid (and the top bar).
     void closeStartPanel(LMEditMainVC&);
+    // A blank design canvas with its start panel closed: the tool grid shows.
+    Ref<LMEditMainVC> openToolGrid(double width = 1080, double height = 1080);
     // A photo canvas.
     Ref<LMEditMainVC> openPhoto(Ref<gfx::Image>);
     // A collage list of the bundle's catalogue (its files where the web host would be), pushed; and the

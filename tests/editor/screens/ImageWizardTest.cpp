@@ -54,8 +54,7 @@ namespace {
 
     TEST_F(ImageWizardTest, TheChosenTileDecidesWhatTheCanvasReceives)
     {
-        auto screen = openBlankCanvas(600, 400);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(600, 400);
         auto canvas = screen->editorView();
         auto objects = canvas->objects().arrayObjects().size();
 
@@ -112,8 +111,7 @@ namespace {
 
     TEST_F(ImageWizardTest, CutOutChoicesWaitForTheirScreens)
     {
-        auto screen = openBlankCanvas(600, 400);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(600, 400);
         auto canvas = screen->editorView();
         auto* wizard = pickIntoWizard(*canvas);
         ASSERT_TRUE(wizard);

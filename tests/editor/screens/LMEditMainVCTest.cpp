@@ -211,8 +211,7 @@ namespace {
     {
         auto& appData = shell::AppData::shared();
         appData.setEnableRotationHints(false);
-        auto screen = openBlankCanvas();
-        closeStartPanel(*screen);
+        auto screen = openToolGrid();
         EXPECT_TRUE(screen->switchAlignmentHints()->isOn());
         EXPECT_FALSE(screen->switchRotationHints()->isOn());
         EXPECT_TRUE(screen->isAlignmentHintsOn());
@@ -255,8 +254,7 @@ namespace {
             { "draw tool", "#tool_Draw" },
             { "settings button again", "#btnSettings" },
         };
-        auto screen = openBlankCanvas();
-        closeStartPanel(*screen);
+        auto screen = openToolGrid();
         // The draw tool is at the far end of the tool strip.
         auto* strip = dynamic_cast<ui::ScrollView*>(host->findView("#toolCollectionView"));
         ASSERT_TRUE(strip);
@@ -356,8 +354,7 @@ namespace {
     TEST_F(LMEditMainVCTest, BackWithAndWithoutEdits)
     {
         // Unedited: back to the screen that opened the editor.
-        auto screen = openBlankCanvas();
-        closeStartPanel(*screen);
+        auto screen = openToolGrid();
         host->tap(host->centerOf(*screen->btnBack()));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -432,8 +429,7 @@ namespace {
 
     TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
     {
-        auto screen = openBlankCanvas(600, 400);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(600, 400);
         host->tap(host->centerOf(*screen->btnShare()));
         EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
         settle();

@@ -56,8 +56,7 @@ namespace {
         // A blank design and the panel opened on its background.
         std::pair<Ref<LMEditMainVC>, Ref<LMImageEditVC>> openDesignBackground()
         {
-            auto design = openBlankCanvas();
-            closeStartPanel(*design);
+            auto design = openToolGrid();
             design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
             settle();
             return { design, panelOf(*design) };
@@ -436,8 +435,7 @@ namespace {
     // A cut-out made from the design's background photo takes the background away and can be undone.
     TEST_F(LMImageEditVCTest, ACutoutOfTheBackgroundPhotoIsUndone)
     {
-        auto design = openBlankCanvas();
-        closeStartPanel(*design);
+        auto design = openToolGrid();
         auto canvas = design->editorView();
         auto photo = makeImage(400, 300, { 0.2, 0.6, 0.9, 1 });
         canvas->designBackground().setDesignBackgroundImage(photo, true);

@@ -74,8 +74,7 @@ namespace {
     TEST_P(ObjectGestureUndoTest, HeaderUndoesAndRedoesTheGesture)
     {
         auto c = GetParam();
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         ASSERT_TRUE(canvas);
         Ref<LMObjectView> object;
@@ -154,8 +153,7 @@ namespace {
 
     TEST_F(CanvasHistoryTest, UndoTakesTheNewestStepOfAnyObject)
     {
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         auto first = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);
         auto second = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);

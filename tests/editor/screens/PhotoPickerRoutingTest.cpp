@@ -79,8 +79,7 @@ namespace {
 
     TEST_F(PhotoPickerRoutingTest, TheCanvasTakesAPickAsANewObjectOrAsItsBackground)
     {
-        auto screen = openBlankCanvas(600, 400);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(600, 400);
         auto canvas = screen->editorView();
         auto objects = canvas->objects().arrayObjects().size();
 
@@ -137,8 +136,7 @@ namespace {
         EXPECT_TRUE(screen->editorView()->objects().arrayObjects().empty()) << "not an object of the canvas";
 
         // A template slot: a still picture, then a GIF kept animated.
-        auto design = openBlankCanvas(600, 400);
-        closeStartPanel(*design);
+        auto design = openToolGrid(600, 400);
         auto canvas = design->editorView();
         auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
         ASSERT_TRUE(kind && kind->make);

@@ -33,8 +33,7 @@ namespace {
 
     TEST_F(PlayButtonTest, FollowsWhetherAnyTextIsAnimated)
     {
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         ASSERT_TRUE(canvas);
         auto textObject = LMCanvasText::addTextObject(

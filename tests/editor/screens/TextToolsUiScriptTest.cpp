@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
@@ -54,8 +55,9 @@ namespace {
             LMFontPickerVC::releaseShared();
         }
 
-        // A drag along the named slider from one fraction of its width to another.
-        std::string slide(const std::string& identifier, double from, double to, double seconds = 0.3)
+        // A drag along the named slider to a fraction of its width, from another fraction or, without one, from
+        // the thumb at its minimum (the thumb is as wide as the slider is high).
+        std::string slide(const std::string& identifier, std::optional<double> from, double to)
         {
             auto* slider = host->findView("#" + identifier);
             EXPECT_TRUE(slider) << identifier << " is not on screen";
@@ -63,8 +65,12 @@ namespace {
                 return "expect #" + identifier;
             auto box = slider->convertRectToView(slider->bounds(), nullptr);
             double y = box.center().y;
-            return "drag " + at({ box.minX() + box.width() * from, y }) + " to "
-                + at({ box.minX() + box.width() * to, y }) + " " + std::to_string(seconds);
+            double start = from ? box.minX() + box.width() * *from : box.minX() + box.height() / 2;
+            return "drag " + at({ start, y }) + " to " + at({ box.minX() + box.width() * to, y }) + " 0.3";
+        }
+        std::string slideFromStart(const std::string& identifier, double to)
+        {
+            return slide(identifier, std::nullopt, to);
         }
 
         // The canvas's saved project opened on a new editing screen, with a screenshot once it shows; a failure
@@ -89,19 +95,6 @@ namespace {
                     found.push_back(text);
             }
             return found;
-        }
-
-        // From the thumb of a slider at its minimum (the thumb is as wide as the slider is high).
-        std::string slideFromStart(const std::string& identifier, double to)
-        {
-            auto* slider = host->findView("#" + identifier);
-            EXPECT_TRUE(slider) << identifier << " is not on screen";
-            if (!slider)
-                return "expect #" + identifier;
-            auto box = slider->convertRectToView(slider->bounds(), nullptr);
-            double y = box.center().y;
-            return "drag " + at({ box.minX() + box.height() / 2, y }) + " to "
-                + at({ box.minX() + box.width() * to, y }) + " 0.3";
         }
 
         bool isPad() const { return std::string(GetParam()) == "ipad"; }
@@ -143,8 +136,7 @@ expect #toolPickerView
 
     TEST_P(TextToolsUiScriptTest, HeadingFromTheMenuStyledInItsPanelAndUndone)
     {
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         run(R"(
 tap #tool_Text
@@ -231,8 +223,7 @@ expect #outlineSlider
 
     TEST_P(TextToolsUiScriptTest, TextEditedAgainAndASecondTextTakesItsFace)
     {
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         auto heading = addHeading(*canvas);
         ASSERT_TRUE(heading);
@@ -281,8 +272,7 @@ screenshot 43-small-text
 
     TEST_P(TextToolsUiScriptTest, TextsSavedByBackAndReopened)
     {
-        auto screen = openBlankCanvas(1080, 1080);
-        closeStartPanel(*screen);
+        auto screen = openToolGrid(1080, 1080);
         auto canvas = screen->editorView();
         auto heading = addHeading(*canvas);
         ASSERT_TRUE(heading);
