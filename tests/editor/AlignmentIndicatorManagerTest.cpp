@@ -103,26 +103,31 @@ TEST_F(GuidesTest, EdgesOfTheHoldingViewSnapInsideAndOutside)
     }
 }
 
-TEST_F(GuidesTest, NearestOtherObjectWinsAndTheGuideSpansBoth)
+TEST_F(GuidesTest, AnotherObjectsEdgeSnapsWithOneDashedGuideSpanningBoth)
 {
-    auto current = step({ 100, 100, 50, 50 }, { { 102, 300, 80, 30 }, { 101, 200, 90, 30 } });
-    EXPECT_TRUE(pointsNear(current->frame().origin, { 101, 100 }));
-    auto drawn = guides();
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_TRUE(drawn[0].dashed);
-    EXPECT_TRUE(pointsNear(drawn[0].from, { 101, 100 }));
-    EXPECT_TRUE(pointsNear(drawn[0].to, { 101, 230 }));
-}
-
-TEST_F(GuidesTest, TopSnapsToTouchAnotherObjectsBottom)
-{
-    auto current = step({ 100, 152, 50, 50 }, { { 300, 100, 60, 50 } });
-    EXPECT_TRUE(pointsNear(current->frame().origin, { 100, 150 }));
-    auto drawn = guides();
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_TRUE(drawn[0].dashed);
-    EXPECT_TRUE(pointsNear(drawn[0].from, { 100, 150 }));
-    EXPECT_TRUE(pointsNear(drawn[0].to, { 360, 150 }));
+    struct Case {
+        const char* name;
+        gfx::Rect moving;
+        std::vector<gfx::Rect> others;
+        gfx::Point expectedOrigin;
+        gfx::Point guideFrom, guideTo;
+    };
+    const Case cases[] = {
+        { "the nearest other object wins", { 100, 100, 50, 50 }, { { 102, 300, 80, 30 }, { 101, 200, 90, 30 } },
+            { 101, 100 }, { 101, 100 }, { 101, 230 } },
+        { "top touches another object's bottom", { 100, 152, 50, 50 }, { { 300, 100, 60, 50 } }, { 100, 150 },
+            { 100, 150 }, { 360, 150 } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto current = step(c.moving, c.others);
+        EXPECT_TRUE(pointsNear(current->frame().origin, c.expectedOrigin));
+        auto drawn = guides();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_TRUE(drawn[0].dashed);
+        EXPECT_TRUE(pointsNear(drawn[0].from, c.guideFrom));
+        EXPECT_TRUE(pointsNear(drawn[0].to, c.guideTo));
+    }
 }
 
 TEST_F(GuidesTest, ObjectExactlyOverAnotherDrawsOnlyTheCentreGuides)

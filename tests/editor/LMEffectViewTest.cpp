@@ -242,13 +242,25 @@ TEST(LMEffectViewTest, RenderedPictureGoesThroughTheChain)
     EXPECT_LT(q.r, 90);
 }
 
-TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
-{
+// A red picture on an image object whose overlay textures come from a loader the test answers.
+struct OverlayScene {
+    OverlayScene()
+    {
+        object->setTextureLoader(textures.loader.get());
+        object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
+    }
+
     CanvasScene scene;
     ManualTextureLoader textures;
-    auto object = scene.addImageObject({ 0, 0, 100, 100 });
-    object->setTextureLoader(textures.loader.get());
-    object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
+    Ref<LMImageObjectView> object = scene.addImageObject({ 0, 0, 100, 100 });
+};
+
+TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
+{
+    OverlayScene overlay;
+    auto& scene = overlay.scene;
+    auto& textures = overlay.textures;
+    auto& object = overlay.object;
     object->applyEffect(effect({ { { "filter", "sepia" } }, { { "filter", "blend" }, { "value", "grain.png" } },
                             { { "filter", "screenBlend" }, { "value", "../secret.png" } },
                             { { "filter", "multiplyBlend" }, { "value", "lost.png" } } }),
@@ -273,11 +285,10 @@ TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
 
 TEST(LMEffectViewTest, OverlayOnlyEffectWithoutTextureRendersThroughTheBlankFilter)
 {
-    CanvasScene scene;
-    ManualTextureLoader textures;
-    auto object = scene.addImageObject({ 0, 0, 100, 100 });
-    object->setTextureLoader(textures.loader.get());
-    object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
+    OverlayScene overlay;
+    auto& scene = overlay.scene;
+    auto& textures = overlay.textures;
+    auto& object = overlay.object;
     object->applyEffect(effect({ { { "filter", "blend" }, { "value", "grain.png" } } }), false, 1);
     EXPECT_TRUE(object->mEffectFilters.empty());
     EXPECT_TRUE(isWiredThrough(*object, *object->blankFilter(), *object->blankFilter()));
