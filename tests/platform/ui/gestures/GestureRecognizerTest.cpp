@@ -33,6 +33,16 @@ namespace {
         ui::testing::TouchDriver driver { loop, *window };
 
         Scene() { window->addSubview(target); }
+
+        // A pan on the target that logs its states, asking the delegate when there is one.
+        Ref<PanGestureRecognizer> addLoggedPan(StateLog& log, GestureRecognizerDelegate* delegate = nullptr)
+        {
+            auto pan = PanGestureRecognizer::create(log.recorder());
+            if (delegate)
+                pan->setDelegate(delegate);
+            target->addGestureRecognizer(pan);
+            return pan;
+        }
     };
 
     TEST(GestureRecognizerTest, TapsAreCountedWithinTheTapInterval)
@@ -242,8 +252,7 @@ namespace {
             SCOPED_TRACE(c.name);
             Scene scene;
             StateLog log;
-            auto pan = PanGestureRecognizer::create(log.recorder());
-            scene.target->addGestureRecognizer(pan);
+            auto pan = scene.addLoggedPan(log);
             scene.driver.drag({ 150, 150 }, { 200, 150 }, 5, false);
             c.interrupt(scene, *pan);
             scene.driver.move(1, { 220, 150 });
@@ -372,9 +381,7 @@ namespace {
         } refuse;
         Scene scene;
         StateLog log;
-        auto pan = PanGestureRecognizer::create(log.recorder());
-        pan->setDelegate(&refuse);
-        scene.target->addGestureRecognizer(pan);
+        auto pan = scene.addLoggedPan(log, &refuse);
         scene.driver.drag({ 150, 150 }, { 250, 150 }, 5, false);
         EXPECT_EQ(pan->state(), State::Failed);
         scene.driver.up(1, { 250, 150 });
@@ -422,9 +429,7 @@ namespace {
         } refuse;
         Scene scene;
         StateLog log;
-        auto pan = PanGestureRecognizer::create(log.recorder());
-        pan->setDelegate(&refuse);
-        scene.target->addGestureRecognizer(pan);
+        auto pan = scene.addLoggedPan(log, &refuse);
         scene.driver.drag({ 150, 150 }, { 250, 150 });
         EXPECT_TRUE(log.states.empty());
         EXPECT_EQ(pan->numberOfTouches(), 0u);
