@@ -1,5 +1,7 @@
 #include "tests/projects/screens/ProjectScreensTest.h"
 
+#include "tests/support/KeyWindow.h"
+
 #include <cstdlib>
 
 #include "platform/gfx/BitmapContext.h"
@@ -50,13 +52,7 @@ void ProjectScreensTest::setPad(bool pad)
 void ProjectScreensTest::show(const Ref<ui::ViewController>& screen, bool embed)
 {
     start = base::makeRef<FakeStartScreen>();
-    navigation = base::makeRef<ui::NavigationController>(start);
-    navigation->setNavigationBarHidden(true, false);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(start, navigation, window, host, m_loop, m_clock);
     if (auto base = std::dynamic_pointer_cast<LMProjectsBaseVC>(screen))
         base->parentVC = start;
     if (embed) {

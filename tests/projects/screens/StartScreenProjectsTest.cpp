@@ -9,6 +9,7 @@
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
+#include "tests/support/KeyWindow.h"
 
 // The projects tab inside the start screen as the app builds it: each way of opening a project there pushes
 // the editing screen on the start screen's navigation, as the home's recent row does.
@@ -31,12 +32,7 @@ namespace {
             shell::screens::registerShellScenes();
             ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
             startScreen = ui::Storyboard::named("Main")->instantiate<shell::screens::MNStartVC>("MNStartVC");
-            navigation = base::makeRef<ui::NavigationController>(startScreen);
-            navigation->setNavigationBarHidden(true, false);
-            window = ui::Window::create();
-            window->setRootViewController(navigation);
-            window->makeKeyAndVisible();
-            host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
+            testing_support::showInKeyWindow(startScreen, navigation, window, host, m_loop, m_clock);
             settle();
         }
         ~StartScreenProjectsPageTest() override
