@@ -31,6 +31,17 @@ Ref<gfx::Image> disc(gfx::Color fill)
     });
 }
 
+// The disc inside a black ring.
+Ref<gfx::Image> ringedDisc(gfx::Color fill)
+{
+    return picture([fill](gfx::GraphicsContext& context) {
+        context.setFillColor(gfx::Color::black());
+        context.fillEllipseIn({ 6, 6, 28, 28 });
+        context.setFillColor(fill);
+        context.fillEllipseIn({ 8, 8, 24, 24 });
+    });
+}
+
 double luma(gfx::Pixel pixel)
 {
     return pixel.a == 0 ? 0 : (0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b) / pixel.a;
@@ -45,12 +56,7 @@ TEST(ArtworkImageViewDarknessTest, MostlyDarkVisiblePixelsMakeDarkArtwork)
     };
     const Case cases[] = {
         { "a black glyph (a music note)", disc(gfx::Color::black()), true },
-        { "a dark grey disc with a black ring (the new moon)", picture([](gfx::GraphicsContext& context) {
-             context.setFillColor(gfx::Color::black());
-             context.fillEllipseIn({ 6, 6, 28, 28 });
-             context.setFillColor(gfx::Color::fromRGBA8(0x3F, 0x3F, 0x3F));
-             context.fillEllipseIn({ 8, 8, 24, 24 });
-         }),
+        { "a dark grey disc with a black ring (the new moon)", ringedDisc(gfx::Color::fromRGBA8(0x3F, 0x3F, 0x3F)),
             true },
         { "a near-black tile with a white plate (the meme tool's icon)", picture([](gfx::GraphicsContext& context) {
              context.setFillColor(gfx::Color::fromRGBA8(0x1C, 0x1C, 0x1E));
@@ -59,13 +65,7 @@ TEST(ArtworkImageViewDarknessTest, MostlyDarkVisiblePixelsMakeDarkArtwork)
              context.fillRect({ 7, 10, 26, 20 });
          }),
             true },
-        { "a yellow disc with a black ring (a face)", picture([](gfx::GraphicsContext& context) {
-             context.setFillColor(gfx::Color::black());
-             context.fillEllipseIn({ 6, 6, 28, 28 });
-             context.setFillColor(gfx::Color::fromRGBA8(0xFC, 0xEA, 0x2B));
-             context.fillEllipseIn({ 8, 8, 24, 24 });
-         }),
-            false },
+        { "a yellow disc with a black ring (a face)", ringedDisc(gfx::Color::fromRGBA8(0xFC, 0xEA, 0x2B)), false },
         { "a white disc", disc(gfx::Color::white()), false },
         { "a mid-grey disc, seen on dark grounds", disc(gfx::Color::fromWhite(0.5)), false },
         { "a black disc at a quarter alpha (a shadow)", disc(gfx::Color::fromWhite(0, 0.25)), false },
