@@ -82,12 +82,14 @@ protected:
     }
     ~MiniAppDelegateTest() override { base::NotificationCenter::defaultCenter().removeObserver(m_observer); }
 
-    Ref<AppDelegate> makeDelegate()
+    // A delegate of the fixture's app data and services whose alerts are recorded, asking that notification
+    // centre (the fixture's without one).
+    Ref<AppDelegate> makeDelegate(cloud::UserNotificationCenter* notificationCenter = nullptr)
     {
         MiniAppDelegate::Environment environment;
         environment.appData = appData.get();
         environment.launchServices = services.get();
-        environment.notificationCenter = &notifications;
+        environment.notificationCenter = notificationCenter ? notificationCenter : &notifications;
         environment.bundlePath = bundle.string();
         environment.presentAlert = [this](ui::ViewController*, AlertRequest alert) {
             alerts.push_back(std::move(alert));
@@ -299,16 +301,7 @@ TEST_F(MiniAppDelegateTest, PermissionAlertOncePerBuild)
         caseNotifications.setAuthorizationStatus(c.status);
         caseNotifications.setRequestAnswer(c.requestGrants);
         alerts.clear();
-        MiniAppDelegate::Environment environment;
-        environment.appData = appData.get();
-        environment.launchServices = services.get();
-        environment.notificationCenter = &caseNotifications;
-        environment.bundlePath = bundle.string();
-        environment.presentAlert = [this](ui::ViewController*, AlertRequest alert) {
-            alerts.push_back(std::move(alert));
-            return true;
-        };
-        auto delegate = std::make_shared<AppDelegate>(std::move(environment));
+        auto delegate = makeDelegate(&caseNotifications);
         delegate->setupAppConstants();
 
         delegate->checkNotificationPermission();
