@@ -22,6 +22,13 @@ protected:
     {
         return LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
     }
+    // The one cut-out stored, loaded; a failure and null when there is not exactly one.
+    static Ref<gfx::Image> onlyCutout()
+    {
+        auto stored = cutouts();
+        EXPECT_EQ(stored.size(), 1u);
+        return stored.size() == 1 ? LMCutoutManager::shared().loadCutoutImage(stored.front()) : nullptr;
+    }
 
     // From the start page's Background Eraser through its intro (what a script does there first) to the
     // library picker.
@@ -55,8 +62,7 @@ expect #btnShare
 screenshot 74-cutout-design
 )" + testing_support::roads::shareThenSave(),
         "shape");
-    ASSERT_EQ(cutouts().size(), 1u);
-    auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());
+    auto cutout = onlyCutout();
     ASSERT_TRUE(cutout);
     // A circle of two thirds of the shown photo's height: round, and smaller than the photo.
     EXPECT_NEAR(cutout->size().width, cutout->size().height, 3);
@@ -100,8 +106,7 @@ tap #cutoutOK
 wait 1.0
 )",
         "paint");
-    ASSERT_EQ(cutouts().size(), 1u);
-    auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());
+    auto cutout = onlyCutout();
     ASSERT_TRUE(cutout);
     // One brush stroke of 120 points across the middle of a photo shown 390 points wide: a band, whole
     // again once the eraser's stroke was undone.
@@ -132,8 +137,7 @@ expect #btnShare
 screenshot 79-painted-design
 )" + testing_support::roads::shareThenSave(),
         "painted");
-    ASSERT_EQ(cutouts().size(), 1u);
-    auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());
+    auto cutout = onlyCutout();
     ASSERT_TRUE(cutout);
     // The whole drag painted, deep in the flow's navigation: only a swipe from its left edge goes back.
     EXPECT_NEAR(cutout->size().width, (100 + 20) * 600.0 / 390, 6);
