@@ -2,6 +2,7 @@
 // does what it says. Set VANTOR_SCREENSHOTS to a folder to keep the frames.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -73,31 +74,35 @@ private:
     bool m_wasPhone = shell::AppData::shared().iphoneFlag;
 };
 
-TEST_P(ShellScreensUiTest, OnboardingClosesFromItsButton)
+TEST_P(ShellScreensUiTest, PresentedScreensCloseFromTheirOwnButton)
 {
-    present(LMOnboardingVC::instantiate());
-    keepFrame("onboarding");
-    ASSERT_TRUE(host->findView("#btnStart"));
-    tapVisible("#btnStart");
-    EXPECT_FALSE(root->presentedViewController());
-}
-
-TEST_P(ShellScreensUiTest, SignInOffersGoogleAndCloses)
-{
-    present(LMUserAuthVC::instantiate());
-    keepFrame("sign-in");
-    EXPECT_TRUE(host->findView("Sign in with Google"));
-    tapVisible("#btnBack");
-    EXPECT_FALSE(root->presentedViewController());
-}
-
-TEST_P(ShellScreensUiTest, PopupsCloseOnlyFromTheirCloseButton)
-{
-    for (auto* name : { "LMFeedbackVC", "LMShareAppPopupVC", "LMRateAppPopupVC" }) {
-        SCOPED_TRACE(name);
-        present(ui::Storyboard::named("PhotoEdit")->instantiateViewController(name));
-        keepFrame(name);
-        tapVisible("#btnClose");
+    auto popup = [](const char* name) {
+        return [name] { return ui::Storyboard::named("PhotoEdit")->instantiateViewController(name); };
+    };
+    struct Case {
+        // Also the name of its kept frame.
+        const char* name;
+        std::function<Ref<ui::ViewController>()> make;
+        // What the screen offers besides its button, when it is checked.
+        const char* offers;
+        const char* closeButton;
+    };
+    const Case cases[] = {
+        { "onboarding", [] { return LMOnboardingVC::instantiate(); }, "#btnStart", "#btnStart" },
+        { "sign-in", [] { return LMUserAuthVC::instantiate(); }, "Sign in with Google", "#btnBack" },
+        // Popups close only from their close button.
+        { "LMFeedbackVC", popup("LMFeedbackVC"), nullptr, "#btnClose" },
+        { "LMShareAppPopupVC", popup("LMShareAppPopupVC"), nullptr, "#btnClose" },
+        { "LMRateAppPopupVC", popup("LMRateAppPopupVC"), nullptr, "#btnClose" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        present(c.make());
+        keepFrame(c.name);
+        if (c.offers) {
+            ASSERT_TRUE(host->findView(c.offers));
+        }
+        tapVisible(c.closeButton);
         EXPECT_FALSE(root->presentedViewController());
     }
 }
