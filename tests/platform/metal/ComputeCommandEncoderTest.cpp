@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "MetalTestSupport.h"
@@ -18,6 +19,22 @@ protected:
     Ref<metal::ComputePipelineState> pipeline(const std::string& name)
     {
         return device->makeComputePipelineState(*library->makeFunction(name).value()).value();
+    }
+
+    // One dispatch of 16 x 16 threadgroups through the kernel of that name (none when null), with what `bind`
+    // binds, committed.
+    auto dispatch(
+        const char* kernel, GridSize threadgroups, const std::function<void(metal::ComputeCommandEncoder&)>& bind)
+    {
+        auto commandBuffer = queue->makeCommandBuffer();
+        auto encoder = commandBuffer->makeComputeCommandEncoder();
+        if (kernel)
+            encoder->setComputePipelineState(pipeline(kernel));
+        bind(*encoder);
+        encoder->dispatchThreadgroups(threadgroups, { 16, 16, 1 });
+        encoder->endEncoding();
+        commandBuffer->commit();
+        return commandBuffer;
     }
 
     Ref<metal::Device> device = metal::Device::systemDefault();
@@ -47,15 +64,11 @@ TEST_F(ComputeCommandEncoderTest, DispatchWritesWhatTheThreadgroupsCoverInsideTh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto output = metal_test::makeTexture(c.width, c.height);
-        auto commandBuffer = queue->makeCommandBuffer();
-        auto encoder = commandBuffer->makeComputeCommandEncoder();
-        encoder->setComputePipelineState(pipeline("coordinatesKernel"));
-        encoder->setTexture(output, 0);
         uint32_t bytes = marker;
-        encoder->setBytes(&bytes, 4, 0);
-        encoder->dispatchThreadgroups(c.threadgroups, { 16, 16, 1 });
-        encoder->endEncoding();
-        commandBuffer->commit();
+        auto commandBuffer = dispatch("coordinatesKernel", c.threadgroups, [&](auto& encoder) {
+            encoder.setTexture(output, 0);
+            encoder.setBytes(&bytes, 4, 0);
+        });
         ASSERT_EQ(commandBuffer->status(), CommandBufferStatus::Completed) << commandBuffer->failureDescription();
         for (size_t y = 0; y < c.height; ++y) {
             for (size_t x = 0; x < c.width; ++x) {
@@ -74,13 +87,7 @@ TEST_F(ComputeCommandEncoderTest, BandsCoverEveryTexelExactlyOnce)
 {
     // Big enough for the dispatch to split into many bands on the pool.
     auto output = metal_test::makeTexture(300, 900);
-    auto commandBuffer = queue->makeCommandBuffer();
-    auto encoder = commandBuffer->makeComputeCommandEncoder();
-    encoder->setComputePipelineState(pipeline("countKernel"));
-    encoder->setTexture(output, 0);
-    encoder->dispatchThreadgroups({ 19, 57, 1 }, { 16, 16, 1 });
-    encoder->endEncoding();
-    commandBuffer->commit();
+    auto commandBuffer = dispatch("countKernel", { 19, 57, 1 }, [&](auto& encoder) { encoder.setTexture(output, 0); });
     ASSERT_EQ(commandBuffer->status(), CommandBufferStatus::Completed);
     for (size_t y = 0; y < 900; ++y) {
         for (size_t x = 0; x < 300; ++x)
@@ -138,14 +145,10 @@ TEST_F(ComputeCommandEncoderTest, BindingMistakesFailTheCommandBufferNamingTheKe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto commandBuffer = queue->makeCommandBuffer();
-        auto encoder = commandBuffer->makeComputeCommandEncoder();
-        encoder->setLabel("coordinatesKernelEncoder");
-        encoder->setComputePipelineState(pipeline("coordinatesKernel"));
-        c.bind(*encoder);
-        encoder->dispatchThreadgroups({ 1, 1, 1 }, { 16, 16, 1 });
-        encoder->endEncoding();
-        commandBuffer->commit();
+        auto commandBuffer = dispatch("coordinatesKernel", { 1, 1, 1 }, [&](auto& encoder) {
+            encoder.setLabel("coordinatesKernelEncoder");
+            c.bind(encoder);
+        });
         EXPECT_EQ(commandBuffer->status(), CommandBufferStatus::Error);
         EXPECT_NE(commandBuffer->failureDescription().find(c.message), std::string::npos)
             << commandBuffer->failureDescription();
@@ -153,24 +156,14 @@ TEST_F(ComputeCommandEncoderTest, BindingMistakesFailTheCommandBufferNamingTheKe
     }
 
     // A kernel that reads texture 1 needs it bound.
-    auto commandBuffer = queue->makeCommandBuffer();
-    auto encoder = commandBuffer->makeComputeCommandEncoder();
-    encoder->setComputePipelineState(pipeline("copyKernel"));
-    encoder->setTexture(output, 0);
-    encoder->dispatchThreadgroups({ 1, 1, 1 }, { 16, 16, 1 });
-    encoder->endEncoding();
-    commandBuffer->commit();
+    auto commandBuffer = dispatch("copyKernel", { 1, 1, 1 }, [&](auto& encoder) { encoder.setTexture(output, 0); });
     EXPECT_NE(commandBuffer->failureDescription().find("no input texture at index 1"), std::string::npos);
 }
 
 TEST_F(ComputeCommandEncoderTest, DispatchWithoutPipelineFails)
 {
-    auto commandBuffer = queue->makeCommandBuffer();
-    auto encoder = commandBuffer->makeComputeCommandEncoder();
-    encoder->setTexture(metal_test::makeTexture(4, 4), 0);
-    encoder->dispatchThreadgroups({ 1, 1, 1 }, { 16, 16, 1 });
-    encoder->endEncoding();
-    commandBuffer->commit();
+    auto commandBuffer
+        = dispatch(nullptr, { 1, 1, 1 }, [](auto& encoder) { encoder.setTexture(metal_test::makeTexture(4, 4), 0); });
     EXPECT_EQ(commandBuffer->status(), CommandBufferStatus::Error);
     EXPECT_NE(commandBuffer->failureDescription().find("without a compute pipeline"), std::string::npos);
 }
