@@ -38,6 +38,13 @@ protected:
             + "tap #cutoutIntroSelectPhoto\nwait 1.0\ntap #viewPhotos\nwait 1.0\n";
     }
 
+    // The lines after a cut-out is confirmed: the design it opens in, with a screenshot, shared and saved as a
+    // PNG.
+    static std::string designSharedAndSaved(const std::string& screenshot)
+    {
+        return "wait 1.5\nexpect #btnShare\nscreenshot " + screenshot + "\n" + testing_support::roads::shareThenSave();
+    }
+
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
 };
 
@@ -57,10 +64,7 @@ drag #shapeFrame by 30 20
 wait 0.5
 screenshot 73-shape-moved
 tap #shapeOK
-wait 1.5
-expect #btnShare
-screenshot 74-cutout-design
-)" + testing_support::roads::shareThenSave(),
+)" + designSharedAndSaved("74-cutout-design"),
         "shape");
     auto cutout = onlyCutout();
     ASSERT_TRUE(cutout);
@@ -132,10 +136,7 @@ drag #cutoutDrawingBoard by 100 0
 wait 0.3
 screenshot 78-painted-from-home
 tap #cutoutOK
-wait 1.5
-expect #btnShare
-screenshot 79-painted-design
-)" + testing_support::roads::shareThenSave(),
+)" + designSharedAndSaved("79-painted-design"),
         "painted");
     auto cutout = onlyCutout();
     ASSERT_TRUE(cutout);
