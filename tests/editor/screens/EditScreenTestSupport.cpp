@@ -6,16 +6,20 @@
 
 #include "controls/LMMainColorPicker.h"
 #include "editor/screens/EditorScreens.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/text/FontRegistry.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "tests/support/KeyWindow.h"
+#include "text/LMFontPickerVC.h"
+#include "text/TextModule.h"
 
 namespace editor_screens_test {
 
@@ -199,6 +203,17 @@ LMSaveVC* EditScreenScriptTest::waitForSaveScreen()
     }
     settle(0.5);
     return dynamic_cast<LMSaveVC*>(presented());
+}
+
+WithTextModule::WithTextModule()
+{
+    registerTextModule();
+    text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
+}
+
+WithTextModule::~WithTextModule()
+{
+    LMFontPickerVC::releaseShared();
 }
 
 } // namespace editor_screens_test

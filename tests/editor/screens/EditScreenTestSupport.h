@@ -71,4 +71,12 @@ protected:
     std::unique_ptr<host::UiScriptRunner> runner;
 };
 
+// The text module registered with the bundle's fonts, for editing screens that add text; the font picker is let
+// go of when it goes. Inherited after the screen fixture, so it comes after the screen's set-up and goes before
+// its take-down.
+struct WithTextModule {
+    WithTextModule();
+    ~WithTextModule();
+};
+
 } // namespace editor_screens_test

@@ -61,15 +61,9 @@ namespace {
             EXPECT_NEAR(a, b, 1e-6) << what;
     }
 
-    class ObjectGestureUndoTest : public EditScreenTest, public ::testing::WithParamInterface<Case> {
-    protected:
-        ObjectGestureUndoTest()
-        {
-            registerTextModule();
-            text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
-        }
-        ~ObjectGestureUndoTest() override { LMFontPickerVC::releaseShared(); }
-    };
+    class ObjectGestureUndoTest : public EditScreenTest,
+                                  protected WithTextModule,
+                                  public ::testing::WithParamInterface<Case> { };
 
     TEST_P(ObjectGestureUndoTest, HeaderUndoesAndRedoesTheGesture)
     {

@@ -21,15 +21,7 @@
 namespace editor_screens_test {
 namespace {
 
-    class PlayButtonTest : public EditScreenTest {
-    protected:
-        PlayButtonTest()
-        {
-            registerTextModule();
-            text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
-        }
-        ~PlayButtonTest() override { LMFontPickerVC::releaseShared(); }
-    };
+    class PlayButtonTest : public EditScreenTest, protected WithTextModule { };
 
     TEST_F(PlayButtonTest, FollowsWhetherAnyTextIsAnimated)
     {

@@ -33,12 +33,12 @@
 namespace editor_screens_test {
 namespace {
 
-    class TextToolsUiScriptTest : public EditScreenScriptTest, public ::testing::WithParamInterface<const char*> {
+    class TextToolsUiScriptTest : public EditScreenScriptTest,
+                                  protected WithTextModule,
+                                  public ::testing::WithParamInterface<const char*> {
     protected:
         TextToolsUiScriptTest()
         {
-            registerTextModule();
-            text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
             // No catalogue request: the menu shows its styles only.
             shell::AppData::shared().setTextTemplateList(shell::LMTemplateList {});
             bool pad = std::string(GetParam()) == "ipad";
@@ -52,7 +52,6 @@ namespace {
             shell::AppData::shared().setTextTemplateList(std::nullopt);
             shell::AppData::shared().iphoneFlag = m_phone;
             shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-            LMFontPickerVC::releaseShared();
         }
 
         // A drag along the named slider to a fraction of its width, from another fraction or, without one, from
