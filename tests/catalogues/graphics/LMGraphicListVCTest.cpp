@@ -225,27 +225,35 @@ TEST_F(LMGraphicListVCTest, TapsBeyondTheListsAndWebImagesWithoutAddressDoNothin
 
 TEST_F(LMGraphicListVCTest, CancelAndBackCloseTheScreen)
 {
-    // Pushed on a stack (the home's or the sticker browser's): popped.
-    shell::LMGraphicListInputs inputs;
-    inputs.searchTag = "cat";
-    auto pushed = make(inputs);
-    navigation().pushViewController(pushed, false);
-    host->settle();
-    pushed->searchBarCancelButtonClicked(*pushed->searchBar.lock());
-    host->advance(1);
-    host->settle();
-    EXPECT_EQ(navigation().viewControllers().size(), 1u);
-
-    // An emoji part's screen, presented over the editor: dismissed.
+    shell::LMGraphicListInputs search;
+    search.searchTag = "cat";
     shell::LMGraphicListInputs emoji;
     emoji.emojiGraphicMode = int(LM_EMOJI_GRAPHIC_MODE::_BODY);
-    auto presented = make(emoji);
-    navigation().present(presented, false);
-    host->settle();
-    presented->searchBarCancelButtonClicked(*presented->searchBar.lock());
-    host->advance(1);
-    host->settle();
-    EXPECT_EQ(navigation().presentedViewController(), nullptr);
+    struct Case {
+        const char* name;
+        shell::LMGraphicListInputs inputs;
+        bool presented;
+    };
+    const Case cases[] = {
+        { "pushed on a stack (the home's or the sticker browser's): popped", search, false },
+        { "an emoji part's screen, presented over the editor: dismissed", emoji, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = make(c.inputs);
+        if (c.presented)
+            navigation().present(screen, false);
+        else
+            navigation().pushViewController(screen, false);
+        host->settle();
+        screen->searchBarCancelButtonClicked(*screen->searchBar.lock());
+        host->advance(1);
+        host->settle();
+        if (c.presented)
+            EXPECT_EQ(navigation().presentedViewController(), nullptr);
+        else
+            EXPECT_EQ(navigation().viewControllers().size(), 1u);
+    }
 }
 
 TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
