@@ -70,6 +70,17 @@ namespace {
             return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight).value();
         }
 
+        // The test model on this computer, its subject as the photo, and Auto started from the pushed chooser.
+        Ref<LMNewCutoutToolVC> startAutoOnThisComputer()
+        {
+            cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+            photo = redL({ 120, 80 });
+            auto chooser = pushChooser(false);
+            chooser->onAuto();
+            chooser->onNext();
+            return chooser;
+        }
+
         Ref<gfx::Image> photo = makePhoto({ 800, 600 });
         std::shared_ptr<RecordingCutoutDelegate> delegate = std::make_shared<RecordingCutoutDelegate>();
     };
@@ -273,11 +284,7 @@ namespace {
     // With the model on this computer both modes run here and never ask the service, even with one configured.
     TEST_F(LMNewCutoutToolVCTest, WithTheModelAutoAndFaceRunOnThisComputer)
     {
-        cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
-        photo = redL({ 120, 80 });
-        auto chooser = pushChooser(false);
-        chooser->onAuto();
-        chooser->onNext();
+        auto chooser = startAutoOnThisComputer();
         EXPECT_FALSE(chooser->btnNext()->isEnabled());
         EXPECT_TRUE(kit::ProgressHud::isVisible());
         ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
@@ -310,11 +317,7 @@ namespace {
     // over (one queue does both), so by then the cancelled one has had every chance to leave something.
     TEST_F(LMNewCutoutToolVCTest, TheHudsCancelEndsARunOnThisComputerAndLeavesNothing)
     {
-        cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
-        photo = redL({ 120, 80 });
-        auto chooser = pushChooser(false);
-        chooser->onAuto();
-        chooser->onNext();
+        auto chooser = startAutoOnThisComputer();
         ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
         // Pressed before the main loop turns, so the answer cannot have been handled yet.
         auto* cancel = dynamic_cast<ui::Button*>(host->findView("#progressHudCancel"));
