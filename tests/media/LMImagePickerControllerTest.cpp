@@ -81,6 +81,25 @@ protected:
         EXPECT_TRUE(av::testing::writeClip(home.photos() / "second.mp4", second).hasValue());
     }
 
+    // A finished recording: a copy of the first clip outside the photo library.
+    std::filesystem::path recordingOfTheFirstClip()
+    {
+        auto recording = home.path() / "recording.mp4";
+        std::filesystem::copy_file(home.photos() / "first.mp4", recording);
+        return recording;
+    }
+
+    // The recording handed to the picker by a camera screen presented over the screen: that camera screen.
+    Ref<LMCameraVC> handRecording(LMImagePickerController& picker, const std::filesystem::path& recording)
+    {
+        auto shown = base::makeRef<LMCameraVC>(av::CaptureDevice { "lavfi", "testsrc" }, true);
+        screen->present(shown, false);
+        loop.advance(1.0);
+        picker.handleCameraMovie(*shown, recording);
+        loop.advance(1.0);
+        return shown;
+    }
+
     void writePng(const std::string& name, gfx::IntSize size)
     {
         auto bitmap = gfx::BitmapContext::create({ double(size.width), double(size.height) }, 1).value();
@@ -237,13 +256,8 @@ TEST_F(LMImagePickerControllerTest, TheCameraDeliversAStillOrARecordingThatSkips
     EXPECT_EQ(nullptr, screen->presentedViewController());
 
     // A finished recording goes to the temporary video file, the recording itself is let go.
-    auto recording = home.path() / "recording.mp4";
-    std::filesystem::copy_file(home.photos() / "first.mp4", recording);
-    auto shown = base::makeRef<LMCameraVC>(av::CaptureDevice { "lavfi", "testsrc" }, true);
-    screen->present(shown, false);
-    loop.advance(1.0);
-    picker.handleCameraMovie(*shown, recording);
-    loop.advance(1.0);
+    auto recording = recordingOfTheFirstClip();
+    auto shown = handRecording(picker, recording);
     EXPECT_EQ("video", recorder->delivery);
     EXPECT_TRUE(recorder->skipTrim);
     EXPECT_EQ(recorder->video->path(), shell::AppData::tempVideoPath());
@@ -255,16 +269,11 @@ TEST_F(LMImagePickerControllerTest, ARecordingThatCannotBeCopiedIsKeptAndSaidSo)
 {
     LMImagePickerController picker;
     picker.mDelegate = recorder;
-    auto recording = home.path() / "recording.mp4";
-    std::filesystem::copy_file(home.photos() / "first.mp4", recording);
+    auto recording = recordingOfTheFirstClip();
     // A folder where the temporary video file goes cannot be replaced by a file.
     std::filesystem::remove(shell::AppData::tempVideoPath());
     std::filesystem::create_directories(shell::AppData::tempVideoPath() / "blocked");
-    auto shown = base::makeRef<LMCameraVC>(av::CaptureDevice { "lavfi", "testsrc" }, true);
-    screen->present(shown, false);
-    loop.advance(1.0);
-    picker.handleCameraMovie(*shown, recording);
-    loop.advance(1.0);
+    auto shown = handRecording(picker, recording);
     EXPECT_EQ("", recorder->delivery);
     EXPECT_TRUE(std::filesystem::exists(recording));
     auto* alert = dynamic_cast<ui::AlertController*>(shown->presentedViewController());
