@@ -17,14 +17,6 @@
 
 namespace {
 
-Ref<gfx::Image> photo()
-{
-    auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();
-    bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
-    bitmap->context().fillRect({ 0, 0, 120, 90 });
-    return bitmap->makeImage();
-}
-
 struct CollageScene {
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
@@ -38,21 +30,25 @@ struct CollageScene {
         collage->layoutIfNeeded();
         if (collage->arrayMaskViews.size() != 20)
             std::abort();
-        auto picture = photo();
-        for (auto& cell : collage->arrayMaskViews)
-            cell->setImage(picture, std::nullopt, true);
+        benchsupport::fillCollageCells(*collage);
     }
 };
+
+// One relayout per value of a slider that moves from 0 to 1 in hundredths, as a drag along it sets them.
+template<typename SetValue> void relayoutPerTick(benchmark::State& state, CollageScene& scene, SetValue setValue)
+{
+    int step = 0;
+    for (auto _ : state) {
+        setValue((step++ % 100) / 100.0);
+        scene.collage->layoutIfNeeded();
+        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+    }
+}
 
 void BM_CollageRelayoutPerSpacingTick(benchmark::State& state)
 {
     CollageScene scene;
-    int step = 0;
-    for (auto _ : state) {
-        scene.collage->setSpacingValue((step++ % 100) / 100.0);
-        scene.collage->layoutIfNeeded();
-        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
-    }
+    relayoutPerTick(state, scene, [&](double value) { scene.collage->setSpacingValue(value); });
     state.counters["cells"] = double(scene.collage->arrayMaskViews.size());
 }
 BENCHMARK(BM_CollageRelayoutPerSpacingTick)->Unit(benchmark::kMillisecond);
@@ -60,23 +56,14 @@ BENCHMARK(BM_CollageRelayoutPerSpacingTick)->Unit(benchmark::kMillisecond);
 void BM_CollageRelayoutPerCornerTick(benchmark::State& state)
 {
     CollageScene scene;
-    int step = 0;
-    for (auto _ : state) {
-        scene.collage->setCornerValue((step++ % 100) / 100.0);
-        scene.collage->layoutIfNeeded();
-        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
-    }
+    relayoutPerTick(state, scene, [&](double value) { scene.collage->setCornerValue(value); });
 }
 BENCHMARK(BM_CollageRelayoutPerCornerTick)->Unit(benchmark::kMillisecond);
 
 // What a tick would cost on top if it parsed the layout again.
 void BM_CollageLayoutParseAlone(benchmark::State& state)
 {
-    auto svg = benchsupport::twentyCellLayout();
-    for (auto _ : state) {
-        auto document = gfx::SvgDocument::parse(std::string_view(svg));
-        benchmark::DoNotOptimize(document.hasValue());
-    }
+    benchsupport::parseTwentyCellLayout(state);
 }
 BENCHMARK(BM_CollageLayoutParseAlone)->Unit(benchmark::kMillisecond);
 

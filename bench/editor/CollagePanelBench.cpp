@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchCanvas.h"
-#include "bench/support/QuietLoopHome.h"
+#include "bench/support/EditScreenWindow.h"
 #include "catalogues/screens/CatalogueScreens.h"
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "controls/LMMainColorPicker.h"
@@ -43,64 +43,29 @@ class CollageEditorScene {
 public:
     CollageEditorScene()
     {
-        ui::Screen::main().configure(ui::Screen::Configuration::phone());
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-        ui::Storyboard::removeAll();
-        controls::registerControlsScenes();
-        m_hooks = registerEditorScreens();
-        m_hooks.add(registerCatalogueScreens());
-        auto start = base::makeRef<ui::ViewController>();
-        m_navigation = base::makeRef<ui::NavigationController>(start);
-        m_navigation->setNavigationBarHidden(true);
-        m_window = ui::Window::create();
-        m_window->setRootViewController(m_navigation);
-        m_window->makeKeyAndVisible();
-        m_host = std::make_unique<host::HeadlessHost>(m_world.loop(), m_world.clock(), *m_window);
-        m_host->settle();
-
+        m_window.hooks.add(registerCatalogueScreens());
         m_editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
         m_editor->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
         m_editor->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", benchsupport::twentyCellLayout() },
             { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
-        m_navigation->pushViewController(m_editor, false);
-        m_host->settle();
-        m_host->advance(1);
-        m_host->settle();
+        m_window.navigation->pushViewController(m_editor, false);
+        m_window.host->settle();
+        m_window.advance(1);
         auto canvas = m_editor->editorView();
         collage = canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
         panel = dynamic_cast<LMEditCollageVC*>(m_editor->navBottomTool()->topViewController());
         if (!collage || !panel || collage->arrayMaskViews.size() != 20)
             std::abort();
-        auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();
-        bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
-        bitmap->context().fillRect({ 0, 0, 120, 90 });
-        auto picture = bitmap->makeImage();
-        for (auto& cell : collage->arrayMaskViews)
-            cell->setImage(picture, std::nullopt, true);
-        m_host->settle();
-    }
-
-    ~CollageEditorScene()
-    {
-        m_host = nullptr;
-        m_editor = nullptr;
-        m_navigation = nullptr;
-        m_window = nullptr;
-        ui::Application::shared().reset();
-        m_world.loop().advance(1);
-        m_hooks.clear();
-        ui::Storyboard::removeAll();
+        benchsupport::fillCollageCells(*collage);
+        m_window.host->settle();
     }
 
     CollageView* collage { nullptr };
     LMEditCollageVC* panel { nullptr };
 
 private:
-    benchsupport::QuietLoopHome m_world;
-    base::HookRegistrations m_hooks;
-    Ref<ui::NavigationController> m_navigation;
-    Ref<ui::Window> m_window;
-    std::unique_ptr<host::HeadlessHost> m_host;
+    benchsupport::EditScreenWindow m_window;
     Ref<LMEditMainVC> m_editor;
 };
 
@@ -123,11 +88,7 @@ BENCHMARK(BM_CollagePanelSpacingSliderTick)->Unit(benchmark::kMicrosecond);
 // One parse of the layout SVG.
 void BM_CollagePanelLayoutParse(benchmark::State& state)
 {
-    auto svg = benchsupport::twentyCellLayout();
-    for (auto _ : state) {
-        auto document = gfx::SvgDocument::parse(std::string_view(svg));
-        benchmark::DoNotOptimize(document.hasValue());
-    }
+    benchsupport::parseTwentyCellLayout(state);
 }
 BENCHMARK(BM_CollagePanelLayoutParse)->Unit(benchmark::kMicrosecond);
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "bench/support/BenchCanvas.h"
-#include "bench/support/QuietLoopHome.h"
+#include "bench/support/EditScreenWindow.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -48,51 +48,13 @@ namespace {
 
 constexpr int kObjectCount = 30;
 
-// A temporary home with the stores, a manual-clock main loop, and a window whose root is a navigation
-// controller, on a headless host.
-class ScreenBench {
-public:
+// The editing screen's window over a home with the stores and photos, exporting projects as Share does.
+struct ScreenBench : benchsupport::EditScreenWindow {
     ScreenBench()
+        : EditScreenWindow(true)
     {
         shell::AppData::shared().enableExportProject = true;
-        ui::Screen::main().configure(ui::Screen::Configuration::phone());
-        ui::Storyboard::removeAll();
-        controls::registerControlsScenes();
-        m_editorHooks = registerEditorScreens();
-        start = base::makeRef<ui::ViewController>();
-        navigation = base::makeRef<ui::NavigationController>(start);
-        navigation->setNavigationBarHidden(true);
-        window = ui::Window::create();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        host = std::make_unique<host::HeadlessHost>(m_world.loop(), m_world.clock(), *window);
-        host->settle();
     }
-    ~ScreenBench()
-    {
-        host = nullptr;
-        navigation = nullptr;
-        start = nullptr;
-        window = nullptr;
-        ui::Application::shared().reset();
-        m_world.loop().advance(1);
-        ui::Storyboard::removeAll();
-    }
-
-    void advance(double seconds)
-    {
-        host->advance(seconds);
-        host->settle();
-    }
-
-    Ref<ui::ViewController> start;
-    Ref<ui::NavigationController> navigation;
-    Ref<ui::Window> window;
-    std::unique_ptr<host::HeadlessHost> host;
-
-private:
-    benchsupport::QuietLoopHome m_world { true };
-    base::HookRegistrations m_editorHooks;
 };
 
 // A 12 MP camera-like photo as JPEG bytes.

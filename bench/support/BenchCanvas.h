@@ -12,9 +12,12 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/collage/CollageView.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/SvgDocument.h"
 #include "projects/store/LMProjectManager.h"
 
 namespace benchsupport {
@@ -29,6 +32,27 @@ inline std::string twentyCellLayout()
                 + "' width='100' height='100'/>";
     }
     return svg + "</g></svg>";
+}
+
+// The layout parsed once an iteration: what a collage tick must not pay.
+inline void parseTwentyCellLayout(benchmark::State& state)
+{
+    auto svg = twentyCellLayout();
+    for (auto _ : state) {
+        auto document = gfx::SvgDocument::parse(std::string_view(svg));
+        benchmark::DoNotOptimize(document.hasValue());
+    }
+}
+
+// The same flat photo in every cell of a collage.
+inline void fillCollageCells(CollageView& collage)
+{
+    auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
+    bitmap->context().fillRect({ 0, 0, 120, 90 });
+    auto picture = bitmap->makeImage();
+    for (auto& cell : collage.arrayMaskViews)
+        cell->setImage(picture, std::nullopt, true);
 }
 
 // Sticker-like pictures: soft shapes on transparency, each different.
