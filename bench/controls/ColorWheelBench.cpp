@@ -19,8 +19,13 @@ constexpr double kScale = 3;
 constexpr int kPixelRadius = int(kRadiusPoints * kScale);
 constexpr int kSide = 2 * kPixelRadius;
 
-struct Screen {
-    Screen() { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
+// A phone screen and a main loop on a manual clock, where a wheel view lays out.
+struct WheelScene {
+    WheelScene() { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
+
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scope { loop };
 };
 
 // The reference: every pixel of the square converted from its hue and saturation with the platform's HSB
@@ -52,10 +57,7 @@ BENCHMARK(BM_PlainHsvLoop)->Unit(benchmark::kMillisecond);
 // A wheel view laid out at a size it has not seen: the disc is computed.
 void BM_WheelFirstLayout(benchmark::State& state)
 {
-    Screen screen;
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
-    base::ScopedMainRunLoop scope(loop);
+    WheelScene scene;
     for (auto _ : state) {
         state.PauseTiming();
         controls::clearColorWheelDiscCache();
@@ -71,10 +73,7 @@ BENCHMARK(BM_WheelFirstLayout)->Unit(benchmark::kMillisecond);
 // The same wheel laid out again at the same size: the disc comes from the cache.
 void BM_WheelCachedLayout(benchmark::State& state)
 {
-    Screen screen;
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
-    base::ScopedMainRunLoop scope(loop);
+    WheelScene scene;
     auto wheel = controls::ColorWheelView::create({ 0, 0, 2 * kRadiusPoints, 2 * kRadiusPoints });
     wheel->layoutSubviews();
     for (auto _ : state) {

@@ -74,16 +74,21 @@ void BM_PngEncode3240(benchmark::State& state)
 }
 BENCHMARK(BM_PngEncode3240)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PngDecode3240(benchmark::State& state)
+void decodeEachIteration(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes = readInput("input.png");
-    if (bytes.empty())
-        bytes = encodePng(*pngSource()).valueOrFixme();
     for (auto _ : state) {
         auto image = decodeImage(bytes);
         benchmark::DoNotOptimize(image);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_PngDecode3240(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = readInput("input.png");
+    if (bytes.empty())
+        bytes = encodePng(*pngSource()).valueOrFixme();
+    decodeEachIteration(state, bytes);
 }
 BENCHMARK(BM_PngDecode3240)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -92,11 +97,7 @@ void BM_JpegDecode12Megapixels(benchmark::State& state)
     std::vector<uint8_t> bytes = readInput("photo.jpg");
     if (bytes.empty())
         bytes = encodeJpeg(*drawPicture(4000, 3000, false), 0.9).valueOrFixme();
-    for (auto _ : state) {
-        auto image = decodeImage(bytes);
-        benchmark::DoNotOptimize(image);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    decodeEachIteration(state, bytes);
 }
 BENCHMARK(BM_JpegDecode12Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 

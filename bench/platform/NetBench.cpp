@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -24,6 +25,13 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
+void reportRequests(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.counters["requests_per_second"]
+        = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 class Fixture {
 public:
     Fixture()
@@ -31,7 +39,18 @@ public:
         m_service.addRoute(testing_support::FakeRoute::json("GET", "/apiv2/item", R"({"id":1,"name":"small"})"));
     }
 
-    net::Request request() const { return net::Request::get(m_service.url("/apiv2/item?page=1")); }
+    // Sends the small request; its answer must be a 200, whose latency from `start` is recorded before
+    // `landed` runs.
+    void send(std::vector<double>& latencies, Clock::time_point start, std::function<void()> landed)
+    {
+        m_session.send(net::Request::get(m_service.url("/apiv2/item?page=1")),
+            [&latencies, start, landed = std::move(landed)](base::Expected<net::Response> answer) {
+                if (!answer.hasValue() || answer.value().statusCode != 200)
+                    std::abort();
+                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                landed();
+            });
+    }
 
     base::RealClock m_clock;
     base::RunLoop m_loop { m_clock };
@@ -50,19 +69,12 @@ void BM_SequentialSmallRequests(benchmark::State& state)
         for (int i = 0; i < kRequests; ++i) {
             bool done = false;
             auto start = Clock::now();
-            fixture.m_session.send(fixture.request(), [&](base::Expected<net::Response> answer) {
-                if (!answer.hasValue() || answer.value().statusCode != 200)
-                    std::abort();
-                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                done = true;
-            });
+            fixture.send(latencies, start, [&] { done = true; });
             if (!fixture.m_loop.runUntil([&] { return done; }, 30))
                 std::abort();
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRequests);
-    state.counters["requests_per_second"]
-        = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    reportRequests(state);
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
@@ -78,19 +90,12 @@ void BM_ConcurrentSmallRequests(benchmark::State& state)
         int finished = 0;
         auto start = Clock::now();
         for (int i = 0; i < kRequests; ++i) {
-            fixture.m_session.send(fixture.request(), [&](base::Expected<net::Response> answer) {
-                if (!answer.hasValue() || answer.value().statusCode != 200)
-                    std::abort();
-                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                ++finished;
-            });
+            fixture.send(latencies, start, [&] { ++finished; });
         }
         if (!fixture.m_loop.runUntil([&] { return finished == kRequests; }, 60))
             std::abort();
     }
-    state.SetItemsProcessed(state.iterations() * kRequests);
-    state.counters["requests_per_second"]
-        = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    reportRequests(state);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 BENCHMARK(BM_ConcurrentSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTime();

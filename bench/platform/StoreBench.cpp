@@ -51,32 +51,37 @@ void insertRows(store::Database& database, int count)
     }
 }
 
-void BM_InsertEachCommitted(benchmark::State& state)
+// The rows inserted in one transaction, committed once.
+void insertRowsInOneTransaction(store::Database& database, int count)
+{
+    auto transaction = database.beginTransaction().value();
+    insertRows(database, count);
+    if (!transaction.commit().hasValue())
+        std::abort();
+}
+
+// Each iteration fills a fresh database, made outside the timing, with kRows rows.
+void fillFreshDatabases(benchmark::State& state, void (*fill)(store::Database&, int))
 {
     ScratchFolder folder;
     for (auto _ : state) {
         state.PauseTiming();
         auto database = freshDatabase(folder);
         state.ResumeTiming();
-        insertRows(*database, kRows);
+        fill(*database, kRows);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_InsertEachCommitted(benchmark::State& state)
+{
+    fillFreshDatabases(state, insertRows);
 }
 BENCHMARK(BM_InsertEachCommitted)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InsertInOneTransaction(benchmark::State& state)
 {
-    ScratchFolder folder;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = freshDatabase(folder);
-        state.ResumeTiming();
-        auto transaction = database->beginTransaction().value();
-        insertRows(*database, kRows);
-        if (!transaction.commit().hasValue())
-            std::abort();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    fillFreshDatabases(state, insertRowsInOneTransaction);
 }
 BENCHMARK(BM_InsertInOneTransaction)->Unit(benchmark::kMillisecond);
 
@@ -84,12 +89,7 @@ void BM_NewestFirstListing(benchmark::State& state)
 {
     ScratchFolder folder;
     auto database = freshDatabase(folder);
-    {
-        auto transaction = database->beginTransaction().value();
-        insertRows(*database, kRows);
-        if (!transaction.commit().hasValue())
-            std::abort();
-    }
+    insertRowsInOneTransaction(*database, kRows);
     for (auto _ : state) {
         auto rows = database->query("SELECT project_id, thumb_width, thumb_height, is_favorite, updated_at, created_at "
                                     "FROM projects ORDER BY updated_at DESC");

@@ -164,6 +164,26 @@ void BM_SpinnerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SpinnerFrame)->Unit(benchmark::kMillisecond);
 
+// A frame an iteration of the view fading from one alpha to the other, the fade started again when it ends;
+// each frame must repaint something.
+void fadeFrames(benchmark::State& state, base::ManualClock& clock, ui::Compositor& compositor, ui::View& view,
+    double from, double to, double seconds)
+{
+    auto framesPerFade = int(std::lround(seconds / ui::Compositor::kFrameInterval));
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % framesPerFade == 0) {
+            ui::View::performWithoutAnimation([&] { view.setAlpha(from); });
+            ui::View::animate(seconds, [&] { view.setAlpha(to); });
+        }
+        clock.advance(ui::Compositor::kFrameInterval);
+        compositor.renderFrame();
+        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+        if (compositor.lastDamage().empty())
+            state.SkipWithError("a fade frame repainted nothing");
+    }
+}
+
 // A frame of the launch cover's fade: an opaque full-window cover fades out over the unchanged screen, so
 // every frame repaints the whole window.
 void BM_CoverFadeFrame(benchmark::State& state)
@@ -182,21 +202,9 @@ void BM_CoverFadeFrame(benchmark::State& state)
     screen->addSubview(cover);
     ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
-    int frame = 0;
     auto fadePictures = ui::FadeCache::drawCount.load();
     auto screenPictures = ui::BackdropCache::drawCount.load();
-    for (auto _ : state) {
-        // A fade of 1.5 s, started again when it ends.
-        if (frame++ % 90 == 0) {
-            ui::View::performWithoutAnimation([&] { cover->setAlpha(1); });
-            ui::View::animate(1.5, [&] { cover->setAlpha(0); });
-        }
-        clock.advance(ui::Compositor::kFrameInterval);
-        compositor.renderFrame();
-        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
-        if (compositor.lastDamage().empty())
-            state.SkipWithError("a fade frame repainted nothing");
-    }
+    fadeFrames(state, clock, compositor, *cover, 1, 0, 1.5);
     // Pictures of the cover and of the screen below made per frame: each fade should make one of each.
     state.counters["fadePictures"] = benchmark::Counter(
         double(ui::FadeCache::drawCount.load() - fadePictures), benchmark::Counter::kAvgIterations);
@@ -218,18 +226,7 @@ void BM_SmallFadeOverScreenFrame(benchmark::State& state)
     screen->addSubview(text);
     ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame++ % 60 == 0) {
-            ui::View::performWithoutAnimation([&] { text->setAlpha(0.2); });
-            ui::View::animate(1, [&] { text->setAlpha(1); });
-        }
-        clock.advance(ui::Compositor::kFrameInterval);
-        compositor.renderFrame();
-        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
-        if (compositor.lastDamage().empty())
-            state.SkipWithError("a fade frame repainted nothing");
-    }
+    fadeFrames(state, clock, compositor, *text, 0.2, 1, 1);
 }
 BENCHMARK(BM_SmallFadeOverScreenFrame)->Unit(benchmark::kMillisecond);
 
