@@ -6,14 +6,11 @@
 # Usage: bench/peers/av-peers.sh [path/to/bench_platform]   (default: build-bench/bin/bench_platform)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-bench="${1:-$root/build-bench/bin/bench_platform}"
-work="$(mktemp -d)"
+. "$(dirname "$0")/peer-setup.sh" bench_platform "$@"
 # The raw frames live on tmpfs when there is one, so the CLI reads memory as our benchmark does.
 raw="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$work" "$raw"' EXIT
 
-have() { command -v "$1" >/dev/null 2>&1; }
 now() { date +%s.%N; }
 row() { # name seconds bytes
     printf '%-52s %8.3f s %12s bytes\n' "$1" "$2" "$3"
@@ -30,6 +27,18 @@ timed() { # name output command...   (output "-" when the tool writes no file)
     else
         printf '%-52s failed\n' "$name"
     fi
+}
+
+ours() { # filter name: our benchmark's real time and its output_bytes counter ("-" without one)
+    if [ ! -x "$bench" ]; then
+        echo "vantor: $bench not found (build the bench_platform target first)"
+        return
+    fi
+    "$bench" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null |
+        awk -F, -v name="$2" '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+            /BM_/ { bytes = column["\"output_bytes\""] ? column["\"output_bytes\""] : column["output_bytes"]
+                printf "%-52s %8.3f s %12s bytes\n", name, $column["real_time"] / 1000,
+                    bytes ? sprintf("%d", $bytes) : "-" }'
 }
 
 if ! have ffmpeg; then
@@ -50,14 +59,7 @@ echo "material: ffmpeg testsrc2, 60 frames at 30 fps"
 echo
 
 echo "== H.264 encode, 60 frames of 1080x1920 BGRA, libx264 veryfast, CRF 23 =="
-if [ -x "$bench" ]; then
-    "$bench" --benchmark_filter='BM_H264Encode1080x1920' --benchmark_format=csv 2>/dev/null |
-        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
-            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor AssetWriter", $column["real_time"] / 1000,
-                $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
-else
-    echo "vantor: $bench not found (build the bench_platform target first)"
-fi
+ours BM_H264Encode1080x1920 "vantor AssetWriter"
 # The same pictures into x264 as ours: BT.709 in video range with 2 x 2 mean chroma (the CLI's default BT.601
 # and wider chroma filter make a smoother, smaller stream from the same frames).
 timed "ffmpeg CLI (raw BGRA in, BT.709 as ours)" "$work/ffmpeg.mp4" \
@@ -68,13 +70,7 @@ timed "ffmpeg CLI (raw BGRA in, BT.709 as ours)" "$work/ffmpeg.mp4" \
 echo
 
 echo "== Video to animated GIF, 60 frames of 480x480, loop for ever =="
-if [ -x "$bench" ]; then
-    "$bench" --benchmark_filter='BM_VideoToGif480' --benchmark_format=csv 2>/dev/null |
-        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
-            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor VideoToGif (per-frame palettes, changed rectangles)",
-                $column["real_time"] / 1000,
-                $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
-fi
+ours BM_VideoToGif480 "vantor VideoToGif (per-frame palettes, changed rectangles)"
 timed "ffmpeg palettegen/paletteuse per frame" "$work/ffmpeg-single.gif" \
     ffmpeg -y -loglevel error -i "$work/gif-480.mp4" -filter_complex \
     "[0:v]split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1" -loop 0 "$work/ffmpeg-single.gif"
@@ -108,11 +104,7 @@ fi
 echo
 
 echo "== Decode, 60 frames of 1920x1080 H.264 =="
-if [ -x "$bench" ]; then
-    "$bench" --benchmark_filter='BM_Decode1080p' --benchmark_format=csv 2>/dev/null |
-        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
-            /BM_/ { printf "%-52s %8.3f s %12s bytes\n", "vantor AssetReader (to BGRA)", $column["real_time"] / 1000, "-" }'
-fi
+ours BM_Decode1080p "vantor AssetReader (to BGRA)"
 timed "ffmpeg CLI decode to BGRA (-f null)" - \
     ffmpeg -loglevel error -i "$work/decode-1080p.mp4" -pix_fmt bgra -f null -
 timed "ffmpeg CLI decode only (-f null)" - \

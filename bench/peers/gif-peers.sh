@@ -5,12 +5,8 @@
 # Usage: bench/peers/gif-peers.sh [path/to/bench_platform]   (default: build-bench/bin/bench_platform)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-bench="${1:-$root/build-bench/bin/bench_platform}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/peer-setup.sh" bench_platform "$@"
 
-have() { command -v "$1" >/dev/null 2>&1; }
 report() { # name wall-seconds cpu-seconds file
     printf '%-48s %8.3f s wall %8.3f s CPU %10d bytes\n' "$1" "$2" "$3" "$(stat -c %s "$4")"
 }

@@ -4,10 +4,7 @@
 # Usage: bench/peers/gif-video-peers.sh [path/to/bench_shell]   (default: build-bench/bin/bench_shell)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-bench="${1:-$root/build-bench/bin/bench_shell}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/peer-setup.sh" bench_shell "$@"
 
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=480x480:rate=10 -frames:v 60 "$work/in.gif"
 export VANTOR_GIF_VIDEO_BENCH_GIF="$work/in.gif"

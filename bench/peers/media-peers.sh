@@ -5,11 +5,7 @@
 # Usage: bench/peers/media-peers.sh [path/to/bench_media]   (default: build-bench/bin/bench_media)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-bench="${1:-$root/build-bench/bin/bench_media}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-have() { command -v "$1" >/dev/null 2>&1; }
+. "$(dirname "$0")/peer-setup.sh" bench_media "$@"
 seconds() { # command... : wall seconds of the best of three runs
     local best=""
     for _ in 1 2 3; do
