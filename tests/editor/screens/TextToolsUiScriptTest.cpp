@@ -96,17 +96,19 @@ namespace {
             return found;
         }
 
+        // The script lines that open the add-text menu and take one of its items.
+        static std::string fromTheTextMenu(const std::string& item)
+        {
+            return "tap #tool_Text\nwait 0.4\ntap #" + item + "\nwait 0.4\n";
+        }
+
         bool isPad() const { return std::string(GetParam()) == "ipad"; }
 
         // A heading added from the menu, selected with its panel, given the looks its panel gives (driven
         // through the panel in HeadingFromTheMenuStyledInItsPanelAndUndone; set here to see them come back).
         Ref<LMTextObjectView> addHeading(LMEditorView& canvas)
         {
-            run(R"(
-tap #tool_Text
-wait 0.4
-tap #btnAddHeading
-wait 0.4
+            run(fromTheTextMenu("btnAddHeading") + R"(
 type "Big news"
 tap #btnOk
 wait 0.4
@@ -243,11 +245,7 @@ expect #tool_Text
         EXPECT_EQ(heading->text(), "Big news!");
 
         // A second plain text takes the first one's face at its own size; it is selected with its own panel.
-        run(R"(
-tap #tool_Text
-wait 0.4
-tap #btnAddSmallText
-wait 0.4
+        run(fromTheTextMenu("btnAddSmallText") + R"(
 type "small print"
 tap #btnFontUnderline
 wait 0.2
@@ -275,8 +273,8 @@ screenshot 43-small-text
         auto canvas = screen->editorView();
         auto heading = addHeading(*canvas);
         ASSERT_TRUE(heading);
-        run("tap #btnEditBack\nwait 0.4\ntap #tool_Text\nwait 0.4\ntap #btnAddSmallText\nwait 0.4\ntype \"small "
-            "print\"\ntap #btnOk\nwait 0.4\n",
+        run("tap #btnEditBack\nwait 0.4\n" + fromTheTextMenu("btnAddSmallText")
+                + "type \"small print\"\ntap #btnOk\nwait 0.4\n",
             "small");
         ASSERT_EQ(texts(*canvas).size(), 2u);
         double outline = heading->_outlineWidth;
@@ -332,11 +330,7 @@ screenshot 43-small-text
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.55, 0.8, 1 }));
         auto canvas = screen->editorView();
-        run(R"(
-tap #tool_Text
-wait 0.4
-tap #templateCell1
-wait 0.4
+        run(fromTheTextMenu("templateCell1") + R"(
 expect #btnBubbleThought
 screenshot 51-bubble-chooser
 tap #btnBubbleThought
@@ -465,11 +459,7 @@ wait 0.4
     {
         auto screen = openPhoto(makeImage(1000, 1000, { 0.2, 0.6, 0.4, 1 }));
         auto canvas = screen->editorView();
-        run(R"(
-tap #tool_Text
-wait 0.4
-tap #templateCell2
-wait 0.4
+        run(fromTheTextMenu("templateCell2") + R"(
 expect #topTextView
 type "carry on"
 screenshot 71-keep-calm-dialog
