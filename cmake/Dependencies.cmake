@@ -61,3 +61,16 @@ function(vantor_module name)
     target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     set_property(GLOBAL APPEND PROPERTY VANTOR_LIBRARIES ${name})
 endfunction()
+
+# The libraries of a top folder's programs (its tests, its benchmarks): the module named after the folder and
+# its sub-modules (editor, editor_screens, ...).
+function(vantor_folder_libraries out folder)
+    get_property(all GLOBAL PROPERTY VANTOR_LIBRARIES)
+    set(found "")
+    foreach(lib ${all})
+        if(lib STREQUAL folder OR lib MATCHES "^${folder}_")
+            list(APPEND found ${lib})
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
