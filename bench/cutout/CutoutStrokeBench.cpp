@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
+#include "bench/support/StrokeMoves.h"
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "platform/gfx/BitmapContext.h"
@@ -34,22 +35,9 @@ void paint(benchmark::State& state, gfx::Size board, double scale, double lineWi
     view->setLineWidth(lineWidth);
     view->setLineColor(gfx::Color(0.2, 0.78, 0.35));
     auto target = gfx::BitmapContext::create(board, scale).value();
-    view->draw(target->context(), view->bounds());
-    int index = 0;
-    view->beginStroke(samplePoint(board, index++));
-    for (auto _ : state) {
-        if (index % kMovesPerStroke == 0) {
-            state.PauseTiming();
-            view->endStroke();
-            view->undo();
-            view->draw(target->context(), view->bounds());
-            view->beginStroke(samplePoint(board, index));
-            state.ResumeTiming();
-        }
-        view->continueStroke(samplePoint(board, index++));
-        view->draw(target->context(), redraw == Redraw::Incremental ? view->pendingDirtyRect() : view->bounds());
-    }
-    state.SetItemsProcessed(state.iterations());
+    benchsupport::strokeMoves(
+        state, *view, *target, kMovesPerStroke, [&](int index) { return samplePoint(board, index); },
+        redraw == Redraw::Full);
 }
 
 gfx::Size screenBoard()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/support/StrokeMoves.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/kit/DrawingView.h"
 #include "platform/kit/WaterfallLayout.h"
@@ -33,22 +34,7 @@ void drawingView(benchmark::State& state, kit::DrawingTool tool)
     board->setTool(tool);
     board->setLineColor(gfx::Color(0.1, 0.4, 0.9));
     auto target = gfx::BitmapContext::create({ kBoard, kBoard }, 1).value();
-    board->draw(target->context(), board->bounds());
-    int index = 0;
-    board->beginStroke(samplePoint(index++));
-    for (auto _ : state) {
-        if (index % kMovesPerStroke == 0) {
-            state.PauseTiming();
-            board->endStroke();
-            board->undo();
-            board->draw(target->context(), board->bounds());
-            board->beginStroke(samplePoint(index));
-            state.ResumeTiming();
-        }
-        board->continueStroke(samplePoint(index++));
-        board->draw(target->context(), board->pendingDirtyRect());
-    }
-    state.SetItemsProcessed(state.iterations());
+    benchsupport::strokeMoves(state, *board, *target, kMovesPerStroke, samplePoint);
 }
 
 void BM_DrawingViewMovePen(benchmark::State& state)
