@@ -37,14 +37,15 @@ public:
     Fixture()
     {
         m_service.addRoute(testing_support::FakeRoute::json("GET", "/apiv2/item", R"({"id":1,"name":"small"})"));
+        latencies.reserve(kRequests);
     }
 
-    // Sends the small request; its answer must be a 200, whose latency from `start` is recorded before
-    // `landed` runs.
-    void send(std::vector<double>& latencies, Clock::time_point start, std::function<void()> landed)
+    // Sends the small request; its answer must be a 200, whose latency from `start` is added to the
+    // latencies before `landed` runs.
+    void send(Clock::time_point start, std::function<void()> landed)
     {
         m_session.send(net::Request::get(m_service.url("/apiv2/item?page=1")),
-            [&latencies, start, landed = std::move(landed)](base::Expected<net::Response> answer) {
+            [this, start, landed = std::move(landed)](base::Expected<net::Response> answer) {
                 if (!answer.hasValue() || answer.value().statusCode != 200)
                     std::abort();
                 latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -57,19 +58,20 @@ public:
     base::ScopedMainRunLoop m_mainLoop { m_loop };
     testing_support::FakeWebService m_service;
     net::Session m_session;
+    // Milliseconds from each request's start to its answer.
+    std::vector<double> latencies;
 };
 
 void BM_SequentialSmallRequests(benchmark::State& state)
 {
     Fixture fixture;
-    std::vector<double> latencies;
-    latencies.reserve(kRequests);
+    auto& latencies = fixture.latencies;
     for (auto _ : state) {
         latencies.clear();
         for (int i = 0; i < kRequests; ++i) {
             bool done = false;
             auto start = Clock::now();
-            fixture.send(latencies, start, [&] { done = true; });
+            fixture.send(start, [&] { done = true; });
             if (!fixture.m_loop.runUntil([&] { return done; }, 30))
                 std::abort();
         }
@@ -83,14 +85,13 @@ BENCHMARK(BM_SequentialSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_ConcurrentSmallRequests(benchmark::State& state)
 {
     Fixture fixture;
-    std::vector<double> latencies;
-    latencies.reserve(kRequests);
+    auto& latencies = fixture.latencies;
     for (auto _ : state) {
         latencies.clear();
         int finished = 0;
         auto start = Clock::now();
         for (int i = 0; i < kRequests; ++i) {
-            fixture.send(latencies, start, [&] { ++finished; });
+            fixture.send(start, [&] { ++finished; });
         }
         if (!fixture.m_loop.runUntil([&] { return finished == kRequests; }, 60))
             std::abort();

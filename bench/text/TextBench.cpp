@@ -104,6 +104,16 @@ void renderObject(LMTextObjectView& object, double scale)
     benchmark::DoNotOptimize(bitmap->makeImage());
 }
 
+// The shadow benchmarks' text, its shadow 6 points away.
+Ref<LMTextObjectView> shadowedText()
+{
+    auto object = textObject();
+    object->setText("Shadowed words");
+    object->_shadowDistance = 6;
+    object->updateShadow();
+    return object;
+}
+
 void BM_RedrawWithoutShadow(benchmark::State& state)
 {
     auto object = textObject();
@@ -115,10 +125,7 @@ BENCHMARK(BM_RedrawWithoutShadow);
 
 void BM_ShadowColourAndOffsetChange(benchmark::State& state)
 {
-    auto object = textObject();
-    object->setText("Shadowed words");
-    object->_shadowDistance = 6;
-    object->updateShadow();
+    auto object = shadowedText();
     object->setShadowRadius(20);
     renderObject(*object, 2);
     bool flip = false;
@@ -134,10 +141,7 @@ BENCHMARK(BM_ShadowColourAndOffsetChange);
 
 void BM_ShadowReblurAtLargestRadius(benchmark::State& state)
 {
-    auto object = textObject();
-    object->setText("Shadowed words");
-    object->_shadowDistance = 6;
-    object->updateShadow();
+    auto object = shadowedText();
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
