@@ -86,6 +86,12 @@ void ScriptedApp::run(const std::string& script, const char* name)
     ASSERT_TRUE(result.hasValue()) << result.error().toString();
 }
 
+Ref<LMEditorView> ScriptedApp::canvasAfter(const std::string& script, const char* name)
+{
+    run(script, name);
+    return LMEditorView::current();
+}
+
 std::string ScriptedApp::at(gfx::Point point)
 {
     return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));

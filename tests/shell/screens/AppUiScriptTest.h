@@ -32,6 +32,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/UiScriptRoads.h"
 
+class LMEditorView;
 class LMGraphicCategoryCell;
 class LMGraphicCategoryListVC;
 
@@ -49,6 +50,8 @@ protected:
     void closeApp();
 
     void run(const std::string& script, const char* name);
+    // Runs a script that leaves an editing screen open: the canvas it shows (null when there is none).
+    Ref<LMEditorView> canvasAfter(const std::string& script, const char* name);
     static std::string at(gfx::Point);
     // Moves the clock and settles the screen.
     void pause(double seconds);

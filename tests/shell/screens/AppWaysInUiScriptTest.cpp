@@ -65,7 +65,7 @@ protected:
         auto photo = addPhoto("photo.png", 900, 600);
         run(testing_support::roads::editPhotoTool() + "screenshot 11-library-picker\n", "picker");
         // The picked photo is the design's background, selected in its photo panel.
-        run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
+        auto canvas = canvasAfter(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 expect #toolPickerView
 tap #btnApply
 wait 0.3
@@ -73,7 +73,6 @@ expect #btnShare
 screenshot 12-photo-design
 )",
             "pick");
-        auto canvas = LMEditorView::current();
         EXPECT_TRUE(canvas);
         if (!canvas)
             return nullptr;
@@ -86,7 +85,7 @@ screenshot 12-photo-design
 
 TEST_P(AppWaysInUiScriptTest, BlankCanvasColouredResizedSharedAndSavedAsPng)
 {
-    run(R"(
+    auto canvas = canvasAfter(R"(
 wait 1.5
 expect "Create"
 screenshot 01-home
@@ -110,7 +109,6 @@ wait 0.5
 expect #colorsCollectionView
 )",
         "blank");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
@@ -276,7 +274,7 @@ TEST_P(AppWaysInUiScriptTest, VideoFromTheLibrarySavedAsGifAndMp4)
 {
     auto clip = addClip("clip.mp4", 20);
     run(testing_support::roads::editPhotoTool(), "picker");
-    run(testing_support::roads::addPicked(pickerCell(clip)) + R"(
+    auto canvas = canvasAfter(testing_support::roads::addPicked(pickerCell(clip)) + R"(
 wait 0.5
 expect #btnShare
 screenshot 21-video-editor
@@ -288,7 +286,6 @@ screenshot 22-video-save-screen
 tap #btnSaveGIF
 )",
         "video");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);

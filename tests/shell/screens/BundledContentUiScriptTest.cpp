@@ -103,8 +103,8 @@ screenshot bundled-02-search-cat
         "stock-shown");
     auto* cell = search->lumettoImageCollectionView.lock()->cellForItem({ 0, 0 });
     ASSERT_TRUE(cell);
-    run("tap " + at(host->centerOf(*cell)) + "\nwait 2.0\nscreenshot bundled-04-background", "pick");
-    auto canvas = LMEditorView::current();
+    auto canvas
+        = canvasAfter("tap " + at(host->centerOf(*cell)) + "\nwait 2.0\nscreenshot bundled-04-background", "pick");
     ASSERT_TRUE(canvas);
     run(R"vui(
 tap "Done"

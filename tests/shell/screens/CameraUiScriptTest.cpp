@@ -121,8 +121,7 @@ expect #btnShare
         return player && player->currentImage();
     };
     EXPECT_TRUE(loop.runUntil(showsVideo, 60));
-    run("wait 0.5\nscreenshot 55-video-editor", "editor");
-    auto canvas = LMEditorView::current();
+    auto canvas = canvasAfter("wait 0.5\nscreenshot 55-video-editor", "editor");
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     ASSERT_TRUE(canvas->inputs().editVideoURL);

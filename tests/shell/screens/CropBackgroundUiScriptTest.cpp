@@ -21,7 +21,7 @@ tap #viewPhotos
 wait 0.6
 )",
         "chooser");
-    run("tap " + pickerCell(photo) + R"(
+    auto canvas = canvasAfter("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 0.6
 settle
@@ -47,7 +47,6 @@ wait 0.8
 screenshot 92-square-canvas
 )",
         "crop");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     auto size = canvas->inputs().canvasSize;
     EXPECT_NEAR(size.width / size.height, 1.0, 0.01) << "the design takes the crop's shape";

@@ -16,7 +16,7 @@ TEST_P(CropWizardUiScriptTest, PhotoCroppedTurnedAndStraightenedOnItsWayToTheCan
 {
     auto photo = addPhoto("landscape.png", 400, 200);
     run(testing_support::roads::blankCanvasImagesTool(), "blank-canvas");
-    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
+    auto canvas = canvasAfter(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 expect #wizardImage
 tap #wizardCrop
 screenshot 61-wizard-crop
@@ -35,7 +35,6 @@ wait 1.5
 screenshot 65-cropped-on-canvas
 )",
         "crop");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     ASSERT_FALSE(canvas->objects().arrayObjects().empty());
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());

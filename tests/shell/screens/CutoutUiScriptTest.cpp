@@ -117,10 +117,10 @@ TEST_P(CutoutUiScriptTest, AutomaticCutoutFromTheCutoutsToolToASharedPng)
 {
     auto photo = addPhoto("portrait.png", 300, 400);
     openChooser(photo, "cutouts-tool");
-    run("screenshot 81-cutout-chooser\nappearance dark\nwait 0.3\nscreenshot 81-cutout-chooser-dark\nappearance "
+    auto canvas = canvasAfter(
+        "screenshot 81-cutout-chooser\nappearance dark\nwait 0.3\nscreenshot 81-cutout-chooser-dark\nappearance "
         "light",
         "chooser");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     auto objects = canvas->objects().arrayObjects().size();
     runAuto("auto");

@@ -31,7 +31,7 @@ protected:
 
 TEST_P(DesignUiScriptTest, BlankCanvasOpensTheChooserAndACustomSizeIsSharedAsPng)
 {
-    run(R"(
+    auto canvas = canvasAfter(R"(
 wait 1.5
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
@@ -56,7 +56,6 @@ tap #btnOK
 wait 0.5
 )",
         "blank-canvas");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
@@ -120,7 +119,7 @@ TEST_P(DesignUiScriptTest, StickersToolPutsABundleStickerFromTheCatalogueOnTheCa
     ASSERT_TRUE(catalogue);
     auto* row = stickerCategoryRow(*catalogue, "Happy");
     ASSERT_TRUE(row);
-    run("tap " + at(itemCentre(*row->itemCollectionView, 0)) + R"(
+    auto canvas = canvasAfter("tap " + at(itemCentre(*row->itemCollectionView, 0)) + R"(
 wait 1.0
 settle
 expect-not #tblCategories
@@ -130,7 +129,6 @@ tap #btnApply
 wait 0.5
 )",
         "pick");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the sticker is on the canvas";
     auto saved = shareAndSavePicture("share", "69-share");

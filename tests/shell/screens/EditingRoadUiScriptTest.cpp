@@ -25,9 +25,9 @@ protected:
                 + "expect #tool_Images\ntap #tool_Images\nwait 1.0",
             "blank-canvas");
         // The picked photo passes the image wizard, keeping the original.
-        run(testing_support::roads::addedThroughTheWizard(pickerCell(photo)) + "screenshot 51-image-added",
+        auto canvas = canvasAfter(
+            testing_support::roads::addedThroughTheWizard(pickerCell(photo)) + "screenshot 51-image-added",
             "add-image");
-        auto canvas = LMEditorView::current();
         if (!canvas || canvas->objects().arrayObjects().empty())
             return nullptr;
         return std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());

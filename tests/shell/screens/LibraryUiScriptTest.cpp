@@ -76,14 +76,13 @@ wait 0.5
 expect #browseButton
 )",
         "alert");
-    run("tap " + pickerCell(trip) + R"(
+    auto canvas = canvasAfter("tap " + pickerCell(trip) + R"(
 tap "Add"
 wait 1.0
 expect #toolPickerView
 screenshot 93-picked-from-pictures
 )",
         "pick");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 300, 200 }));
 }

@@ -54,7 +54,7 @@ wait 0.5
 // service inside the app: no request fails and no offline alert shows.
 TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToTheCaptionedEditor)
 {
-    run(testing_support::roads::memeTool() + R"(
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
 expect-not "Oops you appear to be offline, this feature requires an internet connection"
 expect "Meme images"
 screenshot 01-meme-home
@@ -69,7 +69,6 @@ wait 1.5
 )" + std::string(kCaptions)
             + "screenshot 03-meme-editor\n",
         "meme-road");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
@@ -87,7 +86,7 @@ TEST_P(MemeUiScriptTest, MemeStickerFromTheMemeMenuSavedAsPng)
     bitmap->context().fillRect({ 0, 0, 600, 600 });
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_TOP_BOTTOM;
     shell::AppData::shared().openEditorWithImage(bitmap->makeImage(), std::nullopt, shell::LM_MODE::_MEME, navigation);
-    run("wait 1.5\n" + std::string(kCaptions) + R"(
+    auto canvas = canvasAfter("wait 1.5\n" + std::string(kCaptions) + R"(
 tap #tool_Meme
 wait 0.5
 expect "KEEP CALM"
@@ -101,7 +100,6 @@ wait 0.6
 screenshot 06-sticker-added
 )",
         "meme-sticker");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
     EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
@@ -139,7 +137,7 @@ TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
     host->advance(1.0);
     // Whatever panel a collage opens with, the tools are under it.
     editor()->popBottomToolsToRoot();
-    run(R"(
+    auto canvas = canvasAfter(R"(
 wait 0.5
 tap #tool_Text
 wait 0.5
@@ -155,7 +153,6 @@ wait 0.6
 screenshot 12-collage-meme-text
 )",
         "collage-text");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
     EXPECT_EQ(canvas->meme().topMemeText(), "TWO PHOTOS");

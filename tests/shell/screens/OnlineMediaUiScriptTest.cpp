@@ -304,7 +304,7 @@ TEST_F(OnlineMediaUiScriptTest, GifFromAHomeRowIntoTheEditorAsItsMp4AndSavedAsGi
     auto temporary = av::Asset::open(shell::AppData::tempVideoPath());
     ASSERT_TRUE(temporary.hasValue());
     EXPECT_GT(temporary.value()->duration().seconds(), 0.5);
-    run(R"(
+    auto canvas = canvasAfter(R"(
 wait 1.0
 expect #btnShare
 screenshot 11-gif-in-editor
@@ -315,7 +315,6 @@ screenshot 12-save-screen
 tap #btnSaveGIF
 )",
         "share");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_GIF);
     waitForSaved(1);

@@ -31,7 +31,7 @@ wait 1.0
         "chooser");
     ASSERT_TRUE(shownScreen<LMPhotoPickerVC>());
     // The picked photo passes the image wizard, keeping the original.
-    run(testing_support::roads::addPicked(pickerCell(photo)) + R"(
+    auto canvas = canvasAfter(testing_support::roads::addPicked(pickerCell(photo)) + R"(
 screenshot 32-wizard
 tap #wizardNext
 wait 1.5
@@ -41,7 +41,6 @@ expect #btnShare
 screenshot 32-design
 )" + testing_support::roads::shareThenSave(),
         "pick");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 600, 400 }));
@@ -69,14 +68,13 @@ screenshot 42-trim-playing
     auto* trim = shownScreen<LMVideoTrimVC>();
     ASSERT_TRUE(trim);
     trim->trimmerView->setRange(0.5, 2.0);
-    run(R"(
+    auto canvas = canvasAfter(R"(
 tap #btnDone
 wait 2
 expect #btnShare
 screenshot 43-video-editor
 )",
         "trim");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     ASSERT_TRUE(canvas->inputs().editVideoURL);

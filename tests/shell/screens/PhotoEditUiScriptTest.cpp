@@ -21,10 +21,9 @@ TEST_P(PhotoEditUiScriptTest, ImageAdjustedUndoneRedoneAndSharedAsPng)
     auto photo = addPhoto("adjusted.png", 300, 200);
     run(testing_support::roads::blankCanvasImagesTool(), "blank-canvas");
     // The picked photo passes the image wizard, keeping the original.
-    run(testing_support::roads::addedThroughTheWizard(pickerCell(photo))
+    auto canvas = canvasAfter(testing_support::roads::addedThroughTheWizard(pickerCell(photo))
             + "expect #toolPickerView\nscreenshot 71-photo-panel",
         "add-image");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas && !canvas->objects().arrayObjects().empty());
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
     ASSERT_TRUE(image);

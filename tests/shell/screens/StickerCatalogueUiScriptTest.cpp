@@ -78,11 +78,10 @@ settle
     ASSERT_TRUE(row);
     auto strip = row->itemCollectionView.lock();
     ASSERT_TRUE(strip);
-    run("tap " + at(itemCentre(*strip, 0))
+    auto canvas = canvasAfter("tap " + at(itemCentre(*strip, 0))
             + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait "
               "0.5\nscreenshot 03-done",
         "pick");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
 
@@ -111,7 +110,7 @@ TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
         { "PathExt", "svg" }, { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } };
     panel->strBasePath = kPackBase;
     main->navBottomTool()->pushViewController(panel, false);
-    run(R"(
+    auto canvas = canvasAfter(R"(
 wait 1.0
 expect #tblStickerPages
 screenshot 03-pack-panel
@@ -132,7 +131,6 @@ expect-not #tblStickerPages
 screenshot 06-pack-done
 )",
         "pack");
-    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
     auto saved = shareAndSavePicture("share");

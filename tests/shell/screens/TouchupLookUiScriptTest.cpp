@@ -46,8 +46,8 @@ tap #viewPhotos
 wait 1.0
 )",
         "chooser");
-    run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.5\nexpect \"Noir\"", "pick");
-    auto canvas = LMEditorView::current();
+    auto canvas = canvasAfter(
+        "tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.5\nexpect \"Noir\"", "pick");
     // The start page's photo is the design's background, filling the canvas.
     ASSERT_TRUE(canvas && canvas->imgView());
     auto& photoView = *canvas->imgView();
