@@ -15,6 +15,7 @@
 #include "shell/NotificationNames.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
+#include "text/PanelToolPicker.h"
 #include "text/TextPanelSupport.h"
 
 using shell::MEME_STYLE;
@@ -101,18 +102,8 @@ void LMEditMemeTextVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     auto canvas = memeCanvasActions().value();
     memeStyle = canvas.memeStyle ? canvas.memeStyle() : std::nullopt;
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(13));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
-    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    toolPickerView->setInteritemSpacing(25);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(1, false, true, false);
-    toolPickerView->reloadData();
+    text_panels::setUpToolPicker(*toolPickerView, this, this);
+    text_panels::showFirstTool(*toolPickerView, 1);
 
     lblFont->setText(textFont ? std::string(shell::faceName(*textFont)) : std::string());
     btnTextColor->setColor(textColor);

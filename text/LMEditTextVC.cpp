@@ -79,20 +79,10 @@ void LMEditTextVC::viewDidLoad()
         textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
     }
     viewAlignment->setHidden(true);
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
+    text_panels::setUpToolPicker(*toolPickerView, this, this);
     auto basic = std::find(mTools.begin(), mTools.end(), LM_TextEdit_Tool_Type::_BASIC);
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(
-        basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()), false, true, false);
-    toolPickerView->reloadData();
+    text_panels::showFirstTool(
+        *toolPickerView, basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()));
 
     setupBasicTool();
     setupStyleTool();
@@ -160,24 +150,6 @@ void LMEditTextVC::showTool(LM_TextEdit_Tool_Type tool)
     }
     if (shown)
         shown->setHidden(false);
-}
-
-size_t LMEditTextVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMEditTextVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(rawValue(mTools[item]));
-}
-
-void LMEditTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        showTool(mTools[item]);
 }
 
 void LMEditTextVC::onEditText()
