@@ -1,5 +1,7 @@
 #include "cutout/screens/CutoutScreenParts.h"
 
+#include <algorithm>
+
 #include "cutout/LMCutoutManager.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -30,6 +32,20 @@ Ref<ui::Button> makeCutoutIntroButton(
     button->setAccessibilityIdentifier(identifier);
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return button;
+}
+
+Ref<ui::Button> addCutoutIntroBackButton(ui::View& root, const std::string& identifier, std::function<void()> back)
+{
+    ui::DynamicBackground::set(root, ui::DynamicColor::systemBackground());
+    auto button = makeCutoutTextButton("Back", identifier, std::move(back));
+    root.addSubview(button);
+    return button;
+}
+
+CutoutIntroLayout cutoutIntroLayout(gfx::Rect bounds)
+{
+    double width = std::min(bounds.width() - 48, 420.0);
+    return { { 8, 6, 72, 44 }, { (bounds.width() - width) / 2, bounds.height() - 88, width, 48 } };
 }
 
 bool keepFinishedCutout(const Ref<gfx::Image>& cutout, bool isFromHome,

@@ -5,6 +5,7 @@
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Rect.h"
 
 namespace shell {
 class LMCutoutToolDelegate;
@@ -12,6 +13,7 @@ class LMCutoutToolDelegate;
 namespace ui {
 class Button;
 class NavigationController;
+class View;
 }
 
 // The wide blue call-to-action of the cut-out intro and tool screens ("OK", "Select Photo"): white bold
@@ -23,6 +25,18 @@ Ref<ui::Button> makeCutoutIntroButton(
 // runs on a tap. Main thread only.
 Ref<ui::Button> makeCutoutTextButton(
     const std::string& title, const std::string& identifier, std::function<void()> action);
+
+// The start of a cut-out intro screen: `root` in the system background and a back button (returned, tagged
+// `identifier`, calling `back`) added to it. Main thread only.
+Ref<ui::Button> addCutoutIntroBackButton(ui::View& root, const std::string& identifier, std::function<void()> back);
+
+// Where the cut-out intro screens put their frame in `bounds`: the back button at the top left and the call to
+// action across the bottom, at most 420 wide.
+struct CutoutIntroLayout {
+    gfx::Rect back;
+    gfx::Rect action;
+};
+CutoutIntroLayout cutoutIntroLayout(gfx::Rect bounds);
 
 // A finished cut-out is kept with the saved ones, then opened in the editor when the flow came from the start
 // page (true: the flow is done), else handed to the receiver (false: the caller closes its screen).
