@@ -14,18 +14,15 @@ void LMCutoutIntroVC::viewDidLoad()
 {
     m_backButton = addCutoutIntroBackButton(view(), "cutoutIntroBack", [this] { onBack(); });
     viewVideo = LMCutoutPreviewVideo::addHost(view());
-    m_okButton = makeCutoutIntroButton("OK", "cutoutIntroOK", [this] { onOk(); });
-    view().addSubview(m_okButton);
+    m_okButton = addCutoutIntroButton(view(), "OK", "cutoutIntroOK", [this] { onOk(); });
     preview.start(*viewVideo);
 }
 
 void LMCutoutIntroVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    auto frames = cutoutIntroLayout(b);
-    m_backButton->setFrame(frames.back);
-    m_okButton->setFrame(frames.action);
-    viewVideo->setFrame({ 16, 64, b.width() - 32, frames.action.minY() - 24 - 64 });
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_okButton);
+    viewVideo->setFrame({ 16, 64, b.width() - 32, action.minY() - 24 - 64 });
     preview.layout(*viewVideo);
 }
 

@@ -70,8 +70,8 @@ void LMCutoutToolVC::viewDidLoad()
         = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
     view().addSubview(m_customOption);
     view().addSubview(m_shapeOption);
-    m_selectPhotoButton = makeCutoutIntroButton("Select Photo", "cutoutToolSelectPhoto", [this] { onSelectPhoto(); });
-    view().addSubview(m_selectPhotoButton);
+    m_selectPhotoButton
+        = addCutoutIntroButton(view(), "Select Photo", "cutoutToolSelectPhoto", [this] { onSelectPhoto(); });
 
     selectMode(true);
     preview.start(*viewVideo);
@@ -80,10 +80,8 @@ void LMCutoutToolVC::viewDidLoad()
 void LMCutoutToolVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    auto frames = cutoutIntroLayout(b);
-    m_backButton->setFrame(frames.back);
-    m_selectPhotoButton->setFrame(frames.action);
-    double optionsTop = frames.action.minY() - 24 - kOptionSide - 30;
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_selectPhotoButton);
+    double optionsTop = action.minY() - 24 - kOptionSide - 30;
     m_customOption->setFrame({ b.width() / 2 - 150, optionsTop, 140, kOptionSide + 30 });
     m_shapeOption->setFrame({ b.width() / 2 + 10, optionsTop, 140, kOptionSide + 30 });
     layoutOption(*m_customOption);

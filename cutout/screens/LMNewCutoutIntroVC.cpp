@@ -59,22 +59,20 @@ void LMNewCutoutIntroVC::viewDidLoad()
     m_message->setNumberOfLines(0);
     view().addSubview(m_message);
 
-    m_selectButton = makeCutoutIntroButton("Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
-    view().addSubview(m_selectButton);
+    m_selectButton
+        = addCutoutIntroButton(view(), "Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
 }
 
 void LMNewCutoutIntroVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    auto frames = cutoutIntroLayout(b);
-    double width = frames.action.width();
-    double left = frames.action.minX();
-    m_backButton->setFrame(frames.back);
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_selectButton);
+    double width = action.width();
+    double left = action.minX();
     double side = std::min(width, b.height() * 0.35);
     m_picture->setFrame({ (b.width() - side) / 2, 72, side, side });
     m_title->setFrame({ left, m_picture->frame().maxY() + 24, width, 32 });
     m_message->setFrame({ left, m_title->frame().maxY() + 12, width, 96 });
-    m_selectButton->setFrame(frames.action);
 }
 
 void LMNewCutoutIntroVC::onBack()
