@@ -16,6 +16,7 @@
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
 #include "text/PanelToolPicker.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 using shell::MEME_STYLE;
@@ -106,8 +107,7 @@ void LMEditMemeTextVC::viewDidLoad()
     text_panels::showFirstTool(*toolPickerView, 1);
 
     lblFont->setText(textFont ? std::string(shell::faceName(*textFont)) : std::string());
-    btnTextColor->setColor(textColor);
-    btnTextColor->updateColorLayer();
+    text_panels::showColor(*btnTextColor, textColor);
     topMaxValue = bottomMaxValue = 100;
     viewTextFont->setHidden(false);
     viewSize->setHidden(false);
@@ -219,8 +219,7 @@ void LMEditMemeTextVC::onTextColor()
 
 void LMEditMemeTextVC::pickedColor(gfx::Color color)
 {
-    btnTextColor->setColor(color);
-    btnTextColor->updateColorLayer();
+    text_panels::showColor(*btnTextColor, color);
     if (auto set = memeCanvasActions().value().setMemeTextColor) {
         set(color, color);
         markCanvasEdited();

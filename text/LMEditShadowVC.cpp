@@ -11,6 +11,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 void LMEditShadowVC::registerScene()
@@ -72,8 +73,7 @@ void LMEditShadowVC::loadView()
 void LMEditShadowVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    btnShadowColor->setColor(shadowColor);
-    btnShadowColor->updateColorLayer();
+    text_panels::showColor(*btnShadowColor, shadowColor);
     // A distance of 0 must be reachable: it is how the shadow is switched off.
     text_panels::configureValueSlider(*distanceSlider, 0, 30, shadowDistance, true, 0.1);
     text_panels::configureValueSlider(*angleSlider, 0, 2 * M_PI, shadowAngle, true, 0.1);
@@ -97,8 +97,7 @@ void LMEditShadowVC::onShadowColor()
 
 void LMEditShadowVC::pickedColor(gfx::Color color)
 {
-    btnShadowColor->setColor(color);
-    btnShadowColor->updateColorLayer();
+    text_panels::showColor(*btnShadowColor, color);
     if (delegate)
         delegate->shadowColorDidChange(color);
     markCanvasEdited();
