@@ -11,7 +11,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/ColorCatalog.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "shell/NotificationNames.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
@@ -39,10 +38,7 @@ LMEditMemeTextVC::~LMEditMemeTextVC()
 
 void LMEditMemeTextVC::loadView()
 {
-    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    setView(root);
+    auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
     auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
                       std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };

@@ -10,7 +10,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
@@ -36,10 +35,7 @@ void LMEditShadowVC::pushOn(ui::ViewController& host)
 
 void LMEditShadowVC::loadView()
 {
-    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    setView(root);
+    auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
     btnShadowColor = controls::LMColorButton::create({ 12, 8, 36, 36 });
