@@ -73,11 +73,10 @@ void LMEditTextVC::viewDidLoad()
 {
     using namespace text_panels::layout;
     controls::LMToolBaseVC::viewDidLoad();
-    if (textObj) {
-        auto self = std::static_pointer_cast<LMEditTextVC>(shared_from_this());
-        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(self));
-        textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
-    }
+    if (textObj)
+        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(
+            std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
+    m_fontObserver = text_panels::followText(*this, textObj.get(), &LMEditTextVC::applyFontName);
     viewAlignment->setHidden(true);
     text_panels::setUpToolPicker(*toolPickerView, this, this);
     auto basic = std::find(mTools.begin(), mTools.end(), LM_TextEdit_Tool_Type::_BASIC);
@@ -90,9 +89,6 @@ void LMEditTextVC::viewDidLoad()
     setupAnimateTool();
     setupSpacingTool();
     setupCurveTool();
-    m_fontObserver = text_panels::observeChosenFontName(*this, [](ui::ViewController& panel, const std::string& name) {
-        static_cast<LMEditTextVC&>(panel).applyFontName(name);
-    });
 }
 
 void LMEditTextVC::viewWillAppear(bool animated)
