@@ -1,9 +1,11 @@
 #include "editor/GifContentsAnimation.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/kit/AnimatedImage.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/MediaTime.h"
 
@@ -50,4 +52,16 @@ Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gi
     animation->setBeginTime(ui::kAnimationBeginTimeAtZero);
     animation->setRemovedOnCompletion(false);
     return animation;
+}
+
+bool gifPlaysInExport(const Ref<kit::AnimatedImage>& gif)
+{
+    return gif && gif->frameCount() > 0 && !gif->data().empty();
+}
+
+std::optional<double> gifExportLength(const Ref<kit::AnimatedImage>& gif)
+{
+    if (!gif)
+        return std::nullopt;
+    return std::ceil(gif->duration());
 }

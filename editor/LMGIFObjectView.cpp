@@ -130,14 +130,12 @@ Ref<LMGIFObjectView> LMGIFObjectView::makeCopy()
 
 bool LMGIFObjectView::isAnimatedForExport() const
 {
-    return gifImage && gifImage->frameCount() > 0 && !gifImage->data().empty();
+    return gifPlaysInExport(gifImage);
 }
 
 std::optional<double> LMGIFObjectView::exportAnimationLength() const
 {
-    if (!gifImage)
-        return std::nullopt;
-    return std::ceil(gifImage->duration());
+    return gifExportLength(gifImage);
 }
 
 void LMGIFObjectView::stopAnimating()

@@ -35,6 +35,30 @@ double byDevice(double phone, double tablet)
     return isPhone() ? phone : tablet;
 }
 
+// A measure for a phone and for a tablet.
+struct DeviceMeasure {
+    double phone;
+    double tablet;
+};
+
+double byDevice(DeviceMeasure measure)
+{
+    return byDevice(measure.phone, measure.tablet);
+}
+
+// The framed meme styles: the frame's colour around the photo and how the captions sit in it.
+struct BorderStyle {
+    gfx::Color background;
+    DeviceMeasure topTextLeading;
+    DeviceMeasure topTextHeight;
+    DeviceMeasure bottomBandHeight;
+    DeviceMeasure imageInset;
+    DeviceMeasure topTextSize;
+};
+
+constexpr BorderStyle kWhiteBorder { gfx::Color::white(), { 8, 12 }, { 50, 100 }, { 5, 10 }, { 8, 12 }, { 22, 34 } };
+constexpr BorderStyle kBlackBorder { gfx::Color::black(), { 20, 30 }, { 20, 30 }, { 90, 150 }, { 20, 30 }, { 26, 42 } };
+
 text::Font namedFont(std::string_view name, double size)
 {
     auto font = text::Font::named(name, size);
@@ -219,27 +243,25 @@ void LMMemeCaptions::applyMemeStyle()
     l.layoutMemeTBModeBottomTextHeight = 0;
 
     auto& container = *m_canvas.viewMainImageContainer();
+    auto applyBorder = [&](const BorderStyle& border) {
+        container.setBackgroundColor(border.background);
+        l.layoutMemeWhiteModeTopTextLeading = byDevice(border.topTextLeading);
+        l.layoutMemeWhiteModeTopTextHeight = byDevice(border.topTextHeight);
+        l.layoutMemeBlackModeViewHeight = byDevice(border.bottomBandHeight);
+        l.layoutMainImageViewRight = byDevice(border.imageInset);
+        m_defaultMemeTopTextSize = byDevice(border.topTextSize);
+    };
     if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME) {
         switch (mMemeStyle) {
         case MEME_STYLE::_WHITE_BORDER:
-            container.setBackgroundColor(gfx::Color::white());
-            l.layoutMemeWhiteModeTopTextLeading = byDevice(8, 12);
-            l.layoutMemeWhiteModeTopTextHeight = byDevice(50, 100);
-            l.layoutMemeBlackModeViewHeight = byDevice(5, 10);
-            l.layoutMainImageViewRight = byDevice(8, 12);
-            m_defaultMemeTopTextSize = byDevice(22, 34);
+            applyBorder(kWhiteBorder);
             m_canvas.frameLayers().setBorderCornerRadius(byDevice(6, 12));
             m_canvas.imgView()->setClipsToBounds(true);
             m_lblMemeWhiteModeTop->setHidden(false);
             resize(m_lblMemeWhiteModeTop.get(), m_defaultMemeTopTextSize);
             break;
         case MEME_STYLE::_BLACK_BORDER:
-            container.setBackgroundColor(gfx::Color::black());
-            l.layoutMemeWhiteModeTopTextLeading = byDevice(20, 30);
-            l.layoutMemeWhiteModeTopTextHeight = byDevice(20, 30);
-            l.layoutMemeBlackModeViewHeight = byDevice(90, 150);
-            l.layoutMainImageViewRight = byDevice(20, 30);
-            m_defaultMemeTopTextSize = byDevice(26, 42);
+            applyBorder(kBlackBorder);
             m_defaultMemeBottomTextSize = byDevice(18, 26);
             m_canvas.imgView()->layer().setBorderWidth(1.5);
             m_canvas.imgView()->layer().setBorderColor(gfx::Color::white());

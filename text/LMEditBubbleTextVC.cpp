@@ -120,13 +120,7 @@ void LMEditBubbleTextVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
     setupControls();
-    if (textObj) {
-        textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
-            std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this()));
-    }
-    m_fontObserver = text_panels::observeChosenFontName(*this, [](ui::ViewController& panel, const std::string& name) {
-        static_cast<LMEditBubbleTextVC&>(panel).updateEditTextFontName(name);
-    });
+    m_fontObserver = text_panels::followText(*this, textObj.get(), &LMEditBubbleTextVC::updateEditTextFontName);
 }
 
 void LMEditBubbleTextVC::viewWillAppear(bool animated)

@@ -11,10 +11,11 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/ColorCatalog.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "shell/NotificationNames.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
+#include "text/PanelToolPicker.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 using shell::MEME_STYLE;
@@ -37,10 +38,7 @@ LMEditMemeTextVC::~LMEditMemeTextVC()
 
 void LMEditMemeTextVC::loadView()
 {
-    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    setView(root);
+    auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
     auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
                       std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };
@@ -101,22 +99,11 @@ void LMEditMemeTextVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     auto canvas = memeCanvasActions().value();
     memeStyle = canvas.memeStyle ? canvas.memeStyle() : std::nullopt;
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(13));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
-    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    toolPickerView->setInteritemSpacing(25);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(1, false, true, false);
-    toolPickerView->reloadData();
+    text_panels::setUpToolPicker(*toolPickerView, this, this);
+    text_panels::showFirstTool(*toolPickerView, 1);
 
     lblFont->setText(textFont ? std::string(shell::faceName(*textFont)) : std::string());
-    btnTextColor->setColor(textColor);
-    btnTextColor->updateColorLayer();
+    text_panels::showColor(*btnTextColor, textColor);
     topMaxValue = bottomMaxValue = 100;
     viewTextFont->setHidden(false);
     viewSize->setHidden(false);
@@ -228,8 +215,7 @@ void LMEditMemeTextVC::onTextColor()
 
 void LMEditMemeTextVC::pickedColor(gfx::Color color)
 {
-    btnTextColor->setColor(color);
-    btnTextColor->updateColorLayer();
+    text_panels::showColor(*btnTextColor, color);
     if (auto set = memeCanvasActions().value().setMemeTextColor) {
         set(color, color);
         markCanvasEdited();

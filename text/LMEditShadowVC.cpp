@@ -10,7 +10,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
-#include "platform/ui/window/DynamicBackground.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 void LMEditShadowVC::registerScene()
@@ -35,10 +35,7 @@ void LMEditShadowVC::pushOn(ui::ViewController& host)
 
 void LMEditShadowVC::loadView()
 {
-    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    setView(root);
+    auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
     btnShadowColor = controls::LMColorButton::create({ 12, 8, 36, 36 });
@@ -72,8 +69,7 @@ void LMEditShadowVC::loadView()
 void LMEditShadowVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    btnShadowColor->setColor(shadowColor);
-    btnShadowColor->updateColorLayer();
+    text_panels::showColor(*btnShadowColor, shadowColor);
     // A distance of 0 must be reachable: it is how the shadow is switched off.
     text_panels::configureValueSlider(*distanceSlider, 0, 30, shadowDistance, true, 0.1);
     text_panels::configureValueSlider(*angleSlider, 0, 2 * M_PI, shadowAngle, true, 0.1);
@@ -97,8 +93,7 @@ void LMEditShadowVC::onShadowColor()
 
 void LMEditShadowVC::pickedColor(gfx::Color color)
 {
-    btnShadowColor->setColor(color);
-    btnShadowColor->updateColorLayer();
+    text_panels::showColor(*btnShadowColor, color);
     if (delegate)
         delegate->shadowColorDidChange(color);
     markCanvasEdited();

@@ -73,26 +73,15 @@ void LMEditTextVC::viewDidLoad()
 {
     using namespace text_panels::layout;
     controls::LMToolBaseVC::viewDidLoad();
-    if (textObj) {
-        auto self = std::static_pointer_cast<LMEditTextVC>(shared_from_this());
-        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(self));
-        textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
-    }
+    if (textObj)
+        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(
+            std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
+    m_fontObserver = text_panels::followText(*this, textObj.get(), &LMEditTextVC::applyFontName);
     viewAlignment->setHidden(true);
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
+    text_panels::setUpToolPicker(*toolPickerView, this, this);
     auto basic = std::find(mTools.begin(), mTools.end(), LM_TextEdit_Tool_Type::_BASIC);
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(
-        basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()), false, true, false);
-    toolPickerView->reloadData();
+    text_panels::showFirstTool(
+        *toolPickerView, basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()));
 
     setupBasicTool();
     setupStyleTool();
@@ -100,9 +89,6 @@ void LMEditTextVC::viewDidLoad()
     setupAnimateTool();
     setupSpacingTool();
     setupCurveTool();
-    m_fontObserver = text_panels::observeChosenFontName(*this, [](ui::ViewController& panel, const std::string& name) {
-        static_cast<LMEditTextVC&>(panel).applyFontName(name);
-    });
 }
 
 void LMEditTextVC::viewWillAppear(bool animated)
@@ -160,24 +146,6 @@ void LMEditTextVC::showTool(LM_TextEdit_Tool_Type tool)
     }
     if (shown)
         shown->setHidden(false);
-}
-
-size_t LMEditTextVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMEditTextVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(rawValue(mTools[item]));
-}
-
-void LMEditTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        showTool(mTools[item]);
 }
 
 void LMEditTextVC::onEditText()

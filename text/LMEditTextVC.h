@@ -6,7 +6,6 @@
 
 #include "controls/LMMainCustomColorPicker.h"
 #include "controls/LMToolBaseVC.h"
-#include "controls/WheelPickerView.h"
 #include "editor/LMBackupManager.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/kit/RangeSlider.h"
@@ -14,6 +13,7 @@
 #include "text/LMEditShadowVC.h"
 #include "text/LMTextAnimation.h"
 #include "text/LMTextObjectView.h"
+#include "text/PanelToolPicker.h"
 #include "text/TextPanelLayout.h"
 
 namespace controls {
@@ -60,8 +60,7 @@ struct LMEditTextCanvasActions {
 // record per finished gesture on the text's own stacks and refreshes its controls when they are undone or
 // redone. Main thread.
 class LMEditTextVC : public controls::LMToolBaseVC,
-                     public controls::WheelPickerViewDataSource,
-                     public controls::WheelPickerViewDelegate,
+                     public text_panels::ToolPickerPanel<LM_TextEdit_Tool_Type>,
                      public kit::RangeSliderDelegate,
                      public LMTextObjectViewFontDelegate,
                      public LMBackupManagerNotifyDelegate,
@@ -154,10 +153,6 @@ public:
     void updateAnimationDurationControls();
     void updateSpacingEnabled();
 
-    // Wheel picker.
-    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
-    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
-    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
     // Sliders.
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
     void rangeSliderDidStartTouches(kit::RangeSlider&) override;
@@ -180,6 +175,10 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    // Tool strip.
+    const std::vector<LM_TextEdit_Tool_Type>& pickerTools() const override { return mTools; }
+    std::string_view toolTitle(LM_TextEdit_Tool_Type tool) const override { return rawValue(tool); }
+    void pickTool(LM_TextEdit_Tool_Type tool) override { showTool(tool); }
     void hideAllToolViews();
     void setupBasicTool();
     void setupStyleTool();

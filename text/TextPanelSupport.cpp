@@ -165,6 +165,11 @@ void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color> color,
         navigation->pushViewController(picker, false);
 }
 
+void listenToUndo(LMTextObjectView& text, const std::shared_ptr<LMBackupManagerNotifyDelegate>& listener)
+{
+    text.backupManager->notifyDelegate = listener;
+}
+
 void removeTextFromCanvas(LMTextObjectView& text)
 {
     text.hideEditingHandles(true);

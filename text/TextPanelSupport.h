@@ -13,6 +13,7 @@
 #include "platform/gfx/Rect.h"
 #include "platform/ui/window/DynamicColor.h"
 
+class LMBackupManagerNotifyDelegate;
 class LMTextObjectView;
 namespace controls {
 class LMColorButton;
@@ -73,6 +74,19 @@ void pushFillPicker(
 // lives. The panel removes the observer when it goes.
 base::ObserverId observeChosenFontName(
     ui::ViewController& panel, std::function<void(ui::ViewController& panel, const std::string& name)> chosen);
+
+// The panel that edits `text` hears the undo and redo on it (when there is a text) and the font picker's choice,
+// which goes to `fontChosen`. Returns the font observer, for the panel to remove when it goes.
+void listenToUndo(LMTextObjectView&, const std::shared_ptr<LMBackupManagerNotifyDelegate>&);
+template<typename Panel>
+base::ObserverId followText(Panel& panel, LMTextObjectView* text, void (Panel::*fontChosen)(const std::string&))
+{
+    if (text)
+        listenToUndo(*text, std::static_pointer_cast<Panel>(panel.shared_from_this()));
+    return observeChosenFontName(panel, [fontChosen](ui::ViewController& owner, const std::string& name) {
+        (static_cast<Panel&>(owner).*fontChosen)(name);
+    });
+}
 
 // Pushes the plain colour picker onto the panel's navigation, starting from `color`; `picked` gets each
 // picked colour with the panel, for as long as the panel lives.

@@ -1,5 +1,7 @@
 #include "cutout/screens/CutoutScreenParts.h"
 
+#include <algorithm>
+
 #include "cutout/LMCutoutManager.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -18,8 +20,8 @@ Ref<ui::Button> makeCutoutTextButton(
     return button;
 }
 
-Ref<ui::Button> makeCutoutIntroButton(
-    const std::string& title, const std::string& identifier, std::function<void()> action)
+Ref<ui::Button> addCutoutIntroButton(
+    ui::View& root, const std::string& title, const std::string& identifier, std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::Custom);
     button->setTitle(title);
@@ -29,7 +31,25 @@ Ref<ui::Button> makeCutoutIntroButton(
     button->layer().setCornerRadius(24);
     button->setAccessibilityIdentifier(identifier);
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(button);
     return button;
+}
+
+Ref<ui::Button> addCutoutIntroBackButton(ui::View& root, const std::string& identifier, std::function<void()> back)
+{
+    ui::DynamicBackground::set(root, ui::DynamicColor::systemBackground());
+    auto button = makeCutoutTextButton("Back", identifier, std::move(back));
+    root.addSubview(button);
+    return button;
+}
+
+gfx::Rect layOutCutoutIntro(gfx::Rect bounds, ui::View& back, ui::View& action)
+{
+    double width = std::min(bounds.width() - 48, 420.0);
+    gfx::Rect actionFrame { (bounds.width() - width) / 2, bounds.height() - 88, width, 48 };
+    back.setFrame({ 8, 6, 72, 44 });
+    action.setFrame(actionFrame);
+    return actionFrame;
 }
 
 bool keepFinishedCutout(const Ref<gfx::Image>& cutout, bool isFromHome,

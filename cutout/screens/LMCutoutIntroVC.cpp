@@ -12,24 +12,17 @@
 
 void LMCutoutIntroVC::viewDidLoad()
 {
-    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = makeCutoutTextButton("Back", "cutoutIntroBack", [this] { onBack(); });
-    view().addSubview(m_backButton);
-    viewVideo = ui::View::create({});
-    viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
-    view().addSubview(viewVideo);
-    m_okButton = makeCutoutIntroButton("OK", "cutoutIntroOK", [this] { onOk(); });
-    view().addSubview(m_okButton);
+    m_backButton = addCutoutIntroBackButton(view(), "cutoutIntroBack", [this] { onBack(); });
+    viewVideo = LMCutoutPreviewVideo::addHost(view());
+    m_okButton = addCutoutIntroButton(view(), "OK", "cutoutIntroOK", [this] { onOk(); });
     preview.start(*viewVideo);
 }
 
 void LMCutoutIntroVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    double width = std::min(b.width() - 48, 420.0);
-    m_backButton->setFrame({ 8, 6, 72, 44 });
-    m_okButton->setFrame({ (b.width() - width) / 2, b.height() - 88, width, 48 });
-    viewVideo->setFrame({ 16, 64, b.width() - 32, m_okButton->frame().minY() - 24 - 64 });
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_okButton);
+    viewVideo->setFrame({ 16, 64, b.width() - 32, action.minY() - 24 - 64 });
     preview.layout(*viewVideo);
 }
 

@@ -7,6 +7,14 @@
 #include "platform/kit/PlayerLayer.h"
 #include "platform/ui/View.h"
 
+Ref<ui::View> LMCutoutPreviewVideo::addHost(ui::View& root)
+{
+    auto host = ui::View::create({});
+    host->setAccessibilityIdentifier("cutoutPreviewVideo");
+    root.addSubview(host);
+    return host;
+}
+
 void LMCutoutPreviewVideo::start(ui::View& host)
 {
     auto path = base::Bundle::main().pathForResource("cutout_preview", "mp4").value_or(std::filesystem::path {});

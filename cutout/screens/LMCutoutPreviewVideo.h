@@ -17,6 +17,8 @@ struct LMCutoutPreviewVideo {
     Ref<av::PlayerLooper> mPlayerLooper;
     Ref<kit::PlayerLayer> mPlayerLayer;
 
+    // The host view, tagged "cutoutPreviewVideo" and added to `root`; the screen gives it its frame.
+    static Ref<ui::View> addHost(ui::View& root);
     void start(ui::View& host);
     // On every layout pass: the layer follows the host's bounds.
     void layout(ui::View& host);

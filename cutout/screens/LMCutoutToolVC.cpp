@@ -62,20 +62,16 @@ void layoutOption(ui::View& option)
 
 void LMCutoutToolVC::viewDidLoad()
 {
-    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = makeCutoutTextButton("Back", "cutoutToolBack", [this] { onBackAction(); });
-    view().addSubview(m_backButton);
-    viewVideo = ui::View::create({});
-    viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
-    view().addSubview(viewVideo);
+    m_backButton = addCutoutIntroBackButton(view(), "cutoutToolBack", [this] { onBackAction(); });
+    viewVideo = LMCutoutPreviewVideo::addHost(view());
     m_customOption
         = makeOption("wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, igvRadioCustom, [this] { onCustom(); });
     m_shapeOption
         = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
     view().addSubview(m_customOption);
     view().addSubview(m_shapeOption);
-    m_selectPhotoButton = makeCutoutIntroButton("Select Photo", "cutoutToolSelectPhoto", [this] { onSelectPhoto(); });
-    view().addSubview(m_selectPhotoButton);
+    m_selectPhotoButton
+        = addCutoutIntroButton(view(), "Select Photo", "cutoutToolSelectPhoto", [this] { onSelectPhoto(); });
 
     selectMode(true);
     preview.start(*viewVideo);
@@ -84,10 +80,8 @@ void LMCutoutToolVC::viewDidLoad()
 void LMCutoutToolVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    double width = std::min(b.width() - 48, 420.0);
-    m_backButton->setFrame({ 8, 6, 72, 44 });
-    m_selectPhotoButton->setFrame({ (b.width() - width) / 2, b.height() - 88, width, 48 });
-    double optionsTop = m_selectPhotoButton->frame().minY() - 24 - kOptionSide - 30;
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_selectPhotoButton);
+    double optionsTop = action.minY() - 24 - kOptionSide - 30;
     m_customOption->setFrame({ b.width() / 2 - 150, optionsTop, 140, kOptionSide + 30 });
     m_shapeOption->setFrame({ b.width() / 2 + 10, optionsTop, 140, kOptionSide + 30 });
     layoutOption(*m_customOption);

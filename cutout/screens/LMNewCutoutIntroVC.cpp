@@ -37,9 +37,7 @@ void LMNewCutoutIntroVC::viewDidLoad()
     if (!data.userDefaults->synchronize().hasValue())
         base::log("LMNewCutoutIntroVC: the intro flag could not be written; it holds for this run");
 
-    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
-    m_backButton = makeCutoutTextButton("Back", "cutoutIntroBack", [this] { onBack(); });
-    view().addSubview(m_backButton);
+    m_backButton = addCutoutIntroBackButton(view(), "cutoutIntroBack", [this] { onBack(); });
 
     m_picture = ui::ImageView::create(photoedit::bundleImageNamed("home_tool_background_eraser"));
     m_picture->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -61,21 +59,20 @@ void LMNewCutoutIntroVC::viewDidLoad()
     m_message->setNumberOfLines(0);
     view().addSubview(m_message);
 
-    m_selectButton = makeCutoutIntroButton("Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
-    view().addSubview(m_selectButton);
+    m_selectButton
+        = addCutoutIntroButton(view(), "Select Photo", "cutoutIntroSelectPhoto", [this] { onSelectImage(); });
 }
 
 void LMNewCutoutIntroVC::viewDidLayoutSubviews()
 {
     gfx::Rect b = view().bounds();
-    double width = std::min(b.width() - 48, 420.0);
-    double left = (b.width() - width) / 2;
-    m_backButton->setFrame({ 8, 6, 72, 44 });
+    auto action = layOutCutoutIntro(b, *m_backButton, *m_selectButton);
+    double width = action.width();
+    double left = action.minX();
     double side = std::min(width, b.height() * 0.35);
     m_picture->setFrame({ (b.width() - side) / 2, 72, side, side });
     m_title->setFrame({ left, m_picture->frame().maxY() + 24, width, 32 });
     m_message->setFrame({ left, m_title->frame().maxY() + 12, width, 96 });
-    m_selectButton->setFrame({ left, b.height() - 48 - 40, width, 48 });
 }
 
 void LMNewCutoutIntroVC::onBack()

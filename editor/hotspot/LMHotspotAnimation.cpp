@@ -13,14 +13,12 @@
 bool LMHotspotView::isAnimatedForExport() const
 {
     // A slot in GIF mode whose GIF has nothing to play counts for nothing.
-    return isGIFMode && gifImage && gifImage->frameCount() > 0 && !gifImage->data().empty();
+    return isGIFMode && gifPlaysInExport(gifImage);
 }
 
 std::optional<double> LMHotspotView::exportAnimationLength() const
 {
-    if (!gifImage)
-        return std::nullopt;
-    return std::ceil(gifImage->duration());
+    return gifExportLength(gifImage);
 }
 
 void LMHotspotView::stopAnimating()

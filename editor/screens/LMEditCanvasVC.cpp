@@ -16,6 +16,7 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
+#include "text/TextPanelEdits.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ void LMEditCanvasVC::setupPanel()
     std::optional<gfx::Color> background;
     if (canvas && canvas->imgView())
         background = canvas->imgView()->backgroundColor();
-    btnBgColor->setColor(background && background->alpha > 0 ? *background : gfx::Color::white());
-    btnBgColor->updateColorLayer();
+    text_panels::showColor(*btnBgColor, background && background->alpha > 0 ? *background : gfx::Color::white());
     transparentSwitch->setOn(canvas && canvas->enableTransparentBackground());
 }
 
@@ -198,8 +198,7 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
 {
-    btnBgColor->setColor(color);
-    btnBgColor->updateColorLayer();
+    text_panels::showColor(*btnBgColor, color);
     if (auto canvas = mEditorView.lock()) {
         canvas->setEnableTransparentBackground(false);
         canvas->imgView()->setBackgroundColor(color);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 void LMEditCustomBorderVC::loadView()
@@ -52,11 +53,11 @@ void LMEditCustomBorderVC::viewDidLoad()
     for (auto* slider : { sliderOuter.get(), sliderInner.get(), sliderCorner.get() })
         slider->setDelegate(this);
     tool_panels::configureValueSlider(*sliderOuter, 0, 40, 1, frame ? frame->outerBorderWidth() : 0);
-    viewColorOuter->setColor(frame ? frame->outerBorderColor().value_or(gfx::Color::black()) : gfx::Color::black());
-    viewColorOuter->updateColorLayer();
+    text_panels::showColor(
+        *viewColorOuter, frame ? frame->outerBorderColor().value_or(gfx::Color::black()) : gfx::Color::black());
     tool_panels::configureValueSlider(*sliderInner, 0, 40, 1, frame ? frame->innerBorderWidth() : 0);
-    viewColorInner->setColor(frame ? frame->innerBorderColor().value_or(gfx::Color::white()) : gfx::Color::white());
-    viewColorInner->updateColorLayer();
+    text_panels::showColor(
+        *viewColorInner, frame ? frame->innerBorderColor().value_or(gfx::Color::white()) : gfx::Color::white());
     tool_panels::configureValueSlider(*sliderCorner, 0, 150, 1, frame ? frame->borderCornerRadius() : 0);
 }
 
@@ -98,8 +99,7 @@ void LMEditCustomBorderVC::onColorInner()
 void LMEditCustomBorderVC::pickedColor(bool outer, gfx::Color color)
 {
     auto& swatch = outer ? viewColorOuter : viewColorInner;
-    swatch->setColor(color);
-    swatch->updateColorLayer();
+    text_panels::showColor(*swatch, color);
     if (auto canvas = mEditorView.lock()) {
         if (outer)
             canvas->frameLayers().setOuterBorderColor(color);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
 LMEditPaintVC::~LMEditPaintVC()
@@ -51,8 +52,7 @@ void LMEditPaintVC::viewDidLoad()
             markCanvasEdited(*canvas);
     }
     clearBoard();
-    btnPaintColor->setColor(board ? board->lineColor() : gfx::Color::white());
-    btnPaintColor->updateColorLayer();
+    text_panels::showColor(*btnPaintColor, board ? board->lineColor() : gfx::Color::white());
     segmentBrush->setSelectedSegmentIndex(board && board->tool() == kit::DrawingTool::Pen ? 0 : 1);
     tool_panels::configureValueSlider(*sizeSlider, 0, kMaximumWidth, 1, board ? board->lineWidth() : 0);
     sizeSlider->setDelegate(this);
@@ -138,8 +138,7 @@ void LMEditPaintVC::onBrushColor()
 
 void LMEditPaintVC::pickedColor(gfx::Color color)
 {
-    btnPaintColor->setColor(color);
-    btnPaintColor->updateColorLayer();
+    text_panels::showColor(*btnPaintColor, color);
     if (auto board = drawingBoard.lock())
         board->setLineColor(color);
 }

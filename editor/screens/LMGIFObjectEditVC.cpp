@@ -21,19 +21,13 @@
 #include "shell/LMTapticEngine.h"
 #include "shell/NamedColors.h"
 #include "shell/UIKitExtensions.h"
+#include "text/PanelToolPicker.h"
 
 namespace {
 
 constexpr double kToolPickerHeight = 44;
-constexpr double kToolPickerFontSize = 13;
-constexpr double kToolPickerSpacing = 25;
 // One nudge moves the object by a point.
 constexpr double kNudgeStep = 1.0;
-
-ui::DynamicColor subtoolColor(const std::optional<ui::DynamicColor>& named)
-{
-    return named.value_or(ui::DynamicColor(gfx::Color::white()));
-}
 
 } // namespace
 
@@ -143,24 +137,14 @@ void LMGIFObjectEditVC::viewDidLoad()
 
 void LMGIFObjectEditVC::setupToolPicker()
 {
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setTextColor(subtoolColor(shell::NamedColors::text_subtool_default()));
-    toolPickerView->setHighlightedTextColor(subtoolColor(shell::NamedColors::text_subtool_highlight()));
-    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
+    text_panels::setUpToolPicker(*toolPickerView, this, this);
     backupManager = gifObject ? gifObject->backupManager : nullptr;
     if (backupManager) {
         auto self = std::static_pointer_cast<LMGIFObjectEditVC>(shared_from_this());
         backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
     }
     auto flip = std::find_if(mTools.begin(), mTools.end(), [](Tool tool) { return title(tool) == "FLIP"; });
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(flip == mTools.end() ? 0 : size_t(flip - mTools.begin()), false, true, false);
-    toolPickerView->reloadData();
+    text_panels::showFirstTool(*toolPickerView, flip == mTools.end() ? 0 : size_t(flip - mTools.begin()));
 }
 
 void LMGIFObjectEditVC::hideToolViews()
@@ -206,24 +190,6 @@ void LMGIFObjectEditVC::viewWillAppear(bool animated)
     // Shown without selecting: the canvas is not told, as the object already is the one being edited.
     if (gifObject)
         gifObject->showEditingHandles(false);
-}
-
-size_t LMGIFObjectEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return mTools.size();
-}
-
-std::optional<std::string> LMGIFObjectEditVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= mTools.size())
-        return std::nullopt;
-    return std::string(title(mTools[item]));
-}
-
-void LMGIFObjectEditVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    if (item < mTools.size())
-        showToolView(mTools[item]);
 }
 
 Ref<LMEditorView> LMGIFObjectEditVC::canvas() const

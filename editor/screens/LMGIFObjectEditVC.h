@@ -8,29 +8,31 @@
 #include "controls/WheelPickerView.h"
 #include "editor/LMBackupManager.h"
 #include "editor/screens/LMObjectEditorPanel.h"
+#include "text/PanelToolPicker.h"
 
 class LMEditMainVC;
 class LMEditorView;
 class LMGIFObjectView;
+
+// The GIF object panel's tools; the titles are those of the photo editing screen's tools.
+enum class LMGIFObjectEditVCTool {
+    _NUDGE,
+    _DUPLICATE,
+    _TRANSFORM,
+    _LAYER,
+};
 
 // The bottom tool panel of a selected GIF object: a tool picker over four tool views (nudge, duplicate, flip
 // and turn, stacking order), apply and delete. Made by the editing screen from "EditorTool" and pushed on its
 // bottom tool stack; leaves by popping itself. Main thread.
 class LMGIFObjectEditVC : public controls::LMToolBaseVC,
                           public LMObjectEditorPanel,
-                          public controls::WheelPickerViewDataSource,
-                          public controls::WheelPickerViewDelegate,
+                          public text_panels::ToolPickerPanel<LMGIFObjectEditVCTool>,
                           public LMBackupManagerNotifyDelegate {
 public:
     static constexpr const char* kClassName = "LMGIFObjectEditVC";
 
-    // The panel's tools; the titles are those of the photo editing screen's tools.
-    enum class Tool {
-        _NUDGE,
-        _DUPLICATE,
-        _TRANSFORM,
-        _LAYER,
-    };
+    using Tool = LMGIFObjectEditVCTool;
     static std::string_view title(Tool);
 
     ~LMGIFObjectEditVC() override;
@@ -72,14 +74,14 @@ public:
     void onBringForwardOne();
     void onSendBackwardOne();
 
-    // controls::WheelPickerViewDataSource / WheelPickerViewDelegate.
-    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
-    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t item) override;
-    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t item) override;
     // LMBackupManagerNotifyDelegate: nothing to refresh here.
     void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override { }
 
 private:
+    // Tool strip.
+    const std::vector<Tool>& pickerTools() const override { return mTools; }
+    std::string_view toolTitle(Tool tool) const override { return title(tool); }
+    void pickTool(Tool tool) override { showToolView(tool); }
     // Marks the editing screen's canvas edited.
     void markEdited();
     void nudgeObject(int direction);

@@ -143,6 +143,58 @@ bool touchStartsBoxDrag(gfx::Rect box, gfx::Point point)
     return outer.contains(point) && !inner.contains(point);
 }
 
+namespace {
+
+    // The sides a grabbed edge moves along each axis: -1 the near one (left, top), +1 the far one, 0 none.
+    struct GrabbedSides {
+        int x;
+        int y;
+    };
+
+    GrabbedSides grabbedSides(LMCropBoxEdge edge)
+    {
+        switch (edge) {
+        case LMCropBoxEdge::topLeft:
+            return { -1, -1 };
+        case LMCropBoxEdge::top:
+            return { 0, -1 };
+        case LMCropBoxEdge::topRight:
+            return { 1, -1 };
+        case LMCropBoxEdge::right:
+            return { 1, 0 };
+        case LMCropBoxEdge::bottomRight:
+            return { 1, 1 };
+        case LMCropBoxEdge::bottom:
+            return { 0, 1 };
+        case LMCropBoxEdge::bottomLeft:
+            return { -1, 1 };
+        case LMCropBoxEdge::left:
+            return { -1, 0 };
+        case LMCropBoxEdge::none:
+            break;
+        }
+        return { 0, 0 };
+    }
+
+    // One axis of a rectangle: its position and its length along it.
+    struct Axis {
+        double gfx::Point::*position;
+        double gfx::Size::*length;
+    };
+    constexpr Axis kHorizontal { &gfx::Point::x, &gfx::Size::width };
+    constexpr Axis kVertical { &gfx::Point::y, &gfx::Size::height };
+
+    // Moves one side of `box` along `axis` by `delta` from where it stood in `start`: the near side takes the
+    // origin with it, the far side only changes the length.
+    void moveSide(gfx::Rect& box, const gfx::Rect& start, Axis axis, int side, double delta)
+    {
+        if (side < 0)
+            box.origin.*axis.position = start.origin.*axis.position + delta;
+        box.size.*axis.length = start.size.*axis.length + side * delta;
+    }
+
+} // namespace
+
 gfx::Rect dragStep(const DragState& drag, gfx::Point point)
 {
     const gfx::Rect& c = drag.content;
@@ -155,106 +207,51 @@ gfx::Rect dragStep(const DragState& drag, gfx::Point point)
     double dy = ceilPoint(point.y - drag.panOrigin.y);
 
     gfx::Rect f = drag.currentBox;
-    bool leftAnchored = false;
-    bool topAnchored = false;
+    auto sides = grabbedSides(drag.edge);
+    bool leftAnchored = sides.x < 0;
+    bool topAnchored = sides.y < 0;
     bool widthDriven = false;
     bool heightDriven = false;
-    auto scaleBoth = [&](double s) {
+    // With the ratio locked: the length along `axis` that goes with `other` along the other axis.
+    auto lockedLength
+        = [r](Axis axis, double other) { return axis.length == &gfx::Size::width ? other * r : other / r; };
+    bool corner = sides.x != 0 && sides.y != 0;
+    if (corner && lock) {
+        // A corner scales the box by the mean of its two pulls; the top corners only shrink it.
+        if (sides.y < 0) {
+            dx = sides.x < 0 ? std::max(dx, 0.0) : std::min(dx, 0.0);
+            dy = std::max(dy, 0.0);
+        }
+        double s = ((1 + sides.x * dx / o.size.width) + (1 + sides.y * dy / o.size.height)) / 2;
         f.size.width = ceilPoint(o.size.width * s);
         f.size.height = ceilPoint(o.size.height * s);
         widthDriven = heightDriven = true;
-    };
-    switch (drag.edge) {
-    case LMCropBoxEdge::topLeft:
-        leftAnchored = topAnchored = true;
-        if (lock) {
-            dx = std::max(dx, 0.0);
-            dy = std::max(dy, 0.0);
-            scaleBoth(((1 - dx / o.size.width) + (1 - dy / o.size.height)) / 2);
-            f.origin.x = o.origin.x + o.size.width - f.size.width;
-            f.origin.y = o.origin.y + o.size.height - f.size.height;
-        } else {
-            f = { o.origin.x + dx, o.origin.y + dy, o.size.width - dx, o.size.height - dy };
-        }
-        break;
-    case LMCropBoxEdge::top:
-        topAnchored = true;
-        if (lock)
-            dy = std::max(dy, 0.0);
-        f.origin.y = o.origin.y + dy;
-        f.size.height = o.size.height - dy;
-        if (lock) {
-            f.size.width = f.size.height * r;
-            f.origin.x = o.midX() - f.size.width / 2;
-            heightDriven = true;
-        }
-        break;
-    case LMCropBoxEdge::topRight:
-        topAnchored = true;
-        if (lock) {
-            dx = std::min(dx, 0.0);
-            dy = std::max(dy, 0.0);
-            scaleBoth(((1 + dx / o.size.width) + (1 - dy / o.size.height)) / 2);
-            f.origin.y = o.origin.y + o.size.height - f.size.height;
-        } else {
-            f.origin.y = o.origin.y + dy;
-            f.size.width = o.size.width + dx;
-            f.size.height = o.size.height - dy;
-        }
-        break;
-    case LMCropBoxEdge::right:
-        if (lock) {
-            f.size.width = std::min(o.size.width + dx, c.size.height * r);
-            f.size.height = f.size.width / r;
-            f.origin.y = o.midY() - f.size.height / 2;
-            widthDriven = true;
-        } else {
-            f.size.width = o.size.width + dx;
-        }
-        break;
-    case LMCropBoxEdge::bottomRight:
-        if (lock) {
-            scaleBoth(((1 + dx / o.size.width) + (1 + dy / o.size.height)) / 2);
-        } else {
-            f.size.width = o.size.width + dx;
-            f.size.height = o.size.height + dy;
-        }
-        break;
-    case LMCropBoxEdge::bottom:
-        if (lock) {
-            f.size.height = std::min(o.size.height + dy, c.size.width / r);
-            f.size.width = f.size.height * r;
-            f.origin.x = o.midX() - f.size.width / 2;
-            heightDriven = true;
-        } else {
-            f.size.height = o.size.height + dy;
-        }
-        break;
-    case LMCropBoxEdge::bottomLeft:
-        leftAnchored = true;
-        if (lock) {
-            scaleBoth(((1 - dx / o.size.width) + (1 + dy / o.size.height)) / 2);
+        if (leftAnchored)
             f.origin.x = o.maxX() - f.size.width;
-        } else {
-            f.origin.x = o.origin.x + dx;
-            f.size.width = o.size.width - dx;
-            f.size.height = o.size.height + dy;
-        }
-        break;
-    case LMCropBoxEdge::left:
-        leftAnchored = true;
-        if (lock)
-            dx = std::max(dx, 0.0);
-        f.origin.x = o.origin.x + dx;
-        f.size.width = o.size.width - dx;
+        if (topAnchored)
+            f.origin.y = o.maxY() - f.size.height;
+    } else if (corner) {
+        moveSide(f, o, kHorizontal, sides.x, dx);
+        moveSide(f, o, kVertical, sides.y, dy);
+    } else if (sides.x != 0 || sides.y != 0) {
+        // A side edge; with the ratio locked the other axis follows, centred on the box as it was.
+        bool horizontal = sides.x != 0;
+        Axis along = horizontal ? kHorizontal : kVertical;
+        Axis across = horizontal ? kVertical : kHorizontal;
+        int side = horizontal ? sides.x : sides.y;
+        double delta = horizontal ? dx : dy;
+        if (lock && side < 0)
+            delta = std::max(delta, 0.0);
+        moveSide(f, o, along, side, delta);
         if (lock) {
-            f.size.height = f.size.width / r;
-            f.origin.y = o.midY() - f.size.height / 2;
-            widthDriven = true;
+            double& length = f.size.*along.length;
+            if (side > 0)
+                length = std::min(length, lockedLength(along, c.size.*across.length));
+            f.size.*across.length = lockedLength(across, length);
+            f.origin.*across.position
+                = o.origin.*across.position + o.size.*across.length / 2 - f.size.*across.length / 2;
+            (horizontal ? widthDriven : heightDriven) = true;
         }
-        break;
-    case LMCropBoxEdge::none:
-        break;
     }
 
     double minW = kMinimumBoxSide;

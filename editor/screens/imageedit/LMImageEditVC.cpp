@@ -159,16 +159,7 @@ void LMImageEditVC::viewDidLoad()
 
 void LMImageEditVC::setupEditTools()
 {
-    using namespace text_panels::layout;
-    m_toolPickerView->setDataSource(this);
-    m_toolPickerView->setDelegate(this);
-    m_toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    m_toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    m_toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    m_toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    m_toolPickerView->setInteritemSpacing(kToolPickerSpacing);
-    m_toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    m_toolPickerView->setMaskDisabled(false);
+    text_panels::setUpToolPicker(*m_toolPickerView, this, this);
 
     m_isBasicShapeObject = false;
     auto* effectView = dynamic_cast<LMEffectView*>(editObject.get());
@@ -201,9 +192,7 @@ void LMImageEditVC::setupEditTools()
         setupEffectPanel();
         setupTouchupPanel();
     }
-    m_toolPickerView->reloadData();
-    m_toolPickerView->selectItem(firstToolIndex(m_tools, m_isBasicShapeObject), false, true, false);
-    m_toolPickerView->reloadData();
+    text_panels::showFirstTool(*m_toolPickerView, firstToolIndex(m_tools, m_isBasicShapeObject));
 }
 
 void LMImageEditVC::viewWillAppear(bool animated)
@@ -395,23 +384,6 @@ void LMImageEditVC::onReplace()
     default:
         return;
     }
-}
-
-size_t LMImageEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)
-{
-    return m_tools.size();
-}
-
-std::optional<std::string> LMImageEditVC::titleForItem(controls::WheelPickerView&, size_t item)
-{
-    if (item >= m_tools.size())
-        return std::nullopt;
-    return std::string(rawValue(m_tools[item]));
-}
-
-void LMImageEditVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
-{
-    showTool(item < m_tools.size() ? m_tools[item] : Tool::_NONE);
 }
 
 void LMImageEditVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)

@@ -19,6 +19,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "shell/CutoutInputs.h"
 #include "text/LMEditShadowVC.h"
+#include "text/PanelToolPicker.h"
 
 class LMAdjustItem;
 class LMTouchupItem;
@@ -65,8 +66,7 @@ std::optional<LM_ImageEdit_Tool_Type> imageEditToolFromRawValue(std::string_view
 // the object goes); the canvas and the editing screen only weakly. Main thread.
 class LMImageEditVC : public controls::LMToolBaseVC,
                       public LMObjectEditorPanel,
-                      public controls::WheelPickerViewDataSource,
-                      public controls::WheelPickerViewDelegate,
+                      public text_panels::ToolPickerPanel<LM_ImageEdit_Tool_Type>,
                       public kit::RangeSliderDelegate,
                       public LMBackupManagerNotifyDelegate,
                       public LMEditShadowVCDelegate,
@@ -211,10 +211,6 @@ public:
     unsigned answeredOperations() const override;
     void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) override;
 
-    // Wheel picker.
-    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
-    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
-    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
     // Sliders.
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
     void rangeSliderDidStartTouches(kit::RangeSlider&) override;
@@ -228,6 +224,11 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    // Tool strip.
+    const std::vector<Tool>& pickerTools() const override { return m_tools; }
+    std::string_view toolTitle(Tool tool) const override { return rawValue(tool); }
+    void pickTool(Tool tool) override { showTool(tool); }
+    void pickNoTool() override { showTool(Tool::_NONE); }
     Ref<ui::CollectionViewCell> adjustCell(ui::CollectionView&, ui::IndexPath);
     Ref<ui::CollectionViewCell> filterCell(ui::CollectionView&, ui::IndexPath);
     void markEdited() const;

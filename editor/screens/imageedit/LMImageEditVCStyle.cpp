@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "text/LMEditShadowVC.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -74,19 +75,14 @@ void LMImageEditVC::setupStylePanel()
         slider->setDelegate(this);
     text_panels::configureValueSlider(
         *m_opacitySlider, 0, 1, object->contentView ? object->contentView->alpha() : 1.0, false, 0);
-    m_btnFillColor->setColor(object->fillColor);
-    m_btnFillColor->setColorImage(object->fillImage);
-    m_btnFillColor->updateColorLayer();
-    m_btnOutlineColor->setColor(object->outlineColor());
-    m_btnOutlineColor->updateColorLayer();
+    text_panels::showFill(*m_btnFillColor, object->fillColor, object->fillImage);
+    text_panels::showColor(*m_btnOutlineColor, object->outlineColor());
     text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->outlineWidth(), true, 0.1);
     refreshOutlineControls(false);
-    m_btnShadowColor->setColor(object->shadowColor());
-    m_btnShadowColor->updateColorLayer();
+    text_panels::showColor(*m_btnShadowColor, object->shadowColor());
     text_panels::configureValueSlider(*m_shadowSlider, 0, 30, object->shadowDistance(), true, 0.1);
     refreshShadowControls(false);
-    m_btnBGColor->setColor(object->objectBackgroundColor());
-    m_btnBGColor->updateColorLayer();
+    text_panels::showColor(*m_btnBGColor, object->objectBackgroundColor());
     refreshBackgroundControls(true);
 }
 
@@ -188,9 +184,7 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
     switch (m_colorPickerMode) {
     case 0:
         // The fill of a basic shape: colour only; one record from the fill before the picker.
-        m_btnFillColor->setColor(color);
-        m_btnFillColor->setColorImage(nullptr);
-        m_btnFillColor->updateColorLayer();
+        text_panels::showFill(*m_btnFillColor, color, nullptr);
         {
             auto previousColor = object->fillColor;
             auto previousImage = object->fillImage;
@@ -200,8 +194,7 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
         }
         break;
     case 1:
-        m_btnOutlineColor->setColor(color);
-        m_btnOutlineColor->updateColorLayer();
+        text_panels::showColor(*m_btnOutlineColor, color);
         object->backupOutlineColor(color);
         object->setOutlineColor(color);
         break;
@@ -209,8 +202,7 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
         applyShadowColor(color);
         break;
     case 3:
-        m_btnBGColor->setColor(color);
-        m_btnBGColor->updateColorLayer();
+        text_panels::showColor(*m_btnBGColor, color);
         if (!m_bgColorSwitch->isOn()) {
             m_bgColorSwitch->setOn(true, true);
             object->setEnableBackground(true);
@@ -229,8 +221,7 @@ void LMImageEditVC::applyShadowColor(gfx::Color color)
     auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    m_btnShadowColor->setColor(color);
-    m_btnShadowColor->updateColorLayer();
+    text_panels::showColor(*m_btnShadowColor, color);
     object->backupShadowColor(color);
     object->setShadowColor(color);
 }
@@ -305,30 +296,26 @@ void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
         m_opacitySlider->setSelectedMaximum(object && object->contentView ? object->contentView->alpha() : 1.0);
         break;
     case LMBackupType::graphic_fill:
-        m_btnFillColor->setColor(object ? std::optional(object->fillColor) : std::nullopt);
-        m_btnFillColor->setColorImage(object ? object->fillImage : nullptr);
-        m_btnFillColor->updateColorLayer();
+        text_panels::showFill(*m_btnFillColor, object ? std::optional(object->fillColor) : std::nullopt,
+            object ? object->fillImage : nullptr);
         break;
     case LMBackupType::graphic_outline_width:
         refreshOutlineControls(true);
         break;
     case LMBackupType::graphic_outline_color:
-        m_btnOutlineColor->setColor(object ? object->outlineColor() : std::nullopt);
-        m_btnOutlineColor->updateColorLayer();
+        text_panels::showColor(*m_btnOutlineColor, object ? object->outlineColor() : std::nullopt);
         break;
     case LMBackupType::graphic_shadow_width:
         refreshShadowControls(true);
         break;
     case LMBackupType::graphic_shadow_color:
-        m_btnShadowColor->setColor(object ? std::optional(object->shadowColor()) : std::nullopt);
-        m_btnShadowColor->updateColorLayer();
+        text_panels::showColor(*m_btnShadowColor, object ? std::optional(object->shadowColor()) : std::nullopt);
         break;
     case LMBackupType::graphic_enable_background:
         refreshBackgroundControls(true);
         break;
     case LMBackupType::graphic_background_color:
-        m_btnBGColor->setColor(object ? object->objectBackgroundColor() : std::nullopt);
-        m_btnBGColor->updateColorLayer();
+        text_panels::showColor(*m_btnBGColor, object ? object->objectBackgroundColor() : std::nullopt);
         break;
     default:
         break;
