@@ -1,5 +1,6 @@
 #include "controls/online/LMOnlineListCell.h"
 
+#include "controls/ScreenBuilders.h"
 #include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -40,8 +41,7 @@ LMOnlineListCell::LMOnlineListCell(const std::string& title)
 
 LMOnlineListCell::~LMOnlineListCell()
 {
-    itemCollectionView->setDataSource(nullptr);
-    itemCollectionView->setDelegate(nullptr);
+    controls::detachList(itemCollectionView);
 }
 
 void LMOnlineListCell::finishLoading()

@@ -1,5 +1,6 @@
 #include "projects/screens/LMRecentProjectListVC.h"
 
+#include "controls/ScreenBuilders.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/ui/controls/Button.h"
@@ -61,10 +62,7 @@ void LMRecentProjectCell::onMore()
 
 LMRecentProjectListVC::~LMRecentProjectListVC()
 {
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
+    controls::detachList(m_collectionView);
 }
 
 void LMRecentProjectListVC::loadView()

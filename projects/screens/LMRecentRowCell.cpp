@@ -1,6 +1,7 @@
 #include "projects/screens/LMRecentRowCell.h"
 
 #include "controls/LMImageItemCell.h"
+#include "controls/ScreenBuilders.h"
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -32,8 +33,7 @@ LMRecentRowCell::LMRecentRowCell(const std::string& title, double stripHeight)
 LMRecentRowCell::~LMRecentRowCell()
 {
     base::NotificationCenter::defaultCenter().removeObserver(m_observer);
-    m_strip->setDataSource(nullptr);
-    m_strip->setDelegate(nullptr);
+    controls::detachList(m_strip);
 }
 
 void LMRecentRowCell::awakeFromNib(const char* notificationName)

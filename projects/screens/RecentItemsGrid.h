@@ -81,13 +81,7 @@ public:
         , m_hooks(std::move(hooks))
     {
     }
-    ~RecentItemsGrid() override
-    {
-        if (m_collectionView) {
-            m_collectionView->setDataSource(nullptr);
-            m_collectionView->setDelegate(nullptr);
-        }
-    }
+    ~RecentItemsGrid() override { controls::detachList(m_collectionView); }
 
     WeakRef<ui::CollectionView> imagesCollectionView;
     SelectModeHeader header;
