@@ -1,7 +1,5 @@
 #include "controls/LMImageItemCell.h"
 
-#include "platform/kit/ImageDownloader.h"
-#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/ImageView.h"
 
 namespace controls {
@@ -17,11 +15,7 @@ LMImageItemCell::LMImageItemCell()
     awakeFromNib();
 }
 
-LMImageItemCell::~LMImageItemCell()
-{
-    if (m_load)
-        m_load->cancel();
-}
+LMImageItemCell::~LMImageItemCell() = default;
 
 void LMImageItemCell::awakeFromNib()
 {
@@ -31,37 +25,13 @@ void LMImageItemCell::awakeFromNib()
 
 void LMImageItemCell::prepareForReuse()
 {
-    if (m_load)
-        m_load->cancel();
-    m_load = nullptr;
+    m_picture.cancel();
 }
 
 void LMImageItemCell::setImage(const std::optional<std::string>& url)
 {
-    auto view = imageView.lock();
-    if (!view)
-        return;
-    if (m_load)
-        m_load->cancel();
-    if (!m_indicator) {
-        m_indicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
-        m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
-    }
-    m_indicator->setCenter({ view->bounds().midX(), view->bounds().midY() });
-    m_indicator->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin
-        | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
-        | ui::AutoresizingMask::FlexibleBottomMargin);
-    view->addSubview(m_indicator);
-    m_indicator->startAnimating();
-    std::weak_ptr<ui::ImageView> weakView = view;
-    std::weak_ptr<ui::ActivityIndicator> weakIndicator = m_indicator;
-    m_load = kit::ImageDownloader::shared().loadImage(
-        url, [weakView, weakIndicator](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            if (auto indicator = weakIndicator.lock())
-                indicator->removeFromSuperview();
-            if (auto target = weakView.lock(); target && image)
-                target->setImage(image);
-        });
+    if (auto view = imageView.lock())
+        m_picture.load(*view, url);
 }
 
 } // namespace controls

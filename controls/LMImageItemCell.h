@@ -3,15 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "controls/SpinnerImageLoad.h"
 #include "platform/ui/lists/CollectionViewCell.h"
-
-namespace kit {
-class ImageLoadToken;
-}
-namespace ui {
-class ActivityIndicator;
-class ImageView;
-}
 
 namespace controls {
 
@@ -33,8 +26,7 @@ public:
 private:
     void awakeFromNib();
     Ref<ui::ImageView> m_imageView;
-    Ref<ui::ActivityIndicator> m_indicator;
-    Ref<kit::ImageLoadToken> m_load;
+    SpinnerImageSlot m_picture;
 };
 
 } // namespace controls

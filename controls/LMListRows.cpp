@@ -6,6 +6,7 @@
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/NamedColors.h"
 
@@ -260,6 +261,16 @@ Ref<ui::TableViewCell> LMHomeRowRegistry::makeBackgroundCategoryRow(
 {
     auto& factory = backgroundCategoryRow();
     return factory ? factory(category, host) : nullptr;
+}
+
+Ref<ui::CollectionViewFlowLayout> makeStripLayout()
+{
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    layout->setSectionInset({ 0, 16, 0, 16 });
+    layout->setMinimumLineSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    return layout;
 }
 
 } // namespace controls

@@ -16,6 +16,7 @@
 namespace ui {
 class ActivityIndicator;
 class CollectionView;
+class CollectionViewFlowLayout;
 class Label;
 class TableView;
 class ViewController;
@@ -42,6 +43,9 @@ enum class LM_LIST_CELL_TYPE {
 
 // The reuse identifier of a kind's row; none for _none.
 std::optional<std::string> reuseIdentifier(LM_LIST_CELL_TYPE);
+
+// The layout of a titled row's item strip: horizontal, the items 16 points in from the sides and 10 apart.
+Ref<ui::CollectionViewFlowLayout> makeStripLayout();
 
 // The base of every titled row: three mode flags set by the owner on each dequeue, then the steps below.
 class LMBaseListCell : public ui::TableViewCell {

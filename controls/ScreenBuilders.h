@@ -28,6 +28,15 @@ template<class Screen> std::function<void()> weakCall(Screen& screen, std::type_
             ((*self).*action)();
     };
 }
+// A list the screen fed stops calling it: the list can outlive the screen (a layout pass, an animation).
+template<typename List> void detachList(const List& list)
+{
+    if (list) {
+        list->setDataSource(nullptr);
+        list->setDelegate(nullptr);
+    }
+}
+
 // Runs `action` on each tap of `control`.
 void onTap(ui::Control&, std::function<void()> action);
 

@@ -36,4 +36,48 @@ Ref<kit::ImageLoadToken> loadIntoView(ui::ImageView& view, ui::ActivityIndicator
         svgPixelSize);
 }
 
+SpinnerImageSlot::SpinnerImageSlot()
+    : m_spinner(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
+{
+    m_spinner->setColor(ui::DynamicColor(gfx::Color::gray()));
+    m_spinner->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin
+        | ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
+}
+
+SpinnerImageSlot::~SpinnerImageSlot()
+{
+    if (m_load)
+        m_load->cancel();
+}
+
+void SpinnerImageSlot::cancel()
+{
+    if (m_load)
+        m_load->cancel();
+    m_load = nullptr;
+    m_spinner->stopAnimating();
+}
+
+void SpinnerImageSlot::load(ui::ImageView& view, const std::optional<std::string>& url, bool showSpinner,
+    std::function<void(const Ref<gfx::Image>&)> loaded)
+{
+    cancel();
+    if (showSpinner) {
+        m_spinner->setCenter({ view.bounds().midX(), view.bounds().midY() });
+        if (m_spinner->superview() != &view)
+            view.addSubview(m_spinner);
+    } else {
+        m_spinner->removeFromSuperview();
+    }
+    m_load = loadWithSpinner(
+        *m_spinner, url, [weakView = base::weakSelf(&view), loaded = std::move(loaded)](const Ref<gfx::Image>& image) {
+            auto target = weakView.lock();
+            if (!target)
+                return;
+            target->setImage(image);
+            if (loaded)
+                loaded(image);
+        });
+}
+
 } // namespace controls

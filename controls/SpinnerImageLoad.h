@@ -23,4 +23,25 @@ Ref<kit::ImageLoadToken> loadWithSpinner(ui::ActivityIndicator& spinner, const s
 Ref<kit::ImageLoadToken> loadIntoView(ui::ImageView& view, ui::ActivityIndicator& spinner,
     const std::optional<std::string>& url, std::optional<gfx::IntSize> svgPixelSize = std::nullopt);
 
+// A cell's picture loaded under a grey spinner centred on its image view: one load at a time, a newer one or
+// cancel() dropping the older answer, and the slot's end cancelling its load. Main thread.
+class SpinnerImageSlot {
+public:
+    SpinnerImageSlot();
+    ~SpinnerImageSlot();
+    SpinnerImageSlot(const SpinnerImageSlot&) = delete;
+    SpinnerImageSlot& operator=(const SpinnerImageSlot&) = delete;
+
+    const Ref<ui::ActivityIndicator>& spinner() const { return m_spinner; }
+    // Loads `url` into `view`; without `showSpinner` the spinner is taken off the view. `loaded` runs with the
+    // picture once it is shown.
+    void load(ui::ImageView& view, const std::optional<std::string>& url, bool showSpinner = true,
+        std::function<void(const Ref<gfx::Image>&)> loaded = {});
+    void cancel();
+
+private:
+    Ref<ui::ActivityIndicator> m_spinner;
+    Ref<kit::ImageLoadToken> m_load;
+};
+
 } // namespace controls

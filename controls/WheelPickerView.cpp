@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
@@ -139,8 +140,7 @@ WheelPickerView::WheelPickerView(gfx::Rect frame)
 
 WheelPickerView::~WheelPickerView()
 {
-    m_collectionView->setDelegate(nullptr);
-    m_collectionView->setDataSource(nullptr);
+    detachList(m_collectionView);
 }
 
 void WheelPickerView::setUpCollectionView()

@@ -72,12 +72,10 @@ public:
 
     void request(const std::string& path, const base::Json& parameters, Completion);
     void search(Kind, const std::string& text, std::optional<std::int64_t> offset, Completion);
+    void getTrending(Kind, bool loadMore, ListCompletion);
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void getTrendingStickers(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::int64_t> nextOffset, const ListCompletion&, Kind);
-
-private:
-    void getTrending(Kind, bool loadMore, ListCompletion);
 };
 
 } // namespace services

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/lists/IndexPath.h"
@@ -31,14 +32,7 @@ template<typename Screen> void registerScene()
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<Screen>()); });
 }
 
-// A list the screen fed stops calling it: the list can outlive the screen (a layout pass, an animation).
-template<typename List> void detachList(const List& list)
-{
-    if (list) {
-        list->setDataSource(nullptr);
-        list->setDelegate(nullptr);
-    }
-}
+using controls::detachList;
 
 // Back on a chooser: one pushed onto the editor's navigation pops, one presented in its own navigation closes
 // with it.

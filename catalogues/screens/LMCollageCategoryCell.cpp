@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMCollageCategoryCell.h"
 
+#include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMCollageCatalogue.h"
 #include "catalogues/screens/LMCollageThumbnailCell.h"
 #include "editor/collage/LMCollageListBaseVC.h"
@@ -50,8 +51,7 @@ LMCollageCategoryCell::LMCollageCategoryCell()
 
 LMCollageCategoryCell::~LMCollageCategoryCell()
 {
-    itemCollectionView->setDataSource(nullptr);
-    itemCollectionView->setDelegate(nullptr);
+    catalogue_screens::detachList(itemCollectionView);
 }
 
 void LMCollageCategoryCell::configure(const base::Json& category, const std::optional<base::Url>& base)

@@ -1,8 +1,6 @@
 #include "catalogues/screens/LMCollageThumbnailCell.h"
 
 #include "platform/gfx/Image.h"
-#include "platform/kit/ImageDownloader.h"
-#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/ImageView.h"
 
 LMCollageThumbnailCell::LMCollageThumbnailCell(gfx::Rect frame)
@@ -16,11 +14,7 @@ LMCollageThumbnailCell::LMCollageThumbnailCell(gfx::Rect frame)
     contentView().addSubview(m_imageView);
 }
 
-LMCollageThumbnailCell::~LMCollageThumbnailCell()
-{
-    if (m_load)
-        m_load->cancel();
-}
+LMCollageThumbnailCell::~LMCollageThumbnailCell() = default;
 
 ui::ImageView* LMCollageThumbnailCell::thumbnailView()
 {
@@ -30,42 +24,14 @@ ui::ImageView* LMCollageThumbnailCell::thumbnailView()
 void LMCollageThumbnailCell::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();
-    if (m_load)
-        m_load->cancel();
-    m_load = nullptr;
+    m_thumbnail.cancel();
     m_imageView->setImage(nullptr);
-    if (m_indicator)
-        m_indicator->removeFromSuperview();
 }
 
 void LMCollageThumbnailCell::showThumbnail(const std::optional<base::Url>& url, bool withIndicator)
 {
-    if (m_load)
-        m_load->cancel();
+    m_thumbnail.cancel();
     m_imageView->setImage(nullptr);
-    if (m_indicator)
-        m_indicator->removeFromSuperview();
-    if (!url)
-        return;
-    if (withIndicator) {
-        if (!m_indicator) {
-            m_indicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
-            m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
-            m_indicator->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin
-                | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
-                | ui::AutoresizingMask::FlexibleBottomMargin);
-        }
-        m_indicator->setCenter({ m_imageView->bounds().midX(), m_imageView->bounds().midY() });
-        m_imageView->addSubview(m_indicator);
-        m_indicator->startAnimating();
-    }
-    std::weak_ptr<ui::ImageView> weakView = m_imageView;
-    std::weak_ptr<ui::ActivityIndicator> weakIndicator = withIndicator ? m_indicator : nullptr;
-    m_load = kit::ImageDownloader::shared().loadImage(url->absoluteString(),
-        [weakView, weakIndicator](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            if (auto indicator = weakIndicator.lock())
-                indicator->removeFromSuperview();
-            if (auto view = weakView.lock(); view && image)
-                view->setImage(image);
-        });
+    if (url)
+        m_thumbnail.load(*m_imageView, url->absoluteString(), withIndicator);
 }

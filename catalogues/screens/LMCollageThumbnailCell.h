@@ -2,16 +2,9 @@
 
 #include <optional>
 
+#include "controls/SpinnerImageLoad.h"
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewCell.h"
-
-namespace kit {
-class ImageLoadToken;
-}
-namespace ui {
-class ActivityIndicator;
-class ImageView;
-} // namespace ui
 
 // The thumbnail cell of the collage strips ("itemCell") and grids ("CollageCollectionCell"): the image view with
 // tag 100, loaded through the image cache, optionally under a grey activity indicator. Main thread only.
@@ -30,6 +23,5 @@ public:
 
 private:
     Ref<ui::ImageView> m_imageView;
-    Ref<ui::ActivityIndicator> m_indicator;
-    Ref<kit::ImageLoadToken> m_load;
+    controls::SpinnerImageSlot m_thumbnail;
 };

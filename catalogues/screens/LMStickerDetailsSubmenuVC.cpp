@@ -93,8 +93,7 @@ LMStickerDetailsSubmenuVC::~LMStickerDetailsSubmenuVC()
 {
     for (auto& weakRow : m_rows) {
         if (auto row = std::dynamic_pointer_cast<LMStickerSubmenuCell>(weakRow.lock())) {
-            row->collectionView->setDataSource(nullptr);
-            row->collectionView->setDelegate(nullptr);
+            catalogue_screens::detachList(row->collectionView);
             row->onPageChanged = nullptr;
         }
     }

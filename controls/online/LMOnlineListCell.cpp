@@ -1,5 +1,6 @@
 #include "controls/online/LMOnlineListCell.h"
 
+#include "controls/ScreenBuilders.h"
 #include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -29,9 +30,7 @@ LMOnlineListCell::LMOnlineListCell(const std::string& title)
     btnSeeAll->setAccessibilityIdentifier("btnSeeAll");
     btnSeeAll->addAction([this](ui::Control&) { onSeeAll(); }, ui::ControlEvent::TouchUpInside);
     contentView().addSubview(btnSeeAll);
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    itemCollectionView = ui::CollectionView::create({ 0, kTitleHeight, 320, 138 }, layout);
+    itemCollectionView = ui::CollectionView::create({ 0, kTitleHeight, 320, 138 }, controls::makeStripLayout());
     itemCollectionView->setAccessibilityIdentifier("itemCollectionView");
     itemCollectionView->setShowsHorizontalScrollIndicator(false);
     itemCollectionView->setBackgroundColor(gfx::Color::clear());
@@ -40,8 +39,7 @@ LMOnlineListCell::LMOnlineListCell(const std::string& title)
 
 LMOnlineListCell::~LMOnlineListCell()
 {
-    itemCollectionView->setDataSource(nullptr);
-    itemCollectionView->setDelegate(nullptr);
+    controls::detachList(itemCollectionView);
 }
 
 void LMOnlineListCell::finishLoading()
@@ -92,24 +90,6 @@ void LMOnlineListCell::presentOnHost(shell::AlertRequest alert)
 {
     if (auto* screen = hostScreen())
         onlinemedia::presentAlert(screen, std::move(alert));
-}
-
-std::optional<gfx::EdgeInsets> LMOnlineListCell::collectionViewInsetForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return gfx::EdgeInsets { 0, 16, 0, 16 };
-}
-
-std::optional<double> LMOnlineListCell::collectionViewMinimumLineSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
-}
-
-std::optional<double> LMOnlineListCell::collectionViewMinimumInteritemSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
 }
 
 void LMOnlineListCell::fetchGIF(

@@ -32,13 +32,6 @@ public:
     virtual void onSeeAll() { }
     void layoutSubviews() override;
 
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumLineSpacingForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumInteritemSpacingForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-
 protected:
     // The steps of the row's nib load, once its strip exists: the base's, then the row serves the strip.
     void finishLoading();

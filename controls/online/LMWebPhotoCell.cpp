@@ -19,7 +19,6 @@ LMWebPhotoCell::LMWebPhotoCell()
     : ui::CollectionViewCell(gfx::Rect {})
     , m_imageView(ui::ImageView::create())
     , m_credit(ui::Label::create())
-    , m_indicator(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
 {
     m_imageView->setTag(kImageTag);
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -27,8 +26,7 @@ LMWebPhotoCell::LMWebPhotoCell()
     m_imageView->layer().setCornerRadius(6);
     m_imageView->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
     contentView().addSubview(m_imageView);
-    m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
-    m_imageView->addSubview(m_indicator);
+    m_imageView->addSubview(m_picture.spinner());
     m_credit->setTag(kCreditTag);
     m_credit->setFont(text::Font::systemFont(11));
     m_credit->setTextColor(ui::DynamicColor(gfx::Color::white()));
@@ -37,11 +35,7 @@ LMWebPhotoCell::LMWebPhotoCell()
     contentView().addSubview(m_credit);
 }
 
-LMWebPhotoCell::~LMWebPhotoCell()
-{
-    if (m_load)
-        m_load->cancel();
-}
+LMWebPhotoCell::~LMWebPhotoCell() = default;
 
 void LMWebPhotoCell::setShowsCredit(bool shows)
 {
@@ -53,16 +47,13 @@ void LMWebPhotoCell::layoutSubviews()
     ui::CollectionViewCell::layoutSubviews();
     auto bounds = contentView().bounds();
     m_imageView->setFrame(bounds);
-    m_indicator->setCenter({ bounds.midX(), bounds.midY() });
+    m_picture.spinner()->setCenter({ bounds.midX(), bounds.midY() });
     m_credit->setFrame({ 0, bounds.height() - kCreditHeight, bounds.width(), kCreditHeight });
 }
 
 void LMWebPhotoCell::clear()
 {
-    if (m_load)
-        m_load->cancel();
-    m_load = nullptr;
-    m_indicator->stopAnimating();
+    m_picture.cancel();
     m_imageView->setImage(nullptr);
 }
 
@@ -76,13 +67,5 @@ void LMWebPhotoCell::prepareForReuse()
 void LMWebPhotoCell::setImage(const std::optional<std::string>& url, std::function<void(const Ref<gfx::Image>&)> loaded)
 {
     clear();
-    m_load = controls::loadWithSpinner(*m_indicator, url,
-        [weakView = base::weakSelf(m_imageView.get()), loaded = std::move(loaded)](const Ref<gfx::Image>& image) {
-            auto view = weakView.lock();
-            if (!view)
-                return;
-            view->setImage(image);
-            if (loaded)
-                loaded(image);
-        });
+    m_picture.load(*m_imageView, url, true, std::move(loaded));
 }

@@ -4,16 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/Ref.h"
-#include "platform/gfx/Forward.h"
+#include "controls/SpinnerImageLoad.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
-namespace kit {
-class ImageLoadToken;
-}
 namespace ui {
-class ActivityIndicator;
-class ImageView;
 class Label;
 }
 
@@ -44,6 +38,5 @@ public:
 private:
     Ref<ui::ImageView> m_imageView;
     Ref<ui::Label> m_credit;
-    Ref<ui::ActivityIndicator> m_indicator;
-    Ref<kit::ImageLoadToken> m_load;
+    controls::SpinnerImageSlot m_picture;
 };

@@ -1,5 +1,6 @@
 #include "controls/online/OnlineMediaSupport.h"
 
+#include "controls/ScreenBuilders.h"
 #include "controls/UIViewExtensions.h"
 #include "controls/online/LMPhotoChooser.h"
 #include "platform/base/DispatchQueue.h"
@@ -133,8 +134,7 @@ void detachGrids(std::initializer_list<WeakRef<ui::CollectionView>> grids)
 {
     for (auto& grid : grids) {
         if (auto strong = grid.lock()) {
-            strong->setDataSource(nullptr);
-            strong->setDelegate(nullptr);
+            controls::detachList(strong);
             if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
                 layout->setDelegate(nullptr);
         }

@@ -6,6 +6,7 @@
 
 #include "controls/ActionTile.h"
 #include "controls/LMListRows.h"
+#include "controls/ScreenBuilders.h"
 #include "controls/TagLinkLabel.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
@@ -59,14 +60,8 @@ LMSelectPhotoVC::~LMSelectPhotoVC()
 {
     for (auto id : m_observers)
         base::NotificationCenter::defaultCenter().removeObserver(id);
-    if (tblBGCategories) {
-        tblBGCategories->setDataSource(nullptr);
-        tblBGCategories->setDelegate(nullptr);
-    }
-    if (suggestionCollectionView) {
-        suggestionCollectionView->setDataSource(nullptr);
-        suggestionCollectionView->setDelegate(nullptr);
-    }
+    controls::detachList(tblBGCategories);
+    controls::detachList(suggestionCollectionView);
     if (searchBar)
         searchBar->setDelegate(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -97,10 +98,7 @@ void LMFolderCell::configure(const LMFolder& folder)
 
 LMFolderListVC::~LMFolderListVC()
 {
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
+    controls::detachList(m_collectionView);
 }
 
 void LMFolderListVC::loadView()

@@ -1,5 +1,6 @@
 #include "projects/screens/LMProjectGridVC.h"
 
+#include "controls/ScreenBuilders.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -10,10 +11,7 @@
 
 LMProjectGridVC::~LMProjectGridVC()
 {
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
+    controls::detachList(m_collectionView);
 }
 
 Ref<ui::CollectionView> LMProjectGridVC::makeGrid(const gfx::Rect& frame)

@@ -1,5 +1,6 @@
 #include "projects/screens/LMRecentProjectListVC.h"
 
+#include "controls/ScreenBuilders.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/ui/controls/Button.h"
@@ -61,39 +62,19 @@ void LMRecentProjectCell::onMore()
 
 LMRecentProjectListVC::~LMRecentProjectListVC()
 {
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
+    controls::detachList(m_collectionView);
 }
 
 void LMRecentProjectListVC::loadView()
 {
-    auto bounds = ui::Screen::main().bounds();
-    double width = bounds.width();
-    using Mask = ui::AutoresizingMask;
-    auto root = ui::View::create(bounds);
+    auto root = ui::View::create(ui::Screen::main().bounds());
     projectscreens::setScreenBackground(*root);
-    auto back = projectscreens::addBackButton(*root, [this] { onBack(); });
-    projectscreens::addBarTitle(*root, "Recent Projects", "lblTitle", width, 88);
-    auto remove
-        = controls::addButton(*root, "Delete", "btnDeleteAll", { 8, 10, 72, 36 }, [this] { confirmDeleteSelected(); });
-    projectscreens::setDestructiveTitle(*remove);
-    auto select = projectscreens::addTrailingButton(*root, "Select", "btnSelect", width, 72);
-    select->setTitle("Done", ui::ControlState::Selected);
-    select->addAction([this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
-        ui::ControlEvent::TouchUpInside);
-    m_collectionView = ui::CollectionView::create(
-        { 0, projectscreens::kBarHeight, width, bounds.height() - projectscreens::kBarHeight },
-        kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
+    header = projectscreens::addSelectModeHeader(
+        *root, *this, "Recent Projects", true, [this] { confirmDeleteSelected(); },
+        [this](ui::Button& button) { toggleSelectMode(button); });
+    m_collectionView = projectscreens::addListBelowBar(*root, kit::WaterfallLayout::create(), "projectsCollectionView");
     m_collectionView->registerClass<LMRecentProjectCell>(LMRecentProjectCell::kReuseIdentifier);
-    root->addSubview(m_collectionView);
     projectsCollectionView = m_collectionView;
-    btnBack = back;
-    btnSelect = select;
-    btnDeleteAll = remove;
     setView(root);
 }
 
@@ -124,27 +105,9 @@ size_t LMRecentProjectListVC::selectedCount() const
     return std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
 }
 
-void LMRecentProjectListVC::updateDeleteButton()
-{
-    if (auto remove = btnDeleteAll.lock())
-        projectscreens::setButtonActive(*remove, selectedCount() > 0);
-}
-
 void LMRecentProjectListVC::updateSelectUI()
 {
-    auto back = btnBack.lock();
-    auto select = btnSelect.lock();
-    auto remove = btnDeleteAll.lock();
-    if (!back || !select || !remove)
-        return;
-    projectscreens::showSelectModeButtons(*back, *select, *remove, isSelectMode);
-    updateDeleteButton();
-}
-
-void LMRecentProjectListVC::onBack()
-{
-    if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    header.show(isSelectMode, selectedCount() > 0);
 }
 
 void LMRecentProjectListVC::toggleSelectMode(ui::Button& button)
@@ -208,7 +171,7 @@ void LMRecentProjectListVC::collectionViewDidSelectItem(ui::CollectionView& coll
     record->isSelected = !record->isSelected;
     if (auto* cell = dynamic_cast<LMRecentProjectCell*>(collectionView.cellForItem(path)))
         cell->setChecked(record->isSelected);
-    updateDeleteButton();
+    header.showAnySelected(selectedCount() > 0);
 }
 
 void LMRecentProjectListVC::confirmDeleteSelected()

@@ -7,6 +7,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
 #include "projects/screens/ProjectThumbViews.h"
 #include "projects/store/Forward.h"
 
@@ -58,9 +59,7 @@ public:
     ~LMRecentProjectListVC() override;
 
     WeakRef<ui::CollectionView> projectsCollectionView;
-    WeakRef<ui::Button> btnBack;
-    WeakRef<ui::Button> btnSelect;
-    WeakRef<ui::Button> btnDeleteAll;
+    projectscreens::SelectModeHeader header;
     std::vector<Ref<LMRecentProject>> projectList;
     bool isSelectMode { false };
 
@@ -69,7 +68,6 @@ public:
     void reloadProjects();
     void setupCollectionView();
     void updateSelectUI();
-    void onBack();
     void toggleSelectMode(ui::Button&);
     void confirmDeleteSelected();
     void deleteProjects(const std::vector<Ref<LMRecentProject>>&);
@@ -84,6 +82,5 @@ public:
 
 private:
     size_t selectedCount() const;
-    void updateDeleteButton();
     Ref<ui::CollectionView> m_collectionView;
 };

@@ -1,6 +1,8 @@
 #include "projects/screens/LMRecentRowCell.h"
 
 #include "controls/LMImageItemCell.h"
+#include "controls/LMListRows.h"
+#include "controls/ScreenBuilders.h"
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -18,9 +20,7 @@ LMRecentRowCell::LMRecentRowCell(const std::string& title, double stripHeight)
     m_seeAll = projectscreens::makeButton("See all", "btnSeeAll");
     m_seeAll->addAction([this](ui::Control&) { onSeeAll(); }, ui::ControlEvent::TouchUpInside);
     contentView().addSubview(m_seeAll);
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    m_strip = ui::CollectionView::create({ 0, 44, 320, stripHeight }, layout);
+    m_strip = ui::CollectionView::create({ 0, 44, 320, stripHeight }, controls::makeStripLayout());
     m_strip->setAccessibilityIdentifier("itemCollectionView");
     m_strip->setShowsHorizontalScrollIndicator(false);
     contentView().addSubview(m_strip);
@@ -32,8 +32,7 @@ LMRecentRowCell::LMRecentRowCell(const std::string& title, double stripHeight)
 LMRecentRowCell::~LMRecentRowCell()
 {
     base::NotificationCenter::defaultCenter().removeObserver(m_observer);
-    m_strip->setDataSource(nullptr);
-    m_strip->setDelegate(nullptr);
+    controls::detachList(m_strip);
 }
 
 void LMRecentRowCell::awakeFromNib(const char* notificationName)
@@ -80,22 +79,4 @@ std::optional<gfx::Size> LMRecentSizedItemsRowCell::collectionViewSizeForItem(
     ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
 {
     return itemSize(path.item);
-}
-
-std::optional<gfx::EdgeInsets> LMRecentSizedItemsRowCell::collectionViewInsetForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return gfx::EdgeInsets { 0, 16, 0, 16 };
-}
-
-std::optional<double> LMRecentSizedItemsRowCell::collectionViewMinimumLineSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
-}
-
-std::optional<double> LMRecentSizedItemsRowCell::collectionViewMinimumInteritemSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
 }

@@ -52,7 +52,7 @@ private:
     base::ObserverId m_observer { 0 };
 };
 
-// A recent row whose items each have their own size (itemSize), 16 points in from the sides and 10 apart.
+// A recent row whose items each have their own size (itemSize).
 class LMRecentSizedItemsRowCell : public LMRecentRowCell {
 public:
     using LMRecentRowCell::LMRecentRowCell;
@@ -60,10 +60,4 @@ public:
     virtual gfx::Size itemSize(size_t item) const = 0;
     std::optional<gfx::Size> collectionViewSizeForItem(
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumLineSpacingForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumInteritemSpacingForSection(
-        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 };

@@ -15,7 +15,9 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
@@ -125,12 +127,61 @@ void setButtonActive(ui::Button& button, bool active)
     button.setAlpha(active ? 1.0 : 0.6);
 }
 
-void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting)
+void SelectModeHeader::show(bool selecting, bool anySelected) const
 {
-    select.setHidden(false);
-    back.setHidden(selecting);
-    remove.setHidden(!selecting);
-    select.setSelected(selecting);
+    auto backButton = back.lock();
+    auto selectButton = select.lock();
+    auto removeButton = remove.lock();
+    if (!backButton || !selectButton || !removeButton)
+        return;
+    selectButton->setHidden(false);
+    backButton->setHidden(selecting);
+    removeButton->setHidden(!selecting);
+    selectButton->setSelected(selecting);
+    showAnySelected(anySelected);
+}
+
+void SelectModeHeader::showAnySelected(bool anySelected) const
+{
+    if (auto button = remove.lock())
+        setButtonActive(*button, anySelected);
+}
+
+SelectModeHeader addSelectModeHeader(ui::View& root, ui::ViewController& screen, const std::string& title,
+    bool tintedBack, std::function<void()> onDelete, std::function<void(ui::Button&)> onToggle)
+{
+    double width = root.bounds().width();
+    auto back = controls::addButton(
+        root, "", "btnBack", { kBarMargin, kBarButtonTop, kBarButtonHeight, kBarButtonHeight }, [&screen] {
+            if (auto* navigation = screen.navigationController())
+                navigation->popViewController(true);
+        });
+    if (tintedBack)
+        setSymbol(*back, "chevron.left", 20);
+    else
+        back->setImage(controls::drawnSymbolImage("chevron.left", 20));
+    addBarTitle(root, title, "lblTitle", width, 88);
+    auto remove = controls::addButton(
+        root, "Delete", "btnDeleteAll", { kBarMargin, kBarButtonTop, 72, kBarButtonHeight }, std::move(onDelete));
+    setDestructiveTitle(*remove);
+    auto select = addTrailingButton(root, "Select", "btnSelect", width, 72);
+    select->setTitle("Done", ui::ControlState::Selected);
+    select->addAction(
+        [onToggle = std::move(onToggle)](ui::Control& control) { onToggle(static_cast<ui::Button&>(control)); },
+        ui::ControlEvent::TouchUpInside);
+    return { back, select, remove };
+}
+
+Ref<ui::CollectionView> addListBelowBar(
+    ui::View& root, Ref<ui::CollectionViewLayout> layout, const std::string& identifier)
+{
+    auto bounds = root.bounds();
+    auto list = ui::CollectionView::create(
+        { 0, kBarHeight, bounds.width(), bounds.height() - kBarHeight }, std::move(layout));
+    list->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    list->setAccessibilityIdentifier(identifier);
+    root.addSubview(list);
+    return list;
 }
 
 void confirmDestructive(ui::ViewController& presenter, const std::string& message, const std::string& action,

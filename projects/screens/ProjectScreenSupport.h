@@ -23,6 +23,8 @@ struct Notification;
 
 namespace ui {
 class Button;
+class CollectionView;
+class CollectionViewLayout;
 class Label;
 class NavigationController;
 class View;
@@ -95,9 +97,24 @@ void setScreenBackground(ui::View&);
 
 // Enables or disables a header button, dimming it while it is disabled.
 void setButtonActive(ui::Button&, bool active);
-// The header buttons of a list with a select mode: back hidden and delete shown while selecting, the select
-// button showing the mode.
-void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting);
+
+// The header of a list with a select mode, as its screen keeps it: back, Delete (in its place while selecting)
+// and Select (Done while selecting).
+struct SelectModeHeader {
+    WeakRef<ui::Button> back;
+    WeakRef<ui::Button> select;
+    WeakRef<ui::Button> remove;
+
+    // Back hidden and Delete shown while `selecting`; Delete works only when something is selected.
+    void show(bool selecting, bool anySelected) const;
+    void showAnySelected(bool) const;
+};
+// Adds the header with its centred title to `root`: back pops `screen`; `tintedBack` draws the chevron in the
+// app's colour, for the main background.
+SelectModeHeader addSelectModeHeader(ui::View& root, ui::ViewController& screen, const std::string& title,
+    bool tintedBack, std::function<void()> onDelete, std::function<void(ui::Button&)> onToggle);
+// A list filling `root` below the header's bar, following its size.
+Ref<ui::CollectionView> addListBelowBar(ui::View& root, Ref<ui::CollectionViewLayout>, const std::string& identifier);
 
 // Opens a stored project in the editing screen on the navigation controller; nothing without one.
 void openLocalProject(const std::string& projectId, ui::NavigationController*);

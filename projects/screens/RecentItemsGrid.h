@@ -81,61 +81,29 @@ public:
         , m_hooks(std::move(hooks))
     {
     }
-    ~RecentItemsGrid() override
-    {
-        if (m_collectionView) {
-            m_collectionView->setDataSource(nullptr);
-            m_collectionView->setDelegate(nullptr);
-        }
-    }
+    ~RecentItemsGrid() override { controls::detachList(m_collectionView); }
 
     WeakRef<ui::CollectionView> imagesCollectionView;
-    WeakRef<ui::Button> btnBack;
-    WeakRef<ui::Button> btnSelect;
-    WeakRef<ui::Button> btnDeleteAll;
+    SelectModeHeader header;
     std::vector<Ref<Record>> list;
     bool isSelectMode { false };
     std::vector<Ref<Record>> selectedList;
 
     Ref<ui::View> makeView(const std::string& title)
     {
-        auto bounds = ui::Screen::main().bounds();
-        double width = bounds.width();
-        using Mask = ui::AutoresizingMask;
-        auto root = ui::View::create(bounds);
+        auto root = ui::View::create(ui::Screen::main().bounds());
         root->setBackgroundColor(gfx::Color::white());
-        auto back = makeButton("", "btnBack", { 8, 10, 36, 36 });
-        back->setImage(controls::drawnSymbolImage("chevron.left", 20));
-        back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
-        root->addSubview(back);
-        auto label = makeLabel(title, "lblTitle", { 88, 10, width - 176, 36 });
-        label->setTextAlignment(text::TextAlignment::Center);
-        label->setAutoresizingMask(Mask::FlexibleWidth);
-        root->addSubview(label);
-        auto remove = makeButton("Delete", "btnDeleteAll", { 8, 10, 72, 36 });
-        remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
-        remove->addAction([this](ui::Control&) { confirmDeleteSelected(); }, ui::ControlEvent::TouchUpInside);
-        root->addSubview(remove);
-        auto select = makeButton("Select", "btnSelect", { width - 80, 10, 72, 36 });
-        select->setTitle("Done", ui::ControlState::Selected);
-        select->setAutoresizingMask(Mask::FlexibleLeftMargin);
-        select->addAction([this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
-            ui::ControlEvent::TouchUpInside);
-        root->addSubview(select);
+        header = addSelectModeHeader(
+            *root, m_screen, title, false, [this] { confirmDeleteSelected(); },
+            [this](ui::Button& button) { toggleSelectMode(button); });
         Ref<ui::CollectionViewLayout> layout;
         if (m_hooks.waterfall)
             layout = kit::WaterfallLayout::create();
         else
             layout = ui::CollectionViewFlowLayout::create();
-        m_collectionView = ui::CollectionView::create({ 0, 56, width, bounds.height() - 56 }, layout);
-        m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-        m_collectionView->setAccessibilityIdentifier("imagesCollectionView");
+        m_collectionView = addListBelowBar(*root, layout, "imagesCollectionView");
         m_collectionView->registerClass<RecentItemCell>(RecentItemCell::kReuseIdentifier);
-        root->addSubview(m_collectionView);
         imagesCollectionView = m_collectionView;
-        btnBack = back;
-        btnSelect = select;
-        btnDeleteAll = remove;
         return root;
     }
 
@@ -166,28 +134,7 @@ public:
         m_collectionView->reloadData();
     }
 
-    void updateDeleteButton()
-    {
-        if (auto remove = btnDeleteAll.lock())
-            setButtonActive(*remove, !selectedList.empty());
-    }
-
-    void updateSelectUI()
-    {
-        auto back = btnBack.lock();
-        auto select = btnSelect.lock();
-        auto remove = btnDeleteAll.lock();
-        if (!back || !select || !remove)
-            return;
-        showSelectModeButtons(*back, *select, *remove, isSelectMode);
-        updateDeleteButton();
-    }
-
-    void onBack()
-    {
-        if (auto* navigation = m_screen.navigationController())
-            navigation->popViewController(true);
-    }
+    void updateSelectUI() { header.show(isSelectMode, !selectedList.empty()); }
 
     void toggleSelectMode(ui::Button& button)
     {
@@ -262,7 +209,7 @@ public:
             if (checkmark)
                 checkmark->setHidden(false);
         }
-        updateDeleteButton();
+        header.showAnySelected(!selectedList.empty());
     }
 
     gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path) override

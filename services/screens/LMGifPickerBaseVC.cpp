@@ -92,6 +92,21 @@ void LMGifPickerBaseVC::showPage(ui::CollectionView& grid, bool loadMore)
     grid.reloadData();
 }
 
+void LMGifPickerBaseVC::showHud()
+{
+    kit::ProgressHud::show();
+}
+
+void LMGifPickerBaseVC::dismissHud()
+{
+    kit::ProgressHud::dismiss();
+}
+
+gfx::Size LMGifPickerBaseVC::itemSize(double width, double height)
+{
+    return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
+}
+
 std::string LMGifPickerBaseVC::searchText() const
 {
     auto bar = gifSearchBar.lock();

@@ -11,6 +11,7 @@
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
+#include "services/LMServiceError.h"
 #include "services/screens/LMSelectGIFDelegate.h"
 
 namespace kit {
@@ -33,6 +34,18 @@ class LMGifPickerBaseVC : public controls::LMSelectPhotoBaseVC,
                           public kit::WaterfallLayoutDelegate {
 public:
     ~LMGifPickerBaseVC() override;
+
+    // A grid's pages: the GIFs listed so far, the next page's mark (a position or an offset) and whether the
+    // last page came.
+    template<typename Record, typename Next> struct Pages {
+        std::vector<Ref<Record>> list;
+        std::optional<Next> next;
+        bool ended { false };
+
+        // Without a next mark the list has ended: asking again would start over at the first page.
+        bool atEnd() const { return ended || !next; }
+        void clear() { *this = {}; }
+    };
 
     WeakRef<LMSelectGIFDelegate> gifDelegate;
     bool isTrendingMode { false };
@@ -63,6 +76,8 @@ protected:
     static bool beginSearchPage(ui::CollectionView&, bool loadMore, bool listEnded);
     // A loaded page into the grid; a fresh list starts at the top.
     static void showPage(ui::CollectionView&, bool loadMore);
+    static void showHud();
+    static void dismissHud();
 
     // The grid an answer of `generation` goes into, the HUD dismissed; none when a newer load has started (the
     // answer is dropped) or the grid is gone.
@@ -71,16 +86,77 @@ protected:
     // (none ends the list); the footer finishes either way.
     template<typename Record, typename Next>
     static void appendSearchPage(ui::CollectionView& grid, std::optional<std::vector<Ref<Record>>> records,
-        std::optional<Next> next, bool loadMore, std::vector<Ref<Record>>& list, std::optional<Next>& nextMark,
-        bool& listEnded)
+        std::optional<Next> next, bool loadMore, Pages<Record, Next>& pages)
     {
         if (records) {
-            list.insert(list.end(), records->begin(), records->end());
-            nextMark = std::move(next);
-            listEnded = !nextMark;
+            pages.list.insert(pages.list.end(), records->begin(), records->end());
+            pages.next = std::move(next);
+            pages.ended = !pages.next;
             showPage(grid, loadMore);
         }
-        finishPaging(grid, listEnded);
+        finishPaging(grid, pages.ended);
+    }
+
+    // Asks `search(text, next, done)` for the next page of `pages` for the search bar's text, into `grid`:
+    // nothing without text; a further page of an ended list only finishes the footer; a fresh one shows the
+    // HUD. The answer is appended unless the screen is gone or a newer load has started.
+    template<typename Record, typename Next, typename Search>
+    void requestSearchPage(
+        const Ref<ui::CollectionView>& grid, Pages<Record, Next>& pages, bool loadMore, Search&& search)
+    {
+        auto text = searchText();
+        if (text.empty() || !grid || !beginSearchPage(*grid, loadMore, pages.atEnd()))
+            return;
+        WeakRef<ui::CollectionView> weakGrid = grid;
+        auto weakSelf = base::weakSelf(this);
+        // The pages are the screen's: they are only reached while the screen lives.
+        search(text, pages.next,
+            [weakSelf, weakGrid, list = &pages, loadMore, generation = currentGeneration()](
+                std::optional<std::vector<Ref<Record>>> records, std::optional<Next> next,
+                std::optional<services::LMServiceError>) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    dismissHud();
+                    return;
+                }
+                if (auto answered = self->answerGrid(generation, weakGrid.lock()))
+                    appendSearchPage(*answered, std::move(records), std::move(next), loadMore, *list);
+            });
+    }
+
+    // Asks `load(loadMore, done)` for the trending list of `pages` into `grid`; a fresh one shows the HUD. The
+    // answer replaces the list unless the screen is gone or a newer load has started; `ended`, where given,
+    // says whether the service has no further trending page.
+    template<typename Record, typename Next, typename Load>
+    void requestTrendingPage(const Ref<ui::CollectionView>& grid, Pages<Record, Next>& pages, bool loadMore,
+        Load&& load, bool (*ended)() = nullptr)
+    {
+        if (!loadMore)
+            showHud();
+        WeakRef<ui::CollectionView> weakGrid = grid;
+        auto weakSelf = base::weakSelf(this);
+        load(loadMore,
+            [weakSelf, weakGrid, list = &pages, loadMore, ended, generation = currentGeneration()](
+                const std::vector<Ref<Record>>& records) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    dismissHud();
+                    return;
+                }
+                auto answered = self->answerGrid(generation, weakGrid.lock());
+                if (!answered)
+                    return;
+                list->list = records;
+                showPage(*answered, loadMore);
+                finishPaging(*answered, ended && ended());
+            });
+    }
+
+    // A GIF's cell size in the waterfall: 1x1 for an item outside the list or of unknown size.
+    static gfx::Size itemSize(double width, double height);
+    template<typename Record> static gfx::Size itemSize(const std::vector<Ref<Record>>& list, size_t item)
+    {
+        return item < list.size() ? itemSize(list[item]->width, list[item]->height) : gfx::Size { 1, 1 };
     }
 
     // The search bar's text as typed ("" without one).

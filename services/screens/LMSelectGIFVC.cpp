@@ -105,19 +105,24 @@ LM_GIF_TYPE_TAB LMSelectGIFVC::tabOf(const ui::CollectionView& grid) const
     return LM_GIF_TYPE_TAB::none;
 }
 
-bool& LMSelectGIFVC::endedFlag(LM_GIF_TYPE_TAB tab)
+auto LMSelectGIFVC::giphyPages(LM_GIF_TYPE_TAB tab) -> Pages<services::LMGiphyObject, std::int64_t>&
+{
+    return tab == LM_GIF_TYPE_TAB::giphy ? gifPages : stickerPages;
+}
+
+size_t LMSelectGIFVC::itemCount(LM_GIF_TYPE_TAB tab) const
 {
     switch (tab) {
     case LM_GIF_TYPE_TAB::tenor:
-        return m_tenorEnded;
+        return tenorPages.list.size();
     case LM_GIF_TYPE_TAB::giphy:
-        return m_gifsEnded;
+        return gifPages.list.size();
     case LM_GIF_TYPE_TAB::stickers:
-        return m_stickersEnded;
+        return stickerPages.list.size();
     case LM_GIF_TYPE_TAB::none:
         break;
     }
-    return m_unused;
+    return 0;
 }
 
 void LMSelectGIFVC::showLogo(LM_GIF_TYPE_TAB tab)
@@ -143,10 +148,7 @@ void LMSelectGIFVC::selectTab(LM_GIF_TYPE_TAB tab)
     if (tab == LM_GIF_TYPE_TAB::none)
         return;
     showLogo(tab);
-    bool empty = tab == LM_GIF_TYPE_TAB::tenor ? tenorGIFList.empty()
-        : tab == LM_GIF_TYPE_TAB::giphy        ? gifList.empty()
-                                               : stickerList.empty();
-    if (!empty)
+    if (itemCount(tab) != 0)
         return;
     if (!isTrendingMode)
         searchTab(tab, false);
@@ -159,14 +161,10 @@ void LMSelectGIFVC::resetLists()
     nextGeneration();
     if (auto label = viewTrendingLabel.lock())
         label->setHidden(!isTrendingMode);
-    tenorPos.reset();
-    tenorGIFList.clear();
-    gifOffset.reset();
-    gifList.clear();
-    stickerOffset.reset();
-    stickerList.clear();
+    tenorPages.clear();
+    gifPages.clear();
+    stickerPages.clear();
     for (auto tab : kTabs) {
-        endedFlag(tab) = false;
         if (auto grid = gridOf(tab)) {
             grid->reloadData();
             if (auto* footer = footerOf(*grid))
@@ -204,114 +202,34 @@ void LMSelectGIFVC::loadMore(LM_GIF_TYPE_TAB tab)
 
 void LMSelectGIFVC::loadTrending(LM_GIF_TYPE_TAB tab, bool loadMore)
 {
-    if (!loadMore)
-        kit::ProgressHud::show();
-    auto generation = currentGeneration();
-    auto weakSelf = base::weakSelf(this);
     if (tab == LM_GIF_TYPE_TAB::tenor) {
-        services::LMTenorEngine::shared().getTrendingGIFs(
-            loadMore, [weakSelf, loadMore, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-                auto self = weakSelf.lock();
-                if (!self) {
-                    kit::ProgressHud::dismiss();
-                    return;
-                }
-                if (self->isCurrent(generation))
-                    self->tenorGIFList = list;
-                self->onTrendingLoaded(LM_GIF_TYPE_TAB::tenor, loadMore, generation);
-            });
+        requestTrendingPage(
+            gridOf(tab), tenorPages, loadMore,
+            [](bool more, auto done) { services::LMTenorEngine::shared().getTrendingGIFs(more, std::move(done)); },
+            [] { return services::LMTenorEngine::shared().trendingEnded; });
         return;
     }
-    auto completion = [weakSelf, tab, loadMore, generation](const std::vector<Ref<services::LMGiphyObject>>& list) {
-        auto self = weakSelf.lock();
-        if (!self) {
-            kit::ProgressHud::dismiss();
-            return;
-        }
-        if (self->isCurrent(generation))
-            (tab == LM_GIF_TYPE_TAB::giphy ? self->gifList : self->stickerList) = list;
-        self->onTrendingLoaded(tab, loadMore, generation);
-    };
-    if (tab == LM_GIF_TYPE_TAB::giphy)
-        services::LMGiphyEngine::shared().getTrendingGIFs(loadMore, completion);
-    else
-        services::LMGiphyEngine::shared().getTrendingStickers(loadMore, completion);
-}
-
-void LMSelectGIFVC::onTrendingLoaded(LM_GIF_TYPE_TAB tab, bool loadMore, std::uint64_t generation)
-{
-    auto grid = answerGrid(generation, gridOf(tab));
-    if (!grid)
-        return;
-    showPage(*grid, loadMore);
-    finishPaging(*grid, tab == LM_GIF_TYPE_TAB::tenor && services::LMTenorEngine::shared().trendingEnded);
+    requestTrendingPage(gridOf(tab), giphyPages(tab), loadMore, [kind = kindOf(tab)](bool more, auto done) {
+        services::LMGiphyEngine::shared().getTrending(kind, more, std::move(done));
+    });
 }
 
 void LMSelectGIFVC::searchTab(LM_GIF_TYPE_TAB tab, bool loadMore)
 {
-    auto text = searchText();
-    auto grid = gridOf(tab);
-    if (text.empty() || !grid)
-        return;
-    // A list whose last page came has ended: asking without a position would start it over.
-    bool hasNext = tab == LM_GIF_TYPE_TAB::tenor ? bool(tenorPos)
-        : tab == LM_GIF_TYPE_TAB::giphy          ? bool(gifOffset)
-                                                 : bool(stickerOffset);
-    if (!beginSearchPage(*grid, loadMore, endedFlag(tab) || !hasNext))
-        return;
-    auto generation = currentGeneration();
-    auto weakSelf = base::weakSelf(this);
     if (tab == LM_GIF_TYPE_TAB::tenor) {
-        services::LMTenorEngine::shared().searchGIFs(text, tenorPos,
-            [weakSelf, loadMore, generation](services::LMTenorEngine::Records records, std::optional<std::string> next,
-                std::optional<services::LMServiceError>) {
-                if (auto self = weakSelf.lock())
-                    self->onTenorPage(std::move(records), std::move(next), loadMore, generation);
-                else
-                    kit::ProgressHud::dismiss();
-            });
+        requestSearchPage(gridOf(tab), tenorPages, loadMore, [](auto& text, auto& next, auto done) {
+            services::LMTenorEngine::shared().searchGIFs(text, next, std::move(done));
+        });
         return;
     }
-    services::LMGiphyEngine::shared().search(kindOf(tab), text,
-        tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset,
-        [weakSelf, tab, loadMore, generation](services::LMGiphyEngine::Records records,
-            std::optional<std::int64_t> next, std::optional<services::LMServiceError>) {
-            if (auto self = weakSelf.lock())
-                self->onGiphyPage(tab, std::move(records), next, loadMore, generation);
-            else
-                kit::ProgressHud::dismiss();
-        });
-}
-
-void LMSelectGIFVC::onTenorPage(
-    services::LMTenorEngine::Records records, std::optional<std::string> next, bool loadMore, std::uint64_t generation)
-{
-    if (auto grid = answerGrid(generation, tenorCollectionView.lock()))
-        appendSearchPage(*grid, std::move(records), std::move(next), loadMore, tenorGIFList, tenorPos, m_tenorEnded);
-}
-
-void LMSelectGIFVC::onGiphyPage(LM_GIF_TYPE_TAB tab, services::LMGiphyEngine::Records records,
-    std::optional<std::int64_t> next, bool loadMore, std::uint64_t generation)
-{
-    if (auto grid = answerGrid(generation, gridOf(tab)))
-        appendSearchPage(*grid, std::move(records), next, loadMore,
-            tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList,
-            tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset, endedFlag(tab));
+    requestSearchPage(gridOf(tab), giphyPages(tab), loadMore, [kind = kindOf(tab)](auto& text, auto& next, auto done) {
+        services::LMGiphyEngine::shared().search(kind, text, next, std::move(done));
+    });
 }
 
 size_t LMSelectGIFVC::numberOfItems(ui::CollectionView& grid, size_t)
 {
-    switch (tabOf(grid)) {
-    case LM_GIF_TYPE_TAB::tenor:
-        return tenorGIFList.size();
-    case LM_GIF_TYPE_TAB::giphy:
-        return gifList.size();
-    case LM_GIF_TYPE_TAB::stickers:
-        return stickerList.size();
-    case LM_GIF_TYPE_TAB::none:
-        break;
-    }
-    return 0;
+    return itemCount(tabOf(grid));
 }
 
 Ref<ui::CollectionViewCell> LMSelectGIFVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
@@ -320,13 +238,13 @@ Ref<ui::CollectionViewCell> LMSelectGIFVC::cellForItem(ui::CollectionView& grid,
     auto cell = grid.dequeueReusableCell(
         tab == LM_GIF_TYPE_TAB::tenor ? LMTenorGIFCell::kReuseIdentifier : LMGiphyGIFCell::kReuseIdentifier, path);
     if (tab == LM_GIF_TYPE_TAB::tenor) {
-        bool inList = path.item < tenorGIFList.size();
+        bool inList = path.item < tenorPages.list.size();
         cell->contentView().setHidden(!inList);
         if (auto* gif = dynamic_cast<LMTenorGIFCell*>(cell.get()); gif && inList)
-            gif->setGIF(*tenorGIFList[path.item]);
+            gif->setGIF(*tenorPages.list[path.item]);
         return cell;
     }
-    auto& list = tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList;
+    auto& list = giphyPages(tab).list;
     bool inList = path.item < list.size();
     cell->contentView().setHidden(!inList);
     if (auto* gif = dynamic_cast<LMGiphyGIFCell*>(cell.get()); gif && inList)
@@ -337,15 +255,10 @@ Ref<ui::CollectionViewCell> LMSelectGIFVC::cellForItem(ui::CollectionView& grid,
 gfx::Size LMSelectGIFVC::collectionViewSizeForItem(
     ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath path)
 {
-    auto size = [](double width, double height) {
-        return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
-    };
     auto tab = tabOf(grid);
     if (tab == LM_GIF_TYPE_TAB::tenor)
-        return path.item < tenorGIFList.size() ? size(tenorGIFList[path.item]->width, tenorGIFList[path.item]->height)
-                                               : gfx::Size { 1, 1 };
-    auto& list = tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList;
-    return path.item < list.size() ? size(list[path.item]->width, list[path.item]->height) : gfx::Size { 1, 1 };
+        return itemSize(tenorPages.list, path.item);
+    return itemSize(giphyPages(tab).list, path.item);
 }
 
 void LMSelectGIFVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::IndexPath path)
@@ -356,12 +269,12 @@ void LMSelectGIFVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::In
     auto tab = tabOf(grid);
     std::optional<base::Url> mp4;
     if (tab == LM_GIF_TYPE_TAB::tenor) {
-        if (path.item >= tenorGIFList.size())
+        if (path.item >= tenorPages.list.size())
             return;
         shell::logGIFSelection(false, false);
-        mp4 = tenorGIFList[path.item]->mp4Url;
+        mp4 = tenorPages.list[path.item]->mp4Url;
     } else if (tab != LM_GIF_TYPE_TAB::none) {
-        auto& list = tab == LM_GIF_TYPE_TAB::giphy ? gifList : stickerList;
+        auto& list = giphyPages(tab).list;
         if (path.item >= list.size())
             return;
         shell::logGIFSelection(true, tab == LM_GIF_TYPE_TAB::stickers);

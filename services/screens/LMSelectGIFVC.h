@@ -26,12 +26,9 @@ public:
     static constexpr std::string_view kClassName = "LMSelectGIFVC";
 
     LM_GIF_TYPE_TAB mSelectedTab { LM_GIF_TYPE_TAB::none };
-    std::optional<std::string> tenorPos;
-    std::vector<Ref<services::LMTenorObject>> tenorGIFList;
-    std::optional<std::int64_t> gifOffset;
-    std::vector<Ref<services::LMGiphyObject>> gifList;
-    std::optional<std::int64_t> stickerOffset;
-    std::vector<Ref<services::LMGiphyObject>> stickerList;
+    Pages<services::LMTenorObject, std::string> tenorPages;
+    Pages<services::LMGiphyObject, std::int64_t> gifPages;
+    Pages<services::LMGiphyObject, std::int64_t> stickerPages;
 
     WeakRef<ui::View> igvLogo;
     WeakRef<ui::CollectionView> tenorCollectionView;
@@ -62,15 +59,8 @@ private:
     void searchTab(LM_GIF_TYPE_TAB, bool loadMore);
     void loadTrending(LM_GIF_TYPE_TAB, bool loadMore);
     void loadMore(LM_GIF_TYPE_TAB);
-    void onTenorPage(services::LMTenorEngine::Records, std::optional<std::string> next, bool loadMore, std::uint64_t);
-    void onGiphyPage(LM_GIF_TYPE_TAB, services::LMGiphyEngine::Records, std::optional<std::int64_t> next, bool loadMore,
-        std::uint64_t);
-    void onTrendingLoaded(LM_GIF_TYPE_TAB, bool loadMore, std::uint64_t);
     void showLogo(LM_GIF_TYPE_TAB);
-    bool& endedFlag(LM_GIF_TYPE_TAB);
-
-    bool m_tenorEnded { false };
-    bool m_gifsEnded { false };
-    bool m_stickersEnded { false };
-    bool m_unused { false };
+    // The first service's pages of a GIF or sticker tab.
+    Pages<services::LMGiphyObject, std::int64_t>& giphyPages(LM_GIF_TYPE_TAB);
+    size_t itemCount(LM_GIF_TYPE_TAB) const;
 };

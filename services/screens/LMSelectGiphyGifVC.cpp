@@ -54,8 +54,8 @@ void LMSelectGiphyGifVC::viewDidLoad()
 LMSelectGiphyGifVC::Tab LMSelectGiphyGifVC::tab(Kind kind)
 {
     if (kind == Kind::gifs)
-        return { gifList, gifOffset, m_gifsEnded, gifCollectionView.lock() };
-    return { stickerList, stickerOffset, m_stickersEnded, stickerCollectionView.lock() };
+        return { gifPages, gifCollectionView.lock() };
+    return { stickerPages, stickerCollectionView.lock() };
 }
 
 void LMSelectGiphyGifVC::selectTab(bool isStickers, bool force)
@@ -74,7 +74,7 @@ void LMSelectGiphyGifVC::selectTab(bool isStickers, bool force)
     if (force)
         return;
     auto kind = isStickers ? Kind::stickers : Kind::gifs;
-    if (!tab(kind).list.empty())
+    if (!tab(kind).pages.list.empty())
         return;
     if (!isTrendingMode)
         search(kind, false);
@@ -89,9 +89,7 @@ void LMSelectGiphyGifVC::loadGIFs(bool loadMore)
         startFreshLoad();
         for (auto each : { Kind::gifs, Kind::stickers }) {
             auto current = tab(each);
-            current.offset.reset();
-            current.list.clear();
-            current.ended = false;
+            current.pages.clear();
             if (!current.grid)
                 continue;
             current.grid->reloadData();
@@ -126,73 +124,25 @@ void LMSelectGiphyGifVC::loadMore(Kind kind)
 
 void LMSelectGiphyGifVC::loadTrending(Kind kind, bool loadMore)
 {
-    if (!loadMore)
-        kit::ProgressHud::show();
-    auto generation = currentGeneration();
-    auto weakSelf = base::weakSelf(this);
-    auto completion = [weakSelf, kind, loadMore, generation](const std::vector<Ref<services::LMGiphyObject>>& list) {
-        if (auto self = weakSelf.lock())
-            self->onTrendingLoaded(kind, list, loadMore, generation);
-        else
-            kit::ProgressHud::dismiss();
-    };
-    if (kind == Kind::gifs)
-        services::LMGiphyEngine::shared().getTrendingGIFs(loadMore, completion);
-    else
-        services::LMGiphyEngine::shared().getTrendingStickers(loadMore, completion);
+    auto current = tab(kind);
+    requestTrendingPage(current.grid, current.pages, loadMore,
+        [kind](bool more, auto done) { services::LMGiphyEngine::shared().getTrending(kind, more, std::move(done)); });
 }
 
 void LMSelectGiphyGifVC::search(Kind kind, bool loadMore)
 {
-    auto text = searchText();
     auto current = tab(kind);
-    if (text.empty() || !current.grid)
-        return;
-    // Without a next offset the list has ended: asking again would start over at the first page.
-    if (loadMore && (current.ended || !current.offset)) {
-        finishPaging(*current.grid, true);
-        return;
-    }
-    if (!loadMore)
-        kit::ProgressHud::show();
-    auto generation = currentGeneration();
-    auto weakSelf = base::weakSelf(this);
-    services::LMGiphyEngine::shared().search(kind, text, current.offset,
-        [weakSelf, kind, loadMore, generation](services::LMGiphyEngine::Records records,
-            std::optional<std::int64_t> next, std::optional<services::LMServiceError>) {
-            if (auto self = weakSelf.lock())
-                self->onSearchPageLoaded(kind, std::move(records), next, loadMore, generation);
-            else
-                kit::ProgressHud::dismiss();
-        });
-}
-
-void LMSelectGiphyGifVC::onSearchPageLoaded(Kind kind, services::LMGiphyEngine::Records records,
-    std::optional<std::int64_t> nextOffset, bool loadMore, std::uint64_t generation)
-{
-    auto current = tab(kind);
-    if (auto grid = answerGrid(generation, current.grid))
-        appendSearchPage(*grid, std::move(records), nextOffset, loadMore, current.list, current.offset, current.ended);
-}
-
-void LMSelectGiphyGifVC::onTrendingLoaded(
-    Kind kind, const std::vector<Ref<services::LMGiphyObject>>& list, bool loadMore, std::uint64_t generation)
-{
-    auto current = tab(kind);
-    auto grid = answerGrid(generation, current.grid);
-    if (!grid)
-        return;
-    current.list = list;
-    showPage(*grid, loadMore);
-    finishPaging(*grid, false);
+    requestSearchPage(current.grid, current.pages, loadMore, [kind](auto& text, auto& next, auto done) {
+        services::LMGiphyEngine::shared().search(kind, text, next, std::move(done));
+    });
 }
 
 size_t LMSelectGiphyGifVC::numberOfItems(ui::CollectionView& collection, size_t)
 {
     if (&collection == gifCollectionView.lock().get())
-        return gifList.size();
+        return gifPages.list.size();
     if (&collection == stickerCollectionView.lock().get())
-        return showsFeatured() ? featuredList.size() : stickerList.size();
+        return showsFeatured() ? featuredList.size() : stickerPages.list.size();
     return 0;
 }
 
@@ -202,7 +152,7 @@ Ref<ui::CollectionViewCell> LMSelectGiphyGifVC::cellForItem(ui::CollectionView& 
     auto* gif = dynamic_cast<LMGiphyGIFCell*>(cell.get());
     bool isStickerGrid = &collection == stickerCollectionView.lock().get();
     bool featured = isStickerGrid && showsFeatured();
-    auto& list = isStickerGrid ? stickerList : gifList;
+    auto& list = isStickerGrid ? stickerPages.list : gifPages.list;
     size_t count = featured ? featuredList.size() : list.size();
     cell->contentView().setHidden(!gif || path.item >= count);
     if (!gif || path.item >= count)
@@ -231,14 +181,9 @@ gfx::Size LMSelectGiphyGifVC::collectionViewSizeForItem(
         if (path.item >= featuredList.size())
             return { 1, 1 };
         auto& asset = *featuredList[path.item];
-        double width = asset.width.value_or(0);
-        double height = asset.height.value_or(0);
-        return width == 0 || height == 0 ? gfx::Size { 1, 1 } : gfx::Size { width, height };
+        return itemSize(asset.width.value_or(0), asset.height.value_or(0));
     }
-    auto& list = isStickerGrid ? stickerList : gifList;
-    if (path.item >= list.size() || list[path.item]->width == 0 || list[path.item]->height == 0)
-        return { 1, 1 };
-    return { list[path.item]->width, list[path.item]->height };
+    return itemSize((isStickerGrid ? stickerPages : gifPages).list, path.item);
 }
 
 void LMSelectGiphyGifVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
@@ -247,10 +192,10 @@ void LMSelectGiphyGifVC::collectionViewDidSelectItem(ui::CollectionView& collect
     if (onlinemedia::PickGate::isBusy())
         return;
     if (&collection == gifCollectionView.lock().get()) {
-        if (path.item >= gifList.size())
+        if (path.item >= gifPages.list.size())
             return;
         shell::logGIFSelection(true, false);
-        selectGIF(*gifList[path.item], false);
+        selectGIF(*gifPages.list[path.item], false);
         return;
     }
     if (showsFeatured()) {
@@ -258,10 +203,10 @@ void LMSelectGiphyGifVC::collectionViewDidSelectItem(ui::CollectionView& collect
             downloadGIFData(base::Url::parse(featuredList[path.item]->url));
         return;
     }
-    if (path.item >= stickerList.size())
+    if (path.item >= stickerPages.list.size())
         return;
     shell::logGIFSelection(true, true);
-    selectGIF(*stickerList[path.item], true);
+    selectGIF(*stickerPages.list[path.item], true);
 }
 
 void LMSelectGiphyGifVC::selectGIF(const services::LMGiphyObject& item, bool isSticker)

@@ -20,10 +20,8 @@ public:
     std::vector<Ref<shell::LMGifAsset>> featuredList;
     bool isStickersMode { false };
     bool hasFeaturedGifs { false };
-    std::optional<std::int64_t> gifOffset;
-    std::vector<Ref<services::LMGiphyObject>> gifList;
-    std::optional<std::int64_t> stickerOffset;
-    std::vector<Ref<services::LMGiphyObject>> stickerList;
+    Pages<services::LMGiphyObject, std::int64_t> gifPages;
+    Pages<services::LMGiphyObject, std::int64_t> stickerPages;
 
     WeakRef<ui::View> viewTabContainer;
     WeakRef<ui::CollectionView> gifCollectionView;
@@ -45,9 +43,7 @@ public:
 private:
     using Kind = services::LMGiphyEngine::Kind;
     struct Tab {
-        std::vector<Ref<services::LMGiphyObject>>& list;
-        std::optional<std::int64_t>& offset;
-        bool& ended;
+        Pages<services::LMGiphyObject, std::int64_t>& pages;
         Ref<ui::CollectionView> grid;
     };
     Tab tab(Kind);
@@ -55,12 +51,5 @@ private:
     void search(Kind, bool loadMore);
     void loadTrending(Kind, bool loadMore);
     void loadMore(Kind);
-    void onSearchPageLoaded(Kind, services::LMGiphyEngine::Records, std::optional<std::int64_t> nextOffset,
-        bool loadMore, std::uint64_t generation);
-    void onTrendingLoaded(
-        Kind, const std::vector<Ref<services::LMGiphyObject>>&, bool loadMore, std::uint64_t generation);
     void selectGIF(const services::LMGiphyObject&, bool isSticker);
-
-    bool m_gifsEnded { false };
-    bool m_stickersEnded { false };
 };

@@ -20,7 +20,7 @@ void LMSelectTenorGifVC::loadView()
 
 void LMSelectTenorGifVC::viewDidLoad()
 {
-    pos.reset();
+    pages.clear();
     isTrendingMode = true;
     loadGIFs(false);
 }
@@ -30,61 +30,28 @@ void LMSelectTenorGifVC::loadGIFs(bool loadMore)
     auto grid = gifCollectionView.lock();
     if (!grid)
         return;
-    if (loadMore) {
-        if (!isTrendingMode) {
-            searchGIFs(true);
-            return;
-        }
-        auto generation = currentGeneration();
-        auto weakSelf = base::weakSelf(this);
-        services::LMTenorEngine::shared().getTrendingGIFs(
-            true, [weakSelf, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-                if (auto self = weakSelf.lock())
-                    self->onTrendingLoaded(list, true, generation);
-            });
-        return;
+    if (!loadMore) {
+        startFreshLoad();
+        pages.clear();
+        grid->reloadData();
+        if (auto* footer = footerOf(*grid))
+            footer->setEnabled(true);
     }
-    auto generation = startFreshLoad();
-    pos.reset();
-    isListEnded = false;
-    gifList.clear();
-    grid->reloadData();
-    if (auto* footer = footerOf(*grid))
-        footer->setEnabled(true);
     if (!isTrendingMode) {
-        searchGIFs(false);
+        searchGIFs(loadMore);
         return;
     }
-    kit::ProgressHud::show();
-    auto weakSelf = base::weakSelf(this);
-    services::LMTenorEngine::shared().getTrendingGIFs(
-        false, [weakSelf, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-            if (auto self = weakSelf.lock())
-                self->onTrendingLoaded(list, false, generation);
-            else
-                kit::ProgressHud::dismiss();
-        });
+    requestTrendingPage(
+        grid, pages, loadMore,
+        [](bool more, auto done) { services::LMTenorEngine::shared().getTrendingGIFs(more, std::move(done)); },
+        [] { return services::LMTenorEngine::shared().trendingEnded; });
 }
 
 void LMSelectTenorGifVC::searchGIFs(bool loadMore)
 {
-    auto text = searchText();
-    auto grid = gifCollectionView.lock();
-    if (text.empty() || !grid)
-        return;
-    // Without a next position the list has ended: asking again would start over at the first page.
-    if (!beginSearchPage(*grid, loadMore, isListEnded || !pos))
-        return;
-    auto generation = currentGeneration();
-    auto weakSelf = base::weakSelf(this);
-    services::LMTenorEngine::shared().searchGIFs(text, pos,
-        [weakSelf, loadMore, generation](services::LMTenorEngine::Records records, std::optional<std::string> next,
-            std::optional<services::LMServiceError>) {
-            if (auto self = weakSelf.lock())
-                self->onSearchPageLoaded(std::move(records), std::move(next), loadMore, generation);
-            else
-                kit::ProgressHud::dismiss();
-        });
+    requestSearchPage(gifCollectionView.lock(), pages, loadMore, [](auto& text, auto& next, auto done) {
+        services::LMTenorEngine::shared().searchGIFs(text, next, std::move(done));
+    });
 }
 
 void LMSelectTenorGifVC::loadMoreGIFs()
@@ -92,36 +59,18 @@ void LMSelectTenorGifVC::loadMoreGIFs()
     loadGIFs(true);
 }
 
-void LMSelectTenorGifVC::onSearchPageLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>> records,
-    std::optional<std::string> next, bool loadMore, std::uint64_t generation)
-{
-    if (auto grid = answerGrid(generation, gifCollectionView.lock()))
-        appendSearchPage(*grid, std::move(records), std::move(next), loadMore, gifList, pos, isListEnded);
-}
-
-void LMSelectTenorGifVC::onTrendingLoaded(
-    const std::vector<Ref<services::LMTenorObject>>& list, bool loadMore, std::uint64_t generation)
-{
-    auto grid = answerGrid(generation, gifCollectionView.lock());
-    if (!grid)
-        return;
-    gifList = list;
-    showPage(*grid, loadMore);
-    finishPaging(*grid, services::LMTenorEngine::shared().trendingEnded);
-}
-
 size_t LMSelectTenorGifVC::numberOfItems(ui::CollectionView&, size_t)
 {
-    return gifList.size();
+    return pages.list.size();
 }
 
 Ref<ui::CollectionViewCell> LMSelectTenorGifVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
     auto cell = collection.dequeueReusableCell(LMTenorGIFCell::kReuseIdentifier, path);
     cell->contentView().setHidden(true);
-    if (auto* gif = dynamic_cast<LMTenorGIFCell*>(cell.get()); gif && path.item < gifList.size()) {
+    if (auto* gif = dynamic_cast<LMTenorGIFCell*>(cell.get()); gif && path.item < pages.list.size()) {
         cell->contentView().setHidden(false);
-        gif->setGIF(*gifList[path.item]);
+        gif->setGIF(*pages.list[path.item]);
     }
     return cell;
 }
@@ -129,17 +78,15 @@ Ref<ui::CollectionViewCell> LMSelectTenorGifVC::cellForItem(ui::CollectionView& 
 gfx::Size LMSelectTenorGifVC::collectionViewSizeForItem(
     ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
 {
-    if (path.item >= gifList.size() || gifList[path.item]->width == 0 || gifList[path.item]->height == 0)
-        return { 1, 1 };
-    return { gifList[path.item]->width, gifList[path.item]->height };
+    return itemSize(pages.list, path.item);
 }
 
 void LMSelectTenorGifVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
 {
     collection.deselectItem(path, true);
-    if (path.item >= gifList.size() || onlinemedia::PickGate::isBusy())
+    if (path.item >= pages.list.size() || onlinemedia::PickGate::isBusy())
         return;
-    auto item = gifList[path.item];
+    auto item = pages.list[path.item];
     if (isFromStartPage)
         downloadGIFVideo(item->mp4Url);
     else

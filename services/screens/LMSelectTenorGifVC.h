@@ -18,10 +18,7 @@ class LMSelectTenorGifVC final : public LMGifPickerBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMSelectTenorGifVC";
 
-    std::optional<std::string> pos;
-    std::vector<Ref<services::LMTenorObject>> gifList;
-    // The search has no further page.
-    bool isListEnded { false };
+    Pages<services::LMTenorObject, std::string> pages;
 
     WeakRef<ui::CollectionView> gifCollectionView;
 
@@ -38,7 +35,4 @@ public:
 private:
     void searchGIFs(bool loadMore);
     void loadMoreGIFs();
-    void onSearchPageLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>>, std::optional<std::string> next,
-        bool loadMore, std::uint64_t generation);
-    void onTrendingLoaded(const std::vector<Ref<services::LMTenorObject>>&, bool loadMore, std::uint64_t generation);
 };

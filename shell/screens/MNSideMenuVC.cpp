@@ -85,10 +85,7 @@ MNSideMenuVC::~MNSideMenuVC()
 {
     if (m_styleObserver)
         base::NotificationCenter::defaultCenter().removeObserver(m_styleObserver);
-    if (tblOtherApps) {
-        tblOtherApps->setDataSource(nullptr);
-        tblOtherApps->setDelegate(nullptr);
-    }
+    controls::detachList(tblOtherApps);
 }
 
 void MNSideMenuVC::loadView()

@@ -107,7 +107,7 @@ namespace {
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         screenshot("12-recent-grid");
-        tapView(*grid->btnSelect.lock());
+        tapView(*grid->header.select.lock());
         tapItem(*grid->projectsCollectionView.lock(), 1);
         screenshot("13-recent-select");
     }

@@ -118,17 +118,17 @@ namespace {
         settle();
         auto& g = grid->grid;
         auto view = g.imagesCollectionView.lock();
-        tapView(*g.btnSelect.lock());
-        EXPECT_FALSE(g.btnDeleteAll.lock()->isEnabled());
+        tapView(*g.header.select.lock());
+        EXPECT_FALSE(g.header.remove.lock()->isEnabled());
         tapItem(*view, 0);
         tapItem(*view, 0);
         EXPECT_TRUE(g.selectedList.empty());
-        EXPECT_DOUBLE_EQ(g.btnDeleteAll.lock()->alpha(), 0.6);
+        EXPECT_DOUBLE_EQ(g.header.remove.lock()->alpha(), 0.6);
         tapItem(*view, 1);
         tapItem(*view, 0);
         EXPECT_EQ(g.selectedList.size(), 2u);
         EXPECT_EQ(g.selectedList[0]->id, g.list[1]->id);
-        tapView(*g.btnDeleteAll.lock());
+        tapView(*g.header.remove.lock());
         EXPECT_EQ(presentedAlert()->alertTitle(), "Delete 2 stickers? This can't be undo.");
         ASSERT_TRUE(chooseAlertAction("Delete"));
         EXPECT_TRUE(g.list.empty());
@@ -143,7 +143,7 @@ namespace {
         auto grid = LMPhotoEditBaseVC::instantiate<LMRecentStickerListVC>();
         show(grid);
         auto& g = grid->grid;
-        auto select = g.btnSelect.lock();
+        auto select = g.header.select.lock();
         tapView(*select);
         tapItem(*g.imagesCollectionView.lock(), 2);
         tapView(*select);
@@ -210,9 +210,9 @@ namespace {
         tapItem(*view, 3);
         EXPECT_EQ(chooser->picked.size(), 2u);
 
-        tapView(*grid->grid.btnSelect.lock());
+        tapView(*grid->grid.header.select.lock());
         tapItem(*view, 0);
-        tapView(*grid->grid.btnDeleteAll.lock());
+        tapView(*grid->grid.header.remove.lock());
         EXPECT_EQ(presentedAlert()->alertTitle(), "Delete 1 images? This can't be undo.");
         ASSERT_TRUE(chooseAlertAction("Delete"));
         EXPECT_EQ(grid->grid.list.size(), 25u);

@@ -65,8 +65,8 @@ namespace {
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(recentIds(grid->projectList), ids);
-        EXPECT_FALSE(grid->btnBack.lock()->isHidden());
-        EXPECT_TRUE(grid->btnDeleteAll.lock()->isHidden());
+        EXPECT_FALSE(grid->header.back.lock()->isHidden());
+        EXPECT_TRUE(grid->header.remove.lock()->isHidden());
     }
 
     TEST_F(RecentProjectsScreensTest, RowHeightAndItemWidthsByEditionAndThumbnail)
@@ -113,12 +113,12 @@ namespace {
         auto b = addProject(60, 90, 0.4);
         auto grid = LMProjectsBaseVC::instantiate<LMRecentProjectListVC>();
         show(grid);
-        auto select = grid->btnSelect.lock();
-        auto remove = grid->btnDeleteAll.lock();
+        auto select = grid->header.select.lock();
+        auto remove = grid->header.remove.lock();
         tapView(*select);
         EXPECT_TRUE(grid->isSelectMode);
         EXPECT_TRUE(select->isSelected());
-        EXPECT_TRUE(grid->btnBack.lock()->isHidden());
+        EXPECT_TRUE(grid->header.back.lock()->isHidden());
         EXPECT_FALSE(remove->isHidden());
         EXPECT_FALSE(remove->isEnabled());
         EXPECT_DOUBLE_EQ(remove->alpha(), 0.6);

@@ -73,27 +73,27 @@ namespace {
             service.clearRequests();
             auto screen = open<LMSelectTenorGifVC>(false);
             push(screen);
-            ASSERT_TRUE(waitFor([&] { return !screen->gifList.empty(); })) << c.name;
+            ASSERT_TRUE(waitFor([&] { return !screen->pages.list.empty(); })) << c.name;
             EXPECT_FALSE(screen->viewTrendingLabel.lock()->isHidden());
             search(*screen, "cat");
-            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 2; })) << c.name;
-            EXPECT_EQ(screen->pos, "p2");
+            ASSERT_TRUE(waitFor([&] { return screen->pages.list.size() == 2; })) << c.name;
+            EXPECT_EQ(screen->pages.next, "p2");
             auto grid = screen->gifCollectionView.lock();
             screen->loadGIFs(true);
-            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 3; })) << c.name;
-            EXPECT_FALSE(screen->pos) << c.name;
+            ASSERT_TRUE(waitFor([&] { return screen->pages.list.size() == 3; })) << c.name;
+            EXPECT_FALSE(screen->pages.next) << c.name;
             EXPECT_FALSE(footerOn(*grid)) << c.name;
             // Asking again sends nothing: no first page appended a second time.
             screen->loadGIFs(true);
             drain();
-            EXPECT_EQ(screen->gifList.size(), 3u) << c.name;
+            EXPECT_EQ(screen->pages.list.size(), 3u) << c.name;
             auto searches = service.requestsTo("GET", "/v1/search");
             ASSERT_EQ(searches.size(), 2u) << c.name;
             EXPECT_FALSE(searches[0].queryItem("pos"));
             EXPECT_EQ(searches[1].queryItem("pos"), "p2");
             // A new search switches the footer on again.
             search(*screen, "cat");
-            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 2; })) << c.name;
+            ASSERT_TRUE(waitFor([&] { return screen->pages.list.size() == 2; })) << c.name;
             EXPECT_TRUE(footerOn(*grid)) << c.name;
             navigation->setViewControllers({ home }, false);
             host->advance(0.5);
@@ -115,13 +115,13 @@ namespace {
         search(*screen, "slow");
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         search(*screen, "fast");
-        ASSERT_TRUE(waitFor([&] { return screen->pos == "f"; }));
+        ASSERT_TRUE(waitFor([&] { return screen->pages.next == "f"; }));
         // The older search's answer comes after the newer one's.
         service.releaseRequestsHeldNow();
         drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), 2u);
-        EXPECT_EQ(screen->gifList.size(), 1u);
-        EXPECT_EQ(screen->pos, "f");
+        EXPECT_EQ(screen->pages.list.size(), 1u);
+        EXPECT_EQ(screen->pages.next, "f");
     }
 
     TEST_F(GifPickersTest, PickGoesToTheRowAsBytesOrFromTheStartPageAsVideo)
@@ -132,7 +132,7 @@ namespace {
             auto screen = open<LMSelectTenorGifVC>(fromStartPage);
             screen->gifDelegate = delegate;
             push(screen);
-            ASSERT_TRUE(waitFor([&] { return !screen->gifList.empty(); }));
+            ASSERT_TRUE(waitFor([&] { return !screen->pages.list.empty(); }));
             analytics->clear();
             screen->collectionViewDidSelectItem(*screen->gifCollectionView.lock(), { 0, 0 });
             ASSERT_TRUE(waitFor([&] { return !delegate->picks.empty() || !opened.empty(); }));
@@ -176,14 +176,14 @@ namespace {
     {
         auto screen = open<LMSelectGiphyGifVC>(true);
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !screen->stickerPages.list.empty(); }));
         // A next page asked for meanwhile reaches the service before the count starts again.
         settle();
         service.clearRequests();
         search(*screen, "   ");
         drain();
         EXPECT_FALSE(screen->isTrendingMode);
-        EXPECT_TRUE(screen->stickerList.empty());
+        EXPECT_TRUE(screen->stickerPages.list.empty());
         EXPECT_TRUE(screen->viewTrendingLabel.lock()->isHidden());
         EXPECT_EQ(service.requestCount(), 0u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->stickerCollectionView.lock())->isLoading());
@@ -195,14 +195,14 @@ namespace {
         auto screen = open<LMSelectGIFVC>(false);
         push(screen);
         EXPECT_EQ(screen->mSelectedTab, LM_GIF_TYPE_TAB::tenor);
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorPages.list.empty(); }));
         search(*screen, "dog");
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
-        EXPECT_TRUE(screen->gifList.empty());
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorPages.list.empty(); }));
+        EXPECT_TRUE(screen->gifPages.list.empty());
         settle();
         service.clearRequests();
         screen->selectTab(LM_GIF_TYPE_TAB::stickers);
-        ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !screen->stickerPages.list.empty(); }));
         auto searches = service.requestsTo("GET", "/v1/stickers/search");
         ASSERT_EQ(searches.size(), 1u);
         EXPECT_EQ(searches[0].queryItem("q"), "dog");
