@@ -20,10 +20,10 @@ void LMImageObjectView::backupOutlineWidth(double previous)
 
 void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    static constexpr std::array kTypes { LMBackupType::graphic_shadow_width, LMBackupType::graphic_shadow_angle,
-        LMBackupType::graphic_shadow_opacity, LMBackupType::graphic_shadow_radius };
-    double now = shadowEntry(which, std::array { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius });
-    backupManager->addBackup(LMBackupItem::create(shadowEntry(which, kTypes), previous, now));
+    backupManager->addBackup(
+        shadowValueBackup(which, previous, { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius },
+            { LMBackupType::graphic_shadow_width, LMBackupType::graphic_shadow_angle,
+                LMBackupType::graphic_shadow_opacity, LMBackupType::graphic_shadow_radius }));
 }
 
 void LMImageObjectView::backupOutlineColor(std::optional<gfx::Color> newColor)

@@ -66,10 +66,10 @@ void LMTextObjectView::backupShadowColor(gfx::Color color)
 
 void LMTextObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    static constexpr std::array kTypes { LMBackupType::text_shadow_width, LMBackupType::text_shadow_angle,
-        LMBackupType::text_shadow_opacity, LMBackupType::text_shadow_radius };
-    double now = shadowEntry(which, std::array { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius });
-    backupManager->addBackup(LMBackupItem::create(shadowEntry(which, kTypes), previous, now));
+    backupManager->addBackup(
+        shadowValueBackup(which, previous, { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius },
+            { LMBackupType::text_shadow_width, LMBackupType::text_shadow_angle, LMBackupType::text_shadow_opacity,
+                LMBackupType::text_shadow_radius }));
 }
 
 void LMTextObjectView::backupEnableBackground(bool enabled)

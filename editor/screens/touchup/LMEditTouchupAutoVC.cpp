@@ -72,16 +72,10 @@ void LMEditTouchupAutoVC::rangeSliderDidChange(kit::RangeSlider& slider, double,
 
 void LMEditTouchupAutoVC::clickOnBack()
 {
-    if (auto tool = mTouchupToolView.lock())
-        tool->mOverlayView->clearFilters();
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    cancelTouchupPanel(*this, mTouchupToolView);
 }
 
 void LMEditTouchupAutoVC::clickOnOk()
 {
-    if (auto canvas = LMEditorView::current())
-        canvas->applyTouchupResult();
-    if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    finishTouchupPanel(*this, true);
 }

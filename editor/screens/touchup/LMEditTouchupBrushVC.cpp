@@ -179,16 +179,10 @@ void LMEditTouchupBrushVC::redo()
 
 void LMEditTouchupBrushVC::onCancel()
 {
-    if (auto tool = touchupView.lock())
-        tool->mOverlayView->clearFilters();
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    cancelTouchupPanel(*this, touchupView);
 }
 
 void LMEditTouchupBrushVC::onDone()
 {
-    if (auto canvas = LMEditorView::current())
-        canvas->applyTouchupResult();
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    finishTouchupPanel(*this, false);
 }

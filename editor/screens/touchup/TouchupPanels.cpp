@@ -1,6 +1,8 @@
 #include "editor/screens/touchup/TouchupPanels.h"
 
 #include "editor/LMEditorView.h"
+#include "editor/LMTouchupToolOverlayView.h"
+#include "editor/LMTouchupToolView.h"
 #include "editor/StoryboardScenes.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/touchup/LMEditTouchupAutoVC.h"
@@ -43,4 +45,20 @@ Ref<LMEditMainVC> currentEditMainVC()
     auto canvas = LMEditorView::current();
     auto* host = canvas ? dynamic_cast<LMEditMainVC*>(canvas->host()) : nullptr;
     return host ? std::static_pointer_cast<LMEditMainVC>(host->shared_from_this()) : nullptr;
+}
+
+void cancelTouchupPanel(ui::ViewController& panel, const WeakRef<LMTouchupToolView>& tool)
+{
+    if (auto alive = tool.lock())
+        alive->mOverlayView->clearFilters();
+    if (auto* navigation = panel.navigationController())
+        navigation->popViewController(false);
+}
+
+void finishTouchupPanel(ui::ViewController& panel, bool animated)
+{
+    if (auto canvas = LMEditorView::current())
+        canvas->applyTouchupResult();
+    if (auto* navigation = panel.navigationController())
+        navigation->popViewController(animated);
 }

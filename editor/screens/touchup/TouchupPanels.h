@@ -4,8 +4,10 @@
 
 class LMEditMainVC;
 class LMTouchupItem;
+class LMTouchupToolView;
 namespace ui {
 class NavigationController;
+class ViewController;
 }
 
 // The touch-up menu, the automatic-fix panel and the brush panel on the tool panels' storyboard.
@@ -17,3 +19,7 @@ void openTouchupMenu(LMEditMainVC&);
 void openTouchupPanel(ui::NavigationController&, const Ref<LMTouchupItem>&);
 // The editing screen the canvas of the current editor belongs to (null when none).
 Ref<LMEditMainVC> currentEditMainVC();
+// Leaving an automatic-fix or brush panel: cancel drops the tool's unapplied filters, done applies the result to
+// the current canvas; both pop the panel.
+void cancelTouchupPanel(ui::ViewController& panel, const WeakRef<LMTouchupToolView>&);
+void finishTouchupPanel(ui::ViewController& panel, bool animated);
