@@ -97,22 +97,15 @@ void LMGiphyEngine::getTrendingStickers(bool loadMore, ListCompletion completion
 
 void LMGiphyEngine::getTrending(Kind kind, bool loadMore, ListCompletion completion)
 {
-    auto& list = kind == Kind::gifs ? trendingGIFList : trendingStickerList;
-    auto& next = kind == Kind::gifs ? nextGIFOffset : nextStickerOffset;
-    auto finishWithList = [&] {
+    auto& trending = kind == Kind::gifs ? trendingGIFs : trendingStickers;
+    if (trending.answersFromCache(loadMore)) {
         if (completion)
-            completion(list);
-    };
-    if (!loadMore) {
-        if (!list.empty())
-            return finishWithList();
-        next.reset();
-    } else if (!next && !list.empty()) {
-        return finishWithList();
+            completion(trending.list);
+        return;
     }
     base::Json parameters { { "limit", pageLimit }, { "rating", "g" } };
-    if (next)
-        parameters["offset"] = *next;
+    if (trending.next)
+        parameters["offset"] = *trending.next;
     request(kind == Kind::gifs ? GIPHY_API_GIF_TRENDING : GIPHY_API_STICKER_TRENDING, parameters,
         [this, kind, completion](Records records, std::optional<std::int64_t> nextOffset,
             std::optional<LMServiceError>) { storeTrendingPage(std::move(records), nextOffset, completion, kind); });
@@ -121,14 +114,10 @@ void LMGiphyEngine::getTrending(Kind kind, bool loadMore, ListCompletion complet
 void LMGiphyEngine::storeTrendingPage(
     Records records, std::optional<std::int64_t> nextOffset, const ListCompletion& completion, Kind kind)
 {
-    auto& list = kind == Kind::gifs ? trendingGIFList : trendingStickerList;
-    auto& next = kind == Kind::gifs ? nextGIFOffset : nextStickerOffset;
-    if (records) {
-        next = nextOffset;
-        list.insert(list.end(), records->begin(), records->end());
-    }
+    auto& trending = kind == Kind::gifs ? trendingGIFs : trendingStickers;
+    trending.store(std::move(records), nextOffset);
     if (completion)
-        completion(list);
+        completion(trending.list);
 }
 
 } // namespace services

@@ -9,6 +9,7 @@
 #include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "services/LMServiceError.h"
+#include "services/MediaServiceAnswer.h"
 
 namespace services {
 
@@ -58,12 +59,8 @@ public:
     const std::string GIPHY_API_CLIP_TRENDING { "/v1/clips/trending" };
     static constexpr std::int64_t pageLimit = 20;
 
-    std::optional<std::int64_t> nextGIFOffset;
-    std::vector<Ref<LMGiphyObject>> trendingGIFList;
-    std::optional<std::int64_t> nextStickerOffset;
-    std::vector<Ref<LMGiphyObject>> trendingStickerList;
-    std::optional<std::int64_t> nextClipOffset;
-    std::vector<Ref<LMGiphyObject>> trendingClipList;
+    TrendingPages<LMGiphyObject, std::int64_t> trendingGIFs;
+    TrendingPages<LMGiphyObject, std::int64_t> trendingStickers;
 
     // The configured API host ("" when none) and upload endpoint.
     std::string GIPHY_API_BASE_URL() const;

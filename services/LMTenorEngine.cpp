@@ -97,21 +97,14 @@ void LMTenorEngine::searchGIFs(
 
 void LMTenorEngine::getTrendingGIFs(bool loadMore, ListCompletion completion)
 {
-    auto finishWithList = [&] {
+    if (trending.answersFromCache(loadMore)) {
         if (completion)
-            completion(trendingGIFList);
-    };
-    if (!loadMore) {
-        if (!trendingGIFList.empty())
-            return finishWithList();
-        nextPos.reset();
-        trendingEnded = false;
-    } else if (trendingEnded || (!nextPos && !trendingGIFList.empty())) {
-        return finishWithList();
+            completion(trending.list);
+        return;
     }
     base::Json parameters { { "contentfilter", "medium" }, { "limit", pageLimit } };
-    if (nextPos)
-        parameters["pos"] = *nextPos;
+    if (trending.next)
+        parameters["pos"] = *trending.next;
     request(TENOR_API_TRENDING_URL(), parameters,
         [this, completion](Records records, std::optional<std::string> next, std::optional<LMServiceError>) {
             storeTrendingPage(std::move(records), std::move(next), completion);
@@ -121,13 +114,9 @@ void LMTenorEngine::getTrendingGIFs(bool loadMore, ListCompletion completion)
 void LMTenorEngine::storeTrendingPage(
     Records records, std::optional<std::string> next, const ListCompletion& completion)
 {
-    if (records) {
-        nextPos = next;
-        trendingEnded = !next;
-        trendingGIFList.insert(trendingGIFList.end(), records->begin(), records->end());
-    }
+    trending.store(std::move(records), std::move(next));
     if (completion)
-        completion(trendingGIFList);
+        completion(trending.list);
 }
 
 } // namespace services

@@ -10,6 +10,7 @@
 #include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "services/LMServiceError.h"
+#include "services/MediaServiceAnswer.h"
 
 namespace services {
 
@@ -44,10 +45,7 @@ public:
     const std::string kTENOR_ANONYMOUS_ID { "kTenorAnonymousID" };
     static constexpr std::int64_t pageLimit = 24;
 
-    std::optional<std::string> nextPos;
-    std::vector<Ref<LMTenorObject>> trendingGIFList;
-    // The trending list has no further page.
-    bool trendingEnded { false };
+    TrendingPages<LMTenorObject, std::string> trending;
 
     // Addresses on the configured API host; "" when none is configured.
     std::string TENOR_API_Anonymous_ID_URL() const;

@@ -94,4 +94,35 @@ std::optional<std::string> mediaSearchText(const std::string& text, const Comple
     return std::nullopt;
 }
 
+// A service's trending list as the run keeps it: the pages so far, the next page's mark, and whether the last
+// page came.
+template<typename Record, typename Next> struct TrendingPages {
+    std::vector<Ref<Record>> list;
+    std::optional<Next> next;
+    bool ended { false };
+
+    // Whether the list as kept answers an ask: a first one once anything is listed (else the list starts over),
+    // a further one once no page follows.
+    bool answersFromCache(bool loadMore)
+    {
+        if (loadMore)
+            return ended || (!next && !list.empty());
+        if (!list.empty())
+            return true;
+        next.reset();
+        ended = false;
+        return false;
+    }
+    // A page that came: its records follow the list's and its mark is the next page's (none ends the list).
+    void store(std::optional<std::vector<Ref<Record>>> records, std::optional<Next> mark)
+    {
+        if (!records)
+            return;
+        next = std::move(mark);
+        ended = !next;
+        list.insert(list.end(), records->begin(), records->end());
+    }
+    void clear() { *this = {}; }
+};
+
 } // namespace services

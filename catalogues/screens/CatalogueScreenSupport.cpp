@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/TableView.h"
@@ -16,6 +17,15 @@ namespace {
     constexpr const char* kSuggestionCell = "itemCell";
 
 } // namespace
+
+ImageTileCell::ImageTileCell(gfx::Rect frame)
+    : ui::CollectionViewCell(frame)
+    , m_image(ui::ImageView::create())
+{
+    m_image->setTag(kImageTag);
+    m_image->setContentMode(ui::ContentMode::ScaleAspectFit);
+    contentView().addSubview(m_image);
+}
 
 void closeChooser(ui::ViewController& chooser, bool pushed)
 {

@@ -7,12 +7,14 @@
 #include "controls/ScreenBuilders.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/IndexPath.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 
 // What the catalogue screens share in their set-up and tear-down.
 namespace ui {
+class ImageView;
 class SearchBar;
 class SearchBarDelegate;
 class TableView;
@@ -33,6 +35,18 @@ template<typename Screen> void registerScene()
 }
 
 using controls::detachList;
+
+// A grid cell showing one aspect-fit image, its content view's subview tagged kImageTag; a subclass lays it out.
+class ImageTileCell : public ui::CollectionViewCell {
+public:
+    static constexpr int kImageTag = 100;
+    explicit ImageTileCell(gfx::Rect frame = {});
+
+    ui::ImageView& imageView() const { return *m_image; }
+
+private:
+    Ref<ui::ImageView> m_image;
+};
 
 // Back on a chooser: one pushed onto the editor's navigation pops, one presented in its own navigation closes
 // with it.

@@ -4,8 +4,6 @@
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMMemeMenuVC.h"
-#include "catalogues/screens/PanelBackOkBar.h"
-#include "controls/ToolPanelParts.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
@@ -24,27 +22,20 @@
 namespace {
 
 constexpr const char* kCellIdentifier = "emojiCell";
-constexpr int kImageTag = 100;
+constexpr int kImageTag = catalogue_screens::ImageTileCell::kImageTag;
 constexpr double kBarHeight = 44;
 constexpr double kGridHeight = 118;
 constexpr size_t kColumns = 5;
 
 // One sticker thumbnail (tag 100), inset from the cell's edges.
-class EmojiCell final : public ui::CollectionViewCell {
+class EmojiCell final : public catalogue_screens::ImageTileCell {
 public:
-    explicit EmojiCell(gfx::Rect frame = {})
-        : ui::CollectionViewCell(frame)
-    {
-        auto image = ui::ImageView::create();
-        image->setTag(kImageTag);
-        image->setContentMode(ui::ContentMode::ScaleAspectFit);
-        contentView().addSubview(image);
-    }
+    using ImageTileCell::ImageTileCell;
 
     void layoutSubviews() override
     {
-        ui::CollectionViewCell::layoutSubviews();
-        contentView().viewWithTag(kImageTag)->setFrame(contentView().bounds().insetBy(4, 4));
+        ImageTileCell::layoutSubviews();
+        imageView().setFrame(contentView().bounds().insetBy(4, 4));
     }
 };
 
@@ -79,11 +70,9 @@ long LMLocalStickerVC::pageForOffset(double offsetX, double width)
 
 void LMLocalStickerVC::loadView()
 {
-    auto root = tool_panels::makePanelRoot();
+    auto root = LMMemeMenuVC::makePanelRoot(*this);
     setView(root);
     double width = root->bounds().width();
-    catalogue_panels::addBackAndOKButtons(
-        *root, [this] { clickOnBackButton(); }, [this] { clickOnOKButton(); });
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->setScrollDirection(ui::ScrollDirection::Horizontal);
     layout->setMinimumInteritemSpacing(0);
@@ -131,12 +120,6 @@ void LMLocalStickerVC::viewDidLayoutSubviews()
     if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&emojiCollectionView->collectionViewLayout()))
         layout->setItemSize({ width / kColumns, kGridHeight / 2 });
     emojiCollectionView->reloadData();
-}
-
-void LMLocalStickerVC::clickOnBackButton()
-{
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
 }
 
 void LMLocalStickerVC::clickOnOKButton()

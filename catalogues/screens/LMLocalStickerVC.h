@@ -39,7 +39,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    void clickOnBackButton();
     void clickOnOKButton();
     void pageControlChanged();
     void scrollToCurrentPage();

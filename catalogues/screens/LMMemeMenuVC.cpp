@@ -22,24 +22,20 @@
 namespace {
 
 constexpr const char* kCellIdentifier = "itemCell";
-constexpr int kImageTag = 100;
+constexpr int kImageTag = catalogue_screens::ImageTileCell::kImageTag;
 constexpr int kTitleTag = 101;
 constexpr double kBarHeight = 44;
 constexpr gfx::Size kItemSize { 90, 90 };
 constexpr double kIconSide = 44;
 
 // An entry of the menu: the icon (tag 100) over its title (tag 101).
-class MemeMenuCell final : public ui::CollectionViewCell {
+class MemeMenuCell final : public catalogue_screens::ImageTileCell {
 public:
     explicit MemeMenuCell(gfx::Rect frame = {})
-        : ui::CollectionViewCell(frame)
+        : ImageTileCell(frame)
     {
-        auto image = ui::ImageView::create();
-        image->setTag(kImageTag);
-        image->setContentMode(ui::ContentMode::ScaleAspectFit);
         // The icons are single-colour drawings shown in the appearance's text colour.
-        image->setTintColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
-        contentView().addSubview(image);
+        imageView().setTintColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
         auto title = ui::Label::create();
         title->setTag(kTitleTag);
         title->setFont(text::Font::systemFont(12));
@@ -50,9 +46,9 @@ public:
 
     void layoutSubviews() override
     {
-        ui::CollectionViewCell::layoutSubviews();
+        ImageTileCell::layoutSubviews();
         auto bounds = contentView().bounds();
-        contentView().viewWithTag(kImageTag)->setFrame({ (bounds.width() - kIconSide) / 2, 10, kIconSide, kIconSide });
+        imageView().setFrame({ (bounds.width() - kIconSide) / 2, 10, kIconSide, kIconSide });
         contentView().viewWithTag(kTitleTag)->setFrame({ 0, kIconSide + 16, bounds.width(), 18 });
     }
 };
@@ -71,11 +67,9 @@ LMMemeMenuVC::~LMMemeMenuVC()
 
 void LMMemeMenuVC::loadView()
 {
-    auto root = tool_panels::makePanelRoot();
+    auto root = makePanelRoot(*this);
     setView(root);
     double width = root->bounds().width();
-    catalogue_panels::addBackAndOKButtons(
-        *root, [this] { clickOnBackButton(); }, [this] { clickOnOKButton(); });
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->setScrollDirection(ui::ScrollDirection::Horizontal);
     layout->setItemSize(kItemSize);
@@ -117,15 +111,22 @@ void LMMemeMenuVC::loadItems()
     subMenuCollectionView->reloadData();
 }
 
-void LMMemeMenuVC::clickOnBackButton()
-{
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
-}
-
 void LMMemeMenuVC::clickOnOKButton()
 {
     finish(*this);
+}
+
+Ref<ui::View> LMMemeMenuVC::makePanelRoot(ui::ViewController& panel)
+{
+    auto root = tool_panels::makePanelRoot();
+    catalogue_panels::addBackAndOKButtons(
+        *root,
+        [&panel] {
+            if (auto* navigation = panel.navigationController())
+                navigation->popViewController(false);
+        },
+        [&panel] { finish(panel); });
+    return root;
 }
 
 void LMMemeMenuVC::finish(ui::ViewController& panel)

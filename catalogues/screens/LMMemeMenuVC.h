@@ -10,6 +10,7 @@
 
 namespace ui {
 class CollectionView;
+class View;
 }
 
 // The editor's meme tools panel: meme text, keep-calm text and the page of meme stickers, acting on the
@@ -31,7 +32,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void loadItems();
-    void clickOnBackButton();
     void clickOnOKButton();
     void selectItem(size_t index);
     // The segue to the sticker page: pushes LMLocalStickerVC on this panel's stack.
@@ -43,4 +43,6 @@ public:
 
     // OK of either meme panel: nothing selected on the canvas, back to the stack's root panel.
     static void finish(ui::ViewController& panel);
+    // The root of either meme panel: Back pops the panel, OK finishes.
+    static Ref<ui::View> makePanelRoot(ui::ViewController& panel);
 };

@@ -206,7 +206,7 @@ void LMSelectGIFVC::loadTrending(LM_GIF_TYPE_TAB tab, bool loadMore)
         requestTrendingPage(
             gridOf(tab), tenorPages, loadMore,
             [](bool more, auto done) { services::LMTenorEngine::shared().getTrendingGIFs(more, std::move(done)); },
-            [] { return services::LMTenorEngine::shared().trendingEnded; });
+            [] { return services::LMTenorEngine::shared().trending.ended; });
         return;
     }
     requestTrendingPage(gridOf(tab), giphyPages(tab), loadMore, [kind = kindOf(tab)](bool more, auto done) {

@@ -44,7 +44,7 @@ void LMSelectTenorGifVC::loadGIFs(bool loadMore)
     requestTrendingPage(
         grid, pages, loadMore,
         [](bool more, auto done) { services::LMTenorEngine::shared().getTrendingGIFs(more, std::move(done)); },
-        [] { return services::LMTenorEngine::shared().trendingEnded; });
+        [] { return services::LMTenorEngine::shared().trending.ended; });
 }
 
 void LMSelectTenorGifVC::searchGIFs(bool loadMore)

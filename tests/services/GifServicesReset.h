@@ -11,14 +11,10 @@ namespace services_testing {
 inline void resetGifServices()
 {
     auto& tenor = services::LMTenorEngine::shared();
-    tenor.trendingGIFList.clear();
-    tenor.nextPos.reset();
-    tenor.trendingEnded = false;
+    tenor.trending.clear();
     auto& giphy = services::LMGiphyEngine::shared();
-    giphy.trendingGIFList.clear();
-    giphy.nextGIFOffset.reset();
-    giphy.trendingStickerList.clear();
-    giphy.nextStickerOffset.reset();
+    giphy.trendingGIFs.clear();
+    giphy.trendingStickers.clear();
 }
 
 } // namespace services_testing
