@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,7 +24,8 @@ inline constexpr std::string_view kBundledServiceUrl = "https://content.vantor.i
 // of the web API: template categories and searches, tag queries and suggestions, featured and searched
 // backgrounds and stickers, the two GIF services' searches and trending lists, the three stock searches, and
 // the files themselves under "/files/<path in the bundle>". The clients reach it through the net layer
-// (net::LocalService) when no web service is configured. The catalogue is read once, at the first request.
+// (net::LocalService) when no web service is configured. The catalogue is read once, at the first request
+// that needs it; the featured templates, which the home asks for first, read only the templates.
 // Thread-safe.
 class BundledContentService {
 public:
@@ -48,11 +50,17 @@ private:
     base::Json templateObject(const BundledItem&, int sequence) const;
     net::Response fileAnswer(std::string_view relativePath) const;
     net::Response catalogueAnswer(const net::Request&) const;
+    // The templates alone, for the featured templates the home asks for first, until the whole catalogue is
+    // read for some other answer.
+    const BundledCatalogue& templateCatalogue() const;
 
     std::filesystem::path m_root;
     std::string m_baseUrl;
     mutable std::once_flag m_loaded;
     mutable std::unique_ptr<BundledCatalogue> m_catalogue;
+    mutable std::atomic<bool> m_hasCatalogue { false };
+    mutable std::once_flag m_templatesLoaded;
+    mutable std::unique_ptr<BundledCatalogue> m_templates;
     mutable std::mutex m_answersMutex;
     mutable std::map<std::string, net::Response> m_answers;
 };
