@@ -178,6 +178,14 @@ const BundledCatalogue& BundledContentService::templateCatalogue() const
     return *m_templates;
 }
 
+std::optional<std::string> BundledContentService::smallThumbnailUrl(std::string_view thumbnailUrl)
+{
+    std::string templates = std::string(kBundledServiceUrl) + "/files/content/catalogue/templates/";
+    if (!thumbnailUrl.starts_with(templates) || thumbnailUrl.find_first_of("?#") != std::string_view::npos)
+        return std::nullopt;
+    return BundledCatalogue::smallThumbnailOf(std::string(thumbnailUrl));
+}
+
 std::string BundledContentService::fileUrl(std::string_view relativePath) const
 {
     std::string url = m_baseUrl + "/files";

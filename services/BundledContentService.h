@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ public:
     // Answers of the same GET come from a bounded memory cache: the bundle does not change while the app runs.
     net::Response answer(const net::Request&) const;
     const BundledCatalogue& catalogue() const;
+
+    // The address of the small copy of a bundled template's thumbnail, drawn at the size the home's rows show
+    // it (vantor-template-thumbnails draws both); nothing for any other address.
+    static std::optional<std::string> smallThumbnailUrl(std::string_view thumbnailUrl);
 
     // The address of a bundle file as the answers give it.
     std::string fileUrl(std::string_view relativePath) const;

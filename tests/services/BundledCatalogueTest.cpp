@@ -110,6 +110,7 @@ TEST(BundledCatalogueTest, ItemsWithoutTheirFilesOrOutsideTheBundleAreLeftOut)
     EXPECT_EQ(std::vector<std::string> { "here" }, ids(loaded.value().search(BundledKind::Photos, "cat")));
 
     EXPECT_FALSE(BundledCatalogue::load(root / "none.json", root).hasValue());
+
     std::ofstream(indexFile) << "[1, 2]";
     EXPECT_FALSE(BundledCatalogue::load(indexFile, root).hasValue());
 }
@@ -148,6 +149,18 @@ TEST(BundledCatalogueTest, LoadingOneKindHoldsItAsTheWholeLoadDoesAndNothingElse
     std::ofstream(indexFile) << "[1, 2]";
     EXPECT_FALSE(BundledCatalogue::load(indexFile, {}, BundledKind::Templates).hasValue());
     EXPECT_FALSE(BundledCatalogue::load(home.path() / "none.json", {}, BundledKind::Templates).hasValue());
+}
+
+TEST(BundledCatalogueTest, SmallThumbnailLiesNextToTheThumbnail)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "content/templates/a.png", "content/templates/a.small.png" },
+        { "a.b/c.png", "a.b/c.small.png" },
+        { "a.b/c", "a.b/c.small" },
+        { "c", "c.small" },
+    };
+    for (const auto& [thumbnail, small] : cases)
+        EXPECT_EQ(small, BundledCatalogue::smallThumbnailOf(thumbnail)) << thumbnail;
 }
 
 } // namespace
