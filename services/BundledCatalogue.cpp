@@ -53,6 +53,15 @@ namespace {
 
 } // namespace
 
+std::string BundledCatalogue::smallThumbnailOf(const std::string& thumbnail)
+{
+    auto slash = thumbnail.rfind('/');
+    auto dot = thumbnail.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return thumbnail + ".small";
+    return thumbnail.substr(0, dot) + ".small" + thumbnail.substr(dot);
+}
+
 std::vector<std::string> BundledCatalogue::wordsOf(std::string_view text)
 {
     std::vector<std::string> words;
@@ -74,17 +83,35 @@ std::vector<std::string> BundledCatalogue::wordsOf(std::string_view text)
 }
 
 base::Expected<BundledCatalogue> BundledCatalogue::load(
-    const std::filesystem::path& indexFile, const std::filesystem::path& root)
+    const std::filesystem::path& indexFile, const std::filesystem::path& root, std::optional<BundledKind> only)
 {
     auto text = base::readFile(indexFile, 64 * 1024 * 1024);
     if (!text.hasValue())
         return text.error();
-    auto index = base::parseJsonWithError(text.value());
-    if (!index.hasValue())
-        return index.error();
-    if (!index.value().is_object())
+    if (!only) {
+        auto index = base::parseJsonWithError(text.value());
+        if (!index.hasValue())
+            return index.error();
+        if (!index.value().is_object())
+            return base::makeError(base::ErrorCode::Parse, "the content index is no object");
+        return fromJson(index.value(), root);
+    }
+    // Building the values is most of a parse: members of "kinds" and "categories" of the other kinds are
+    // lexed and dropped.
+    const std::string kept = kKindNames[index(*only)];
+    if (text.value().find('\0') != std::string::npos)
+        return base::makeError(base::ErrorCode::Parse, "the content index holds a NUL byte");
+    auto parsed = base::Json::parse(
+        text.value(),
+        [&kept](int depth, base::Json::parse_event_t event, base::Json& value) {
+            return event != base::Json::parse_event_t::key || depth != 2 || value.get_ref<const std::string&>() == kept;
+        },
+        false);
+    if (parsed.is_discarded())
+        return base::makeError(base::ErrorCode::Parse, "the content index is no JSON");
+    if (!parsed.is_object())
         return base::makeError(base::ErrorCode::Parse, "the content index is no object");
-    return fromJson(index.value(), root);
+    return fromJson(parsed, root);
 }
 
 BundledCatalogue BundledCatalogue::fromJson(const base::Json& index, const std::filesystem::path& root)

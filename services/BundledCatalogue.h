@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,9 +54,11 @@ public:
     BundledCatalogue() = default;
 
     // Items whose file is not under `root` are left out, so a bundle built without some packages lists
-    // only what it has. Fails when the index cannot be read.
-    static base::Expected<BundledCatalogue> load(
-        const std::filesystem::path& indexFile, const std::filesystem::path& root);
+    // only what it has. With `only`, the other kinds are read past without being built (a few times quicker:
+    // the home's first rows need the templates alone), and suggestions come from that kind's tags. Fails when
+    // the index cannot be read.
+    static base::Expected<BundledCatalogue> load(const std::filesystem::path& indexFile,
+        const std::filesystem::path& root, std::optional<BundledKind> only = std::nullopt);
     // From an index value; with an empty root no file is looked at.
     static BundledCatalogue fromJson(const base::Json& index, const std::filesystem::path& root = {});
 
@@ -69,6 +72,9 @@ public:
     std::vector<const BundledItem*> search(BundledKind, std::string_view text) const;
     // Tags of every kind that begin with the text's words, most used first, at most `limit`.
     std::vector<std::string> suggestions(std::string_view text, std::size_t limit) const;
+
+    // Where a thumbnail's small copy lies: "a/b.png" gives "a/b.small.png".
+    static std::string smallThumbnailOf(const std::string& thumbnail);
 
     // The lower-cased words of a text, filler words left out.
     static std::vector<std::string> wordsOf(std::string_view text);

@@ -160,8 +160,30 @@ const BundledCatalogue& BundledContentService::catalogue() const
             return;
         }
         m_catalogue = std::make_unique<BundledCatalogue>(std::move(loaded.value()));
+        m_hasCatalogue = true;
     });
     return *m_catalogue;
+}
+
+const BundledCatalogue& BundledContentService::templateCatalogue() const
+{
+    if (m_hasCatalogue)
+        return catalogue();
+    std::call_once(m_templatesLoaded, [this] {
+        auto loaded
+            = BundledCatalogue::load(m_root / "content" / "catalogue" / "index.json", m_root, BundledKind::Templates);
+        m_templates
+            = std::make_unique<BundledCatalogue>(loaded.hasValue() ? std::move(loaded.value()) : BundledCatalogue());
+    });
+    return *m_templates;
+}
+
+std::optional<std::string> BundledContentService::smallThumbnailUrl(std::string_view thumbnailUrl)
+{
+    std::string templates = std::string(kBundledServiceUrl) + "/files/content/catalogue/templates/";
+    if (!thumbnailUrl.starts_with(templates) || thumbnailUrl.find_first_of("?#") != std::string_view::npos)
+        return std::nullopt;
+    return BundledCatalogue::smallThumbnailOf(std::string(thumbnailUrl));
 }
 
 std::string BundledContentService::fileUrl(std::string_view relativePath) const
@@ -250,14 +272,15 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     if (path.starts_with("/files/"))
         return fileAnswer(remainder(path, "/files/"));
 
-    const auto& content = catalogue();
+    // Read at the first answer that needs it.
+    auto content = [this]() -> const BundledCatalogue& { return catalogue(); };
     auto categoriesOf = [&](BundledKind kind, std::string_view type) {
         base::Json list = base::Json::array();
         int sequence = 0;
-        for (const auto& category : content.categories(kind)) {
+        for (const auto& category : content().categories(kind)) {
             ++sequence;
             base::Json assets = base::Json::array();
-            for (const auto* item : pageOf(content.inCategory(kind, category.name), 0, kFeaturedPerCategory))
+            for (const auto* item : pageOf(content().inCategory(kind, category.name), 0, kFeaturedPerCategory))
                 assets.push_back(assetObject(*item, type));
             list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
                 { "sequence", sequence }, { "lumettoAssets", std::move(assets) } });
@@ -277,13 +300,14 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     if (path == "/apiv2/lumettoAsset/featured")
         return jsonAnswer(categoriesOf(BundledKind::Stickers, "sticker"));
     if (path == "/apiv2/lumettoTemplate/featured") {
+        const auto& templates = templateCatalogue();
         base::Json list = base::Json::array();
         int sequence = 0;
-        for (const auto& category : content.categories(BundledKind::Templates)) {
+        for (const auto& category : templates.categories(BundledKind::Templates)) {
             ++sequence;
             list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
                 { "sequence", sequence },
-                { "photoResponses", templatesOf(content.inCategory(BundledKind::Templates, category.name)) } });
+                { "photoResponses", templatesOf(templates.inCategory(BundledKind::Templates, category.name)) } });
         }
         return jsonAnswer(list);
     }
@@ -295,8 +319,8 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
             int sequence = 0;
             // Each idea comes with a picture it finds, as a record needs one.
             auto kind = word == "imagesuggestion" ? BundledKind::Backgrounds : BundledKind::Stickers;
-            for (const auto& tag : content.suggestions("", kSuggestionCount)) {
-                auto found = content.search(kind, tag);
+            for (const auto& tag : content().suggestions("", kSuggestionCount)) {
+                auto found = content().search(kind, tag);
                 if (found.empty())
                     continue;
                 list.push_back(base::Json { { "imageName", "suggestion-" + tag }, { "caption", tag },
@@ -308,21 +332,21 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         // AI styles and ideas belong to a generation service, which the bundle is not.
         if (word.starts_with("ai"))
             return jsonAnswer(base::Json::array());
-        return jsonAnswer(templatesOf(content.search(BundledKind::Templates, word)));
+        return jsonAnswer(templatesOf(content().search(BundledKind::Templates, word)));
     }
     if (path.starts_with("/apiv2/projectTag/query/")) {
         auto tag = remainder(path, "/apiv2/projectTag/query/");
         if (query->item("tagOnly") == "1")
-            return jsonAnswer(base::Json { { "tags", content.suggestions(tag, kSuggestionCount) } });
-        return jsonAnswer(base::Json { { "projects", templatesOf(content.search(BundledKind::Templates, tag)) } });
+            return jsonAnswer(base::Json { { "tags", content().suggestions(tag, kSuggestionCount) } });
+        return jsonAnswer(base::Json { { "projects", templatesOf(content().search(BundledKind::Templates, tag)) } });
     }
     if (path.starts_with("/apiv2/lumettoAsset/searchTag/"))
-        return jsonAnswer(content.suggestions(remainder(path, "/apiv2/lumettoAsset/searchTag/"), kSuggestionCount));
+        return jsonAnswer(content().suggestions(remainder(path, "/apiv2/lumettoAsset/searchTag/"), kSuggestionCount));
     if (path.starts_with("/apiv2/lumettoAsset/search/")) {
         bool backgrounds = base::lowercased(query->item("type")) == "background";
         auto kind = backgrounds ? BundledKind::Backgrounds : BundledKind::Stickers;
         base::Json list = base::Json::array();
-        for (const auto* item : content.search(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
+        for (const auto* item : content().search(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
             list.push_back(assetObject(*item, backgrounds ? "background" : "sticker"));
         return jsonAnswer(list);
     }
@@ -330,12 +354,12 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         return jsonAnswer(base::Json::array());
     if (path == "/google/search") {
         base::Json items = base::Json::array();
-        for (const auto* item : pageOf(content.search(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
+        for (const auto* item : pageOf(content().search(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
             items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
         return jsonAnswer(base::Json { { "items", std::move(items) } });
     }
     if (path == "/pixabay/search") {
-        auto found = content.search(BundledKind::Photos, query->item("q"));
+        auto found = content().search(BundledKind::Photos, query->item("q"));
         base::Json hits = base::Json::array();
         for (const auto* item : pageOf(found, 0, kMaximumPage))
             hits.push_back(base::Json { { "id", item->id }, { "user", item->credit },
@@ -347,7 +371,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     // The GIF services: search and trending, GIFs and stickers alike, paged by offset.
     bool giphySearch = path == "/v1/gifs/search" || path == "/v1/stickers/search";
     if (giphySearch || path == "/v1/gifs/trending" || path == "/v1/stickers/trending") {
-        auto found = content.search(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
+        auto found = content().search(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
         auto offset = query->number("offset", 0);
         auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
         std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
@@ -364,7 +388,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
             { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
     }
     if (path == "/v1/search" || path == "/v1/trending") {
-        auto found = content.search(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
+        auto found = content().search(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
         auto offset = query->number("pos", 0);
         auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
         base::Json results = base::Json::array();
@@ -382,7 +406,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     }
     if (path == "/v7.0/images/search") {
         bool transparent = query->item("imageType") == "Transparent";
-        auto found = content.search(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
+        auto found = content().search(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
         auto offset = query->number("offset", 0);
         auto page = pageOf(found, offset, query->number("count", kDefaultPage));
         base::Json value = base::Json::array();
@@ -395,7 +419,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         return jsonAnswer(answer);
     }
     if (path == "/search/photos") {
-        auto found = content.search(BundledKind::Photos, query->item("query"));
+        auto found = content().search(BundledKind::Photos, query->item("query"));
         auto perPage = std::clamp<std::size_t>(query->number("per_page", 10), 1, kMaximumPage);
         auto page = std::max<std::size_t>(query->number("page", 1), 1);
         base::Json results = base::Json::array();
@@ -417,7 +441,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     }
     if (path.starts_with("/photos/") && path.ends_with("/download")) {
         auto id = path.substr(8, path.size() - 8 - 9);
-        for (const auto& item : content.items(BundledKind::Photos)) {
+        for (const auto& item : content().items(BundledKind::Photos)) {
             if (item.id == id)
                 return jsonAnswer(base::Json { { "url", fileUrl(item.file) } });
         }

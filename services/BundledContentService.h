@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +25,8 @@ inline constexpr std::string_view kBundledServiceUrl = "https://content.vantor.i
 // of the web API: template categories and searches, tag queries and suggestions, featured and searched
 // backgrounds and stickers, the two GIF services' searches and trending lists, the three stock searches, and
 // the files themselves under "/files/<path in the bundle>". The clients reach it through the net layer
-// (net::LocalService) when no web service is configured. The catalogue is read once, at the first request.
+// (net::LocalService) when no web service is configured. The catalogue is read once, at the first request
+// that needs it; the featured templates, which the home asks for first, read only the templates.
 // Thread-safe.
 class BundledContentService {
 public:
@@ -40,6 +43,10 @@ public:
     net::Response answer(const net::Request&) const;
     const BundledCatalogue& catalogue() const;
 
+    // The address of the small copy of a bundled template's thumbnail, drawn at the size the home's rows show
+    // it (vantor-template-thumbnails draws both); nothing for any other address.
+    static std::optional<std::string> smallThumbnailUrl(std::string_view thumbnailUrl);
+
     // The address of a bundle file as the answers give it.
     std::string fileUrl(std::string_view relativePath) const;
 
@@ -48,11 +55,17 @@ private:
     base::Json templateObject(const BundledItem&, int sequence) const;
     net::Response fileAnswer(std::string_view relativePath) const;
     net::Response catalogueAnswer(const net::Request&) const;
+    // The templates alone, for the featured templates the home asks for first, until the whole catalogue is
+    // read for some other answer.
+    const BundledCatalogue& templateCatalogue() const;
 
     std::filesystem::path m_root;
     std::string m_baseUrl;
     mutable std::once_flag m_loaded;
     mutable std::unique_ptr<BundledCatalogue> m_catalogue;
+    mutable std::atomic<bool> m_hasCatalogue { false };
+    mutable std::once_flag m_templatesLoaded;
+    mutable std::unique_ptr<BundledCatalogue> m_templates;
     mutable std::mutex m_answersMutex;
     mutable std::map<std::string, net::Response> m_answers;
 };

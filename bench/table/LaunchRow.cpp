@@ -15,46 +15,82 @@ namespace {
     constexpr double kHomeGoalRatio = 3;
     constexpr int kRuns = 7;
 
-    // The best wall time of several whole launches, each into a fresh home and photo folder, running `script`.
-    ChildResult bestLaunch(const std::vector<std::string>& prefix, const std::string& threads, const std::string& name,
-        const std::string& script)
+    // A whole launch into a fresh home and photo folder, running `script` (written once to `scriptPath`).
+    ChildResult launchOnce(const std::vector<std::string>& prefix, const std::string& threads,
+        const std::filesystem::path& scriptPath, const std::string& name)
+    {
+        std::filesystem::path home = workFolder() / name;
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home / "photos");
+        std::vector<std::string> command(prefix);
+        command.insert(command.end(), { VANTOR_PROGRAM, "--headless", "--script", scriptPath.string() });
+        ChildResult result = runChild(command,
+            { "VANTOR_HOME=" + home.string(), "VANTOR_PHOTOS=" + (home / "photos").string(),
+                "VANTOR_THREADS=" + threads });
+        std::filesystem::remove_all(home);
+        return result;
+    }
+
+    std::filesystem::path writeScript(const std::string& name, const std::string& script)
     {
         std::filesystem::path path = workFolder() / (name + ".txt");
         std::ofstream(path) << script;
+        return path;
+    }
+
+    // The best wall time of several whole launches running `script`.
+    ChildResult bestLaunch(const std::vector<std::string>& prefix, const std::string& threads, const std::string& name,
+        const std::string& script)
+    {
+        auto path = writeScript(name, script);
         ChildResult best;
         for (int run = 0; run < kRuns; ++run) {
-            std::filesystem::path home = workFolder() / (name + "-" + std::to_string(run));
-            std::filesystem::remove_all(home);
-            std::filesystem::create_directories(home / "photos");
-            std::vector<std::string> command(prefix);
-            command.insert(command.end(), { VANTOR_PROGRAM, "--headless", "--script", path.string() });
-            ChildResult result = runChild(command,
-                { "VANTOR_HOME=" + home.string(), "VANTOR_PHOTOS=" + (home / "photos").string(),
-                    "VANTOR_THREADS=" + threads });
-            std::filesystem::remove_all(home);
+            ChildResult result = launchOnce(prefix, threads, path, name + "-" + std::to_string(run));
             if (result.ok && (!best.ok || result.wallMs < best.wallMs))
                 best = result;
         }
         return best;
     }
 
-    // The best of several first frames of the trivial program the launch is held against.
-    ChildResult bestFloor(const std::vector<std::string>& prefix)
+    // One first frame of the trivial program the launch is held against; not ok when it was not built.
+    ChildResult floorOnce(const std::vector<std::string>& prefix)
     {
-        ChildResult best;
 #ifdef VANTOR_FIRST_FRAME_FLOOR
-        for (int run = 0; run < kRuns; ++run) {
-            std::vector<std::string> command(prefix);
-            command.push_back(VANTOR_FIRST_FRAME_FLOOR);
-            // No display on a bench machine: SDL's video without one, as the headless launch has none.
-            ChildResult result = runChild(command, { "SDL_VIDEODRIVER=dummy" });
-            if (result.ok && (!best.ok || result.wallMs < best.wallMs))
-                best = result;
-        }
+        std::vector<std::string> command(prefix);
+        command.push_back(VANTOR_FIRST_FRAME_FLOOR);
+        // No display on a bench machine: SDL's video without one, as the headless launch has none.
+        return runChild(command, { "SDL_VIDEODRIVER=dummy" });
 #else
         (void)prefix;
+        return {};
 #endif
-        return best;
+    }
+
+    double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return NAN;
+        std::sort(values.begin(), values.end());
+        size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
+    // The median wall and CPU of the runs that succeeded, each taken on its own; not ok when none did.
+    ChildResult medianOf(const std::vector<ChildResult>& runs)
+    {
+        std::vector<double> walls;
+        std::vector<double> cpus;
+        for (const auto& run : runs) {
+            if (run.ok) {
+                walls.push_back(run.wallMs);
+                cpus.push_back(run.cpuMs);
+            }
+        }
+        ChildResult result;
+        result.ok = !walls.empty();
+        result.wallMs = median(walls);
+        result.cpuMs = median(cpus);
+        return result;
     }
 
     std::string wallAndCpu(const ChildResult& result)
@@ -72,10 +108,22 @@ namespace {
             result.wallMs <= kGoalMs);
     }
 
-    // The home after the launch cover has faded, against the trivial program's first frame, in CPU.
-    void printHome(const std::string& work, const ChildResult& home, const ChildResult& floor)
+    // The home after the launch cover has faded against the trivial program's first frame, in CPU. The floor
+    // alone swings by nearly 2x between runs on a shared machine, so the two take turns, run for run, and the
+    // row holds the median of each side.
+    void homeRow(const std::string& work, const std::vector<std::string>& prefix, const std::string& threads,
+        const std::string& name, const std::string& script)
     {
-        std::string goal = format("<= %.0fx floor CPU", kHomeGoalRatio);
+        auto path = writeScript(name, script);
+        std::vector<ChildResult> homes;
+        std::vector<ChildResult> floors;
+        for (int run = 0; run < kRuns; ++run) {
+            homes.push_back(launchOnce(prefix, threads, path, name + "-" + std::to_string(run)));
+            floors.push_back(floorOnce(prefix));
+        }
+        ChildResult home = medianOf(homes);
+        ChildResult floor = medianOf(floors);
+        std::string goal = format("<= %.0fx floor CPU", kHomeGoalRatio) + format(", medians of %.0f in turn", kRuns);
         if (!home.ok) {
             std::printf("%s: the program did not start\n", work.c_str());
             return;
@@ -100,13 +148,8 @@ void launchRow()
     const std::string afterCover = "# the home after the launch cover\nwait 1.2\nexpect-not #launchCover\n";
     printLaunch("launch to the home's first frame, " + threads + " thr", bestLaunch({}, threads, "first", firstFrame));
     printLaunch("launch to the home's first frame, 2 cores", bestLaunch(pinned, "2", "first-pinned", firstFrame));
-    ChildResult floor = bestFloor({});
-    if (floor.ok)
-        printRow("floor: trivial SDL+cairo+pango first frame", wallAndCpu(floor), "-", NAN, "-", true);
-    printHome(
-        "launch to the home after the cover, " + threads + " thr", bestLaunch({}, threads, "home", afterCover), floor);
-    printHome("launch to the home after the cover, 2 cores", bestLaunch(pinned, "2", "home-pinned", afterCover),
-        bestFloor(pinned));
+    homeRow("launch to the home after the cover, " + threads + " thr", {}, threads, "home", afterCover);
+    homeRow("launch to the home after the cover, 2 cores", pinned, "2", "home-pinned", afterCover);
 }
 
 } // namespace table

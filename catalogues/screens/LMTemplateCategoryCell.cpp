@@ -16,6 +16,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
+#include "services/BundledContentService.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
@@ -56,20 +57,34 @@ public:
         contentView().addSubview(m_indicator);
         m_indicator->startAnimating();
         isAppIcon = item.isAppIcon;
-        std::weak_ptr<ui::ImageView> weakView = m_imageView;
-        std::weak_ptr<ui::ActivityIndicator> weakIndicator = m_indicator;
-        m_load = kit::ImageDownloader::shared().loadImage(item.thumbnail,
-            [weakView, weakIndicator](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-                if (auto indicator = weakIndicator.lock())
-                    indicator->removeFromSuperview();
-                if (auto view = weakView.lock(); view && image)
-                    view->setImage(image);
-            });
+        // A bundled template's small thumbnail is drawn at the size a row shows it: a fraction of the pixels to
+        // decode at launch. Should it not load, the thumbnail itself does.
+        auto small = services::BundledContentService::smallThumbnailUrl(item.thumbnail);
+        load(small.value_or(item.thumbnail), small ? std::optional(item.thumbnail) : std::nullopt);
     }
 
     bool isAppIcon { false };
 
 private:
+    void load(const std::string& url, std::optional<std::string> fallback)
+    {
+        std::weak_ptr<ui::View> weakSelf = weak_from_this();
+        m_load = kit::ImageDownloader::shared().loadImage(
+            url, [weakSelf, fallback](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+                auto self = std::static_pointer_cast<TemplateImageCell>(weakSelf.lock());
+                if (!self)
+                    return;
+                if (!image && fallback) {
+                    self->load(*fallback, std::nullopt);
+                    return;
+                }
+                if (self->m_indicator)
+                    self->m_indicator->removeFromSuperview();
+                if (image)
+                    self->m_imageView->setImage(image);
+            });
+    }
+
     Ref<ui::ImageView> m_imageView;
     Ref<ui::ActivityIndicator> m_indicator;
     Ref<kit::ImageLoadToken> m_load;

@@ -2,13 +2,15 @@
 // canvas and renderer: each document is opened headless as a tapped template is, its pictures come from the
 // content service inside the app, and the canvas is drawn into a PNG.
 //   vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]
-// writes OUT/<thumbnail path of the index>. A thumbnail newer than its document is kept. Many to draw are split
-// among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps
-// one core busy.
-// Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
+// writes OUT/<thumbnail path of the index> (WIDTH pixels wide, for the template lists) and next to it the small
+// thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf). A thumbnail newer than its document is kept.
+// A thumbnail with no see-through pixel is written without alpha, so it decodes as an opaque picture. Many to draw are
+// split among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps one
+// core busy. Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
 // does not have.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,9 @@ constexpr double kWorkLimitSeconds = 60;
 // Fewer than this many to draw are drawn by the program alone.
 constexpr std::size_t kDrawnAlone = 8;
 constexpr unsigned kMostParts = 4;
+// The home's template rows are at most 138 points tall (190-point rows less title and margin), their items
+// never wider than tall, and a phone shows them at 3 pixels a point: the small thumbnail fits this square.
+constexpr double kSmallThumbnailPixels = 414;
 
 class QuietHost final : public LMEditorHost { };
 
@@ -84,6 +89,47 @@ bool isUpToDate(const fs::path& target, const fs::path& document)
     if (error)
         return false;
     return made >= fs::last_write_time(document, error) && !error;
+}
+
+// Both thumbnails of a template are newer than its document.
+bool isUpToDate(const fs::path& out, const services::BundledItem& item, const fs::path& document)
+{
+    return isUpToDate(out / item.thumbnail, document)
+        && isUpToDate(out / services::BundledCatalogue::smallThumbnailOf(item.thumbnail), document);
+}
+
+// The container drawn about `scale` pixels a point into whole pixels (a picture 331.2 pixels wide would leave a
+// see-through last column), opaque when no pixel is see-through.
+base::Expected<Ref<gfx::Image>> drawThumbnail(ui::Layer& layer, gfx::Size size, double scale)
+{
+    gfx::IntSize pixels { std::max(1, int(std::lround(size.width * scale))),
+        std::max(1, int(std::lround(size.height * scale))) };
+    ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(pixels));
+    bitmap->context().scale(pixels.width / size.width, pixels.height / size.height);
+    layer.renderInContext(bitmap->context());
+    auto image = bitmap->makeImage();
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (image->pixelAt(x, y).a != 255)
+                return image;
+        }
+    }
+    // Every pixel is opaque: the same pixels copied onto an opaque bitmap, whose image has no alpha.
+    ASSIGN_OR_RETURN(auto opaque, gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::Yes));
+    opaque->context().drawImage(
+        *image, { { 0, 0 }, { double(pixels.width), double(pixels.height) } }, gfx::BlendMode::Copy, 1);
+    return opaque->makeImage();
+}
+
+bool writePng(const gfx::Image& image, const fs::path& target)
+{
+    auto png = gfx::encodePng(image);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    return png.hasValue()
+        && base::writeFileAtomically(
+            target, std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()))
+               .hasValue();
 }
 
 // What of the document the open canvas lacks: pictures that did not arrive, fonts the bundle has not.
@@ -171,9 +217,8 @@ int main(int argc, char** argv)
     auto catalogue = services::BundledCatalogue::fromJson(index ? *index : base::Json::object());
     const auto& templates = catalogue.items(services::BundledKind::Templates);
     if (argc <= 4) {
-        std::size_t stale = std::count_if(templates.begin(), templates.end(), [&](const auto& item) {
-            return !item.thumbnail.empty() && !isUpToDate(out / item.thumbnail, bundle / item.file);
-        });
+        std::size_t stale = std::count_if(templates.begin(), templates.end(),
+            [&](const auto& item) { return !item.thumbnail.empty() && !isUpToDate(out, item, bundle / item.file); });
         unsigned cores = std::max(1u, std::thread::hardware_concurrency() / 2);
         if (stale > kDrawnAlone && cores > 1) {
             std::string widthText = std::to_string(width);
@@ -203,7 +248,7 @@ int main(int argc, char** argv)
         const auto& item = templates[number];
         fs::path document = bundle / item.file;
         fs::path target = out / item.thumbnail;
-        if (item.thumbnail.empty() || isUpToDate(target, document)) {
+        if (item.thumbnail.empty() || isUpToDate(out, item, document)) {
             ++kept;
             continue;
         }
@@ -244,20 +289,13 @@ int main(int argc, char** argv)
         }
         canvas->deselectAll();
         canvas->layoutIfNeeded();
-        auto bitmap = gfx::BitmapContext::create(size, width / size.width);
-        if (!bitmap.hasValue()) {
-            ++failed;
-            continue;
-        }
-        container->layer().renderInContext(bitmap.value()->context());
-        auto png = gfx::encodePng(*bitmap.value()->makeImage());
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        if (!png.hasValue()
-            || !base::writeFileAtomically(
-                target, std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()))
-                    .hasValue()) {
-            std::cerr << item.id << ": " << target << " cannot be written\n";
+        auto large = drawThumbnail(container->layer(), size, width / size.width);
+        // Drawn from the canvas again rather than scaled down from the large one: one resampling less.
+        auto small = drawThumbnail(container->layer(), size, kSmallThumbnailPixels / std::max(size.width, size.height));
+        auto smallTarget = out / services::BundledCatalogue::smallThumbnailOf(item.thumbnail);
+        if (!large.hasValue() || !small.hasValue() || !writePng(*large.value(), target)
+            || !writePng(*small.value(), smallTarget)) {
+            std::cerr << item.id << ": " << target << " or " << smallTarget << " cannot be written\n";
             ++failed;
             continue;
         }

@@ -110,8 +110,57 @@ TEST(BundledCatalogueTest, ItemsWithoutTheirFilesOrOutsideTheBundleAreLeftOut)
     EXPECT_EQ(std::vector<std::string> { "here" }, ids(loaded.value().search(BundledKind::Photos, "cat")));
 
     EXPECT_FALSE(BundledCatalogue::load(root / "none.json", root).hasValue());
+
     std::ofstream(indexFile) << "[1, 2]";
     EXPECT_FALSE(BundledCatalogue::load(indexFile, root).hasValue());
+}
+
+TEST(BundledCatalogueTest, LoadingOneKindHoldsItAsTheWholeLoadDoesAndNothingElse)
+{
+    testing_support::TempHome home;
+    auto root = home.path() / "bundle";
+    base::Json index = fixture();
+    index["version"] = 3;
+    index["kinds"]["templates"] = base::Json::array({ item("t1", "Party card", { "party" }, "Party") });
+    // A member named like a kind, deeper down, belongs to its item and is kept.
+    index["kinds"]["templates"][0]["stickers"] = base::Json::array({ 1 });
+    index["categories"]["templates"] = base::Json::array({ { { "name", "Party" }, { "tag", "party" } } });
+    auto indexFile = home.path() / "index.json";
+    std::ofstream(indexFile) << index.dump();
+
+    auto whole = BundledCatalogue::load(indexFile, {});
+    ASSERT_TRUE(whole.hasValue());
+    for (auto kind : { BundledKind::Templates, BundledKind::Stickers, BundledKind::Gifs }) {
+        SCOPED_TRACE(int(kind));
+        auto one = BundledCatalogue::load(indexFile, {}, kind);
+        ASSERT_TRUE(one.hasValue());
+        for (std::size_t k = 0; k < services::kBundledKindCount; ++k) {
+            auto other = static_cast<BundledKind>(k);
+            auto expected = other == kind ? ids(whole.value().search(other, "")) : std::vector<std::string> {};
+            EXPECT_EQ(expected, ids(one.value().search(other, ""))) << k;
+            EXPECT_EQ(other == kind ? whole.value().categories(other).size() : 0u, one.value().categories(other).size())
+                << k;
+        }
+        EXPECT_EQ(ids(whole.value().search(kind, "party")), ids(one.value().search(kind, "party")));
+    }
+
+    std::ofstream(indexFile) << "{\"kinds\": {\"templates\": [";
+    EXPECT_FALSE(BundledCatalogue::load(indexFile, {}, BundledKind::Templates).hasValue());
+    std::ofstream(indexFile) << "[1, 2]";
+    EXPECT_FALSE(BundledCatalogue::load(indexFile, {}, BundledKind::Templates).hasValue());
+    EXPECT_FALSE(BundledCatalogue::load(home.path() / "none.json", {}, BundledKind::Templates).hasValue());
+}
+
+TEST(BundledCatalogueTest, SmallThumbnailLiesNextToTheThumbnail)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "content/templates/a.png", "content/templates/a.small.png" },
+        { "a.b/c.png", "a.b/c.small.png" },
+        { "a.b/c", "a.b/c.small" },
+        { "c", "c.small" },
+    };
+    for (const auto& [thumbnail, small] : cases)
+        EXPECT_EQ(small, BundledCatalogue::smallThumbnailOf(thumbnail)) << thumbnail;
 }
 
 } // namespace

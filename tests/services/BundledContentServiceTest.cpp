@@ -308,6 +308,20 @@ TEST_F(BundledContentServiceTest, AConfiguredServiceReplacesItAndKeepsTheOffline
     EXPECT_EQ(1u, alerts.size());
 }
 
+TEST_F(BundledContentServiceTest, OnlyBundledTemplateThumbnailsHaveASmallCopy)
+{
+    const std::string files = std::string(services::kBundledServiceUrl) + "/files/content/catalogue/";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        { files + "templates/party%20card.png", files + "templates/party%20card.small.png" },
+        { files + "stickers/cat.png", std::nullopt },
+        { files + "templates/a.png?size=2", std::nullopt },
+        { "https://example.invalid/files/content/catalogue/templates/a.png", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& [url, small] : cases)
+        EXPECT_EQ(small, BundledContentService::smallThumbnailUrl(url)) << url;
+}
+
 // The template answers pass the checks the web client makes of the web API's (LMAPIHelperCatalogueTest), and
 // each template they name is a project document and a thumbnail the service hands out.
 TEST_F(BundledContentServiceTest, TemplatesFillEveryCategoryAndEachNamesADocumentAndAThumbnail)
@@ -327,6 +341,7 @@ TEST_F(BundledContentServiceTest, TemplatesFillEveryCategoryAndEachNamesADocumen
     const auto& content = BundledContentService::shared();
     std::set<std::string> ids;
     std::size_t templates = 0;
+    std::size_t opaque = 0;
     for (const auto& category : categories) {
         SCOPED_TRACE(category.name);
         EXPECT_FALSE(category.tag.empty());
@@ -355,9 +370,25 @@ TEST_F(BundledContentServiceTest, TemplatesFillEveryCategoryAndEachNamesADocumen
             ASSERT_TRUE(picture.hasValue());
             EXPECT_NEAR(item.thumbnailHeight / item.thumbnailWidth,
                 picture.value()->size().height / picture.value()->size().width, 0.01);
+            // The home's rows show the small one: the same picture in the square they show at most (138
+            // points at 3x), opaque when the thumbnail is (no see-through edge of part of a pixel).
+            auto smallUrl = BundledContentService::smallThumbnailUrl(item.thumbnail);
+            ASSERT_TRUE(smallUrl) << item.thumbnail;
+            auto small = content.answer(net::Request::get(*smallUrl));
+            ASSERT_EQ(200, small.statusCode) << *smallUrl;
+            auto smallPicture = gfx::decodeImage(
+                std::span(reinterpret_cast<const std::uint8_t*>(small.body.data()), small.body.size()));
+            ASSERT_TRUE(smallPicture.hasValue());
+            auto smallSize = smallPicture.value()->pixelSize();
+            EXPECT_EQ(414, std::max(smallSize.width, smallSize.height));
+            EXPECT_NEAR(item.thumbnailHeight / item.thumbnailWidth, double(smallSize.height) / smallSize.width, 0.01);
+            EXPECT_EQ(picture.value()->hasAlpha(), smallPicture.value()->hasAlpha());
+            opaque += picture.value()->hasAlpha() ? 0 : 1;
         }
     }
     EXPECT_GE(templates, 60u);
+    // Templates fill their canvas: only a few end a part of a pixel short of the bottom.
+    EXPECT_GE(opaque, templates * 3 / 4);
 
     // The home's and the chooser's searches: the common words find templates, a word of none finds an empty
     // list (as the web API answers), and the suggestions come from the templates' tags.

@@ -2,18 +2,28 @@
 // home.
 #include "catalogues/screens/LMTemplateCategoryCell.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "controls/LMListRows.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/cloud/RecordingAnalyticsSink.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/LocalService.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Screen.h"
+#include "services/BundledContentService.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
 
@@ -164,6 +174,61 @@ TEST_F(LMTemplateCategoryCellTest, TheHomeGetsOneRowPerTemplateCategory)
         });
     row->onSeeAll();
     EXPECT_TRUE(opened);
+}
+
+// A bundled template's row item shows the small thumbnail, or the thumbnail when the small one does not load;
+// any other thumbnail is asked for as it is.
+TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
+{
+    auto pngOf = [](uint8_t red) {
+        std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = red;
+        auto image = gfx::Image::fromRGBA(pixels.data(), { 4, 4 }, 16, gfx::AlphaFormat::Straight);
+        auto png = gfx::encodePng(*image.value());
+        return std::string(png.value().begin(), png.value().end());
+    };
+    const std::string templates = "/files/content/catalogue/templates/";
+    const std::map<std::string, std::string> files { { templates + "a.png", pngOf(200) },
+        { templates + "a.small.png", pngOf(10) }, { templates + "b.png", pngOf(100) },
+        { "/files/content/catalogue/stickers/c.png", pngOf(50) } };
+    std::vector<std::string> asked;
+    auto served
+        = net::LocalService::install(std::string(services::kBundledServiceHost), [&](const net::Request& request) {
+              auto path = request.url.substr(services::kBundledServiceUrl.size());
+              asked.push_back(path);
+              net::Response response;
+              auto found = files.find(path);
+              response.statusCode = found == files.end() ? 404 : 200;
+              response.body = found == files.end() ? std::string() : found->second;
+              return response;
+          });
+    auto category = categoryOf(3, 1080, 1080, "Small");
+    const char* thumbnails[] = { "templates/a.png", "templates/b.png", "stickers/c.png" };
+    for (size_t i = 0; i < 3; ++i)
+        category.templateList.templates[i].thumbnail
+            = std::string(services::kBundledServiceUrl) + "/files/content/catalogue/" + thumbnails[i];
+    auto row = LMTemplateCategoryCell::create();
+    row->setFrame({ 0, 0, 390, 190 });
+    start->view().addSubview(row);
+    row->configure(category);
+    row->layoutIfNeeded();
+    row->itemCollectionView->layoutIfNeeded();
+    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4; }, 60));
+    settle();
+
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked,
+        (std::vector<std::string> { "/files/content/catalogue/stickers/c.png", templates + "a.small.png",
+            templates + "b.png", templates + "b.small.png" }));
+    for (auto [item, red] : { std::pair { 0, 10 }, std::pair { 1, 100 }, std::pair { 2, 50 } }) {
+        SCOPED_TRACE(item);
+        auto* cell = row->itemCollectionView->cellForItem({ 0, size_t(item) });
+        ASSERT_TRUE(cell);
+        auto* view = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100));
+        ASSERT_TRUE(view && view->image());
+        EXPECT_EQ(view->image()->pixelAt(1, 1).r, red);
+    }
 }
 
 } // namespace
