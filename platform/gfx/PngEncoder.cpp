@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <cairo.h>
@@ -71,8 +72,10 @@ namespace {
     struct Band {
         int firstRow { 0 };
         int endRow { 0 };
-        // The chunk's type and data; the last band's lacks the stream's closing checksum.
-        std::vector<uint8_t> chunk;
+        // The chunk's type and data (the stream's closing checksum is added to the last band's). Not zeroed:
+        // only the compressed bytes are written, and pages of the rest are never touched.
+        std::unique_ptr<uint8_t[]> chunk;
+        size_t chunkLength { 0 };
         uLong chunkCrc { 0 };
         uLong adler { 0 };
         size_t rawBytes { 0 };
@@ -99,6 +102,15 @@ namespace {
             , m_current(kLeftEdge + layout.rowBytes)
         {
         }
+
+        ~BandEncoder()
+        {
+            if (m_deflating)
+                deflateEnd(&m_stream);
+        }
+
+        BandEncoder(const BandEncoder&) = delete;
+        BandEncoder& operator=(const BandEncoder&) = delete;
 
         void encode(Band& band, size_t index, bool continuesPrevious)
         {
@@ -156,36 +168,41 @@ namespace {
             return zeros;
         }
 
-        static bool deflateBand(Band& band, const uint8_t* data, size_t length, const uint8_t* dictionary,
+        // One deflate state serves all the thread's bands: a fresh one per band cost more in allocation and
+        // page faults than in compression on photographs.
+        bool deflateBand(Band& band, const uint8_t* data, size_t length, const uint8_t* dictionary,
             size_t dictionaryLength, bool drawn, bool first, bool last)
         {
-            z_stream stream {};
-            if (deflateInit2(&stream, drawn ? kCompressionLevel : 1, Z_DEFLATED, -15, 8, drawn ? Z_FILTERED : Z_RLE)
-                != Z_OK)
-                return false;
-            if (dictionaryLength && deflateSetDictionary(&stream, dictionary, uInt(dictionaryLength)) != Z_OK) {
-                deflateEnd(&stream);
+            int level = drawn ? kCompressionLevel : 1, strategy = drawn ? Z_FILTERED : Z_RLE;
+            if (!m_deflating) {
+                if (deflateInit2(&m_stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+                    return false;
+                m_deflating = true;
+            } else if (deflateReset(&m_stream) != Z_OK || deflateParams(&m_stream, level, strategy) != Z_OK) {
                 return false;
             }
+            if (dictionaryLength && deflateSetDictionary(&m_stream, dictionary, uInt(dictionaryLength)) != Z_OK)
+                return false;
             static constexpr uint8_t kType[4] = { 'I', 'D', 'A', 'T' };
             // Deflate's header: 32 KB window, default compression, no dictionary.
             static constexpr uint8_t kStreamHeader[2] = { 0x78, 0x9C };
             size_t prefix = sizeof(kType) + (first ? sizeof(kStreamHeader) : 0);
-            // The bound does not count the flush marker; a little slack covers it.
-            band.chunk.resize(prefix + deflateBound(&stream, uLong(length)) + 64);
-            std::memcpy(band.chunk.data(), kType, sizeof(kType));
+            // The bound does not count the flush marker; a little slack covers it, and the last band's
+            // closing checksum.
+            size_t capacity = prefix + deflateBound(&m_stream, uLong(length)) + 64;
+            band.chunk.reset(new uint8_t[capacity]);
+            std::memcpy(band.chunk.get(), kType, sizeof(kType));
             if (first)
-                std::memcpy(band.chunk.data() + sizeof(kType), kStreamHeader, sizeof(kStreamHeader));
-            stream.next_in = const_cast<uint8_t*>(data);
-            stream.avail_in = uInt(length);
-            stream.next_out = band.chunk.data() + prefix;
-            stream.avail_out = uInt(band.chunk.size() - prefix);
-            int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+                std::memcpy(band.chunk.get() + sizeof(kType), kStreamHeader, sizeof(kStreamHeader));
+            m_stream.next_in = const_cast<uint8_t*>(data);
+            m_stream.avail_in = uInt(length);
+            m_stream.next_out = band.chunk.get() + prefix;
+            m_stream.avail_out = uInt(capacity - prefix - 4);
+            int status = deflate(&m_stream, last ? Z_FINISH : Z_SYNC_FLUSH);
             bool done
-                = last ? status == Z_STREAM_END : (status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0);
-            band.chunk.resize(prefix + stream.total_out);
-            deflateEnd(&stream);
-            band.chunkCrc = crc32(0, band.chunk.data(), uInt(band.chunk.size()));
+                = last ? status == Z_STREAM_END : (status == Z_OK && m_stream.avail_in == 0 && m_stream.avail_out > 0);
+            band.chunkLength = prefix + m_stream.total_out;
+            band.chunkCrc = crc32(0, band.chunk.get(), uInt(band.chunkLength));
             return done;
         }
 
@@ -194,6 +211,8 @@ namespace {
         std::vector<uint8_t> m_current;
         // The band's filtered rows after the end of the rows before it.
         std::vector<uint8_t> m_filtered;
+        z_stream m_stream {};
+        bool m_deflating { false };
     };
 
 } // namespace
@@ -236,12 +255,12 @@ base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
         if (band.failed)
             return base::makeError(base::ErrorCode::Encode, "PNG: compression failed");
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawBytes));
-        streamBytes += band.chunk.size() + 8;
+        streamBytes += band.chunkLength + 8;
     }
     Band& last = bands.back();
     for (int shift = 24; shift >= 0; shift -= 8)
-        last.chunk.push_back(uint8_t(adler >> shift));
-    last.chunkCrc = crc32(last.chunkCrc, last.chunk.data() + last.chunk.size() - 4, 4);
+        last.chunk[last.chunkLength++] = uint8_t(adler >> shift);
+    last.chunkCrc = crc32(last.chunkCrc, last.chunk.get() + last.chunkLength - 4, 4);
 
     std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     png.reserve(png.size() + 25 + streamBytes + 4 + 12);
@@ -251,10 +270,11 @@ base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
     // 8 bits per channel, RGB(A), deflate, adaptive filtering, not interlaced.
     header.insert(header.end(), { 8, uint8_t(layout.withAlpha ? 6 : 2), 0, 0, 0 });
     appendChunk(png, "IHDR", header.data(), header.size());
-    for (const Band& band : bands) {
-        appendBigEndian(png, uint32_t(band.chunk.size() - 4));
-        png.insert(png.end(), band.chunk.begin(), band.chunk.end());
+    for (Band& band : bands) {
+        appendBigEndian(png, uint32_t(band.chunkLength - 4));
+        png.insert(png.end(), band.chunk.get(), band.chunk.get() + band.chunkLength);
         appendBigEndian(png, uint32_t(band.chunkCrc));
+        band.chunk.reset();
     }
     appendChunk(png, "IEND", nullptr, 0);
     return png;
