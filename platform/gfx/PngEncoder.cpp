@@ -34,16 +34,33 @@ namespace {
     // Space before each converted row: its left neighbours, which are zero.
     constexpr size_t kLeftEdge = 4;
 
+    // detail::unpremultiply for every alpha and value, 64 KB: three look-ups a translucent pixel instead of
+    // three divisions.
+    const uint8_t* unpremultiplied()
+    {
+        static const std::unique_ptr<uint8_t[]> table = [] {
+            auto values = std::make_unique<uint8_t[]>(256 * 256);
+            for (unsigned alpha = 0; alpha < 256; ++alpha) {
+                for (unsigned value = 0; value < 256; ++value)
+                    values[alpha * 256 + value] = detail::unpremultiply(value, alpha);
+            }
+            return values;
+        }();
+        return table.get();
+    }
+
     // Straight RGBA (or RGB) bytes of one row of premultiplied ARGB32.
     void straightRow(const uint32_t* pixels, int width, bool withAlpha, uint8_t* out)
     {
+        const uint8_t* table = withAlpha ? unpremultiplied() : nullptr;
         for (int x = 0; x < width; ++x) {
             uint32_t p = pixels[x];
             unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (withAlpha && a != 255) {
-                r = detail::unpremultiply(r, a);
-                g = detail::unpremultiply(g, a);
-                b = detail::unpremultiply(b, a);
+                const uint8_t* row = table + a * 256;
+                r = row[r];
+                g = row[g];
+                b = row[b];
             }
             *out++ = uint8_t(r);
             *out++ = uint8_t(g);
