@@ -24,12 +24,14 @@ namespace {
     // Enough raw data per band that thread hand-off and the flush between bands cost next to nothing.
     constexpr size_t kMinimumBandBytes = 256 * 1024;
     constexpr size_t kDictionaryBytes = 32 * 1024;
-    constexpr int kCompressionLevel = 6;
+    // Drawings' level: on memes, stickers and text it took three quarters of level 6's CPU for files within
+    // 1.5% of its size.
+    constexpr int kDrawnLevel = 4;
     // Share of zero bytes in a band's filtered rows from which it is treated as drawn. Flat fills, text and
     // smooth gradients leave 95% or more; photographs, even smooth or enlarged ones, leave under 65%. In the
     // latter zlib's match searches cost most of the CPU and find little: runs of one byte only, with no
-    // search at all, took a fifth to a tenth of the CPU of level 6 for files no larger or up to 7% larger.
-    // Drawings keep the full search, which shrinks them by a quarter or more.
+    // search at all, took a fifth to a tenth of the CPU of a full search for files no larger or up to 7% larger.
+    // Drawings keep a match search, which shrinks text by a quarter or more.
     constexpr double kDrawnZeroShare = 0.85;
     // Space before each converted row: its left neighbours, which are zero.
     constexpr size_t kLeftEdge = 4;
@@ -190,7 +192,7 @@ namespace {
         bool deflateBand(Band& band, const uint8_t* data, size_t length, const uint8_t* dictionary,
             size_t dictionaryLength, bool drawn, bool first, bool last)
         {
-            int level = drawn ? kCompressionLevel : 1, strategy = drawn ? Z_FILTERED : Z_RLE;
+            int level = drawn ? kDrawnLevel : 1, strategy = drawn ? Z_FILTERED : Z_RLE;
             if (!m_deflating) {
                 if (deflateInit2(&m_stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
                     return false;
