@@ -2,7 +2,7 @@
  * filter benchmarks (or the 3240 x 3240 PNG input, read as raw RGBA from a file), runs one operation on
  * memory images and prints the best wall time and the CPU time of that run:
  *
- *   vips-peer chain|gauss|gauss-equal|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]
+ *   vips-peer chain|gauss|gauss-equal|gauss15|resize|similarity|png|png-rgb [raw-rgba-file width height] [repeats]
  *
  * Output, one line:  <operation> wall_ms=<ms> cpu_ms=<ms> bytes=<output bytes> threads=<vips threads> [taps=<n>]
  * VIPS_CONCURRENCY in the environment sets the threads vips works with (all CPUs by default).
@@ -14,6 +14,7 @@
  *             resize to 1080 wide
  *             png    pngsave to memory, compression 1 or VIPS_PNG_COMPRESSION from the environment (the raw
  *                    file gives the pixels)
+ *             png-rgb  the same without the alpha band, for opaque pictures
  *             similarity  turned 7 degrees with bilinear interpolation (the crop screen's straightened result)
  * Each result is written to memory (vips_image_write_to_memory), so the whole pipeline really runs. */
 #include <math.h>
@@ -118,9 +119,11 @@ static long long runOnce(const char* operation, VipsImage* in)
         if (!vips_similarity(in, &t[0], "angle", 7.0, "interpolate", bilinear, NULL))
             memory = vips_image_write_to_memory(t[0], &length);
         g_object_unref(bilinear);
-    } else if (!strcmp(operation, "png")) {
+    } else if (!strcmp(operation, "png") || !strcmp(operation, "png-rgb")) {
         const char* level = getenv("VIPS_PNG_COMPRESSION");
-        if (vips_pngsave_buffer(in, &memory, &length, "compression", level ? atoi(level) : 1, NULL))
+        int rgb = !strcmp(operation, "png-rgb");
+        if ((!rgb || !vips_extract_band(in, &t[0], 0, "n", 3, NULL))
+            && vips_pngsave_buffer(rgb ? t[0] : in, &memory, &length, "compression", level ? atoi(level) : 1, NULL))
             memory = NULL;
     }
     if (memory) {
@@ -137,7 +140,7 @@ int main(int argc, char** argv)
         vips_error_exit(NULL);
     if (argc < 2) {
         fprintf(stderr,
-            "usage: %s chain|gauss|gauss-equal|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]\n",
+            "usage: %s chain|gauss|gauss-equal|gauss15|resize|similarity|png|png-rgb [raw-rgba-file width height] [repeats]\n",
             argv[0]);
         return 2;
     }

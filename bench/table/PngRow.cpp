@@ -2,11 +2,15 @@
 #include <cstdio>
 #include <fstream>
 
+#include <cairo.h>
+
 #include "bench/support/BenchPictures.h"
 #include "bench/table/TableSupport.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/RenderSvg.h"
 
 namespace table {
 
@@ -63,6 +67,134 @@ namespace {
             !withGoals || ours.bytes <= vips.bytes);
     }
 
+    // A caption in white with a black outline, centred at `baseline`.
+    void caption(cairo_t* cr, const char* text, double size, double width, double baseline)
+    {
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text, &extents);
+        cairo_move_to(cr, (width - extents.width) / 2 - extents.x_bearing, baseline);
+        cairo_text_path(cr, text);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, size / 20);
+        cairo_stroke(cr);
+    }
+
+    Ref<gfx::Image> adopt(cairo_surface_t* surface, bool withAlpha)
+    {
+        cairo_surface_flush(surface);
+        return gfx::Image::adoptSurface(surface, 1, gfx::ImageOrientation::Up, withAlpha);
+    }
+
+    // Four of the bundle's stock photos enlarged into a 2160 x 2160 collage, with a caption.
+    std::optional<Ref<gfx::Image>> photoCollage()
+    {
+        std::vector<Ref<gfx::Image>> photos;
+        for (const char* name : { "stock_1", "stock_10", "stock_11", "stock_12" }) {
+            auto path = base::Bundle::main().pathForResource(name, "jpg", "content/stock");
+            if (!path)
+                return std::nullopt;
+            auto photo = gfx::decodeImageFile(*path);
+            if (!photo.hasValue())
+                return std::nullopt;
+            photos.push_back(photo.value());
+        }
+        constexpr int side = 2160;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (size_t i = 0; i < photos.size(); ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, double(i % 2) * side / 2, double(i / 2) * side / 2);
+            cairo_scale(cr, side / 2.0 / photos[i]->pixelWidth(), side / 2.0 / photos[i]->pixelHeight());
+            cairo_set_source_surface(cr, photos[i]->cairoSurface(), 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        caption(cr, "WEEKEND TRIP", 120, side, 180);
+        cairo_destroy(cr);
+        return adopt(surface, false);
+    }
+
+    // Flat colours and two lines of outlined text, 1080 x 1080.
+    Ref<gfx::Image> flatMeme()
+    {
+        constexpr int side = 1080;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0.82, 0.25);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.23);
+        cairo_rectangle(cr, 0, 700, side, side - 700);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.91, 0.31, 0.22);
+        cairo_arc(cr, side / 2.0, 420, 160, 0, 2 * std::numbers::pi);
+        cairo_fill(cr);
+        caption(cr, "WHEN THE BUILD", 96, side, 170);
+        caption(cr, "FINALLY PASSES", 96, side, 980);
+        cairo_destroy(cr);
+        return adopt(surface, false);
+    }
+
+    // The first face sticker of the bundle drawn at 1024 x 1024 on transparency.
+    std::optional<Ref<gfx::Image>> sticker()
+    {
+        auto paths = base::Bundle::main().pathsForResources("svg", "content/stickers/faces");
+        if (paths.empty())
+            return std::nullopt;
+        std::vector<uint8_t> svg = readFile(paths.front());
+        auto image = gfx::renderSvg(svg, { 1024, 1024 }, int64_t(1024) * 1024);
+        if (!image.hasValue())
+            return std::nullopt;
+        return image.value();
+    }
+
+    // CPU and size of ours and of vips (compression 1, without the alpha band for opaque pictures) on the
+    // kinds of picture the app saves, so that what the big row gains does not cost real saves their size.
+    void printAppPictures()
+    {
+        struct Picture {
+            const char* name;
+            std::optional<Ref<gfx::Image>> image;
+        };
+        Picture pictures[] = {
+            { "photo collage 2160", photoCollage() },
+            { "flat meme 1080", flatMeme() },
+            { "sticker 1024", sticker() },
+        };
+        for (const Picture& picture : pictures) {
+            std::string work = std::string("PNG encode ") + picture.name + ": CPU";
+            if (!picture.image) {
+                printRow(work, "-", "-", NAN, "no picture in the bundle", false);
+                continue;
+            }
+            const gfx::Image& image = **picture.image;
+            size_t bytes = 0;
+            Timing ours = best(3, [&] { bytes = gfx::encodePng(image).value().size(); });
+            std::filesystem::path raw = workFolder() / "png-picture.rgba";
+            {
+                std::vector<uint8_t> rgba = image.toRGBA(gfx::AlphaFormat::Straight);
+                std::ofstream(raw, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
+            }
+            auto vips = fromOutput(vipsPeer({ image.hasAlpha() ? "png" : "png-rgb", raw.string(),
+                std::to_string(image.pixelWidth()), std::to_string(image.pixelHeight()), "3" }));
+            if (!vips) {
+                printRow(work, format("%.1f ms", ours.cpuMs), "-", NAN, "", false);
+                continue;
+            }
+            printRow(work, format("%.1f ms", ours.cpuMs) + format(", %.0f KB", double(bytes) / 1024),
+                format("%.1f ms", vips->timing.cpuMs) + format(" vips c=1, %.0f KB", vips->bytes / 1024),
+                ours.cpuMs / vips->timing.cpuMs, "information", true);
+            printRow(std::string("PNG encode ") + picture.name + ": size", format("%.0f KB", double(bytes) / 1024),
+                format("%.0f KB vips c=1", vips->bytes / 1024), double(bytes) / vips->bytes, "information", true);
+        }
+    }
+
 } // namespace
 
 int pngEncodeMain()
@@ -106,6 +238,7 @@ void pngRow(const std::string& self)
     auto oursOne = fromOutput(oursOneChild.ok ? std::optional(oursOneChild) : std::nullopt);
     if (vipsOne && oursOne)
         printEncodes("1 thread", *oursOne, *vipsOne, false);
+    printAppPictures();
 }
 
 } // namespace table
