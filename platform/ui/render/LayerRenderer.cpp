@@ -171,6 +171,33 @@ namespace {
         cairo_surface_flush(bitmap->surface());
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
+
+    // Whether every pixel of the picture has full alpha.
+    bool opaqueAllOver(const gfx::Image& picture)
+    {
+        cairo_surface_t* surface = picture.cairoSurface();
+        if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
+            return true;
+        if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+            return false;
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        if (!data || width <= 0 || height <= 0)
+            return false;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            // A whole row at a time, so the loop vectorises; most pictures that are not opaque fail on the first.
+            uint32_t all = 0xffffffff;
+            for (int x = 0; x < width; ++x)
+                all &= row[x];
+            if ((all >> 24) != 0xff)
+                return false;
+        }
+        return true;
+    }
+
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
     // Opaque areas checked for each part, the largest kept.
@@ -215,6 +242,7 @@ KeptPicture::~KeptPicture()
 void KeptPicture::release()
 {
     picture = nullptr;
+    opaque = false;
     bitmap.reset();
 }
 
@@ -400,12 +428,14 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
             [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase); });
         if (!cache.picture)
             return forget();
+        cache.opaque = opaqueAllOver(*cache.picture);
         cache.key = key;
         ++SlideCache::drawCount;
     }
     gfx::GraphicsStateSaver saver(context);
     context.concatCTM(*userFromDevice);
-    context.drawImage(*cache.picture, pixels.toRect());
+    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended.
+    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
     return true;
 }
 
@@ -730,6 +760,7 @@ size_t LayerRenderer::drawBackdrop(
         });
         if (!cache.picture)
             return forget();
+        cache.opaque = opaqueAllOver(*cache.picture);
         cache.key = std::move(key);
         cache.wanted.reset();
         ++BackdropCache::drawCount;
@@ -737,7 +768,8 @@ size_t LayerRenderer::drawBackdrop(
     gfx::GraphicsStateSaver saver(context);
     // Pixel for pixel: the picture was drawn for exactly this placement.
     context.concatCTM(*userFromDevice);
-    context.drawImage(*cache.picture, pixels.toRect());
+    // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
+    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
     return below;
 }
 

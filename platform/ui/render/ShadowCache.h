@@ -34,6 +34,9 @@ struct KeptPicture {
     // Kept for the next picture of the same size.
     std::unique_ptr<gfx::BitmapContext> bitmap;
     Ref<gfx::Image> picture;
+    // Every pixel of the picture is opaque, so it is drawn as a copy: the same pixels as a blend, at the cost of
+    // a memcpy.
+    bool opaque { false };
     // The last frame whose layer tree showed the layer animating.
     std::uint64_t seenFrame { 0 };
 

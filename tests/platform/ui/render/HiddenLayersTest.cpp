@@ -269,6 +269,38 @@ namespace {
         EXPECT_TRUE(fade.matchesPlainRepaint());
     }
 
+    TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
+    {
+        // The screen below the fade is a container of its own over the root: where its kept picture is clear or
+        // half-transparent, the root's background must show through it.
+        struct Case {
+            const char* name;
+            std::optional<gfx::Color> background;
+        };
+        const Case cases[] = {
+            { "opaque", gfx::Color(0.3, 0.8, 0.4) },
+            { "clear", std::nullopt },
+            { "half-transparent", gfx::Color(0.3, 0.8, 0.4, 0.5) },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            screen->setBackgroundColor(c.background);
+            fade.scene.root->addSublayer(screen);
+            fade.scene.card->removeFromSuperlayer();
+            screen->addSublayer(fade.scene.card);
+            fade.cover->removeFromSuperlayer();
+            screen->addSublayer(fade.cover);
+            auto made = BackdropCache::drawCount.load();
+            for (int frame = 0; frame < 5; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+            EXPECT_GT(BackdropCache::drawCount.load(), made);
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
