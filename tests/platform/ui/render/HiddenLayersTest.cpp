@@ -214,6 +214,168 @@ namespace {
         }
     }
 
+    // A screen in a container of its own, under layers drawn after the container that may hide parts of it.
+    struct Nested {
+        Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> content = solid({ 0, 0, 80, 60 }, gfx::Color(0.8, 0.9, 0.95));
+        Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<Layer> panel = solid({ 30, 4, 26, 18 }, gfx::Color(0.1, 0.3, 0.6));
+
+        Nested()
+        {
+            card->setShadowOpacity(0.6);
+            card->setShadowRadius(2);
+            content->addSublayer(card);
+            painted->setFrame({ 36, 8, 14, 10 });
+            painted->setBackgroundColor(gfx::Color(0.9, 0.9, 0.2));
+            content->addSublayer(painted);
+            root->addSublayer(content);
+            root->addSublayer(panel);
+        }
+    };
+
+    TEST(HiddenLayersTest, LeavingOutWhatLayersAboveTheParentHideGivesThePlainRepaintsPixels)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Nested&)> arrange;
+            // Whether the self-drawing layer under the panel is left out (none: either is right).
+            std::optional<bool> paintedLeftOut;
+        };
+        const Case cases[] = {
+            { "covered", [](Nested&) {}, true },
+            { "covered by two layers together",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 12, 18 });
+                    n.root->addSublayer(solid({ 42, 4, 14, 18 }, gfx::Color(0.6, 0.3, 0.1)));
+                },
+                true },
+            { "between two layers a point apart",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 12, 18 });
+                    n.root->addSublayer(solid({ 43, 4, 13, 18 }, gfx::Color(0.6, 0.3, 0.1)));
+                },
+                false },
+            { "covered by a layer inside a clear one",
+                [](Nested& n) {
+                    auto holder = ui::testing::plainLayer({ 0, 0, 80, 60 });
+                    n.panel->removeFromSuperlayer();
+                    holder->addSublayer(n.panel);
+                    n.root->addSublayer(holder);
+                },
+                true },
+            { "partly covered",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 14, 18 });
+                },
+                false },
+            { "under a half-transparent layer", [](Nested& n) { n.panel->setOpacity(0.5); }, false },
+            { "under a turned layer",
+                [](Nested& n) { n.panel->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); }, false },
+            { "under a masked layer",
+                [](Nested& n) {
+                    n.panel->setMask(solid({ 0, 0, 26, 18 }, gfx::Color(0, 0, 0, 0.6)));
+                },
+                false },
+            { "covered by a scaled layer",
+                [](Nested& n) {
+                    n.panel->setFrame({ 36.5, 8.5, 13, 9 });
+                    n.panel->setAffineTransform(gfx::AffineTransform::makeScale(2.1, 2.1));
+                },
+                true },
+            { "covered inside the parent's rounded clip",
+                [](Nested& n) {
+                    n.content->setCornerRadius(10);
+                    n.content->setMasksToBounds(true);
+                },
+                true },
+            // The container's shadow is cast by all it holds, covered or not.
+            { "in a container casting a shadow past the cover",
+                [](Nested& n) {
+                    n.content->setFrame({ 4, 2, 60, 40 });
+                    n.content->setBackgroundColor(std::nullopt);
+                    n.content->setShadowOpacity(0.9);
+                    n.content->setShadowRadius(1);
+                    n.content->setShadowOffset({ 0, 16 });
+                },
+                std::nullopt },
+            { "in a container fading as a whole", [](Nested& n) { n.content->setOpacity(0.7); }, true },
+        };
+        for (double scale : { 1.0, 1.5, 2.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                // Each from a tree of its own, so no picture kept for one serves the other.
+                Nested plain, nested;
+                c.arrange(plain);
+                c.arrange(nested);
+                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale);
+                auto actual = ui::testing::renderLayer(*nested.root, { 80, 60 }, scale);
+                EXPECT_TRUE(samePixels(*actual, *expected));
+                if (c.paintedLeftOut) {
+                    EXPECT_EQ(nested.painted->draws == 0, *c.paintedLeftOut);
+                }
+            }
+        }
+    }
+
+    TEST(HiddenLayersTest, PicturesKeptPastAFrameHoldWhatLayersAboveCoveredWhenTheyWereMade)
+    {
+        // The container's screen is kept as a picture below its fading cover, and as a picture sliding in:
+        // once the panel above it goes, what it hid shows from those pictures.
+        struct Case {
+            const char* name;
+            std::function<void(Nested&, const Ref<Layer>& cover)> animate;
+        };
+        const Case cases[] = {
+            { "below a fade",
+                [](Nested& n, const Ref<Layer>& cover) {
+                    n.content->addSublayer(cover);
+                    auto fade = BasicAnimation::create("opacity");
+                    fade->setFromValue(1.0);
+                    fade->setToValue(0.0);
+                    fade->setDuration(1);
+                    cover->addAnimation(fade, "fade");
+                } },
+            { "fading",
+                [](Nested& n, const Ref<Layer>&) {
+                    auto fade = BasicAnimation::create("opacity");
+                    fade->setFromValue(1.0);
+                    fade->setToValue(0.2);
+                    fade->setDuration(1);
+                    n.content->addAnimation(fade, "fade");
+                } },
+            { "sliding",
+                [](Nested& n, const Ref<Layer>&) {
+                    // Kept only while opaque all over: no shadow reaching past it.
+                    n.card->setShadowOpacity(0);
+                    auto move = BasicAnimation::create("position");
+                    move->setFromValue(gfx::Point { 40, 32 });
+                    move->setToValue(gfx::Point { 40, 30 });
+                    move->setDuration(1);
+                    n.content->addAnimation(move, "move");
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            Nested nested;
+            Compositor compositor(loop.loop(), nested.root, { 80, 60 }, 2);
+            compositor.renderFrame();
+            // A cover big enough that each frame repaints the whole window.
+            c.animate(nested, solid({ 0, 20, 80, 40 }, gfx::Color::white()));
+            for (int frame = 0; frame < 6; ++frame) {
+                loop.advance(Compositor::kFrameInterval);
+                compositor.renderFrame();
+                if (frame == 3)
+                    nested.panel->removeFromSuperlayer();
+                EXPECT_TRUE(
+                    samePixels(*compositor.snapshot(), *plainRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
+                    << "frame " << frame;
+            }
+        }
+    }
+
     // A cover fading out over a still screen, frame after frame in the window's compositor.
     struct Fade {
         ui::testing::ManualMainLoop loop;
