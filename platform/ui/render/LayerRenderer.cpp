@@ -251,6 +251,8 @@ namespace {
 
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
+    // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
+    constexpr std::uint64_t kChangingFrames = 8;
     // Opaque areas checked for each part, the largest kept; as many again from layers above its parent.
     constexpr size_t kMaxOccluders = 8;
 
@@ -888,33 +890,55 @@ bool LayerRenderer::drawFade(
     gfx::IntRect pixels = touched(node.extent);
     if (pixels.isEmpty())
         return forget();
-    // Sublayers that animate (a spinning ring in a fading cover) are left out of the kept picture: where they
-    // can draw, the layer is drawn afresh as the group it is; the picture serves everywhere else.
-    std::vector<bool> leaveOut;
-    std::vector<const void*> movers;
-    gfx::IntRect moving;
-    for (size_t index = 0; index < node.children.size(); ++index) {
-        auto& child = node.children[index];
-        if (!child.layer->hasRunningAnimationsInTree(m_time))
-            continue;
-        leaveOut.resize(node.children.size() + 1, false);
-        leaveOut[index + 1] = true;
-        movers.push_back(child.layer);
-        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
-    }
-    moving = moving.intersection(pixels);
-    if (!movers.empty() && !axisAligned(deviceFromUser))
-        return forget();
-    // Worth it only while what moves is a small part of the picture.
-    if (4 * area(moving) > area(pixels))
-        return forget();
-
-    FadeCache::Key key { layer.m_treeVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (!slot)
         slot = std::make_unique<ShadowCache>();
     if (!slot->fade)
         slot->fade = std::make_unique<FadeCache>();
     auto& cache = *slot->fade;
+    // Sublayers that animate (a spinning ring in a fading cover), or are drawn anew frame after frame (a live
+    // preview), are left out of the kept picture: where they can draw, the layer is drawn afresh as the
+    // group it is; the picture serves everywhere else.
+    std::vector<bool> leaveOut;
+    std::vector<const void*> movers;
+    gfx::IntRect moving;
+    // The subtree's version without the movers' changes: each change below a mover counts once in the mover's
+    // version and once in the layer's.
+    std::uint64_t restVersion = layer.m_treeVersion;
+    std::uint64_t frame = KeptPicture::frame;
+    for (size_t index = 0; index < node.children.size(); ++index) {
+        auto& child = node.children[index];
+        auto [seen, added] = cache.sublayerVersions.try_emplace(child.layer);
+        auto& versions = seen->second;
+        if (added) {
+            versions.version = child.layer->m_treeVersion;
+        } else if (versions.version != child.layer->m_treeVersion) {
+            versions = { child.layer->m_treeVersion, frame, versions.changed };
+        }
+        // Changed twice lately: a one-off change is drawn into the picture again instead.
+        bool changing = versions.changedBefore && versions.changedBefore + kChangingFrames >= frame;
+        if (!changing && !child.layer->hasRunningAnimationsInTree(m_time))
+            continue;
+        leaveOut.resize(node.children.size() + 1, false);
+        leaveOut[index + 1] = true;
+        movers.push_back(child.layer);
+        restVersion -= child.layer->m_treeVersion;
+        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
+    }
+    if (cache.sublayerVersions.size() > 2 * node.children.size() + 8) {
+        // Sublayers that left.
+        std::erase_if(cache.sublayerVersions, [&](const auto& entry) {
+            return std::none_of(node.children.begin(), node.children.end(),
+                [&](const Node& child) { return child.layer == entry.first; });
+        });
+    }
+    moving = moving.intersection(pixels);
+    if (!movers.empty() && !axisAligned(deviceFromUser))
+        return forget();
+    // Worth it only while what moves is at most half the picture.
+    if (2 * area(moving) > area(pixels))
+        return forget();
+
+    FadeCache::Key key { restVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (cache.key != key) {
         cache.key.reset();
         cache.picture = nullptr;

@@ -509,6 +509,48 @@ namespace {
         EXPECT_EQ(badgeDraws, 1);
     }
 
+    TEST(HiddenLayersTest, AFadingLayerWithASublayerDrawnAnewEachFrameIsPaintedOnceAroundIt)
+    {
+        // A live preview in a fading panel: drawn anew each frame, it is drawn afresh, the rest kept.
+        class Preview : public Layer {
+        public:
+            double shade { 0 };
+            void draw(gfx::GraphicsContext& context) override
+            {
+                context.setFillColor(gfx::Color(shade, 0.4, 1 - shade, 0.9));
+                context.fillRect({ shade * 8, 2, 6, 6 });
+            }
+        };
+        Fade fade;
+        auto preview = base::makeRef<Preview>();
+        preview->setFrame({ 6, 30, 16, 10 });
+        fade.cover->addSublayer(preview);
+        auto made = FadeCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 16; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            if (frame < 10) {
+                preview->shade = frame / 10.0;
+                preview->setNeedsDisplay();
+            }
+            // A one-off change elsewhere in the panel is drawn into its picture again.
+            if (frame == 6)
+                fade.logo->setBackgroundColor(gfx::Color(0.9, 0.3, 0.1));
+            fade.badge->draws = 0;
+            fade.frame();
+            badgeDraws += fade.badge->draws;
+            EXPECT_TRUE(fade.matchesPlainRepaint());
+            if (frame == 9) {
+                // Made for the first frame, for each of the preview's first two changes (a change may be a
+                // one-off) and for the logo's change.
+                EXPECT_EQ(FadeCache::drawCount.load(), made + 4);
+            }
+        }
+        // Once the preview stops changing it goes back into the picture.
+        EXPECT_EQ(FadeCache::drawCount.load(), made + 5);
+        EXPECT_EQ(badgeDraws, 5);
+    }
+
     TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
     {
         struct Case {
