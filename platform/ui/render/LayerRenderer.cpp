@@ -96,6 +96,57 @@ namespace {
         return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
     }
 
+    // Whether the rectangles together cover every pixel of `target` (tiled bars and panels cover what no one of
+    // them does). Gives up, saying no, when the uncovered rest breaks into too many pieces.
+    bool coveredByUnion(const std::vector<gfx::IntRect>& rects, gfx::IntRect target)
+    {
+        if (target.isEmpty())
+            return false;
+        // Mostly one rectangle covers it, or none reaches it.
+        bool reached = false;
+        for (auto rect : rects) {
+            if (containsRect(rect, target))
+                return true;
+            reached = reached || !rect.intersection(target).isEmpty();
+        }
+        if (!reached)
+            return false;
+        std::vector<gfx::IntRect> rest { target }, next;
+        for (auto rect : rects) {
+            next.clear();
+            for (auto piece : rest) {
+                gfx::IntRect cut = piece.intersection(rect);
+                if (cut.isEmpty()) {
+                    next.push_back(piece);
+                    continue;
+                }
+                for (gfx::IntRect strip : { gfx::IntRect { piece.x, piece.y, piece.width, cut.y - piece.y },
+                         gfx::IntRect { piece.x, cut.maxY(), piece.width, piece.maxY() - cut.maxY() },
+                         gfx::IntRect { piece.x, cut.y, cut.x - piece.x, cut.height },
+                         gfx::IntRect { cut.maxX(), cut.y, piece.maxX() - cut.maxX(), cut.height } }) {
+                    if (!strip.isEmpty())
+                        next.push_back(strip);
+                }
+            }
+            rest.swap(next);
+            if (rest.empty())
+                return true;
+            if (rest.size() > 32)
+                return false;
+        }
+        return false;
+    }
+
+    // Keeps the `count` largest rectangles.
+    void keepLargest(std::vector<gfx::IntRect>& rects, size_t count)
+    {
+        if (rects.size() <= count)
+            return;
+        std::nth_element(rects.begin(), rects.begin() + long(count), rects.end(),
+            [](gfx::IntRect a, gfx::IntRect b) { return area(a) > area(b); });
+        rects.resize(count);
+    }
+
     // Drawing that lands as drawn: no alpha, blend mode, shadow or antialiased clip applies on top, so a later
     // opaque fill replaces what was below it, and drawing a group as one picture gives the same pixels.
     bool clipsWholePixels(const gfx::GraphicsContext& context)
@@ -171,9 +222,38 @@ namespace {
         cairo_surface_flush(bitmap->surface());
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
+
+    // Whether every pixel of the picture has full alpha.
+    bool opaqueAllOver(const gfx::Image& picture)
+    {
+        cairo_surface_t* surface = picture.cairoSurface();
+        if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
+            return true;
+        if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+            return false;
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        if (!data || width <= 0 || height <= 0)
+            return false;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            // A whole row at a time, so the loop vectorises; most pictures that are not opaque fail on the first.
+            uint32_t all = 0xffffffff;
+            for (int x = 0; x < width; ++x)
+                all &= row[x];
+            if ((all >> 24) != 0xff)
+                return false;
+        }
+        return true;
+    }
+
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
-    // Opaque areas checked for each part, the largest kept.
+    // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
+    constexpr std::uint64_t kChangingFrames = 8;
+    // Opaque areas checked for each part, the largest kept; as many again from layers above its parent.
     constexpr size_t kMaxOccluders = 8;
 
 } // namespace
@@ -215,6 +295,7 @@ KeptPicture::~KeptPicture()
 void KeptPicture::release()
 {
     picture = nullptr;
+    opaque = false;
     bitmap.reset();
 }
 
@@ -396,16 +477,20 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
     if (cache.key != key) {
         cache.key.reset();
         cache.picture = nullptr;
-        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser,
-            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase); });
+        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
+            paintPicture(node, pictureContext, userToBase);
+        });
         if (!cache.picture)
             return forget();
+        cache.opaque = opaqueAllOver(*cache.picture);
         cache.key = key;
         ++SlideCache::drawCount;
     }
     gfx::GraphicsStateSaver saver(context);
     context.concatCTM(*userFromDevice);
-    context.drawImage(*cache.picture, pixels.toRect());
+    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended.
+    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
     return true;
 }
 
@@ -582,10 +667,35 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         }
         node.layer->drawContent(context, state);
     }
+    // What opaque sublayers drawn after each one wholly cover (device pixels), the largest few: with what lies
+    // above this layer, it hides parts of that sublayer's subtree.
+    std::vector<gfx::IntRect> later;
+    std::vector<std::pair<size_t, size_t>> laterOf;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    if (!drawsEverything && to > from + 1 && axisAligned(deviceFromUser) && drawsPlainly(context)) {
+        laterOf.resize(to - from);
+        std::vector<gfx::IntRect> largest;
+        for (size_t index = to; index-- > from;) {
+            laterOf[index - from] = { later.size(), largest.size() };
+            later.insert(later.end(), largest.begin(), largest.end());
+            gfx::IntRect pixels = occludingPixels(node.children[index], deviceFromUser);
+            if (!pixels.isEmpty()) {
+                largest.push_back(pixels);
+                keepLargest(largest, kMaxOccluders);
+            }
+        }
+    }
+    std::vector<gfx::IntRect> above = m_coverAbove;
     for (size_t index = from; index < to; ++index) {
         if (isCovered(index + 1))
             continue;
         auto& child = node.children[index];
+        if (!laterOf.empty()) {
+            auto [first, count] = laterOf[index - from];
+            m_coverAbove = above;
+            m_coverAbove.insert(m_coverAbove.end(), later.begin() + long(first), later.begin() + long(first + count));
+            keepLargest(m_coverAbove, 2 * kMaxOccluders);
+        }
         gfx::GraphicsStateSaver childSaver(context);
         context.concatCTM(child.toParent);
         if (slidesOnly(child)) {
@@ -602,14 +712,29 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         }
         paint(child, context, child.toParent.concatenating(userToBase));
     }
+    m_coverAbove = std::move(above);
+}
+
+gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+{
+    if (!child.opaqueArea || !axisAligned(child.toParent))
+        return {};
+    gfx::IntRect pixels = innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
+    // A sliding layer is drawn at whole pixels, up to half a pixel from where its place puts it.
+    if (!pixels.isEmpty() && slidesOnly(child))
+        pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
+    return pixels.isEmpty() ? gfx::IntRect {} : pixels;
 }
 
 std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
 {
-    if (drawsEverything || node.children.empty() || !drawsPlainly(context))
+    if (drawsEverything)
         return {};
     gfx::AffineTransform deviceFromUser = context.ctm();
-    if (!axisAligned(deviceFromUser))
+    // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it
+    // is drawn.
+    bool siblings = !node.children.empty() && axisAligned(deviceFromUser) && drawsPlainly(context);
+    if (!siblings && m_coverAbove.empty())
         return {};
     gfx::Rect clip = context.clipBoundingBox();
     if (clip.isNull() || clip.isEmpty())
@@ -624,36 +749,27 @@ std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& 
             pixels.height + 2 * kEdgePixels }
             .intersection(clipPixels);
     };
-    std::vector<gfx::IntRect> opaque;
-    auto coveredByOpaque = [&](gfx::IntRect pixels) {
-        return !pixels.isEmpty()
-            && std::any_of(opaque.begin(), opaque.end(), [&](gfx::IntRect area) { return containsRect(area, pixels); });
-    };
+    std::vector<gfx::IntRect> opaque = m_coverAbove;
+    auto coveredByOpaque = [&](gfx::IntRect pixels) { return !opaque.empty() && coveredByUnion(opaque, pixels); };
     std::vector<bool> covered(node.children.size() + 1, false);
     bool any = false;
     for (size_t index = node.children.size(); index-- > 0;) {
         auto& child = node.children[index];
-        if (!opaque.empty() && coveredByOpaque(touched(child.extent.applying(child.toParent)))) {
+        if (coveredByOpaque(touched(child.extent.applying(child.toParent)))) {
             covered[index + 1] = true;
             any = true;
             continue;
         }
-        if (index >= occluders || !child.opaqueArea || !axisAligned(child.toParent))
+        if (!siblings || index >= occluders)
             continue;
-        gfx::IntRect pixels = innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
+        gfx::IntRect pixels = occludingPixels(child, deviceFromUser);
         if (pixels.isEmpty())
             continue;
-        if (opaque.size() < kMaxOccluders) {
-            opaque.push_back(pixels);
-        } else {
-            auto smallest = std::min_element(
-                opaque.begin(), opaque.end(), [](gfx::IntRect a, gfx::IntRect b) { return area(a) < area(b); });
-            if (area(*smallest) < area(pixels))
-                *smallest = pixels;
-        }
+        opaque.push_back(pixels);
+        keepLargest(opaque, 2 * kMaxOccluders);
     }
     const LayerState& state = *node.state;
-    if (!opaque.empty() && coveredByOpaque(touched(state.bounds.unionWith(node.layer->contentExtent(state))))) {
+    if (coveredByOpaque(touched(state.bounds.unionWith(node.layer->contentExtent(state))))) {
         covered[0] = true;
         any = true;
     }
@@ -725,11 +841,13 @@ size_t LayerRenderer::drawBackdrop(
             return 0;
         }
         cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
             // Only still sublayers may leave parts out: what animates above may move away while this is kept.
             paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
         });
         if (!cache.picture)
             return forget();
+        cache.opaque = opaqueAllOver(*cache.picture);
         cache.key = std::move(key);
         cache.wanted.reset();
         ++BackdropCache::drawCount;
@@ -737,7 +855,8 @@ size_t LayerRenderer::drawBackdrop(
     gfx::GraphicsStateSaver saver(context);
     // Pixel for pixel: the picture was drawn for exactly this placement.
     context.concatCTM(*userFromDevice);
-    context.drawImage(*cache.picture, pixels.toRect());
+    // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
+    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
     return below;
 }
 
@@ -771,38 +890,62 @@ bool LayerRenderer::drawFade(
     gfx::IntRect pixels = touched(node.extent);
     if (pixels.isEmpty())
         return forget();
-    // Sublayers that animate (a spinning ring in a fading cover) are left out of the kept picture: where they
-    // can draw, the layer is drawn afresh as the group it is; the picture serves everywhere else.
-    std::vector<bool> leaveOut;
-    std::vector<const void*> movers;
-    gfx::IntRect moving;
-    for (size_t index = 0; index < node.children.size(); ++index) {
-        auto& child = node.children[index];
-        if (!child.layer->hasRunningAnimationsInTree(m_time))
-            continue;
-        leaveOut.resize(node.children.size() + 1, false);
-        leaveOut[index + 1] = true;
-        movers.push_back(child.layer);
-        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
-    }
-    moving = moving.intersection(pixels);
-    if (!movers.empty() && !axisAligned(deviceFromUser))
-        return forget();
-    // Worth it only while what moves is a small part of the picture.
-    if (4 * area(moving) > area(pixels))
-        return forget();
-
-    FadeCache::Key key { layer.m_treeVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (!slot)
         slot = std::make_unique<ShadowCache>();
     if (!slot->fade)
         slot->fade = std::make_unique<FadeCache>();
     auto& cache = *slot->fade;
+    // Sublayers that animate (a spinning ring in a fading cover), or are drawn anew frame after frame (a live
+    // preview), are left out of the kept picture: where they can draw, the layer is drawn afresh as the
+    // group it is; the picture serves everywhere else.
+    std::vector<bool> leaveOut;
+    std::vector<const void*> movers;
+    gfx::IntRect moving;
+    // The subtree's version without the movers' changes: each change below a mover counts once in the mover's
+    // version and once in the layer's.
+    std::uint64_t restVersion = layer.m_treeVersion;
+    std::uint64_t frame = KeptPicture::frame;
+    for (size_t index = 0; index < node.children.size(); ++index) {
+        auto& child = node.children[index];
+        auto [seen, added] = cache.sublayerVersions.try_emplace(child.layer);
+        auto& versions = seen->second;
+        if (added) {
+            versions.version = child.layer->m_treeVersion;
+        } else if (versions.version != child.layer->m_treeVersion) {
+            versions = { child.layer->m_treeVersion, frame, versions.changed };
+        }
+        // Changed twice lately: a one-off change is drawn into the picture again instead.
+        bool changing = versions.changedBefore && versions.changedBefore + kChangingFrames >= frame;
+        if (!changing && !child.layer->hasRunningAnimationsInTree(m_time))
+            continue;
+        leaveOut.resize(node.children.size() + 1, false);
+        leaveOut[index + 1] = true;
+        movers.push_back(child.layer);
+        restVersion -= child.layer->m_treeVersion;
+        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
+    }
+    if (cache.sublayerVersions.size() > 2 * node.children.size() + 8) {
+        // Sublayers that left.
+        std::erase_if(cache.sublayerVersions, [&](const auto& entry) {
+            return std::none_of(node.children.begin(), node.children.end(),
+                [&](const Node& child) { return child.layer == entry.first; });
+        });
+    }
+    moving = moving.intersection(pixels);
+    if (!movers.empty() && !axisAligned(deviceFromUser))
+        return forget();
+    // Worth it only while what moves is at most half the picture.
+    if (2 * area(moving) > area(pixels))
+        return forget();
+
+    FadeCache::Key key { restVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (cache.key != key) {
         cache.key.reset();
         cache.picture = nullptr;
-        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser,
-            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase, leaveOut); });
+        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
+            paintPicture(node, pictureContext, userToBase, leaveOut);
+        });
         if (!cache.picture)
             return forget();
         cache.key = key;
@@ -866,7 +1009,10 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     auto& maskContext = bitmap.value()->context();
     maskContext.translate(-maskRect.origin.x, -maskRect.origin.y);
     maskContext.concatCTM(maskNode.toParent);
-    paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
+    {
+        CoverReset kept(*this);
+        paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
+    }
     cairo_surface_flush(bitmap.value()->surface());
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);
@@ -948,6 +1094,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
 
     Ref<gfx::Image> picture;
     std::vector<uint8_t> casterAlpha;
+    // The picture and its outline are kept, and the outline casts the shadow: nothing may be left out.
+    CoverReset kept(*this);
     if (step == 1 || sameDrawing) {
         // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
         auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());

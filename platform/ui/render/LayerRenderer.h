@@ -8,6 +8,7 @@
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/render/ShadowCache.h"
@@ -88,8 +89,11 @@ private:
     void paintPicture(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& leaveOut = {});
     std::optional<gfx::Rect> findOpaqueArea(Node&) const;
-    // Which of the layer's own background and content (first) and its sublayers (after) an opaque sublayer
-    // drawn later (among the first `occluders`) covers wholly; empty when none is known to.
+    // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
+    gfx::IntRect occludingPixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
+    // Which of the layer's own background and content (first) and its sublayers (after) opaque sublayers drawn
+    // later (among the first `occluders`) or what lies above the layer cover wholly; empty when none is known
+    // to.
     std::vector<bool> coveredParts(Node&, gfx::GraphicsContext&, size_t occluders);
     // Draws the background and content (when `own`) and sublayers [from, to), leaving out covered parts.
     void paintParts(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
@@ -122,7 +126,25 @@ private:
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
+    // Drawing into a picture kept past this frame, or one a shadow is cast from: nothing may be left out for
+    // what covers it in this frame.
+    struct CoverReset {
+        explicit CoverReset(LayerRenderer& renderer)
+            : renderer(renderer)
+            , saved(std::exchange(renderer.m_coverAbove, {}))
+        {
+        }
+        ~CoverReset() { renderer.m_coverAbove = std::move(saved); }
+        CoverReset(const CoverReset&) = delete;
+        CoverReset& operator=(const CoverReset&) = delete;
+        LayerRenderer& renderer;
+        std::vector<gfx::IntRect> saved;
+    };
+
     double m_time;
+    // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
+    // wholly cover: what lies there is not drawn.
+    std::vector<gfx::IntRect> m_coverAbove;
     // Shadow casters whose outline is known to be as it was last drawn though something below changed: their
     // kept blur is used without drawing the outline again.
     std::unordered_set<const Layer*> m_steadyOutlines;

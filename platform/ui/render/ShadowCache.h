@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Ref.h"
@@ -34,6 +35,9 @@ struct KeptPicture {
     // Kept for the next picture of the same size.
     std::unique_ptr<gfx::BitmapContext> bitmap;
     Ref<gfx::Image> picture;
+    // Every pixel of the picture is opaque, so it is drawn as a copy: the same pixels as a blend, at the cost of
+    // a memcpy.
+    bool opaque { false };
     // The last frame whose layer tree showed the layer animating.
     std::uint64_t seenFrame { 0 };
 
@@ -84,26 +88,35 @@ struct BackdropCache final : KeptPicture {
 
 // A fading layer's subtree as drawn at full opacity, in device pixels: while the layer's opacity animates,
 // each frame composites this picture with one alpha instead of painting the subtree again. Sublayers that
-// animate meanwhile (a spinner) are left out, and the subtree is drawn afresh where they can draw. Kept while
-// the layer's tree, the animating sublayers, where the picture lands and what the clip lets through stay the
-// same; let go when the fade ends or the layer stops drawing.
+// animate or are drawn anew meanwhile (a spinner, a live preview) are left out, and the subtree is drawn afresh where
+// they can draw. Kept while the layer's tree, the animating sublayers, where the picture lands and what the clip lets
+// through stay the same; let go when the fade ends or the layer stops drawing.
 struct FadeCache final : KeptPicture {
     struct Key {
+        // The layer's tree version, less its movers' versions.
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::IntRect deviceRect;
-        // The animating sublayers left out of the picture.
+        // The animating or changing sublayers left out of the picture.
         std::vector<const void*> movers;
 
         bool operator==(const Key&) const = default;
     };
 
     std::optional<Key> key;
+    // Each sublayer's tree version as last seen, and the last two frames it changed in (0: none).
+    struct Versions {
+        std::uint64_t version { 0 };
+        std::uint64_t changed { 0 };
+        std::uint64_t changedBefore { 0 };
+    };
+    std::unordered_map<const void*, Versions> sublayerVersions;
 
     void release() override
     {
         key.reset();
+        sublayerVersions.clear();
         KeptPicture::release();
     }
     // Pictures made by every cache so far, for tests and benchmarks.

@@ -214,6 +214,168 @@ namespace {
         }
     }
 
+    // A screen in a container of its own, under layers drawn after the container that may hide parts of it.
+    struct Nested {
+        Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> content = solid({ 0, 0, 80, 60 }, gfx::Color(0.8, 0.9, 0.95));
+        Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<Layer> panel = solid({ 30, 4, 26, 18 }, gfx::Color(0.1, 0.3, 0.6));
+
+        Nested()
+        {
+            card->setShadowOpacity(0.6);
+            card->setShadowRadius(2);
+            content->addSublayer(card);
+            painted->setFrame({ 36, 8, 14, 10 });
+            painted->setBackgroundColor(gfx::Color(0.9, 0.9, 0.2));
+            content->addSublayer(painted);
+            root->addSublayer(content);
+            root->addSublayer(panel);
+        }
+    };
+
+    TEST(HiddenLayersTest, LeavingOutWhatLayersAboveTheParentHideGivesThePlainRepaintsPixels)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Nested&)> arrange;
+            // Whether the self-drawing layer under the panel is left out (none: either is right).
+            std::optional<bool> paintedLeftOut;
+        };
+        const Case cases[] = {
+            { "covered", [](Nested&) {}, true },
+            { "covered by two layers together",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 12, 18 });
+                    n.root->addSublayer(solid({ 42, 4, 14, 18 }, gfx::Color(0.6, 0.3, 0.1)));
+                },
+                true },
+            { "between two layers a point apart",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 12, 18 });
+                    n.root->addSublayer(solid({ 43, 4, 13, 18 }, gfx::Color(0.6, 0.3, 0.1)));
+                },
+                false },
+            { "covered by a layer inside a clear one",
+                [](Nested& n) {
+                    auto holder = ui::testing::plainLayer({ 0, 0, 80, 60 });
+                    n.panel->removeFromSuperlayer();
+                    holder->addSublayer(n.panel);
+                    n.root->addSublayer(holder);
+                },
+                true },
+            { "partly covered",
+                [](Nested& n) {
+                    n.panel->setFrame({ 30, 4, 14, 18 });
+                },
+                false },
+            { "under a half-transparent layer", [](Nested& n) { n.panel->setOpacity(0.5); }, false },
+            { "under a turned layer",
+                [](Nested& n) { n.panel->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); }, false },
+            { "under a masked layer",
+                [](Nested& n) {
+                    n.panel->setMask(solid({ 0, 0, 26, 18 }, gfx::Color(0, 0, 0, 0.6)));
+                },
+                false },
+            { "covered by a scaled layer",
+                [](Nested& n) {
+                    n.panel->setFrame({ 36.5, 8.5, 13, 9 });
+                    n.panel->setAffineTransform(gfx::AffineTransform::makeScale(2.1, 2.1));
+                },
+                true },
+            { "covered inside the parent's rounded clip",
+                [](Nested& n) {
+                    n.content->setCornerRadius(10);
+                    n.content->setMasksToBounds(true);
+                },
+                true },
+            // The container's shadow is cast by all it holds, covered or not.
+            { "in a container casting a shadow past the cover",
+                [](Nested& n) {
+                    n.content->setFrame({ 4, 2, 60, 40 });
+                    n.content->setBackgroundColor(std::nullopt);
+                    n.content->setShadowOpacity(0.9);
+                    n.content->setShadowRadius(1);
+                    n.content->setShadowOffset({ 0, 16 });
+                },
+                std::nullopt },
+            { "in a container fading as a whole", [](Nested& n) { n.content->setOpacity(0.7); }, true },
+        };
+        for (double scale : { 1.0, 1.5, 2.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                // Each from a tree of its own, so no picture kept for one serves the other.
+                Nested plain, nested;
+                c.arrange(plain);
+                c.arrange(nested);
+                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale);
+                auto actual = ui::testing::renderLayer(*nested.root, { 80, 60 }, scale);
+                EXPECT_TRUE(samePixels(*actual, *expected));
+                if (c.paintedLeftOut) {
+                    EXPECT_EQ(nested.painted->draws == 0, *c.paintedLeftOut);
+                }
+            }
+        }
+    }
+
+    TEST(HiddenLayersTest, PicturesKeptPastAFrameHoldWhatLayersAboveCoveredWhenTheyWereMade)
+    {
+        // The container's screen is kept as a picture below its fading cover, and as a picture sliding in:
+        // once the panel above it goes, what it hid shows from those pictures.
+        struct Case {
+            const char* name;
+            std::function<void(Nested&, const Ref<Layer>& cover)> animate;
+        };
+        const Case cases[] = {
+            { "below a fade",
+                [](Nested& n, const Ref<Layer>& cover) {
+                    n.content->addSublayer(cover);
+                    auto fade = BasicAnimation::create("opacity");
+                    fade->setFromValue(1.0);
+                    fade->setToValue(0.0);
+                    fade->setDuration(1);
+                    cover->addAnimation(fade, "fade");
+                } },
+            { "fading",
+                [](Nested& n, const Ref<Layer>&) {
+                    auto fade = BasicAnimation::create("opacity");
+                    fade->setFromValue(1.0);
+                    fade->setToValue(0.2);
+                    fade->setDuration(1);
+                    n.content->addAnimation(fade, "fade");
+                } },
+            { "sliding",
+                [](Nested& n, const Ref<Layer>&) {
+                    // Kept only while opaque all over: no shadow reaching past it.
+                    n.card->setShadowOpacity(0);
+                    auto move = BasicAnimation::create("position");
+                    move->setFromValue(gfx::Point { 40, 32 });
+                    move->setToValue(gfx::Point { 40, 30 });
+                    move->setDuration(1);
+                    n.content->addAnimation(move, "move");
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            Nested nested;
+            Compositor compositor(loop.loop(), nested.root, { 80, 60 }, 2);
+            compositor.renderFrame();
+            // A cover big enough that each frame repaints the whole window.
+            c.animate(nested, solid({ 0, 20, 80, 40 }, gfx::Color::white()));
+            for (int frame = 0; frame < 6; ++frame) {
+                loop.advance(Compositor::kFrameInterval);
+                compositor.renderFrame();
+                if (frame == 3)
+                    nested.panel->removeFromSuperlayer();
+                EXPECT_TRUE(
+                    samePixels(*compositor.snapshot(), *plainRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
+                    << "frame " << frame;
+            }
+        }
+    }
+
     // A cover fading out over a still screen, frame after frame in the window's compositor.
     struct Fade {
         ui::testing::ManualMainLoop loop;
@@ -269,6 +431,38 @@ namespace {
         EXPECT_TRUE(fade.matchesPlainRepaint());
     }
 
+    TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
+    {
+        // The screen below the fade is a container of its own over the root: where its kept picture is clear or
+        // half-transparent, the root's background must show through it.
+        struct Case {
+            const char* name;
+            std::optional<gfx::Color> background;
+        };
+        const Case cases[] = {
+            { "opaque", gfx::Color(0.3, 0.8, 0.4) },
+            { "clear", std::nullopt },
+            { "half-transparent", gfx::Color(0.3, 0.8, 0.4, 0.5) },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            screen->setBackgroundColor(c.background);
+            fade.scene.root->addSublayer(screen);
+            fade.scene.card->removeFromSuperlayer();
+            screen->addSublayer(fade.scene.card);
+            fade.cover->removeFromSuperlayer();
+            screen->addSublayer(fade.cover);
+            auto made = BackdropCache::drawCount.load();
+            for (int frame = 0; frame < 5; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+            EXPECT_GT(BackdropCache::drawCount.load(), made);
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
@@ -313,6 +507,48 @@ namespace {
         }
         EXPECT_EQ(FadeCache::drawCount.load(), made + 1);
         EXPECT_EQ(badgeDraws, 1);
+    }
+
+    TEST(HiddenLayersTest, AFadingLayerWithASublayerDrawnAnewEachFrameIsPaintedOnceAroundIt)
+    {
+        // A live preview in a fading panel: drawn anew each frame, it is drawn afresh, the rest kept.
+        class Preview : public Layer {
+        public:
+            double shade { 0 };
+            void draw(gfx::GraphicsContext& context) override
+            {
+                context.setFillColor(gfx::Color(shade, 0.4, 1 - shade, 0.9));
+                context.fillRect({ shade * 8, 2, 6, 6 });
+            }
+        };
+        Fade fade;
+        auto preview = base::makeRef<Preview>();
+        preview->setFrame({ 6, 30, 16, 10 });
+        fade.cover->addSublayer(preview);
+        auto made = FadeCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 16; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            if (frame < 10) {
+                preview->shade = frame / 10.0;
+                preview->setNeedsDisplay();
+            }
+            // A one-off change elsewhere in the panel is drawn into its picture again.
+            if (frame == 6)
+                fade.logo->setBackgroundColor(gfx::Color(0.9, 0.3, 0.1));
+            fade.badge->draws = 0;
+            fade.frame();
+            badgeDraws += fade.badge->draws;
+            EXPECT_TRUE(fade.matchesPlainRepaint());
+            if (frame == 9) {
+                // Made for the first frame, for each of the preview's first two changes (a change may be a
+                // one-off) and for the logo's change.
+                EXPECT_EQ(FadeCache::drawCount.load(), made + 4);
+            }
+        }
+        // Once the preview stops changing it goes back into the picture.
+        EXPECT_EQ(FadeCache::drawCount.load(), made + 5);
+        EXPECT_EQ(badgeDraws, 5);
     }
 
     TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
