@@ -214,7 +214,13 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
     row->configure(category);
     row->layoutIfNeeded();
     row->itemCollectionView->layoutIfNeeded();
-    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4; }, 60));
+    auto imageOf = [&](size_t item) -> Ref<gfx::Image> {
+        auto* cell = row->itemCollectionView->cellForItem({ 0, item });
+        auto* view = cell ? dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100)) : nullptr;
+        return view ? view->image() : nullptr;
+    };
+    // The fallback's answer is decoded after its request is seen: wait for every picture, not the requests.
+    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4 && imageOf(0) && imageOf(1) && imageOf(2); }, 60));
     settle();
 
     std::sort(asked.begin(), asked.end());
@@ -223,11 +229,9 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
             templates + "b.png", templates + "b.small.png" }));
     for (auto [item, red] : { std::pair { 0, 10 }, std::pair { 1, 100 }, std::pair { 2, 50 } }) {
         SCOPED_TRACE(item);
-        auto* cell = row->itemCollectionView->cellForItem({ 0, size_t(item) });
-        ASSERT_TRUE(cell);
-        auto* view = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100));
-        ASSERT_TRUE(view && view->image());
-        EXPECT_EQ(view->image()->pixelAt(1, 1).r, red);
+        auto image = imageOf(size_t(item));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelAt(1, 1).r, red);
     }
 }
 
