@@ -126,14 +126,16 @@ void LMFeedbackVC::viewDidLayoutSubviews()
     gfx::Rect bounds = view().bounds();
     viewBackground->setFrame(bounds);
     double width = std::min(340.0, bounds.width() - 40);
-    m_card->setFrame({ (bounds.width() - width) / 2, (bounds.height() - 240) / 2, width, 240 });
+    // Title, then the button right below it: no room is left for a form the card does not show.
+    constexpr double kCardHeight = 200;
+    m_card->setFrame({ (bounds.width() - width) / 2, (bounds.height() - kCardHeight) / 2, width, kCardHeight });
     for (auto& subview : m_card->subviews()) {
         if (subview->tag() == 1)
-            subview->setFrame({ 20, 50, width - 40, 60 });
+            subview->setFrame({ 20, 44, width - 40, 60 });
         else if (subview->tag() == 9)
             subview->setFrame({ width - 48, 4, 44, 44 });
     }
-    btnOpenForm->setFrame({ 24, 240 - 80, width - 48, 54 });
+    btnOpenForm->setFrame({ 24, kCardHeight - 80, width - 48, 54 });
 }
 
 void LMFeedbackVC::onOpenForm()
