@@ -4,6 +4,7 @@
 
 #include "controls/LMListRows.h"
 #include "platform/base/Log.h"
+#include "platform/base/Ref.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -68,10 +69,10 @@ public:
 private:
     void load(const std::string& url, std::optional<std::string> fallback)
     {
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
-        m_load = kit::ImageDownloader::shared().loadImage(
-            url, [weakSelf, fallback](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-                auto self = std::static_pointer_cast<TemplateImageCell>(weakSelf.lock());
+        m_load = kit::ImageDownloader::shared().loadImage(url,
+            [weak = base::weakSelf(this), fallback](
+                Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+                auto self = weak.lock();
                 if (!self)
                     return;
                 if (!image && fallback) {
