@@ -38,6 +38,41 @@ TEST(LMGpuScreenViewTest, ShowsEachPresentedTextureInItsLayerOnTheMainThread)
     EXPECT_EQ(screen->layer().contents()->pixelAt(0, 0), (gfx::Pixel { 0, 0, 255, 255 }));
 }
 
+TEST(LMGpuScreenViewTest, ShownPixelsAreTheDrawnOnesAndOutliveTheNextFrame)
+{
+    struct Case {
+        const char* name;
+        metal::Texture::Texel drawn;
+        gfx::Pixel shown;
+    };
+    const Case cases[] = {
+        { "opaque", { 200, 10, 20, 255 }, { 200, 10, 20, 255 } },
+        { "translucent", { 60, 30, 0, 128 }, { 60, 30, 0, 128 } },
+        { "transparent", { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        // A filter may brighten transparent pixels; what shows is still a valid picture.
+        { "colour above alpha is clamped", { 90, 40, 10, 50 }, { 50, 40, 10, 50 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::RunLoop loop;
+        base::ScopedMainRunLoop scopedMain(loop);
+        auto screen = LMGpuScreenView::create({ 0, 0, 5, 3 });
+        auto sender = LMGpuStaticImageSource::create(makeTexture(1, 1));
+        screen->gpuView()->newTextureAvailable(LMGpuDefaultTexture(makeTexture(5, 3, c.drawn)), *sender);
+        loop.runUntilIdle();
+        auto shown = screen->layer().contents();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixelSize(), (gfx::IntSize { 5, 3 }));
+        EXPECT_EQ(shown->uniformPixel(), c.shown);
+
+        // A later frame leaves the picture taken before it as it was.
+        screen->gpuView()->newTextureAvailable(LMGpuDefaultTexture(makeTexture(5, 3, { 1, 2, 3, 255 })), *sender);
+        loop.runUntilIdle();
+        EXPECT_EQ(shown->uniformPixel(), c.shown);
+        EXPECT_EQ(screen->layer().contents()->uniformPixel(), (gfx::Pixel { 1, 2, 3, 255 }));
+    }
+}
+
 TEST(LMGpuScreenViewTest, AViewGoneBeforeTheMainLoopRunsIsLeftAlone)
 {
     base::RunLoop loop;
