@@ -1,6 +1,8 @@
 #include "gpu/LMGpuStaticImageSource.h"
 
 #include <algorithm>
+#include <bit>
+#include <cairo.h>
 
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuDevice.h"
@@ -122,6 +124,23 @@ Ref<metal::Texture> LMGpuStaticImageSource::textureFromImage(const gfx::Image& p
 
 Ref<metal::Texture> LMGpuStaticImageSource::textureFromCGImage(const gfx::Image& picture)
 {
+    // An image's pixels lie as a BGRA texture's do on a little-endian machine, and neither side ever writes
+    // to them: the texture reads them where they are and keeps the image alive, instead of holding a copy.
+    if constexpr (std::endian::native == std::endian::little) {
+        auto* surface = picture.cairoSurface();
+        auto owner = std::const_pointer_cast<gfx::Image>(picture.weak_from_this().lock());
+        if (owner && surface && cairo_image_surface_get_data(surface)) {
+            if (LMGpuDevice::sharedDevice()->faults().takeTextureFailure())
+                return nullptr;
+            auto borrowed = metal::Texture::wrap(
+                metal::TextureDescriptor::texture2D(metal::PixelFormat::BGRA8Unorm, std::size_t(picture.pixelWidth()),
+                    std::size_t(picture.pixelHeight()), metal::TextureUsage::ShaderRead),
+                cairo_image_surface_get_data(surface), std::size_t(cairo_image_surface_get_stride(surface)), owner);
+            if (borrowed)
+                return borrowed;
+        }
+    }
+
     metal::TextureLoader loader(LMGpuDevice::sharedDevice());
     auto loaded = loader.newTexture(picture);
     if (loaded.hasValue())

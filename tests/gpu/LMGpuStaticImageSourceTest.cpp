@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gpu/LMGpuDevice.h"
+#include "gpu/filters/LMGpuBrightnessFilter.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/metal/Device.h"
@@ -151,12 +152,49 @@ TEST(LMGpuStaticImageSourceTest, PicturesThatCannotBecomeTexturesSendNothing)
 
     auto image = LMGpuStaticImageSource::create(markedImage(2, 2));
     image->addConsumer(consumer);
-    LMGpuDevice::sharedDevice()->faults().failTextureAllocations(2);
+    // A picture's texture is one attempt a send.
+    LMGpuDevice::sharedDevice()->faults().failTextureAllocations(1);
     image->transmitTexture();
     EXPECT_TRUE(consumer->deliveries.empty());
     // Tried again at the next send.
     image->transmitTexture();
     EXPECT_EQ(consumer->deliveries.size(), 1u);
+}
+
+TEST(LMGpuStaticImageSourceTest, APictureFiltersAsItsCopiedTexelsDo)
+{
+    // Opaque, translucent and transparent pixels, in every channel order, through a filter that reads and
+    // writes each channel.
+    const int width = 7, height = 5;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        auto n = std::uint8_t(i / 4);
+        std::uint8_t alpha = n % 3 == 0 ? 255 : (n % 3 == 1 ? 128 : 0);
+        pixels[i] = std::uint8_t(n * 37);
+        pixels[i + 1] = std::uint8_t(n * 11);
+        pixels[i + 2] = std::uint8_t(255 - n * 5);
+        pixels[i + 3] = alpha;
+    }
+    auto picture
+        = gfx::Image::fromRGBA(pixels.data(), { width, height }, std::size_t(width * 4), gfx::AlphaFormat::Straight)
+              .value();
+    auto before = picture->toRGBA(gfx::AlphaFormat::Premultiplied);
+    auto copied = makeTexture(width, height);
+    picture->copyRGBA(copied->data(), copied->bytesPerRow(), gfx::AlphaFormat::Premultiplied);
+
+    auto fromCopy = std::make_shared<LMGpuBrightnessFilter>(0.2f)->filteredTexture({ copied });
+    auto fromPicture = std::make_shared<LMGpuBrightnessFilter>(0.2f)->filteredImage({ picture });
+    ASSERT_TRUE(fromCopy);
+    ASSERT_TRUE(fromPicture);
+    ASSERT_EQ(fromPicture->pixelSize(), (gfx::IntSize { width, height }));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto texel = fromCopy->texel(std::size_t(x), std::size_t(y));
+            EXPECT_EQ(fromPicture->pixelAt(x, y), (gfx::Pixel { texel.r, texel.g, texel.b, texel.a })) << x << "," << y;
+        }
+    }
+    // The picture itself is left as it was.
+    EXPECT_EQ(picture->toRGBA(gfx::AlphaFormat::Premultiplied), before);
 }
 
 TEST(LMGpuStaticImageSourceTest, DataTheLoaderRefusesIsDecodedAsAnImage)
