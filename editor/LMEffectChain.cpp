@@ -4,7 +4,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
-#include "gpu/filters/LMGpuFlipFilter.h"
+#include "gpu/filters/LMGpuPassThroughFilter.h"
 #include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"

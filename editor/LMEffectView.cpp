@@ -9,7 +9,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
-#include "gpu/filters/LMGpuFlipFilter.h"
+#include "gpu/filters/LMGpuPassThroughFilter.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -20,7 +20,7 @@ using ui::AutoresizingMask;
 
 LMEffectView::LMEffectView(gfx::Rect frame)
     : LMObjectView(frame)
-    , m_blankFilter(std::make_shared<LMGpuFlipFilter>(false, false))
+    , m_blankFilter(std::make_shared<LMGpuPassThroughFilter>(false))
 {
 }
 

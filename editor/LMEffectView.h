@@ -17,7 +17,7 @@
 namespace ui {
 class Button;
 }
-class LMGpuFlipFilter;
+class LMGpuPassThroughFilter;
 class LMGpuScreenView;
 
 // The base of every canvas object that shows a picture (image objects, hotspots, collage cells): the picture
@@ -51,7 +51,7 @@ public:
     // The steps of the applied effect, the still source and the blank filter of the chain.
     const std::vector<base::Json>& effectList() const { return m_effectList; }
     const Ref<LMGpuStaticImageSource>& stillImageSource() const { return m_stillImageSource; }
-    const Ref<LMGpuFlipFilter>& blankFilter() const { return m_blankFilter; }
+    const Ref<LMGpuPassThroughFilter>& blankFilter() const { return m_blankFilter; }
     const Ref<ui::Button>& btnAddPhoto() const { return m_btnAddPhoto; }
     const Ref<ui::ImageView>& outlineImageView() const { return m_outlineImageView; }
     bool isSticker() const { return m_isSticker; }
@@ -155,7 +155,8 @@ protected:
 
     std::vector<base::Json> m_effectList;
     Ref<LMGpuStaticImageSource> m_stillImageSource;
-    Ref<LMGpuFlipFilter> m_blankFilter;
+    // An empty chain: hands the picture's texture on as it is, holding no copy of its own.
+    Ref<LMGpuPassThroughFilter> m_blankFilter;
     Ref<ui::Button> m_btnAddPhoto;
     Ref<ui::ImageView> m_outlineImageView;
     bool m_isSticker { false };

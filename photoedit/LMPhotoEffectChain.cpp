@@ -2,7 +2,7 @@
 
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuStaticImageSource.h"
-#include "gpu/filters/LMGpuBrightnessFilter.h"
+#include "gpu/filters/LMGpuPassThroughFilter.h"
 #include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectChainCell.h"
@@ -40,7 +40,8 @@ Ref<LMPhotoEffectChain> LMPhotoEffectChain::create(LMPhotoEffectChainHost* host,
 
 LMPhotoEffectChain::LMPhotoEffectChain(PassKey, LMPhotoEffectChainHost* host, LMEffectTextureLoader* loader)
     : mAdjustList(LMAdjustItem::defaultList())
-    , mBlankFilter(std::make_shared<LMGpuBrightnessFilter>(0.0f))
+    // An empty chain hands the photo's texture on as it is, holding no copy of its own.
+    , mBlankFilter(std::make_shared<LMGpuPassThroughFilter>(false))
     , m_host(host)
     , m_loader(loader ? loader : &LMEffectTextureLoader::shared())
 {

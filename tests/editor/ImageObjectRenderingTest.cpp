@@ -77,6 +77,25 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     EXPECT_LT(std::abs(int(centre.g) - int(centre.b)), 60);
 }
 
+TEST(ImageObjectRenderingTest, StickerWithoutEffectShowsItsPicturePixelForPixel)
+{
+    CanvasScene scene;
+    auto picture = discPicture();
+    auto sticker = scene.addImageObject({ 10, 15, 120, 120 });
+    sticker->setImage(picture, std::nullopt, false);
+    scene.loop.runUntilIdle();
+    auto shown = sticker->renderedImage();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->pixelSize(), picture->pixelSize());
+    int differing = 0;
+    for (int y = 0; y < picture->pixelHeight(); ++y) {
+        for (int x = 0; x < picture->pixelWidth(); ++x)
+            differing += shown->pixelAt(x, y) == picture->pixelAt(x, y) ? 0 : 1;
+    }
+    // The disc's soft edge included.
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(ImageObjectRenderingTest, SelectedObjectShowsItsBorderAndHandles)
 {
     CanvasScene scene;
