@@ -25,6 +25,11 @@ add_library(vantor_ffmpeg_headers INTERFACE)
 target_include_directories(vantor_ffmpeg_headers INTERFACE ${FFMPEG_INCLUDE_DIRS})
 target_compile_options(vantor_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# libcurl's headers only: platform/net opens the library with the first transfer or address it parses, so the
+# program starts without mapping it and the TLS and directory libraries it pulls in.
+add_library(vantor_curl_headers INTERFACE)
+target_include_directories(vantor_curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
+target_compile_options(vantor_curl_headers INTERFACE ${CURL_CFLAGS_OTHER})
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)

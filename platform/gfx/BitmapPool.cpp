@@ -1,5 +1,7 @@
 #include "platform/gfx/BitmapPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,8 @@ namespace {
 
     // Buffers are made a power of two big, and serve any bitmap that fits in them and is not far smaller: a
     // bitmap that grows or shrinks from frame to frame (a damaged strip following a sliding panel) reuses the
-    // same memory. The room past what a bitmap uses is never touched, so it costs no resident memory.
+    // same memory. The room past what a bitmap uses is never touched, so it costs no resident memory (past the end
+    // of the huge page the bitmap ends in, for big ones).
     std::size_t capacityFor(std::size_t bytes)
     {
         std::size_t capacity = 4096;
@@ -28,6 +31,32 @@ namespace {
         return capacity;
     }
     constexpr std::size_t kMaxSlack = 4;
+
+    // From this size on, a buffer is mapped on its own and asks for huge pages: a window-sized bitmap then
+    // faults in a handful of times instead of thousands, and on a virtual machine each fault costs far more
+    // than the zeroing it does. A capacity is a power of two, so these are whole huge pages.
+    constexpr std::size_t kHugePageBytes = 2u << 20;
+
+    // All clear (zero); null when the memory cannot be had.
+    void* allocate(std::size_t capacity)
+    {
+        if (capacity < kHugePageBytes)
+            return std::calloc(1, capacity);
+        void* mapped = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return nullptr;
+        // Only advice: without huge pages the buffer works the same.
+        madvise(mapped, capacity, MADV_HUGEPAGE);
+        return mapped;
+    }
+
+    void release(void* data, std::size_t capacity)
+    {
+        if (capacity < kHugePageBytes)
+            std::free(data);
+        else
+            munmap(data, capacity);
+    }
 
     struct Buffer {
         void* data { nullptr };
@@ -77,7 +106,7 @@ namespace {
             }
         }
         for (auto& old : dropped)
-            std::free(old.data);
+            release(old.data, old.bytes);
     }
 
 } // namespace
@@ -114,7 +143,7 @@ cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int
         std::memset(data, 0, bytes);
         ++reuseCount;
     } else {
-        data = std::calloc(1, capacity);
+        data = allocate(capacity);
         if (!data)
             return cairo_image_surface_create(format, width, height);
         ++freshCount;
@@ -126,7 +155,7 @@ cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int
         || cairo_surface_set_user_data(surface, &kBufferKey, lease, giveBack) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         delete lease;
-        std::free(data);
+        release(data, capacity);
         return cairo_image_surface_create(format, width, height);
     }
     return surface;
@@ -142,7 +171,7 @@ void BitmapPool::clear()
         shared.keptBytes = 0;
     }
     for (auto& buffer : dropped)
-        std::free(buffer.data);
+        release(buffer.data, buffer.bytes);
 }
 
 void BitmapPool::releaseIdle(std::uint64_t frames)
@@ -162,7 +191,7 @@ void BitmapPool::releaseIdle(std::uint64_t frames)
         std::erase_if(shared.kept, idle);
     }
     for (auto& buffer : dropped)
-        std::free(buffer.data);
+        release(buffer.data, buffer.bytes);
 }
 
 std::size_t BitmapPool::keptBytes()

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <curl/curl.h>
-#include <mutex>
 #include <type_traits>
 
 #include "platform/net/WebUrl.h"
@@ -43,12 +42,6 @@ namespace {
     static_assert(std::is_same_v<curl_off_t, std::int64_t>);
 
 } // namespace
-
-void CurlTransfer::initializeLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 base::Expected<std::unique_ptr<CurlTransfer>> CurlTransfer::create(
     const Request& request, const TransferDefaults& defaults)

@@ -34,8 +34,6 @@ public:
     // and with Io for form files that cannot be read.
     static base::Expected<std::unique_ptr<CurlTransfer>> create(const Request&, const TransferDefaults&);
     ~CurlTransfer();
-    // Once per process, before any other libcurl call; thread-safe.
-    static void initializeLibrary();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <curl/curl.h>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/DataTask.h"
 #include "platform/net/UrlCache.h"
 
@@ -24,10 +25,6 @@ SessionWorker::SessionWorker(TransferDefaults defaults, UrlCache& cache)
     : m_defaults(std::move(defaults))
     , m_cache(cache)
 {
-    CurlTransfer::initializeLibrary();
-    m_multi = curl_multi_init();
-    curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
-    m_thread = std::thread([this] { run(); });
 }
 
 SessionWorker::~SessionWorker()
@@ -39,21 +36,34 @@ SessionWorker::~SessionWorker()
 
 void SessionWorker::start(Ref<DataTask> task)
 {
+    base::Error refusal = base::makeError(base::ErrorCode::Cancelled, "the session was invalidated");
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
-            m_startRequests.push_back(std::move(task));
-            curl_multi_wakeup(m_multi);
-            return;
+            // The library and the thread come with the first transfer: a session made at launch costs nothing
+            // until it is used.
+            auto loaded = m_multi ? base::Expected<void> {} : loadCurl();
+            if (loaded.hasValue() && !m_multi) {
+                m_multi = curl_multi_init();
+                curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
+                m_thread = std::thread([this] { run(); });
+            }
+            if (loaded.hasValue()) {
+                m_startRequests.push_back(std::move(task));
+                curl_multi_wakeup(m_multi);
+                return;
+            }
+            refusal = loaded.error();
         }
     }
-    task->finish({}, base::makeError(base::ErrorCode::Cancelled, "the session was invalidated"));
+    task->finish({}, std::move(refusal));
 }
 
 void SessionWorker::cancel(std::uint64_t taskIdentifier)
 {
     std::lock_guard lock(m_mutex);
-    if (m_stopping)
+    // Before the first start there is no transfer to stop.
+    if (m_stopping || !m_multi)
         return;
     m_cancelRequests.push_back(taskIdentifier);
     curl_multi_wakeup(m_multi);
@@ -66,9 +76,11 @@ void SessionWorker::shutdown()
         if (m_stopping)
             return;
         m_stopping = true;
-        curl_multi_wakeup(m_multi);
+        if (m_multi)
+            curl_multi_wakeup(m_multi);
     }
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SessionWorker::run()

@@ -44,10 +44,11 @@ private:
     TransferDefaults m_defaults;
     // Owned by the Session, which shuts this worker down before the cache goes.
     UrlCache& m_cache;
+    std::mutex m_mutex;
+    // Made with the first start, under the mutex; read by the worker thread, which that start begins.
     void* m_multi { nullptr };
     std::thread m_thread;
 
-    std::mutex m_mutex;
     bool m_stopping { false };
     std::vector<Ref<DataTask>> m_startRequests;
     std::vector<std::uint64_t> m_cancelRequests;

@@ -5,7 +5,10 @@
 #include <curl/curl.h>
 #include <memory>
 
-#include "platform/net/CurlTransfer.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Url.h"
+#include "platform/net/CurlLibrary.h"
+#include "platform/net/LocalService.h"
 #include "platform/net/Request.h"
 
 namespace net {
@@ -41,7 +44,8 @@ namespace {
 
     std::optional<Origin> originOf(const std::string& url)
     {
-        CurlTransfer::initializeLibrary();
+        if (!loadCurl().hasValue())
+            return std::nullopt;
         ParsedUrl parsed(curl_url());
         if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
             return std::nullopt;
@@ -54,11 +58,29 @@ namespace {
         return origin;
     }
 
+    // For an address answered inside the process: it never reaches libcurl, so the parse that found it local is
+    // the one that counts, and the library is not opened for it. Nothing for any other address.
+    std::optional<base::Expected<void>> validateLocalUrl(const std::string& url)
+    {
+        Request request;
+        request.url = url;
+        if (!LocalService::servesRequest(request))
+            return std::nullopt;
+        auto parsed = base::Url::parse(url);
+        std::string scheme = parsed && parsed->scheme() ? base::lowercased(*parsed->scheme()) : "";
+        if (scheme != "http" && scheme != "https")
+            return invalidUrl("unsupported URL scheme \"" + scheme + "\"");
+        // Served here means it has a host.
+        return base::Expected<void> {};
+    }
+
 } // namespace
 
 base::Expected<void> validateWebUrl(const std::string& url)
 {
-    CurlTransfer::initializeLibrary();
+    if (auto local = validateLocalUrl(url))
+        return *local;
+    RETURN_IF_ERROR(loadCurl());
     CURLU* parsed = curl_url();
     if (!parsed)
         return base::makeError(base::ErrorCode::Unknown, "out of memory");
@@ -86,7 +108,8 @@ base::Expected<void> validateWebUrl(const std::string& url)
 
 std::optional<std::string> resolveRedirect(const std::string& current, const std::string& location)
 {
-    CurlTransfer::initializeLibrary();
+    if (!loadCurl().hasValue())
+        return std::nullopt;
     ParsedUrl parsed(curl_url());
     // Set on top of the current address, a relative location is read against it.
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, current.c_str(), 0) != CURLUE_OK

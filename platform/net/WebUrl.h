@@ -12,7 +12,7 @@ struct Request;
 // Succeeds for well-formed http and https URLs with a host; anything else fails with InvalidArgument. Other
 // schemes (file:, ftp:, javascript:) are refused so an address that came from a server or a document can
 // neither read local files nor reach other kinds of services. The message never repeats the URL, which may
-// carry a key in its query.
+// carry a key in its query. An address a LocalService answers is read as that service reads it.
 base::Expected<void> validateWebUrl(const std::string& url);
 
 // A redirect's target: `location` (absolute or relative) read against the address that answered with it;

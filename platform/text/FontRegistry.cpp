@@ -225,19 +225,29 @@ base::Expected<std::vector<std::string>> FontRegistry::registerFontFile(const st
     return names;
 }
 
+namespace {
+
+    // The font files of a folder registerFontsInDirectory takes, in name order.
+    std::vector<std::filesystem::path> fontFilesIn(const std::filesystem::path& directory)
+    {
+        std::error_code error;
+        std::vector<std::filesystem::path> files;
+        for (auto it = std::filesystem::directory_iterator(directory, error); !error && it != std::filesystem::end(it);
+             it.increment(error)) {
+            auto extension = base::asciiLowercased(it->path().extension().string());
+            if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
+                files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+} // namespace
+
 size_t FontRegistry::registerFontsInDirectory(const std::filesystem::path& directory)
 {
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::directory_iterator(directory, error); !error && it != std::filesystem::end(it);
-         it.increment(error)) {
-        auto extension = base::asciiLowercased(it->path().extension().string());
-        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
     size_t registered = 0;
-    for (auto& file : files) {
+    for (auto& file : fontFilesIn(directory)) {
         auto result = registerFontFile(file);
         if (result.hasValue())
             ++registered;
@@ -249,7 +259,83 @@ size_t FontRegistry::registerFontsInDirectory(const std::filesystem::path& direc
 
 size_t FontRegistry::registerBundleFonts(const std::filesystem::path& bundleDirectory)
 {
-    return registerFontsInDirectory(bundleDirectory / "fonts");
+    auto folder = bundleDirectory / "fonts";
+    if (auto registered = registerFolderThroughCache(folder))
+        return *registered;
+    return registerFontsInDirectory(folder);
+}
+
+std::optional<size_t> FontRegistry::registerFolderThroughCache(const std::filesystem::path& directory)
+{
+    std::error_code error;
+    auto folder = std::filesystem::canonical(directory, error);
+    if (error)
+        return std::nullopt;
+    std::map<std::filesystem::path, bool> wanted;
+    for (auto& file : fontFilesIn(folder)) {
+        // Web fonts are refused with a reason per file; their folder is taken file by file.
+        if (isWebFontFile(file))
+            return std::nullopt;
+        wanted.emplace(file, false);
+    }
+    if (wanted.empty())
+        return std::nullopt;
+
+    std::lock_guard lock(detail::textLock());
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+    int firstAdded = set ? set->nfont : 0;
+    // Fontconfig scans the folder once and keeps what it found in its cache of the folder: later launches map
+    // that instead of opening every file (the folder's time of change tells when to scan again).
+    if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str())))
+        return std::nullopt;
+    set = FcConfigGetFonts(nullptr, FcSetApplication);
+    if (!set)
+        return std::nullopt;
+
+    // The faces of each file, as registerFontFile would have added them.
+    std::map<std::filesystem::path, std::vector<int>> facesOfFile;
+    for (int i = firstAdded; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            facesOfFile[reinterpret_cast<char*>(file)].push_back(i);
+    }
+    std::vector<bool> keep(size_t(set->nfont - firstAdded), false);
+    size_t registered = 0;
+    for (auto& [file, faces] : facesOfFile) {
+        auto found = wanted.find(file);
+        // Sub-folders, other kinds of files, and files registered before are not added again.
+        if (found == wanted.end() || m_registeredFiles.count(file))
+            continue;
+        std::vector<std::string> names;
+        for (int i : faces) {
+            if (auto description = describe(set->fonts[i]))
+                names.push_back(description->postScriptName);
+        }
+        if (names.empty())
+            continue;
+        for (int i : faces)
+            keep[size_t(i - firstAdded)] = true;
+        found->second = true;
+        m_registeredFiles.emplace(file, std::move(names));
+        ++registered;
+    }
+    // Taken out again, so no fallback ever picks a face the app cannot use.
+    int kept = firstAdded;
+    for (int i = firstAdded; i < set->nfont; ++i) {
+        if (keep[size_t(i - firstAdded)])
+            set->fonts[kept++] = set->fonts[i];
+        else
+            FcPatternDestroy(set->fonts[i]);
+    }
+    set->nfont = kept;
+    for (auto& [file, added] : wanted) {
+        if (!added && !m_registeredFiles.count(file))
+            base::log("fonts: no usable font face in ", file.string());
+    }
+    m_facesValid = false;
+    if (m_fontMap)
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_fontMap));
+    return registered;
 }
 
 void FontRegistry::ensureFacesLocked()

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ public:
     // Registers every .ttf, .otf and .ttc file (extension in any letter case) directly in the folder, in
     // name order; returns how many files were registered. Files that fail are logged and skipped.
     size_t registerFontsInDirectory(const std::filesystem::path&);
-    // The "fonts" folder of the app bundle at `bundleDirectory`; the app calls this at start, before any
-    // text is laid out.
+    // The "fonts" folder of the app bundle at `bundleDirectory`, as registerFontsInDirectory does, through
+    // fontconfig's cache of the folder; the app calls this at start, before any text is laid out.
     size_t registerBundleFonts(const std::filesystem::path& bundleDirectory);
 
     // By PostScript name or full name, letter case ignored, then through the alias table. Null when unknown.
@@ -60,6 +61,9 @@ private:
     FontRegistry();
     ~FontRegistry() = default;
 
+    // Registers the font files of a folder in one go, read from fontconfig's cache when it has one; how many
+    // files were registered, or nothing when the folder must be taken file by file.
+    std::optional<size_t> registerFolderThroughCache(const std::filesystem::path&);
     void ensureFacesLocked();
     void rebuildFacesLocked();
     Ref<const FontFace> faceNamedLocked(std::string_view name);

@@ -9,7 +9,8 @@
 namespace {
 
 // A process of its own (the probe) launches the program headless to the home: the media libraries are mapped only
-// once it opens a video, and the window library and the cut-out model's runner not at all.
+// once it opens a video, and the window library, the cut-out model's runner and the network library (the home's
+// content is served inside the process) not at all.
 TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
 {
     testing_support::TempHome home;
@@ -23,8 +24,9 @@ TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
     auto run = testing_support::runProgram(VANTOR_LAUNCH_MAPS_PROBE, { script.string(), video.string() }, home.path());
     auto output = run.standardOutput + run.standardError;
     ASSERT_EQ(run.exitCode, 0) << output;
-    for (const char* line : { "launched: libavcodec unmapped", "launched: libSDL2 unmapped",
-             "launched: libopencv_core unmapped", "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
+    for (const char* line :
+        { "launched: libavcodec unmapped", "launched: libSDL2 unmapped", "launched: libopencv_core unmapped",
+            "launched: libcurl unmapped", "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
 }
 

@@ -81,6 +81,30 @@ TEST(BitmapPoolTest, ABitmapAFewRowsTallerOrShorterReusesMemoryAndStartsClear)
     }
 }
 
+TEST(BitmapPoolTest, WindowSizedBitmapsStartClearAndReuseTheirMemoryToo)
+{
+    // Big enough for memory mapped on its own (a phone window at 3x).
+    const IntSize size { 1170, 2532 };
+    BitmapPool::clear();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "fresh" : "reused");
+        auto fresh = BitmapPool::freshCount.load();
+        auto reused = BitmapPool::reuseCount.load();
+        auto bitmap = BitmapContext::createWithPixels(size).valueOrFixme();
+        EXPECT_EQ(BitmapPool::freshCount.load(), fresh + (round == 0 ? 1 : 0));
+        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + (round == 0 ? 0 : 1));
+        EXPECT_TRUE(samePixel(bitmap->readPixel(0, 0), kClear));
+        EXPECT_TRUE(samePixel(bitmap->readPixel(size.width - 1, size.height - 1), kClear));
+        bitmap->context().setFillColor(Color(1, 0, 0));
+        bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
+        EXPECT_TRUE(samePixel(bitmap->readPixel(size.width - 1, size.height - 1), kRed));
+    }
+    // Let go of, and made afresh.
+    BitmapPool::clear();
+    auto again = BitmapContext::createWithPixels(size).valueOrFixme();
+    EXPECT_TRUE(samePixel(again->readPixel(size.width / 2, size.height / 2), kClear));
+}
+
 TEST(BitmapPoolTest, MemoryStillHeldByAnImageIsNotReused)
 {
     BitmapPool::clear();

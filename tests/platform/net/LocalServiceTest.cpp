@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/Session.h"
+#include "platform/net/WebUrl.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 namespace {
@@ -125,6 +126,35 @@ TEST_F(LocalServiceTest, AnswersKeepTheRequestLimitsAndCancellation)
     ASSERT_TRUE(m_loop.runUntil([&] { return cancelled.has_value(); }, 60));
     ASSERT_FALSE(cancelled->hasValue());
     EXPECT_EQ(ErrorCode::Cancelled, cancelled->error().code);
+}
+
+TEST_F(LocalServiceTest, AddressesAnsweredHereAreCheckedLikeAnyOther)
+{
+    // A local address is read as the service reads it; anything else still goes through the network library.
+    auto registration = LocalService::install("content.example.com", echo);
+    struct Case {
+        const char* url;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "https://content.example.com/list", true },
+        { "HTTP://Content.Example.Com/list", true },
+        { "http://other.invalid/a", true },
+        { "ftp://content.example.com/list", false },
+        { "file://content.example.com/etc/passwd", false },
+        { "https://example.org/list", true },
+        { "ftp://example.org/list", false },
+        { "http://exa mple.org/", false },
+        { "https://", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto result = net::validateWebUrl(c.url);
+        EXPECT_EQ(c.valid, result.hasValue());
+        if (!result.hasValue()) {
+            EXPECT_EQ(ErrorCode::InvalidArgument, result.error().code);
+        }
+    }
 }
 
 } // namespace

@@ -134,10 +134,23 @@ namespace {
     {
         testing_support::TempHome bundle;
         std::filesystem::create_directories(bundle.path() / "fonts");
-        std::filesystem::copy_file(testing_support::fixturePath("text/VantorBundle-Regular.ttf"),
-            bundle.path() / "fonts" / "VantorBundle-Regular.ttf");
+        auto fonts = bundle.path() / "fonts";
+        std::filesystem::copy_file(
+            testing_support::fixturePath("text/VantorBundle-Regular.ttf"), fonts / "VantorBundle-Regular.ttf");
+        // Only font files directly in the folder count, as for any folder.
+        std::filesystem::create_directories(fonts / "extra");
+        std::filesystem::copy_file(
+            testing_support::fixturePath("text/VantorTest-Italic.ttf"), fonts / "extra" / "Nested.ttf");
+        std::ofstream(fonts / "broken.otf") << "garbage";
         EXPECT_FALSE(Font::named("VantorBundle-Regular", 12));
         EXPECT_EQ(FontRegistry::the().registerBundleFonts(bundle.path()), 1u);
+        EXPECT_TRUE(FontRegistry::the().faceForFile(fonts / "VantorBundle-Regular.ttf", 0));
+        EXPECT_FALSE(FontRegistry::the().faceForFile(fonts / "extra" / "Nested.ttf", 0));
+        // Registered once: asked again, the file gives its names without being added twice.
+        auto again = FontRegistry::the().registerFontFile(fonts / "VantorBundle-Regular.ttf");
+        ASSERT_TRUE(again.hasValue());
+        EXPECT_EQ(again.value(), std::vector<std::string> { "VantorBundle-Regular" });
+        EXPECT_EQ(FontRegistry::the().fontNames("Vantor Bundle"), std::vector<std::string> { "VantorBundle-Regular" });
         auto font = Font::named("VantorBundle-Regular", 12);
         ASSERT_TRUE(font);
         EXPECT_EQ(font->familyName(), "Vantor Bundle");
@@ -156,6 +169,31 @@ namespace {
         EXPECT_EQ(impact->postScriptName(), "Anton-Regular");
         // Subset files of one face are listed once.
         EXPECT_EQ(FontRegistry::the().fontNames("Anton"), std::vector<std::string> { "Anton-Regular" });
+    }
+
+    TEST(FontRegistryTest, EveryBundledFontIsFoundByItsNames)
+    {
+        auto fonts = testing_support::bundlePath() / "fonts";
+        FontRegistry::the().registerBundleFonts(testing_support::bundlePath().string());
+        size_t files = 0;
+        for (auto& entry : std::filesystem::directory_iterator(fonts)) {
+            if (entry.path().extension() != ".ttf" && entry.path().extension() != ".otf")
+                continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ++files;
+            auto names = FontRegistry::the().registerFontFile(entry.path());
+            ASSERT_TRUE(names.hasValue()) << names.error().toString();
+            EXPECT_TRUE(FontRegistry::the().faceForFile(std::filesystem::canonical(entry.path()), 0));
+            for (auto& name : names.value()) {
+                auto face = FontRegistry::the().faceNamed(name);
+                ASSERT_TRUE(face) << name;
+                EXPECT_TRUE(Font::named(name, 12)) << name;
+                auto family = FontRegistry::the().fontNames(face->familyName());
+                EXPECT_NE(std::find(family.begin(), family.end(), name), family.end()) << name;
+            }
+        }
+        if (files == 0)
+            GTEST_SKIP() << "the web fonts were not fetched into this build";
     }
 
     TEST(FontRegistryTest, FamiliesAreSortedAndFacesOrderedByWeightThenSlant)
