@@ -4,6 +4,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
@@ -172,7 +173,7 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
         m_canvas.layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
         if (bitmap.hasValue()) {
-            m_canvas.viewMainImageContainer()->layer().renderInContext(bitmap.value()->context());
+            renderKeptPicture(m_canvas.viewMainImageContainer()->layer(), bitmap.value()->context());
             drawn = gfx::finishBitmap(std::move(bitmap.value()));
         }
     }
