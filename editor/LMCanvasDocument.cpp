@@ -1,5 +1,7 @@
 #include "editor/LMCanvasDocument.h"
 
+#include <cmath>
+
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
@@ -117,18 +119,22 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
         return false;
     }
     auto size = thumbnail ? thumbnail->size() : gfx::Size {};
+    // The thumbnail as written: upright, one pixel a point.
+    auto pixels = size * (thumbnail ? thumbnail->scale() : 1);
+    pixels = { std::round(pixels.width), std::round(pixels.height) };
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     base::DispatchQueue::main().async(
-        [self, projectId, size] { self->document().recordSavedProject(projectId, size); });
+        [self, projectId, size, pixels] { self->document().recordSavedProject(projectId, size, pixels); });
     m_canvas.setLocalProjectId(projectId);
     buildWebProjectDocument(projectId);
     projects.removeAssetsNamedByNeitherForm(projectId);
     return true;
 }
 
-void LMCanvasDocument::recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize)
+void LMCanvasDocument::recordSavedProject(
+    const std::string& projectId, gfx::Size thumbnailSize, gfx::Size thumbnailPixels)
 {
-    LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true);
+    LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true, thumbnailPixels);
 }
 
 void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
