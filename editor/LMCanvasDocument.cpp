@@ -1,9 +1,12 @@
 #include "editor/LMCanvasDocument.h"
 
+#include <cmath>
+
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
@@ -116,18 +119,22 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
         return false;
     }
     auto size = thumbnail ? thumbnail->size() : gfx::Size {};
+    // The thumbnail as written: upright, one pixel a point.
+    auto pixels = size * (thumbnail ? thumbnail->scale() : 1);
+    pixels = { std::round(pixels.width), std::round(pixels.height) };
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     base::DispatchQueue::main().async(
-        [self, projectId, size] { self->document().recordSavedProject(projectId, size); });
+        [self, projectId, size, pixels] { self->document().recordSavedProject(projectId, size, pixels); });
     m_canvas.setLocalProjectId(projectId);
     buildWebProjectDocument(projectId);
     projects.removeAssetsNamedByNeitherForm(projectId);
     return true;
 }
 
-void LMCanvasDocument::recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize)
+void LMCanvasDocument::recordSavedProject(
+    const std::string& projectId, gfx::Size thumbnailSize, gfx::Size thumbnailPixels)
 {
-    LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true);
+    LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true, thumbnailPixels);
 }
 
 void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
@@ -172,7 +179,7 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
         m_canvas.layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
         if (bitmap.hasValue()) {
-            m_canvas.viewMainImageContainer()->layer().renderInContext(bitmap.value()->context());
+            renderKeptPicture(m_canvas.viewMainImageContainer()->layer(), bitmap.value()->context());
             drawn = gfx::finishBitmap(std::move(bitmap.value()));
         }
     }

@@ -59,7 +59,7 @@ public:
     base::Json exportObjects(const std::string& projectId, bool isLocal);
     std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
     Ref<gfx::Image> renderThumbnail();
-    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
+    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize, gfx::Size thumbnailPixels);
 
     // Where the content came from and what the import scales by.
     bool isLocalProject() const { return m_isLocalProject; }

@@ -13,6 +13,7 @@
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -133,7 +134,7 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
         return nullptr;
     auto& context = bitmap.value()->context();
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
-    canvas.viewMainImageContainer()->layer().renderInContext(context);
+    renderKeptPicture(canvas.viewMainImageContainer()->layer(), context);
     return gfx::finishBitmap(std::move(bitmap.value()));
 }
 

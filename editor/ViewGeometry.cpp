@@ -8,6 +8,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/animation/MediaTime.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/window/Screen.h"
 
 namespace {
@@ -134,6 +136,13 @@ void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)
     context.translate(-bounds.origin.x, -bounds.origin.y);
     view.layer().renderInContext(context);
     context.restore();
+}
+
+void renderKeptPicture(ui::Layer& layer, gfx::GraphicsContext& context)
+{
+    ui::LayerRenderer renderer(ui::currentMediaTime());
+    renderer.drawsShadowCastersAsPictures = true;
+    renderer.render(layer, context);
 }
 
 LMImagePathKind imagePathKind(std::optional<std::string_view> path)

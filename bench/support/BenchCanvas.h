@@ -19,6 +19,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/SvgDocument.h"
 #include "projects/store/LMProjectManager.h"
+#include "projects/store/ShrunkImage.h"
 
 namespace benchsupport {
 
@@ -86,14 +87,16 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
     }
 }
 
-// The PNG encodes a project save cannot avoid: every object picture, the thumbnail and the sticker picture.
+// The PNG encodes a project save cannot avoid: every object picture, the thumbnail and the sticker picture
+// (the thumbnail's own encoding is the sticker's first round, then it is shrunk and encoded again while it is
+// too large), each once, as the save makes them.
 inline void encodeAsProjectSaveDoes(const std::vector<Ref<gfx::Image>>& pictures, const Ref<gfx::Image>& thumbnail)
 {
     for (const auto& picture : pictures)
         benchmark::DoNotOptimize(gfx::encodePng(*picture));
-    benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
-    auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
-    benchmark::DoNotOptimize(gfx::encodePng(*sticker));
+    auto png = gfx::encodePng(*thumbnail);
+    auto sticker = shrinkImageBelowPngBytes(thumbnail, LMProjectManager::kStickerByteLimit, std::move(png).value());
+    benchmark::DoNotOptimize(sticker);
 }
 
 } // namespace benchsupport

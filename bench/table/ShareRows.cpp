@@ -77,10 +77,12 @@ void shareRows()
     auto encodes = figures.find("BM_PngEncodesOfShareOf30Objects");
     if (share != figures.end() && encodes != figures.end()) {
         // Not met. Frame by frame, the Share is: the progress HUD's fade-in and spinner over the 0.3 s save delay
-        // (without a cover only the HUD's box repaints), the project save (object pictures encoded side by
-        // side; thumbnail and sticker picture), the export's render and the save screen sliding in (full-window
-        // frames, the editor below drawn from its kept picture). The encodes the floor counts one after another
-        // are a small part of it.
+        // (only the HUD's box is damaged, but its first two frames draw the canvas's shadow picture and the
+        // picture kept below the HUD, most of the time outside the encodes), the project save (object pictures
+        // encoded side by side; the thumbnail drawn, then encoded once, its encoding the sticker's first
+        // round), the export's render and the save screen sliding in (full-window frames, the editor below drawn
+        // from its kept picture). The floor makes the same encodes once each, one after another, on the same
+        // pool.
         double ratio = share->second.realMs / encodes->second.realMs;
         printRow("Share of a 30-object canvas to the save screen", format("%.0f ms", share->second.realMs),
             format("%.0f ms its PNG encodes", encodes->second.realMs), ratio, "1.3x", ratio <= 1.3);

@@ -128,8 +128,8 @@ void LMProjectFolderManager::importOldProjects()
     base::NotificationCenter::defaultCenter().post(refreshProjectsNotification);
 }
 
-Ref<LMLocalProject> LMProjectFolderManager::saveProject(
-    const std::string& projectId, gfx::Size thumbSize, bool isFavorite, bool notify)
+Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& projectId, gfx::Size thumbSize,
+    bool isFavorite, bool notify, std::optional<gfx::Size> thumbnailPixels)
 {
     if (!m_dbConnection || !LMProjectManager::isUsableProjectId(projectId))
         return nullptr;
@@ -152,7 +152,7 @@ Ref<LMLocalProject> LMProjectFolderManager::saveProject(
     auto project = base::makeRef<LMLocalProject>();
     project->projectId = projectId;
     project->thumbSize = recordThumbSize(w, h);
-    LMRecentManager::shared().addRecentProject(projectId);
+    LMRecentManager::shared().addRecentProject(projectId, thumbnailPixels);
     if (notify)
         base::NotificationCenter::defaultCenter().post(refreshProjectsNotification, projectId);
     return project;

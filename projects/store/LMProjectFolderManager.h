@@ -44,8 +44,9 @@ public:
 
     // Updates the row's thumbnail size and save time, or inserts a row with the favourite flag; records the
     // project as recent and, with notify, posts refreshProjectsNotification with the id. The record has
-    // isFavorite false. Null when nothing was written.
-    Ref<LMLocalProject> saveProject(const std::string& projectId, gfx::Size thumbSize, bool isFavorite, bool notify);
+    // isFavorite false. Null when nothing was written. thumbnailPixels: see LMRecentManager::addRecentProject.
+    Ref<LMLocalProject> saveProject(const std::string& projectId, gfx::Size thumbSize, bool isFavorite, bool notify,
+        std::optional<gfx::Size> thumbnailPixels = std::nullopt);
     // Toggles the project's flag; on success the record holds the new flag and is posted.
     bool setFavorite(const Ref<LMLocalProject>& project);
     // Toggles each project as setFavorite does, then posts refreshProjectsInFolderNotification. False for an

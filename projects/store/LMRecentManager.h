@@ -15,6 +15,7 @@
 #include "platform/base/Ref.h"
 #include "platform/base/SharedInstance.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
 #include "platform/store/Forward.h"
 #include "projects/store/Forward.h"
 
@@ -70,8 +71,9 @@ public:
         std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url, bool isBasicShape);
     void addRecentImage(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
         double width, double height);
-    // Records a stored project by its thumbnail; nothing when the thumbnail cannot be read.
-    void addRecentProject(const std::string& projectId);
+    // Records a stored project by its thumbnail; nothing when the thumbnail cannot be read. thumbnailPixels, the
+    // size of the thumbnail just written, spares reading it back.
+    void addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels = std::nullopt);
     // A project id already recorded only renews its row. data is a document copy for projects that are not
     // local; a thumbnail of a project that is not local must be an https address.
     void saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,

@@ -169,7 +169,7 @@ void LMRecentManager::addRecentImage(std::optional<std::span<const std::uint8_t>
         });
 }
 
-void LMRecentManager::addRecentProject(const std::string& projectId)
+void LMRecentManager::addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels)
 {
     auto thumbnail = LMProjectManager::shared().thumbnailURL(projectId);
     if (!thumbnail || thumbnail->empty())
@@ -184,10 +184,13 @@ void LMRecentManager::addRecentProject(const std::string& projectId)
             return;
         }
     }
-    auto image = gfx::decodeImageFile(*thumbnail);
-    if (!image.hasValue())
-        return;
-    gfx::Size size = image.value()->size();
+    if (!thumbnailPixels) {
+        auto image = gfx::decodeImageFile(*thumbnail);
+        if (!image.hasValue())
+            return;
+        thumbnailPixels = image.value()->size();
+    }
+    gfx::Size size = *thumbnailPixels;
     saveRecentProject(projectId, std::nullopt, thumbnail->string(), size.width, size.height, false, true);
 }
 

@@ -1096,11 +1096,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     std::vector<uint8_t> casterAlpha;
     // The picture and its outline are kept, and the outline casts the shadow: nothing may be left out.
     CoverReset kept(*this);
-    if (step == 1 || sameDrawing) {
-        // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
+    // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
+    auto drawPicture = [&]() -> bool {
         auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
         if (!bitmap.hasValue())
-            return ShadowPlan::Uncached;
+            return false;
         auto& pictureContext = bitmap.value()->context();
         pictureContext.translate(-deviceRect.x, -deviceRect.y);
         pictureContext.concatCTM(deviceFromUser);
@@ -1111,6 +1111,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // The bitmap's own pixels, not a copy: nothing draws into it any more.
         cairo_surface_flush(bitmap.value()->surface());
         picture = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
+        return true;
+    };
+    if (step == 1 || sameDrawing) {
+        if (!drawPicture())
+            return ShadowPlan::Uncached;
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
             cache->picture = picture;
@@ -1156,6 +1161,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             for (int x = 0; x < maskSize.width; ++x)
                 to[x] = uint8_t(from[x] >> 24);
         }
+        if (drawsShadowCastersAsPictures && !animating && !drawPicture())
+            return ShadowPlan::Uncached;
     }
     ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
     if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {

@@ -55,6 +55,12 @@ public:
     // must match, for tests. Main thread.
     static inline bool blursEveryShadow = false;
 
+    // For pictures made once (exports, thumbnails): a layer casting a wide shadow is composited from its own
+    // picture even where it lands for the first time, as it is every time after, so what was drawn before
+    // never changes the result. Frames keep drawing such a layer straight in the first time (cheaper while a
+    // gesture moves it).
+    bool drawsShadowCastersAsPictures { false };
+
 private:
     friend class FrameDamage;
 

@@ -145,8 +145,14 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
         listed |= project->projectId == id;
     EXPECT_TRUE(listed);
     bool recent = false;
-    for (const auto& project : LMRecentManager::shared().getRecentProjects(std::nullopt))
-        recent |= project->projectId == id;
+    for (const auto& project : LMRecentManager::shared().getRecentProjects(std::nullopt)) {
+        if (project->projectId != id)
+            continue;
+        recent = true;
+        // The recent row is as large as the thumbnail's file, in pixels.
+        EXPECT_EQ(project->thumbWidth, thumbnail.value()->pixelSize().width);
+        EXPECT_EQ(project->thumbHeight, thumbnail.value()->pixelSize().height);
+    }
     EXPECT_TRUE(recent);
     // The database's start-up reconciliation may post once without an object; the save posts with its id.
     size_t withId = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasExporter.h"
@@ -271,6 +273,39 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     for (size_t i = 0; i < a.size(); ++i)
         off += std::abs(int(a[i]) - int(b[i])) > 48;
     EXPECT_LT(off, a.size() / 50);
+}
+
+// Nothing the first export leaves behind shows in the next one: exporting the same canvas again gives the
+// same picture, pixel for pixel.
+TEST_F(StillExportTest, ExportingAgainGivesTheSamePicture)
+{
+    struct Case {
+        const char* name;
+        shell::LM_MODE mode;
+        gfx::Size photo;
+        bool allowCustom;
+    };
+    const Case cases[] = {
+        { "photo, plain render", shell::LM_MODE::_PHOTO, { 1200, 800 }, false },
+        { "custom design, enlarged render", shell::LM_MODE::_DESIGN, { 3000, 3000 }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = canvasWith(c.mode, c.photo, c.allowCustom);
+        auto first = exportStill(*canvas);
+        ASSERT_TRUE(first);
+        settle();
+        auto second = exportStill(*canvas);
+        ASSERT_TRUE(second);
+        ASSERT_EQ(first->pixelSize(), second->pixelSize());
+        auto a = first->toRGBA(gfx::AlphaFormat::Premultiplied);
+        auto b = second->toRGBA(gfx::AlphaFormat::Premultiplied);
+        ASSERT_EQ(a.size(), b.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            differing += !std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i);
+        EXPECT_EQ(differing, 0u) << "pixels of " << a.size() / 4;
+    }
 }
 
 TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)

@@ -58,6 +58,12 @@ TEST(ImageCodecsSourcesTest, DecodedAsPngIsWhatThePngDecodesTo)
     auto drawn = BitmapContext::create({ 30, 20 }, 3).valueOrFixme();
     drawn->context().setFillColor(Color(0.9, 0.3, 0.1, 0.35));
     drawn->context().fillEllipseIn({ 1, 1, 25, 17 });
+    // Opaque all over, in a bitmap that may hold transparency.
+    auto covered = BitmapContext::create({ 30, 20 }, 3).valueOrFixme();
+    covered->context().setFillColor(Color(0.1, 0.6, 0.3));
+    covered->context().fillRect({ 0, 0, 30, 20 });
+    covered->context().setFillColor(Color(0.9, 0.8, 0.1));
+    covered->context().fillEllipseIn({ 4, 3, 20, 12 });
     struct Case {
         const char* name;
         Ref<Image> image;
@@ -66,6 +72,8 @@ TEST(ImageCodecsSourcesTest, DecodedAsPngIsWhatThePngDecodesTo)
         { "premultiplied values of low alpha", premultipliedImage(64, 40) },
         { "opaque", opaque->makeImage() },
         { "drawn translucent at scale 3", drawn->makeImage() },
+        { "opaque pixels that could have been transparent, at scale 3", covered->makeImage() },
+        { "the same, turned", covered->makeImage()->withScaleAndOrientation(3, ImageOrientation::Right) },
         { "turned and mirrored",
             premultipliedImage(24, 10)->withScaleAndOrientation(2, ImageOrientation::LeftMirrored) },
         { "large enough for bands", premultipliedImage(700, 400) },
