@@ -53,6 +53,8 @@ void AnimatedImageView::startAnimating()
 void AnimatedImageView::stopAnimating()
 {
     m_frameTimer.stop();
+    m_catchUpTimer.stop();
+    m_frameBehind = false;
     holdFrames(false);
     if (!m_animating)
         return;
@@ -70,11 +72,14 @@ void AnimatedImageView::scheduleNextFrame()
 
 void AnimatedImageView::advanceFrame()
 {
+    m_catchUpTimer.stop();
     size_t next = m_frameIndex + 1;
     if (next >= m_animatedImage->frameCount()) {
         if (m_passesLeft > 0 && --m_passesLeft == 0) {
-            // The last pass ends on its last frame, as a finished GIF does.
+            // The last pass ends on its last frame, as a finished GIF does, seen or not.
             m_animating = false;
+            if (m_frameBehind)
+                showFrame(m_frameIndex);
             holdFrames(false);
             return;
         }
@@ -86,6 +91,14 @@ void AnimatedImageView::advanceFrame()
         // Nobody sees it: keep time only, and let the frames go until it is back.
         holdFrames(false);
         m_frameIndex = next;
+        m_frameBehind = true;
+        // A long frame does not keep an old one on screen once the view is back.
+        if (m_animatedImage->frameDuration(next) > kCatchUpInterval) {
+            m_catchUpTimer.start(kCatchUpInterval, base::Timer::Repeats::Yes, [this] {
+                if (isOnScreen())
+                    showFrame(m_frameIndex);
+            });
+        }
     }
     scheduleNextFrame();
 }
@@ -113,6 +126,8 @@ void AnimatedImageView::holdFrames(bool hold)
 
 void AnimatedImageView::showFrame(size_t index)
 {
+    m_catchUpTimer.stop();
+    m_frameBehind = false;
     m_frameIndex = index;
     if (index > 0)
         holdFrames(true);

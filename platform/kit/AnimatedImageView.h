@@ -17,7 +17,8 @@ class ImageLoadToken;
 // GIF's loop count says (for ever when it says nothing), stopping on the last frame after the last pass.
 // Frames are decoded when shown; a small animation keeps them in the image while the view plays it on
 // screen. Out of any window, or hidden, the view keeps time without decoding or holding frames: the frame
-// due shows at the first step back on screen. Main thread only.
+// due shows at the first step back on screen (within kCatchUpInterval for a long frame), and a last pass
+// that ends off screen still leaves its last frame. Main thread only.
 class AnimatedImageView final : public ui::ImageView {
 public:
     static Ref<AnimatedImageView> create(gfx::Rect frame = {});
@@ -46,10 +47,16 @@ private:
     void holdFrames(bool);
     void cancelLoad();
 
+    // How soon a view back on screen shows the frame due when that frame is long.
+    static constexpr double kCatchUpInterval = 0.1;
+
     Ref<AnimatedImage> m_animatedImage;
     base::Timer m_frameTimer;
+    base::Timer m_catchUpTimer;
     Ref<ImageLoadToken> m_loadToken;
     bool m_holdsFrames { false };
+    // Off screen, the frame due was not decoded.
+    bool m_frameBehind { false };
     size_t m_frameIndex { 0 };
     int m_passesLeft { 0 };
     bool m_animating { false };

@@ -278,6 +278,31 @@ TEST_F(AnimatedImageViewTest, StillsAndBadDataDoNotAnimate)
     EXPECT_EQ(view->image(), nullptr);
 }
 
+TEST_F(AnimatedImageViewTest, OffScreenALongFrameAndTheEndOfTheLastPassStillShowOnceBack)
+{
+    // A two-second frame that falls due off screen shows soon after the view is back, not at its end.
+    view->setAnimatedImage(AnimatedImage::create(gifBytes({ 0.1, 2.0, 0.1 })).value());
+    view->startAnimating();
+    view->removeFromSuperview();
+    loop.advance(0.15);
+    EXPECT_EQ(view->currentFrameIndex(), 1u);
+    EXPECT_EQ(shownFrame(*view), 0);
+    loop.advance(0.5);
+    window->addSubview(view);
+    loop.advance(0.1);
+    EXPECT_EQ(view->currentFrameIndex(), 1u);
+    EXPECT_EQ(shownFrame(*view), 1);
+
+    // A finite animation that ends off screen leaves its last frame for when it is seen.
+    view->setAnimatedImage(AnimatedImage::create(gifBytes({ 0.1, 0.1, 0.1 }, 1)).value());
+    view->startAnimating();
+    view->removeFromSuperview();
+    loop.advance(1);
+    EXPECT_FALSE(view->isAnimating());
+    window->addSubview(view);
+    EXPECT_EQ(shownFrame(*view), 2);
+}
+
 class AnimatedImageViewLoadTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
 
 TEST_F(AnimatedImageViewLoadTest, LoadsGifsAnimatedOtherImagesStillAndFailuresAsNothing)
