@@ -9,13 +9,17 @@ namespace controls {
 
 namespace {
 
-    Ref<gfx::Image> ringImage()
+    // Every button shows the same ring: decoded once, not with each panel that builds a row of them.
+    const Ref<gfx::Image>& ringImage()
     {
-        auto path = base::Bundle::main().pathForResource("color_ring", "png", "images");
-        if (!path)
-            return nullptr;
-        auto image = gfx::decodeImageFile(*path);
-        return image.hasValue() ? image.value() : nullptr;
+        static const Ref<gfx::Image> ring = []() -> Ref<gfx::Image> {
+            auto path = base::Bundle::main().pathForResource("color_ring", "png", "images");
+            if (!path)
+                return nullptr;
+            auto image = gfx::decodeImageFile(*path);
+            return image.hasValue() ? image.value() : nullptr;
+        }();
+        return ring;
     }
 
 } // namespace

@@ -85,12 +85,17 @@ void ZZYLabel::drawText(gfx::GraphicsContext& context, gfx::Rect rect)
         context.setLineJoin(gfx::LineJoin::Round);
         context.setLineWidth(outlineWidth);
         // The stroke takes the very text the fill pass draws (shrunk to fit, if it was).
-        auto strokeText = prepared.layout->attributedString();
-        text::TextAttributes color;
-        color.foregroundColor = outlineColor.value_or(textColor().resolved());
-        strokeText.addAttributes(color, { 0, strokeText.length() });
-        text::TextLayout strokeLayout(strokeText, prepared.layout->container());
-        strokeLayout.drawGlyphs(context, prepared.origin, text::TextDrawingMode::Stroke, outlineWidth);
+        gfx::Color strokeColor = outlineColor.value_or(textColor().resolved());
+        if (!m_strokeLayout || m_strokeSource != prepared.layout || m_strokeColor != strokeColor) {
+            auto strokeText = prepared.layout->attributedString();
+            text::TextAttributes color;
+            color.foregroundColor = strokeColor;
+            strokeText.addAttributes(color, { 0, strokeText.length() });
+            m_strokeLayout = std::make_unique<text::TextLayout>(strokeText, prepared.layout->container());
+            m_strokeSource = prepared.layout;
+            m_strokeColor = strokeColor;
+        }
+        m_strokeLayout->drawGlyphs(context, prepared.origin, text::TextDrawingMode::Stroke, outlineWidth);
     }
     gfx::GraphicsStateSaver saver(context);
     prepared.layout->draw(context, prepared.origin);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/gfx/Color.h"
@@ -25,4 +26,10 @@ public:
     text::Font fittingFont() const;
 
     void drawText(gfx::GraphicsContext&, gfx::Rect rect) override;
+
+private:
+    // The stroke pass's layout, made again only when the label's own layout or the outline colour changes.
+    std::shared_ptr<const text::TextLayout> m_strokeSource;
+    gfx::Color m_strokeColor;
+    std::unique_ptr<text::TextLayout> m_strokeLayout;
 };

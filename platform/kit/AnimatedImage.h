@@ -14,15 +14,23 @@ namespace kit {
 
 // An animated GIF as the app keeps it: the original bytes (written back into projects and exports as they
 // came), a poster (the first frame) and the timing of its frames. Frames other than the poster are decoded
-// only when asked for, through the GIF reader, which holds one canvas. Shared by the views that show it;
-// main thread only (the reader itself may be used from any thread).
+// only when asked for, through the GIF reader, which holds one canvas. A small animation (all its frames
+// within the kept-frames budget) keeps each frame once decoded while someone plays it, so a looping
+// thumbnail decodes each frame once; a larger one is decoded a frame at a time on every pass. Shared by the
+// views that show it; main thread only (the reader itself may be used from any thread).
 class AnimatedImage {
 public:
-    // Fails for data that is not a GIF with at least one whole frame.
-    static base::Expected<Ref<AnimatedImage>> create(std::span<const std::uint8_t> data);
-    static base::Expected<Ref<AnimatedImage>> create(std::vector<std::uint8_t> data);
+    // Bytes of decoded pixels one image may keep for all its frames.
+    static constexpr std::size_t kKeptFramesBudget = 2 * 1024 * 1024;
 
-    AnimatedImage(base::PassKey<AnimatedImage>, Ref<gfx::GifReader>, Ref<gfx::Image> poster);
+    // Fails for data that is not a GIF with at least one whole frame.
+    static base::Expected<Ref<AnimatedImage>> create(
+        std::span<const std::uint8_t> data, std::size_t keptFramesBudget = kKeptFramesBudget);
+    static base::Expected<Ref<AnimatedImage>> create(
+        std::vector<std::uint8_t> data, std::size_t keptFramesBudget = kKeptFramesBudget);
+
+    AnimatedImage(
+        base::PassKey<AnimatedImage>, Ref<gfx::GifReader>, Ref<gfx::Image> poster, std::size_t keptFramesBudget);
 
     const std::vector<std::uint8_t>& data() const;
     const Ref<gfx::Image>& posterImage() const { return m_poster; }
@@ -39,10 +47,21 @@ public:
     // Frame `index` as shown (composited over the frames before it).
     base::Expected<Ref<gfx::Image>> frameAt(size_t index) const;
 
+    // Whether all frames fit the kept-frames budget.
+    bool keepsFrames() const { return !m_kept.empty(); }
+    // Players (views playing it on screen) hold the kept frames; when the last lets go they are dropped.
+    void holdFrames() { ++m_holders; }
+    void releaseFrames();
+    // Decoded frames kept besides the poster.
+    size_t keptFrameCount() const;
+
 private:
     Ref<gfx::GifReader> m_reader;
     Ref<gfx::Image> m_poster;
     double m_duration { 0 };
+    // One slot per frame for a small animation, none for a large one.
+    mutable std::vector<Ref<gfx::Image>> m_kept;
+    int m_holders { 0 };
 };
 
 } // namespace kit

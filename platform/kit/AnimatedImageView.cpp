@@ -3,6 +3,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/ui/window/Window.h"
 
 namespace kit {
 
@@ -19,6 +20,7 @@ AnimatedImageView::AnimatedImageView(gfx::Rect frame)
 AnimatedImageView::~AnimatedImageView()
 {
     cancelLoad();
+    holdFrames(false);
 }
 
 void AnimatedImageView::cancelLoad()
@@ -32,7 +34,6 @@ void AnimatedImageView::setAnimatedImage(Ref<AnimatedImage> image)
 {
     cancelLoad();
     stopAnimating();
-    m_cache.clear();
     m_animatedImage = std::move(image);
     setImage(m_animatedImage ? m_animatedImage->posterImage() : nullptr);
 }
@@ -52,6 +53,9 @@ void AnimatedImageView::startAnimating()
 void AnimatedImageView::stopAnimating()
 {
     m_frameTimer.stop();
+    m_catchUpTimer.stop();
+    m_frameBehind = false;
+    holdFrames(false);
     if (!m_animating)
         return;
     m_animating = false;
@@ -68,42 +72,69 @@ void AnimatedImageView::scheduleNextFrame()
 
 void AnimatedImageView::advanceFrame()
 {
+    m_catchUpTimer.stop();
     size_t next = m_frameIndex + 1;
     if (next >= m_animatedImage->frameCount()) {
         if (m_passesLeft > 0 && --m_passesLeft == 0) {
-            // The last pass ends on its last frame, as a finished GIF does.
+            // The last pass ends on its last frame, as a finished GIF does, seen or not.
             m_animating = false;
+            if (m_frameBehind)
+                showFrame(m_frameIndex);
+            holdFrames(false);
             return;
         }
         next = 0;
     }
-    showFrame(next);
+    if (isOnScreen()) {
+        showFrame(next);
+    } else {
+        // Nobody sees it: keep time only, and let the frames go until it is back.
+        holdFrames(false);
+        m_frameIndex = next;
+        m_frameBehind = true;
+        // A long frame does not keep an old one on screen once the view is back.
+        if (m_animatedImage->frameDuration(next) > kCatchUpInterval) {
+            m_catchUpTimer.start(kCatchUpInterval, base::Timer::Repeats::Yes, [this] {
+                if (isOnScreen())
+                    showFrame(m_frameIndex);
+            });
+        }
+    }
     scheduleNextFrame();
+}
+
+bool AnimatedImageView::isOnScreen() const
+{
+    const ui::View* view = this;
+    for (; view->superview(); view = view->superview()) {
+        if (view->isHidden())
+            return false;
+    }
+    return !view->isHidden() && dynamic_cast<const ui::Window*>(view);
+}
+
+void AnimatedImageView::holdFrames(bool hold)
+{
+    if (hold == m_holdsFrames || !m_animatedImage)
+        return;
+    m_holdsFrames = hold;
+    if (hold)
+        m_animatedImage->holdFrames();
+    else
+        m_animatedImage->releaseFrames();
 }
 
 void AnimatedImageView::showFrame(size_t index)
 {
+    m_catchUpTimer.stop();
+    m_frameBehind = false;
     m_frameIndex = index;
-    if (auto image = frame(index))
-        setImage(image);
-}
-
-Ref<gfx::Image> AnimatedImageView::frame(size_t index)
-{
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->first == index) {
-            m_cache.splice(m_cache.begin(), m_cache, it);
-            return m_cache.front().second;
-        }
-    }
+    if (index > 0)
+        holdFrames(true);
     auto decoded = m_animatedImage->frameAt(index);
     // A damaged frame leaves the frame before it on screen.
-    if (!decoded.hasValue())
-        return nullptr;
-    m_cache.emplace_front(index, decoded.value());
-    if (m_cache.size() > kMaxCachedFrames)
-        m_cache.pop_back();
-    return decoded.value();
+    if (decoded.hasValue())
+        setImage(decoded.value());
 }
 
 void AnimatedImageView::loadImage(

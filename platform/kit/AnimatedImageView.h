@@ -1,9 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <list>
 #include <string>
-#include <utility>
 
 #include "platform/base/Timer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -17,12 +15,12 @@ class ImageLoadToken;
 // An image view that plays an animated GIF (the animated-GIF image view). While stopped it shows the
 // poster; playing shows each frame for its own duration on the main run loop's clock and repeats as the
 // GIF's loop count says (for ever when it says nothing), stopping on the last frame after the last pass.
-// Frames are decoded when first shown and at most kMaxCachedFrames are held, least recently shown first
-// out. Main thread only.
+// Frames are decoded when shown; a small animation keeps them in the image while the view plays it on
+// screen. Out of any window, or hidden, the view keeps time without decoding or holding frames: the frame
+// due shows at the first step back on screen (within kCatchUpInterval for a long frame), and a last pass
+// that ends off screen still leaves its last frame. Main thread only.
 class AnimatedImageView final : public ui::ImageView {
 public:
-    static constexpr size_t kMaxCachedFrames = 8;
-
     static Ref<AnimatedImageView> create(gfx::Rect frame = {});
     explicit AnimatedImageView(gfx::Rect frame = {});
     ~AnimatedImageView() override;
@@ -35,7 +33,6 @@ public:
     void stopAnimating();
     bool isAnimating() const { return m_animating; }
     size_t currentFrameIndex() const { return m_frameIndex; }
-    size_t cachedFrameCount() const { return m_cache.size(); }
 
     // Loads the URL through the downloader: a GIF becomes the animated image (not started), any other
     // image is shown still. The completion tells whether something was shown. A later load or a new
@@ -46,13 +43,20 @@ private:
     void showFrame(size_t index);
     void scheduleNextFrame();
     void advanceFrame();
-    Ref<gfx::Image> frame(size_t index);
+    bool isOnScreen() const;
+    void holdFrames(bool);
     void cancelLoad();
+
+    // How soon a view back on screen shows the frame due when that frame is long.
+    static constexpr double kCatchUpInterval = 0.1;
 
     Ref<AnimatedImage> m_animatedImage;
     base::Timer m_frameTimer;
-    std::list<std::pair<size_t, Ref<gfx::Image>>> m_cache;
+    base::Timer m_catchUpTimer;
     Ref<ImageLoadToken> m_loadToken;
+    bool m_holdsFrames { false };
+    // Off screen, the frame due was not decoded.
+    bool m_frameBehind { false };
     size_t m_frameIndex { 0 };
     int m_passesLeft { 0 };
     bool m_animating { false };

@@ -5,9 +5,11 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/Digest.h"
+#include "platform/ui/window/Application.h"
 
 namespace kit {
 
@@ -36,6 +38,10 @@ ImageCache::ImageCache(Configuration configuration)
 ImageCache& ImageCache::shared()
 {
     static ImageCache cache(Configuration { base::Paths::caches() / "images" });
+    // Lives as long as the process, like the cache.
+    static auto observer = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidReceiveMemoryWarningNotification, [](const base::Notification&) { cache.clearMemory(); });
+    (void)observer;
     return cache;
 }
 
@@ -76,6 +82,23 @@ void ImageCache::evictMemoryLocked()
         m_memoryCost -= last.cost;
         m_memoryIndex.erase(last.key);
         m_memory.pop_back();
+    }
+    // Images only this cache holds: their screens have gone, and the disk has their bytes.
+    std::size_t idleCost = 0;
+    for (auto it = m_memory.begin(); it != m_memory.end();) {
+        if (it->image.use_count() > 1) {
+            ++it;
+            continue;
+        }
+        idleCost += it->cost;
+        if (idleCost <= m_configuration.idleMemoryCostLimit) {
+            ++it;
+            continue;
+        }
+        idleCost -= it->cost;
+        m_memoryCost -= it->cost;
+        m_memoryIndex.erase(it->key);
+        it = m_memory.erase(it);
     }
 }
 

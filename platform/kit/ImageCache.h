@@ -17,7 +17,9 @@
 namespace kit {
 
 // The web-image cache: decoded images in memory and the downloaded bytes on disk, both keyed by the
-// image's URL (its absolute text) and both bounded, least recently used first out. Disk entries are files
+// image's URL (its absolute text) and both bounded, least recently used first out. Images nobody else
+// holds any more (their screen has gone) stay within a smaller idle budget, trimmed as images are stored,
+// and a memory warning drops the memory store of the shared cache. Disk entries are files
 // named by the SHA-256 of the key in Library/Caches/images, so no key can name a path. The raw-byte store
 // also keeps things that are not images (a collage's SVG layout) under any text key. Thread-safe: downloads
 // store entries from worker threads.
@@ -28,6 +30,8 @@ public:
         // Bytes of decoded pixels kept in memory.
         std::size_t memoryCostLimit { 64 * 1024 * 1024 };
         std::size_t diskSizeLimit { 256 * 1024 * 1024 };
+        // Bytes of decoded pixels kept for images held by the cache alone.
+        std::size_t idleMemoryCostLimit { 4 * 1024 * 1024 };
     };
 
     explicit ImageCache(Configuration);

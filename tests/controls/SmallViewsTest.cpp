@@ -104,6 +104,8 @@ namespace {
         EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color::white());
         EXPECT_DOUBLE_EQ(button->colorLayer()->borderWidth(), 2);
         EXPECT_TRUE(button->ringLayer()->contents());
+        EXPECT_EQ(LMColorButton::create()->ringLayer()->contents(), button->ringLayer()->contents())
+            << "one ring picture for every button";
         button->setColor(std::nullopt);
         EXPECT_EQ(button->colorLayer()->backgroundColor(), std::nullopt);
         auto picture = gfx::Image::createTransparent({ 4, 4 }).value();

@@ -119,4 +119,52 @@ TEST(ZZYLabelTest, OutlineIsDrawnOutsideTheGlyphsAndDrawingLeavesNoTrace)
     EXPECT_EQ(label->shadowOffset(), (gfx::Size { 3, 3 }));
 }
 
+// A label drawn, changed and drawn again shows what a label made in the changed state shows.
+TEST(ZZYLabelTest, TheOutlineFollowsChangesBetweenDraws)
+{
+    auto make = [] {
+        auto label = ZZYLabel::create({ 0, 0, 120, 60 });
+        label->setFont(text::testing::testFont(40));
+        label->setText("Ha");
+        label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label->outlineColor = gfx::Color { 1, 0, 0, 1 };
+        label->outlineWidth = 8;
+        return label;
+    };
+    auto samePixels = [](const gfx::Image& a, const gfx::Image& b) {
+        for (int y = 0; y < a.pixelHeight(); ++y)
+            for (int x = 0; x < a.pixelWidth(); ++x)
+                if (a.pixelAt(x, y) != b.pixelAt(x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ZZYLabel&)> change;
+    } cases[] = {
+        { "outline colour",
+            [](ZZYLabel& label) {
+                label.outlineColor = gfx::Color { 0, 0, 1, 1 };
+            } },
+        { "text", [](ZZYLabel& label) { label.setText("Oh"); } },
+        { "text colour as the outline",
+            [](ZZYLabel& label) {
+                label.outlineColor = std::nullopt;
+                label.setTextColor(ui::DynamicColor(gfx::Color { 0, 1, 0, 1 }));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = make();
+        auto before = text_testing::renderView(*label);
+        EXPECT_TRUE(samePixels(*before, *text_testing::renderView(*label)));
+        c.change(*label);
+        auto fresh = make();
+        c.change(*fresh);
+        auto expected = text_testing::renderView(*fresh);
+        EXPECT_FALSE(samePixels(*before, *expected));
+        EXPECT_TRUE(samePixels(*text_testing::renderView(*label), *expected));
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/GifReader.h"
 #include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -9,6 +10,7 @@
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/net/Session.h"
+#include "platform/ui/window/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HomeAndLoop.h"
@@ -46,9 +48,65 @@ int shownFrame(const AnimatedImageView& view)
     return (view.image()->pixelAt(0, 0).r + 6) / 12;
 }
 
+// A 16-pixel square over a grey ground with a block that moves and changes colour each frame: after the
+// first, each frame holds only what changed, so a frame is right only when drawn over the ones before it.
+std::vector<uint8_t> movingBlockGif(int frames)
+{
+    gfx::GifWriter writer(gfx::GifWriter::Options { .dithering = 0 });
+    for (int frame = 0; frame < frames; ++frame) {
+        std::vector<uint8_t> pixels(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = &pixels[size_t(y * 16 + x) * 4];
+                bool block = x >= frame % 12 && x < frame % 12 + 4 && y >= 6 && y < 10;
+                p[0] = block ? uint8_t(40 + frame * 20) : 128;
+                p[1] = block ? 200 : 128;
+                p[2] = block ? uint8_t(250 - frame * 20) : 128;
+                p[3] = 255;
+            }
+        }
+        auto image = gfx::Image::fromRGBA(pixels.data(), { 16, 16 }, 64, gfx::AlphaFormat::Straight).value();
+        EXPECT_TRUE(writer.addFrame(image, 0.1).hasValue());
+    }
+    return writer.encode().value();
+}
+
+// Every frame's pixels as a reader of its own decodes them, one after the other.
+std::vector<std::vector<gfx::Pixel>> referenceFrames(const std::vector<uint8_t>& gif)
+{
+    auto reader = gfx::GifReader::create(gif).value();
+    std::vector<std::vector<gfx::Pixel>> frames;
+    for (size_t index = 0; index < reader->frameCount(); ++index) {
+        auto image = reader->frameAt(index).value();
+        auto& pixels = frames.emplace_back();
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                pixels.push_back(image->pixelAt(x, y));
+    }
+    return frames;
+}
+
+bool showsFrame(const AnimatedImageView& view, const std::vector<gfx::Pixel>& expected)
+{
+    auto image = view.image();
+    if (!image || size_t(image->pixelWidth() * image->pixelHeight()) != expected.size())
+        return false;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            if (image->pixelAt(x, y) != expected[size_t(y * image->pixelWidth() + x)])
+                return false;
+        }
+    }
+    return true;
+}
+
+// Views play on screen: in a window, where a person could see them.
 class AnimatedImageViewTest : public ::testing::Test {
 protected:
+    AnimatedImageViewTest() { window->addSubview(view); }
+
     ui::testing::ManualMainLoop loop;
+    Ref<ui::Window> window { ui::Window::create({ 0, 0, 32, 32 }) };
     Ref<AnimatedImageView> view { AnimatedImageView::create({ 0, 0, 8, 8 }) };
 };
 
@@ -97,15 +155,114 @@ TEST_F(AnimatedImageViewTest, AFiniteLoopCountEndsOnTheLastFrame)
     EXPECT_EQ(shownFrame(*view), 1);
 }
 
-TEST_F(AnimatedImageViewTest, HoldsAtMostTheCapOfDecodedFrames)
+TEST_F(AnimatedImageViewTest, ShowsTheReadersFramesOnEveryPassDecodingASmallAnimationOnce)
 {
-    std::vector<double> delays(20, 0.1);
-    view->setAnimatedImage(AnimatedImage::create(gifBytes(delays)).value());
+    auto bytes = movingBlockGif(12);
+    auto expected = referenceFrames(bytes);
+    ASSERT_EQ(expected.size(), 12u);
+    struct Case {
+        const char* name;
+        size_t budget;
+        bool kept;
+    } cases[] = {
+        { "within the budget, kept", AnimatedImage::kKeptFramesBudget, true },
+        { "over the budget, a frame at a time", 16 * 16 * 4 * 11, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gif = AnimatedImage::create(bytes, c.budget).value();
+        EXPECT_EQ(gif->keepsFrames(), c.kept);
+        view->setAnimatedImage(gif);
+        view->startAnimating();
+        std::vector<Ref<gfx::Image>> firstPass;
+        for (int step = 0; step < 3 * 12; ++step) {
+            size_t index = view->currentFrameIndex();
+            SCOPED_TRACE(step);
+            EXPECT_EQ(index, size_t(step % 12));
+            EXPECT_TRUE(showsFrame(*view, expected[index]));
+            if (step < 12) {
+                firstPass.push_back(view->image());
+            } else if (c.kept) {
+                EXPECT_EQ(view->image(), firstPass[index]) << "decoded again";
+            }
+            EXPECT_EQ(gif->keptFrameCount(), c.kept ? std::min<size_t>(step, 11) : 0u);
+            loop.advance(0.1);
+        }
+        view->setAnimatedImage(nullptr);
+    }
+}
+
+TEST_F(AnimatedImageViewTest, KeptFramesGoWhenNoViewPlaysThemAndWithTheImage)
+{
+    auto bytes = movingBlockGif(4);
+    auto gif = AnimatedImage::create(bytes).value();
+    auto other = AnimatedImageView::create({ 8, 0, 8, 8 });
+    window->addSubview(other);
+    view->setAnimatedImage(gif);
+    other->setAnimatedImage(gif);
     view->startAnimating();
-    for (int i = 0; i < 25; ++i) {
+    other->startAnimating();
+    loop.advance(0.35);
+    EXPECT_EQ(gif->keptFrameCount(), 3u);
+
+    // One view stopping leaves the frames to the other; the last one stopping drops them.
+    view->stopAnimating();
+    EXPECT_EQ(gif->keptFrameCount(), 3u);
+    other->stopAnimating();
+    EXPECT_EQ(gif->keptFrameCount(), 0u);
+    EXPECT_EQ(other->image(), gif->posterImage());
+
+    // A frame is held by nothing once the image is gone from the views.
+    view->startAnimating();
+    loop.advance(0.15);
+    WeakRef<gfx::Image> frame = view->image();
+    EXPECT_NE(view->image(), gif->posterImage());
+    view->setAnimatedImage(nullptr);
+    other->setAnimatedImage(nullptr);
+    gif = nullptr;
+    EXPECT_TRUE(frame.expired());
+}
+
+TEST_F(AnimatedImageViewTest, OffScreenItKeepsTimeWithoutDecodingAndShowsTheDueFrameBack)
+{
+    auto bytes = movingBlockGif(6);
+    auto expected = referenceFrames(bytes);
+    auto container = ui::View::create({ 0, 0, 16, 16 });
+    window->addSubview(container);
+    struct Case {
+        const char* name;
+        std::function<void(bool onScreen)> show;
+    } cases[] = {
+        { "out of the window",
+            [&](bool onScreen) {
+                if (onScreen)
+                    container->addSubview(view);
+                else
+                    view->removeFromSuperview();
+            } },
+        { "under a hidden view", [&](bool onScreen) { container->setHidden(!onScreen); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->addSubview(view);
+        auto gif = AnimatedImage::create(bytes).value();
+        view->setAnimatedImage(gif);
+        view->startAnimating();
+        loop.advance(0.15);
+        EXPECT_EQ(gif->keptFrameCount(), 1u);
+
+        c.show(false);
+        auto shown = view->image();
+        loop.advance(0.2);
+        EXPECT_EQ(view->currentFrameIndex(), 3u);
+        EXPECT_EQ(view->image(), shown) << "nothing decoded off screen";
+        EXPECT_EQ(gif->keptFrameCount(), 0u);
+
+        c.show(true);
         loop.advance(0.1);
-        EXPECT_LE(view->cachedFrameCount(), AnimatedImageView::kMaxCachedFrames);
-        EXPECT_EQ(shownFrame(*view), (i + 1) % 20);
+        EXPECT_EQ(view->currentFrameIndex(), 4u);
+        EXPECT_TRUE(showsFrame(*view, expected[4]));
+        view->setAnimatedImage(nullptr);
     }
 }
 
@@ -119,6 +276,31 @@ TEST_F(AnimatedImageViewTest, StillsAndBadDataDoNotAnimate)
     view->startAnimating();
     EXPECT_FALSE(view->isAnimating());
     EXPECT_EQ(view->image(), nullptr);
+}
+
+TEST_F(AnimatedImageViewTest, OffScreenALongFrameAndTheEndOfTheLastPassStillShowOnceBack)
+{
+    // A two-second frame that falls due off screen shows soon after the view is back, not at its end.
+    view->setAnimatedImage(AnimatedImage::create(gifBytes({ 0.1, 2.0, 0.1 })).value());
+    view->startAnimating();
+    view->removeFromSuperview();
+    loop.advance(0.15);
+    EXPECT_EQ(view->currentFrameIndex(), 1u);
+    EXPECT_EQ(shownFrame(*view), 0);
+    loop.advance(0.5);
+    window->addSubview(view);
+    loop.advance(0.1);
+    EXPECT_EQ(view->currentFrameIndex(), 1u);
+    EXPECT_EQ(shownFrame(*view), 1);
+
+    // A finite animation that ends off screen leaves its last frame for when it is seen.
+    view->setAnimatedImage(AnimatedImage::create(gifBytes({ 0.1, 0.1, 0.1 }, 1)).value());
+    view->startAnimating();
+    view->removeFromSuperview();
+    loop.advance(1);
+    EXPECT_FALSE(view->isAnimating());
+    window->addSubview(view);
+    EXPECT_EQ(shownFrame(*view), 2);
 }
 
 class AnimatedImageViewLoadTest : public ::testing::Test, protected testing_support::HomeAndLoop { };

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
+#include "platform/ui/window/Application.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -48,6 +50,42 @@ TEST_F(ImageCacheTest, MemoryKeepsTheMostRecentlyUsedWithinItsCost)
 
     cache.clearMemory();
     EXPECT_EQ(cache.memoryCost(), 0u);
+}
+
+TEST_F(ImageCacheTest, ImagesOnlyTheCacheHoldsStayWithinTheIdleBudget)
+{
+    // Each 10x10 image costs 400 bytes; two idle ones fit, in use ones do not count.
+    auto config = configuration();
+    config.idleMemoryCostLimit = 800;
+    ImageCache cache(config);
+    auto shown = imageOfSize(10, 10);
+    cache.storeImageInMemory(shown, "https://cdn/a.png");
+    for (const char* key : { "https://cdn/b.png", "https://cdn/c.png", "https://cdn/d.png" })
+        cache.storeImageInMemory(imageOfSize(10, 10), key);
+    EXPECT_EQ(cache.memoryCost(), 1200u);
+    EXPECT_FALSE(cache.imageFromMemory("https://cdn/b.png"));
+    EXPECT_EQ(cache.imageFromMemory("https://cdn/a.png"), shown);
+
+    // Its screen lets the image go: the next store trims the idle ones, least recently used first (a was
+    // just looked up).
+    shown = nullptr;
+    cache.storeImageInMemory(imageOfSize(10, 10), "https://cdn/e.png");
+    EXPECT_EQ(cache.memoryCost(), 800u);
+    EXPECT_FALSE(cache.imageFromMemory("https://cdn/c.png"));
+    EXPECT_FALSE(cache.imageFromMemory("https://cdn/d.png"));
+    EXPECT_TRUE(cache.imageFromMemory("https://cdn/a.png"));
+    EXPECT_TRUE(cache.imageFromMemory("https://cdn/e.png"));
+}
+
+TEST_F(ImageCacheTest, AMemoryWarningEmptiesTheSharedMemoryStore)
+{
+    auto& shared = ImageCache::shared();
+    auto shown = imageOfSize(10, 10);
+    shared.storeImageInMemory(shown, "https://cdn/warned.png");
+    ASSERT_TRUE(shared.imageFromMemory("https://cdn/warned.png"));
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidReceiveMemoryWarningNotification);
+    EXPECT_FALSE(shared.imageFromMemory("https://cdn/warned.png"));
+    EXPECT_EQ(shared.memoryCost(), 0u);
 }
 
 TEST_F(ImageCacheTest, DiskStoresBytesUnderHashedNames)
