@@ -5,7 +5,6 @@
 
 #include <cairo.h>
 
-#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/CairoHelpers.h"
 #include "platform/gfx/detail/GraphicsContextInternals.h"
@@ -435,8 +434,10 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         && storedToDevice.tx == std::round(storedToDevice.tx) && storedToDevice.ty == std::round(storedToDevice.ty);
     double left = std::floor(device.minX()), top = std::floor(device.minY());
     double width = std::ceil(device.maxX()) - left, height = std::ceil(device.maxY()) - top;
-    constexpr double kMaxCopyPixels = 2048.0 * 2048.0;
-    if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !(width * height <= kMaxCopyPixels)) {
+    // A copy costs memory while its picture lives: one larger than the picture itself is kept only while small.
+    constexpr double kSmallCopyPixels = 512.0 * 512.0;
+    bool affordable = width * height <= std::max(double(image.pixelWidth()) * image.pixelHeight(), kSmallCopyPixels);
+    if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !affordable) {
         drawImage(image, rect);
         return;
     }
@@ -445,7 +446,8 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     IntSize pixels { int(width), int(height) };
     ResampledPlacement placement { storedToUser.concatenating(copyFromUser), pixels, int(quality) };
     Ref<Image> copy = image.resampledCopy(placement, [&]() -> Ref<Image> {
-        cairo_surface_t* surface = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+        // Kept long, so not from the pool of short-lived bitmaps.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             return nullptr;

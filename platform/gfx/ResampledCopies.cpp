@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 
     // A picture is rarely shown at more than a couple of sizes at once (a sticker on the canvas and in a list).
     constexpr std::size_t kCopiesPerImage = 2;
-    constexpr std::size_t kBudgetBytes = 32u << 20;
+    constexpr std::size_t kBudgetBytes = 16u << 20;
 
     std::size_t bytesOf(const Image& copy)
     {
@@ -25,6 +26,9 @@ namespace {
 struct ResampledCopies {
     std::mutex mutex;
     std::unordered_set<const Image*> holders;
+    // The placement each image was last drawn at without a copy: a copy is made when it is drawn there again, so a
+    // picture moving or changing size frame after frame makes none.
+    std::unordered_map<const Image*, ResampledPlacement> wanted;
     std::size_t bytes { 0 };
     std::uint64_t clock { 0 };
 
@@ -44,7 +48,8 @@ struct ResampledCopies {
         kept.erase(kept.begin() + long(index));
         if (kept.empty()) {
             holders.erase(&image);
-            image.m_holdsResampled.store(false, std::memory_order_release);
+            if (!wanted.contains(&image))
+                image.m_holdsResampled.store(false, std::memory_order_release);
         }
     }
 
@@ -85,6 +90,16 @@ Ref<Image> Image::resampledCopy(const ResampledPlacement& placement, const std::
             }
         }
     }
+    {
+        std::lock_guard lock(copies.mutex);
+        auto [asked, first] = copies.wanted.try_emplace(this, placement);
+        if (first || !(asked->second == placement)) {
+            asked->second = placement;
+            m_holdsResampled.store(true, std::memory_order_release);
+            return nullptr;
+        }
+        copies.wanted.erase(asked);
+    }
     // Made without the lock: resampling a big picture takes a while.
     Ref<Image> copy = make();
     if (!copy)
@@ -120,8 +135,10 @@ void Image::forgetResampled() const
     std::vector<Ref<Image>> dropped;
     {
         std::lock_guard lock(copies.mutex);
+        copies.wanted.erase(this);
         while (!m_resampled.empty())
             copies.remove(*this, m_resampled.size() - 1, dropped);
+        m_holdsResampled.store(false, std::memory_order_release);
     }
 }
 

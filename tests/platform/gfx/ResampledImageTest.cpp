@@ -108,15 +108,18 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
         Ref<Image> image = noisyImage(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
         Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
         auto made = Image::resampledCount.load();
+        // Drawn at a place for the first time, the picture is drawn straight; the copy comes the second time.
         Ref<Image> first = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
+        EXPECT_EQ(compare(*first, *drawn).pixels, 0);
+        Ref<Image> second = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         Ref<Image> again = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         EXPECT_EQ(Image::resampledCount - made, c.copied ? 1u : 0u);
-        // The kept copy draws the very pixels the first drawing did.
-        EXPECT_EQ(compare(*again, *first).pixels, 0);
+        // The kept copy draws the very pixels it drew when made.
+        EXPECT_EQ(compare(*again, *second).pixels, 0);
         // Up to two levels in a row or two, where the filter's sampling lands a hair apart.
-        Difference difference = compare(*first, *drawn);
+        Difference difference = compare(*second, *drawn);
         EXPECT_LE(difference.largest, 2);
-        EXPECT_LE(difference.pixels, first->pixelWidth() * first->pixelHeight() / 20);
+        EXPECT_LE(difference.pixels, second->pixelWidth() * second->pixelHeight() / 20);
     }
 }
 
@@ -145,6 +148,7 @@ TEST(ResampledImageTest, ACopyServesOnlyItsPictureAndWhereItLands)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         Ref<Image> expected = draw(*step.image, step.rect, false, step.scale);
+        draw(*step.image, step.rect, true, step.scale);
         Ref<Image> actual = draw(*step.image, step.rect, true, step.scale);
         Difference difference = compare(*actual, *expected);
         EXPECT_LE(difference.largest, 2);
@@ -157,8 +161,15 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
     std::size_t before = Image::resampledBytes();
     {
         Ref<Image> photo = noisyImage({ 400, 300 }, 3);
-        draw(*photo, { 0, 0, 60, 45 }, true);
-        draw(*photo, { 0, 0, 30, 22.5 }, true);
+        // Moving frame after frame, it makes no copy.
+        auto made = Image::resampledCount.load();
+        for (double x = 0; x < 2; x += 0.25)
+            draw(*photo, { x, 0, 40, 30 }, true);
+        EXPECT_EQ(Image::resampledCount, made);
+        for (Rect rect : { Rect { 0, 0, 60, 45 }, Rect { 0, 0, 30, 22.5 } }) {
+            draw(*photo, rect, true);
+            draw(*photo, rect, true);
+        }
         EXPECT_GT(Image::resampledBytes(), before);
     }
     EXPECT_EQ(Image::resampledBytes(), before);
@@ -166,13 +177,14 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
     // Many big pictures, each stretched over a big bitmap: the oldest copies go.
     std::vector<Ref<Image>> pictures;
     std::size_t made = 0;
-    for (uint32_t seed = 0; seed < 12; ++seed) {
+    for (uint32_t seed = 0; seed < 40; ++seed) {
         pictures.push_back(noisyImage({ 100, 100 }, seed));
-        draw(*pictures.back(), { 0.5, 0.5, 1200, 1200 }, true, 1, InterpolationQuality::Default, 1, { 1201, 1201 });
-        made += std::size_t(1201) * 1201 * 4;
+        for (int time = 0; time < 2; ++time)
+            draw(*pictures.back(), { 0.5, 0.5, 500, 500 }, true, 1, InterpolationQuality::Default, 1, { 501, 501 });
+        made += std::size_t(501) * 501 * 4;
     }
     EXPECT_LT(Image::resampledBytes(), made / 2);
-    EXPECT_LE(Image::resampledBytes(), std::size_t(32) << 20);
+    EXPECT_LE(Image::resampledBytes(), std::size_t(16) << 20);
     pictures.clear();
     EXPECT_EQ(Image::resampledBytes(), before);
 }

@@ -486,6 +486,8 @@ namespace {
         for (auto& step : steps) {
             SCOPED_TRACE(step.name);
             step.change();
+            // The second frame at a place draws from the copy.
+            renderLayer(*root, { 60, 50 }, step.scale);
             auto frame = renderLayer(*root, { 60, 50 }, step.scale);
             // The picture drawn straight into the frame's place.
             auto expected = gfx::BitmapContext::create({ 60, 50 }, step.scale).value();
