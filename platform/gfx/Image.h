@@ -118,9 +118,10 @@ public:
     std::vector<uint8_t> toRGBA(AlphaFormat) const;
     void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;
 
-    // The picture resampled for one placement, made by `make` when none is kept (null: none could be made). Copies
-    // are kept with the image, so they go when it does, a few per image; all images' copies share a budget of
-    // memory, the least recently used going first.
+    // The picture resampled for one placement, made by `make` the second time in a row it is asked for (null the
+    // first time, or when none could be made), so a picture moving frame after frame makes none. Copies are kept
+    // with the image, so they go when it does, a few per image; all images' copies share a budget of memory, the
+    // least recently used going first.
     Ref<Image> resampledCopy(const ResampledPlacement&, const std::function<Ref<Image>()>& make) const;
     // Bytes of every image's kept copies, and copies made so far: for tests and benchmarks.
     static std::size_t resampledBytes();
