@@ -409,6 +409,75 @@ void GraphicsContext::drawImage(const Image& image, Rect rect)
     });
 }
 
+void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
+{
+    if (rect.isEmpty())
+        return;
+    InterpolationQuality quality = state().interpolationQuality;
+    AffineTransform deviceFromUser = ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    Size shown = image.size() * image.scale();
+    AffineTransform storedToUser
+        = orientationTransform(image.orientation(), image.pixelSize())
+              .concatenating(AffineTransform::makeScale(rect.size.width / shown.width, rect.size.height / shown.height))
+              .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
+    AffineTransform storedToDevice = storedToUser.concatenating(deviceFromUser);
+    Rect device = rect.applying(deviceFromUser);
+    bool straight = storedToDevice.b == 0 && storedToDevice.c == 0;
+    bool turned = storedToDevice.a == 0 && storedToDevice.d == 0;
+    // Cheap filters, turned pictures and pictures landing pixel for pixel gain nothing from a copy.
+    bool filtered = quality == InterpolationQuality::Default || quality == InterpolationQuality::Medium
+        || quality == InterpolationQuality::High;
+    auto unit = [](double value) { return std::abs(value) == 1; };
+    bool pixelForPixel = ((straight && unit(storedToDevice.a) && unit(storedToDevice.d))
+                             || (turned && unit(storedToDevice.b) && unit(storedToDevice.c)))
+        && storedToDevice.tx == std::round(storedToDevice.tx) && storedToDevice.ty == std::round(storedToDevice.ty);
+    double left = std::floor(device.minX()), top = std::floor(device.minY());
+    double width = std::ceil(device.maxX()) - left, height = std::ceil(device.maxY()) - top;
+    // A copy costs memory while its picture lives: one larger than the picture itself is kept only while small.
+    constexpr double kSmallCopyPixels = 512.0 * 512.0;
+    bool affordable = width * height <= std::max(double(image.pixelWidth()) * image.pixelHeight(), kSmallCopyPixels);
+    if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !affordable) {
+        drawImage(image, rect);
+        return;
+    }
+    // The copy is drawn as drawImage would draw the picture into the device, shifted by whole pixels.
+    AffineTransform copyFromUser = deviceFromUser.concatenating(AffineTransform::makeTranslation(-left, -top));
+    IntSize pixels { int(width), int(height) };
+    ResampledPlacement placement { storedToUser.concatenating(copyFromUser), pixels, int(quality) };
+    Ref<Image> copy = image.resampledCopy(placement, [&]() -> Ref<Image> {
+        // Kept long, so not from the pool of short-lived bitmaps.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        cairo_t* cr = cairo_create(surface);
+        // Unclipped: the picture's edges are cut when the copy is drawn, as drawImage cuts them.
+        cairo_matrix_t matrix = toCairo(copyFromUser);
+        cairo_set_matrix(cr, &matrix);
+        matrix = toCairo(storedToUser);
+        cairo_transform(cr, &matrix);
+        cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(cr);
+        cairo_pattern_set_filter(pattern, toCairo(quality));
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return Image::adoptSurface(surface);
+    });
+    if (!copy) {
+        drawImage(image, rect);
+        return;
+    }
+    GraphicsStateSaver saver(*this);
+    clipToRect(rect);
+    concatCTM(*userFromDevice);
+    // Pixel for pixel: the nearest pixel is the very one, and no filter runs.
+    setInterpolationQuality(InterpolationQuality::None);
+    drawImage(*copy, { left, top, width, height });
+}
+
 void GraphicsContext::drawImage(const Image& image, Rect rect, BlendMode mode, double alpha)
 {
     GraphicsStateSaver saver(*this);

@@ -71,6 +71,8 @@ Image::Image(base::PassKey<Image>, cairo_surface_t* surface, double scale, Image
 
 Image::~Image()
 {
+    if (m_holdsResampled.load(std::memory_order_acquire))
+        forgetResampled();
     cairo_surface_destroy(m_surface);
 }
 

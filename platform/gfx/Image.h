@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
+#include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Size.h"
 
@@ -44,6 +47,16 @@ struct Pixel {
 
     bool operator==(const Pixel&) const = default;
     std::string toString() const;
+};
+
+// Where a picture lands on a device, as far as resampling it goes: the map from its stored pixels into a bitmap of
+// the device pixels it touches (origin at their top left), and the filter.
+struct ResampledPlacement {
+    AffineTransform storedToPixels;
+    IntSize pixels;
+    int filter { 0 };
+
+    bool operator==(const ResampledPlacement&) const = default;
 };
 
 // Decoders and factories refuse images larger than this before allocating.
@@ -105,13 +118,33 @@ public:
     std::vector<uint8_t> toRGBA(AlphaFormat) const;
     void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;
 
+    // The picture resampled for one placement, made by `make` the second time in a row it is asked for (null the
+    // first time, or when none could be made), so a picture moving frame after frame makes none. Copies are kept
+    // with the image, so they go when it does, a few per image; all images' copies share a budget of memory, the
+    // least recently used going first.
+    Ref<Image> resampledCopy(const ResampledPlacement&, const std::function<Ref<Image>()>& make) const;
+    // Bytes of every image's kept copies, and copies made so far: for tests and benchmarks.
+    static std::size_t resampledBytes();
+    static inline std::atomic<std::uint64_t> resampledCount { 0 };
+
 private:
+    struct Resampled {
+        ResampledPlacement placement;
+        Ref<Image> copy;
+        std::uint64_t lastUse { 0 };
+    };
+    void forgetResampled() const;
     cairo_surface_t* m_surface { nullptr };
     int m_width { 0 };
     int m_height { 0 };
     double m_scale { 1 };
     ImageOrientation m_orientation { ImageOrientation::Up };
     bool m_hasAlpha { true };
+    // Guarded by one lock for every image's copies.
+    mutable std::vector<Resampled> m_resampled;
+    mutable std::atomic<bool> m_holdsResampled { false };
+
+    friend struct ResampledCopies;
 };
 
 // The transform that maps stored pixel space of a w x h image onto its upright (shown) pixel space.

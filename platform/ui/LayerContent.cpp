@@ -29,8 +29,9 @@ void Layer::drawContent(gfx::GraphicsContext& context, const LayerState& state)
 {
     if (state.contents) {
         gfx::Rect rect = contentsRect(state, *state.contents);
+        // Contents are drawn frame after frame at one size: resampled once.
         if (!rect.isNull() && !rect.isEmpty())
-            context.drawImage(*state.contents, rect);
+            context.drawImageResampledOnce(*state.contents, rect);
     }
     gfx::GraphicsStateSaver saver(context);
     context.clipToRect(state.bounds);

@@ -1261,8 +1261,21 @@ void LayerRenderer::drawShadowAndLayer(
             // Colour, opacity and offset are applied here, so changing them needs no new blur.
             gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
             gfx::Rect shadowRect = cache.maskRect.offsetBy(offset.width, offset.height);
+            gfx::GraphicsStateSaver shadowSaver(context);
+            // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
+            // the shadow is drawn only around it.
+            if (!drawsEverything && node.opaqueArea && axisAligned(deviceFromUser) && !m_masked
+                && context.blendMode() == gfx::BlendMode::Normal && clipsWholePixels(context)) {
+                gfx::IntRect covered = innerPixels(node.opaqueArea->applying(deviceFromUser));
+                if (!covered.isEmpty()) {
+                    gfx::Path around = gfx::Path::rect(gfx::IntRect::enclosing(shadowRect).toRect());
+                    around.addPath(gfx::Path::rect(covered.toRect()));
+                    context.clip(around, gfx::FillRule::EvenOdd);
+                }
+            }
+            // Wide blurs are kept on a coarse grid: stretched once, then copied each frame.
             if (auto shadow = shadowPicture(cache, state.shadowColor->withAlpha(alpha)))
-                context.drawImage(*shadow, shadowRect);
+                context.drawImageResampledOnce(*shadow, shadowRect);
         }
         if (plan == ShadowPlan::Picture)
             context.drawImage(*cache.picture,

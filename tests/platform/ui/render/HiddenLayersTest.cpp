@@ -167,6 +167,14 @@ namespace {
                     s.painted->setShadowOffset({ 0, 6 });
                 },
                 std::nullopt },
+            { "beside a square shadow caster between pixels",
+                [](Scene& s) {
+                    // The shadow shows through the caster's edge pixels, which it covers only in part.
+                    s.card->setCornerRadius(0);
+                    s.card->setFrame({ 8.3, 8.6, 24.2, 16.3 });
+                    s.panel->setFrame({ 60, 40, 10, 10 });
+                },
+                false },
             { "covered by an opaque layer in a clear container",
                 [](Scene& s) {
                     s.panel->setBackgroundColor(std::nullopt);

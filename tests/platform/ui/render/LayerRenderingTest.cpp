@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -437,6 +440,74 @@ namespace {
             if (c.outside.x >= 0) {
                 EXPECT_EQ(pixelString(*image, int(c.outside.x), int(c.outside.y)), "0,0,0,0");
             }
+        }
+    }
+
+    TEST(LayerRenderingTest, ContentsShownShrunkOrStretchedFollowEveryChangeOfPictureAndPlace)
+    {
+        // Pictures whose every pixel differs from its neighbours: one shown for another, or at a stale size or
+        // place, differs all over.
+        auto noisy = [](gfx::IntSize size, uint32_t seed) {
+            std::vector<uint8_t> rgba;
+            for (int i = 0; i < size.width * size.height; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                rgba.insert(rgba.end(), { uint8_t(seed >> 8), uint8_t(seed >> 13), uint8_t(seed >> 18), 255 });
+            }
+            return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight).value();
+        };
+        auto photo = noisy({ 240, 180 }, 1);
+        auto other = noisy({ 240, 180 }, 2);
+        auto sticker = noisy({ 30, 30 }, 3);
+        const gfx::Color grey(0.5, 0.5, 0.5);
+        auto root = solid({ 0, 0, 60, 50 }, grey);
+        auto shown = plainLayer({ 5, 5, 48, 36 });
+        shown->setContents(photo);
+        root->addSublayer(shown);
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            double scale;
+        };
+        const Step steps[] = {
+            { "shrunk", [] {}, 1 },
+            { "another picture of the same size", [&] { shown->setContents(other); }, 1 },
+            { "the first again", [&] { shown->setContents(photo); }, 1 },
+            { "larger",
+                [&] {
+                    shown->setBounds({ 0, 0, 52, 39 });
+                },
+                1 },
+            { "moved between pixels", [&] { shown->setPosition(shown->position() + gfx::Point(0.5, 0.25)); }, 1 },
+            { "moved by a quarter of a pixel", [&] { shown->setPosition(shown->position() + gfx::Point(0.25, 0.25)); },
+                1 },
+            { "drawn denser", [] {}, 2 },
+            { "a small picture stretched", [&] { shown->setContents(sticker); }, 2 },
+        };
+        for (auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            // The second frame at a place draws from the copy.
+            renderLayer(*root, { 60, 50 }, step.scale);
+            auto frame = renderLayer(*root, { 60, 50 }, step.scale);
+            // The picture drawn straight into the frame's place.
+            auto expected = gfx::BitmapContext::create({ 60, 50 }, step.scale).value();
+            expected->context().setFillColor(grey);
+            expected->context().fillRect({ 0, 0, 60, 50 });
+            expected->context().drawImage(*shown->contents(), shown->frame());
+            auto want = expected->makeImage();
+            ASSERT_EQ(frame->pixelSize(), want->pixelSize());
+            // Up to two levels in a row or two, where the filter's sampling lands a hair apart.
+            int differing = 0;
+            for (int y = 0; y < frame->pixelHeight(); ++y) {
+                for (int x = 0; x < frame->pixelWidth(); ++x) {
+                    gfx::Pixel a = frame->pixelAt(x, y), b = want->pixelAt(x, y);
+                    int largest = std::max(
+                        { std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
+                    ASSERT_LE(largest, 2) << "at " << x << "," << y;
+                    differing += largest > 0;
+                }
+            }
+            EXPECT_LE(differing, frame->pixelWidth() * frame->pixelHeight() / 20);
         }
     }
 

@@ -1,0 +1,190 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+
+using namespace gfx;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, partly transparent, so any resampling slip shows.
+Ref<Image> noisyImage(IntSize size, uint32_t seed)
+{
+    std::vector<uint8_t> rgba;
+    uint32_t state = seed;
+    for (int i = 0; i < size.width * size.height; ++i) {
+        state = state * 1664525u + 1013904223u;
+        uint8_t alpha = (state >> 24) < 64 ? uint8_t(state >> 24) : 255;
+        rgba.insert(rgba.end(), { uint8_t(state >> 8), uint8_t(state >> 13), uint8_t(state >> 18), alpha });
+    }
+    return Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, AlphaFormat::Straight).valueOrFixme();
+}
+
+// Draws into a bitmap of `size` points at `scale` over a grey background, one way or the other.
+Ref<Image> draw(const Image& image, Rect rect, bool resampledOnce, double scale = 1,
+    InterpolationQuality quality = InterpolationQuality::Default, double alpha = 1, Size size = { 60, 50 })
+{
+    auto bitmap = BitmapContext::create(size, scale).valueOrFixme();
+    auto& context = bitmap->context();
+    context.setFillColor(Color(0.4, 0.5, 0.6, 0.8));
+    context.fillRect({ { 0, 0 }, size });
+    context.setInterpolationQuality(quality);
+    context.setAlpha(alpha);
+    if (resampledOnce)
+        context.drawImageResampledOnce(image, rect);
+    else
+        context.drawImage(image, rect);
+    return bitmap->makeImage();
+}
+
+// The largest difference of any channel of any pixel, and how many pixels differ at all.
+struct Difference {
+    int largest { 0 };
+    int pixels { 0 };
+};
+
+Difference compare(const Image& a, const Image& b)
+{
+    Difference difference;
+    auto first = a.toRGBA(AlphaFormat::Premultiplied);
+    auto second = b.toRGBA(AlphaFormat::Premultiplied);
+    if (a.pixelSize() != b.pixelSize())
+        return { 255, a.pixelWidth() * a.pixelHeight() };
+    for (size_t pixel = 0; pixel < first.size() / 4; ++pixel) {
+        int largest = 0;
+        for (size_t channel = 0; channel < 4; ++channel)
+            largest = std::max(largest, std::abs(int(first[pixel * 4 + channel]) - int(second[pixel * 4 + channel])));
+        difference.largest = std::max(difference.largest, largest);
+        difference.pixels += largest > 0;
+    }
+    return difference;
+}
+
+} // namespace
+
+TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
+{
+    struct Case {
+        const char* name;
+        IntSize imageSize;
+        ImageOrientation orientation;
+        Rect rect;
+        double scale;
+        InterpolationQuality quality;
+        double alpha;
+        // Whether a copy is made and kept: not for pictures landing pixel for pixel or drawn with a cheap filter.
+        bool copied;
+    };
+    const Case cases[] = {
+        { "shrunk a lot", { 390, 390 }, ImageOrientation::Up, { 3, 4, 39, 39 }, 1, InterpolationQuality::Default, 1,
+            true },
+        { "shrunk between pixels", { 200, 150 }, ImageOrientation::Up, { 2.3, 5.6, 41.7, 31.2 }, 1,
+            InterpolationQuality::Default, 1, true },
+        { "stretched", { 20, 15 }, ImageOrientation::Up, { 1.5, 2, 55, 41.25 }, 1, InterpolationQuality::Default, 1,
+            true },
+        { "shrunk by a hair", { 117, 88 }, ImageOrientation::Up, { 0, 0, 58.5, 43.9 }, 2, InterpolationQuality::Default,
+            1, true },
+        { "at its size, between pixels", { 40, 30 }, ImageOrientation::Up, { 5.25, 7.5, 40, 30 }, 1,
+            InterpolationQuality::Default, 1, true },
+        { "turned a quarter", { 90, 120 }, ImageOrientation::Right, { 4, 4, 45, 33.75 }, 1,
+            InterpolationQuality::Default, 1, true },
+        { "mirrored, at a bitmap scale", { 300, 200 }, ImageOrientation::UpMirrored, { 2, 3, 30, 20 }, 3,
+            InterpolationQuality::High, 1, true },
+        { "with the context's alpha", { 160, 120 }, ImageOrientation::Up, { 6, 6, 40, 30 }, 1,
+            InterpolationQuality::Default, 0.45, true },
+        { "pixel for pixel", { 40, 30 }, ImageOrientation::Up, { 5, 7, 40, 30 }, 1, InterpolationQuality::Default, 1,
+            false },
+        { "with a cheap filter", { 390, 390 }, ImageOrientation::Up, { 3, 4, 39, 39 }, 1, InterpolationQuality::Low, 1,
+            false },
+    };
+    uint32_t seed = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Image> image = noisyImage(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
+        Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
+        auto made = Image::resampledCount.load();
+        // Drawn at a place for the first time, the picture is drawn straight; the copy comes the second time.
+        Ref<Image> first = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
+        EXPECT_EQ(compare(*first, *drawn).pixels, 0);
+        Ref<Image> second = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
+        Ref<Image> again = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
+        EXPECT_EQ(Image::resampledCount - made, c.copied ? 1u : 0u);
+        // The kept copy draws the very pixels it drew when made.
+        EXPECT_EQ(compare(*again, *second).pixels, 0);
+        // Up to two levels in a row or two, where the filter's sampling lands a hair apart.
+        Difference difference = compare(*second, *drawn);
+        EXPECT_LE(difference.largest, 2);
+        EXPECT_LE(difference.pixels, second->pixelWidth() * second->pixelHeight() / 20);
+    }
+}
+
+TEST(ResampledImageTest, ACopyServesOnlyItsPictureAndWhereItLands)
+{
+    Ref<Image> photo = noisyImage({ 240, 180 }, 7);
+    Ref<Image> other = noisyImage({ 240, 180 }, 8);
+    // Between pixels, so small moves and size changes keep the number of pixels the picture touches.
+    const Rect place { 4.25, 5.25, 47.5, 35.5 };
+    struct Step {
+        const char* name;
+        const Image* image;
+        Rect rect;
+        double scale;
+    };
+    const Step steps[] = {
+        { "first drawn", photo.get(), place, 1 },
+        { "another picture of the same size in the same place", other.get(), place, 1 },
+        { "the first again", photo.get(), place, 1 },
+        { "moved by a quarter of a pixel", photo.get(), place.offsetBy(0.25, 0.25), 1 },
+        { "moved by whole pixels", photo.get(), place.offsetBy(3, 2), 1 },
+        { "a hair larger", photo.get(), { 4.25, 5.25, 47.7, 35.7 }, 1 },
+        { "much smaller", photo.get(), { 4, 5, 36, 27 }, 1 },
+        { "on a denser bitmap", photo.get(), place, 2 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Ref<Image> expected = draw(*step.image, step.rect, false, step.scale);
+        draw(*step.image, step.rect, true, step.scale);
+        Ref<Image> actual = draw(*step.image, step.rect, true, step.scale);
+        Difference difference = compare(*actual, *expected);
+        EXPECT_LE(difference.largest, 2);
+        EXPECT_LE(difference.pixels, actual->pixelWidth() * actual->pixelHeight() / 20);
+    }
+}
+
+TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
+{
+    std::size_t before = Image::resampledBytes();
+    {
+        Ref<Image> photo = noisyImage({ 400, 300 }, 3);
+        // Moving frame after frame, it makes no copy.
+        auto made = Image::resampledCount.load();
+        for (double x = 0; x < 2; x += 0.25)
+            draw(*photo, { x, 0, 40, 30 }, true);
+        EXPECT_EQ(Image::resampledCount, made);
+        for (Rect rect : { Rect { 0, 0, 60, 45 }, Rect { 0, 0, 30, 22.5 } }) {
+            draw(*photo, rect, true);
+            draw(*photo, rect, true);
+        }
+        EXPECT_GT(Image::resampledBytes(), before);
+    }
+    EXPECT_EQ(Image::resampledBytes(), before);
+
+    // Many big pictures, each stretched over a big bitmap: the oldest copies go.
+    std::vector<Ref<Image>> pictures;
+    std::size_t made = 0;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        pictures.push_back(noisyImage({ 100, 100 }, seed));
+        for (int time = 0; time < 2; ++time)
+            draw(*pictures.back(), { 0.5, 0.5, 500, 500 }, true, 1, InterpolationQuality::Default, 1, { 501, 501 });
+        made += std::size_t(501) * 501 * 4;
+    }
+    EXPECT_LT(Image::resampledBytes(), made / 2);
+    EXPECT_LE(Image::resampledBytes(), std::size_t(16) << 20);
+    pictures.clear();
+    EXPECT_EQ(Image::resampledBytes(), before);
+}
