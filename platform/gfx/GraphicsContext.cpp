@@ -409,10 +409,34 @@ void GraphicsContext::drawImage(const Image& image, Rect rect)
     });
 }
 
+namespace {
+    thread_local bool resampledCopiesAllowed = false;
+}
+
+ResampledCopiesAllowed::ResampledCopiesAllowed()
+    : m_previous(resampledCopiesAllowed)
+{
+    resampledCopiesAllowed = true;
+}
+
+ResampledCopiesAllowed::~ResampledCopiesAllowed()
+{
+    resampledCopiesAllowed = m_previous;
+}
+
+bool ResampledCopiesAllowed::active()
+{
+    return resampledCopiesAllowed;
+}
+
 void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
 {
     if (rect.isEmpty())
         return;
+    if (!resampledCopiesAllowed) {
+        drawImage(image, rect);
+        return;
+    }
     InterpolationQuality quality = state().interpolationQuality;
     AffineTransform deviceFromUser = ctm();
     auto userFromDevice = deviceFromUser.inverted();

@@ -31,6 +31,21 @@ struct Shadow {
     bool operator==(const Shadow&) const = default;
 };
 
+// While one lives on a thread, pictures drawn there again and again at one place may come from kept resampled
+// copies (window frames). Anything else (exports, thumbnails, snapshots) draws every picture exactly, so what it
+// gives never depends on what was drawn before.
+class ResampledCopiesAllowed {
+public:
+    ResampledCopiesAllowed();
+    ~ResampledCopiesAllowed();
+    ResampledCopiesAllowed(const ResampledCopiesAllowed&) = delete;
+    ResampledCopiesAllowed& operator=(const ResampledCopiesAllowed&) = delete;
+    static bool active();
+
+private:
+    bool m_previous;
+};
+
 // Stands in for the platform's graphics context: drawing state and operations over a Cairo context, y down.
 // Fill and stroke colours, stroke style, alpha, blend mode, interpolation quality, shadow and the clip are
 // part of the state that save()/restore() (or GraphicsStateSaver) keep. Owned by whoever draws (a
@@ -112,7 +127,7 @@ public:
     // second time it lands there, kept with the image): a picture shown frame after frame shrunk, stretched or
     // between pixels then costs a plain copy of the pixels it covers, whatever its own size. The copy gives
     // drawImage's pixels up to two levels in a few rows. For pictures drawn again and again at one place (layer
-    // contents).
+    // contents). Only while a ResampledCopiesAllowed lives on this thread; otherwise exactly drawImage.
     void drawImageResampledOnce(const Image&, Rect);
 
     // Fills the clip with the gradient along start..end (in user space).

@@ -353,6 +353,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     m_rootToDevice = rootToDevice;
 
     LayerRenderer renderer(time);
+    // Frames repeat: a picture shown at one place is resampled once. Snapshots and exports draw exactly.
+    gfx::ResampledCopiesAllowed resampling;
     KeptPicture::startFrame();
     auto node = renderer.buildNode(root);
     KeptPicture::releaseUnseen(kKeptPictureFrames);

@@ -294,17 +294,21 @@ TEST_F(StillExportTest, ExportingAgainGivesTheSamePicture)
         auto canvas = canvasWith(c.mode, c.photo, c.allowCustom);
         auto first = exportStill(*canvas);
         ASSERT_TRUE(first);
-        settle();
-        auto second = exportStill(*canvas);
-        ASSERT_TRUE(second);
-        ASSERT_EQ(first->pixelSize(), second->pixelSize());
         auto a = first->toRGBA(gfx::AlphaFormat::Premultiplied);
-        auto b = second->toRGBA(gfx::AlphaFormat::Premultiplied);
-        ASSERT_EQ(a.size(), b.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < a.size(); i += 4)
-            differing += !std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i);
-        EXPECT_EQ(differing, 0u) << "pixels of " << a.size() / 4;
+        // A picture drawn at one place again and again must not drift either.
+        for (int time = 2; time <= 3; ++time) {
+            SCOPED_TRACE(time);
+            settle();
+            auto again = exportStill(*canvas);
+            ASSERT_TRUE(again);
+            ASSERT_EQ(first->pixelSize(), again->pixelSize());
+            auto b = again->toRGBA(gfx::AlphaFormat::Premultiplied);
+            ASSERT_EQ(a.size(), b.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < a.size(); i += 4)
+                differing += !std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i);
+            EXPECT_EQ(differing, 0u) << "pixels of " << a.size() / 4;
+        }
     }
 }
 

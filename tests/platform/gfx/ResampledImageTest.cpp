@@ -35,9 +35,10 @@ Ref<Image> draw(const Image& image, Rect rect, bool resampledOnce, double scale 
     context.fillRect({ { 0, 0 }, size });
     context.setInterpolationQuality(quality);
     context.setAlpha(alpha);
-    if (resampledOnce)
+    if (resampledOnce) {
+        ResampledCopiesAllowed frames;
         context.drawImageResampledOnce(image, rect);
-    else
+    } else
         context.drawImage(image, rect);
     return bitmap->makeImage();
 }
@@ -187,4 +188,24 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
     EXPECT_LE(Image::resampledBytes(), std::size_t(16) << 20);
     pictures.clear();
     EXPECT_EQ(Image::resampledBytes(), before);
+}
+
+// Outside window frames (an export, a thumbnail) a picture drawn again and again at one place is drawn exactly
+// each time and leaves no copy, so an export never depends on what was drawn before it.
+TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
+{
+    Ref<Image> photo = noisyImage({ 400, 300 }, 5);
+    Rect rect { 0.25, 0.5, 45, 33.75 };
+    Ref<Image> expected = draw(*photo, rect, false, 2);
+    auto made = Image::resampledCount.load();
+    for (int time = 0; time < 3; ++time) {
+        auto bitmap = BitmapContext::create({ 60, 50 }, 2).valueOrFixme();
+        auto& context = bitmap->context();
+        context.setFillColor(Color(0.4, 0.5, 0.6, 0.8));
+        context.fillRect({ { 0, 0 }, { 60, 50 } });
+        context.drawImageResampledOnce(*photo, rect);
+        EXPECT_EQ(bitmap->makeImage()->toRGBA(AlphaFormat::Premultiplied), expected->toRGBA(AlphaFormat::Premultiplied))
+            << "draw " << time;
+    }
+    EXPECT_EQ(Image::resampledCount, made);
 }
