@@ -211,6 +211,27 @@ std::vector<uint8_t> Image::toRGBA(AlphaFormat alphaFormat) const
     return bytes;
 }
 
+bool Image::opaqueAllOver() const
+{
+    if (cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(m_surface);
+    const uint8_t* data = cairo_image_surface_get_data(m_surface);
+    int stride = cairo_image_surface_get_stride(m_surface);
+    if (!data || m_width <= 0 || m_height <= 0)
+        return false;
+    for (int y = 0; y < m_height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        // A whole row at a time, so the loop vectorises; most pictures that are not opaque fail on the first.
+        uint32_t all = 0xffffffff;
+        for (int x = 0; x < m_width; ++x)
+            all &= row[x];
+        if ((all >> 24) != 0xff)
+            return false;
+    }
+    return true;
+}
+
 void Image::copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat alphaFormat) const
 {
     bool straight = alphaFormat == AlphaFormat::Straight;

@@ -117,6 +117,8 @@ public:
     // Tightly packed RGBA rows of the stored pixels.
     std::vector<uint8_t> toRGBA(AlphaFormat) const;
     void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;
+    // Whether every pixel has full alpha, read from the pixels themselves.
+    bool opaqueAllOver() const;
 
     // The picture resampled for one placement, made by `make` the second time in a row it is asked for (null the
     // first time, or when none could be made), so a picture moving frame after frame makes none. Copies are kept

@@ -234,23 +234,6 @@ namespace {
         bool m_deflating { false };
     };
 
-    bool everyPixelOpaque(cairo_surface_t* surface)
-    {
-        cairo_surface_flush(surface);
-        const uint8_t* pixels = cairo_image_surface_get_data(surface);
-        size_t stride = size_t(cairo_image_surface_get_stride(surface));
-        int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
-            uint32_t all = 0xFFFFFFFF;
-            for (int x = 0; x < width; ++x)
-                all &= row[x];
-            if (all >> 24 != 0xFF)
-                return false;
-        }
-        return true;
-    }
-
 } // namespace
 
 base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
@@ -324,7 +307,7 @@ base::Expected<Ref<Image>> decodedAsPng(const Image& source)
     cairo_surface_t* from = upright->cairoSurface();
     // Opaque pixels come back from a PNG as they went in (an export of an opaque canvas): the same pixels, no
     // copy.
-    if (cairo_image_surface_get_format(from) == CAIRO_FORMAT_ARGB32 && everyPixelOpaque(from))
+    if (upright->opaqueAllOver())
         return upright->scale() == 1 ? upright : upright->withScaleAndOrientation(1, ImageOrientation::Up);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

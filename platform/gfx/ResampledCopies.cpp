@@ -89,9 +89,6 @@ Ref<Image> Image::resampledCopy(const ResampledPlacement& placement, const std::
                 return kept.copy;
             }
         }
-    }
-    {
-        std::lock_guard lock(copies.mutex);
         auto [asked, first] = copies.wanted.try_emplace(this, placement);
         if (first || !(asked->second == placement)) {
             asked->second = placement;

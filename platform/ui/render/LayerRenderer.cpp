@@ -223,32 +223,6 @@ namespace {
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
 
-    // Whether every pixel of the picture has full alpha.
-    bool opaqueAllOver(const gfx::Image& picture)
-    {
-        cairo_surface_t* surface = picture.cairoSurface();
-        if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
-            return true;
-        if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-            return false;
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        int width = cairo_image_surface_get_width(surface);
-        int height = cairo_image_surface_get_height(surface);
-        if (!data || width <= 0 || height <= 0)
-            return false;
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-            // A whole row at a time, so the loop vectorises; most pictures that are not opaque fail on the first.
-            uint32_t all = 0xffffffff;
-            for (int x = 0; x < width; ++x)
-                all &= row[x];
-            if ((all >> 24) != 0xff)
-                return false;
-        }
-        return true;
-    }
-
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
     // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
@@ -483,7 +457,7 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         });
         if (!cache.picture)
             return forget();
-        cache.opaque = opaqueAllOver(*cache.picture);
+        cache.opaque = cache.picture->opaqueAllOver();
         cache.key = key;
         ++SlideCache::drawCount;
     }
@@ -847,7 +821,7 @@ size_t LayerRenderer::drawBackdrop(
         });
         if (!cache.picture)
             return forget();
-        cache.opaque = opaqueAllOver(*cache.picture);
+        cache.opaque = cache.picture->opaqueAllOver();
         cache.key = std::move(key);
         cache.wanted.reset();
         ++BackdropCache::drawCount;
