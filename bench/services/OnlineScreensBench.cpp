@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -123,9 +124,14 @@ public:
     }
     size_t cachedFrames() const
     {
+        // Cells showing one GIF share its kept frames: each image counts once.
+        std::set<const kit::AnimatedImage*> images;
         size_t total = 0;
-        for (auto* cell : grid->visibleCells())
-            total += static_cast<GifThumbnailCell*>(cell)->animatedView().cachedFrameCount();
+        for (auto* cell : grid->visibleCells()) {
+            auto& image = static_cast<GifThumbnailCell*>(cell)->animatedView().animatedImage();
+            if (image && images.insert(image.get()).second)
+                total += image->keptFrameCount();
+        }
         return total;
     }
 
@@ -183,7 +189,7 @@ void scrollGrid(benchmark::State& state, bool animated)
     }
     state.counters["frame_ms"] = frames ? 1000 * frameSeconds / double(frames) : 0;
     state.counters["cached_frames"] = double(cachedFrames);
-    state.counters["cached_frames_limit_per_view"] = double(kit::AnimatedImageView::kMaxCachedFrames);
+    state.counters["kept_frames_budget_kb_per_image"] = double(kit::AnimatedImage::kKeptFramesBudget / 1024);
 }
 
 void BM_WaterfallOf120AnimatedGifsScrolled10s(benchmark::State& state)
