@@ -487,6 +487,42 @@ namespace {
         EXPECT_EQ(badgeDraws, 1);
     }
 
+    TEST(HiddenLayersTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
+    {
+        // An opaque picture is composited as one without alpha, its one colour (if mostly so) as the colour; any
+        // other keeps its own.
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> arrange;
+        };
+        const Case cases[] = {
+            { "opaque all over", [](Fade&) {} },
+            { "one colour all over",
+                [](Fade& f) {
+                    f.logo->removeFromSuperlayer();
+                    f.badge->removeFromSuperlayer();
+                } },
+            { "mostly one colour, detail at an edge",
+                [](Fade& f) {
+                    f.logo->setPosition({ 70, 5 });
+                } },
+            { "half-transparent", [](Fade& f) { f.cover->setBackgroundColor(gfx::Color(0.9, 0.4, 0.2, 0.5)); } },
+            { "rounded corners", [](Fade& f) { f.cover->setCornerRadius(10); } },
+            { "clear with an opaque sublayer", [](Fade& f) { f.cover->setBackgroundColor(std::nullopt); } },
+            { "opaque, turned a little",
+                [](Fade& f) { f.cover->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            c.arrange(fade);
+            for (int frame = 0; frame < 6; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerWithASpinningSublayerIsPaintedOnceAroundIt)
     {
         // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
