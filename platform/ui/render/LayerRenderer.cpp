@@ -917,7 +917,6 @@ bool LayerRenderer::drawFade(
         cache.key.reset();
         cache.opaque = false;
         cache.opaquePixels.reset();
-        cache.flatColor.reset();
         cache.picture = nullptr;
         cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
             CoverReset kept(*this);
@@ -934,32 +933,6 @@ bool LayerRenderer::drawFade(
             cache.opaque = true;
             cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
                 CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
-            // Mostly one colour (a cover's background around its logo): that part is blended as the colour.
-            const uint8_t* data = cairo_image_surface_get_data(surface);
-            int stride = cairo_image_surface_get_stride(surface);
-            uint32_t flat = *reinterpret_cast<const uint32_t*>(data);
-            int left = pixels.width, right = 0, top = pixels.height, bottom = 0;
-            for (int y = 0; y < pixels.height; ++y) {
-                auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-                int first = 0;
-                while (first < pixels.width && row[first] == flat)
-                    ++first;
-                if (first == pixels.width)
-                    continue;
-                int last = pixels.width - 1;
-                while (row[last] == flat)
-                    --last;
-                left = std::min(left, first);
-                right = std::max(right, last + 1);
-                top = std::min(top, y);
-                bottom = y + 1;
-            }
-            gfx::IntRect detail
-                = right > left ? gfx::IntRect { left, top, right - left, bottom - top } : gfx::IntRect {};
-            if (2 * area(detail) < area(pixels)) {
-                cache.flatColor = flat;
-                cache.detail = detail;
-            }
         }
     }
     gfx::GraphicsStateSaver saver(context);
@@ -976,38 +949,17 @@ bool LayerRenderer::drawFade(
             context.clip(outside, gfx::FillRule::EvenOdd);
         }
         context.setAlpha(opacity);
-        if (cache.opaquePixels && !m_masked && context.blendMode() == gfx::BlendMode::Normal) {
+        // Window frames only: what exports and snapshots draw stays exactly as it was.
+        if (cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
+            && context.blendMode() == gfx::BlendMode::Normal) {
             cairo_t* cr = context.cairo();
             cairo_save(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             cairo_new_path(cr);
             cairo_rectangle(cr, pixels.x, pixels.y, pixels.width, pixels.height);
             cairo_clip(cr);
-            gfx::IntRect detail = pixels;
-            if (cache.flatColor) {
-                // The colour blends a level apart at most from its pixels, at half the cost.
-                detail = cache.detail.isEmpty() ? gfx::IntRect {}
-                                                : gfx::IntRect { pixels.x + cache.detail.x, pixels.y + cache.detail.y,
-                                                      cache.detail.width, cache.detail.height };
-                cairo_save(cr);
-                cairo_rectangle(cr, pixels.x, pixels.y, pixels.width, pixels.height);
-                if (!detail.isEmpty()) {
-                    cairo_rectangle(cr, detail.x, detail.y, detail.width, detail.height);
-                    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                }
-                cairo_clip(cr);
-                uint32_t flat = *cache.flatColor;
-                cairo_set_source_rgb(
-                    cr, (flat >> 16 & 0xff) / 255.0, (flat >> 8 & 0xff) / 255.0, (flat & 0xff) / 255.0);
-                cairo_paint_with_alpha(cr, context.alpha());
-                cairo_restore(cr);
-            }
-            if (!detail.isEmpty()) {
-                cairo_rectangle(cr, detail.x, detail.y, detail.width, detail.height);
-                cairo_clip(cr);
-                cairo_set_source_surface(cr, cache.opaquePixels.get(), pixels.x, pixels.y);
-                cairo_paint_with_alpha(cr, context.alpha());
-            }
+            cairo_set_source_surface(cr, cache.opaquePixels.get(), pixels.x, pixels.y);
+            cairo_paint_with_alpha(cr, context.alpha());
             cairo_restore(cr);
         } else {
             context.drawImage(*cache.picture, pixels.toRect());

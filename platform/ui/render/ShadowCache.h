@@ -119,16 +119,12 @@ struct FadeCache final : KeptPicture {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
     std::unique_ptr<cairo_surface_t, SurfaceRelease> opaquePixels;
-    // When most of such a picture is one colour (0xAARRGGBB): where its other pixels lie, relative to the picture.
-    std::optional<std::uint32_t> flatColor;
-    gfx::IntRect detail;
 
     void release() override
     {
         key.reset();
         sublayerVersions.clear();
         opaquePixels.reset();
-        flatColor.reset();
         KeptPicture::release();
     }
     // Pictures made by every cache so far, for tests and benchmarks.

@@ -489,8 +489,7 @@ namespace {
 
     TEST(HiddenLayersTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
     {
-        // An opaque picture is composited as one without alpha, its one colour (if mostly so) as the colour; any
-        // other keeps its own.
+        // An opaque picture is composited as one without alpha; any other keeps its own.
         struct Case {
             const char* name;
             std::function<void(Fade&)> arrange;
@@ -502,7 +501,7 @@ namespace {
                     f.logo->removeFromSuperlayer();
                     f.badge->removeFromSuperlayer();
                 } },
-            { "mostly one colour, detail at an edge",
+            { "opaque, detail at an edge",
                 [](Fade& f) {
                     f.logo->setPosition({ 70, 5 });
                 } },
