@@ -191,6 +191,9 @@ public:
     // Shadow casters with changes below them, all where they are opaque: their shadows stand.
     std::unordered_set<const Layer*> steadyOutlines;
     double widestStroke { 0 };
+    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
+    bool rootChanged { false };
+    std::vector<bool> rootSublayersChanged;
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
@@ -226,9 +229,16 @@ public:
         gfx::IntRect caster = shadow ? deviceRect(node.casterExtent, toDevice) : gfx::IntRect {};
         size_t firstInside = damage.size();
         bool inside = damaged;
+        bool root = !m_rootSeen;
+        m_rootSeen = true;
+        if (root)
+            rootChanged = damaged || covered;
         for (auto& child : node.children) {
-            inside |= visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
+            bool changedBelow = visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
                 movedSublayers.contains(child.layer), time);
+            inside |= changedBelow;
+            if (root)
+                rootSublayersChanged.push_back(changedBelow);
         }
         if (shadow) {
             // The shadow follows the outline of everything below it.
@@ -338,6 +348,7 @@ private:
 
     const FrameDamage& m_previous;
     gfx::IntRect m_window;
+    bool m_rootSeen { false };
 };
 
 FrameDamage::FrameDamage() = default;
@@ -375,6 +386,13 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         walk.includeClippedShadows();
     }
     double widestStroke = walk.widestStroke;
+    std::optional<size_t> firstAbove;
+    bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
+    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !LayerRenderer::drawsEverything)
+        firstAbove = underlaidSublayers(
+            renderer, *node, walk.rootChanged, walk.rootSublayersChanged, walk.damage, rootToDevice, context);
+    else if (!walk.damage.empty())
+        m_underlay.reset();
     m_records = std::move(walk.records);
     m_damage = std::move(walk.damage);
     // Changes made while drawing show in the next frame.
@@ -421,6 +439,17 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 renderer.paint(*node, context, gfx::AffineTransform {});
             continue;
         }
+        if (node && firstAbove) {
+            cairo_t* piece = m_piece->context().cairo();
+            cairo_save(piece);
+            cairo_identity_matrix(piece);
+            cairo_set_operator(piece, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(
+                piece, m_underlay->pixels->surface(), m_underlay->rect.x - drawn.x, m_underlay->rect.y - drawn.y);
+            cairo_rectangle(piece, rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height);
+            cairo_fill(piece);
+            cairo_restore(piece);
+        }
         if (node) {
             auto& piece = m_piece->context();
             gfx::GraphicsStateSaver pieceSaver(piece);
@@ -429,7 +458,20 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
                 rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
             cairo_set_matrix(piece.cairo(), &pieceFromRoot);
-            renderer.paint(*node, piece, gfx::AffineTransform {});
+            if (firstAbove) {
+                // Over what the window showed below them, only the sublayers above are drawn, as the root
+                // draws them.
+                if (node->state->masksToBounds)
+                    piece.clipToRect(node->state->bounds);
+                for (size_t index = *firstAbove; index < node->children.size(); ++index) {
+                    auto& child = node->children[index];
+                    gfx::GraphicsStateSaver childSaver(piece);
+                    piece.concatCTM(child.toParent);
+                    renderer.paint(child, piece, child.toParent);
+                }
+            } else {
+                renderer.paint(*node, piece, gfx::AffineTransform {});
+            }
         }
         cairo_surface_flush(m_piece->surface());
         cairo_save(target);
@@ -441,6 +483,84 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         cairo_restore(target);
     }
     return m_damage;
+}
+
+std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const LayerRenderer::Node& root,
+    bool rootChanged, const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
+    const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext& context)
+{
+    const LayerState& state = *root.state;
+    auto before = m_records.find(root.layer);
+    // The root drawn plainly: the sublayers above land on what is below them as they would in its picture.
+    bool plain = !rootChanged && before != m_records.end() && !root.mask && state.opacity >= 1 && !castsShadow(state)
+        && state.borderWidth <= 0 && (!state.masksToBounds || state.cornerRadius <= 0)
+        && sublayersChanged.size() == root.children.size();
+    // The first `count` sublayers are those of the last frame, none of them changed.
+    auto stillBelow = [&](size_t count) {
+        auto& last = before->second.sublayers;
+        if (count > root.children.size() || count > last.size())
+            return false;
+        for (size_t index = 0; index < count; ++index) {
+            if (root.children[index].layer != last[index] || sublayersChanged[index])
+                return false;
+        }
+        return true;
+    };
+    // A sliding layer is drawn at whole pixels by its parent.
+    auto drawnAsRootDraws = [&](size_t first) {
+        for (size_t index = first; index < root.children.size(); ++index) {
+            if (renderer.slidesOnly(root.children[index]))
+                return false;
+        }
+        return true;
+    };
+    if (plain && m_underlay && m_underlay->rootToDevice == rootToDevice && stillBelow(m_underlay->below.size())) {
+        size_t count = m_underlay->below.size();
+        bool same = std::equal(m_underlay->below.begin(), m_underlay->below.end(), root.children.begin(),
+            root.children.begin() + long(count),
+            [](const Layer* layer, const auto& child) { return layer == child.layer; });
+        bool inside = std::all_of(
+            damage.begin(), damage.end(), [&](gfx::IntRect rect) { return containsRect(m_underlay->rect, rect); });
+        if (same && inside && drawnAsRootDraws(count))
+            return count;
+    }
+    m_underlay.reset();
+    if (!plain)
+        return std::nullopt;
+    size_t count = 0;
+    while (stillBelow(count + 1))
+        ++count;
+    // Only worth it below something new or changing, over something still.
+    if (count == 0 || count == root.children.size() || !drawnAsRootDraws(count))
+        return std::nullopt;
+    gfx::IntRect rect;
+    for (auto damaged : damage)
+        rect = rect.unionWith(damaged);
+    // The last frame must show what is below alone there: nothing of the sublayers above it then.
+    auto& last = before->second.sublayers;
+    for (size_t index = count; index < last.size(); ++index) {
+        auto found = m_records.find(last[index]);
+        if (found != m_records.end() && !found->second.rect.intersection(rect).isEmpty())
+            return std::nullopt;
+    }
+    auto made = gfx::BitmapContext::createWithPixels(rect.size());
+    if (!made.hasValue())
+        return std::nullopt;
+    cairo_surface_t* frame = cairo_get_target(context.cairo());
+    cairo_surface_flush(frame);
+    cairo_t* copy = made.value()->context().cairo();
+    cairo_save(copy);
+    cairo_identity_matrix(copy);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, frame, -rect.x, -rect.y);
+    cairo_paint(copy);
+    cairo_restore(copy);
+    cairo_surface_flush(made.value()->surface());
+    std::vector<const Layer*> below;
+    for (size_t index = 0; index < count; ++index)
+        below.push_back(root.children[index].layer);
+    m_underlay = Underlay { std::move(below), rootToDevice, rect, std::move(made.value()) };
+    return count;
 }
 
 void FrameDamage::forgetChanges(Layer& layer)

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
+#include "platform/ui/render/LayerRenderer.h"
 
 namespace gfx {
 class BitmapContext;
@@ -49,6 +50,23 @@ private:
     class Walk;
 
     static void forgetChanges(Layer&);
+    // Which of the root's sublayers (from the returned index on) are drawn over the underlay this frame, keeping,
+    // taking or letting go of it; none when it does not serve.
+    std::optional<size_t> underlaidSublayers(LayerRenderer&, const LayerRenderer::Node& root, bool rootChanged,
+        const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
+        const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext&);
+
+    // What the window showed below layers that came over a still window (a HUD fading in), taken from the frame
+    // buffer before they were first drawn: while nothing below them changes, frames under them copy it rather
+    // than paint the window again.
+    struct Underlay {
+        // The root's sublayers below, back to front, and where the root landed on the device.
+        std::vector<const Layer*> below;
+        gfx::AffineTransform rootToDevice;
+        gfx::IntRect rect;
+        std::unique_ptr<gfx::BitmapContext> pixels;
+    };
+    std::optional<Underlay> m_underlay;
 
     std::unordered_map<const Layer*, Record> m_records;
     // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages

@@ -915,6 +915,8 @@ bool LayerRenderer::drawFade(
     FadeCache::Key key { restVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (cache.key != key) {
         cache.key.reset();
+        cache.opaque = false;
+        cache.opaquePixels.reset();
         cache.picture = nullptr;
         cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
             CoverReset kept(*this);
@@ -924,6 +926,14 @@ bool LayerRenderer::drawFade(
             return forget();
         cache.key = key;
         ++FadeCache::drawCount;
+        // An opaque picture composites as one without alpha (a cover over the whole window): the same pixels,
+        // at a third of the cost.
+        if (cache.picture->opaqueAllOver()) {
+            cairo_surface_t* surface = cache.picture->cairoSurface();
+            cache.opaque = true;
+            cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
+                CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
+        }
     }
     gfx::GraphicsStateSaver saver(context);
     // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
@@ -939,7 +949,21 @@ bool LayerRenderer::drawFade(
             context.clip(outside, gfx::FillRule::EvenOdd);
         }
         context.setAlpha(opacity);
-        context.drawImage(*cache.picture, pixels.toRect());
+        // Window frames only: what exports and snapshots draw stays exactly as it was.
+        if (cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
+            && context.blendMode() == gfx::BlendMode::Normal) {
+            cairo_t* cr = context.cairo();
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, pixels.x, pixels.y, pixels.width, pixels.height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, cache.opaquePixels.get(), pixels.x, pixels.y);
+            cairo_paint_with_alpha(cr, context.alpha());
+            cairo_restore(cr);
+        } else {
+            context.drawImage(*cache.picture, pixels.toRect());
+        }
     }
     if (!moving.isEmpty()) {
         // Whole pixels, so the two parts meet without a seam.

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cairo.h>
+
 #include "platform/base/Ref.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/BitmapContext.h"
@@ -112,11 +114,17 @@ struct FadeCache final : KeptPicture {
         std::uint64_t changedBefore { 0 };
     };
     std::unordered_map<const void*, Versions> sublayerVersions;
+    // The picture's pixels seen as having no alpha, when it is opaque all over: they composite faster so.
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> opaquePixels;
 
     void release() override
     {
         key.reset();
         sublayerVersions.clear();
+        opaquePixels.reset();
         KeptPicture::release();
     }
     // Pictures made by every cache so far, for tests and benchmarks.

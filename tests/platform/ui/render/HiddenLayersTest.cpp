@@ -487,6 +487,41 @@ namespace {
         EXPECT_EQ(badgeDraws, 1);
     }
 
+    TEST(HiddenLayersTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
+    {
+        // An opaque picture is composited as one without alpha; any other keeps its own.
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> arrange;
+        };
+        const Case cases[] = {
+            { "opaque all over", [](Fade&) {} },
+            { "one colour all over",
+                [](Fade& f) {
+                    f.logo->removeFromSuperlayer();
+                    f.badge->removeFromSuperlayer();
+                } },
+            { "opaque, detail at an edge",
+                [](Fade& f) {
+                    f.logo->setPosition({ 70, 5 });
+                } },
+            { "half-transparent", [](Fade& f) { f.cover->setBackgroundColor(gfx::Color(0.9, 0.4, 0.2, 0.5)); } },
+            { "rounded corners", [](Fade& f) { f.cover->setCornerRadius(10); } },
+            { "clear with an opaque sublayer", [](Fade& f) { f.cover->setBackgroundColor(std::nullopt); } },
+            { "opaque, turned a little",
+                [](Fade& f) { f.cover->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            c.arrange(fade);
+            for (int frame = 0; frame < 6; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerWithASpinningSublayerIsPaintedOnceAroundIt)
     {
         // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
@@ -702,6 +737,125 @@ namespace {
                 auto expected
                     = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
                 EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
+            }
+        }
+    }
+
+    // A box with a turning ring fading in over a still window, as a progress HUD arrives, frame after frame in the
+    // window's compositor. A layer that draws itself lies wholly below the box.
+    struct Arrival {
+        ui::testing::ManualMainLoop loop;
+        Scene scene;
+        Ref<CountingLayer> under = base::makeRef<CountingLayer>();
+        Ref<Layer> box = solid({ 30, 12, 26, 22 }, gfx::Color(1, 1, 1, 0.95));
+        Ref<CountingLayer> ring = base::makeRef<CountingLayer>();
+        Compositor compositor;
+
+        Arrival()
+            : compositor(loop.loop(), scene.root, { 80, 60 }, 2)
+        {
+            scene.panel->removeFromSuperlayer();
+            under->setFrame({ 36, 18, 12, 10 });
+            scene.root->addSublayer(under);
+            compositor.renderFrame();
+            box->setCornerRadius(5);
+            ring->setFrame({ 8, 6, 10, 10 });
+            box->addSublayer(ring);
+            auto spin = BasicAnimation::create("transform.rotation");
+            spin->setFromValue(0.0);
+            spin->setToValue(6.283);
+            spin->setDuration(1);
+            spin->setRepeatCount(100);
+            ring->addAnimation(spin, "spin");
+            scene.root->addSublayer(box);
+            auto fade = BasicAnimation::create("opacity");
+            fade->setFromValue(0.1);
+            fade->setToValue(1.0);
+            fade->setDuration(0.15);
+            box->addAnimation(fade, "fade");
+        }
+
+        void frame()
+        {
+            loop.advance(Compositor::kFrameInterval);
+            compositor.renderFrame();
+        }
+    };
+
+    TEST(HiddenLayersTest, ALayerArrivingOverAStillWindowIsDrawnOverWhatTheWindowShowed)
+    {
+        struct Case {
+            const char* name;
+            // Done before the fifth frame; none: nothing changes.
+            std::function<void(Arrival&)> change;
+            // Whether the layer below the box is painted again after the change (none: either is right).
+            std::optional<bool> paintedAgain;
+        };
+        const Case cases[] = {
+            { "nothing changes", nullptr, false },
+            { "the layer below changes colour",
+                [](Arrival& a) { a.under->setBackgroundColor(gfx::Color(0.2, 0.8, 0.9)); }, true },
+            { "the layer below redraws", [](Arrival& a) { a.under->setNeedsDisplay(); }, true },
+            { "the layer below moves within the box",
+                [](Arrival& a) {
+                    a.under->setPosition({ 44.5, 24.25 });
+                },
+                true },
+            { "a layer is added below",
+                [](Arrival& a) {
+                    a.scene.root->insertSublayer(solid({ 34, 14, 8, 8 }, gfx::Color(0.6, 0, 0.6)), 1);
+                },
+                true },
+            { "the layer below goes", [](Arrival& a) { a.under->removeFromSuperlayer(); }, std::nullopt },
+            { "a layer below elsewhere goes", [](Arrival& a) { a.scene.clipper->removeFromSuperlayer(); },
+                std::nullopt },
+            { "the window's background changes",
+                [](Arrival& a) { a.scene.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2)); }, true },
+            { "the box goes", [](Arrival& a) { a.box->removeFromSuperlayer(); }, false },
+            { "the box changes", [](Arrival& a) { a.box->setBackgroundColor(gfx::Color(0.1, 0.1, 0.1, 0.8)); }, false },
+            { "a second layer arrives within the box",
+                [](Arrival& a) {
+                    a.scene.root->addSublayer(solid({ 32, 16, 20, 12 }, gfx::Color(0.9, 0.5, 0.1, 0.7)));
+                },
+                false },
+            // Where the box was drawn, the window no longer shows what is below alone.
+            { "a second layer arrives reaching past the box",
+                [](Arrival& a) {
+                    a.scene.root->addSublayer(solid({ 24, 20, 30, 12 }, gfx::Color(0.9, 0.5, 0.1, 0.7)));
+                },
+                true },
+            { "the window is resized",
+                [](Arrival& a) {
+                    a.compositor.setSize({ 70, 50 }, 3);
+                },
+                true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Arrival arrival;
+            int drawsAfter = 0;
+            for (int frame = 0; frame < 8; ++frame) {
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                if (frame == 4 && c.change)
+                    c.change(arrival);
+                arrival.under->draws = 0;
+                arrival.ring->draws = 0;
+                arrival.frame();
+                // The window below the box is not painted again while it stays as it was.
+                if (frame < 4) {
+                    EXPECT_EQ(arrival.under->draws, 0);
+                } else {
+                    drawsAfter += arrival.under->draws;
+                }
+                if (arrival.box->superlayer()) {
+                    EXPECT_GT(arrival.ring->draws, 0);
+                }
+                auto expected = plainRepaint(
+                    *arrival.scene.root, arrival.compositor.size(), arrival.compositor.scale(), arrival.loop.now());
+                EXPECT_TRUE(samePixels(*arrival.compositor.snapshot(), *expected, 1));
+            }
+            if (c.paintedAgain) {
+                EXPECT_EQ(drawsAfter > 0, *c.paintedAgain);
             }
         }
     }
