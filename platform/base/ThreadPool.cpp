@@ -87,10 +87,10 @@ ThreadPool& ThreadPool::shared()
     // Never destroyed: endProcess stops it, and work it abandons may still be running as the process ends.
     static ThreadPool* pool = [] {
 #if defined(__GLIBC__)
-        // Each pool thread gets its own malloc arena, and by default an arena keeps the large blocks freed in it
-        // (frames, bitmaps) for reuse by that thread alone, so the memory held would grow with the number of
-        // threads. Blocks from 4 MB up (a 1080p frame is 8 MB) go straight to the system and back when freed;
-        // smaller working buffers, reused all the time, stay in the arenas.
+        // By default a malloc arena keeps the large blocks freed in it (frames, bitmaps) for reuse by the threads
+        // of that arena alone, so the memory held would grow with the number of arenas (see shareMemoryArenas).
+        // Blocks from 4 MB up (a 1080p frame is 8 MB) go straight to the system and back when freed; smaller
+        // working buffers, reused all the time, stay in the arenas.
         mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
         return new ThreadPool(defaultThreadCount());

@@ -6,6 +6,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/MemoryArenas.h"
 #include "platform/base/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/LaunchArguments.h"
@@ -138,6 +139,8 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
 int appMain(
     int argc, char** argv, std::string_view program, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
 {
+    // Before any worker starts.
+    base::shareMemoryArenas();
     auto arguments = LaunchArguments::parse(argc, argv);
     if (!arguments.hasValue()) {
         std::cerr << program << ": " << arguments.error().message << "\n" << LaunchArguments::usage(program);

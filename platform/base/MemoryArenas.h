@@ -1,0 +1,14 @@
+#pragma once
+
+namespace base {
+
+// How many malloc arenas the process's threads share, at most.
+constexpr int kMemoryArenas = 2;
+
+// Makes every thread allocate from a few shared malloc arenas instead of one arena per thread. Pictures are made
+// on one worker and let go on another; with an arena per worker, the space each arena freed stays resident,
+// every worker's apart, and the whole process holds tens of MB nobody uses. Call before other threads start:
+// arenas they already made stay.
+void shareMemoryArenas();
+
+} // namespace base
