@@ -1032,10 +1032,13 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         density *= kMaxMaskPixels / largestSide;
     density = std::max(density, 0.01);
     auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
-    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, context.ctm(), userToBase, maskRect,
-        density };
+    gfx::AffineTransform linear = context.ctm();
+    linear.tx = linear.ty = 0;
+    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, userToBase, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    if (keep && slot && slot->otherMask && slot->otherMask->key == key)
+        std::swap(slot->mask, slot->otherMask);
     if (keep && slot && slot->mask && slot->mask->key == key) {
         context.clipToMask(maskRect, *slot->mask->picture);
         return;
@@ -1057,9 +1060,15 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     if (keep) {
         if (!slot)
             slot = std::make_unique<ShadowCache>();
+        // One kept for each of two densities; another drawing at the same density has replaced its mask.
+        if (slot->mask && slot->mask->key.density != density)
+            slot->otherMask = std::move(slot->mask);
+        else if (slot->otherMask && slot->otherMask->key.density == density)
+            slot->otherMask.reset();
         slot->mask = std::make_unique<MaskCache>(MaskCache { key, image });
     } else if (slot && !drawsEverything) {
         slot->mask.reset();
+        slot->otherMask.reset();
     }
     context.clipToMask(maskRect, *image);
 }
@@ -1231,10 +1240,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     }
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, animating });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);
+        made->otherMask = std::move(cache->otherMask);
         made->fade = std::move(cache->fade);
     }
     cache = std::move(made);

@@ -162,6 +162,7 @@ struct MaskCache {
     struct Key {
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform maskToOwner;
+        // Without its translation: the mask is drawn in the owner's space, whole pixels anywhere.
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::Rect maskRect;
@@ -224,6 +225,8 @@ struct ShadowCache {
     // (its key matches no drawing).
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
+    // The mask as drawn at another density (a shadow's outline on its coarse grid, the layer in the frame).
+    std::unique_ptr<MaskCache> otherMask;
     std::unique_ptr<FadeCache> fade;
     std::unique_ptr<SlideCache> slide;
 

@@ -1125,5 +1125,40 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
+    {
+        auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        auto owner = solid({ 6.3, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+        auto mask = ShapeLayer::create();
+        mask->setFrame({ 2.2, 3, 22, 20 });
+        mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+        owner->setMask(mask);
+        root->addSublayer(owner);
+        // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one.
+        auto draw = [&](double scale, double shiftX, double shiftY, bool plain) {
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            bitmap->context().translate(shiftX / scale, shiftY / scale);
+            LayerRenderer::drawsEverything = plain;
+            root->renderInContext(bitmap->context(), 0);
+            LayerRenderer::drawsEverything = false;
+            return bitmap->makeImage();
+        };
+        struct Drawing {
+            double scale, shiftX, shiftY;
+        };
+        const Drawing drawings[]
+            = { { 2, 0, 0 }, { 3, 0, 0 }, { 2, 5, -7 }, { 3, -4, 11 }, { 2, 0.5, 0.25 }, { 3, 7.3, 0 }, { 2, 0, 0 } };
+        draw(2, 0, 0, false);
+        draw(3, 0, 0, false);
+        for (const auto& d : drawings) {
+            SCOPED_TRACE("scale " + std::to_string(d.scale) + " shifted by " + std::to_string(d.shiftX) + ","
+                + std::to_string(d.shiftY));
+            auto made = MaskCache::drawCount.load();
+            auto kept = draw(d.scale, d.shiftX, d.shiftY, false);
+            EXPECT_EQ(MaskCache::drawCount.load(), made);
+            EXPECT_TRUE(samePixels(*kept, *draw(d.scale, d.shiftX, d.shiftY, true)));
+        }
+    }
+
 } // namespace
 } // namespace ui
