@@ -1034,7 +1034,9 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
     gfx::AffineTransform linear = context.ctm();
     linear.tx = linear.ty = 0;
-    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, userToBase, maskRect, density };
+    gfx::AffineTransform baseLinear = userToBase;
+    baseLinear.tx = baseLinear.ty = 0;
+    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     if (keep && slot && slot->otherMask && slot->otherMask->key == key)

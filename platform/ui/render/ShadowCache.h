@@ -162,7 +162,8 @@ struct MaskCache {
     struct Key {
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform maskToOwner;
-        // Without its translation: the mask is drawn in the owner's space, whole pixels anywhere.
+        // Without their translations: the mask is drawn in the owner's space, and only sizes and scales reach it
+        // from where the owner lands.
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::Rect maskRect;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -1128,26 +1129,33 @@ namespace {
     TEST(HiddenLayersTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
     {
         auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        auto holder = ui::testing::plainLayer({ 0, 0, 40, 40 });
         auto owner = solid({ 6.3, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
         auto mask = ShapeLayer::create();
         mask->setFrame({ 2.2, 3, 22, 20 });
         mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
         owner->setMask(mask);
-        root->addSublayer(owner);
-        // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one.
+        holder->addSublayer(owner);
+        root->addSublayer(holder);
+        // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one; odd shifts move
+        // the owner's container, even ones the drawing.
         auto draw = [&](double scale, double shiftX, double shiftY, bool plain) {
             auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
-            bitmap->context().translate(shiftX / scale, shiftY / scale);
+            if (int(std::floor(shiftX)) % 2 != 0)
+                holder->setFrame({ shiftX / scale, shiftY / scale, 40, 40 });
+            else
+                bitmap->context().translate(shiftX / scale, shiftY / scale);
             LayerRenderer::drawsEverything = plain;
             root->renderInContext(bitmap->context(), 0);
             LayerRenderer::drawsEverything = false;
+            holder->setFrame({ 0, 0, 40, 40 });
             return bitmap->makeImage();
         };
         struct Drawing {
             double scale, shiftX, shiftY;
         };
-        const Drawing drawings[]
-            = { { 2, 0, 0 }, { 3, 0, 0 }, { 2, 5, -7 }, { 3, -4, 11 }, { 2, 0.5, 0.25 }, { 3, 7.3, 0 }, { 2, 0, 0 } };
+        const Drawing drawings[] = { { 2, 0, 0 }, { 3, 0, 0 }, { 2, 5, -7 }, { 3, -4, 11 }, { 2, 0.5, 0.25 },
+            { 3, 7.3, 0 }, { 3, 9, -3 }, { 2, 0, 0 } };
         draw(2, 0, 0, false);
         draw(3, 0, 0, false);
         for (const auto& d : drawings) {
