@@ -110,6 +110,11 @@ void GraphicsContext::compositeLayer(Layer& layer, const State& composite)
     cairo_identity_matrix(target);
     if (!composite.mask) {
         paint(target, layer.x, layer.y, op);
+    } else if (!castsShadow && composite.alpha >= 1) {
+        // Nothing to put together: the layer's own pixels go through the mask.
+        cairo_set_operator(target, op);
+        cairo_set_source_surface(target, layer.surface, layer.x, layer.y);
+        cairo_mask_surface(target, composite.mask->surface, composite.mask->x, composite.mask->y);
     } else {
         // The mask limits the shadow as well as the drawing, so both are put together first.
         cairo_surface_t* combined = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32,

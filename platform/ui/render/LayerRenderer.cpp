@@ -96,21 +96,11 @@ namespace {
         return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
     }
 
-    // Whether the rectangles together cover every pixel of `target` (tiled bars and panels cover what no one of
-    // them does). Gives up, saying no, when the uncovered rest breaks into too many pieces.
-    bool coveredByUnion(const std::vector<gfx::IntRect>& rects, gfx::IntRect target)
+    // What of `target` the rectangles leave uncovered, as rectangles that do not overlap; none when that rest
+    // breaks into too many pieces.
+    std::optional<std::vector<gfx::IntRect>> uncoveredPieces(
+        const std::vector<gfx::IntRect>& rects, gfx::IntRect target)
     {
-        if (target.isEmpty())
-            return false;
-        // Mostly one rectangle covers it, or none reaches it.
-        bool reached = false;
-        for (auto rect : rects) {
-            if (containsRect(rect, target))
-                return true;
-            reached = reached || !rect.intersection(target).isEmpty();
-        }
-        if (!reached)
-            return false;
         std::vector<gfx::IntRect> rest { target }, next;
         for (auto rect : rects) {
             next.clear();
@@ -130,11 +120,74 @@ namespace {
             }
             rest.swap(next);
             if (rest.empty())
-                return true;
+                return rest;
             if (rest.size() > 32)
-                return false;
+                return std::nullopt;
         }
-        return false;
+        return rest;
+    }
+
+    // Whether the rectangles together cover every pixel of `target` (tiled bars and panels cover what no one of
+    // them does). Gives up, saying no, when the uncovered rest breaks into too many pieces.
+    bool coveredByUnion(const std::vector<gfx::IntRect>& rects, gfx::IntRect target)
+    {
+        if (target.isEmpty())
+            return false;
+        // Mostly one rectangle covers it, or none reaches it.
+        bool reached = false;
+        for (auto rect : rects) {
+            if (containsRect(rect, target))
+                return true;
+            reached = reached || !rect.intersection(target).isEmpty();
+        }
+        if (!reached)
+            return false;
+        auto rest = uncoveredPieces(rects, target);
+        return rest && rest->empty();
+    }
+
+    // Fills the layer's background but for the whole device pixels in `hidden`, which opaque drawing that follows
+    // replaces. Square corners only: the rest is filled as rectangles meeting on whole device pixels, whose
+    // outer sides are the bounds' very own, so every pixel filled gets the coverage one rectangle gives it.
+    void fillBackground(gfx::GraphicsContext& context, const LayerState& state, std::vector<gfx::IntRect> hidden)
+    {
+        gfx::Path shape = boundsPath(state);
+        gfx::AffineTransform deviceFromUser = context.ctm();
+        auto userFromDevice = deviceFromUser.inverted();
+        if (hidden.empty() || state.cornerRadius > 0 || !axisAligned(deviceFromUser) || deviceFromUser.a <= 0
+            || deviceFromUser.d <= 0 || !userFromDevice) {
+            context.fillPath(shape);
+            return;
+        }
+        gfx::Rect bounds = state.bounds.standardized();
+        gfx::IntRect target = gfx::IntRect::enclosing(bounds.applying(deviceFromUser));
+        std::erase_if(hidden, [&](gfx::IntRect rect) { return rect.intersection(target).isEmpty(); });
+        if (target.isEmpty() || hidden.empty()) {
+            context.fillPath(shape);
+            return;
+        }
+        auto rest = uncoveredPieces(hidden, target);
+        if (!rest) {
+            context.fillPath(shape);
+            return;
+        }
+        gfx::Path pieces;
+        for (auto piece : *rest) {
+            // Sides inside the bounds fall on whole device pixels; the others are the bounds' sides.
+            gfx::Point from = userFromDevice->apply(gfx::Point { double(piece.x), double(piece.y) });
+            gfx::Point to = userFromDevice->apply(gfx::Point { double(piece.maxX()), double(piece.maxY()) });
+            double left = piece.x == target.x ? bounds.minX() : from.x;
+            double top = piece.y == target.y ? bounds.minY() : from.y;
+            double right = piece.maxX() == target.maxX() ? bounds.maxX() : to.x;
+            double bottom = piece.maxY() == target.maxY() ? bounds.maxY() : to.y;
+            pieces.moveTo({ left, top });
+            pieces.lineTo({ right, top });
+            pieces.lineTo({ right, bottom });
+            pieces.lineTo({ left, bottom });
+            pieces.closeSubpath();
+        }
+        if (!pieces.isEmpty())
+            context.fillPath(pieces);
     }
 
     // Keeps the `count` largest rectangles.
@@ -634,21 +687,16 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
 {
     auto isCovered = [&covered](size_t part) { return part < covered.size() && covered[part]; };
     const LayerState& state = *node.state;
-    if (own && !isCovered(0)) {
-        if (state.backgroundColor && state.backgroundColor->alpha > 0) {
-            context.setFillColor(*state.backgroundColor);
-            context.fillPath(boundsPath(state));
-        }
-        node.layer->drawContent(context, state);
-    }
     // What opaque sublayers drawn after each one wholly cover (device pixels), the largest few: with what lies
     // above this layer, it hides parts of that sublayer's subtree.
     std::vector<gfx::IntRect> later;
     std::vector<std::pair<size_t, size_t>> laterOf;
+    // The same for the layer's own background, drawn before them all.
+    std::vector<gfx::IntRect> largest;
     gfx::AffineTransform deviceFromUser = context.ctm();
-    if (!drawsEverything && to > from + 1 && axisAligned(deviceFromUser) && drawsPlainly(context)) {
+    bool plainly = !drawsEverything && axisAligned(deviceFromUser) && drawsPlainly(context);
+    if (plainly && to > from) {
         laterOf.resize(to - from);
-        std::vector<gfx::IntRect> largest;
         for (size_t index = to; index-- > from;) {
             laterOf[index - from] = { later.size(), largest.size() };
             later.insert(later.end(), largest.begin(), largest.end());
@@ -658,6 +706,21 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
                 keepLargest(largest, kMaxOccluders);
             }
         }
+        // A lone sublayer has nothing drawn after it.
+        if (to == from + 1)
+            laterOf.clear();
+    }
+    if (own && !isCovered(0)) {
+        if (state.backgroundColor && state.backgroundColor->alpha > 0) {
+            context.setFillColor(*state.backgroundColor);
+            std::vector<gfx::IntRect> hidden;
+            if (plainly) {
+                hidden = std::move(largest);
+                hidden.insert(hidden.end(), m_coverAbove.begin(), m_coverAbove.end());
+            }
+            fillBackground(context, state, std::move(hidden));
+        }
+        node.layer->drawContent(context, state);
     }
     std::vector<gfx::IntRect> above = m_coverAbove;
     for (size_t index = from; index < to; ++index) {
@@ -993,10 +1056,15 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         density *= kMaxMaskPixels / largestSide;
     density = std::max(density, 0.01);
     auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
-    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, context.ctm(), userToBase, maskRect,
-        density };
+    gfx::AffineTransform linear = context.ctm();
+    linear.tx = linear.ty = 0;
+    gfx::AffineTransform baseLinear = userToBase;
+    baseLinear.tx = baseLinear.ty = 0;
+    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    if (keep && slot && slot->otherMask && slot->otherMask->key == key)
+        std::swap(slot->mask, slot->otherMask);
     if (keep && slot && slot->mask && slot->mask->key == key) {
         context.clipToMask(maskRect, *slot->mask->picture);
         return;
@@ -1018,9 +1086,15 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     if (keep) {
         if (!slot)
             slot = std::make_unique<ShadowCache>();
+        // One kept for each of two densities; another drawing at the same density has replaced its mask.
+        if (slot->mask && slot->mask->key.density != density)
+            slot->otherMask = std::move(slot->mask);
+        else if (slot->otherMask && slot->otherMask->key.density == density)
+            slot->otherMask.reset();
         slot->mask = std::make_unique<MaskCache>(MaskCache { key, image });
     } else if (slot && !drawsEverything) {
         slot->mask.reset();
+        slot->otherMask.reset();
     }
     context.clipToMask(maskRect, *image);
 }
@@ -1192,10 +1266,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     }
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, animating });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);
+        made->otherMask = std::move(cache->otherMask);
         made->fade = std::move(cache->fade);
     }
     cache = std::move(made);

@@ -170,6 +170,8 @@ struct MaskCache {
     struct Key {
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform maskToOwner;
+        // Without their translations: the mask is drawn in the owner's space, and only sizes and scales reach it
+        // from where the owner lands.
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::Rect maskRect;
@@ -232,6 +234,8 @@ struct ShadowCache {
     // (its key matches no drawing).
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
+    // The mask as drawn at another density (a shadow's outline on its coarse grid, the layer in the frame).
+    std::unique_ptr<MaskCache> otherMask;
     std::unique_ptr<FadeCache> fade;
     std::unique_ptr<SlideCache> slide;
 

@@ -561,3 +561,66 @@ TEST(GraphicsContextTest, ABorrowedCairoContextIsReturnedAsItCame)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+
+TEST(GraphicsContextTest, DrawingUnderAMaskLandsAsItsOwnPicturePutThroughTheMask)
+{
+    struct Case {
+        const char* name;
+        Color color;
+        BlendMode blendMode;
+        double alpha;
+    };
+    const Case cases[] = {
+        { "opaque", Color(0.9, 0.2, 0.1), BlendMode::Normal, 1 },
+        { "half-transparent colour", Color(0.1, 0.4, 0.9, 0.45), BlendMode::Normal, 1 },
+        { "another blend mode", Color(0.3, 0.8, 0.2, 0.8), BlendMode::Multiply, 1 },
+        { "faded", Color(0.9, 0.2, 0.1), BlendMode::Normal, 0.6 },
+    };
+    // Coverage that changes across the mask, and a target that already holds something.
+    std::vector<uint8_t> coverage(24 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x)
+            coverage[size_t(y * 24 + x) * 4 + 3] = uint8_t((x * 11 + y * 7) % 256);
+    }
+    Ref<Image> mask = Image::fromRGBA(coverage.data(), { 24, 16 }, 24 * 4, AlphaFormat::Straight).valueOrFixme();
+    auto background = [](GraphicsContext& context) {
+        context.setFillColor(Color(0.2, 0.6, 0.5, 0.7));
+        context.fillRect({ 0, 0, 14, 16 });
+    };
+    auto shape = [](GraphicsContext& context, const Case& c) {
+        context.setFillColor(c.color);
+        context.fillEllipseIn({ 2.3, 1.6, 19.4, 12.9 });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto actual = BitmapContext::create({ 24, 16 }, 1).valueOrFixme();
+        background(actual->context());
+        {
+            GraphicsStateSaver saver(actual->context());
+            actual->context().clipToMask({ 0, 0, 24, 16 }, *mask);
+            actual->context().setBlendMode(c.blendMode);
+            actual->context().setAlpha(c.alpha);
+            shape(actual->context(), c);
+        }
+        // The shape alone, faded, then put through the mask onto the target.
+        auto own = BitmapContext::create({ 24, 16 }, 1).valueOrFixme();
+        shape(own->context(), c);
+        auto faded = BitmapContext::create({ 24, 16 }, 1).valueOrFixme();
+        cairo_surface_flush(own->surface());
+        cairo_set_source_surface(faded->context().cairo(), own->surface(), 0, 0);
+        cairo_paint_with_alpha(faded->context().cairo(), c.alpha);
+        cairo_surface_flush(faded->surface());
+        auto expected = BitmapContext::create({ 24, 16 }, 1).valueOrFixme();
+        background(expected->context());
+        cairo_t* cr = expected->context().cairo();
+        cairo_save(cr);
+        cairo_set_operator(cr, c.blendMode == BlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, faded->surface(), 0, 0);
+        cairo_mask_surface(cr, mask->cairoSurface(), 0, 0);
+        cairo_restore(cr);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(actual->readPixel(x, y), expected->readPixel(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}

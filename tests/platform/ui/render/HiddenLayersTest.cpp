@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -323,6 +324,115 @@ namespace {
                 if (c.paintedLeftOut) {
                     EXPECT_EQ(nested.painted->draws == 0, *c.paintedLeftOut);
                 }
+            }
+        }
+    }
+
+    // A screen whose background shows between opaque bars and panels drawn over it, and around them.
+    struct Bars {
+        Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> screen = solid({ 2.3, 1.6, 75.2, 56.5 }, gfx::Color(0.1, 0.1, 0.12));
+        Ref<Layer> top = solid({ 0, 0, 75.2, 8.3 }, gfx::Color(0.9, 0.9, 0.95));
+        Ref<Layer> photo = solid({ 0, 14.6, 75.2, 24.3 }, gfx::Color(0.5, 0.6, 0.2));
+        Ref<Layer> bottom = solid({ 0, 46.2, 75.2, 10.3 }, gfx::Color(0.2, 0.3, 0.8));
+
+        Bars()
+        {
+            screen->addSublayer(top);
+            screen->addSublayer(photo);
+            screen->addSublayer(bottom);
+            root->addSublayer(screen);
+        }
+    };
+
+    TEST(HiddenLayersTest, ABackgroundFilledOnlyWhereOpaqueLayersLeaveItShowingGivesThePlainRepaintsPixels)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Bars&)> arrange;
+        };
+        const Case cases[] = {
+            { "between bars", [](Bars&) {} },
+            { "half-transparent", [](Bars& b) { b.screen->setBackgroundColor(gfx::Color(0.1, 0.1, 0.12, 0.5)); } },
+            { "under a bar with rounded corners", [](Bars& b) { b.photo->setCornerRadius(5); } },
+            { "under a half-transparent bar", [](Bars& b) { b.photo->setOpacity(0.6); } },
+            { "under a bar with a half-transparent background",
+                [](Bars& b) { b.photo->setBackgroundColor(gfx::Color(0.5, 0.6, 0.2, 0.7)); } },
+            { "under a turned bar",
+                [](Bars& b) { b.photo->setAffineTransform(gfx::AffineTransform::makeRotation(0.1)); } },
+            { "under a masked bar",
+                [](Bars& b) {
+                    b.photo->setMask(solid({ 0, 0, 40, 24.3 }, gfx::Color::black()));
+                } },
+            { "under a bar sliding between pixels",
+                [](Bars& b) {
+                    auto slide = BasicAnimation::create("position");
+                    slide->setFromValue(gfx::Point { 37.6, 26.75 });
+                    slide->setToValue(gfx::Point { 37.6, 20.1 });
+                    slide->setDuration(1);
+                    b.photo->addAnimation(slide, "slide");
+                } },
+            { "under opaque layers in a clear bar",
+                [](Bars& b) {
+                    b.photo->setBackgroundColor(std::nullopt);
+                    b.photo->addSublayer(solid({ 0, 0, 30.4, 24.3 }, gfx::Color(0.3, 0.7, 0.7)));
+                    b.photo->addSublayer(solid({ 30.4, 0, 44.8, 24.3 }, gfx::Color(0.7, 0.3, 0.7)));
+                } },
+            { "under tiles breaking it into many pieces",
+                [](Bars& b) {
+                    for (int row = 0; row < 5; ++row) {
+                        for (int column = 0; column < 7; ++column)
+                            b.screen->addSublayer(solid({ 1.5 + column * 10.5, 9.1 + row * 1.1, 9.2, 0.6 },
+                                gfx::Color(0.1 * column, 0.2 * row, 0.5)));
+                    }
+                } },
+            { "with rounded corners", [](Bars& b) { b.screen->setCornerRadius(6); } },
+            { "with a border",
+                [](Bars& b) {
+                    b.screen->setBorderWidth(1.5);
+                    b.screen->setBorderColor(gfx::Color(1, 0.5, 0));
+                } },
+            { "drawn at half opacity", [](Bars& b) { b.screen->setOpacity(0.5); } },
+            { "casting a shadow",
+                [](Bars& b) {
+                    b.screen->setFrame({ 6.3, 4.6, 60.2, 46.5 });
+                    b.screen->setShadowOpacity(0.8);
+                    b.screen->setShadowRadius(3);
+                } },
+            { "with its own drawing below the bars",
+                [](Bars& b) {
+                    auto drawn = base::makeRef<CountingLayer>();
+                    drawn->setFrame({ 2.3, 1.6, 75.2, 56.5 });
+                    drawn->setBackgroundColor(gfx::Color(0.1, 0.1, 0.12));
+                    for (auto& bar : { b.top, b.photo, b.bottom }) {
+                        bar->removeFromSuperlayer();
+                        drawn->addSublayer(bar);
+                    }
+                    b.screen->removeFromSuperlayer();
+                    b.screen = drawn;
+                    b.root->addSublayer(drawn);
+                } },
+            { "partly under a panel above the screen",
+                [](Bars& b) {
+                    b.root->addSublayer(solid({ 10.7, 5.2, 40.5, 50.1 }, gfx::Color(0.6, 0.2, 0.1)));
+                } },
+            { "under a half-transparent panel above the screen",
+                [](Bars& b) {
+                    auto panel = solid({ 10.7, 5.2, 40.5, 50.1 }, gfx::Color(0.6, 0.2, 0.1));
+                    panel->setOpacity(0.5);
+                    b.root->addSublayer(panel);
+                } },
+        };
+        for (double scale : { 1.0, 1.5, 3.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                // Each from a tree of its own, so no picture kept for one serves the other.
+                Bars plain, bars;
+                c.arrange(plain);
+                c.arrange(bars);
+                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale, 0.3);
+                auto actual = ui::testing::renderLayer(*bars.root, { 80, 60 }, scale, 0.3);
+                EXPECT_TRUE(samePixels(*actual, *expected));
             }
         }
     }
@@ -1167,6 +1277,48 @@ namespace {
             // Drawn at another density, the mask is made again.
             auto denser = ui::testing::renderLayer(*root, { 40, 40 }, 3);
             EXPECT_TRUE(samePixels(*denser, *plainRepaint(*root, { 40, 40 }, 3)));
+        }
+    }
+
+    TEST(HiddenLayersTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
+    {
+        auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        auto holder = ui::testing::plainLayer({ 0, 0, 40, 40 });
+        auto owner = solid({ 6.3, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+        auto mask = ShapeLayer::create();
+        mask->setFrame({ 2.2, 3, 22, 20 });
+        mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+        owner->setMask(mask);
+        holder->addSublayer(owner);
+        root->addSublayer(holder);
+        // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one; odd shifts move
+        // the owner's container, even ones the drawing.
+        auto draw = [&](double scale, double shiftX, double shiftY, bool plain) {
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            if (int(std::floor(shiftX)) % 2 != 0)
+                holder->setFrame({ shiftX / scale, shiftY / scale, 40, 40 });
+            else
+                bitmap->context().translate(shiftX / scale, shiftY / scale);
+            LayerRenderer::drawsEverything = plain;
+            root->renderInContext(bitmap->context(), 0);
+            LayerRenderer::drawsEverything = false;
+            holder->setFrame({ 0, 0, 40, 40 });
+            return bitmap->makeImage();
+        };
+        struct Drawing {
+            double scale, shiftX, shiftY;
+        };
+        const Drawing drawings[] = { { 2, 0, 0 }, { 3, 0, 0 }, { 2, 5, -7 }, { 3, -4, 11 }, { 2, 0.5, 0.25 },
+            { 3, 7.3, 0 }, { 3, 9, -3 }, { 2, 0, 0 } };
+        draw(2, 0, 0, false);
+        draw(3, 0, 0, false);
+        for (const auto& d : drawings) {
+            SCOPED_TRACE("scale " + std::to_string(d.scale) + " shifted by " + std::to_string(d.shiftX) + ","
+                + std::to_string(d.shiftY));
+            auto made = MaskCache::drawCount.load();
+            auto kept = draw(d.scale, d.shiftX, d.shiftY, false);
+            EXPECT_EQ(MaskCache::drawCount.load(), made);
+            EXPECT_TRUE(samePixels(*kept, *draw(d.scale, d.shiftX, d.shiftY, true)));
         }
     }
 
