@@ -581,6 +581,63 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, AnOpaqueFadeOverAPictureOfTheScreenBlendsWithItInOnePass)
+    {
+        // Where both are opaque, each pixel of a frame is the blend of the cover's picture and the screen's;
+        // elsewhere each is drawn as it would be alone.
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> arrange;
+            // Whether frames blend the two pictures in one pass (none: either, as the window draws a part).
+            std::optional<bool> blended;
+        };
+        const Case cases[] = {
+            { "over the whole window", [](Fade&) {}, true },
+            { "over part of the window",
+                [](Fade& f) {
+                    f.cover->setFrame({ 10, 6, 50, 40 });
+                },
+                std::nullopt },
+            { "reaching past the window",
+                [](Fade& f) {
+                    f.cover->setFrame({ -12, 20, 70, 60 });
+                },
+                std::nullopt },
+            { "with a spinning sublayer",
+                [](Fade& f) {
+                    auto ring = solid({ 34, 24, 12, 12 }, gfx::Color(0.9, 0.2, 0.1, 0.7));
+                    f.cover->addSublayer(ring);
+                    auto spin = BasicAnimation::create("transform.rotation");
+                    spin->setFromValue(0.0);
+                    spin->setToValue(6.283);
+                    spin->setDuration(0.5);
+                    spin->setRepeatCount(100);
+                    ring->addAnimation(spin, "spin");
+                },
+                true },
+            { "at a fractional place",
+                [](Fade& f) {
+                    f.cover->setFrame({ 10.3, 6.6, 50, 40 });
+                },
+                false },
+            { "half-transparent", [](Fade& f) { f.cover->setBackgroundColor(gfx::Color(0.9, 0.4, 0.2, 0.5)); }, false },
+            { "clipped by the window's own bounds", [](Fade& f) { f.scene.root->setMasksToBounds(true); }, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            c.arrange(fade);
+            auto blends = FadeCache::blendCount.load();
+            for (int frame = 0; frame < 6; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+            if (c.blended) {
+                EXPECT_EQ(FadeCache::blendCount.load() > blends, *c.blended);
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
