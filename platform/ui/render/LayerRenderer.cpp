@@ -488,6 +488,20 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
     node.opaqueArea = findOpaqueArea(node);
+    // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
+    // while nothing in it changed.
+    if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything && state.opacity >= 1
+        && !node.mask && !state.masksToBounds && !layer.hasAnimations() && !activeTransition(node)) {
+        const BackdropCache& cache = *slot->backdrop;
+        bool still = cache.key && cache.opaque && cache.key->treeVersion == layer.m_treeVersion
+            && cache.key->sublayers.size() < node.children.size();
+        for (size_t index = 0; still && index < cache.key->sublayers.size(); ++index) {
+            Layer* child = node.children[index].layer;
+            still = cache.key->sublayers[index] == child && !child->hasRunningAnimationsInTree(m_time);
+        }
+        if (still)
+            node.keptOpaque = std::pair(cache.key->deviceFromUser, cache.key->deviceRect);
+    }
     return node;
 }
 
@@ -806,7 +820,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
     m_coverAbove = std::move(above);
 }
 
-gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+gfx::IntRect LayerRenderer::knownOpaquePixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
 {
     if (!child.opaqueArea || !axisAligned(child.toParent))
         return {};
@@ -815,6 +829,21 @@ gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::Affine
     if (!pixels.isEmpty() && slidesOnly(child))
         pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
     return pixels.isEmpty() ? gfx::IntRect {} : pixels;
+}
+
+gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+{
+    gfx::IntRect pixels = knownOpaquePixels(child, deviceFromUser);
+    if (!child.keptOpaque || slidesOnly(child))
+        return pixels;
+    // Where the kept picture was drawn, to a hair.
+    auto [drawnAt, kept] = *child.keptOpaque;
+    gfx::AffineTransform now = child.toParent.concatenating(deviceFromUser);
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    if (!near(now.a, drawnAt.a) || !near(now.b, drawnAt.b) || !near(now.c, drawnAt.c) || !near(now.d, drawnAt.d)
+        || !near(now.tx, drawnAt.tx) || !near(now.ty, drawnAt.ty))
+        return pixels;
+    return area(kept) > area(pixels) ? kept : pixels;
 }
 
 std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)

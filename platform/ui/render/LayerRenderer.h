@@ -80,6 +80,9 @@ private:
         // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
         // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
         std::optional<gfx::Rect> opaqueArea;
+        // Device pixels its kept picture of still sublayers showed opaque, with the layer's transform to the
+        // device then: the subtree paints them opaque again wherever it lands exactly so.
+        std::optional<std::pair<gfx::AffineTransform, gfx::IntRect>> keptOpaque;
         // Whether the layer or one below it has animations.
         bool animates { false };
     };
@@ -97,6 +100,8 @@ private:
     std::optional<gfx::Rect> findOpaqueArea(Node&) const;
     // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
     gfx::IntRect occludingPixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
+    // The same from the layers' opaque areas alone.
+    gfx::IntRect knownOpaquePixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
     // Which of the layer's own background and content (first) and its sublayers (after) opaque sublayers drawn
     // later (among the first `occluders`) or what lies above the layer cover wholly; empty when none is known
     // to.

@@ -638,6 +638,73 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, WhatAScreenShowsOpaqueInItsKeptPictureHidesWhatIsBelowIt)
+    {
+        // The screen's content draws itself opaque, which only the screen's kept picture below a fade shows.
+        class OpaqueContent : public Layer {
+        public:
+            void draw(gfx::GraphicsContext& context) override
+            {
+                context.setFillColor(gfx::Color(0.3, 0.6, 0.2));
+                context.fillRect(bounds());
+            }
+        };
+        struct Case {
+            const char* name;
+            // Done before the fifth frame; none: nothing changes.
+            std::function<void(Layer& screen, Layer& content)> change;
+        };
+        const Case cases[] = {
+            { "nothing changes", nullptr },
+            { "the content redraws", [](Layer&, Layer& content) { content.setNeedsDisplay(); } },
+            { "the content shrinks",
+                [](Layer&, Layer& content) {
+                    content.setFrame({ 10, 10, 50, 30 });
+                } },
+            { "the screen moves a fraction of a pixel",
+                [](Layer& screen, Layer&) {
+                    screen.setPosition({ 40.3, 30.2 });
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            auto under = base::makeRef<CountingLayer>();
+            under->setFrame({ 0, 0, 80, 60 });
+            root->addSublayer(under);
+            auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            root->addSublayer(screen);
+            auto content = base::makeRef<OpaqueContent>();
+            content->setFrame({ 0, 0, 80, 60 });
+            screen->addSublayer(content);
+            auto cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
+            screen->addSublayer(cover);
+            Compositor compositor(loop.loop(), root, { 80, 60 }, 2);
+            compositor.renderFrame();
+            auto fade = BasicAnimation::create("opacity");
+            fade->setFromValue(1.0);
+            fade->setToValue(0.0);
+            fade->setDuration(1);
+            cover->addAnimation(fade, "fade");
+            for (int frame = 0; frame < 8; ++frame) {
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                if (frame == 4 && c.change)
+                    c.change(*screen, *content);
+                // Drawn anew each frame (a live preview), so never kept in a picture of its own.
+                under->setNeedsDisplay();
+                under->draws = 0;
+                loop.advance(Compositor::kFrameInterval);
+                compositor.renderFrame();
+                // Hidden once the screen's picture is kept (made on the fade's second frame) and while it holds.
+                if (frame == 2 || frame == 3) {
+                    EXPECT_EQ(under->draws, 0);
+                }
+                EXPECT_TRUE(samePixels(*compositor.snapshot(), *plainRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
