@@ -661,9 +661,9 @@ namespace {
                 [](Layer&, Layer& content) {
                     content.setFrame({ 10, 10, 50, 30 });
                 } },
-            { "the screen moves a fraction of a pixel",
+            { "the screen moves",
                 [](Layer& screen, Layer&) {
-                    screen.setPosition({ 40.3, 30.2 });
+                    screen.setPosition({ 44.5, 32.25 });
                 } },
         };
         for (const auto& c : cases) {
