@@ -8,6 +8,9 @@
 #include <thread>
 
 #include <cairo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
@@ -276,6 +279,50 @@ namespace {
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
 
+    // How far from a whole pixel an edge may lie and still be drawn as one by cairo (its fixed point has 8
+    // fraction bits).
+    constexpr double kWholePixel = 1.0 / 1024;
+
+    // Each byte times `by` (0-255) over 255, rounded, as cairo scales colours.
+    std::uint8_t scaled(unsigned value, unsigned by)
+    {
+        unsigned product = value * by + 0x80;
+        return std::uint8_t((product + (product >> 8)) >> 8);
+    }
+
+#if defined(__SSE2__)
+    // The same for sixteen bytes held as 16-bit lanes.
+    __m128i scaled(__m128i values, __m128i by)
+    {
+        __m128i product = _mm_add_epi16(_mm_mullo_epi16(values, by), _mm_set1_epi16(0x80));
+        return _mm_mulhi_epu16(product, _mm_set1_epi16(0x101));
+    }
+#endif
+
+    // One row of an opaque picture at alpha `coverage` (0-255) over an opaque one, as cairo composites it: each
+    // channel of either side scaled and rounded, then added.
+    void blendRow(
+        std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, size_t bytes, unsigned coverage)
+    {
+        size_t index = 0;
+#if defined(__SSE2__)
+        __m128i zero = _mm_setzero_si128();
+        __m128i frontBy = _mm_set1_epi16(short(coverage));
+        __m128i backBy = _mm_set1_epi16(short(255 - coverage));
+        for (; index + 16 <= bytes; index += 16) {
+            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + index));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + index));
+            __m128i low = _mm_add_epi16(
+                scaled(_mm_unpacklo_epi8(f, zero), frontBy), scaled(_mm_unpacklo_epi8(b, zero), backBy));
+            __m128i high = _mm_add_epi16(
+                scaled(_mm_unpackhi_epi8(f, zero), frontBy), scaled(_mm_unpackhi_epi8(b, zero), backBy));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; index < bytes; ++index)
+            out[index] = std::uint8_t(scaled(front[index], coverage) + scaled(back[index], 255 - coverage));
+    }
+
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
     // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
@@ -441,6 +488,20 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
     node.opaqueArea = findOpaqueArea(node);
+    // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
+    // while nothing in it changed.
+    if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything && state.opacity >= 1
+        && !node.mask && !state.masksToBounds && !layer.hasAnimations() && !activeTransition(node)) {
+        const BackdropCache& cache = *slot->backdrop;
+        bool still = cache.key && cache.opaque && cache.key->treeVersion == layer.m_treeVersion
+            && cache.key->sublayers.size() < node.children.size();
+        for (size_t index = 0; still && index < cache.key->sublayers.size(); ++index) {
+            Layer* child = node.children[index].layer;
+            still = cache.key->sublayers[index] == child && !child->hasRunningAnimationsInTree(m_time);
+        }
+        if (still)
+            node.keptOpaque = std::pair(cache.key->deviceFromUser, cache.key->deviceRect);
+    }
     return node;
 }
 
@@ -551,9 +612,12 @@ std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
 
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
+    if (m_pendingBackdrop && m_pendingBackdrop->next != &node)
+        drawPendingBackdrop(m_pendingBackdrop);
     if (!context.clipBoundingBox().intersects(node.extent))
         return;
     if (auto transition = activeTransition(node)) {
+        drawPendingBackdrop(m_pendingBackdrop);
         // A cross-dissolve: the old picture and the new one add up, so an opaque layer stays opaque.
         auto [snapshot, progress] = *transition;
         gfx::GraphicsStateSaver saver(context);
@@ -579,6 +643,9 @@ void LayerRenderer::paintLayer(
     double opacity = std::clamp(state.opacity, 0.0, 1.0) * alphaScale;
     // Drawn with another blend mode (as the new side of a transition), the layer must blend as a whole.
     bool blended = context.blendMode() != gfx::BlendMode::Normal;
+    // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
+    if (m_pendingBackdrop && (opacity >= 1 || castsShadow(state) || node.mask || blended || state.masksToBounds))
+        drawPendingBackdrop(m_pendingBackdrop);
     if (node.mask)
         applyMask(*node.mask, context, userToBase);
     if (state.masksToBounds)
@@ -663,6 +730,7 @@ void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, cons
     }
     size_t below = drawBackdrop(node, context, userToBase, covered);
     paintParts(node, context, userToBase, covered, below == 0, below, node.children.size());
+    drawPendingBackdrop(m_pendingBackdrop);
     if (state.borderWidth > 0 && state.borderColor.alpha > 0) {
         // The border is the ring between the rounded bounds and the same shape inset by its width.
         gfx::Path ring = boundsPath(state);
@@ -752,7 +820,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
     m_coverAbove = std::move(above);
 }
 
-gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+gfx::IntRect LayerRenderer::knownOpaquePixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
 {
     if (!child.opaqueArea || !axisAligned(child.toParent))
         return {};
@@ -761,6 +829,21 @@ gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::Affine
     if (!pixels.isEmpty() && slidesOnly(child))
         pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
     return pixels.isEmpty() ? gfx::IntRect {} : pixels;
+}
+
+gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+{
+    gfx::IntRect pixels = knownOpaquePixels(child, deviceFromUser);
+    if (!child.keptOpaque || slidesOnly(child))
+        return pixels;
+    // Where the kept picture was drawn, to a hair.
+    auto [drawnAt, kept] = *child.keptOpaque;
+    gfx::AffineTransform now = child.toParent.concatenating(deviceFromUser);
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    if (!near(now.a, drawnAt.a) || !near(now.b, drawnAt.b) || !near(now.c, drawnAt.c) || !near(now.d, drawnAt.d)
+        || !near(now.tx, drawnAt.tx) || !near(now.ty, drawnAt.ty))
+        return pixels;
+    return area(kept) > area(pixels) ? kept : pixels;
 }
 
 std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
@@ -889,6 +972,13 @@ size_t LayerRenderer::drawBackdrop(
         cache.wanted.reset();
         ++BackdropCache::drawCount;
     }
+    drawPendingBackdrop(m_pendingBackdrop);
+    // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
+    const Node& next = node.children[below];
+    if (cache.opaque && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
+        m_pendingBackdrop = PendingBackdrop { &context, cache.picture, pixels, &next };
+        return below;
+    }
     gfx::GraphicsStateSaver saver(context);
     // Pixel for pixel: the picture was drawn for exactly this placement.
     context.concatCTM(*userFromDevice);
@@ -897,9 +987,129 @@ size_t LayerRenderer::drawBackdrop(
     return below;
 }
 
+void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
+{
+    if (!pending)
+        return;
+    gfx::GraphicsContext& context = *pending->context;
+    gfx::GraphicsStateSaver saver(context);
+    // Pixel for pixel, as drawBackdrop draws it.
+    if (auto deviceToUser = context.ctm().inverted())
+        context.concatCTM(*deviceToUser);
+    context.drawImage(*pending->picture, pending->pixels.toRect(), gfx::BlendMode::Copy, 1);
+    pending.reset();
+}
+
+gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
+    const gfx::Image& picture, const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving,
+    double alpha)
+{
+    gfx::IntRect both = drawn.intersection(below.pixels).intersection(picturePixels);
+    cairo_t* cr = context.cairo();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (both.isEmpty() || below.context != &context || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE
+        || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return {};
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    // From the context's device pixels to the target's: an offscreen layer's place, the surface's offset.
+    double shiftX = matrix.x0 - deviceFromUser.tx + offsetX, shiftY = matrix.y0 - deviceFromUser.ty + offsetY;
+    if (scaleX != 1 || scaleY != 1 || shiftX != std::round(shiftX) || shiftY != std::round(shiftY))
+        return {};
+    int dx = int(shiftX), dy = int(shiftY);
+    int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    both = both.intersection({ -dx, -dy, width, height });
+    // The clip as whole pixels of the target; none when it is not so.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    std::vector<gfx::IntRect> parts;
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+        for (int index = 0; index < clip->num_rectangles; ++index) {
+            const cairo_rectangle_t& rect = clip->rectangles[index];
+            gfx::IntRect pixels { int(std::lround(rect.x + offsetX)) - dx, int(std::lround(rect.y + offsetY)) - dy,
+                int(std::lround(rect.width)), int(std::lround(rect.height)) };
+            if (auto part = pixels.intersection(both); !part.isEmpty())
+                parts.push_back(part);
+        }
+    }
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    if (!whole || parts.empty())
+        return {};
+
+    // What cairo composites with: the alpha as 16 bits, then its top byte.
+    unsigned coverage = unsigned(alpha * 65535.0 + 0.5) >> 8;
+    cairo_surface_t* front = picture.cairoSurface();
+    cairo_surface_t* back = below.picture->cairoSurface();
+    cairo_surface_flush(target);
+    std::uint8_t* targetData = cairo_image_surface_get_data(target);
+    const std::uint8_t* frontData = cairo_image_surface_get_data(front);
+    const std::uint8_t* backData = cairo_image_surface_get_data(back);
+    size_t targetStride = size_t(cairo_image_surface_get_stride(target));
+    size_t frontStride = size_t(cairo_image_surface_get_stride(front));
+    size_t backStride = size_t(cairo_image_surface_get_stride(back));
+    for (const auto& part : parts) {
+        for (int y = part.y; y < part.y + part.height; ++y) {
+            std::uint8_t* out = targetData + size_t(y + dy) * targetStride;
+            const std::uint8_t* frontRow = frontData + size_t(y - picturePixels.y) * frontStride;
+            const std::uint8_t* backRow = backData + size_t(y - below.pixels.y) * backStride;
+            // Where a sublayer moves the picture leaves a hole: the backdrop alone shows there until it is drawn.
+            int holeFrom = part.x + part.width, holeTo = holeFrom;
+            if (y >= moving.y && y < moving.y + moving.height) {
+                holeFrom = std::clamp(moving.x, part.x, part.x + part.width);
+                holeTo = std::clamp(moving.x + moving.width, holeFrom, part.x + part.width);
+            }
+            auto blend = [&](int from, int to) {
+                if (to > from)
+                    blendRow(out + size_t(from + dx) * 4, frontRow + size_t(from - picturePixels.x) * 4,
+                        backRow + size_t(from - below.pixels.x) * 4, size_t(to - from) * 4, coverage);
+            };
+            blend(part.x, holeFrom);
+            if (holeTo > holeFrom)
+                std::memcpy(out + size_t(holeFrom + dx) * 4, backRow + size_t(holeFrom - below.pixels.x) * 4,
+                    size_t(holeTo - holeFrom) * 4);
+            blend(holeTo, part.x + part.width);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(
+        target, both.x + dx - int(offsetX), both.y + dy - int(offsetY), both.width, both.height);
+
+    // The backdrop everywhere else it reaches.
+    if (both != below.pixels) {
+        gfx::GraphicsStateSaver saver(context);
+        if (auto deviceToUser = deviceFromUser.inverted())
+            context.concatCTM(*deviceToUser);
+        gfx::Path outside = gfx::Path::rect(below.pixels.toRect());
+        outside.addPath(gfx::Path::rect(both.toRect()));
+        context.clip(outside, gfx::FillRule::EvenOdd);
+        context.drawImage(*below.picture, below.pixels.toRect(), gfx::BlendMode::Copy, 1);
+    }
+    return both;
+}
+
 bool LayerRenderer::drawFade(
     Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, double opacity)
 {
+    // The picture below is drawn before anything else reaches the frame, unless the fade takes it.
+    std::optional<PendingBackdrop> below;
+    if (m_pendingBackdrop && m_pendingBackdrop->next == &node)
+        below = std::exchange(m_pendingBackdrop, std::nullopt);
+    struct DrawBelow {
+        explicit DrawBelow(std::optional<PendingBackdrop>& below)
+            : below(below)
+        {
+        }
+        ~DrawBelow() { drawPendingBackdrop(below); }
+        std::optional<PendingBackdrop>& below;
+        DrawBelow(const DrawBelow&) = delete;
+        DrawBelow& operator=(const DrawBelow&) = delete;
+    } drawBelow(below);
     Layer& layer = *node.layer;
     auto& slot = layer.m_shadowCache;
     auto forget = [&slot] {
@@ -998,6 +1208,26 @@ bool LayerRenderer::drawFade(
                 CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
         }
     }
+    // Window frames only: what exports and snapshots draw stays exactly as it was.
+    bool withoutAlpha = cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
+        && context.blendMode() == gfx::BlendMode::Normal;
+    gfx::IntRect blended;
+    if (below && withoutAlpha && axisAligned(deviceFromUser)) {
+        // Where the clip to the layer's extent falls on whole pixels, it lets those pixels through untouched.
+        gfx::Rect extent = node.extent.applying(deviceFromUser);
+        gfx::IntRect extentPixels = gfx::IntRect::enclosing(extent);
+        if (std::abs(extent.origin.x - extentPixels.x) < kWholePixel
+            && std::abs(extent.origin.y - extentPixels.y) < kWholePixel
+            && std::abs(extent.size.width - extentPixels.width) < kWholePixel
+            && std::abs(extent.size.height - extentPixels.height) < kWholePixel)
+            blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
+                moving, std::clamp(opacity, 0.0, 1.0));
+        if (!blended.isEmpty()) {
+            below.reset();
+            ++FadeCache::blendCount;
+        }
+    }
+    drawPendingBackdrop(below);
     gfx::GraphicsStateSaver saver(context);
     // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
     // force apply to it as they would to that group.
@@ -1011,10 +1241,13 @@ bool LayerRenderer::drawFade(
             outside.addPath(gfx::Path::rect(moving.toRect()));
             context.clip(outside, gfx::FillRule::EvenOdd);
         }
+        if (!blended.isEmpty()) {
+            gfx::Path outside = gfx::Path::rect(pixels.toRect());
+            outside.addPath(gfx::Path::rect(blended.toRect()));
+            context.clip(outside, gfx::FillRule::EvenOdd);
+        }
         context.setAlpha(opacity);
-        // Window frames only: what exports and snapshots draw stays exactly as it was.
-        if (cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
-            && context.blendMode() == gfx::BlendMode::Normal) {
+        if (withoutAlpha) {
             cairo_t* cr = context.cairo();
             cairo_save(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

@@ -80,6 +80,9 @@ private:
         // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
         // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
         std::optional<gfx::Rect> opaqueArea;
+        // Device pixels its kept picture of still sublayers showed opaque, with the layer's transform to the
+        // device then: the subtree paints them opaque again wherever it lands exactly so.
+        std::optional<std::pair<gfx::AffineTransform, gfx::IntRect>> keptOpaque;
         // Whether the layer or one below it has animations.
         bool animates { false };
     };
@@ -97,6 +100,8 @@ private:
     std::optional<gfx::Rect> findOpaqueArea(Node&) const;
     // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
     gfx::IntRect occludingPixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
+    // The same from the layers' opaque areas alone.
+    gfx::IntRect knownOpaquePixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
     // Which of the layer's own background and content (first) and its sublayers (after) opaque sublayers drawn
     // later (among the first `occluders`) or what lies above the layer cover wholly; empty when none is known
     // to.
@@ -147,7 +152,27 @@ private:
         std::vector<gfx::IntRect> saved;
     };
 
+    // A window frame's kept picture of what lies below a fading sublayer, not drawn yet: the fade blends over it
+    // in the same pass where it can; anything else drawn first draws it as it was.
+    struct PendingBackdrop {
+        gfx::GraphicsContext* context { nullptr };
+        Ref<gfx::Image> picture;
+        // Device pixels the picture fills, all opaque.
+        gfx::IntRect pixels;
+        // The sublayer that may take it.
+        const Node* next { nullptr };
+    };
+    // Draws the pending picture of what lies below, if any, as drawBackdrop would have.
+    static void drawPendingBackdrop(std::optional<PendingBackdrop>&);
+    // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both
+    // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
+    // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
+    // (empty: nothing drawn, the backdrop still pending).
+    static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
+        const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha);
+
     double m_time;
+    std::optional<PendingBackdrop> m_pendingBackdrop;
     // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
     // wholly cover: what lies there is not drawn.
     std::vector<gfx::IntRect> m_coverAbove;

@@ -127,8 +127,10 @@ struct FadeCache final : KeptPicture {
         opaquePixels.reset();
         KeptPicture::release();
     }
-    // Pictures made by every cache so far, for tests and benchmarks.
+    // Pictures made by every cache so far, and frames that blended one over the kept picture below it in one
+    // pass, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
+    static inline std::atomic<std::uint64_t> blendCount { 0 };
 };
 
 // A sliding layer's subtree (one whose only animations move it, such as a screen pushed in or a panel rising),

@@ -581,6 +581,130 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, AnOpaqueFadeOverAPictureOfTheScreenBlendsWithItInOnePass)
+    {
+        // Where both are opaque, each pixel of a frame is the blend of the cover's picture and the screen's;
+        // elsewhere each is drawn as it would be alone.
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> arrange;
+            // Whether frames blend the two pictures in one pass (none: either, as the window draws a part).
+            std::optional<bool> blended;
+        };
+        const Case cases[] = {
+            { "over the whole window", [](Fade&) {}, true },
+            { "over part of the window",
+                [](Fade& f) {
+                    f.cover->setFrame({ 10, 6, 50, 40 });
+                },
+                std::nullopt },
+            { "reaching past the window",
+                [](Fade& f) {
+                    f.cover->setFrame({ -12, 20, 70, 60 });
+                },
+                std::nullopt },
+            { "with a spinning sublayer",
+                [](Fade& f) {
+                    auto ring = solid({ 34, 24, 12, 12 }, gfx::Color(0.9, 0.2, 0.1, 0.7));
+                    f.cover->addSublayer(ring);
+                    auto spin = BasicAnimation::create("transform.rotation");
+                    spin->setFromValue(0.0);
+                    spin->setToValue(6.283);
+                    spin->setDuration(0.5);
+                    spin->setRepeatCount(100);
+                    ring->addAnimation(spin, "spin");
+                },
+                true },
+            { "at a fractional place",
+                [](Fade& f) {
+                    f.cover->setFrame({ 10.3, 6.6, 50, 40 });
+                },
+                false },
+            { "half-transparent", [](Fade& f) { f.cover->setBackgroundColor(gfx::Color(0.9, 0.4, 0.2, 0.5)); }, false },
+            { "clipped by the window's own bounds", [](Fade& f) { f.scene.root->setMasksToBounds(true); }, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            c.arrange(fade);
+            auto blends = FadeCache::blendCount.load();
+            for (int frame = 0; frame < 6; ++frame) {
+                fade.frame();
+                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+            }
+            if (c.blended) {
+                EXPECT_EQ(FadeCache::blendCount.load() > blends, *c.blended);
+            }
+        }
+    }
+
+    TEST(HiddenLayersTest, WhatAScreenShowsOpaqueInItsKeptPictureHidesWhatIsBelowIt)
+    {
+        // The screen's content draws itself opaque, which only the screen's kept picture below a fade shows.
+        class OpaqueContent : public Layer {
+        public:
+            void draw(gfx::GraphicsContext& context) override
+            {
+                context.setFillColor(gfx::Color(0.3, 0.6, 0.2));
+                context.fillRect(bounds());
+            }
+        };
+        struct Case {
+            const char* name;
+            // Done before the fifth frame; none: nothing changes.
+            std::function<void(Layer& screen, Layer& content)> change;
+        };
+        const Case cases[] = {
+            { "nothing changes", nullptr },
+            { "the content redraws", [](Layer&, Layer& content) { content.setNeedsDisplay(); } },
+            { "the content shrinks",
+                [](Layer&, Layer& content) {
+                    content.setFrame({ 10, 10, 50, 30 });
+                } },
+            { "the screen moves",
+                [](Layer& screen, Layer&) {
+                    screen.setPosition({ 44.5, 32.25 });
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            auto under = base::makeRef<CountingLayer>();
+            under->setFrame({ 0, 0, 80, 60 });
+            root->addSublayer(under);
+            auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
+            root->addSublayer(screen);
+            auto content = base::makeRef<OpaqueContent>();
+            content->setFrame({ 0, 0, 80, 60 });
+            screen->addSublayer(content);
+            auto cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
+            screen->addSublayer(cover);
+            Compositor compositor(loop.loop(), root, { 80, 60 }, 2);
+            compositor.renderFrame();
+            auto fade = BasicAnimation::create("opacity");
+            fade->setFromValue(1.0);
+            fade->setToValue(0.0);
+            fade->setDuration(1);
+            cover->addAnimation(fade, "fade");
+            for (int frame = 0; frame < 8; ++frame) {
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                if (frame == 4 && c.change)
+                    c.change(*screen, *content);
+                // Drawn anew each frame (a live preview), so never kept in a picture of its own.
+                under->setNeedsDisplay();
+                under->draws = 0;
+                loop.advance(Compositor::kFrameInterval);
+                compositor.renderFrame();
+                // Hidden once the screen's picture is kept (made on the fade's second frame) and while it holds.
+                if (frame == 2 || frame == 3) {
+                    EXPECT_EQ(under->draws, 0);
+                }
+                EXPECT_TRUE(samePixels(*compositor.snapshot(), *plainRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
