@@ -148,6 +148,20 @@ namespace {
             rects = { box };
     }
 
+    // Copies `rect` of the target's pixels (device pixels, its origin at `origin`) from `source`, whose origin lies
+    // at `sourceOrigin`, replacing what was there.
+    void copyPixels(cairo_t* target, cairo_surface_t* source, gfx::IntPoint sourceOrigin, gfx::IntRect rect,
+        gfx::IntPoint origin = {})
+    {
+        cairo_save(target);
+        cairo_identity_matrix(target);
+        cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(target, source, sourceOrigin.x - origin.x, sourceOrigin.y - origin.y);
+        cairo_rectangle(target, rect.x - origin.x, rect.y - origin.y, rect.width, rect.height);
+        cairo_fill(target);
+        cairo_restore(target);
+    }
+
     // Clears what of `rect` lies outside `opaque` (device pixels) in a target whose origin is at `origin`: what
     // the tree paints opaque covers the previous frame anyway.
     void clearOutside(cairo_t* target, gfx::IntRect rect, gfx::IntRect opaque, gfx::IntPoint origin)
@@ -440,15 +454,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             continue;
         }
         if (node && firstAbove) {
-            cairo_t* piece = m_piece->context().cairo();
-            cairo_save(piece);
-            cairo_identity_matrix(piece);
-            cairo_set_operator(piece, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(
-                piece, m_underlay->pixels->surface(), m_underlay->rect.x - drawn.x, m_underlay->rect.y - drawn.y);
-            cairo_rectangle(piece, rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height);
-            cairo_fill(piece);
-            cairo_restore(piece);
+            copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
+                { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
         }
         if (node) {
             auto& piece = m_piece->context();
@@ -474,13 +481,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             }
         }
         cairo_surface_flush(m_piece->surface());
-        cairo_save(target);
-        cairo_identity_matrix(target);
-        cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(target, m_piece->surface(), drawn.x, drawn.y);
-        cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
-        cairo_fill(target);
-        cairo_restore(target);
+        copyPixels(target, m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
     return m_damage;
 }
@@ -548,13 +549,7 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
         return std::nullopt;
     cairo_surface_t* frame = cairo_get_target(context.cairo());
     cairo_surface_flush(frame);
-    cairo_t* copy = made.value()->context().cairo();
-    cairo_save(copy);
-    cairo_identity_matrix(copy);
-    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(copy, frame, -rect.x, -rect.y);
-    cairo_paint(copy);
-    cairo_restore(copy);
+    copyPixels(made.value()->context().cairo(), frame, { 0, 0 }, rect, { rect.x, rect.y });
     cairo_surface_flush(made.value()->surface());
     std::vector<const Layer*> below;
     for (size_t index = 0; index < count; ++index)

@@ -979,24 +979,27 @@ size_t LayerRenderer::drawBackdrop(
         m_pendingBackdrop = PendingBackdrop { &context, cache.picture, pixels, &next };
         return below;
     }
+    drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
+    return below;
+}
+
+void LayerRenderer::drawKeptBackdrop(
+    gfx::GraphicsContext& context, const gfx::Image& picture, const gfx::IntRect& pixels, bool opaque)
+{
     gfx::GraphicsStateSaver saver(context);
     // Pixel for pixel: the picture was drawn for exactly this placement.
-    context.concatCTM(*userFromDevice);
+    if (auto deviceToUser = context.ctm().inverted())
+        context.concatCTM(*deviceToUser);
     // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
-    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
-    return below;
+    context.drawImage(picture, pixels.toRect(), opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
 }
 
 void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
 {
     if (!pending)
         return;
-    gfx::GraphicsContext& context = *pending->context;
-    gfx::GraphicsStateSaver saver(context);
-    // Pixel for pixel, as drawBackdrop draws it.
-    if (auto deviceToUser = context.ctm().inverted())
-        context.concatCTM(*deviceToUser);
-    context.drawImage(*pending->picture, pending->pixels.toRect(), gfx::BlendMode::Copy, 1);
+    // Only opaque pictures wait for a fade.
+    drawKeptBackdrop(*pending->context, *pending->picture, pending->pixels, true);
     pending.reset();
 }
 

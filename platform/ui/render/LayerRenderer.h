@@ -162,6 +162,8 @@ private:
         // The sublayer that may take it.
         const Node* next { nullptr };
     };
+    // A kept picture of what lies below drawn where it was drawn for, device pixel for device pixel.
+    static void drawKeptBackdrop(gfx::GraphicsContext&, const gfx::Image&, const gfx::IntRect& pixels, bool opaque);
     // Draws the pending picture of what lies below, if any, as drawBackdrop would have.
     static void drawPendingBackdrop(std::optional<PendingBackdrop>&);
     // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both
