@@ -119,9 +119,14 @@ void Player::seek(Time time, std::function<void(bool)> completion)
     m_shownEnd = time.seconds();
     m_seekCompletion = std::move(completion);
     m_seekPending = true;
+    ++m_seekNumber;
     if (detail::PlaybackDecoder* decoder = this->decoder())
         decoder->seek(time);
+    // The decoder may already have the frame when update() looks; the caller still hears of it later, so a
+    // seek made right after this one always supersedes it.
+    m_seeking = true;
     update();
+    m_seeking = false;
 }
 
 void Player::finishSeek(bool finished)
@@ -179,7 +184,15 @@ void Player::update()
             m_shownEnd = due.frame->loop * duration + (due.frame->time + due.frame->duration).seconds();
             if (m_frameObserver)
                 m_frameObserver(m_currentImage);
-            finishSeek(true);
+            if (m_seeking && m_seekPending) {
+                base::RunLoop::postToMain([weak = weak_from_this(), number = m_seekNumber] {
+                    Ref<Player> player = weak.lock();
+                    if (player && player->m_seekNumber == number)
+                        player->finishSeek(true);
+                });
+            } else {
+                finishSeek(true);
+            }
         }
         nextFramePosition = due.nextPosition;
         framesEnded = due.ended;

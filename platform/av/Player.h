@@ -111,6 +111,10 @@ private:
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
     std::function<void(bool)> m_seekCompletion;
     bool m_seekPending { false };
+    // Counts seeks, so a completion posted for one never finishes a later one.
+    std::uint64_t m_seekNumber { 0 };
+    // While seek() runs, a frame that is already due finishes the seek from the run loop, not inside the call.
+    bool m_seeking { false };
     base::Timer m_timer;
     bool m_muted { false };
     Ref<AudioOutput> m_audioOutput;

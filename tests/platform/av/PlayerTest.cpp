@@ -133,6 +133,8 @@ TEST_F(PlayerTest, SeeksShowTheFrameAtTheTimeAndASupersededSeekReportsFalse)
     settle(*player);
     std::vector<bool> results;
     player->seek(Time(1, 4), [&](bool finished) { results.push_back(finished); });
+    // Even when the decoder is quick enough to have the frame, the seek finishes later, from the run loop.
+    EXPECT_TRUE(results.empty());
     player->seek(Time(2, 3), [&](bool finished) { results.push_back(finished); });
     ASSERT_TRUE(loop.runUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results, (std::vector<bool> { false, true }));
@@ -211,8 +213,10 @@ TEST_F(PlayerTest, RotatedVideoIsShownUpright)
     Ref<PlayerItem> item = itemFor(spec);
     EXPECT_EQ(item->presentationSize(), gfx::IntSize(48, 64));
     std::vector<gfx::IntSize> observed;
-    Ref<Player> player = Player::create(item);
+    // Watching before the item is in place: a quick decoder can have the first frame ready as the item goes in.
+    Ref<Player> player = Player::create();
     player->setFrameObserver([&](const Ref<gfx::Image>& image) { observed.push_back(image->pixelSize()); });
+    player->replaceCurrentItem(item);
     settle(*player);
     ASSERT_TRUE(player->currentImage());
     EXPECT_EQ(player->currentImage()->pixelSize(), gfx::IntSize(48, 64));
@@ -286,7 +290,8 @@ protected:
     {
         auto heard = player.audioTime();
         ASSERT_TRUE(heard) << "sound plays at " << player.currentTime().toString();
-        EXPECT_NEAR(heard->seconds(), player.currentTime().seconds(), 1.0 / 30);
+        // A whole frame apart still counts: the two times are summed from different steps.
+        EXPECT_NEAR(heard->seconds(), player.currentTime().seconds(), 1.0 / 30 + 1e-9);
         // Queued ahead, but not the whole track.
         EXPECT_GT(output->queuedSeconds(), 0);
         EXPECT_LT(output->queuedSeconds(), 1.0);

@@ -56,7 +56,8 @@ TEST_F(PlayerLayerTest, ShowsThePlayersFrameAtTheClockTimeFittedInside)
     Ref<av::Player> player = makePlayer("clip.mp4", 30);
     Ref<PlayerLayer> layer = PlayerLayer::create(player);
     EXPECT_EQ(layer->contentsGravity(), ui::ContentsGravity::ResizeAspect);
-    EXPECT_EQ(shownFrame(*layer), -1);
+    // Nothing yet, or the first frame when the decoder was quick enough to have it as the item went in.
+    EXPECT_EQ(layer->contents(), player->currentImage());
 
     settle(*player);
     EXPECT_EQ(shownFrame(*layer), 0);
