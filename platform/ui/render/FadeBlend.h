@@ -11,7 +11,8 @@ namespace ui::fadeBlend {
 
 // Where the rows of an opaque picture are one colour for a stretch: a fade blending that picture reads the
 // colour once there instead of every pixel, and fills where both pictures are flat. Found in whole blocks of
-// kBlock pixels from the row's start, stretches shorter than kMinPixels left out.
+// kBlock pixels from the row's start (stretches shorter than kMinPixels left out), then reaching on over the
+// pixels of their colour on either side.
 class FlatSpans {
 public:
     static constexpr int kBlock = 8;

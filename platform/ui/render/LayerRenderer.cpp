@@ -262,6 +262,7 @@ namespace {
             // Cleared as memory: far cheaper than filling with the clear operator.
             cairo_surface_t* surface = bitmap->surface();
             cairo_surface_flush(surface);
+            // What a fade found in the old picture does not hold for the new one.
             fadeBlend::forgetFlatSpans(surface);
             std::memset(cairo_image_surface_get_data(surface), 0,
                 size_t(cairo_image_surface_get_stride(surface)) * size_t(pixels.height));
