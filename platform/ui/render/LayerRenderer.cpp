@@ -8,9 +8,6 @@
 #include <thread>
 
 #include <cairo.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
@@ -22,6 +19,7 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
+#include "platform/ui/render/FadeBlend.h"
 
 namespace ui {
 
@@ -264,6 +262,8 @@ namespace {
             // Cleared as memory: far cheaper than filling with the clear operator.
             cairo_surface_t* surface = bitmap->surface();
             cairo_surface_flush(surface);
+            // What a fade found in the old picture does not hold for the new one.
+            fadeBlend::forgetFlatSpans(surface);
             std::memset(cairo_image_surface_get_data(surface), 0,
                 size_t(cairo_image_surface_get_stride(surface)) * size_t(pixels.height));
             cairo_surface_mark_dirty(surface);
@@ -282,46 +282,6 @@ namespace {
     // How far from a whole pixel an edge may lie and still be drawn as one by cairo (its fixed point has 8
     // fraction bits).
     constexpr double kWholePixel = 1.0 / 1024;
-
-    // Each byte times `by` (0-255) over 255, rounded, as cairo scales colours.
-    std::uint8_t scaled(unsigned value, unsigned by)
-    {
-        unsigned product = value * by + 0x80;
-        return std::uint8_t((product + (product >> 8)) >> 8);
-    }
-
-#if defined(__SSE2__)
-    // The same for sixteen bytes held as 16-bit lanes.
-    __m128i scaled(__m128i values, __m128i by)
-    {
-        __m128i product = _mm_add_epi16(_mm_mullo_epi16(values, by), _mm_set1_epi16(0x80));
-        return _mm_mulhi_epu16(product, _mm_set1_epi16(0x101));
-    }
-#endif
-
-    // One row of an opaque picture at alpha `coverage` (0-255) over an opaque one, as cairo composites it: each
-    // channel of either side scaled and rounded, then added.
-    void blendRow(
-        std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, size_t bytes, unsigned coverage)
-    {
-        size_t index = 0;
-#if defined(__SSE2__)
-        __m128i zero = _mm_setzero_si128();
-        __m128i frontBy = _mm_set1_epi16(short(coverage));
-        __m128i backBy = _mm_set1_epi16(short(255 - coverage));
-        for (; index + 16 <= bytes; index += 16) {
-            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + index));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + index));
-            __m128i low = _mm_add_epi16(
-                scaled(_mm_unpacklo_epi8(f, zero), frontBy), scaled(_mm_unpacklo_epi8(b, zero), backBy));
-            __m128i high = _mm_add_epi16(
-                scaled(_mm_unpackhi_epi8(f, zero), frontBy), scaled(_mm_unpackhi_epi8(b, zero), backBy));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
-        }
-#endif
-        for (; index < bytes; ++index)
-            out[index] = std::uint8_t(scaled(front[index], coverage) + scaled(back[index], 255 - coverage));
-    }
 
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
@@ -1057,11 +1017,16 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     size_t targetStride = size_t(cairo_image_surface_get_stride(target));
     size_t frontStride = size_t(cairo_image_surface_get_stride(front));
     size_t backStride = size_t(cairo_image_surface_get_stride(back));
+    // Where either picture is one colour along a row, that colour is read once.
+    const auto& frontFlat = fadeBlend::flatSpansOf(front);
+    const auto& backFlat = fadeBlend::flatSpansOf(back);
     for (const auto& part : parts) {
         for (int y = part.y; y < part.y + part.height; ++y) {
             std::uint8_t* out = targetData + size_t(y + dy) * targetStride;
-            const std::uint8_t* frontRow = frontData + size_t(y - picturePixels.y) * frontStride;
-            const std::uint8_t* backRow = backData + size_t(y - below.pixels.y) * backStride;
+            fadeBlend::PictureRow frontRow { frontData + size_t(y - picturePixels.y) * frontStride, picturePixels.x,
+                frontFlat.row(y - picturePixels.y) };
+            fadeBlend::PictureRow backRow { backData + size_t(y - below.pixels.y) * backStride, below.pixels.x,
+                backFlat.row(y - below.pixels.y) };
             // Where a sublayer moves the picture leaves a hole: the backdrop alone shows there until it is drawn.
             int holeFrom = part.x + part.width, holeTo = holeFrom;
             if (y >= moving.y && y < moving.y + moving.height) {
@@ -1070,12 +1035,11 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
             }
             auto blend = [&](int from, int to) {
                 if (to > from)
-                    blendRow(out + size_t(from + dx) * 4, frontRow + size_t(from - picturePixels.x) * 4,
-                        backRow + size_t(from - below.pixels.x) * 4, size_t(to - from) * 4, coverage);
+                    fadeBlend::blendRow(out + size_t(from + dx) * 4, from, to, frontRow, backRow, coverage);
             };
             blend(part.x, holeFrom);
             if (holeTo > holeFrom)
-                std::memcpy(out + size_t(holeFrom + dx) * 4, backRow + size_t(holeFrom - below.pixels.x) * 4,
+                std::memcpy(out + size_t(holeFrom + dx) * 4, backRow.pixels + size_t(holeFrom - below.pixels.x) * 4,
                     size_t(holeTo - holeFrom) * 4);
             blend(holeTo, part.x + part.width);
         }

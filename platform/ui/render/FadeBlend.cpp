@@ -1,0 +1,432 @@
+#include "platform/ui/render/FadeBlend.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace ui::fadeBlend {
+
+namespace {
+
+    // Each byte times `by` (0-255) over 255, rounded, as cairo scales colours.
+    [[gnu::always_inline]] inline std::uint8_t scaled(unsigned value, unsigned by)
+    {
+        unsigned product = value * by + 0x80;
+        return std::uint8_t((product + (product >> 8)) >> 8);
+    }
+
+    // The four bytes of a pixel each scaled by `by`.
+    [[gnu::always_inline]] inline std::uint32_t scaledPixel(std::uint32_t pixel, unsigned by)
+    {
+        std::uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            result |= std::uint32_t(scaled((pixel >> shift) & 0xff, by)) << shift;
+        return result;
+    }
+
+    // Two pixels scaled by alphas that add up to 255 add without any byte carrying into the next: each byte's
+    // sum is at most what 255 gives, 255.
+    [[gnu::always_inline]] inline std::uint32_t addPixels(std::uint32_t a, std::uint32_t b)
+    {
+        return a + b;
+    }
+
+    std::uint32_t loadPixel(const std::uint8_t* at)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, at, 4);
+        return pixel;
+    }
+
+    // The loops below work a vector at a time and end with one more that overlaps the last: what they write
+    // depends only on the pictures read, never on the output. Shorter stretches take a byte at a time.
+    struct Bytes {
+        [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
+            const std::uint8_t* back, std::size_t bytes, unsigned coverage)
+        {
+            for (std::size_t index = 0; index < bytes; ++index)
+                out[index] = std::uint8_t(scaled(front[index], coverage) + scaled(back[index], 255 - coverage));
+        }
+
+        // out = term + pixels scaled by `by`, `term` being the other picture's one colour already scaled.
+        [[gnu::always_inline]] static inline void blendFlat(
+            std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
+        {
+            for (std::size_t index = 0; index < bytes; ++index)
+                out[index] = std::uint8_t(((term >> (8 * (index % 4))) & 0xff) + scaled(pixels[index], by));
+        }
+
+        [[gnu::always_inline]] static inline void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            for (std::size_t index = 0; index < count; ++index)
+                std::memcpy(out + index * 4, &pixel, 4);
+        }
+    };
+
+#if defined(__SSE2__)
+    struct Sse2 {
+        // scaled() for sixteen bytes held as 16-bit lanes.
+        [[gnu::always_inline]] static inline __m128i scaled(__m128i values, __m128i by)
+        {
+            __m128i product = _mm_add_epi16(_mm_mullo_epi16(values, by), _mm_set1_epi16(0x80));
+            return _mm_mulhi_epu16(product, _mm_set1_epi16(0x101));
+        }
+
+        [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
+            const std::uint8_t* back, std::size_t bytes, unsigned coverage)
+        {
+            if (bytes < 16) {
+                Bytes::blend(out, front, back, bytes, coverage);
+                return;
+            }
+            __m128i zero = _mm_setzero_si128();
+            __m128i frontBy = _mm_set1_epi16(short(coverage));
+            __m128i backBy = _mm_set1_epi16(short(255 - coverage));
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + index));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + index));
+                __m128i low = _mm_add_epi16(
+                    scaled(_mm_unpacklo_epi8(f, zero), frontBy), scaled(_mm_unpacklo_epi8(b, zero), backBy));
+                __m128i high = _mm_add_epi16(
+                    scaled(_mm_unpackhi_epi8(f, zero), frontBy), scaled(_mm_unpackhi_epi8(b, zero), backBy));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
+            };
+            std::size_t index = 0;
+            for (; index + 16 <= bytes; index += 16)
+                step(index);
+            if (index < bytes)
+                step(bytes - 16);
+        }
+
+        [[gnu::always_inline]] static inline void blendFlat(
+            std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
+        {
+            if (bytes < 16) {
+                Bytes::blendFlat(out, pixels, bytes, by, term);
+                return;
+            }
+            __m128i zero = _mm_setzero_si128();
+            __m128i pixelsBy = _mm_set1_epi16(short(by));
+            // Unpacked, either half of sixteen bytes holds two whole pixels: the term's lanes repeat alike.
+            __m128i terms = _mm_unpacklo_epi8(_mm_set1_epi32(int(term)), zero);
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index));
+                __m128i low = _mm_add_epi16(terms, scaled(_mm_unpacklo_epi8(p, zero), pixelsBy));
+                __m128i high = _mm_add_epi16(terms, scaled(_mm_unpackhi_epi8(p, zero), pixelsBy));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
+            };
+            std::size_t index = 0;
+            for (; index + 16 <= bytes; index += 16)
+                step(index);
+            if (index < bytes)
+                step(bytes - 16);
+        }
+
+        [[gnu::always_inline]] static inline void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            if (count < 4) {
+                Bytes::fill(out, pixel, count);
+                return;
+            }
+            __m128i value = _mm_set1_epi32(int(pixel));
+            std::size_t bytes = count * 4, index = 0;
+            for (; index + 16 <= bytes; index += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), value);
+            if (index < bytes)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), value);
+        }
+
+        // Whether the FlatSpans::kBlock pixels at `pixels` are all `colour`.
+        [[gnu::always_inline]] static inline bool allAre(const std::uint8_t* pixels, std::uint32_t colour)
+        {
+            static_assert(FlatSpans::kBlock == 8);
+            __m128i value = _mm_set1_epi32(int(colour));
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16));
+            return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, value), _mm_cmpeq_epi32(b, value))) == 0xffff;
+        }
+    };
+    using Narrow = Sse2;
+#else
+    struct Plain : Bytes {
+        static bool allAre(const std::uint8_t* pixels, std::uint32_t colour)
+        {
+            for (int index = 0; index < FlatSpans::kBlock; ++index) {
+                if (loadPixel(pixels + index * 4) != colour)
+                    return false;
+            }
+            return true;
+        }
+    };
+    using Narrow = Plain;
+#endif
+
+    // A picture's row as the loops below take it: no library types, so that the AVX2 copy of the loop stays
+    // apart from every other function.
+    struct RowPointers {
+        const std::uint8_t* pixels;
+        int origin;
+        const FlatSpans::Span* span;
+        const FlatSpans::Span* end;
+    };
+
+    RowPointers pointers(const PictureRow& row)
+    {
+        return { row.pixels, row.origin, row.flat.data(), row.flat.data() + row.flat.size() };
+    }
+
+    template<typename Vector>
+    [[gnu::always_inline]] inline void blendSpans(
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    {
+        for (int x = from; x < to;) {
+            // The first span of each picture not wholly left of x, and whether x lies in it.
+            while (front.span != front.end && front.span->to + front.origin <= x)
+                ++front.span;
+            while (back.span != back.end && back.span->to + back.origin <= x)
+                ++back.span;
+            bool frontFlat = front.span != front.end && front.span->from + front.origin <= x;
+            bool backFlat = back.span != back.end && back.span->from + back.origin <= x;
+            int end = to;
+            if (front.span != front.end) {
+                int edge = (frontFlat ? front.span->to : front.span->from) + front.origin;
+                end = edge < end ? edge : end;
+            }
+            if (back.span != back.end) {
+                int edge = (backFlat ? back.span->to : back.span->from) + back.origin;
+                end = edge < end ? edge : end;
+            }
+            std::uint8_t* target = out + std::size_t(x - from) * 4;
+            const std::uint8_t* frontPixels = front.pixels + std::size_t(x - front.origin) * 4;
+            const std::uint8_t* backPixels = back.pixels + std::size_t(x - back.origin) * 4;
+            std::size_t count = std::size_t(end - x);
+            if (frontFlat && backFlat) {
+                Vector::fill(target,
+                    addPixels(
+                        scaledPixel(front.span->colour, coverage), scaledPixel(back.span->colour, 255 - coverage)),
+                    count);
+            } else if (frontFlat) {
+                Vector::blendFlat(
+                    target, backPixels, count * 4, 255 - coverage, scaledPixel(front.span->colour, coverage));
+            } else if (backFlat) {
+                Vector::blendFlat(
+                    target, frontPixels, count * 4, coverage, scaledPixel(back.span->colour, 255 - coverage));
+            } else {
+                Vector::blend(target, frontPixels, backPixels, count * 4, coverage);
+            }
+            x = end;
+        }
+    }
+
+    void blendSpansNarrow(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    {
+        blendSpans<Narrow>(out, from, to, front, back, coverage);
+    }
+
+    std::atomic<bool> wideVectorsAllowed { true };
+
+#if defined(__x86_64__)
+    bool useAvx2()
+    {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has && wideVectorsAllowed.load(std::memory_order_relaxed);
+    }
+
+// Everything up to pop_options is compiled for AVX2 and only runs where the processor has it. It calls no
+// library templates, so no AVX2 copy of a shared inline function can leak to other code, and no function
+// compiled without AVX: SSE code run with the upper halves of the AVX registers in use is many times slower.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+    // Twice the lanes of the SSE2 loops, the same arithmetic: the same bytes. Unpacking and packing work within
+    // each 128-bit half, so the bytes come back in their order.
+    struct Avx2 {
+        [[gnu::always_inline]] static inline __m256i scaled(__m256i values, __m256i by)
+        {
+            __m256i product = _mm256_add_epi16(_mm256_mullo_epi16(values, by), _mm256_set1_epi16(0x80));
+            return _mm256_mulhi_epu16(product, _mm256_set1_epi16(0x101));
+        }
+
+        static void blend(std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes,
+            unsigned coverage)
+        {
+            if (bytes < 32) {
+                Narrow::blend(out, front, back, bytes, coverage);
+                return;
+            }
+            __m256i zero = _mm256_setzero_si256();
+            __m256i frontBy = _mm256_set1_epi16(short(coverage));
+            __m256i backBy = _mm256_set1_epi16(short(255 - coverage));
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(front + index));
+                __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + index));
+                __m256i low = _mm256_add_epi16(
+                    scaled(_mm256_unpacklo_epi8(f, zero), frontBy), scaled(_mm256_unpacklo_epi8(b, zero), backBy));
+                __m256i high = _mm256_add_epi16(
+                    scaled(_mm256_unpackhi_epi8(f, zero), frontBy), scaled(_mm256_unpackhi_epi8(b, zero), backBy));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), _mm256_packus_epi16(low, high));
+            };
+            std::size_t index = 0;
+            for (; index + 32 <= bytes; index += 32)
+                step(index);
+            if (index < bytes)
+                step(bytes - 32);
+        }
+
+        static void blendFlat(
+            std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
+        {
+            if (bytes < 32) {
+                Narrow::blendFlat(out, pixels, bytes, by, term);
+                return;
+            }
+            __m256i zero = _mm256_setzero_si256();
+            __m256i pixelsBy = _mm256_set1_epi16(short(by));
+            __m256i terms = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(term)), zero);
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + index));
+                __m256i low = _mm256_add_epi16(terms, scaled(_mm256_unpacklo_epi8(p, zero), pixelsBy));
+                __m256i high = _mm256_add_epi16(terms, scaled(_mm256_unpackhi_epi8(p, zero), pixelsBy));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), _mm256_packus_epi16(low, high));
+            };
+            std::size_t index = 0;
+            for (; index + 32 <= bytes; index += 32)
+                step(index);
+            if (index < bytes)
+                step(bytes - 32);
+        }
+
+        static void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            if (count < 8) {
+                Narrow::fill(out, pixel, count);
+                return;
+            }
+            __m256i value = _mm256_set1_epi32(int(pixel));
+            std::size_t bytes = count * 4, index = 0;
+            for (; index + 32 <= bytes; index += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), value);
+            if (index < bytes)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + bytes - 32), value);
+        }
+    };
+
+    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    {
+        blendSpans<Avx2>(out, from, to, front, back, coverage);
+    }
+
+#pragma GCC pop_options
+#else
+    bool useAvx2()
+    {
+        return false;
+    }
+    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    {
+        blendSpansNarrow(out, from, to, front, back, coverage);
+    }
+#endif
+
+    const cairo_user_data_key_t kFlatSpansKey {};
+
+} // namespace
+
+FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int width, int height)
+{
+    FlatSpans found;
+    found.m_rowStarts.reserve(std::size_t(height > 0 ? height : 0) + 1);
+    for (int y = 0; y < height; ++y) {
+        found.m_rowStarts.push_back(std::uint32_t(found.m_spans.size()));
+        const std::uint8_t* row = data + std::size_t(y) * stride;
+        Span open;
+        auto close = [&] {
+            if (open.to - open.from >= kMinPixels)
+                found.m_spans.push_back(open);
+            open = {};
+        };
+        for (int x = 0; x + kBlock <= width; x += kBlock) {
+            const std::uint8_t* block = row + std::size_t(x) * 4;
+            // Mostly a block of the colour already running, one comparison.
+            if (open.to > open.from && Narrow::allAre(block, open.colour)) {
+                open.to += kBlock;
+                continue;
+            }
+            close();
+            std::uint32_t colour = loadPixel(block);
+            if (Narrow::allAre(block, colour))
+                open = { x, x + kBlock, colour };
+        }
+        close();
+        // Each stretch reaches on over the pixels of its colour on either side, up to its neighbours: the few
+        // pixels a block leaves at the row's end (or a stretch's edge) would each cost reading both pictures.
+        std::size_t first = found.m_rowStarts.back();
+        for (std::size_t index = first; index < found.m_spans.size(); ++index) {
+            Span& span = found.m_spans[index];
+            int before = index > first ? found.m_spans[index - 1].to : 0;
+            int after = index + 1 < found.m_spans.size() ? found.m_spans[index + 1].from : width;
+            while (span.from > before && loadPixel(row + std::size_t(span.from - 1) * 4) == span.colour)
+                --span.from;
+            while (span.to < after && loadPixel(row + std::size_t(span.to) * 4) == span.colour)
+                ++span.to;
+        }
+    }
+    found.m_rowStarts.push_back(std::uint32_t(found.m_spans.size()));
+    return found;
+}
+
+std::span<const FlatSpans::Span> FlatSpans::row(int y) const
+{
+    if (y < 0 || std::size_t(y) + 1 >= m_rowStarts.size())
+        return {};
+    std::uint32_t start = m_rowStarts[std::size_t(y)];
+    return std::span<const Span>(m_spans).subspan(start, m_rowStarts[std::size_t(y) + 1] - start);
+}
+
+const FlatSpans& flatSpansOf(cairo_surface_t* surface)
+{
+    if (auto* kept = static_cast<const FlatSpans*>(cairo_surface_get_user_data(surface, &kFlatSpansKey)))
+        return *kept;
+    cairo_surface_flush(surface);
+    auto found = std::make_unique<FlatSpans>(
+        FlatSpans::find(cairo_image_surface_get_data(surface), std::size_t(cairo_image_surface_get_stride(surface)),
+            cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)));
+    auto destroy = [](void* spans) { delete static_cast<FlatSpans*>(spans); };
+    if (cairo_surface_set_user_data(surface, &kFlatSpansKey, found.get(), destroy) != CAIRO_STATUS_SUCCESS) {
+        // No memory to keep them: none found, every pixel blended.
+        static const FlatSpans none;
+        return none;
+    }
+    return *found.release();
+}
+
+void forgetFlatSpans(cairo_surface_t* surface)
+{
+    cairo_surface_set_user_data(surface, &kFlatSpansKey, nullptr, nullptr);
+}
+
+void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage)
+{
+    if (useAvx2())
+        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage);
+    else
+        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage);
+}
+
+void setWideVectorsAllowed(bool allowed)
+{
+    wideVectorsAllowed = allowed;
+}
+
+} // namespace ui::fadeBlend

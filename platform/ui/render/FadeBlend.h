@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <cairo.h>
+
+namespace ui::fadeBlend {
+
+// Where the rows of an opaque picture are one colour for a stretch: a fade blending that picture reads the
+// colour once there instead of every pixel, and fills where both pictures are flat. Found in whole blocks of
+// kBlock pixels from the row's start (stretches shorter than kMinPixels left out), then reaching on over the
+// pixels of their colour on either side.
+class FlatSpans {
+public:
+    static constexpr int kBlock = 8;
+    static constexpr int kMinPixels = 32;
+
+    struct Span {
+        // Pixels [from, to) of the row, all `colour` (a pixel as stored).
+        int from { 0 };
+        int to { 0 };
+        std::uint32_t colour { 0 };
+
+        bool operator==(const Span&) const = default;
+    };
+
+    // The spans of a picture of 32-bit pixels.
+    static FlatSpans find(const std::uint8_t* data, std::size_t stride, int width, int height);
+
+    std::span<const Span> row(int y) const;
+    bool empty() const { return m_spans.empty(); }
+
+private:
+    std::vector<Span> m_spans;
+    // Where each row's spans begin in m_spans, and one past the last row's end.
+    std::vector<std::uint32_t> m_rowStarts;
+};
+
+// The spans of an opaque ARGB32 image surface, found on first use and kept with the surface until
+// forgetFlatSpans: whoever draws into the surface again must call that first.
+const FlatSpans& flatSpansOf(cairo_surface_t*);
+void forgetFlatSpans(cairo_surface_t*);
+
+// One row of an opaque picture at alpha `coverage` (0-255) over an opaque one, as cairo composites it: each byte
+// of either side scaled and rounded, then added. Into pixels [from, to) of an output row, `out` at pixel `from`;
+// each picture's row is given with the output pixel its first pixel lands on, and its flat spans (which change
+// nothing in the result).
+struct PictureRow {
+    const std::uint8_t* pixels { nullptr };
+    int origin { 0 };
+    std::span<const FlatSpans::Span> flat;
+};
+void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage);
+
+// On by default: AVX2 is used where the processor has it. Off, the narrower loops every processor has are (for
+// tests of those).
+void setWideVectorsAllowed(bool);
+
+} // namespace ui::fadeBlend

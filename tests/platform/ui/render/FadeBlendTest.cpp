@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/render/FadeBlend.h"
+
+namespace ui::fadeBlend {
+namespace {
+
+    // Each byte times `by` over 255, rounded as cairo rounds: the blend's reference, a byte at a time.
+    unsigned scaled(unsigned value, unsigned by)
+    {
+        unsigned product = value * by + 0x80;
+        return (product + (product >> 8)) >> 8;
+    }
+
+    std::uint8_t expectedByte(std::uint8_t front, std::uint8_t back, unsigned coverage)
+    {
+        return std::uint8_t(scaled(front, coverage) + scaled(back, 255 - coverage));
+    }
+
+    // A row of pixels from letters: each letter its own opaque colour, '.' a pixel unlike any other.
+    std::vector<std::uint32_t> rowOf(const std::string& letters)
+    {
+        std::vector<std::uint32_t> row;
+        std::uint32_t noise = 0x12345678;
+        for (char letter : letters) {
+            if (letter == '.') {
+                noise = noise * 1664525 + 1013904223;
+                row.push_back(noise | 0xff000000);
+            } else {
+                row.push_back(0xff000000 | std::uint32_t(letter) * 0x010305);
+            }
+        }
+        return row;
+    }
+
+    std::string repeat(char letter, int count)
+    {
+        return std::string(size_t(count), letter);
+    }
+
+    // Both vector widths the processor may take, one after the other.
+    template<typename Check> void withEachVectorWidth(Check check)
+    {
+        for (bool wide : { true, false }) {
+            SCOPED_TRACE(wide ? "wide vectors" : "narrow vectors");
+            setWideVectorsAllowed(wide);
+            check();
+        }
+        setWideVectorsAllowed(true);
+    }
+
+    TEST(FadeBlendTest, FlatSpansAreTheStretchesOfOneColourLongEnoughToPay)
+    {
+        struct Case {
+            const char* name;
+            std::string row;
+            std::vector<FlatSpans::Span> expected;
+        };
+        auto colour = [](char letter) { return rowOf(std::string(1, letter)).front(); };
+        const Case cases[] = {
+            { "one colour, width not a whole number of blocks", repeat('A', 45), { { 0, 45, colour('A') } } },
+            { "too short", repeat('A', 31) + repeat('.', 9), {} },
+            { "narrower than a block", repeat('A', 7), {} },
+            { "two colours meeting inside a block", repeat('A', 37) + repeat('B', 43),
+                { { 0, 37, colour('A') }, { 37, 80, colour('B') } } },
+            { "broken by one pixel", repeat('A', 40) + "." + repeat('A', 40),
+                { { 0, 40, colour('A') }, { 41, 81, colour('A') } } },
+            { "noise around a stretch", repeat('.', 13) + repeat('C', 50) + repeat('.', 13),
+                { { 13, 63, colour('C') } } },
+            { "noise only", repeat('.', 64), {} },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto row = rowOf(c.row);
+            int width = int(row.size());
+            // The row twice, the second below a row of noise, so rows stay apart.
+            std::vector<std::uint32_t> picture(row);
+            auto noise = rowOf(repeat('.', width));
+            picture.insert(picture.end(), noise.begin(), noise.end());
+            picture.insert(picture.end(), row.begin(), row.end());
+            auto spans
+                = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(picture.data()), size_t(width) * 4, width, 3);
+            for (int y : { 0, 2 }) {
+                auto found = spans.row(y);
+                EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()), c.expected) << "row " << y;
+            }
+            EXPECT_TRUE(spans.row(1).empty());
+            EXPECT_TRUE(spans.row(3).empty());
+            EXPECT_TRUE(spans.row(-1).empty());
+        }
+    }
+
+    TEST(FadeBlendTest, BlendingGivesEachByteScaledAndRoundedAsCairoDoesWhateverTheLength)
+    {
+        auto front = rowOf(repeat('.', 80));
+        auto back = rowOf(repeat('.', 81));
+        withEachVectorWidth([&] {
+            for (unsigned coverage : { 0u, 1u, 127u, 128u, 200u, 254u, 255u }) {
+                for (size_t pixels = 0; pixels <= 21; ++pixels) {
+                    std::vector<std::uint32_t> out(pixels + 1, 0xdeadbeef);
+                    // No flat spans: every byte blended.
+                    PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), 0, {} };
+                    PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data() + 1), 0, {} };
+                    blendRow(reinterpret_cast<std::uint8_t*>(out.data()), 0, int(pixels), frontRow, backRow, coverage);
+                    auto* bytes = reinterpret_cast<const std::uint8_t*>(out.data());
+                    auto* f = reinterpret_cast<const std::uint8_t*>(front.data());
+                    auto* b = reinterpret_cast<const std::uint8_t*>(back.data() + 1);
+                    for (size_t index = 0; index < pixels * 4; ++index)
+                        ASSERT_EQ(bytes[index], expectedByte(f[index], b[index], coverage))
+                            << "coverage " << coverage << ", " << pixels << " pixels, byte " << index;
+                    EXPECT_EQ(out[pixels], 0xdeadbeef) << "written past the end";
+                }
+            }
+        });
+    }
+
+    TEST(FadeBlendTest, BlendingOverFlatSpansGivesThePixelsOfBlendingEveryPixel)
+    {
+        // The two pictures lie at different places in the output, each with stretches of one colour that meet
+        // the other's anywhere: flat over flat, flat over noise, noise over flat, noise over noise.
+        const int frontOrigin = 3, backOrigin = -5;
+        auto front = rowOf(repeat('.', 9) + repeat('A', 40) + repeat('.', 3) + repeat('B', 70) + repeat('.', 20)
+            + repeat('A', 33) + repeat('.', 6));
+        auto back = rowOf(repeat('C', 60) + repeat('.', 30) + repeat('D', 45) + repeat('.', 5) + repeat('C', 50));
+        int frontWidth = int(front.size()), backWidth = int(back.size());
+        auto frontFlat = FlatSpans::find(
+            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
+        auto backFlat
+            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
+        ASSERT_FALSE(frontFlat.empty());
+        ASSERT_FALSE(backFlat.empty());
+        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
+        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
+        int last = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        withEachVectorWidth([&] {
+            for (unsigned coverage : { 0u, 1u, 128u, 254u, 255u }) {
+                for (auto [from, to] : { std::pair { frontOrigin, last }, std::pair { 40, 41 }, std::pair { 47, 112 },
+                         std::pair { 10, 150 }, std::pair { 60, last } }) {
+                    std::vector<std::uint32_t> out(size_t(to - from) + 1, 0xdeadbeef);
+                    blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, coverage);
+                    for (int x = from; x < to; ++x) {
+                        std::uint8_t f[4], b[4], o[4];
+                        std::memcpy(f, &front[size_t(x - frontOrigin)], 4);
+                        std::memcpy(b, &back[size_t(x - backOrigin)], 4);
+                        std::memcpy(o, &out[size_t(x - from)], 4);
+                        for (int channel = 0; channel < 4; ++channel)
+                            ASSERT_EQ(o[channel], expectedByte(f[channel], b[channel], coverage))
+                                << "coverage " << coverage << ", pixels " << from << "-" << to << ", pixel " << x;
+                    }
+                    EXPECT_EQ(out.back(), 0xdeadbeef) << "written past the end";
+                }
+            }
+        });
+    }
+
+    TEST(FadeBlendTest, ASurfacesFlatSpansAreFoundAgainOnceForgotten)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 2);
+        auto paint = [&](double red) {
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_source_rgb(cr, red, 0.5, 0.25);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+        };
+        auto firstPixel = [&] {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, cairo_image_surface_get_data(surface), 4);
+            return pixel;
+        };
+        paint(1);
+        ASSERT_EQ(flatSpansOf(surface).row(1).size(), 1u);
+        EXPECT_EQ(flatSpansOf(surface).row(1).front().colour, firstPixel());
+        forgetFlatSpans(surface);
+        paint(0);
+        ASSERT_EQ(flatSpansOf(surface).row(1).size(), 1u);
+        EXPECT_EQ(flatSpansOf(surface).row(1).front().colour, firstPixel());
+        cairo_surface_destroy(surface);
+    }
+
+} // namespace
+} // namespace ui::fadeBlend
