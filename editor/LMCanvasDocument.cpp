@@ -10,6 +10,7 @@
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/FinishedBitmap.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -112,6 +113,8 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
     // are written, so neither a failed save nor one cut off between the two forms leaves a form naming a file
     // that is gone.
     auto document = buildProjectDictionary(projectId, true);
+    // The thumbnail and the pictures the save shrinks are made once.
+    gfx::BitmapPool::MadeOnce madeOnce;
     auto thumbnail = renderThumbnail();
     bool saved = projects.saveProject(projectId, document, thumbnail);
     if (!saved) {

@@ -20,6 +20,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/VideoToGif.h"
@@ -212,6 +213,8 @@ Ref<gfx::Image> exportStillPicture(LMObjectView& object)
 
 void LMCanvasExporter::exportAnimatedCanvas()
 {
+    // The container's pictures and the still layers are made once for this export.
+    gfx::BitmapPool::MadeOnce madeOnce;
     auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
@@ -223,6 +226,8 @@ void LMCanvasExporter::exportAnimatedCanvas()
 
 void LMCanvasExporter::exportVideoCanvas()
 {
+    // The container's pictures and the still layers are made once for this export.
+    gfx::BitmapPool::MadeOnce madeOnce;
     auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();

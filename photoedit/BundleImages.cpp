@@ -1,5 +1,10 @@
 #include "photoedit/BundleImages.h"
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
@@ -12,6 +17,29 @@ namespace {
     // Icons are a few kilobytes; this only keeps a stray large file from being read.
     constexpr std::size_t kMaximumIconBytes = 4 * 1024 * 1024;
     constexpr std::int64_t kMaximumIconPixels = 1024 * 1024;
+
+    // The picture of a file while anyone holds it: every object on a canvas lists the same adjustment icons, and
+    // each would otherwise hold pixels of its own. Any thread.
+    Ref<gfx::Image> sharedPicture(const std::filesystem::path& path, const std::function<Ref<gfx::Image>()>& load)
+    {
+        static std::mutex mutex;
+        static auto* held = new std::unordered_map<std::string, WeakRef<gfx::Image>>;
+        {
+            std::lock_guard lock(mutex);
+            if (auto found = held->find(path.string()); found != held->end()) {
+                if (auto picture = found->second.lock())
+                    return picture;
+            }
+        }
+        // Loaded without the lock; two threads asking at once may each load it, and either is kept.
+        auto picture = load();
+        if (picture) {
+            std::lock_guard lock(mutex);
+            std::erase_if(*held, [](const auto& entry) { return entry.second.expired(); });
+            (*held)[path.string()] = picture;
+        }
+        return picture;
+    }
 } // namespace
 
 Ref<gfx::Image> bundleImageNamed(std::string_view name)
@@ -21,18 +49,24 @@ Ref<gfx::Image> bundleImageNamed(std::string_view name)
     auto bundle = base::Bundle::main();
     for (auto* suffix : { "@3x", "@2x", "" }) {
         if (auto path = bundle.pathForResource(std::string(name) + suffix, "png", "images")) {
-            if (auto image = gfx::decodeImageFile(*path); image.hasValue())
-                return image.value();
+            auto image = sharedPicture(*path, [&]() -> Ref<gfx::Image> {
+                auto decoded = gfx::decodeImageFile(*path);
+                return decoded.hasValue() ? decoded.value() : nullptr;
+            });
+            if (image)
+                return image;
         }
     }
     if (auto path = bundle.pathForResource(name, "svg", "images")) {
-        auto bytes = base::readFile(*path, kMaximumIconBytes);
-        if (!bytes.hasValue())
-            return nullptr;
-        auto& text = bytes.value();
-        std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        if (auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels); image.hasValue())
-            return image.value();
+        return sharedPicture(*path, [&]() -> Ref<gfx::Image> {
+            auto bytes = base::readFile(*path, kMaximumIconBytes);
+            if (!bytes.hasValue())
+                return nullptr;
+            auto& text = bytes.value();
+            std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+            auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels);
+            return image.hasValue() ? image.value() : nullptr;
+        });
     }
     return nullptr;
 }

@@ -36,6 +36,12 @@ namespace {
     // faults in a handful of times instead of thousands, and on a virtual machine each fault costs far more
     // than the zeroing it does. A capacity is a power of two, so these are whole huge pages.
     constexpr std::size_t kHugePageBytes = 2u << 20;
+    // Such a buffer goes back once a frame passes without taking it: it faults in a handful of times, so keeping
+    // it longer saves little, and an idle one is as big as the window.
+    constexpr std::uint64_t kMappedIdleFrames = 1;
+
+    // MadeOnce scopes open on this thread.
+    thread_local int t_madeOnce = 0;
 
     // All clear (zero); null when the memory cannot be had.
     void* allocate(std::size_t capacity)
@@ -85,13 +91,20 @@ namespace {
     struct Lease {
         void* data;
         std::size_t bytes;
+        // False for a bitmap made once: its memory goes back to the system.
+        bool pooled;
     };
 
     void giveBack(void* lease)
     {
         auto* held = static_cast<Lease*>(lease);
         Buffer buffer { held->data, held->bytes };
+        bool pooled = held->pooled;
         delete held;
+        if (!pooled) {
+            release(buffer.data, buffer.bytes);
+            return;
+        }
         auto& shared = pool();
         std::vector<Buffer> dropped;
         {
@@ -150,7 +163,7 @@ cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int
     }
     cairo_surface_t* surface
         = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
-    auto* lease = new Lease { data, capacity };
+    auto* lease = new Lease { data, capacity, t_madeOnce == 0 };
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
         || cairo_surface_set_user_data(surface, &kBufferKey, lease, giveBack) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -181,7 +194,10 @@ void BitmapPool::releaseIdle(std::uint64_t frames)
     {
         std::lock_guard lock(shared.mutex);
         ++shared.frame;
-        auto idle = [&](const Buffer& buffer) { return buffer.frame + frames < shared.frame; };
+        auto idle = [&](const Buffer& buffer) {
+            std::uint64_t limit = buffer.bytes >= kHugePageBytes ? std::min(frames, kMappedIdleFrames) : frames;
+            return buffer.frame + limit < shared.frame;
+        };
         for (auto& buffer : shared.kept) {
             if (idle(buffer)) {
                 dropped.push_back(buffer);
@@ -192,6 +208,16 @@ void BitmapPool::releaseIdle(std::uint64_t frames)
     }
     for (auto& buffer : dropped)
         release(buffer.data, buffer.bytes);
+}
+
+BitmapPool::MadeOnce::MadeOnce()
+{
+    ++t_madeOnce;
+}
+
+BitmapPool::MadeOnce::~MadeOnce()
+{
+    --t_madeOnce;
 }
 
 std::size_t BitmapPool::keptBytes()

@@ -19,10 +19,22 @@ public:
     static cairo_surface_t* createSurface(cairo_format_t, int width, int height);
     // Lets go of every kept buffer (memory is short).
     static void clear();
-    // Counts a frame: memory no bitmap took again for more than `frames` frames goes back to the system.
+    // Counts a frame: memory no bitmap took again for more than `frames` frames goes back to the system, and
+    // memory mapped on its own (window-sized and bigger) as soon as a frame passes without taking it.
     static void releaseIdle(std::uint64_t frames);
     // Bytes kept for reuse now.
     static std::size_t keptBytes();
+
+    // While one lives, the bitmaps its thread makes give their memory back to the system when they go, not to
+    // the pool: pictures made once (an export's, a saved project's) would only sit idle in it, each as big as
+    // the canvas or the window. Nests.
+    class MadeOnce {
+    public:
+        MadeOnce();
+        ~MadeOnce();
+        MadeOnce(const MadeOnce&) = delete;
+        MadeOnce& operator=(const MadeOnce&) = delete;
+    };
 
     // Surfaces made from kept memory, and from fresh memory, so far: for tests and benchmarks.
     static inline std::atomic<std::uint64_t> reuseCount { 0 };

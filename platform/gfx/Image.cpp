@@ -8,6 +8,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/detail/EncodedSources.h"
 #include "platform/gfx/detail/Format.h"
 #include "platform/gfx/detail/Parallel.h"
 #include "platform/gfx/detail/PixelConversion.h"
@@ -73,6 +74,8 @@ Image::~Image()
 {
     if (m_holdsResampled.load(std::memory_order_acquire))
         forgetResampled();
+    if (m_keepsEncodedSource.load(std::memory_order_acquire))
+        EncodedSources::forget(*this);
     cairo_surface_destroy(m_surface);
 }
 

@@ -145,8 +145,11 @@ private:
     // Guarded by one lock for every image's copies.
     mutable std::vector<Resampled> m_resampled;
     mutable std::atomic<bool> m_holdsResampled { false };
+    // Whether encoded bytes are kept beside the image, to let go of with it.
+    mutable std::atomic<bool> m_keepsEncodedSource { false };
 
     friend struct ResampledCopies;
+    friend struct EncodedSources;
 };
 
 // The transform that maps stored pixel space of a w x h image onto its upright (shown) pixel space.

@@ -1,6 +1,7 @@
-// The encoded bytes kept beside decoded images. The table holds the images weakly; entries of images that are
-// gone are swept whenever the table has doubled since the last sweep, so it stays in proportion to the images
-// alive.
+// The encoded bytes kept beside decoded images. The table holds the images weakly; an image going away takes its
+// entry with it, so the bytes of a picture decoded only to be scaled down (a photo library's thumbnail) go with
+// the picture. Entries of images that are gone are also swept whenever the table has doubled since the last
+// sweep, so it stays in proportion to the images alive.
 
 #include <algorithm>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/detail/EncodedSources.h"
 
 namespace gfx {
 
@@ -28,6 +30,13 @@ namespace {
                 std::erase_if(m_entries, [](const auto& entry) { return entry.second.image.expired(); });
                 m_sizeAfterSweep = std::max<size_t>(kMinimumSweepSize, m_entries.size());
             }
+        }
+
+        // The image is going away: nothing else can live at its address yet.
+        void forget(const Image& image)
+        {
+            std::lock_guard lock(m_mutex);
+            m_entries.erase(&image);
         }
 
         std::optional<EncodedSource> find(const Image& image)
@@ -65,6 +74,17 @@ void keepEncodedSource(const Ref<Image>& image, EncodedSource source)
     if (!image || !source.bytes || (source.format != ImageFormat::Png && source.format != ImageFormat::Jpeg))
         return;
     sourceTable().keep(image, std::move(source));
+    EncodedSources::markKept(*image);
+}
+
+void EncodedSources::markKept(const Image& image)
+{
+    image.m_keepsEncodedSource.store(true, std::memory_order_release);
+}
+
+void EncodedSources::forget(const Image& image)
+{
+    sourceTable().forget(image);
 }
 
 std::optional<EncodedSource> encodedSourceOf(const Image& image)

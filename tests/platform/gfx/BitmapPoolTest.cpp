@@ -184,3 +184,87 @@ TEST(BitmapPoolTest, MemoryNoBitmapTakesAgainGoesBackAfterSomeFrames)
     held.reset();
     EXPECT_EQ(BitmapPool::keptBytes(), kept);
 }
+
+TEST(BitmapPoolTest, MemoryMappedOnItsOwnGoesBackOnceAFramePassesWithoutTakingIt)
+{
+    // A window-sized buffer is as big as the window; a small one costs little to keep for a few seconds.
+    struct Case {
+        const char* name;
+        IntSize size;
+        int framesKept;
+    };
+    const Case cases[] = {
+        { "window-sized", { 1170, 2532 }, 1 },
+        { "small", { 200, 150 }, 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapPool::clear();
+        BitmapContext::createWithPixels(c.size).valueOrFixme();
+        std::size_t kept = BitmapPool::keptBytes();
+        EXPECT_GT(kept, 0u);
+        for (int frame = 0; frame < c.framesKept; ++frame)
+            BitmapPool::releaseIdle(4);
+        EXPECT_EQ(BitmapPool::keptBytes(), kept);
+        BitmapPool::releaseIdle(4);
+        EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+    }
+    // Taken again by the next frame, window-sized memory stays from frame to frame.
+    const IntSize window { 1170, 2532 };
+    BitmapPool::clear();
+    BitmapContext::createWithPixels(window).valueOrFixme();
+    for (int frame = 0; frame < 4; ++frame) {
+        BitmapPool::releaseIdle(4);
+        auto reused = BitmapPool::reuseCount.load();
+        BitmapContext::createWithPixels(window).valueOrFixme();
+        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    }
+}
+
+TEST(BitmapPoolTest, BitmapsMadeOnceGiveTheirMemoryBackToTheSystem)
+{
+    const IntSize sizes[] = { { 200, 150 }, { 1170, 2532 } };
+    for (IntSize size : sizes) {
+        SCOPED_TRACE(size.toString());
+        BitmapPool::clear();
+        {
+            BitmapPool::MadeOnce madeOnce;
+            auto bitmap = BitmapContext::createWithPixels(size).valueOrFixme();
+            // Its picture is made once too, and both stay whole while held.
+            bitmap->context().setFillColor(Color(1, 0, 0));
+            bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
+            auto picture = bitmap->makeImage();
+            bitmap.reset();
+            EXPECT_TRUE(samePixel(picture->pixelAt(size.width - 1, size.height - 1), kRed));
+        }
+        EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+
+        // What a bitmap made outside the scope gives back is kept, wherever it goes; memory kept already
+        // serves a bitmap made once, and then goes back to the system with it.
+        auto pooled = BitmapContext::createWithPixels(size).valueOrFixme();
+        {
+            BitmapPool::MadeOnce madeOnce;
+            pooled.reset();
+            std::size_t kept = BitmapPool::keptBytes();
+            EXPECT_GT(kept, 0u);
+            auto reused = BitmapPool::reuseCount.load();
+            auto once = BitmapContext::createWithPixels(size).valueOrFixme();
+            EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+            EXPECT_TRUE(samePixel(once->readPixel(size.width - 1, size.height - 1), kClear));
+        }
+        EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+    }
+    // Scopes nest: the outer one still holds when the inner one ends.
+    BitmapPool::clear();
+    {
+        BitmapPool::MadeOnce outer;
+        {
+            BitmapPool::MadeOnce inner;
+        }
+        BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    }
+    EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+    // Bitmaps made after the scope are kept again.
+    BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    EXPECT_GT(BitmapPool::keptBytes(), 0u);
+}

@@ -112,3 +112,23 @@ TEST(ImageCodecsSourcesTest, DecodedFilesKeepTheirBytes)
     keepEncodedSource(other, { std::make_shared<const Bytes>(Bytes { 'R', 'I', 'F', 'F' }), ImageFormat::Webp });
     EXPECT_FALSE(encodedSourceOf(*other));
 }
+
+// A picture decoded only to be scaled down (a photo library's thumbnail) takes its file's bytes with it when it
+// goes, while the bytes of pictures still alive stay.
+TEST(ImageCodecsSourcesTest, KeptBytesGoWithTheirPicture)
+{
+    testing_support::TempHome home;
+    writeBytes(home.path() / "picture", encodeJpeg(*premultipliedImage(64, 48), 0.8).valueOrFixme());
+    auto kept = decodeImageFile(home.path() / "picture").valueOrFixme();
+    std::weak_ptr<const Bytes> keptBytes = encodedSourceOf(*kept)->bytes;
+    std::weak_ptr<const Bytes> goneBytes;
+    {
+        auto whole = decodeImageFile(home.path() / "picture").valueOrFixme();
+        goneBytes = encodedSourceOf(*whole)->bytes;
+        auto thumbnail = scaledToFit(whole, 16);
+        EXPECT_FALSE(encodedSourceOf(*thumbnail));
+    }
+    EXPECT_TRUE(goneBytes.expired());
+    EXPECT_FALSE(keptBytes.expired());
+    EXPECT_TRUE(encodedSourceOf(*kept).has_value());
+}
