@@ -197,6 +197,73 @@ void GraphicsContext::endTransparencyLayer()
     compositeLayer(*layer, layer->compositeState);
 }
 
+std::shared_ptr<const GraphicsContext::KeptLayer> GraphicsContext::endTransparencyLayerKeeping()
+{
+    if (m_layers.empty())
+        return nullptr;
+    const Layer& layer = *m_layers.back();
+    std::shared_ptr<KeptLayer> kept;
+    if (layer.surface && layer.compositeState.shadow.color.alpha <= 0) {
+        kept = std::make_shared<KeptLayer>();
+        kept->surface = cairo_surface_reference(layer.surface);
+        kept->region = { layer.x, layer.y, cairo_image_surface_get_width(layer.surface),
+            cairo_image_surface_get_height(layer.surface) };
+        kept->mask = layer.compositeState.mask;
+    }
+    endTransparencyLayer();
+    if (kept)
+        cairo_surface_flush(kept->surface);
+    return kept;
+}
+
+bool GraphicsContext::clipToKeptMask(Rect rect, const KeptLayer& kept, IntPoint shift)
+{
+    if (state().mask || !kept.mask || rect.isEmpty())
+        return false;
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m_cr);
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, 0);
+    cairo_restore(m_cr);
+    IntRect coverage { kept.mask->x + shift.x, kept.mask->y + shift.y,
+        cairo_image_surface_get_width(kept.mask->surface), cairo_image_surface_get_height(kept.mask->surface) };
+    if (!region || *region != coverage)
+        return false;
+    clipToRect(rect);
+    if (shift == IntPoint {}) {
+        state().mask = kept.mask;
+    } else {
+        auto moved = std::make_shared<MaskSurface>();
+        moved->surface = cairo_surface_reference(kept.mask->surface);
+        moved->x = coverage.x;
+        moved->y = coverage.y;
+        state().mask = std::move(moved);
+    }
+    return true;
+}
+
+bool GraphicsContext::drawKeptLayer(const KeptLayer& kept, IntPoint shift)
+{
+    const auto& mask = state().mask;
+    if (hasShadow() || !mask != !kept.mask)
+        return false;
+    if (mask
+        && (mask->surface != kept.mask->surface || mask->x != kept.mask->x + shift.x
+            || mask->y != kept.mask->y + shift.y))
+        return false;
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, 0);
+    IntRect moved { kept.region.x + shift.x, kept.region.y + shift.y, kept.region.width, kept.region.height };
+    if (!region || *region != moved)
+        return false;
+    Layer layer;
+    layer.surface = cairo_surface_reference(kept.surface);
+    layer.x = moved.x;
+    layer.y = moved.y;
+    compositeLayer(layer, state());
+    return true;
+}
+
 void GraphicsContext::clipToMask(Rect rect, const Image& mask)
 {
     clipToRect(rect);

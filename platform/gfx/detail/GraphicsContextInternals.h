@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/IntRect.h"
 
 namespace gfx {
 
@@ -34,6 +35,15 @@ struct GraphicsContext::Layer {
         if (surface)
             cairo_surface_destroy(surface);
     }
+};
+
+struct GraphicsContext::KeptLayer {
+    cairo_surface_t* surface { nullptr };
+    // Where the pixels lay on the target.
+    IntRect region;
+    std::shared_ptr<MaskSurface> mask;
+
+    ~KeptLayer() { cairo_surface_destroy(surface); }
 };
 
 } // namespace gfx
