@@ -161,6 +161,8 @@ public:
     // now would cover the very same pixels so moved, through the same mask coverage so moved, with no shadow;
     // false, nothing drawn, otherwise. The caller vouches what the layer holds would be drawn the same now, so moved.
     bool drawKeptLayer(const KeptLayer&, IntPoint shift = {});
+    // The memory the kept layer's pixels and coverage take.
+    static std::size_t keptBytes(const KeptLayer&);
 
 private:
     struct Layer;

@@ -264,6 +264,15 @@ bool GraphicsContext::drawKeptLayer(const KeptLayer& kept, IntPoint shift)
     return true;
 }
 
+std::size_t GraphicsContext::keptBytes(const KeptLayer& kept)
+{
+    std::size_t bytes = std::size_t(cairo_image_surface_get_stride(kept.surface)) * std::size_t(kept.region.height);
+    if (kept.mask)
+        bytes += std::size_t(cairo_image_surface_get_stride(kept.mask->surface))
+            * std::size_t(cairo_image_surface_get_height(kept.mask->surface));
+    return bytes;
+}
+
 void GraphicsContext::clipToMask(Rect rect, const Image& mask)
 {
     clipToRect(rect);

@@ -479,9 +479,10 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         if (!maskNode)
             return std::nullopt;
         maskNode->toParent = maskNode->state->transformToSuperlayer();
-        // A masked layer's kept picture stays while the layer is in the window.
-        if (layer.m_shadowCache && layer.m_shadowCache->masked)
-            layer.m_shadowCache->masked->seenFrame = KeptPicture::frame;
+        // A masked layer's kept pictures stay while frame after frame paints it.
+        if (auto* slot = layer.m_shadowCache.get();
+            slot && slot->masked && slot->masked->paintedFrame + 1 >= KeptPicture::frame)
+            slot->masked->seenFrame = KeptPicture::frame;
         extent = extent.intersection(maskNode->extent.applying(maskNode->toParent));
         node.mask = std::make_unique<Node>(std::move(*maskNode));
     }
@@ -661,7 +662,7 @@ void LayerRenderer::paintLayer(
         keptPlace
             = KeptMaskedPlace { MaskedLayerCache::Key { node.layer->m_treeVersion, node.mask->layer->m_treeVersion,
                                     deviceFromUser, userToBase, int(context.interpolationQuality()), {}, nullptr },
-                  device, { target.x0, target.y0 } };
+                  device, { target.x0, target.y0 }, {} };
     }
     if (node.mask)
         applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
@@ -699,24 +700,31 @@ void LayerRenderer::paintLayer(
             }
             if (!found)
                 found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target, true);
-            if (!found) {
-                // Asked for the first time: drawn straight, perhaps a single change.
-                kept->oldest()
-                    = { std::move(keptPlace->key), true, nullptr, keptPlace->device, keptPlace->target, ++kept->uses };
+            // Asked for the first time, perhaps a single change, or past the memory pictures may take: drawn straight.
+            if (!found || MaskedLayerCache::keptBytes >= MaskedLayerCache::kBudgetBytes) {
+                auto& wanted = found ? *found->placement : kept->oldest();
+                MaskedLayerCache::clear(wanted);
+                wanted = { std::move(keptPlace->key), true, nullptr, keptPlace->maskPicture, keptPlace->device,
+                    keptPlace->target, ++kept->uses };
                 context.beginTransparencyLayer();
                 paintPicture(node, context, userToBase);
                 context.endTransparencyLayer();
                 return;
             }
             auto& placement = *found->placement;
-            placement = { std::nullopt, false, nullptr, keptPlace->device, keptPlace->target, ++kept->uses };
+            MaskedLayerCache::clear(placement);
+            placement = { std::nullopt, false, nullptr, keptPlace->maskPicture, keptPlace->device, keptPlace->target,
+                ++kept->uses };
             // Kept past this frame: nothing may be left out for what covers it now.
             CoverReset cover(*this);
             context.beginTransparencyLayer();
             paintPicture(node, context, userToBase);
             placement.layer = context.endTransparencyLayerKeeping();
-            if (placement.layer)
+            if (placement.layer) {
                 placement.key = std::move(keptPlace->key);
+                placement.bytes = gfx::GraphicsContext::keptBytes(*placement.layer);
+                MaskedLayerCache::keptBytes += placement.bytes;
+            }
             return;
         }
         context.beginTransparencyLayer();
@@ -747,6 +755,7 @@ MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::Graphics
     if (!slot->masked)
         slot->masked = std::make_unique<MaskedLayerCache>();
     slot->masked->seenFrame = KeptPicture::frame;
+    slot->masked->paintedFrame = KeptPicture::frame;
     return slot->masked.get();
 }
 
@@ -1377,7 +1386,8 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     auto clipTo = [&](const Ref<gfx::Image>& picture) {
         if (kept && keptPlace) {
             keptPlace->key.maskRect = maskRect;
-            keptPlace->key.maskPicture = picture;
+            keptPlace->key.maskPicture = picture.get();
+            keptPlace->maskPicture = picture;
             auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
             if (found && context.clipToKeptMask(maskRect, *found->placement->layer, found->shift))
                 return;

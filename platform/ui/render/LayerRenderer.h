@@ -140,6 +140,7 @@ private:
         MaskedLayerCache::Key key;
         gfx::Point device;
         gfx::Point target;
+        std::weak_ptr<const gfx::Image> maskPicture;
     };
     // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
     // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.

@@ -196,7 +196,7 @@ struct MaskCache {
 // while neither changes nor moves but by whole device pixels (stickers under a panel sliding in, drawn into one
 // piece of the frame or another), each frame composites these again instead of drawing the mask and the subtree.
 // One for each of two placements (a layer drawn in the frame and in a shadow's outline), the one used longest ago
-// replaced. Kept while the layer stays in the window.
+// replaced. Kept while frame after frame paints the layer.
 struct MaskedLayerCache final : KeptPicture {
     // What the pictures were drawn for, but where they landed.
     struct Key {
@@ -207,7 +207,8 @@ struct MaskedLayerCache final : KeptPicture {
         gfx::AffineTransform userToBase;
         int interpolation { 0 };
         gfx::Rect maskRect;
-        Ref<gfx::Image> maskPicture;
+        // The mask's kept picture, held by its own cache only (placements tell it is still that one).
+        const gfx::Image* maskPicture { nullptr };
 
         bool operator==(const Key&) const = default;
     };
@@ -217,14 +218,19 @@ struct MaskedLayerCache final : KeptPicture {
         // resampled once for where it lands draws from its copy from then on).
         bool wanted { false };
         std::shared_ptr<const gfx::GraphicsContext::KeptLayer> layer;
+        std::weak_ptr<const gfx::Image> maskPicture;
         // Where the layer's origin landed on the device, and on the target the frame drew into (offscreen layers
         // shift the target's pixels from the device's).
         gfx::Point device;
         gfx::Point target;
         std::uint64_t lastUse { 0 };
+        // What the pictures take.
+        std::size_t bytes { 0 };
     };
     std::array<Placement, 2> placements;
     std::uint64_t uses { 0 };
+    // The last window frame that painted the layer.
+    std::uint64_t paintedFrame { 0 };
 
     struct Found {
         Placement* placement;
@@ -236,7 +242,8 @@ struct MaskedLayerCache final : KeptPicture {
     {
         auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9; };
         for (auto& placement : placements) {
-            if ((wanted ? !placement.wanted : !placement.layer) || placement.key != key)
+            if ((wanted ? !placement.wanted : !placement.layer) || placement.key != key
+                || placement.maskPicture.lock().get() != key.maskPicture)
                 continue;
             double dx = target.x - placement.target.x, dy = target.y - placement.target.y;
             // The device and the target moved alike, by whole pixels.
@@ -250,11 +257,31 @@ struct MaskedLayerCache final : KeptPicture {
     // The placement to draw anew: the one used longest ago.
     Placement& oldest() { return placements[0].lastUse <= placements[1].lastUse ? placements[0] : placements[1]; }
 
+    ~MaskedLayerCache() override
+    {
+        for (auto& placement : placements)
+            clear(placement);
+    }
+    MaskedLayerCache() = default;
+    MaskedLayerCache(const MaskedLayerCache&) = delete;
+    MaskedLayerCache& operator=(const MaskedLayerCache&) = delete;
+
+    // Lets go of the placement's pictures.
+    static void clear(Placement& placement)
+    {
+        keptBytes -= placement.bytes;
+        placement = {};
+    }
     void release() override
     {
-        placements = {};
+        for (auto& placement : placements)
+            clear(placement);
         KeptPicture::release();
     }
+    // Bytes every cache's pictures hold, and the most they may: a layer that finds them past it is drawn afresh each
+    // frame.
+    static inline std::atomic<std::size_t> keptBytes { 0 };
+    static constexpr std::size_t kBudgetBytes = 8u << 20;
     // Layers composited from kept pixels by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> reuseCount { 0 };
 };

@@ -1513,12 +1513,14 @@ namespace {
                     s.holder->setFrame({ 0, 0.25, 40, 21.7 });
                 } },
         };
+        auto held = MaskedLayerCache::keptBytes.load();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             MaskedScene scene;
             // Drawn straight, then kept, then composited from what was kept.
             scene.draw(2);
             scene.draw(2);
+            EXPECT_GT(MaskedLayerCache::keptBytes.load(), held);
             auto reused = MaskedLayerCache::reuseCount.load();
             auto kept = scene.draw(2);
             EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
@@ -1527,6 +1529,8 @@ namespace {
             for (int frame = 0; frame < 3; ++frame)
                 EXPECT_TRUE(samePixels(*scene.draw(2), *scene.draw(2, {}, true))) << "frame " << frame;
         }
+        // Gone with their layers.
+        EXPECT_EQ(MaskedLayerCache::keptBytes.load(), held);
     }
 
     TEST(HiddenLayersTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
