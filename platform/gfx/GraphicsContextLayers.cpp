@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <cairo.h>
@@ -58,6 +59,28 @@ namespace {
         }
         cairo_surface_mark_dirty(mask);
         return mask;
+    }
+
+    // A copy of an image surface's pixels in memory of its own; null when none can be had.
+    cairo_surface_t* ownCopy(cairo_surface_t* from)
+    {
+        cairo_surface_flush(from);
+        int width = cairo_image_surface_get_width(from), height = cairo_image_surface_get_height(from);
+        cairo_surface_t* to = cairo_image_surface_create(cairo_image_surface_get_format(from), width, height);
+        if (cairo_surface_status(to) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(to);
+            return nullptr;
+        }
+        cairo_surface_flush(to);
+        const uint8_t* source = cairo_image_surface_get_data(from);
+        uint8_t* target = cairo_image_surface_get_data(to);
+        size_t sourceStride = size_t(cairo_image_surface_get_stride(from));
+        size_t targetStride = size_t(cairo_image_surface_get_stride(to));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target + size_t(y) * targetStride, source + size_t(y) * sourceStride,
+                std::min(sourceStride, targetStride));
+        cairo_surface_mark_dirty(to);
+        return to;
     }
 
 } // namespace
@@ -204,15 +227,24 @@ std::shared_ptr<const GraphicsContext::KeptLayer> GraphicsContext::endTransparen
     const Layer& layer = *m_layers.back();
     std::shared_ptr<KeptLayer> kept;
     if (layer.surface && layer.compositeState.shadow.color.alpha <= 0) {
+        // Copies of their own, not the pool's bitmaps: kept long, and let go straight back to the system.
         kept = std::make_shared<KeptLayer>();
-        kept->surface = cairo_surface_reference(layer.surface);
+        kept->surface = ownCopy(layer.surface);
         kept->region = { layer.x, layer.y, cairo_image_surface_get_width(layer.surface),
             cairo_image_surface_get_height(layer.surface) };
-        kept->mask = layer.compositeState.mask;
+        if (const auto& mask = layer.compositeState.mask; mask && mask->own) {
+            kept->mask = mask;
+        } else if (mask) {
+            kept->mask = std::make_shared<MaskSurface>();
+            kept->mask->surface = ownCopy(mask->surface);
+            kept->mask->x = mask->x;
+            kept->mask->y = mask->y;
+            kept->mask->own = true;
+        }
+        if (!kept->surface || (kept->mask && !kept->mask->surface))
+            kept = nullptr;
     }
     endTransparencyLayer();
-    if (kept)
-        cairo_surface_flush(kept->surface);
     return kept;
 }
 
@@ -238,6 +270,7 @@ bool GraphicsContext::clipToKeptMask(Rect rect, const KeptLayer& kept, IntPoint 
         moved->surface = cairo_surface_reference(kept.mask->surface);
         moved->x = coverage.x;
         moved->y = coverage.y;
+        moved->own = kept.mask->own;
         state().mask = std::move(moved);
     }
     return true;

@@ -12,6 +12,8 @@ struct GraphicsContext::MaskSurface {
     cairo_surface_t* surface { nullptr };
     int x { 0 };
     int y { 0 };
+    // Kept with a transparency layer, in memory of its own rather than the pool's.
+    bool own { false };
 
     ~MaskSurface() { cairo_surface_destroy(surface); }
 };
