@@ -8,6 +8,7 @@
 #include "platform/gfx/BlendMode.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Gradient.h"
+#include "platform/gfx/IntRect.h"
 #include "platform/gfx/Path.h"
 #include "platform/gfx/StrokeStyle.h"
 
@@ -144,6 +145,24 @@ public:
     // they start reset; transform and clip carry on.
     void beginTransparencyLayer();
     void endTransparencyLayer();
+
+    // A transparency layer's pixels kept past its end, with the coverage of the mask clip it went through and where
+    // both lay on the target: a layer drawn the same again on a later frame is composited from them, nothing drawn.
+    struct KeptLayer;
+    // Ends the transparency layer as endTransparencyLayer does and keeps what it composited; null when the layer had
+    // no bitmap of its own or cast a shadow.
+    std::shared_ptr<const KeptLayer> endTransparencyLayerKeeping();
+    // Clips as clipToMask(rect, mask) does, taking the coverage the kept layer went through, moved by `shift` target
+    // pixels, instead of making it again: only while no mask clip is set and clipping to `rect` leaves the same
+    // pixels as then, so moved; the caller vouches the mask is the same and lands so moved. False, nothing changed,
+    // otherwise.
+    bool clipToKeptMask(Rect, const KeptLayer&, IntPoint shift = {});
+    // Composites the kept layer, moved by `shift` target pixels, as ending it did, when a transparency layer begun
+    // now would cover the very same pixels so moved, through the same mask coverage so moved, with no shadow;
+    // false, nothing drawn, otherwise. The caller vouches what the layer holds would be drawn the same now, so moved.
+    bool drawKeptLayer(const KeptLayer&, IntPoint shift = {});
+    // The memory the kept layer's pixels and coverage take.
+    static std::size_t keptBytes(const KeptLayer&);
 
 private:
     struct Layer;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <cairo.h>
@@ -58,6 +59,28 @@ namespace {
         }
         cairo_surface_mark_dirty(mask);
         return mask;
+    }
+
+    // A copy of an image surface's pixels in memory of its own; null when none can be had.
+    cairo_surface_t* ownCopy(cairo_surface_t* from)
+    {
+        cairo_surface_flush(from);
+        int width = cairo_image_surface_get_width(from), height = cairo_image_surface_get_height(from);
+        cairo_surface_t* to = cairo_image_surface_create(cairo_image_surface_get_format(from), width, height);
+        if (cairo_surface_status(to) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(to);
+            return nullptr;
+        }
+        cairo_surface_flush(to);
+        const uint8_t* source = cairo_image_surface_get_data(from);
+        uint8_t* target = cairo_image_surface_get_data(to);
+        size_t sourceStride = size_t(cairo_image_surface_get_stride(from));
+        size_t targetStride = size_t(cairo_image_surface_get_stride(to));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target + size_t(y) * targetStride, source + size_t(y) * sourceStride,
+                std::min(sourceStride, targetStride));
+        cairo_surface_mark_dirty(to);
+        return to;
     }
 
 } // namespace
@@ -195,6 +218,92 @@ void GraphicsContext::endTransparencyLayer()
     m_layerOffsetX -= layer->x;
     m_layerOffsetY -= layer->y;
     compositeLayer(*layer, layer->compositeState);
+}
+
+std::shared_ptr<const GraphicsContext::KeptLayer> GraphicsContext::endTransparencyLayerKeeping()
+{
+    if (m_layers.empty())
+        return nullptr;
+    const Layer& layer = *m_layers.back();
+    std::shared_ptr<KeptLayer> kept;
+    if (layer.surface && layer.compositeState.shadow.color.alpha <= 0) {
+        // Copies of their own, not the pool's bitmaps: kept long, and let go straight back to the system.
+        kept = std::make_shared<KeptLayer>();
+        kept->surface = ownCopy(layer.surface);
+        kept->region = { layer.x, layer.y, cairo_image_surface_get_width(layer.surface),
+            cairo_image_surface_get_height(layer.surface) };
+        if (const auto& mask = layer.compositeState.mask; mask && mask->own) {
+            kept->mask = mask;
+        } else if (mask) {
+            kept->mask = std::make_shared<MaskSurface>();
+            kept->mask->surface = ownCopy(mask->surface);
+            kept->mask->x = mask->x;
+            kept->mask->y = mask->y;
+            kept->mask->own = true;
+        }
+        if (!kept->surface || (kept->mask && !kept->mask->surface))
+            kept = nullptr;
+    }
+    endTransparencyLayer();
+    return kept;
+}
+
+bool GraphicsContext::clipToKeptMask(Rect rect, const KeptLayer& kept, IntPoint shift)
+{
+    if (state().mask || !kept.mask || rect.isEmpty())
+        return false;
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m_cr);
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, 0);
+    cairo_restore(m_cr);
+    IntRect coverage { kept.mask->x + shift.x, kept.mask->y + shift.y,
+        cairo_image_surface_get_width(kept.mask->surface), cairo_image_surface_get_height(kept.mask->surface) };
+    if (!region || *region != coverage)
+        return false;
+    clipToRect(rect);
+    if (shift == IntPoint {}) {
+        state().mask = kept.mask;
+    } else {
+        auto moved = std::make_shared<MaskSurface>();
+        moved->surface = cairo_surface_reference(kept.mask->surface);
+        moved->x = coverage.x;
+        moved->y = coverage.y;
+        moved->own = kept.mask->own;
+        state().mask = std::move(moved);
+    }
+    return true;
+}
+
+bool GraphicsContext::drawKeptLayer(const KeptLayer& kept, IntPoint shift)
+{
+    const auto& mask = state().mask;
+    if (hasShadow() || !mask != !kept.mask)
+        return false;
+    if (mask
+        && (mask->surface != kept.mask->surface || mask->x != kept.mask->x + shift.x
+            || mask->y != kept.mask->y + shift.y))
+        return false;
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, 0);
+    IntRect moved { kept.region.x + shift.x, kept.region.y + shift.y, kept.region.width, kept.region.height };
+    if (!region || *region != moved)
+        return false;
+    Layer layer;
+    layer.surface = cairo_surface_reference(kept.surface);
+    layer.x = moved.x;
+    layer.y = moved.y;
+    compositeLayer(layer, state());
+    return true;
+}
+
+std::size_t GraphicsContext::keptBytes(const KeptLayer& kept)
+{
+    std::size_t bytes = std::size_t(cairo_image_surface_get_stride(kept.surface)) * std::size_t(kept.region.height);
+    if (kept.mask)
+        bytes += std::size_t(cairo_image_surface_get_stride(kept.mask->surface))
+            * std::size_t(cairo_image_surface_get_height(kept.mask->surface));
+    return bytes;
 }
 
 void GraphicsContext::clipToMask(Rect rect, const Image& mask)

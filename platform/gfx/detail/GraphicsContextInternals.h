@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/IntRect.h"
 
 namespace gfx {
 
@@ -11,6 +12,8 @@ struct GraphicsContext::MaskSurface {
     cairo_surface_t* surface { nullptr };
     int x { 0 };
     int y { 0 };
+    // Kept with a transparency layer, in memory of its own rather than the pool's.
+    bool own { false };
 
     ~MaskSurface() { cairo_surface_destroy(surface); }
 };
@@ -34,6 +37,15 @@ struct GraphicsContext::Layer {
         if (surface)
             cairo_surface_destroy(surface);
     }
+};
+
+struct GraphicsContext::KeptLayer {
+    cairo_surface_t* surface { nullptr };
+    // Where the pixels lay on the target.
+    IntRect region;
+    std::shared_ptr<MaskSurface> mask;
+
+    ~KeptLayer() { cairo_surface_destroy(surface); }
 };
 
 } // namespace gfx

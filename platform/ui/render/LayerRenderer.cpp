@@ -388,6 +388,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         if (layer.m_shadowCache) {
             layer.m_shadowCache->fade.reset();
             layer.m_shadowCache->slide.reset();
+            layer.m_shadowCache->masked.reset();
         }
         return std::nullopt;
     }
@@ -438,6 +439,10 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         if (!maskNode)
             return std::nullopt;
         maskNode->toParent = maskNode->state->transformToSuperlayer();
+        // A masked layer's kept pictures stay while frame after frame paints it.
+        if (auto* slot = layer.m_shadowCache.get();
+            slot && slot->masked && slot->masked->paintedFrame + 1 >= KeptPicture::frame)
+            slot->masked->seenFrame = KeptPicture::frame;
         extent = extent.intersection(maskNode->extent.applying(maskNode->toParent));
         node.mask = std::make_unique<Node>(std::move(*maskNode));
     }
@@ -606,8 +611,21 @@ void LayerRenderer::paintLayer(
     // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
     if (m_pendingBackdrop && (opacity >= 1 || castsShadow(state) || node.mask || blended || state.masksToBounds))
         drawPendingBackdrop(m_pendingBackdrop);
+    MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
+    std::optional<KeptMaskedPlace> keptPlace;
+    if (kept) {
+        cairo_matrix_t target;
+        cairo_get_matrix(context.cairo(), &target);
+        gfx::AffineTransform deviceFromUser = context.ctm();
+        gfx::Point device { deviceFromUser.tx, deviceFromUser.ty };
+        deviceFromUser.tx = deviceFromUser.ty = 0;
+        keptPlace
+            = KeptMaskedPlace { MaskedLayerCache::Key { node.layer->m_treeVersion, node.mask->layer->m_treeVersion,
+                                    deviceFromUser, userToBase, int(context.interpolationQuality()), {}, nullptr },
+                  device, { target.x0, target.y0 }, {} };
+    }
     if (node.mask)
-        applyMask(*node.mask, context, userToBase);
+        applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
     if (state.masksToBounds)
         context.clip(boundsPath(state));
 
@@ -633,11 +651,72 @@ void LayerRenderer::paintLayer(
         context.setAlpha(opacity);
         if (castsShadow(state))
             setShadow(state, context, userToBase);
+        if (kept) {
+            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
+            if (found && context.drawKeptLayer(*found->placement->layer, found->shift)) {
+                found->placement->lastUse = ++kept->uses;
+                ++MaskedLayerCache::reuseCount;
+                return;
+            }
+            if (!found)
+                found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target, true);
+            // Asked for the first time, perhaps a single change, or past the memory pictures may take: drawn straight.
+            if (!found || MaskedLayerCache::keptBytes >= MaskedLayerCache::kBudgetBytes) {
+                auto& wanted = found ? *found->placement : kept->oldest();
+                MaskedLayerCache::clear(wanted);
+                wanted = { std::move(keptPlace->key), true, nullptr, keptPlace->maskPicture, keptPlace->device,
+                    keptPlace->target, ++kept->uses };
+                context.beginTransparencyLayer();
+                paintPicture(node, context, userToBase);
+                context.endTransparencyLayer();
+                return;
+            }
+            auto& placement = *found->placement;
+            MaskedLayerCache::clear(placement);
+            placement = { std::nullopt, false, nullptr, keptPlace->maskPicture, keptPlace->device, keptPlace->target,
+                ++kept->uses };
+            // Kept past this frame: nothing may be left out for what covers it now.
+            CoverReset cover(*this);
+            context.beginTransparencyLayer();
+            paintPicture(node, context, userToBase);
+            placement.layer = context.endTransparencyLayerKeeping();
+            if (placement.layer) {
+                placement.key = std::move(keptPlace->key);
+                placement.bytes = gfx::GraphicsContext::keptBytes(*placement.layer);
+                MaskedLayerCache::keptBytes += placement.bytes;
+            }
+            return;
+        }
         context.beginTransparencyLayer();
     }
     paintPicture(node, context, userToBase);
     if (group)
         context.endTransparencyLayer();
+}
+
+MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::GraphicsContext& context, bool blended)
+{
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
+    if (drawsEverything || !gfx::ResampledCopiesAllowed::active())
+        return nullptr;
+    // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
+    // animates changes from frame to frame.
+    bool keeps = !castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
+        && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
+    if (!keeps) {
+        if (slot)
+            slot->masked.reset();
+        return nullptr;
+    }
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->masked)
+        slot->masked = std::make_unique<MaskedLayerCache>();
+    slot->masked->seenFrame = KeptPicture::frame;
+    slot->masked->paintedFrame = KeptPicture::frame;
+    return slot->masked.get();
 }
 
 std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::activeTransition(Node& node) const
@@ -1241,7 +1320,8 @@ bool LayerRenderer::drawFade(
     return true;
 }
 
-void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+    MaskedLayerCache* kept, KeptMaskedPlace* keptPlace)
 {
     gfx::Rect maskRect = maskNode.extent.applying(maskNode.toParent).intersection(context.clipBoundingBox());
     if (maskRect.isNull() || maskRect.isEmpty()) {
@@ -1265,8 +1345,21 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     if (keep && slot && slot->otherMask && slot->otherMask->key == key)
         std::swap(slot->mask, slot->otherMask);
+    // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
+    // same.
+    auto clipTo = [&](const Ref<gfx::Image>& picture) {
+        if (kept && keptPlace) {
+            keptPlace->key.maskRect = maskRect;
+            keptPlace->key.maskPicture = picture.get();
+            keptPlace->maskPicture = picture;
+            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
+            if (found && context.clipToKeptMask(maskRect, *found->placement->layer, found->shift))
+                return;
+        }
+        context.clipToMask(maskRect, *picture);
+    };
     if (keep && slot && slot->mask && slot->mask->key == key) {
-        context.clipToMask(maskRect, *slot->mask->picture);
+        clipTo(slot->mask->picture);
         return;
     }
     auto bitmap = gfx::BitmapContext::create(maskRect.size, density);
@@ -1296,7 +1389,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         slot->mask.reset();
         slot->otherMask.reset();
     }
-    context.clipToMask(maskRect, *image);
+    clipTo(image);
 }
 
 } // namespace ui
@@ -1465,13 +1558,15 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         }
     }
     ++ShadowCache::blurCount;
-    auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating });
+    auto made
+        = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize, maskRect,
+            std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating, nullptr });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);
         made->otherMask = std::move(cache->otherMask);
         made->fade = std::move(cache->fade);
+        made->masked = std::move(cache->masked);
     }
     cache = std::move(made);
     return plan;

@@ -135,7 +135,20 @@ private:
     // it cannot be drawn that way.
     bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    // What a masked layer is drawn for now and where it lands, to find its kept pictures by.
+    struct KeptMaskedPlace {
+        MaskedLayerCache::Key key;
+        gfx::Point device;
+        gfx::Point target;
+        std::weak_ptr<const gfx::Image> maskPicture;
+    };
+    // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
+    // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.
+    void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
+        MaskedLayerCache* kept = nullptr, KeptMaskedPlace* keptPlace = nullptr);
+    // The cache of a masked layer that composites through its mask as a still picture in a window frame; null when
+    // it cannot be kept so.
+    MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);
 
     // Drawing into a picture kept past this frame, or one a shadow is cast from: nothing may be left out for
     // what covers it in this frame.

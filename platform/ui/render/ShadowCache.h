@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 
@@ -189,6 +192,100 @@ struct MaskCache {
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
 
+// A masked layer's subtree as last composited through its mask in the window's frame, with the mask's coverage:
+// while neither changes nor moves but by whole device pixels (stickers under a panel sliding in, drawn into one
+// piece of the frame or another), each frame composites these again instead of drawing the mask and the subtree.
+// One for each of two placements (a layer drawn in the frame and in a shadow's outline), the one used longest ago
+// replaced. Kept while frame after frame paints the layer.
+struct MaskedLayerCache final : KeptPicture {
+    // What the pictures were drawn for, but where they landed.
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        std::uint64_t maskVersion { 0 };
+        // Their translations apart.
+        gfx::AffineTransform deviceFromUser;
+        gfx::AffineTransform userToBase;
+        int interpolation { 0 };
+        gfx::Rect maskRect;
+        // The mask's kept picture, held by its own cache only (placements tell it is still that one).
+        const gfx::Image* maskPicture { nullptr };
+
+        bool operator==(const Key&) const = default;
+    };
+    struct Placement {
+        std::optional<Key> key;
+        // Asked for once and drawn straight: kept the second time, when what it draws has settled (a picture in it
+        // resampled once for where it lands draws from its copy from then on).
+        bool wanted { false };
+        std::shared_ptr<const gfx::GraphicsContext::KeptLayer> layer;
+        std::weak_ptr<const gfx::Image> maskPicture;
+        // Where the layer's origin landed on the device, and on the target the frame drew into (offscreen layers
+        // shift the target's pixels from the device's).
+        gfx::Point device;
+        gfx::Point target;
+        std::uint64_t lastUse { 0 };
+        // What the pictures take.
+        std::size_t bytes { 0 };
+    };
+    std::array<Placement, 2> placements;
+    std::uint64_t uses { 0 };
+    // The last window frame that painted the layer.
+    std::uint64_t paintedFrame { 0 };
+
+    struct Found {
+        Placement* placement;
+        // How far the layer lands from where the placement was drawn, in whole pixels.
+        gfx::IntPoint shift;
+    };
+    // The placement kept (or, with `wanted`, asked for) for `key` landing at `device` and `target`, if any.
+    std::optional<Found> find(const Key& key, gfx::Point device, gfx::Point target, bool wanted = false)
+    {
+        auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9; };
+        for (auto& placement : placements) {
+            if ((wanted ? !placement.wanted : !placement.layer) || placement.key != key
+                || placement.maskPicture.lock().get() != key.maskPicture)
+                continue;
+            double dx = target.x - placement.target.x, dy = target.y - placement.target.y;
+            // The device and the target moved alike, by whole pixels.
+            if (!whole(dx) || !whole(dy) || std::abs(device.x - placement.device.x - dx) > 1e-9
+                || std::abs(device.y - placement.device.y - dy) > 1e-9)
+                continue;
+            return Found { &placement, { int(std::round(dx)), int(std::round(dy)) } };
+        }
+        return std::nullopt;
+    }
+    // The placement to draw anew: the one used longest ago.
+    Placement& oldest() { return placements[0].lastUse <= placements[1].lastUse ? placements[0] : placements[1]; }
+
+    ~MaskedLayerCache() override
+    {
+        for (auto& placement : placements)
+            clear(placement);
+    }
+    MaskedLayerCache() = default;
+    MaskedLayerCache(const MaskedLayerCache&) = delete;
+    MaskedLayerCache& operator=(const MaskedLayerCache&) = delete;
+
+    // Lets go of the placement's pictures.
+    static void clear(Placement& placement)
+    {
+        keptBytes -= placement.bytes;
+        placement = {};
+    }
+    void release() override
+    {
+        for (auto& placement : placements)
+            clear(placement);
+        KeptPicture::release();
+    }
+    // Bytes every cache's pictures hold, and the most they may: a layer that finds them past it is drawn afresh each
+    // frame.
+    static inline std::atomic<std::size_t> keptBytes { 0 };
+    static constexpr std::size_t kBudgetBytes = 8u << 20;
+    // Layers composited from kept pixels by every cache so far, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> reuseCount { 0 };
+};
+
 // A shadow-casting layer's picture as last drawn, in device pixels: its subtree composited without the
 // shadow, and the blurred alpha the shadow is cast from. Both are kept while nothing in the subtree, the
 // blur radius and how the layer lands on the device change except a move by whole pixels, so a static or
@@ -243,6 +340,8 @@ struct ShadowCache {
 
     // Drawn while something below the layer animated: the picture shows one moment and is not drawn again.
     bool moment { false };
+
+    std::unique_ptr<MaskedLayerCache> masked;
 };
 
 } // namespace ui

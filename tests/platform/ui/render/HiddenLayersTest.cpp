@@ -1446,5 +1446,118 @@ namespace {
         }
     }
 
+    // A masked layer (a sticker cut out by its mask) in a clipping container at a fractional place, drawn as window
+    // frames draw it.
+    struct MaskedScene {
+        Ref<Layer> root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        Ref<Layer> holder = ui::testing::plainLayer({ 0, 0.25, 40, 38.5 });
+        Ref<Layer> owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+        Ref<ShapeLayer> mask = ShapeLayer::create();
+        Ref<Layer> inside = solid({ 3, 14, 18, 9 }, gfx::Color(0.9, 0.3, 0.1, 0.7));
+
+        MaskedScene()
+        {
+            holder->setMasksToBounds(true);
+            mask->setFrame({ 2.2, 3, 22, 20 });
+            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+            owner->setMask(mask);
+            inside->setCornerRadius(2.5);
+            owner->addSublayer(inside);
+            holder->addSublayer(owner);
+            root->addSublayer(holder);
+        }
+
+        // Drawn shifted by whole device pixels, as into a strip of a frame.
+        Ref<gfx::Image> draw(double scale, gfx::IntPoint shift = {}, bool plain = false)
+        {
+            gfx::ResampledCopiesAllowed frames;
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            bitmap->context().translate(shift.x / scale, shift.y / scale);
+            LayerRenderer::drawsEverything = plain;
+            root->renderInContext(bitmap->context(), 0);
+            LayerRenderer::drawsEverything = false;
+            return bitmap->makeImage();
+        }
+    };
+
+    TEST(HiddenLayersTest, AKeptMaskedLayerFollowsEveryChangeOfWhatItDependsOn)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(MaskedScene&)> change;
+        };
+        const Case cases[] = {
+            { "nothing", [](MaskedScene&) {} },
+            { "mask path",
+                [](MaskedScene& s) {
+                    s.mask->setPath(gfx::Path::rect({ 2, 2, 10, 14 }));
+                } },
+            { "mask colour", [](MaskedScene& s) { s.mask->setFillColor(gfx::Color(0, 0, 0, 0.4)); } },
+            { "mask moved",
+                [](MaskedScene& s) {
+                    s.mask->setPosition({ 12.5, 13 });
+                } },
+            { "owner moved by a fraction",
+                [](MaskedScene& s) {
+                    s.owner->setPosition({ 20.4, 20.3 });
+                } },
+            { "owner moved by whole pixels",
+                [](MaskedScene& s) {
+                    s.owner->setPosition({ 22, 17 });
+                } },
+            { "owner's background", [](MaskedScene& s) { s.owner->setBackgroundColor(gfx::Color(0.9, 0.1, 0.7)); } },
+            { "owner's sublayer", [](MaskedScene& s) { s.inside->setBackgroundColor(gfx::Color(0.2, 0.8, 0.1)); } },
+            { "owner fading", [](MaskedScene& s) { s.owner->setOpacity(0.6); } },
+            { "owner cut by its container",
+                [](MaskedScene& s) {
+                    s.holder->setFrame({ 0, 0.25, 40, 21.7 });
+                } },
+        };
+        auto held = MaskedLayerCache::keptBytes.load();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            MaskedScene scene;
+            // Drawn straight, then kept, then composited from what was kept.
+            scene.draw(2);
+            scene.draw(2);
+            EXPECT_GT(MaskedLayerCache::keptBytes.load(), held);
+            auto reused = MaskedLayerCache::reuseCount.load();
+            auto kept = scene.draw(2);
+            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
+            EXPECT_TRUE(samePixels(*kept, *scene.draw(2, {}, true)));
+            c.change(scene);
+            for (int frame = 0; frame < 3; ++frame)
+                EXPECT_TRUE(samePixels(*scene.draw(2), *scene.draw(2, {}, true))) << "frame " << frame;
+        }
+        // Gone with their layers.
+        EXPECT_EQ(MaskedLayerCache::keptBytes.load(), held);
+    }
+
+    TEST(HiddenLayersTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
+    {
+        MaskedScene scene;
+        scene.draw(3);
+        scene.draw(3);
+        struct Drawing {
+            gfx::IntPoint shift;
+            // Whether the kept pictures serve. Cut by the bitmap's edge, the layer is another drawing: drawn straight
+            // the first time, kept the second.
+            bool reused;
+        };
+        const Drawing drawings[] = { { { 0, 0 }, true }, { { 5, -7 }, true }, { { -4, 11 }, true },
+            { { 0, -60 }, false }, { { 0, -60 }, false }, { { 0, -60 }, true }, { { 2, -60 }, true } };
+        for (const auto& d : drawings) {
+            SCOPED_TRACE("shifted by " + std::to_string(d.shift.x) + "," + std::to_string(d.shift.y));
+            auto reused = MaskedLayerCache::reuseCount.load();
+            auto kept = scene.draw(3, d.shift);
+            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + (d.reused ? 1 : 0));
+            EXPECT_TRUE(samePixels(*kept, *scene.draw(3, d.shift, true)));
+        }
+        // Exports and snapshots draw everything afresh.
+        auto reused = MaskedLayerCache::reuseCount.load();
+        ui::testing::renderLayer(*scene.root, { 40, 40 }, 3);
+        EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused);
+    }
+
 } // namespace
 } // namespace ui
