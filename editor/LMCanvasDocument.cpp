@@ -1,6 +1,10 @@
 #include "editor/LMCanvasDocument.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <span>
 
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
@@ -9,6 +13,7 @@
 #include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/FinishedBitmap.h"
@@ -24,6 +29,42 @@ namespace {
 
 // The save waits this long after the HUD shows, so the HUD is drawn before the canvas is.
 constexpr double kSaveDelaySeconds = 0.3;
+
+// Pictures encoded one after another by a pool task while the main thread draws the thumbnail, then by the main
+// thread too: the encodes spread over every CPU (each picture's rows go to several threads) but leave the
+// drawing, which only the main thread can do, its share of them.
+struct PictureEncodes {
+    explicit PictureEncodes(std::vector<Ref<gfx::Image>> pictures)
+        : pictures(std::move(pictures))
+    {
+    }
+
+    // Encodes pictures no thread took yet, until none is left.
+    void work()
+    {
+        for (size_t index = next++; index < pictures.size(); index = next++) {
+            LMProjectManager::shared().encodeAssetImages(std::span(&pictures[index], 1));
+            std::lock_guard lock(mutex);
+            ++done;
+            finished.notify_all();
+        }
+    }
+
+    // Takes part until every picture is taken, then waits for those other threads took. A task the pool dropped
+    // took none.
+    void finish()
+    {
+        work();
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done == pictures.size(); });
+    }
+
+    const std::vector<Ref<gfx::Image>> pictures;
+    std::atomic<size_t> next { 0 };
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t done { 0 };
+};
 
 } // namespace
 
@@ -112,10 +153,14 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
     // The new files go in beside the old ones; the old ones go only once both forms that could name them
     // are written, so neither a failed save nor one cut off between the two forms leaves a form naming a file
     // that is gone.
-    auto document = buildProjectDictionary(projectId, true);
     // The thumbnail and the pictures the save shrinks are made once.
     gfx::BitmapPool::MadeOnce madeOnce;
+    auto encodes = std::make_shared<PictureEncodes>(objectPictures());
+    if (!encodes->pictures.empty())
+        base::ThreadPool::shared().submit([encodes] { encodes->work(); });
     auto thumbnail = renderThumbnail();
+    encodes->finish();
+    auto document = buildProjectDictionary(projectId, true);
     bool saved = projects.saveProject(projectId, document, thumbnail);
     if (!saved) {
         projects.removeAssetsNamedByNeitherForm(projectId);

@@ -103,6 +103,8 @@ public:
     void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
 
 private:
+    // The object pictures a local document stores, which are new to the project unless they were encoded before.
+    std::vector<Ref<gfx::Image>> objectPictures() const;
     void readContainer(const std::string& projectId, const base::Json& child);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);

@@ -1,5 +1,7 @@
 #include "editor/LMCanvasDocument.h"
 
+#include <algorithm>
+
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
@@ -38,6 +40,20 @@ base::Json emptyContainer(const char* knownObject)
 
 } // namespace
 
+std::vector<Ref<gfx::Image>> LMCanvasDocument::objectPictures() const
+{
+    std::vector<Ref<gfx::Image>> pictures;
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
+        if (auto* effect = dynamic_cast<LMEffectView*>(view.get())) {
+            for (const auto& picture : { effect->originalImage(), effect->fillImage }) {
+                if (picture && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                    pictures.push_back(picture);
+            }
+        }
+    }
+    return pictures;
+}
+
 base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool isLocal)
 {
     m_canvas.objects().sortObjectsByZOrder();
@@ -51,17 +67,9 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         { "y", 0 },
     };
     auto& registry = LMDocumentRegistry::shared();
-    if (isLocal) {
-        // New pictures are encoded side by side before the records, which then only write them.
-        std::vector<Ref<gfx::Image>> pictures;
-        for (const auto& view : m_canvas.objects().arrayObjects()) {
-            if (auto* effect = dynamic_cast<LMEffectView*>(view.get())) {
-                pictures.push_back(effect->originalImage());
-                pictures.push_back(effect->fillImage);
-            }
-        }
-        LMProjectManager::shared().encodeAssetImages(pictures);
-    }
+    // New pictures are encoded side by side before the records, which then only write them.
+    if (isLocal)
+        LMProjectManager::shared().encodeAssetImages(objectPictures());
     auto children = base::Json::array();
     for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.objects().arrayObjects())) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());

@@ -117,7 +117,9 @@ double exportHandleMargin(const LMObjectView& object)
 
 void finishExportRender(LMEditorView& canvas, const gfx::AffineTransform& containerTransform, LMEditorHost* screen)
 {
-    canvas.viewMainImageContainer()->setTransform(containerTransform);
+    // Set only when it changed: a layer set at all is repainted by the next frame, the whole canvas here.
+    if (canvas.viewMainImageContainer()->transform() != containerTransform)
+        canvas.viewMainImageContainer()->setTransform(containerTransform);
     if (canvas.videoBackground().isEditableVideo() && canvas.giphyView())
         canvas.giphyView()->setHidden(false);
     if (screen)
@@ -149,7 +151,8 @@ void LMCanvasExporter::renderExportImage(double width)
         m_canvas.giphyView()->setHidden(true);
     double scale = ui::Screen::main().scale();
     auto savedTransform = m_canvas.viewMainImageContainer()->transform();
-    m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    if (savedTransform != gfx::AffineTransform {})
+        m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
     auto size = m_canvas.viewMainImageContainer()->frame().size;
 
     // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and

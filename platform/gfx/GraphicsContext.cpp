@@ -424,6 +424,17 @@ ResampledCopiesAllowed::~ResampledCopiesAllowed()
     resampledCopiesAllowed = m_previous;
 }
 
+ResampledCopiesForbidden::ResampledCopiesForbidden()
+    : m_previous(resampledCopiesAllowed)
+{
+    resampledCopiesAllowed = false;
+}
+
+ResampledCopiesForbidden::~ResampledCopiesForbidden()
+{
+    resampledCopiesAllowed = m_previous;
+}
+
 bool ResampledCopiesAllowed::active()
 {
     return resampledCopiesAllowed;

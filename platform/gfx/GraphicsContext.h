@@ -47,6 +47,19 @@ private:
     bool m_previous;
 };
 
+// While one lives on a thread, pictures are drawn exactly even where copies are allowed around it (a picture kept
+// for drawings that allow none to take).
+class ResampledCopiesForbidden {
+public:
+    ResampledCopiesForbidden();
+    ~ResampledCopiesForbidden();
+    ResampledCopiesForbidden(const ResampledCopiesForbidden&) = delete;
+    ResampledCopiesForbidden& operator=(const ResampledCopiesForbidden&) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Stands in for the platform's graphics context: drawing state and operations over a Cairo context, y down.
 // Fill and stroke colours, stroke style, alpha, blend mode, interpolation quality, shadow and the clip are
 // part of the state that save()/restore() (or GraphicsStateSaver) keep. Owned by whoever draws (a

@@ -1338,8 +1338,18 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
     gfx::AffineTransform linear = context.ctm();
     linear.tx = linear.ty = 0;
-    gfx::AffineTransform baseLinear = userToBase;
-    baseLinear.tx = baseLinear.ty = 0;
+    // Only a shadow drawn in the mask follows the base space: without one, a mask drawn for a window frame serves a
+    // picture made once at the same place, whose base is the device.
+    auto castsShadowInTree = [](const Node& node, auto& self) -> bool {
+        return castsShadow(*node.state) || (node.mask && self(*node.mask, self))
+            || std::any_of(
+                node.children.begin(), node.children.end(), [&](const Node& child) { return self(child, self); });
+    };
+    gfx::AffineTransform baseLinear;
+    if (castsShadowInTree(maskNode, castsShadowInTree)) {
+        baseLinear = userToBase;
+        baseLinear.tx = baseLinear.ty = 0;
+    }
     MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
@@ -1370,6 +1380,8 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     maskContext.concatCTM(maskNode.toParent);
     {
         CoverReset kept(*this);
+        // Pictures are drawn exactly, not from copies kept for frames: pictures made once may take the mask.
+        gfx::ResampledCopiesForbidden exactly;
         paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
     }
     cairo_surface_flush(bitmap.value()->surface());
@@ -1444,12 +1456,19 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         cache->key = key;
         cache->picture = nullptr;
         cache->moment = true;
+        cache->blurOfKey = !animating;
         cache->deviceRect = deviceRect;
         cache->maskRect = maskRect;
         return ShadowPlan::Direct;
     }
-    bool sameDrawing
-        = !animating && cache && !cache->moment && cache->key == key && cache->deviceRect.size() == deviceRect.size();
+    // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
+    // exactly, so it never depends on what was drawn before.
+    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool samePlace = !animating && cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()
+        && (!drawsShadowCastersAsPictures || cache->exact);
+    // A picture made once takes the blur frames kept through changes where the layer is opaque, rather than
+    // drawing the outline only to find it unchanged.
+    bool sameDrawing = samePlace && (!cache->moment || (drawsShadowCastersAsPictures && cache->blurOfKey));
     if (sameDrawing && cache->picture) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->deviceRect = deviceRect;
@@ -1484,6 +1503,9 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
             cache->picture = picture;
+            cache->moment = false;
+            cache->blurOfKey = false;
+            cache->exact = cache->exact && !copies;
             cache->deviceRect = deviceRect;
             cache->maskRect = maskRect;
             return ShadowPlan::Picture;
@@ -1514,7 +1536,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
         if (state.masksToBounds)
             outlineContext.clip(boundsPath(state));
-        paintPicture(node, outlineContext, coarseFromUser);
+        {
+            // Nor copies kept for frames: the blur is exact, for pictures made once to take.
+            gfx::ResampledCopiesForbidden exactly;
+            paintPicture(node, outlineContext, coarseFromUser);
+        }
         cairo_surface_t* surface = bitmap.value()->surface();
         cairo_surface_flush(surface);
         const uint8_t* pixels = cairo_image_surface_get_data(surface);
@@ -1529,6 +1555,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         if (drawsShadowCastersAsPictures && !animating && !drawPicture())
             return ShadowPlan::Uncached;
     }
+    // The outline on the coarse grid is drawn exactly; a picture, and a blur of it, are as the drawing allows.
+    bool exact = !copies || (step > 1 && !picture);
     ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
     if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {
         // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
@@ -1536,6 +1564,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         cache->key = key;
         cache->picture = picture;
         cache->moment = animating;
+        cache->blurOfKey = false;
+        cache->exact = exact;
         cache->deviceRect = deviceRect;
         cache->maskRect = maskRect;
         return plan;
@@ -1561,6 +1591,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     auto made
         = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize, maskRect,
             std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating, nullptr });
+    made->exact = exact;
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);

@@ -342,6 +342,12 @@ struct ShadowCache {
     bool moment { false };
 
     std::unique_ptr<MaskedLayerCache> masked;
+    // Though no picture is kept (the layer was drawn straight into a frame while what changed below it lay where
+    // it is opaque), the blur is of what the layer draws as the key says.
+    bool blurOfKey { false };
+    // The picture and the blur were drawn with no resampled copies (kept for frames): pictures made once, which
+    // must not depend on what was drawn before, take only such.
+    bool exact { false };
 };
 
 } // namespace ui

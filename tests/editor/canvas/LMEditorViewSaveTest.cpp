@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMImageObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
@@ -162,6 +164,46 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
     }
     EXPECT_EQ(withId, 1u);
     EXPECT_EQ(posted.count("LM_refreshRecentProjectsNotification"), 1u);
+}
+
+// The object pictures are encoded while the thumbnail is drawn: each is written once, as its own pixels, and the
+// thumbnail is the canvas as it is drawn afterwards.
+TEST_F(LMEditorViewSaveTest, SaveWritesEachObjectPictureOnceAndTheCanvasAsItIsDrawn)
+{
+    auto canvas = makePhotoCanvas();
+    std::vector<Ref<gfx::Image>> pictures;
+    for (int index = 0; index < 5; ++index) {
+        pictures.push_back(makeImage(60 + 10 * index, 50, { 0.2 * index, 0.6, 0.9 - 0.1 * index, 0.8 }));
+        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
+        object->delegate = canvas;
+        canvas->imgView()->addSubview(object);
+        // The same picture twice: one file.
+        object->setImage(pictures[size_t(index % 4)], std::nullopt, false);
+        object->setCenter({ 60.0 + 50 * index, 80.0 + 20 * index });
+        canvas->objects().addToArrayObjects(object);
+    }
+    pictures.pop_back();
+    advance(0.1);
+    auto result = save(*canvas);
+    ASSERT_TRUE(result.saved);
+    auto folder = projectFolder(*canvas->inputs().localProjectId);
+
+    auto rgba = [](const gfx::Image& image) { return image.toRGBA(gfx::AlphaFormat::Premultiplied); };
+    std::vector<std::vector<uint8_t>> written;
+    for (const auto& name : namesIn(folder / "data")) {
+        auto decoded = gfx::decodeImageFile(folder / "data" / name);
+        ASSERT_TRUE(decoded.hasValue()) << name;
+        written.push_back(rgba(*decoded.value()));
+    }
+    // The photo, and each picture once.
+    EXPECT_EQ(written.size(), pictures.size() + 1);
+    for (const auto& picture : pictures) {
+        auto stored = rgba(*gfx::decodedAsPng(*picture).value());
+        EXPECT_EQ(std::count(written.begin(), written.end(), stored), 1);
+    }
+    auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
+    ASSERT_TRUE(thumbnail.hasValue());
+    EXPECT_TRUE(rgba(*thumbnail.value()) == rgba(*gfx::decodedAsPng(*canvas->document().renderThumbnail()).value()));
 }
 
 TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)

@@ -15,6 +15,8 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
@@ -310,6 +312,21 @@ TEST_F(StillExportTest, ExportingAgainGivesTheSamePicture)
             EXPECT_EQ(differing, 0u) << "pixels of " << a.size() / 4;
         }
     }
+}
+
+// The plain render puts the canvas back as the window drew it: the frame after the export (under the save screen
+// as it comes in) repaints nothing of it.
+TEST_F(StillExportTest, APlainExportLeavesNothingForTheNextFrameToRepaint)
+{
+    auto canvas = canvasWith(shell::LM_MODE::_PHOTO, { 1200, 800 }, false);
+    ui::Compositor compositor(
+        m_loop, m_window->layer().shared_from_this(), m_window->bounds().size, ui::Screen::main().scale());
+    compositor.renderFrame();
+    compositor.renderFrame();
+    ASSERT_TRUE(compositor.lastDamage().empty());
+    ASSERT_TRUE(exportStill(*canvas));
+    compositor.renderFrame();
+    EXPECT_TRUE(compositor.lastDamage().empty());
 }
 
 TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)

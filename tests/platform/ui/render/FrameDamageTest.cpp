@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -391,6 +393,147 @@ namespace {
                 EXPECT_TRUE(now != before) << "the change does not show";
                 EXPECT_TRUE(now == pixels(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
                 before = std::move(now);
+            }
+        }
+    }
+
+    // Counts its drawings, so a test sees how often a picture of its caster was drawn.
+    class CountingLayer : public Layer {
+    public:
+        int draws { 0 };
+        void draw(gfx::GraphicsContext& context) override
+        {
+            ++draws;
+            context.setFillColor(gfx::Color(0.3, 0.2, 0.7));
+            context.fillEllipseIn(bounds());
+        }
+    };
+
+    // A picture whose every pixel differs from its neighbours, partly transparent, so any resampling slip shows.
+    Ref<gfx::Image> noisyPicture(gfx::IntSize size, uint32_t seed)
+    {
+        std::vector<uint8_t> rgba;
+        uint32_t state = seed;
+        for (int i = 0; i < size.width * size.height; ++i) {
+            state = state * 1664525u + 1013904223u;
+            uint8_t alpha = (state >> 24) < 64 ? uint8_t(state >> 24) : 255;
+            rgba.insert(rgba.end(), { uint8_t(state >> 8), uint8_t(state >> 13), uint8_t(state >> 18), alpha });
+        }
+        return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight)
+            .valueOrFixme();
+    }
+
+    // An editing canvas: a panel casting a wide shadow, holding stickers shrunk from bigger pictures and cut by
+    // masks of the same pictures, and a self-drawing layer; one more sticker lies outside the panel.
+    struct Canvas {
+        Ref<Layer> root = solid({ 0, 0, 64, 56 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> panel = solid({ 5, 5, 42, 42 }, gfx::Color(1, 1, 1));
+        std::vector<Ref<Layer>> stickers;
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+
+        Canvas()
+        {
+            panel->setShadowOpacity(0.5);
+            panel->setShadowRadius(5);
+            panel->setShadowOffset({ 0, 2 });
+            root->addSublayer(panel);
+            const gfx::Rect places[] = { { 3, 4, 16, 15 }, { 20, 6.5, 15, 12 }, { 47, 38, 12, 11 } };
+            uint32_t seed = 3;
+            for (auto place : places) {
+                // The picture inset in the sticker and in its mask, as an image object's margin sets it.
+                gfx::Rect inset { 2.5, 2, place.width() - 4, place.height() - 3.5 };
+                auto picture = noisyPicture({ 160, 147 }, seed++);
+                auto sticker = ui::testing::plainLayer(place);
+                auto content = ui::testing::plainLayer(inset);
+                content->setContents(picture);
+                sticker->addSublayer(content);
+                auto mask = ui::testing::plainLayer({ { 0, 0 }, place.size });
+                auto cut = ui::testing::plainLayer(inset);
+                cut->setContents(picture);
+                mask->addSublayer(cut);
+                sticker->setMask(mask);
+                (stickers.size() < 2 ? panel : root)->addSublayer(sticker);
+                stickers.push_back(sticker);
+            }
+            painted->setFrame({ 8, 24, 14, 10 });
+            panel->addSublayer(painted);
+        }
+
+        // Drawn as a thumbnail or an export is: once, shadow casters from their own pictures.
+        Ref<gfx::Image> pictureMadeOnce(double scale, double time)
+        {
+            auto bitmap = gfx::BitmapContext::create(root->bounds().size, scale).value();
+            LayerRenderer renderer(time);
+            renderer.drawsShadowCastersAsPictures = true;
+            renderer.render(*root, bitmap->context());
+            return bitmap->makeImage();
+        }
+    };
+
+    TEST(FrameDamageTest, APictureMadeOnceAfterTheWindowsFramesIsThePictureOfAFreshCanvas)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Canvas&)> change;
+            // Whether the window's frames keep the panel's blur and every mask as the picture needs them.
+            bool keptForThePicture;
+        };
+        const Case cases[] = {
+            { "nothing", [](Canvas&) {}, true },
+            // Drawn again after the window made resampled copies of their pictures.
+            { "masks",
+                [](Canvas& c) {
+                    for (auto& sticker : c.stickers)
+                        sticker->mask()->setOpacity(0.8);
+                },
+                true },
+            { "colour where the panel is opaque",
+                [](Canvas& c) { c.stickers[0]->setBackgroundColor(gfx::Color(0.1, 0.6, 0.2, 0.5)); }, true },
+            { "sticker moved past the panel's edge",
+                [](Canvas& c) {
+                    c.stickers[1]->setPosition({ 44, 12 });
+                },
+                false },
+            { "mask casting a shadow of its own",
+                [](Canvas& c) {
+                    auto mask = c.stickers[0]->mask();
+                    mask->setShadowOpacity(0.6);
+                    mask->setShadowRadius(1.5);
+                    mask->setShadowOffset({ 1, 1.5 });
+                },
+                false },
+        };
+        // The density a shadow or clip shortcut can go wrong at: a picture's pixels against user-space bounds.
+        for (double scale : { 2.0, 3.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name + std::string(" at scale ") + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                Canvas canvas;
+                Compositor compositor(loop.loop(), canvas.root, canvas.root->bounds().size, scale);
+                compositor.renderFrame();
+                compositor.renderFrame();
+                c.change(canvas);
+                compositor.renderFrame();
+                compositor.renderFrame();
+                auto blurs = ShadowCache::blurCount.load();
+                auto masks = MaskCache::drawCount.load();
+                int draws = canvas.painted->draws;
+                auto picture = canvas.pictureMadeOnce(scale, loop.now());
+                if (c.keptForThePicture) {
+                    EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+                    EXPECT_EQ(MaskCache::drawCount.load(), masks);
+                    // At most the panel's picture: no outline drawn to find its blur unchanged.
+                    EXPECT_LE(canvas.painted->draws, draws + 1);
+                }
+                // The export after the thumbnail takes the picture of the panel the thumbnail made.
+                draws = canvas.painted->draws;
+                auto again = canvas.pictureMadeOnce(scale, loop.now());
+                EXPECT_EQ(canvas.painted->draws, draws);
+                EXPECT_TRUE(pixels(*again) == pixels(*picture));
+
+                Canvas fresh;
+                c.change(fresh);
+                EXPECT_TRUE(pixels(*picture) == pixels(*fresh.pictureMadeOnce(scale, loop.now())));
             }
         }
     }
