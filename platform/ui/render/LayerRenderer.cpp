@@ -1353,6 +1353,10 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
+    // once; a whole one exactly, so that such a picture may take it.
+    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool exact = !copies || maskRect == maskNode.extent.applying(maskNode.toParent).integral();
     if (keep && slot && slot->otherMask && slot->otherMask->key == key)
         std::swap(slot->mask, slot->otherMask);
     // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
@@ -1368,7 +1372,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         }
         context.clipToMask(maskRect, *picture);
     };
-    if (keep && slot && slot->mask && slot->mask->key == key) {
+    if (keep && slot && slot->mask && slot->mask->key == key && (copies || slot->mask->exact)) {
         clipTo(slot->mask->picture);
         return;
     }
@@ -1380,8 +1384,9 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     maskContext.concatCTM(maskNode.toParent);
     {
         CoverReset kept(*this);
-        // Pictures are drawn exactly, not from copies kept for frames: pictures made once may take the mask.
-        gfx::ResampledCopiesForbidden exactly;
+        std::optional<gfx::ResampledCopiesForbidden> exactly;
+        if (exact && copies)
+            exactly.emplace();
         paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
     }
     cairo_surface_flush(bitmap.value()->surface());
@@ -1396,7 +1401,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
             slot->otherMask = std::move(slot->mask);
         else if (slot->otherMask && slot->otherMask->key.density == density)
             slot->otherMask.reset();
-        slot->mask = std::make_unique<MaskCache>(MaskCache { key, image });
+        slot->mask = std::make_unique<MaskCache>(MaskCache { key, image, exact });
     } else if (slot && !drawsEverything) {
         slot->mask.reset();
         slot->otherMask.reset();

@@ -187,6 +187,9 @@ struct MaskCache {
 
     Key key;
     Ref<gfx::Image> picture;
+    // Drawn with no resampled copies (kept for frames): only such serve pictures made once, which must not depend
+    // on what was drawn before.
+    bool exact { false };
 
     // Masks drawn by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };

@@ -477,6 +477,8 @@ namespace {
             std::function<void(Canvas&)> change;
             // Whether the window's frames keep the panel's blur and every mask as the picture needs them.
             bool keptForThePicture;
+            // A second change, after the frames of the first.
+            std::function<void(Canvas&)> then {};
         };
         const Case cases[] = {
             { "nothing", [](Canvas&) {}, true },
@@ -494,6 +496,13 @@ namespace {
                     c.stickers[1]->setPosition({ 44, 12 });
                 },
                 false },
+            // The window's edge cuts the mask as the picture's does, and frames draw it again once resampled
+            // copies of its picture are made.
+            { "mask cut by the window's edge, drawn again",
+                [](Canvas& c) {
+                    c.stickers[2]->setPosition({ 60, 40 });
+                },
+                false, [](Canvas& c) { c.stickers[2]->mask()->setOpacity(0.8); } },
             { "mask casting a shadow of its own",
                 [](Canvas& c) {
                     auto mask = c.stickers[0]->mask();
@@ -515,6 +524,11 @@ namespace {
                 c.change(canvas);
                 compositor.renderFrame();
                 compositor.renderFrame();
+                if (c.then) {
+                    c.then(canvas);
+                    compositor.renderFrame();
+                    compositor.renderFrame();
+                }
                 auto blurs = ShadowCache::blurCount.load();
                 auto masks = MaskCache::drawCount.load();
                 int draws = canvas.painted->draws;
@@ -533,6 +547,8 @@ namespace {
 
                 Canvas fresh;
                 c.change(fresh);
+                if (c.then)
+                    c.then(fresh);
                 EXPECT_TRUE(pixels(*picture) == pixels(*fresh.pictureMadeOnce(scale, loop.now())));
             }
         }
