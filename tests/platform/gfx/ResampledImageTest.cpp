@@ -7,23 +7,11 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/NoisyPicture.h"
 
 using namespace gfx;
 
 namespace {
-
-// A picture whose every pixel differs from its neighbours, partly transparent, so any resampling slip shows.
-Ref<Image> noisyImage(IntSize size, uint32_t seed)
-{
-    std::vector<uint8_t> rgba;
-    uint32_t state = seed;
-    for (int i = 0; i < size.width * size.height; ++i) {
-        state = state * 1664525u + 1013904223u;
-        uint8_t alpha = (state >> 24) < 64 ? uint8_t(state >> 24) : 255;
-        rgba.insert(rgba.end(), { uint8_t(state >> 8), uint8_t(state >> 13), uint8_t(state >> 18), alpha });
-    }
-    return Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, AlphaFormat::Straight).valueOrFixme();
-}
 
 // Draws into a bitmap of `size` points at `scale` over a grey background, one way or the other.
 Ref<Image> draw(const Image& image, Rect rect, bool resampledOnce, double scale = 1,
@@ -106,7 +94,8 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
     uint32_t seed = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<Image> image = noisyImage(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
+        Ref<Image> image
+            = testing_support::noisyPicture(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
         Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
         auto made = Image::resampledCount.load();
         // Drawn at a place for the first time, the picture is drawn straight; the copy comes the second time.
@@ -126,8 +115,8 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
 
 TEST(ResampledImageTest, ACopyServesOnlyItsPictureAndWhereItLands)
 {
-    Ref<Image> photo = noisyImage({ 240, 180 }, 7);
-    Ref<Image> other = noisyImage({ 240, 180 }, 8);
+    Ref<Image> photo = testing_support::noisyPicture({ 240, 180 }, 7);
+    Ref<Image> other = testing_support::noisyPicture({ 240, 180 }, 8);
     // Between pixels, so small moves and size changes keep the number of pixels the picture touches.
     const Rect place { 4.25, 5.25, 47.5, 35.5 };
     struct Step {
@@ -161,7 +150,7 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
 {
     std::size_t before = Image::resampledBytes();
     {
-        Ref<Image> photo = noisyImage({ 400, 300 }, 3);
+        Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 3);
         // Moving frame after frame, it makes no copy.
         auto made = Image::resampledCount.load();
         for (double x = 0; x < 2; x += 0.25)
@@ -179,7 +168,7 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
     std::vector<Ref<Image>> pictures;
     std::size_t made = 0;
     for (uint32_t seed = 0; seed < 40; ++seed) {
-        pictures.push_back(noisyImage({ 100, 100 }, seed));
+        pictures.push_back(testing_support::noisyPicture({ 100, 100 }, seed));
         for (int time = 0; time < 2; ++time)
             draw(*pictures.back(), { 0.5, 0.5, 500, 500 }, true, 1, InterpolationQuality::Default, 1, { 501, 501 });
         made += std::size_t(501) * 501 * 4;
@@ -194,7 +183,7 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
 // each time and leaves no copy, so an export never depends on what was drawn before it.
 TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
 {
-    Ref<Image> photo = noisyImage({ 400, 300 }, 5);
+    Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 5);
     Rect rect { 0.25, 0.5, 45, 33.75 };
     Ref<Image> expected = draw(*photo, rect, false, 2);
     auto made = Image::resampledCount.load();

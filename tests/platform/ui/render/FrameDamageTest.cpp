@@ -18,6 +18,7 @@
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/NoisyPicture.h"
 
 namespace ui {
 namespace {
@@ -409,20 +410,6 @@ namespace {
         }
     };
 
-    // A picture whose every pixel differs from its neighbours, partly transparent, so any resampling slip shows.
-    Ref<gfx::Image> noisyPicture(gfx::IntSize size, uint32_t seed)
-    {
-        std::vector<uint8_t> rgba;
-        uint32_t state = seed;
-        for (int i = 0; i < size.width * size.height; ++i) {
-            state = state * 1664525u + 1013904223u;
-            uint8_t alpha = (state >> 24) < 64 ? uint8_t(state >> 24) : 255;
-            rgba.insert(rgba.end(), { uint8_t(state >> 8), uint8_t(state >> 13), uint8_t(state >> 18), alpha });
-        }
-        return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight)
-            .valueOrFixme();
-    }
-
     // An editing canvas: a panel casting a wide shadow, holding stickers shrunk from bigger pictures and cut by
     // masks of the same pictures, and a self-drawing layer; one more sticker lies outside the panel.
     struct Canvas {
@@ -442,7 +429,7 @@ namespace {
             for (auto place : places) {
                 // The picture inset in the sticker and in its mask, as an image object's margin sets it.
                 gfx::Rect inset { 2.5, 2, place.width() - 4, place.height() - 3.5 };
-                auto picture = noisyPicture({ 160, 147 }, seed++);
+                auto picture = testing_support::noisyPicture({ 160, 147 }, seed++);
                 auto sticker = ui::testing::plainLayer(place);
                 auto content = ui::testing::plainLayer(inset);
                 content->setContents(picture);
