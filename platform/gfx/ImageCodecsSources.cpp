@@ -1,9 +1,7 @@
-// The encoded bytes kept beside decoded images. The table holds the images weakly; an image going away takes its
-// entry with it, so the bytes of a picture decoded only to be scaled down (a photo library's thumbnail) go with
-// the picture. Entries of images that are gone are also swept whenever the table has doubled since the last
-// sweep, so it stays in proportion to the images alive.
+// The encoded bytes kept beside decoded images, by the image's address. An image going away takes its entry with
+// it, so the bytes of a picture decoded only to be scaled down (a photo library's thumbnail) go with the picture,
+// and no entry outlives its image.
 
-#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,21 +13,12 @@ namespace gfx {
 
 namespace {
 
-    struct Kept {
-        std::weak_ptr<const Image> image;
-        EncodedSource source;
-    };
-
     class SourceTable {
     public:
-        void keep(const Ref<Image>& image, EncodedSource source)
+        void keep(const Image& image, EncodedSource source)
         {
             std::lock_guard lock(m_mutex);
-            m_entries[image.get()] = Kept { image, std::move(source) };
-            if (m_entries.size() >= 2 * m_sizeAfterSweep) {
-                std::erase_if(m_entries, [](const auto& entry) { return entry.second.image.expired(); });
-                m_sizeAfterSweep = std::max<size_t>(kMinimumSweepSize, m_entries.size());
-            }
+            m_entries[&image] = std::move(source);
         }
 
         // The image is going away: nothing else can live at its address yet.
@@ -45,20 +34,12 @@ namespace {
             auto found = m_entries.find(&image);
             if (found == m_entries.end())
                 return std::nullopt;
-            // An image at the address of one that is gone is another image.
-            auto alive = found->second.image.lock();
-            if (alive.get() != &image) {
-                m_entries.erase(found);
-                return std::nullopt;
-            }
-            return found->second.source;
+            return found->second;
         }
 
     private:
-        static constexpr size_t kMinimumSweepSize = 64;
         std::mutex m_mutex;
-        std::unordered_map<const Image*, Kept> m_entries;
-        size_t m_sizeAfterSweep { kMinimumSweepSize };
+        std::unordered_map<const Image*, EncodedSource> m_entries;
     };
 
     SourceTable& sourceTable()
@@ -73,7 +54,7 @@ void keepEncodedSource(const Ref<Image>& image, EncodedSource source)
 {
     if (!image || !source.bytes || (source.format != ImageFormat::Png && source.format != ImageFormat::Jpeg))
         return;
-    sourceTable().keep(image, std::move(source));
+    sourceTable().keep(*image, std::move(source));
     EncodedSources::markKept(*image);
 }
 
