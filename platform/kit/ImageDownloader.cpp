@@ -13,6 +13,7 @@
 #include "platform/gfx/Size.h"
 #include "platform/kit/ImageCache.h"
 #include "platform/net/DataTask.h"
+#include "platform/net/LocalService.h"
 #include "platform/net/Session.h"
 
 namespace kit {
@@ -220,8 +221,10 @@ base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(
             base::ErrorCode::Network, "the image server answered with status " + std::to_string(response.statusCode));
     }
     ASSIGN_OR_RETURN(auto image, decode(response.body, svgPixelSize));
-    // A failed disk write only costs a later download; the image itself is fine.
-    (void)m_cache.storeDataToDisk(response.body, ImageCache::cacheKey(url));
+    // A failed disk write only costs a later download; the image itself is fine. An answer made inside the app
+    // (the bundle's content) is made again as cheaply as a copy is read back, so none is written (and synced).
+    if (!net::LocalService::servesRequest(net::Request::get(url)))
+        (void)m_cache.storeDataToDisk(response.body, ImageCache::cacheKey(url));
     m_cache.storeImageInMemory(image, memoryKey(url, svgPixelSize));
     return image;
 }

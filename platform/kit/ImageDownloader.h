@@ -39,7 +39,8 @@ private:
 
 // Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file URL,
 // the file under the configured local root). Only answers with
-// a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry. Bodies
+// a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry; answers a
+// service inside the app gives (net::LocalService) are kept in memory only, as files of the local root are. Bodies
 // are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size or
 // at a pixel size the caller asks for, within a pixel limit. Decoding and SVG drawing run off the main thread;
 // completions run on the main queue. Thread-safe.

@@ -1,5 +1,6 @@
 #include "platform/kit/ImageDownloader.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/kit/ImageCache.h"
+#include "platform/net/LocalService.h"
 #include "platform/net/Session.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HomeAndLoop.h"
@@ -123,6 +125,40 @@ TEST_F(ImageDownloaderTest, BundleFilesAreReadInPlace)
     }
     EXPECT_EQ(256, load(inBundle)->image->pixelWidth());
     EXPECT_FALSE(m_cache.diskData(ImageCache::cacheKey(inBundle)).has_value()) << "bundle files are not copied";
+}
+
+// A service inside the app (the bundle's catalogue) answers as cheaply as a disk copy would be read back: its
+// pictures are kept in memory only, whichever way they are asked for, and asked of it again once memory lets go.
+TEST_F(ImageDownloaderTest, AnswersMadeInsideTheAppAreNotCopiedToDisk)
+{
+    std::atomic<int> answers { 0 };
+    auto served = net::LocalService::install("pictures.test", [&](const net::Request&) {
+        ++answers;
+        return net::Response { 200, {}, pngBytes(7, 3), {} };
+    });
+    std::string url = "https://pictures.test/files/thumb.png";
+
+    auto first = load(url);
+    ASSERT_TRUE(first->image) << first->error->toString();
+    EXPECT_EQ(first->image->pixelSize(), (gfx::IntSize { 7, 3 }));
+    EXPECT_TRUE(m_cache.imageFromMemory(url));
+    EXPECT_TRUE(load(url)->image);
+    EXPECT_EQ(answers, 1);
+
+    m_cache.clearMemory();
+    auto again = m_downloader.loadImageSynchronously(url);
+    ASSERT_TRUE(again.hasValue());
+    std::optional<base::Expected<std::string>> data;
+    m_downloader.loadImageData(url, [&](base::Expected<std::string> bytes, const std::string&) { data = bytes; });
+    ASSERT_TRUE(loop.runUntil([&] { return data.has_value(); }, 60));
+    EXPECT_EQ(data->value(), pngBytes(7, 3));
+    EXPECT_EQ(answers, 3);
+    EXPECT_FALSE(m_cache.diskData(ImageCache::cacheKey(url)).has_value());
+
+    // The same picture from the web is kept on disk as before.
+    m_service.addRoute(FakeRoute::bytes("/thumb.png", pngBytes(7, 3), "image/png"));
+    ASSERT_TRUE(load(m_service.url("/thumb.png"))->image);
+    EXPECT_TRUE(m_cache.diskData(ImageCache::cacheKey(m_service.url("/thumb.png"))).has_value());
 }
 
 TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)
