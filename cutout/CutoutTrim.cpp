@@ -10,7 +10,8 @@ namespace cutout {
 
 gfx::EdgeInsets transparentEdgeInsets(const gfx::Image& image)
 {
-    auto* surface = image.cairoSurface();
+    auto held = image.heldSurface();
+    cairo_surface_t* surface = held.get();
     int width = image.pixelWidth();
     int height = image.pixelHeight();
     if (!surface || width <= 0 || height <= 0 || !image.hasAlpha()

@@ -185,7 +185,8 @@ LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, c
     // The stored pixels are read where they lie: no copy and no change of format on the way to the model.
     auto upright = photo->redrawnUpright();
     gfx::IntSize size = upright->pixelSize();
-    cairo_surface_t* surface = upright->cairoSurface();
+    auto held = upright->heldSurface();
+    cairo_surface_t* surface = held.get();
     const uint8_t* pixels = cairo_image_surface_get_data(surface);
     size_t stride = size_t(cairo_image_surface_get_stride(surface));
     constexpr gfx::IntSize maskSize { kVantorSubjectMaskSide, kVantorSubjectMaskSide };
@@ -348,7 +349,8 @@ Ref<gfx::Image> cutOutSubject(const gfx::Image& photo, const std::vector<uint8_t
         --bottom;
 
     // First the exact box of what is kept, then only that box is written, on every core.
-    cairo_surface_t* source = photo.cairoSurface();
+    auto held = photo.heldSurface();
+    cairo_surface_t* source = held.get();
     constexpr size_t kRowsAtOnce = 16;
     std::vector<int> firstKept(size_t(size.height), -1), lastKept(size_t(size.height), -1);
     base::parallelFor(size_t(bottom - top + 1), kRowsAtOnce, [&](size_t begin, size_t end) {

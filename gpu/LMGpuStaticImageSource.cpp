@@ -125,11 +125,11 @@ Ref<metal::Texture> LMGpuStaticImageSource::textureFromImage(const gfx::Image& p
 Ref<metal::Texture> LMGpuStaticImageSource::textureFromCGImage(const gfx::Image& picture)
 {
     // An image's pixels lie as a BGRA texture's do on a little-endian machine, and neither side ever writes
-    // to them: the texture reads them where they are and keeps the image alive, instead of holding a copy.
+    // to them: the texture reads them where they are and holds them, instead of holding a copy.
     if constexpr (std::endian::native == std::endian::little) {
-        auto* surface = picture.cairoSurface();
-        auto owner = std::const_pointer_cast<gfx::Image>(picture.weak_from_this().lock());
-        if (owner && surface && cairo_image_surface_get_data(surface)) {
+        auto owner = picture.heldSurface();
+        auto* surface = owner.get();
+        if (surface && cairo_image_surface_get_data(surface)) {
             if (LMGpuDevice::sharedDevice()->faults().takeTextureFailure())
                 return nullptr;
             auto borrowed = metal::Texture::wrap(

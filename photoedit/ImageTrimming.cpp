@@ -15,7 +15,8 @@ TrimmedImage trimmedToContent(bool strict, const Ref<gfx::Image>& image)
     int width = image->pixelWidth();
     int height = image->pixelHeight();
     gfx::IntRect full { 0, 0, width, height };
-    auto* surface = image->cairoSurface();
+    auto held = image->heldSurface();
+    auto* surface = held.get();
     if (width < 2 || height < 2 || !image->hasAlpha() || !surface
         || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return { image, full, true };

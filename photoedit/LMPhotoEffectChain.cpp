@@ -104,6 +104,7 @@ void LMPhotoEffectChain::setupPhotoSource()
         } else {
             buildEffectFilters();
         }
+        releasePhotoPixels();
         return;
     }
 
@@ -371,6 +372,17 @@ void LMPhotoEffectChain::renderPhoto(std::function<void()> canvasRender)
         mStillImageSource->addConsumer(head);
     if (canvasRender)
         canvasRender();
+    // Its texture holds the photo's full pixels.
+    dropSource(mOriginalStillImageSource);
+    releasePhotoPixels();
+}
+
+void LMPhotoEffectChain::releasePhotoPixels()
+{
+    // Exports, crops and touch-ups decode the full pixels again from the photo's bytes when they need them, the
+    // same pixels as before; a photo with no bytes to decode keeps them.
+    if (image)
+        image->releasePixels();
 }
 
 base::Json LMPhotoEffectChain::imageSettingsDictionary(bool native) const

@@ -111,6 +111,8 @@ private:
     void showBorderPicture(const base::Json& value);
     void pictureDidArrive(const std::string& key, bool arrived);
     void forgetPictureLoads();
+    // Lets the photo's full pixels go while the preview shows only its display copy.
+    void releasePhotoPixels();
 
     // The canvas that owns the chain; it sets itself after making the chain and unsets itself before it goes.
     LMPhotoEffectChainHost* m_host { nullptr };

@@ -21,7 +21,7 @@ namespace {
     {
         cairo_save(cr);
         cairo_scale(cr, 1 / upright.scale(), 1 / upright.scale());
-        cairo_set_source_surface(cr, upright.cairoSurface(), 0, 0);
+        cairo_set_source_surface(cr, upright.heldSurface().get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
         cairo_paint(cr);

@@ -75,7 +75,8 @@ base::Expected<void> AssetWriterInput::appendImage(const gfx::Image& image, Time
 {
     if (image.orientation() != gfx::ImageOrientation::Up)
         return appendImage(*image.redrawnUpright(), presentationTime);
-    cairo_surface_t* surface = image.cairoSurface();
+    auto held = image.heldSurface();
+    cairo_surface_t* surface = held.get();
     return appendPixels(cairo_image_surface_get_data(surface),
         static_cast<size_t>(cairo_image_surface_get_stride(surface)), image.pixelSize(), VideoPixelFormat::BGRA,
         presentationTime);

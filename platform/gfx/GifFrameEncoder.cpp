@@ -125,7 +125,8 @@ bool GifFrameEncoder::hasTransparentPixels(const Image& image)
 {
     if (!image.hasAlpha())
         return false;
-    cairo_surface_t* surface = image.cairoSurface();
+    auto held = image.heldSurface();
+    cairo_surface_t* surface = held.get();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < image.pixelHeight(); ++y) {
@@ -153,7 +154,8 @@ std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
 void GifFrameEncoder::snapPixels(const Image& image, std::vector<uint32_t>& words)
 {
     const int width = image.pixelWidth();
-    cairo_surface_t* surface = image.cairoSurface();
+    auto held = image.heldSurface();
+    cairo_surface_t* surface = held.get();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     words.resize(static_cast<size_t>(width) * image.pixelHeight());

@@ -399,7 +399,7 @@ void GraphicsContext::drawImage(const Image& image, Rect rect)
                   .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
         cairo_matrix_t matrix = toCairo(storedToUser);
         cairo_transform(cr, &matrix);
-        cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+        cairo_set_source_surface(cr, image.heldSurface().get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);
         cairo_pattern_set_filter(pattern, toCairo(quality));
         // Padding keeps scaled edges solid instead of fading them into transparent surroundings.
@@ -493,7 +493,7 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         cairo_set_matrix(cr, &matrix);
         matrix = toCairo(storedToUser);
         cairo_transform(cr, &matrix);
-        cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+        cairo_set_source_surface(cr, image.heldSurface().get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);
         cairo_pattern_set_filter(pattern, toCairo(quality));
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

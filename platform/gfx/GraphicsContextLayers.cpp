@@ -42,7 +42,8 @@ namespace {
     cairo_surface_t* luminanceMask(const Image& image)
     {
         int width = image.pixelWidth(), height = image.pixelHeight();
-        cairo_surface_t* source = image.cairoSurface();
+        auto held = image.heldSurface();
+        cairo_surface_t* source = held.get();
         cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
         const uint8_t* from = cairo_image_surface_get_data(source);
         int fromStride = cairo_image_surface_get_stride(source);
@@ -334,7 +335,7 @@ void GraphicsContext::clipToMask(Rect rect, const Image& mask)
     cairo_matrix_t imageMatrix { storedToUser.a, storedToUser.b, storedToUser.c, storedToUser.d, storedToUser.tx,
         storedToUser.ty };
     cairo_transform(cr, &imageMatrix);
-    cairo_surface_t* source = mask.hasAlpha() ? cairo_surface_reference(mask.cairoSurface()) : luminanceMask(mask);
+    cairo_surface_t* source = mask.hasAlpha() ? cairo_surface_reference(mask.heldSurface().get()) : luminanceMask(mask);
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);

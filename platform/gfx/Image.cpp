@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <cairo.h>
 
 #include "platform/base/Assert.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/detail/EncodedSources.h"
 #include "platform/gfx/detail/Format.h"
 #include "platform/gfx/detail/Parallel.h"
@@ -76,7 +78,51 @@ Image::~Image()
         forgetResampled();
     if (m_keepsEncodedSource.load(std::memory_order_acquire))
         EncodedSources::forget(*this);
-    cairo_surface_destroy(m_surface);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+std::shared_ptr<cairo_surface_t> Image::heldSurface() const
+{
+    std::lock_guard lock(m_pixelsLock);
+    if (!m_surface) {
+        // The same bytes through the same decoder give the same pixels. They decoded once, so only memory running
+        // out can fail here, and a picture without its pixels would corrupt whatever is made from it.
+        auto decoded = decodeImage(*m_decodedFrom);
+        VANTOR_ASSERT(decoded.hasValue() && decoded.value()->pixelSize() == pixelSize());
+        m_surface = cairo_surface_reference(decoded.value()->m_surface);
+    }
+    return { cairo_surface_reference(m_surface), cairo_surface_destroy };
+}
+
+cairo_surface_t* Image::cairoSurface() const
+{
+    auto held = heldSurface();
+    std::lock_guard lock(m_pixelsLock);
+    m_decodedFrom = nullptr;
+    return m_surface;
+}
+
+bool Image::releasePixels() const
+{
+    cairo_surface_t* released = nullptr;
+    {
+        std::lock_guard lock(m_pixelsLock);
+        if (!m_surface)
+            return true;
+        // A reader holding the surface takes its reference under this lock, so none can appear meanwhile.
+        if (!m_decodedFrom || cairo_surface_get_reference_count(m_surface) != 1)
+            return false;
+        released = std::exchange(m_surface, nullptr);
+    }
+    cairo_surface_destroy(released);
+    return true;
+}
+
+bool Image::holdsPixels() const
+{
+    std::lock_guard lock(m_pixelsLock);
+    return m_surface != nullptr;
 }
 
 Ref<Image> Image::adoptSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation, bool hasAlpha)
@@ -150,8 +196,9 @@ Size Image::size() const
 
 Ref<Image> Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const
 {
+    auto surface = heldSurface();
     return std::make_shared<Image>(
-        base::PassKey<Image>(), cairo_surface_reference(m_surface), scale, orientation, m_hasAlpha);
+        base::PassKey<Image>(), cairo_surface_reference(surface.get()), scale, orientation, m_hasAlpha);
 }
 
 Ref<Image> Image::redrawnUpright() const
@@ -164,7 +211,7 @@ Ref<Image> Image::redrawnUpright() const
     AffineTransform t = orientationTransform(m_orientation, pixelSize());
     cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
     cairo_transform(cr, &matrix);
-    cairo_set_source_surface(cr, m_surface, 0, 0);
+    cairo_set_source_surface(cr, heldSurface().get(), 0, 0);
     // Quarter turns and mirrors map pixel centres onto pixel centres, so nearest sampling is exact.
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -178,9 +225,10 @@ Ref<Image> Image::cropped(IntRect rect) const
     IntRect area = rect.intersection({ 0, 0, m_width, m_height });
     if (area.isEmpty())
         return nullptr;
+    auto pixels = heldSurface();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
     for (int y = 0; y < area.height; ++y)
-        std::memcpy(rowOf(surface, y), rowOf(m_surface, area.y + y) + area.x, size_t(area.width) * 4);
+        std::memcpy(rowOf(surface, y), rowOf(pixels.get(), area.y + y) + area.x, size_t(area.width) * 4);
     cairo_surface_mark_dirty(surface);
     return adoptSurface(surface, m_scale, m_orientation, m_hasAlpha);
 }
@@ -189,15 +237,16 @@ Pixel Image::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return {};
-    uint32_t pixel = rowOf(m_surface, y)[x];
+    uint32_t pixel = rowOf(heldSurface().get(), y)[x];
     return { uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(pixel >> 24) };
 }
 
 std::optional<Pixel> Image::uniformPixel() const
 {
-    uint32_t first = rowOf(m_surface, 0)[0];
+    auto pixels = heldSurface();
+    uint32_t first = rowOf(pixels.get(), 0)[0];
     for (int y = 0; y < m_height; ++y) {
-        const uint32_t* row = rowOf(m_surface, y);
+        const uint32_t* row = rowOf(pixels.get(), y);
         uint32_t differs = 0;
         for (int x = 0; x < m_width; ++x)
             differs |= row[x] ^ first;
@@ -216,11 +265,12 @@ std::vector<uint8_t> Image::toRGBA(AlphaFormat alphaFormat) const
 
 bool Image::opaqueAllOver() const
 {
-    if (cairo_image_surface_get_format(m_surface) != CAIRO_FORMAT_ARGB32)
+    auto pixels = heldSurface();
+    if (cairo_image_surface_get_format(pixels.get()) != CAIRO_FORMAT_ARGB32)
         return false;
-    cairo_surface_flush(m_surface);
-    const uint8_t* data = cairo_image_surface_get_data(m_surface);
-    int stride = cairo_image_surface_get_stride(m_surface);
+    cairo_surface_flush(pixels.get());
+    const uint8_t* data = cairo_image_surface_get_data(pixels.get());
+    int stride = cairo_image_surface_get_stride(pixels.get());
     if (!data || m_width <= 0 || m_height <= 0)
         return false;
     for (int y = 0; y < m_height; ++y) {
@@ -238,9 +288,10 @@ bool Image::opaqueAllOver() const
 void Image::copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat alphaFormat) const
 {
     bool straight = alphaFormat == AlphaFormat::Straight;
+    auto pixels = heldSurface();
     detail::parallelFor(m_height, m_width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            detail::argb32RowToRGBA(rowOf(m_surface, y), destination + size_t(y) * bytesPerRow, m_width, straight);
+            detail::argb32RowToRGBA(rowOf(pixels.get(), y), destination + size_t(y) * bytesPerRow, m_width, straight);
     });
 }
 

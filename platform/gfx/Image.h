@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ constexpr int64_t kMaxImagePixels = 200'000'000;
 
 // A still bitmap: immutable pixels shared by every holder, a scale (pixels per point) and an orientation.
 // Pixels are a Cairo ARGB32 surface (premultiplied, native-endian 0xAARRGGBB), so they draw directly.
-// Any thread may read an image; nothing ever writes to its pixels after creation.
+// Any thread may read an image; nothing ever writes to its pixels after creation. A picture decoded from bytes
+// kept with it may let its pixels go while only smaller copies of it are shown (releasePixels): the next reader
+// decodes the same pixels again from those bytes.
 class Image : public std::enable_shared_from_this<Image> {
 public:
     // Takes over the caller's reference to an ARGB32 image surface that nobody draws into afterwards.
@@ -99,8 +102,20 @@ public:
     // False when every pixel is known to be opaque (JPEGs, opaque bitmap contexts).
     bool hasAlpha() const { return m_hasAlpha; }
 
-    // For drawing only: the surface must never be drawn into or flushed with changes.
-    cairo_surface_t* cairoSurface() const { return m_surface; }
+    // For drawing only: the surface must never be drawn into or flushed with changes. The pointer holds the
+    // pixels: they stay, unchanged, for as long as it (or a copy of it) lives, whatever releasePixels is asked.
+    std::shared_ptr<cairo_surface_t> heldSurface() const;
+    // The surface as a bare pointer, for pictures read where holding is not possible: the pixels then stay for as
+    // long as the image lives (releasePixels lets them go no more).
+    cairo_surface_t* cairoSurface() const;
+
+    // Lets go of the pixels when they can be decoded again from the bytes they were decoded from (see
+    // decodeImageFile and decodeImageKeepingSource) and no reader holds them now; true when they are gone. The
+    // size, scale, orientation and alpha stay known; any reader of the pixels afterwards decodes them again, and
+    // they stay until this is asked again.
+    bool releasePixels() const;
+    // Whether the pixels are in memory now: for tests and benchmarks.
+    bool holdsPixels() const;
 
     // The same pixels with another scale or orientation (no copy).
     Ref<Image> withScaleAndOrientation(double scale, ImageOrientation) const;
@@ -136,7 +151,11 @@ private:
         std::uint64_t lastUse { 0 };
     };
     void forgetResampled() const;
-    cairo_surface_t* m_surface { nullptr };
+    // Guards m_surface, which is null while the pixels are let go.
+    mutable std::mutex m_pixelsLock;
+    mutable cairo_surface_t* m_surface { nullptr };
+    // The bytes the pixels were decoded from, when they may be let go and decoded again.
+    mutable std::shared_ptr<const std::vector<std::uint8_t>> m_decodedFrom;
     int m_width { 0 };
     int m_height { 0 };
     double m_scale { 1 };

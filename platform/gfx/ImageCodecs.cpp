@@ -13,6 +13,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/gfx/detail/Codecs.h"
+#include "platform/gfx/detail/EncodedSources.h"
 
 namespace gfx {
 
@@ -210,8 +211,7 @@ base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path, in
         failure.context = path.string();
         return failure;
     }
-    ImageFormat format = sniffImageFormat(bytes);
-    keepEncodedSource(image.value(), { std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), format });
+    keepDecodedSource(image.value(), std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
     return image;
 }
 

@@ -39,7 +39,8 @@ base::Expected<Ref<Image>> decodeImage(
 base::Expected<void> checkImageHeader(
     std::span<const uint8_t> head, std::uintmax_t fileBytes, std::int64_t maximumPixels = kMaxImagePixels);
 // Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale. A PNG or JPEG
-// file's bytes are kept with the image (see keepEncodedSource).
+// file's bytes are kept with the image (see keepEncodedSource), and its pixels may be let go and decoded again from
+// them (see Image::releasePixels).
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&, std::int64_t maximumPixels = kMaxImagePixels);
 // The image upright, scaled down (never up) so that its longer side is at most `longestSide` pixels; the upright
 // image itself when it is that small already (or `longestSide` is not positive).
@@ -59,7 +60,8 @@ struct EncodedSource {
 // JPEG bytes are kept: other formats are not stored as they are.
 void keepEncodedSource(const Ref<Image>&, EncodedSource);
 std::optional<EncodedSource> encodedSourceOf(const Image&);
-// Decodes as decodeImage and keeps a copy of the bytes with the image (see keepEncodedSource).
+// Decodes as decodeImage and keeps a copy of the bytes with the image (see keepEncodedSource); a PNG's or JPEG's
+// pixels may be let go and decoded again from them (see Image::releasePixels).
 base::Expected<Ref<Image>> decodeImageKeepingSource(
     std::span<const uint8_t>, std::int64_t maximumPixels = kMaxImagePixels);
 

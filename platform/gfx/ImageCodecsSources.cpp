@@ -50,6 +50,15 @@ namespace {
 
 } // namespace
 
+void keepDecodedSource(const Ref<Image>& image, std::shared_ptr<const std::vector<uint8_t>> bytes)
+{
+    ImageFormat format = sniffImageFormat(*bytes);
+    if (format != ImageFormat::Png && format != ImageFormat::Jpeg)
+        return;
+    EncodedSources::markDecodedFrom(*image, bytes);
+    keepEncodedSource(image, { std::move(bytes), format });
+}
+
 void keepEncodedSource(const Ref<Image>& image, EncodedSource source)
 {
     if (!image || !source.bytes || (source.format != ImageFormat::Png && source.format != ImageFormat::Jpeg))
@@ -68,6 +77,11 @@ void EncodedSources::forget(const Image& image)
     sourceTable().forget(image);
 }
 
+void EncodedSources::markDecodedFrom(const Image& image, std::shared_ptr<const std::vector<uint8_t>> bytes)
+{
+    image.m_decodedFrom = std::move(bytes);
+}
+
 std::optional<EncodedSource> encodedSourceOf(const Image& image)
 {
     return sourceTable().find(image);
@@ -76,8 +90,7 @@ std::optional<EncodedSource> encodedSourceOf(const Image& image)
 base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t> bytes, int64_t maximumPixels)
 {
     ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes, 1, maximumPixels));
-    keepEncodedSource(
-        image, { std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), sniffImageFormat(bytes) });
+    keepDecodedSource(image, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
     return image;
 }
 

@@ -309,7 +309,8 @@ base::Expected<std::vector<uint8_t>> encodeJpeg(const Image& source, double qual
 {
     Ref<Image> image = source.redrawnUpright();
     JpegWriteJob job;
-    job.surface = image->cairoSurface();
+    auto held = image->heldSurface();
+    job.surface = held.get();
     job.quality = std::clamp(int(std::lround(quality * 100)), 1, 100);
     job.info.err = jpeg_std_error(&job.errors.manager);
     job.errors.manager.error_exit = errorExit;

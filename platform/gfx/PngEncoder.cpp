@@ -239,7 +239,8 @@ namespace {
 base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
 {
     Ref<Image> image = source.redrawnUpright();
-    cairo_surface_t* surface = image->cairoSurface();
+    auto held = image->heldSurface();
+    cairo_surface_t* surface = held.get();
     Layout layout;
     layout.width = image->pixelWidth();
     int height = image->pixelHeight();
@@ -304,7 +305,8 @@ base::Expected<Ref<Image>> decodedAsPng(const Image& source)
     Ref<Image> upright = source.redrawnUpright();
     bool withAlpha = upright->hasAlpha();
     int width = upright->pixelWidth(), height = upright->pixelHeight();
-    cairo_surface_t* from = upright->cairoSurface();
+    auto held = upright->heldSurface();
+    cairo_surface_t* from = held.get();
     // Opaque pixels come back from a PNG as they went in (an export of an opaque canvas): the same pixels, no
     // copy.
     if (upright->opaqueAllOver())

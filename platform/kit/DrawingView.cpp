@@ -125,7 +125,7 @@ void DrawingView::renderInto(cairo_t* cr, cairo_surface_t* mask) const
         if (pictureSize.width > 0 && pictureSize.height > 0 && target.width > 0 && target.height > 0) {
             cairo_save(cr);
             cairo_scale(cr, target.width / upright->pixelWidth(), target.height / upright->pixelHeight());
-            cairo_set_source_surface(cr, upright->cairoSurface(), 0, 0);
+            cairo_set_source_surface(cr, upright->heldSurface().get(), 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
             cairo_paint(cr);
             cairo_restore(cr);
