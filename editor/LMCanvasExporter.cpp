@@ -124,6 +124,7 @@ void finishExportRender(LMEditorView& canvas, const gfx::AffineTransform& contai
         canvas.giphyView()->setHidden(false);
     if (screen)
         screen->removeExportCover();
+    canvas.photoEffectChain()->releasePhotoPixels();
 }
 
 Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale)

@@ -11,6 +11,7 @@
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoDisplayInfo.h"
 #include "editor/ViewGeometry.h"
+#include "photoedit/LMPhotoEffectChain.h"
 #include "platform/av/Asset.h"
 #include "platform/av/Composition.h"
 #include "platform/av/ExportSession.h"
@@ -221,6 +222,8 @@ void LMCanvasExporter::exportAnimatedCanvas()
     auto captured = captureContainer(m_canvas, true);
     if (screen)
         screen->removeExportCover();
+    // Frames are composed from the captured pictures alone.
+    m_canvas.photoEffectChain()->releasePhotoPixels();
     composeExport(captured.background, captured.overlay, true);
 }
 
@@ -234,6 +237,7 @@ void LMCanvasExporter::exportVideoCanvas()
     auto captured = captureContainer(m_canvas, false);
     if (screen)
         screen->removeExportCover();
+    m_canvas.photoEffectChain()->releasePhotoPixels();
     if (!m_canvas.inputs().editVideoURL) {
         showExportError(kExportSetupError);
         return;

@@ -56,6 +56,14 @@ LMPhotoEffectChain::~LMPhotoEffectChain()
     mBlankFilter->removeAllConsumers();
 }
 
+void LMPhotoEffectChain::setImage(Ref<gfx::Image> newImage)
+{
+    // A photo replaced (by its crop, its touch-up) stays only in undo records, which read its pixels only if undone.
+    if (image && image != newImage)
+        image->releasePixels();
+    image = std::move(newImage);
+}
+
 void LMPhotoEffectChain::setOutputView(Ref<LMGpuImageConsumer> output)
 {
     m_output = std::move(output);

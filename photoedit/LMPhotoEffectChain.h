@@ -52,7 +52,11 @@ public:
     // Inputs the canvas keeps current.
     void setHost(LMPhotoEffectChainHost* host) { m_host = host; }
     // The photo at full resolution (the design background in the design mode); null for none.
-    void setImage(Ref<gfx::Image> image) { this->image = std::move(image); }
+    void setImage(Ref<gfx::Image> image);
+    // Lets the photo's full pixels go, as the preview shows only its display copy: whatever reads them next (an
+    // export, a crop, a touch-up) decodes the same pixels again from the photo's bytes. The canvas asks after each
+    // use of them.
+    void releasePhotoPixels();
     // The view the chain ends in: the design view in the design mode, else the photo view.
     void setOutputView(Ref<LMGpuImageConsumer> output);
     // The container the display copy is made for, in points, and the screen scale.
@@ -111,8 +115,6 @@ private:
     void showBorderPicture(const base::Json& value);
     void pictureDidArrive(const std::string& key, bool arrived);
     void forgetPictureLoads();
-    // Lets the photo's full pixels go while the preview shows only its display copy.
-    void releasePhotoPixels();
 
     // The canvas that owns the chain; it sets itself after making the chain and unsets itself before it goes.
     LMPhotoEffectChainHost* m_host { nullptr };

@@ -1,8 +1,12 @@
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/support/TempHome.h"
@@ -131,4 +135,141 @@ TEST(ImageCodecsSourcesTest, KeptBytesGoWithTheirPicture)
     EXPECT_TRUE(goneBytes.expired());
     EXPECT_FALSE(keptBytes.expired());
     EXPECT_TRUE(encodedSourceOf(*kept).has_value());
+}
+
+// A picture decoded from bytes it keeps lets its pixels go and decodes the very same pixels again for whoever
+// reads them next, by any way of reading, as often as it is asked.
+TEST(ImageCodecsSourcesTest, DecodedPicturesLetTheirPixelsGoAndDecodeTheSameAgain)
+{
+    testing_support::TempHome home;
+    auto picture = premultipliedImage(48, 32);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool fromFile;
+    };
+    const Case cases[] = {
+        { "PNG file", encodePng(*picture).valueOrFixme(), true },
+        { "JPEG file", encodeJpeg(*picture, 0.8).valueOrFixme(), true },
+        { "PNG bytes", encodePng(*picture).valueOrFixme(), false },
+        { "JPEG bytes", encodeJpeg(*picture, 0.8).valueOrFixme(), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(home.path() / "picture", c.bytes);
+        auto image = c.fromFile ? decodeImageFile(home.path() / "picture").valueOrFixme()
+                                : decodeImageKeepingSource(c.bytes).valueOrFixme();
+        auto twin = decodeImage(c.bytes).valueOrFixme();
+        auto expected = twin->toRGBA(AlphaFormat::Premultiplied);
+        auto drawn = [](const Image& source) {
+            auto bitmap = BitmapContext::createWithPixels({ 20, 15 }).valueOrFixme();
+            bitmap->context().setInterpolationQuality(InterpolationQuality::High);
+            bitmap->context().drawImage(source, { 0, 0, 20, 15 });
+            return bitmap->makeImage();
+        };
+        std::function<void(const Image&)> readers[] = {
+            [&](const Image& read) { EXPECT_EQ(read.toRGBA(AlphaFormat::Premultiplied), expected); },
+            [&](const Image& read) { EXPECT_TRUE(samePixels(read, *twin)); },
+            [&](const Image& read) { EXPECT_TRUE(samePixels(*drawn(read), *drawn(*twin))); },
+            [&](const Image& read) {
+                EXPECT_TRUE(samePixels(*read.cropped({ 5, 3, 20, 10 }), *twin->cropped({ 5, 3, 20, 10 })));
+            },
+            [&](const Image& read) { EXPECT_EQ(encodePng(read).valueOrFixme(), encodePng(*twin).valueOrFixme()); },
+        };
+        for (const auto& read : readers) {
+            ASSERT_TRUE(image->releasePixels());
+            EXPECT_FALSE(image->holdsPixels());
+            EXPECT_EQ(image->pixelSize(), twin->pixelSize());
+            EXPECT_EQ(image->hasAlpha(), twin->hasAlpha());
+            read(*image);
+            EXPECT_TRUE(image->holdsPixels()) << "pixels decoded again stay until let go again";
+        }
+        EXPECT_EQ(*encodedSourceOf(*image)->bytes, c.bytes);
+    }
+}
+
+// Pixels stay while anyone reads them, and always where the kept bytes do not decode to them.
+TEST(ImageCodecsSourcesTest, PixelsStayWhileHeldOrWhenBytesCannotGiveThemAgain)
+{
+    testing_support::TempHome home;
+    auto bytes = encodePng(*premultipliedImage(16, 12)).valueOrFixme();
+    writeBytes(home.path() / "picture", bytes);
+    auto decoded = [&] { return decodeImageFile(home.path() / "picture").valueOrFixme(); };
+    struct Case {
+        const char* name;
+        // Makes the picture and whatever holds its pixels meanwhile.
+        std::function<std::pair<Ref<Image>, std::shared_ptr<void>>()> make;
+        // Whether the pixels may go once the holder is gone.
+        bool goesAfter;
+    };
+    const Case cases[] = {
+        { "a reader holds the surface",
+            [&] {
+                auto image = decoded();
+                return std::pair { image, std::shared_ptr<void>(image->heldSurface()) };
+            },
+            true },
+        { "another picture shares the pixels",
+            [&] {
+                auto image = decoded();
+                return std::pair { image,
+                    std::shared_ptr<void>(image->withScaleAndOrientation(2, ImageOrientation::Down)) };
+            },
+            true },
+        { "the surface was handed out bare",
+            [&] {
+                auto image = decoded();
+                (void)image->cairoSurface();
+                return std::pair { image, std::shared_ptr<void>() };
+            },
+            false },
+        { "a drawn picture",
+            [&] {
+                return std::pair { premultipliedImage(16, 12), std::shared_ptr<void>() };
+            },
+            false },
+        { "a smaller picture that keeps the bytes of its original",
+            [&] {
+                auto image = scaledToFit(decoded(), 8);
+                keepEncodedSource(image, { std::make_shared<const Bytes>(bytes), ImageFormat::Png });
+                return std::pair { image, std::shared_ptr<void>() };
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [image, holder] = c.make();
+        auto before = image->toRGBA(AlphaFormat::Premultiplied);
+        if (holder) {
+            EXPECT_FALSE(image->releasePixels());
+            EXPECT_TRUE(image->holdsPixels());
+            holder.reset();
+        }
+        EXPECT_EQ(image->releasePixels(), c.goesAfter);
+        EXPECT_EQ(image->holdsPixels(), !c.goesAfter);
+        EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), before);
+    }
+}
+
+// Readers on other threads hold the pixels they read: letting go meanwhile never takes them away mid-read.
+TEST(ImageCodecsSourcesTest, LettingGoNeverTakesPixelsFromAReaderOnAnotherThread)
+{
+    auto bytes = encodePng(*premultipliedImage(64, 48)).valueOrFixme();
+    auto image = decodeImageKeepingSource(bytes).valueOrFixme();
+    auto expected = image->toRGBA(AlphaFormat::Premultiplied);
+    constexpr int kReads = 200;
+    std::atomic<int> mismatches { 0 }, released { 0 };
+    std::atomic<bool> reading { true };
+    std::thread reader([&] {
+        // Reads go on until the pixels have gone at least once meanwhile, however the threads are scheduled.
+        for (int read = 0; read < kReads || released == 0; ++read) {
+            if (image->toRGBA(AlphaFormat::Premultiplied) != expected)
+                ++mismatches;
+        }
+        reading = false;
+    });
+    while (reading)
+        released += image->releasePixels();
+    reader.join();
+    EXPECT_EQ(mismatches, 0);
 }

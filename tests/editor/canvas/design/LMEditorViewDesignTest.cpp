@@ -5,21 +5,30 @@
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMTouchupToolOverlayView.h"
+#include "editor/LMTouchupToolView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "photoedit/LMTouchupItem.h"
+#include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/DrawingView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/touch/TouchDispatcher.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/Idle.h"
+#include "tests/support/NoisyPicture.h"
 
 namespace {
 
@@ -689,3 +698,91 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
 }
 
 } // namespace
+
+// The photo lets its full pixels go while the canvas shows only its display copy. Whatever needs them afterwards
+// (the screen, a crop, a touch-up, an export, undo, a save and the project opened again) gets exactly what it gets
+// from a photo that kept them, and the pixels go again after an export.
+TEST_F(LMEditorViewDesignTest, APhotoThatLetItsPixelsGoEditsAndSavesAsOneThatKeptThem)
+{
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("81"));
+    auto bytes = gfx::encodeJpeg(*testing_support::noisyPicture({ 160, 120 }, 7), 0.9).valueOrFixme();
+    auto file = m_home.path() / "picked.jpg";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // Decoded from a file, it may let its pixels go; decoded from bare bytes, it has nothing to decode them from.
+    auto picked = gfx::decodeImageFile(file).valueOrFixme();
+    auto kept = gfx::decodeImage(bytes).valueOrFixme();
+
+    using Pixels = std::vector<uint8_t>;
+    auto pixelsOf = [](const Ref<gfx::Image>& image) {
+        return image ? image->toRGBA(gfx::AlphaFormat::Premultiplied) : Pixels {};
+    };
+    struct Outcome {
+        Pixels shown, cropped, touchedUp, exported, undone, reopened;
+    };
+    auto edit = [&](const Ref<gfx::Image>& photo) {
+        Outcome outcome;
+        auto canvas = makeCanvas({ 300, 300 });
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = { 160, 120 };
+        inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+        inputs.image = photo;
+        canvas->setInputs(inputs);
+        canvas->setupEditor();
+        canvas->document().setLocalProject(true);
+        testing_support::waitUntilIdle(m_loop);
+        EXPECT_EQ(photo->holdsPixels(), photo == kept) << "only the display copy is needed now";
+        outcome.shown = pixelsOf(canvas->photoEffectChain()->displayImage());
+
+        outcome.cropped
+            = pixelsOf(photoedit::croppedImageWithFrame(*canvas->inputs().image, { 20, 10, 100, 80 }, 90, false));
+
+        auto tool = LMTouchupToolView::create({ 0, 0, 300, 400 });
+        tool->layoutIfNeeded();
+        tool->startTouchup(canvas->inputs().image, base::makeRef<LMTouchupItem>(LM_TOUCHUP_TYPE::_TEETH, "", "item"));
+        auto& board = *tool->mOverlayView->mDrawingView;
+        board.setLineWidth(20);
+        board.beginStroke({ 10, 150 });
+        board.continueStroke({ 200, 160 });
+        board.endStroke();
+        outcome.touchedUp = pixelsOf(tool->resultImage());
+        tool = nullptr;
+
+        m_host->exportResults.clear();
+        canvas->exporter().exportContent();
+        EXPECT_EQ(m_host->exportResults.size(), 1u);
+        if (!m_host->exportResults.empty())
+            outcome.exported = pixelsOf(m_host->exportResults.front()->image);
+        EXPECT_EQ(photo->holdsPixels(), photo == kept) << "the export lets the pixels go again";
+
+        canvas->backupBackgroundImage();
+        canvas->designBackground().removeBackgroundImage(false);
+        canvas->mainBackupManager()->undo();
+        EXPECT_EQ(canvas->inputs().image, photo);
+        outcome.undone = pixelsOf(canvas->inputs().image);
+
+        canvas->photoEffectChain()->setupPhotoSource();
+        auto container = canvas->designBackground().backgroundContainerDocument("81", true);
+        auto reader = designCanvas(300);
+        reader->document().setLocalProject(true);
+        reader->designBackground().loadBackgroundContainer("81", container);
+        outcome.reopened = pixelsOf(reader->inputs().image);
+        return outcome;
+    };
+    auto expected = edit(kept);
+    auto actual = edit(picked);
+    struct Step {
+        const char* name;
+        Pixels Outcome::*pixels;
+    };
+    const Step steps[] = { { "shown", &Outcome::shown }, { "cropped", &Outcome::cropped },
+        { "touched up", &Outcome::touchedUp }, { "exported", &Outcome::exported }, { "undone", &Outcome::undone },
+        { "opened again", &Outcome::reopened } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_FALSE((expected.*step.pixels).empty());
+        EXPECT_TRUE(expected.*step.pixels == actual.*step.pixels);
+    }
+    EXPECT_EQ(actual.reopened, pixelsOf(kept)) << "the photo is saved as its own bytes";
+}
