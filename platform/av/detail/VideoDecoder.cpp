@@ -1,11 +1,16 @@
 #include "platform/av/detail/VideoDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform/av/detail/MediaFile.h"
 
 namespace av::detail {
+
+namespace {
+    constexpr int64_t kPixelsPerDecodingThread = 250'000;
+}
 
 PacketSource packetsOf(MediaFile& file, AVPacket& packet, std::function<bool(const AVPacket&)> keep)
 {
@@ -37,8 +42,13 @@ base::Expected<void> feedDecoder(
 
 base::Expected<std::unique_ptr<VideoDecoder>> VideoDecoder::create(const MediaFile& file, int streamIndex)
 {
-    auto context = file.openDecoder(
-        streamIndex, "video", static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+    // Each decoding thread holds frames of its own in flight, so a small picture gets few: one thread decodes a
+    // phone-sized clip many times faster than it plays, and the rest would only hold memory.
+    const AVCodecParameters* parameters = file.stream(streamIndex)->codecpar;
+    const int64_t pixels = int64_t(std::max(parameters->width, 1)) * std::max(parameters->height, 1);
+    const int threads = static_cast<int>(std::clamp<int64_t>(
+        pixels / kPixelsPerDecodingThread + 1, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+    auto context = file.openDecoder(streamIndex, "video", threads);
     if (!context.hasValue())
         return context.error();
     return std::make_unique<VideoDecoder>(file, streamIndex, std::move(context).value());
