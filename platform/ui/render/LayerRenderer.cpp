@@ -283,6 +283,56 @@ namespace {
     // fraction bits).
     constexpr double kWholePixel = 1.0 / 1024;
 
+    // The device pixels the clip's bounds reach, `deviceFromUser` axis-aligned: edges within a hair of a whole
+    // pixel are taken as on it, as cairo draws them, rather than rounded out past it.
+    gfx::IntRect clipPixels(const gfx::GraphicsContext& context, const gfx::AffineTransform& deviceFromUser)
+    {
+        gfx::Rect clip = context.clipBoundingBox();
+        if (clip.isNull() || clip.isEmpty())
+            return {};
+        gfx::Rect device = clip.applying(deviceFromUser);
+        double left = std::floor(device.minX() + kWholePixel), top = std::floor(device.minY() + kWholePixel);
+        double right = std::ceil(device.maxX() - kWholePixel), bottom = std::ceil(device.maxY() - kWholePixel);
+        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
+            || bottom - top > 1e8)
+            return {};
+        return { int(left), int(top), int(right - left), int(bottom - top) };
+    }
+
+    // The device pixels of `clipPixels` (the clip's bounds) less those along each edge of the clip that falls
+    // between pixels, when the clip there is a region of whole pixels: within such edges the clip lets each
+    // pixel through whole or not at all. Empty when the clip is no such region (a rounded corner, a mask).
+    gfx::IntRect wholeClipInside(
+        gfx::GraphicsContext& context, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels)
+    {
+        auto userFromDevice = deviceFromUser.inverted();
+        if (clipPixels.isEmpty() || !userFromDevice)
+            return {};
+        auto whole = [&](gfx::IntRect rect) {
+            if (rect.isEmpty())
+                return false;
+            gfx::GraphicsStateSaver saver(context);
+            context.concatCTM(*userFromDevice);
+            context.clipToRect(rect.toRect());
+            return clipsWholePixels(context);
+        };
+        gfx::IntRect inside { clipPixels.x + 1, clipPixels.y + 1, clipPixels.width - 2, clipPixels.height - 2 };
+        if (!whole(inside))
+            return {};
+        // Edges on whole pixels need no pixels left out.
+        auto widen = [&](int left, int top, int right, int bottom) {
+            gfx::IntRect wider { inside.x - left, inside.y - top, inside.width + left + right,
+                inside.height + top + bottom };
+            if (whole(wider))
+                inside = wider;
+        };
+        widen(1, 0, 0, 0);
+        widen(0, 1, 0, 0);
+        widen(0, 0, 1, 0);
+        widen(0, 0, 0, 1);
+        return inside;
+    }
+
     // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
     constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
     // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
@@ -785,8 +835,13 @@ void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, cons
 
 bool LayerRenderer::drawsPlainly(const gfx::GraphicsContext& context) const
 {
+    return drawsPlainlyButForTheClip(context) && clipsWholePixels(context);
+}
+
+bool LayerRenderer::drawsPlainlyButForTheClip(const gfx::GraphicsContext& context) const
+{
     return !m_masked && context.alpha() >= 1 && context.blendMode() == gfx::BlendMode::Normal
-        && context.shadow().color.alpha <= 0 && clipsWholePixels(context);
+        && context.shadow().color.alpha <= 0;
 }
 
 void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
@@ -956,7 +1011,10 @@ size_t LayerRenderer::drawBackdrop(
         while (below < node.children.size() && !node.children[below].layer->hasRunningAnimationsInTree(m_time))
             ++below;
     }
-    if (below == 0 || below == node.children.size() || !drawsPlainly(context))
+    if (below == 0 || below == node.children.size())
+        return forget();
+    bool plainly = drawsPlainly(context);
+    if (!plainly && !drawsPlainlyButForTheClip(context))
         return forget();
     // What animates above hides all of it.
     if (!covered.empty() && std::all_of(covered.begin(), covered.begin() + below + 1, [](bool part) { return part; }))
@@ -966,6 +1024,17 @@ size_t LayerRenderer::drawBackdrop(
     gfx::Rect clip = context.clipBoundingBox();
     if (!userFromDevice || clip.isNull() || clip.isEmpty())
         return forget();
+    // A clip with edges between pixels (a layer placed at a fraction of a pixel) blends the pixels along them
+    // with each part drawn there in turn, which no picture drawn once can do: those are painted afresh, the
+    // picture serves within them.
+    gfx::IntRect inside;
+    if (!plainly) {
+        if (!axisAligned(deviceFromUser))
+            return forget();
+        inside = wholeClipInside(context, deviceFromUser, clipPixels(context, deviceFromUser));
+        if (inside.isEmpty())
+            return forget();
+    }
     const LayerState& state = *node.state;
     gfx::Rect extent = state.bounds.unionWith(layer.contentExtent(state));
     for (size_t index = 0; index < below; ++index) {
@@ -1012,6 +1081,26 @@ size_t LayerRenderer::drawBackdrop(
         ++BackdropCache::drawCount;
     }
     drawPendingBackdrop(m_pendingBackdrop);
+    if (!plainly) {
+        gfx::IntRect edges = clipPixels(context, deviceFromUser);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(context.cairo(), &matrix);
+        // Each strip along an edge apart, so what lies away from it is not drawn there.
+        for (gfx::IntRect strip : uncoveredPieces({ inside }, edges).value_or(std::vector<gfx::IntRect> {})) {
+            gfx::GraphicsStateSaver saver(context);
+            context.concatCTM(*userFromDevice);
+            context.clipToRect(strip.toRect());
+            // Exactly the placement the parts are drawn at elsewhere.
+            cairo_set_matrix(context.cairo(), &matrix);
+            paintParts(node, context, userToBase, covered, true, 0, below);
+        }
+        gfx::GraphicsStateSaver saver(context);
+        context.concatCTM(*userFromDevice);
+        context.clipToRect(inside.toRect());
+        cairo_set_matrix(context.cairo(), &matrix);
+        drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
+        return below;
+    }
     // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
     const Node& next = node.children[below];
     if (cache.opaque && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {

@@ -116,6 +116,8 @@ private:
     // Drawing that lands as drawn: no alpha, blend mode, shadow, mask or antialiased clip applies on top, so a
     // later opaque fill replaces what was below it, and a group drawn as one picture gives the same pixels.
     bool drawsPlainly(const gfx::GraphicsContext&) const;
+    // The same but for the clip, which may have edges between pixels.
+    bool drawsPlainlyButForTheClip(const gfx::GraphicsContext&) const;
     // How a shadow caster is drawn: from its cached picture, straight into the frame after its cached shadow
     // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
     enum class ShadowPlan { Picture, Direct, Uncached };

@@ -1247,6 +1247,138 @@ namespace {
         }
     }
 
+    // A picture that differs from pixel to pixel, opaque, drawn by the layer itself.
+    class Speckled : public Layer {
+    public:
+        void draw(gfx::GraphicsContext& context) override
+        {
+            context.setFillColor(gfx::Color(0.4, 0.5, 0.3));
+            context.fillRect(bounds());
+            for (int row = 0; row < 16; ++row) {
+                for (int column = 0; column < 40; ++column) {
+                    double shade = double((row * 7 + column * 13) % 17) / 16;
+                    context.setFillColor(gfx::Color(shade, 1 - shade, 0.5 * shade, 0.3 + 0.7 * shade));
+                    context.fillRect({ column * 1.9 + 0.3, row * 1.85 + 0.2, 1.3, 1.1 });
+                }
+            }
+        }
+    };
+
+    // A canvas placed a fraction of a pixel off (a photo whose height the screen does not divide) and clipped to
+    // its bounds: a photo, a sticker casting a shadow across its top edge, a masked one across its bottom edge and a
+    // text that draws itself, with a new sticker animating over all of it, frame after frame in the window's
+    // compositor.
+    struct Canvas {
+        ui::testing::ManualMainLoop loop;
+        Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> canvas = ui::testing::plainLayer({ 2, 20.0833, 76, 29.25 });
+        Ref<Speckled> photo = base::makeRef<Speckled>();
+        Ref<Layer> shadowed = solid({ 6, -3, 16, 9 }, gfx::Color(0.9, 0.2, 0.2));
+        Ref<Layer> masked = solid({ 52, 24, 14, 10 }, gfx::Color(0.1, 0.7, 0.3, 0.8));
+        Ref<CountingLayer> text = base::makeRef<CountingLayer>();
+        // Over the whole window wherever the canvas is, so each frame is drawn whole.
+        Ref<Layer> sticker = solid({ -20, -60, 116, 150 }, gfx::Color(0.2, 0.3, 0.9, 0.4));
+        Compositor compositor;
+
+        explicit Canvas(double scale)
+            : compositor(loop.loop(), root, { 80, 60 }, scale)
+        {
+            canvas->setMasksToBounds(true);
+            canvas->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2));
+            photo->setFrame({ 0, 0, 76, 29.25 });
+            canvas->addSublayer(photo);
+            shadowed->setShadowOpacity(0.6);
+            shadowed->setShadowRadius(2);
+            shadowed->setShadowOffset({ 1, 1.5 });
+            canvas->addSublayer(shadowed);
+            masked->setMask(solid({ 2, 1.5, 10, 7 }, gfx::Color::black()));
+            canvas->addSublayer(masked);
+            text->setFrame({ 8, 10, 14, 9 });
+            canvas->addSublayer(text);
+            root->addSublayer(canvas);
+            compositor.renderFrame();
+            canvas->addSublayer(sticker);
+        }
+
+        void frame()
+        {
+            loop.advance(Compositor::kFrameInterval);
+            compositor.renderFrame();
+        }
+
+        ::testing::AssertionResult matchesPlainRepaint()
+        {
+            return samePixels(
+                *compositor.snapshot(), *plainRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
+        }
+    };
+
+    TEST(HiddenLayersTest, WhatLiesBelowAnAnimationInACanvasPlacedBetweenPixelsIsKeptAndDrawnAsThePlainRepaint)
+    {
+        struct Animate {
+            const char* name;
+            const char* keyPath;
+            double from, to;
+        };
+        const Animate animations[] = {
+            { "growing", "transform.scale", 1, 1.3 },
+            { "turning", "transform.rotation", 0, 0.4 },
+            { "fading in", "opacity", 0.2, 1 },
+        };
+        struct Place {
+            const char* name;
+            std::function<void(Canvas&)> arrange;
+            // Whether what lies below the sticker is drawn afresh each frame rather than kept.
+            bool drawnAfresh;
+        };
+        const Place places[] = {
+            { "a fraction of a pixel down", [](Canvas&) {}, false },
+            { "a fraction of a pixel off both ways",
+                [](Canvas& c) {
+                    c.canvas->setPosition({ 40.3, 30.1 });
+                },
+                false },
+            { "with its top on a whole point",
+                [](Canvas& c) {
+                    c.canvas->setPosition({ 40, 34.625 });
+                },
+                false },
+            { "cut by the window's edge",
+                [](Canvas& c) {
+                    c.canvas->setPosition({ 40, 52.3 });
+                },
+                false },
+            { "with rounded corners", [](Canvas& c) { c.canvas->setCornerRadius(6); }, true },
+        };
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            for (const auto& place : places) {
+                for (const auto& animate : animations) {
+                    SCOPED_TRACE(std::string(animate.name) + " over a canvas " + place.name + " at scale "
+                        + std::to_string(scale));
+                    Canvas canvas(scale);
+                    place.arrange(canvas);
+                    auto animation = BasicAnimation::create(animate.keyPath);
+                    animation->setFromValue(animate.from);
+                    animation->setToValue(animate.to);
+                    animation->setDuration(1);
+                    canvas.sticker->addAnimation(animation, "arrive");
+                    auto made = BackdropCache::drawCount.load();
+                    int textDraws = 0;
+                    for (int frame = 0; frame < 6; ++frame) {
+                        canvas.text->draws = 0;
+                        canvas.frame();
+                        // Kept from the animation's second frame on.
+                        if (frame >= 2)
+                            textDraws += canvas.text->draws;
+                        EXPECT_TRUE(canvas.matchesPlainRepaint()) << "frame " << frame;
+                    }
+                    EXPECT_EQ(BackdropCache::drawCount.load() == made, place.drawnAfresh);
+                    EXPECT_EQ(textDraws > 0, place.drawnAfresh);
+                }
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, PicturesKeptForAnAnimationGoWhenItsLayerLeavesTheWindow)
     {
         struct Case {
