@@ -508,7 +508,10 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything && state.opacity >= 1
         && !node.mask && !state.masksToBounds && !layer.hasAnimations() && !activeTransition(node)) {
         const BackdropCache& cache = *slot->backdrop;
-        bool still = cache.key && cache.opaque && cache.key->treeVersion == layer.m_treeVersion
+        std::uint64_t restVersion = layer.m_treeVersion;
+        for (size_t index = cache.key ? cache.key->sublayers.size() : 0; index < node.children.size(); ++index)
+            restVersion -= node.children[index].layer->m_treeVersion;
+        bool still = cache.key && cache.opaque && cache.key->treeVersion == restVersion
             && cache.key->sublayers.size() < node.children.size();
         for (size_t index = 0; still && index < cache.key->sublayers.size(); ++index) {
             Layer* child = node.children[index].layer;
@@ -1049,7 +1052,11 @@ size_t LayerRenderer::drawBackdrop(
         return forget();
 
     BackdropCache::Key key;
+    // The subtree's version without the changes of what is drawn above the picture: each change below those
+    // sublayers counts once in theirs and once in the layer's.
     key.treeVersion = layer.m_treeVersion;
+    for (size_t index = below; index < node.children.size(); ++index)
+        key.treeVersion -= node.children[index].layer->m_treeVersion;
     for (size_t index = 0; index < below; ++index)
         key.sublayers.push_back(node.children[index].layer);
     key.deviceFromUser = deviceFromUser;

@@ -1319,11 +1319,14 @@ namespace {
             const char* name;
             const char* keyPath;
             double from, to;
+            // Whether a sublayer of the sticker changes each frame (a picture still loading into it).
+            bool changesWithin;
         };
         const Animate animations[] = {
-            { "growing", "transform.scale", 1, 1.3 },
-            { "turning", "transform.rotation", 0, 0.4 },
-            { "fading in", "opacity", 0.2, 1 },
+            { "growing", "transform.scale", 1, 1.3, false },
+            { "turning", "transform.rotation", 0, 0.4, false },
+            { "fading in", "opacity", 0.2, 1, false },
+            { "growing as it fills in", "transform.scale", 1, 1.3, true },
         };
         struct Place {
             const char* name;
@@ -1364,8 +1367,12 @@ namespace {
                     canvas.sticker->addAnimation(animation, "arrive");
                     auto made = BackdropCache::drawCount.load();
                     int textDraws = 0;
+                    auto inside = solid({ 20, 40, 30, 20 }, gfx::Color::white());
+                    canvas.sticker->addSublayer(inside);
                     for (int frame = 0; frame < 6; ++frame) {
                         canvas.text->draws = 0;
+                        if (animate.changesWithin)
+                            inside->setBackgroundColor(gfx::Color(0.1 * frame, 0.5, 0.2));
                         canvas.frame();
                         // Kept from the animation's second frame on.
                         if (frame >= 2)
