@@ -537,16 +537,16 @@ namespace {
     {
         Fade fade;
         auto made = BackdropCache::drawCount.load();
-        for (int frame = 0; frame < 8; ++frame) {
+        // Made once, on the fade's first frame (the fade asks for it every frame): the screen is drawn that once.
+        int screenDraws = 0;
+        for (int frame = 0; frame < 9; ++frame) {
+            fade.scene.painted->draws = 0;
             fade.frame();
+            screenDraws += fade.scene.painted->draws;
             EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
         }
-        // Made once, on the second frame that asked for it; the screen is not drawn again after that.
         EXPECT_EQ(BackdropCache::drawCount.load(), made + 1);
-        fade.scene.painted->draws = 0;
-        fade.frame();
-        EXPECT_EQ(fade.scene.painted->draws, 0);
-        EXPECT_TRUE(fade.matchesPlainRepaint());
+        EXPECT_EQ(screenDraws, 1);
     }
 
     TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
