@@ -1072,8 +1072,8 @@ size_t LayerRenderer::drawBackdrop(
         cache.picture = nullptr;
         // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
         const Node& fading = node.children[below];
-        bool fadeTakesIt = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1
-            && fadesOnly(*fading.layer);
+        bool fadeTakesIt
+            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
         if (cache.wanted != key && !fadeTakesIt) {
             // The first frame to ask for it: perhaps a single change, so drawn directly.
             cache.wanted = std::move(key);
