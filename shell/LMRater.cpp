@@ -1,6 +1,8 @@
 #include "shell/LMRater.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Date.h"
 #include "platform/base/Log.h"
@@ -69,14 +71,13 @@ bool UsageDataManager::ratingConditionsHaveBeenMet()
     return daysBeforeReminding * kSecondsPerDay <= std::trunc(now() - reminder);
 }
 
-void UsageDataManager::reset()
+void UsageDataManager::reset(std::optional<std::string> trackingVersion)
 {
-    userDefaults->set(kFirstUseDate, 0);
-    userDefaults->set(kUseCount, 0);
-    userDefaults->set(kSignificantEventCount, 0);
-    userDefaults->set(kReminderRequestDate, 0);
-    userDefaults->set(kRateDone, false);
-    (void)userDefaults->synchronize();
+    std::vector<std::pair<std::string, base::Json>> values { { kFirstUseDate, 0 }, { kUseCount, 0 },
+        { kSignificantEventCount, 0 }, { kReminderRequestDate, 0 }, { kRateDone, false } };
+    if (trackingVersion)
+        values.emplace_back(kTrackingVersion, *trackingVersion);
+    userDefaults->setValues(std::move(values));
 }
 
 LMRater& LMRater::shared()
@@ -91,9 +92,7 @@ void LMRater::appLaunched(std::optional<std::string> currentVersion)
     if (resetWhenAppUpdated) {
         std::string current = currentVersion.value_or("0.0.0");
         if (usage.userDefaults->string(UsageDataManager::kTrackingVersion).value_or("") != current) {
-            usage.reset();
-            usage.userDefaults->set(UsageDataManager::kTrackingVersion, current);
-            (void)usage.userDefaults->synchronize();
+            usage.reset(current);
         }
     }
     shared().incrementUsageCount();

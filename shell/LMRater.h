@@ -37,7 +37,8 @@ public:
     // Seconds since 1970; records now when nothing is stored.
     double firstUseDate();
     bool ratingConditionsHaveBeenMet();
-    void reset();
+    // Starts the counts afresh, recording the version of the app they count for when given, in one write.
+    void reset(std::optional<std::string> trackingVersion = std::nullopt);
 };
 
 // Counts launches and exports and asks for a rating with its own alert ("Rate", "Remind me later",

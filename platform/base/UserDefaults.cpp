@@ -169,24 +169,36 @@ std::optional<Json> UserDefaults::dictionary(std::string_view key) const
 
 void UserDefaults::set(std::string_view key, Json value)
 {
-    if (value.is_null()) {
-        removeObject(key);
-        return;
-    }
-    std::lock_guard lock(m_mutex);
-    m_values[std::string(key)] = std::move(value);
-    m_dirty = true;
-    if (auto written = writeLocked(); !written.hasValue())
-        log("UserDefaults: ", written.error().toString());
+    std::vector<std::pair<std::string, Json>> values;
+    values.emplace_back(key, std::move(value));
+    setValues(std::move(values));
 }
 
 void UserDefaults::removeObject(std::string_view key)
 {
+    set(key, nullptr);
+}
+
+void UserDefaults::setValues(std::vector<std::pair<std::string, Json>> values)
+{
     std::lock_guard lock(m_mutex);
-    auto it = m_values.find(key);
-    if (it == m_values.end())
+    bool changed = false;
+    for (auto& [key, value] : values) {
+        auto found = m_values.find(key);
+        if (value.is_null()) {
+            if (found != m_values.end()) {
+                m_values.erase(found);
+                changed = true;
+            }
+        } else if (found == m_values.end() || found->type() != value.type() || *found != value) {
+            m_values[key] = std::move(value);
+            changed = true;
+        }
+    }
+    // A launch sets what it set last time: each write is a sync of the file and its folder. One still owed
+    // after a failed write is tried again.
+    if (!changed && !m_dirty)
         return;
-    m_values.erase(it);
     m_dirty = true;
     if (auto written = writeLocked(); !written.hasValue())
         log("UserDefaults: ", written.error().toString());

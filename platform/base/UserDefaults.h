@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
@@ -43,9 +45,12 @@ public:
     std::optional<Json> array(std::string_view key) const;
     std::optional<Json> dictionary(std::string_view key) const;
 
-    // Setting a null Json removes the key.
+    // Setting a null Json removes the key. Only a change is written: a value the store holds already leaves the
+    // file as it is.
     void set(std::string_view key, Json value);
     void removeObject(std::string_view key);
+    // Sets (or, with a null Json, removes) several keys in one write.
+    void setValues(std::vector<std::pair<std::string, Json>> values);
     // Adds fallbacks for keys without a stored value; later registrations win for the same key.
     void registerDefaults(const Json& defaults);
     // Writes unsaved values (left over from a failed write) and reports whether the file is current.

@@ -1,5 +1,6 @@
 #include "platform/base/UserDefaults.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -73,6 +74,48 @@ TEST(UserDefaultsTest, WritesPersistAndSurviveANewInstance)
     // Null removes, like setting nil.
     defaults->set("AppIsShowedAutoSavedPopup", nullptr);
     EXPECT_FALSE(defaults->object("AppIsShowedAutoSavedPopup"));
+}
+
+TEST(UserDefaultsTest, OnlyChangesAreWritten)
+{
+    testing_support::TempHome home;
+    auto defaults = base::UserDefaults::standard();
+    defaults->setValues({ { "count", 1 }, { "done", false }, { "name", "a" } });
+    defaults->setValues({ { "name", nullptr }, { "version", "1.0" } });
+    auto stored = base::readJsonFile(defaults->filePath());
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_EQ(stored.value(), (base::Json { { "count", 1 }, { "done", false }, { "version", "1.0" } }));
+
+    // A file edited behind the store's back shows whether it was written again.
+    auto marked = stored.value();
+    marked["mark"] = true;
+    ASSERT_TRUE(base::writeJsonFileAtomically(defaults->filePath(), marked).hasValue());
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool written;
+    };
+    const Case cases[] = {
+        { "the same value", [&] { defaults->set("count", 1); }, false },
+        { "the same values at once",
+            [&] {
+                defaults->setValues({ { "done", false }, { "version", "1.0" } });
+            },
+            false },
+        { "removing what is not there", [&] { defaults->removeObject("name"); }, false },
+        { "a number for a boolean of the same worth", [&] { defaults->set("done", 0); }, true },
+        { "a new value", [&] { defaults->set("count", 2); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        auto now = base::readJsonFile(defaults->filePath());
+        ASSERT_TRUE(now.hasValue());
+        EXPECT_EQ(now.value().contains("mark"), !c.written);
+        if (c.written) {
+            ASSERT_TRUE(base::writeJsonFileAtomically(defaults->filePath(), marked).hasValue());
+        }
+    }
 }
 
 TEST(UserDefaultsTest, RegisteredDefaultsAnswerOnlyUntilAValueIsStored)

@@ -398,6 +398,62 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, EveryFrameOfACoverFadingOverAStillScreenMatchesAFullRepaint)
+    {
+        // A white cover with a title fades out over a mostly white screen: where both are white, a frame's blend
+        // finds the last frame's pixels already right. Whatever else changes on the way must still show.
+        struct Case {
+            const char* name;
+            // Done before the frame of that number.
+            int frame;
+            std::function<void(Compositor&, Layer& root, Layer& home)> change;
+        };
+        const Case cases[] = {
+            { "nothing else", 0, {} },
+            { "a layer under the cover changing mid-fade", 6,
+                [](Compositor&, Layer&, Layer& home) {
+                    home.sublayers().front()->setBackgroundColor(gfx::Color(0.1, 0.5, 0.2));
+                    home.setBackgroundColor(gfx::Color(0.9, 0.9, 1));
+                } },
+            { "the window resized mid-fade", 6,
+                [](Compositor& compositor, Layer& root, Layer&) {
+                    root.setBounds({ 0, 0, 100, 70 });
+                    compositor.setSize({ 100, 70 }, 2);
+                } },
+            { "a translucent badge above the cover", 0,
+                [](Compositor&, Layer& root, Layer&) {
+                    root.addSublayer(solid({ 10, 40, 60, 12 }, gfx::Color(1, 1, 1, 0.5)));
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 90, 60 }, gfx::Color(1, 1, 1));
+            auto home = solid({ 0, 0, 90, 60 }, gfx::Color(1, 1, 1));
+            home->addSublayer(solid({ 8, 30, 30, 12 }, gfx::Color(0.8, 0.2, 0.2)));
+            root->addSublayer(home);
+            auto cover = solid({ 0, 0, 90, 60 }, gfx::Color(1, 1, 1));
+            cover->addSublayer(solid({ 20, 24, 50, 10 }, gfx::Color(0.1, 0.3, 0.9)));
+            root->addSublayer(cover);
+            Compositor compositor(loop.loop(), root, { 90, 60 }, 2);
+            compositor.renderFrame();
+            compositor.renderFrame();
+            cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
+            auto blends = FadeCache::blendCount.load();
+            for (int frame = 0; frame < 16; ++frame) {
+                SCOPED_TRACE(frame);
+                if (c.change && frame == c.frame)
+                    c.change(compositor, *root, *home);
+                compositor.renderFrame();
+                EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                    == pixels(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
+                loop.advance(0.05);
+            }
+            // The frames blended the cover over the picture of the screen below it.
+            EXPECT_GT(FadeCache::blendCount.load(), blends + 8);
+        }
+    }
+
     // Counts its drawings, so a test sees how often a picture of its caster was drawn.
     class CountingLayer : public Layer {
     public:
