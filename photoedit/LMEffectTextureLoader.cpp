@@ -133,7 +133,7 @@ LMEffectTextureLoader& LMEffectTextureLoader::shared()
         Configuration configuration;
         configuration.baseURL = [] {
             std::optional<base::Url> fallback;
-            if (auto& assets = shell::AppData::shared().assetsJsonObj)
+            if (auto& assets = shell::AppData::shared().assetsJsonObj())
                 fallback = catalogueEffectsURL(*assets);
             return baseURLFromSetting(cloud::RemoteConfig::shared().stringValue(kBaseURLSettingKey), fallback);
         };

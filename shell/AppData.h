@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,7 +88,10 @@ public:
     Ref<base::UserDefaults> userDefaults;
     std::optional<LMUserInfo> me;
     base::Json featuredAssetsJSON = base::Json::object();
-    std::optional<base::Json> assetsJsonObj;
+    // The bundle's asset catalogue, read on first use: the home shows nothing from it, and it is the largest
+    // catalogue to parse. Any thread.
+    const std::optional<base::Json>& assetsJsonObj() const;
+    std::optional<base::Json>& assetsJsonObj();
     LM_APP_TARGET appTarget { LM_APP_TARGET::_NONE };
     bool enableExportProject { false };
     MEME_STYLE tempMemeStyle { MEME_STYLE::_NONE };
@@ -279,6 +283,9 @@ private:
     void presentAIImageLimitAlert(ui::ViewController* screen);
 
     std::filesystem::path m_bundlePath;
+    // The asset catalogue, read by the first to ask for it.
+    mutable std::once_flag m_assetsRead;
+    mutable std::optional<base::Json> m_assets;
     cloud::Credentials* m_credentials;
     cloud::RemoteConfig* m_remoteConfig;
     std::function<void(const std::string&)> m_exchangeLegacyToken;

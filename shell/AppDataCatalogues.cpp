@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
@@ -58,12 +59,25 @@ std::optional<base::Json> AppData::loadBundleJSON(std::string_view resourceName)
     return base::parseJson(bytes.value());
 }
 
+const std::optional<base::Json>& AppData::assetsJsonObj() const
+{
+    std::call_once(m_assetsRead, [this] {
+        if (auto assets = loadBundleJSON("mobileassets"); assets && assets->is_object()) {
+            resolveContentPath(*assets, m_bundlePath);
+            m_assets = std::move(*assets);
+        }
+    });
+    return m_assets;
+}
+
+std::optional<base::Json>& AppData::assetsJsonObj()
+{
+    std::as_const(*this).assetsJsonObj();
+    return m_assets;
+}
+
 void AppData::loadBundleCatalogues()
 {
-    if (auto assets = loadBundleJSON("mobileassets"); assets && assets->is_object()) {
-        resolveContentPath(*assets, m_bundlePath);
-        assetsJsonObj = std::move(*assets);
-    }
     if (auto featured = loadBundleJSON("StartScreenAssets"); featured && featured->is_object()) {
         resolveContentPath(*featured, m_bundlePath);
         featuredAssetsJSON = std::move(*featured);
@@ -103,8 +117,8 @@ std::vector<LMGifAsset> AppData::featuredGifList()
 {
     if (m_featuredGifList.empty()) {
         std::string host;
-        if (assetsJsonObj)
-            host = base::stringOr(*assetsJsonObj, "CDNPath");
+        if (auto& assets = assetsJsonObj())
+            host = base::stringOr(*assets, "CDNPath");
         if (!host.empty() && host.back() != '/')
             host += '/';
         for (int number = 1; number <= 99; ++number) {

@@ -51,7 +51,7 @@ void LMCollageCategoryVC::viewDidLayoutSubviews()
 
 void LMCollageCategoryVC::loadCollageCategories()
 {
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     loadCollageCategories(assets ? *assets : base::Json::object());
 }
 

@@ -61,7 +61,7 @@ void LMDesignTemplateListVC::viewWillAppear(bool)
 
 void LMDesignTemplateListVC::loadDesignList()
 {
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     if (!assets)
         return;
     if (auto* cdn = base::member(*assets, "CDNPath"); cdn && cdn->is_string())

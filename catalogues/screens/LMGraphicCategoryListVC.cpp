@@ -226,8 +226,8 @@ void LMGraphicCategoryListVC::loadCategories()
     // Without a web service nothing is asked of it: the bundle's own sticker pages are the catalogue.
     if (services::WebServiceEnvironment::current().usesBundledService(services::config::kApiBaseUrl)
         || services::LMAPIHelper::apiURL("/").empty()) {
-        setCategoryList(app.assetsJsonObj ? sticker_catalogue::bundleCategories(*app.assetsJsonObj)
-                                          : std::vector<shell::LMAssetCategory> {});
+        setCategoryList(app.assetsJsonObj() ? sticker_catalogue::bundleCategories(*app.assetsJsonObj())
+                                            : std::vector<shell::LMAssetCategory> {});
         kit::ProgressHud::dismiss();
         return;
     }

@@ -19,7 +19,7 @@ constexpr double kSegmentRowHeight = 48;
 std::vector<std::string> segmentTitles()
 {
     std::vector<std::string> titles;
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     auto* list = assets && assets->is_object() ? base::member(*assets, "MemeCollages") : nullptr;
     if (!list || !list->is_array())
         return titles;
@@ -86,7 +86,7 @@ void LMMemeCollageListVC::viewDidLayoutSubviews()
 
 void LMMemeCollageListVC::loadCategories()
 {
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     loadCategories(assets ? *assets : base::Json::object());
 }
 

@@ -56,7 +56,7 @@ void LMStickerSubMenuVC::setupStickerPager()
     mIsRootMenu = false;
     if (arrayStickerInfos.empty()) {
         mIsRootMenu = true;
-        const auto& assets = shell::AppData::shared().assetsJsonObj;
+        const auto& assets = shell::AppData::shared().assetsJsonObj();
         baseURL = assets ? sticker_catalogue::baseURL(*assets) : std::nullopt;
         arrayStickerInfos = assets ? sticker_catalogue::topCategories(*assets) : std::vector<base::Json> {};
     }

@@ -34,7 +34,7 @@ void LMBordersSubMenuVC::viewDidLoad()
     LMBorderGridPanel::viewDidLoad();
     auto canvas = LMEditorView::current();
     maHasCustomBorderMode = canvas && canvas->frameLayers().availableForCustomBorder();
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     baseURL = assets ? border_catalogue::baseURL(*assets) : std::nullopt;
     arrayBorderInfos = assets ? border_catalogue::packs(*assets) : std::vector<base::Json> {};
     if (maHasCustomBorderMode)

@@ -66,7 +66,7 @@ void LMBackgroundImagesVC::onBack()
 
 void LMBackgroundImagesVC::loadData()
 {
-    loadData(shell::AppData::shared().assetsJsonObj);
+    loadData(shell::AppData::shared().assetsJsonObj());
 }
 
 void LMBackgroundImagesVC::loadData(const std::optional<base::Json>& catalogue)

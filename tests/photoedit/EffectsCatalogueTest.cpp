@@ -33,7 +33,7 @@ protected:
     std::vector<base::Json> effects()
     {
         std::vector<base::Json> list;
-        auto& catalogue = (*appData->assetsJsonObj)["Effects"];
+        auto& catalogue = (*appData->assetsJsonObj())["Effects"];
         for (auto& category : catalogue["items"]) {
             for (auto& effect : category["items"])
                 list.push_back(effect);
@@ -55,8 +55,8 @@ protected:
 
 TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
 {
-    ASSERT_TRUE(appData->assetsJsonObj);
-    auto& catalogue = (*appData->assetsJsonObj)["Effects"];
+    ASSERT_TRUE(appData->assetsJsonObj());
+    auto& catalogue = (*appData->assetsJsonObj())["Effects"];
     ASSERT_TRUE(catalogue["Path"].is_string());
     ASSERT_TRUE(base::isArrayOfObjects(catalogue["items"]));
     std::set<std::string> used;
@@ -89,7 +89,7 @@ TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
 // Offline, every effect builds all its steps from the bundle: each picture loads and fits the limits.
 TEST_F(EffectsCatalogueTest, EveryEffectBuildsCompletelyFromTheBundle)
 {
-    auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
+    auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj());
     ASSERT_TRUE(base);
     EXPECT_EQ(base::Url::fileUrl(bundle / "content" / "effects", true), *base);
     auto loader = loaderFrom(base);
@@ -211,7 +211,7 @@ TEST_F(EffectsCatalogueTest, ThumbnailsAreTheBundlePictureThroughEachEffect)
     auto source = gfx::decodeImageFile(folder / "filter-normal.jpg");
     ASSERT_TRUE(source.hasValue()) << "no filter-normal.jpg";
 
-    auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
+    auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj());
     auto loader = loaderFrom(base);
     for (auto& effect : effects()) {
         auto name = effect["Name"].get<std::string>();

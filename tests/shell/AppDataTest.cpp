@@ -92,7 +92,7 @@ TEST_F(AppDataTest, FreshInstall)
     EXPECT_EQ(20, appData->collageImageSelectionLimit());
     EXPECT_TRUE(appData->iphoneFlag);
     EXPECT_EQ(LM_APP_TARGET::_NONE, appData->appTarget);
-    EXPECT_FALSE(appData->assetsJsonObj);
+    EXPECT_FALSE(appData->assetsJsonObj());
     EXPECT_TRUE(appData->featuredAssetsJSON.empty());
     EXPECT_TRUE(exchanged.empty());
 
@@ -213,7 +213,7 @@ TEST_F(AppDataTest, MissingCataloguesFallBack)
     writeJson(bundle / "mobileassets.json", base::Json::array({ 1, 2 }));
     writeText(bundle / "StartScreenAssets.json", "{ not json");
     auto appData = make();
-    EXPECT_FALSE(appData->assetsJsonObj);
+    EXPECT_FALSE(appData->assetsJsonObj());
     EXPECT_TRUE(appData->featuredAssetsJSON.is_object());
     EXPECT_TRUE(appData->featuredAssetsJSON.empty());
     ASSERT_EQ(2u, appData->fontCategories().size());
@@ -232,9 +232,9 @@ TEST_F(AppDataTest, LoadsCataloguesAndResolvesBundleContent)
         base::Json::array(
             { { { "Name", "Meme" }, { "FontName", "Anton-Regular" }, { "items", base::Json::array() } } }));
     auto appData = make();
-    ASSERT_TRUE(appData->assetsJsonObj);
-    EXPECT_EQ(base::Url::fileUrl(bundle / "content", true).absoluteString(), (*appData->assetsJsonObj)["CDNPath"]);
-    EXPECT_EQ(3, (*appData->assetsJsonObj)["Memes"]["ItemCount"]);
+    ASSERT_TRUE(appData->assetsJsonObj());
+    EXPECT_EQ(base::Url::fileUrl(bundle / "content", true).absoluteString(), (*appData->assetsJsonObj())["CDNPath"]);
+    EXPECT_EQ(3, (*appData->assetsJsonObj())["Memes"]["ItemCount"]);
     EXPECT_EQ("https://cdn.example.com/assets/", appData->featuredAssetsJSON["CDNPath"]);
     ASSERT_EQ(3u, appData->fontCategories().size());
     EXPECT_EQ("Meme", appData->fontCategories()[1]["Name"]);

@@ -122,8 +122,8 @@ protected:
 
 TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)
 {
-    ASSERT_TRUE(appData->assetsJsonObj);
-    auto& assets = *appData->assetsJsonObj;
+    ASSERT_TRUE(appData->assetsJsonObj());
+    auto& assets = *appData->assetsJsonObj();
     EXPECT_EQ(base::Url::fileUrl(bundle / "content", true).absoluteString(), assets["CDNPath"]);
 
     auto& designs = assets["DesignTemplates"];
@@ -137,8 +137,8 @@ TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)
 
 TEST_F(BundleCataloguesTest, StickerCatalogueContentIsInTheBundle)
 {
-    ASSERT_TRUE(appData->assetsJsonObj);
-    auto& assets = *appData->assetsJsonObj;
+    ASSERT_TRUE(appData->assetsJsonObj());
+    auto& assets = *appData->assetsJsonObj();
     auto tagged = expectStickerCategories(assets, assets["StickersSVG"]["Categories"]);
     if (!hasNpmContent())
         return;

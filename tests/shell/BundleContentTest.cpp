@@ -60,14 +60,14 @@ protected:
 
 TEST_F(BundleContentTest, NumberedPicturesDecodeAndMatchTheirCounts)
 {
-    ASSERT_TRUE(appData->assetsJsonObj);
+    ASSERT_TRUE(appData->assetsJsonObj());
     struct Case {
         const char* name;
         const base::Json& catalogue;
         const base::Json& section;
         const char* defaultExtension;
     };
-    const auto& assets = *appData->assetsJsonObj;
+    const auto& assets = *appData->assetsJsonObj();
     const auto& featured = appData->featuredAssetsJSON;
     const Case cases[] = {
         { "stock pictures", featured, featured["StockImages"], "" },
@@ -105,7 +105,7 @@ TEST_F(BundleContentTest, NumberedPicturesDecodeAndMatchTheirCounts)
 // The border picker's packs: each border is a frame, see-through in the middle, with a thumbnail.
 TEST_F(BundleContentTest, BorderPacksAreFramesWithThumbnails)
 {
-    const auto& assets = *appData->assetsJsonObj;
+    const auto& assets = *appData->assetsJsonObj();
     const auto& borders = assets["Borders"];
     ASSERT_TRUE(base::isArrayOfObjects(borders["items"]));
     EXPECT_FALSE(borders["items"].empty());
@@ -158,7 +158,7 @@ TEST_F(BundleContentTest, DesignCanvasesHaveSizesAndDrawnThumbnails)
         const base::Json& catalogue;
     };
     const Case cases[]
-        = { { "asset catalogue", *appData->assetsJsonObj }, { "start screen", appData->featuredAssetsJSON } };
+        = { { "asset catalogue", *appData->assetsJsonObj() }, { "start screen", appData->featuredAssetsJSON } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& designs = c.catalogue["DesignTemplates"];

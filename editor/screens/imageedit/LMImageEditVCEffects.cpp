@@ -88,7 +88,7 @@ void LMImageEditVC::setupEffectPanel()
 
 void LMImageEditVC::loadEffectCatalogue()
 {
-    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    const auto& assets = shell::AppData::shared().assetsJsonObj();
     const auto* effects = assets ? base::member(*assets, "Effects") : nullptr;
     if (!effects || !effects->is_object())
         return;

@@ -34,7 +34,7 @@ CollageScreenTest::CollageScreenTest()
     appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
     appData.iphoneFlag = true;
     appData.setMemeCollage(false);
-    appData.assetsJsonObj = bundleAssets();
+    appData.assetsJsonObj() = bundleAssets();
     LMProgressHUD::resetCounts();
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
@@ -54,7 +54,7 @@ CollageScreenTest::~CollageScreenTest()
     hooks.clear();
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
-    shell::AppData::shared().assetsJsonObj = assetsBefore;
+    shell::AppData::shared().assetsJsonObj() = assetsBefore;
     shell::AppData::shared().featuredAssetsJSON = featuredBefore;
     // The meme collage list sets the segmented controls' look for the rest of the run.
     ui::SegmentedControl::resetDefaultTitleTextAttributes();

@@ -52,7 +52,7 @@ protected:
     testing_support::TempHome home;
     // The catalogues the rest of the run finds in AppData, put back when the test ends.
     base::Json featuredBefore = shell::AppData::shared().featuredAssetsJSON;
-    std::optional<base::Json> assetsBefore = shell::AppData::shared().assetsJsonObj;
+    std::optional<base::Json> assetsBefore = shell::AppData::shared().assetsJsonObj();
     base::ScopedFixedNow now { base::Date(1'700'000'000.0) };
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };

@@ -96,10 +96,10 @@ protected:
             { { "Name", "Huge" }, { "Width", 40000 }, { "Height", 20000 } },
             { { "Name", "Custom" }, { "Width", 1000 }, { "Height", 1000 }, { "AllowCustom", true } },
         });
-        shell::AppData::shared().assetsJsonObj = base::Json { { "CDNPath", "https://cdn.example.com/content/" },
+        shell::AppData::shared().assetsJsonObj() = base::Json { { "CDNPath", "https://cdn.example.com/content/" },
             { "DesignTemplates", { { "Path", "designs" }, { "items", formats } } } };
     }
-    ~DesignChooserTest() override { shell::AppData::shared().assetsJsonObj = m_savedAssets; }
+    ~DesignChooserTest() override { shell::AppData::shared().assetsJsonObj() = m_savedAssets; }
 
     // The chooser at the root of a navigation controller shown in the window.
     Ref<LMDesignTemplateListVC> showChooser(bool fromEditMode)
@@ -112,7 +112,7 @@ protected:
     }
 
 private:
-    std::optional<base::Json> m_savedAssets { shell::AppData::shared().assetsJsonObj };
+    std::optional<base::Json> m_savedAssets { shell::AppData::shared().assetsJsonObj() };
 };
 
 TEST_F(DesignChooserTest, APickOpensTheEditorOrThePreviewAtAnAcceptedSize)

@@ -40,14 +40,14 @@ protected:
     }
     ~StickerPagerTest() override
     {
-        shell::AppData::shared().assetsJsonObj = m_savedAssets;
+        shell::AppData::shared().assetsJsonObj() = m_savedAssets;
         ui::Storyboard::removeAll();
     }
 
     // The top-level pager over `assets`, shown at the root of a navigation controller.
     Ref<LMStickerSubMenuVC> showTopLevel(std::optional<base::Json> assets)
     {
-        shell::AppData::shared().assetsJsonObj = std::move(assets);
+        shell::AppData::shared().assetsJsonObj() = std::move(assets);
         auto pager = controls::LMToolBaseVC::instantiate<LMStickerSubMenuVC>(LMStickerSubMenuVC::kClassName);
         navigation = base::makeRef<ui::NavigationController>(pager);
         show(navigation);
@@ -58,7 +58,7 @@ protected:
     Ref<ui::NavigationController> navigation;
 
 private:
-    std::optional<base::Json> m_savedAssets { shell::AppData::shared().assetsJsonObj };
+    std::optional<base::Json> m_savedAssets { shell::AppData::shared().assetsJsonObj() };
 };
 
 // Pages of ten: the top level counts its search cell, a nested pager does not; blank cells fill the

@@ -135,7 +135,7 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
     auto withoutService = environment;
     withoutService.remoteConfig = &noService;
     auto installedWithoutService = services::WebServiceEnvironment::install(withoutService);
-    appData->assetsJsonObj = base::Json { { "CDNPath", "file:///bundle/content/" },
+    appData->assetsJsonObj() = base::Json { { "CDNPath", "file:///bundle/content/" },
         { "StickersSVG",
             { { "Path", "stickers" },
                 { "Categories",

@@ -186,7 +186,7 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
 TEST_P(CollageUiScriptTest, ALayoutThatCannotBeLoadedShowsTheAlert)
 {
     testing_support::ClosedLoopbackPort offline;
-    auto& assets = *shell::AppData::shared().assetsJsonObj;
+    auto& assets = *shell::AppData::shared().assetsJsonObj();
     auto saved = assets;
     assets["CDNPath"] = offline.url("/");
     run("wait 1.5\nopen Collage LMCollageCategoryVC\nwait 0.8", "categories");

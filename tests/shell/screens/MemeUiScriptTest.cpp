@@ -125,7 +125,7 @@ TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
     run("wait 1.5", "home");
     auto* navigation = homeNavigation();
     ASSERT_TRUE(navigation);
-    const auto& assets = shell::AppData::shared().assetsJsonObj.value_or(base::Json::object());
+    const auto& assets = shell::AppData::shared().assetsJsonObj().value_or(base::Json::object());
     const auto* collages = base::member(assets, "Collages");
     ASSERT_TRUE(collages && collages->contains("items"));
     auto list = base::makeRef<LMCollageListBaseVC>();
