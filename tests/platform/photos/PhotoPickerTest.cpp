@@ -133,12 +133,16 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     // The cells come at once and their thumbnails after them, made off the main thread.
     EXPECT_EQ(cellAt(*picker, 0)->imageView().image(), nullptr);
     EXPECT_TRUE(picker->collectionView().cellForItem({ 0, 0 }));
+    // Thumbnails are made side by side on workers, and come in whatever order they are done.
     auto shown = [&] {
-        auto* movie = cellAt(*picker, 0);
-        auto* gif = cellAt(*picker, 3);
-        return movie && movie->imageView().image() && gif && gif->imageView().image();
+        for (size_t item : { 0, 2, 3 }) {
+            auto* cell = cellAt(*picker, item);
+            if (!cell || !cell->imageView().image())
+                return false;
+        }
+        return true;
     };
-    ASSERT_TRUE(loop.loop().runUntil(shown, 60)) << "the first frame of the movie shows";
+    ASSERT_TRUE(loop.loop().runUntil(shown, 60)) << "the first frame of the movie and the pictures show";
     for (size_t item = 0; item < 4; ++item) {
         PhotoPickerCell* cell = cellAt(*picker, item);
         ASSERT_TRUE(cell) << item;
