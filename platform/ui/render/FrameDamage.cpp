@@ -453,7 +453,14 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 renderer.paint(*node, context, gfx::AffineTransform {});
             continue;
         }
-        if (node && firstAbove) {
+        // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
+        bool underlaid = node && firstAbove && containsRect(m_underlay->rect, rect)
+            && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
+                   auto found = m_records.find(child.layer);
+                   return renderer.slidesOnly(child)
+                       && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
+               });
+        if (underlaid) {
             copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
                 { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
         }
@@ -465,13 +472,15 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
                 rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
             cairo_set_matrix(piece.cairo(), &pieceFromRoot);
-            if (firstAbove) {
+            if (underlaid) {
                 // Over what the window showed below them, only the sublayers above are drawn, as the root
-                // draws them.
+                // draws them; a sliding one does not reach here.
                 if (node->state->masksToBounds)
                     piece.clipToRect(node->state->bounds);
                 for (size_t index = *firstAbove; index < node->children.size(); ++index) {
                     auto& child = node->children[index];
+                    if (renderer.slidesOnly(child))
+                        continue;
                     gfx::GraphicsStateSaver childSaver(piece);
                     piece.concatCTM(child.toParent);
                     renderer.paint(child, piece, child.toParent);
@@ -520,9 +529,9 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
         bool same = std::equal(m_underlay->below.begin(), m_underlay->below.end(), root.children.begin(),
             root.children.begin() + long(count),
             [](const Layer* layer, const auto& child) { return layer == child.layer; });
-        bool inside = std::all_of(
-            damage.begin(), damage.end(), [&](gfx::IntRect rect) { return containsRect(m_underlay->rect, rect); });
-        if (same && inside && drawnAsRootDraws(count))
+        // Kept while what is below stands, even when some rectangles this frame cannot use it (outside it, or
+        // under a sliding layer): those are painted plainly.
+        if (same)
             return count;
     }
     m_underlay.reset();

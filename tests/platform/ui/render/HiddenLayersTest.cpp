@@ -1014,6 +1014,19 @@ namespace {
             loop.advance(Compositor::kFrameInterval);
             compositor.renderFrame();
         }
+
+        // A layer above the box sliding up to `place` from `rise` points below it.
+        void slideIn(gfx::Rect place, double rise)
+        {
+            auto slider = solid(place, gfx::Color(0.2, 0.4, 0.8));
+            auto position = slider->position();
+            auto slide = BasicAnimation::create("position");
+            slide->setFromValue(gfx::Point { position.x, position.y + rise });
+            slide->setToValue(position);
+            slide->setDuration(0.06);
+            slider->addAnimation(slide, "slide");
+            scene.root->addSublayer(slider);
+        }
     };
 
     TEST(HiddenLayersTest, ALayerArrivingOverAStillWindowIsDrawnOverWhatTheWindowShowed)
@@ -1061,6 +1074,18 @@ namespace {
             { "the window is resized",
                 [](Arrival& a) {
                     a.compositor.setSize({ 70, 50 }, 3);
+                },
+                true },
+            // As a screen rising from the bottom while the box fades: the box's area stays drawn over what the
+            // window showed, until the sliding layer reaches it.
+            { "a layer slides in elsewhere",
+                [](Arrival& a) {
+                    a.slideIn({ 1, 48, 14, 12 }, 10);
+                },
+                false },
+            { "a layer slides in over the box",
+                [](Arrival& a) {
+                    a.slideIn({ 28.5, 30.25, 40, 20 }, 10);
                 },
                 true },
         };
