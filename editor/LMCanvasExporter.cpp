@@ -17,6 +17,7 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/MemoryArenas.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
@@ -328,6 +329,9 @@ void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
 void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& result)
 {
     LMProgressHUD::dismiss();
+    // The export's working memory, let go on its threads, goes back before the Share screen is built over
+    // the editor.
+    base::returnFreedMemory();
     if (auto* screen = m_canvas.host())
         screen->didFinishExport(result);
     auto defaults = base::UserDefaults::standard();

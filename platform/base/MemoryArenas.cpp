@@ -10,4 +10,11 @@ void shareMemoryArenas()
     (void)mallopt(M_ARENA_MAX, kMemoryArenas);
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
+
 } // namespace base

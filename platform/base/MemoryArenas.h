@@ -11,4 +11,9 @@ constexpr int kMemoryArenas = 2;
 // arenas they already made stay.
 void shareMemoryArenas();
 
+// Gives the memory the arenas hold free back to the system, keeping what is in use. A long piece of work on
+// other threads (an export) leaves its arena's freed pages resident until then; the next screen would be
+// drawn on top of them.
+void returnFreedMemory();
+
 } // namespace base

@@ -35,6 +35,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 namespace editor_screens_test {
 namespace {
@@ -493,6 +494,20 @@ namespace {
         EXPECT_FALSE(alert->message());
         ASSERT_EQ(alert->actions().size(), 1u);
         EXPECT_EQ(alert->actions()[0]->title(), "OK");
+    }
+
+    // The Share screen is built over the editor after the export's threads let their memory go: what they freed
+    // is given back first, not kept resident under the new screen.
+    TEST_F(LMEditMainVCTest, AFinishedExportGivesFreedMemoryBack)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        constexpr long kFreed = 32 << 20;
+        auto kept = test_support::leaveFreedMemoryInArenas(kFreed);
+        long before = test_support::residentBytes();
+        screen->editorView()->exporter().exportContent();
+        settle();
+        ASSERT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
+        EXPECT_LT(test_support::residentBytes(), before - kFreed / 2);
     }
 
     TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)

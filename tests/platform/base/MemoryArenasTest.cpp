@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/FreedMemory.h"
+
 namespace {
 
 // The arenas malloc has made in this process, as it reports them.
@@ -48,6 +50,19 @@ TEST(MemoryArenasTest, ThreadsAllocatingAtOnceShareAFewArenas)
         thread.join();
     EXPECT_GE(arenaCount(), 1u);
     EXPECT_LE(arenaCount(), size_t(base::kMemoryArenas));
+}
+
+TEST(MemoryArenasTest, FreedMemoryGoesBackToTheSystem)
+{
+    base::shareMemoryArenas();
+    constexpr long kFreed = 32 << 20;
+    auto kept = test_support::leaveFreedMemoryInArenas(kFreed);
+    long before = test_support::residentBytes();
+    base::returnFreedMemory();
+    long after = test_support::residentBytes();
+    // Most of it goes; the block still in use stays as it was.
+    EXPECT_GT(before - after, kFreed / 2);
+    EXPECT_EQ(kept.get()[0], 1);
 }
 
 } // namespace
