@@ -501,7 +501,8 @@ namespace {
     TEST_F(LMEditMainVCTest, AFinishedExportGivesFreedMemoryBack)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        constexpr long kFreed = 32 << 20;
+        // Far more than the Share screen and the frames drawn meanwhile take, whether covered screens are painted.
+        constexpr long kFreed = 96 << 20;
         auto kept = test_support::leaveFreedMemoryInArenas(kFreed);
         long before = test_support::residentBytes();
         screen->editorView()->exporter().exportContent();
