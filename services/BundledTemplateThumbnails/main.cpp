@@ -108,12 +108,8 @@ base::Expected<Ref<gfx::Image>> drawThumbnail(ui::Layer& layer, gfx::Size size, 
     bitmap->context().scale(pixels.width / size.width, pixels.height / size.height);
     layer.renderInContext(bitmap->context());
     auto image = bitmap->makeImage();
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (image->pixelAt(x, y).a != 255)
-                return image;
-        }
-    }
+    if (!image->opaqueAllOver())
+        return image;
     // Every pixel is opaque: the same pixels copied onto an opaque bitmap, whose image has no alpha.
     ASSIGN_OR_RETURN(auto opaque, gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::Yes));
     opaque->context().drawImage(

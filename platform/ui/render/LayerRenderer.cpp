@@ -283,25 +283,9 @@ namespace {
     // fraction bits).
     constexpr double kWholePixel = 1.0 / 1024;
 
-    // The device pixels the clip's bounds reach, `deviceFromUser` axis-aligned: edges within a hair of a whole
-    // pixel are taken as on it, as cairo draws them, rather than rounded out past it.
-    gfx::IntRect clipPixels(const gfx::GraphicsContext& context, const gfx::AffineTransform& deviceFromUser)
-    {
-        gfx::Rect clip = context.clipBoundingBox();
-        if (clip.isNull() || clip.isEmpty())
-            return {};
-        gfx::Rect device = clip.applying(deviceFromUser);
-        double left = std::floor(device.minX() + kWholePixel), top = std::floor(device.minY() + kWholePixel);
-        double right = std::ceil(device.maxX() - kWholePixel), bottom = std::ceil(device.maxY() - kWholePixel);
-        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
-            || bottom - top > 1e8)
-            return {};
-        return { int(left), int(top), int(right - left), int(bottom - top) };
-    }
-
-    // The device pixels of `clipPixels` (the clip's bounds) less those along each edge of the clip that falls
-    // between pixels, when the clip there is a region of whole pixels: within such edges the clip lets each
-    // pixel through whole or not at all. Empty when the clip is no such region (a rounded corner, a mask).
+    // The device pixels of `clipPixels` (those the clip's bounds reach) less those along each edge of the clip
+    // that falls between pixels, when the clip there is a region of whole pixels: within such edges the clip lets
+    // each pixel through whole or not at all. Empty when the clip is no such region (a rounded corner, a mask).
     gfx::IntRect wholeClipInside(
         gfx::GraphicsContext& context, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels)
     {
@@ -1030,11 +1014,13 @@ size_t LayerRenderer::drawBackdrop(
     // A clip with edges between pixels (a layer placed at a fraction of a pixel) blends the pixels along them
     // with each part drawn there in turn, which no picture drawn once can do: those are painted afresh, the
     // picture serves within them.
-    gfx::IntRect inside;
+    gfx::IntRect edges, inside;
     if (!plainly) {
         if (!axisAligned(deviceFromUser))
             return forget();
-        inside = wholeClipInside(context, deviceFromUser, clipPixels(context, deviceFromUser));
+        // Edges within a hair of a whole pixel are taken as on it, as cairo draws them.
+        edges = gfx::IntRect::enclosing(clip.applying(deviceFromUser).insetBy(kWholePixel, kWholePixel));
+        inside = wholeClipInside(context, deviceFromUser, edges);
         if (inside.isEmpty())
             return forget();
     }
@@ -1093,7 +1079,6 @@ size_t LayerRenderer::drawBackdrop(
     }
     drawPendingBackdrop(m_pendingBackdrop);
     if (!plainly) {
-        gfx::IntRect edges = clipPixels(context, deviceFromUser);
         cairo_matrix_t matrix;
         cairo_get_matrix(context.cairo(), &matrix);
         // Each strip along an edge apart, so what lies away from it is not drawn there.
