@@ -136,6 +136,16 @@ private:
     // Draws a sliding layer that is opaque all over as its kept picture copied to where it is now; false when
     // it cannot be drawn that way.
     bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    // Records each layer of a sliding subtree as its picture shows it; `toDevice` places the layer relative to
+    // where the sliding layer's origin lands.
+    static void recordSlideParts(const Node&, const gfx::AffineTransform& toDevice, SlideCache&);
+    // Adds the pixels (relative to the origin) that changes since the parts were recorded can have touched.
+    static void findSlideChanges(
+        const Node&, const gfx::AffineTransform& toDevice, const SlideCache&, std::vector<gfx::IntRect>& changed);
+    // Repaints the rows of the kept picture that `changed` reaches, as painting it whole would; false when too much
+    // changed for that to pay.
+    bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
+        const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     // What a masked layer is drawn for now and where it lands, to find its kept pictures by.
     struct KeptMaskedPlace {

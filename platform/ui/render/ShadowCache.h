@@ -139,7 +139,8 @@ struct FadeCache final : KeptPicture {
 // A sliding layer's subtree (one whose only animations move it, such as a screen pushed in or a panel rising),
 // in device pixels, drawn where it is opaque all over: each frame copies this picture to where the layer is
 // now, at whole device pixels, instead of painting the subtree again. Kept while the layer's tree, its bounds
-// and its scale and turn on the device stay the same; let go when the layer stops sliding.
+// and its scale and turn on the device stay the same; let go when the layer stops sliding. A change within a few
+// of its layers (a cell's animated picture turning) repaints only the rows of the picture those layers touch.
 struct SlideCache final : KeptPicture {
     SlideCache() { ++alive; }
     ~SlideCache() { --alive; }
@@ -157,15 +158,34 @@ struct SlideCache final : KeptPicture {
         bool operator==(const Key&) const = default;
     };
 
+    // Each layer of the subtree as the picture shows it: its tree version, the pixels it can touch (relative to
+    // where the sliding layer's origin lands) and its sublayers as drawn.
+    struct Part {
+        std::weak_ptr<const void> layer;
+        std::uint64_t treeVersion { 0 };
+        gfx::IntRect pixels;
+        std::vector<const void*> sublayers;
+    };
+
     std::optional<Key> key;
+    std::unordered_map<const void*, Part> parts;
+    // How far the widest stroke in the subtree reaches past its path, in device pixels.
+    double widestStroke { 0 };
+    // Layers drawn otherwise when rows drawn cut them (masks, shadows blurred from what is drawn): rows are
+    // painted again only whole across each of them, or away from it.
+    std::vector<gfx::IntRect> uncut;
 
     void release() override
     {
         key.reset();
+        parts.clear();
+        uncut.clear();
         KeptPicture::release();
     }
-    // Pictures made by every cache so far, and the caches that hold one now, for tests and benchmarks.
+    // Pictures made by every cache so far, those mended in the rows that changed, and the caches that hold one
+    // now, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
+    static inline std::atomic<std::uint64_t> mendCount { 0 };
     static inline std::atomic<int> alive { 0 };
 };
 

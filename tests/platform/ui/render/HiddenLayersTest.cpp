@@ -1262,13 +1262,177 @@ namespace {
             slide.frame();
             slide.frame();
             c.change(slide);
-            auto made = SlideCache::drawCount.load();
+            auto made = SlideCache::drawCount.load() + SlideCache::mendCount.load();
             for (int frame = 0; frame < 3; ++frame) {
                 slide.frame();
                 EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
             }
-            // Made again once for the change, or not at all once it cannot be kept.
-            EXPECT_EQ(SlideCache::drawCount.load(), made + (c.kept ? 1 : 0));
+            // Made again once for the change (whole, or in the rows it touches), or not at all once it cannot be
+            // kept.
+            EXPECT_EQ(SlideCache::drawCount.load() + SlideCache::mendCount.load(), made + (c.kept ? 1 : 0));
+        }
+    }
+
+    // A picture that turns, as an animated sticker in a catalogue cell steps through its frames.
+    class Turning : public Layer {
+    public:
+        int step { 0 };
+        void draw(gfx::GraphicsContext& context) override
+        {
+            context.setFillColor(gfx::Color(0.1 * (step % 7), 0.5, 0.9 - 0.1 * (step % 5), 0.85));
+            context.fillEllipseIn({ 0.4 + 0.3 * (step % 3), 0.7, bounds().size.width - 1.3, bounds().size.height - 1 });
+        }
+    };
+
+    // A tall sheet rising over the window, its cells near the bottom changing as it slides: the rows those touch
+    // are painted again, the rest of its picture serves as it was.
+    struct Sheet {
+        ui::testing::ManualMainLoop loop;
+        Ref<Layer> root = solid({ 0, 0, 80, 160 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> sheet = solid({ 0, 0, 76, 100 }, gfx::Color(0.97, 0.96, 0.9));
+        // Far above the changes.
+        Ref<CountingLayer> header = base::makeRef<CountingLayer>();
+        Ref<Layer> cell = solid({ 8.5, 60.3, 30, 20.6 }, gfx::Color(0.8, 0.85, 0.9));
+        Ref<Turning> sticker = base::makeRef<Turning>();
+        Ref<Layer> card = solid({ 44.25, 58.6, 24, 22 }, gfx::Color(0.3, 0.5, 0.9));
+        Ref<Turning> inCard = base::makeRef<Turning>();
+        Ref<ShapeLayer> outline = ShapeLayer::create();
+        Compositor compositor;
+
+        explicit Sheet(double scale)
+            : compositor(loop.loop(), root, { 80, 160 }, scale)
+        {
+            header->setFrame({ 6.5, 4.25, 30, 14 });
+            sheet->addSublayer(header);
+            auto banner = solid({ 40, 6, 30, 16 }, gfx::Color(0.9, 0.6, 0.2));
+            banner->setCornerRadius(4);
+            banner->setShadowOpacity(0.5);
+            banner->setShadowRadius(2);
+            sheet->addSublayer(banner);
+            sticker->setFrame({ 3.3, 2.6, 16, 15 });
+            cell->addSublayer(sticker);
+            sheet->addSublayer(cell);
+            card->setCornerRadius(5);
+            card->setShadowOpacity(0.6);
+            card->setShadowRadius(2.5);
+            inCard->setFrame({ 4, 4, 14, 12 });
+            card->addSublayer(inCard);
+            sheet->addSublayer(card);
+            outline->setFrame({ 10, 44, 50, 12 });
+            outline->setPath(gfx::Path::rect({ 2, 2, 46, 8 }));
+            outline->setStrokeColor(gfx::Color(0.2, 0.2, 0.2));
+            outline->setLineWidth(1.5);
+            sheet->addSublayer(outline);
+            sheet->setMasksToBounds(true);
+            root->addSublayer(sheet);
+            compositor.renderFrame();
+            auto rise = BasicAnimation::create("position");
+            rise->setFromValue(gfx::Point { 40.37, 110.2 });
+            rise->setToValue(gfx::Point { 40, 52.5 });
+            rise->setDuration(1);
+            sheet->addAnimation(rise, "rise");
+        }
+
+        void frame()
+        {
+            loop.advance(Compositor::kFrameInterval * 1.37);
+            compositor.renderFrame();
+        }
+    };
+
+    TEST(HiddenLayersTest, ASlidingSheetsPictureIsPaintedAgainOnlyInTheRowsAChangeTouches)
+    {
+        struct Case {
+            const char* name;
+            // Done before each frame.
+            std::function<void(Sheet&, int frame)> change;
+            // Whether the picture is mended rather than painted whole again.
+            bool mended;
+        };
+        const Case cases[] = {
+            { "a cell's sticker turns",
+                [](Sheet& s, int) {
+                    ++s.sticker->step;
+                    s.sticker->setNeedsDisplay();
+                },
+                true },
+            { "a cell's background changes",
+                [](Sheet& s, int frame) { s.cell->setBackgroundColor(gfx::Color(0.8, 0.1 * (frame % 5), 0.9)); },
+                true },
+            { "a sticker moves by a fraction within its cell",
+                [](Sheet& s, int frame) {
+                    s.sticker->setPosition({ 11.3 + 0.35 * frame, 10.1 });
+                },
+                true },
+            { "a layer comes and goes in a cell",
+                [](Sheet& s, int frame) {
+                    if (frame % 2 == 0)
+                        s.cell->addSublayer(solid({ 20.5, 4.25, 6, 5 }, gfx::Color(0.1, 0.1, 0.1)));
+                    else
+                        s.cell->sublayers().back()->removeFromSuperlayer();
+                },
+                true },
+            { "a cell's sticker is replaced",
+                [](Sheet& s, int frame) {
+                    s.sticker->removeFromSuperlayer();
+                    s.sticker = base::makeRef<Turning>();
+                    s.sticker->step = frame;
+                    s.sticker->setFrame({ 3.3, 2.6, 16, 15 });
+                    s.cell->addSublayer(s.sticker);
+                },
+                true },
+            // Its shadow follows its whole outline.
+            { "a picture within a card that casts a shadow turns",
+                [](Sheet& s, int) {
+                    ++s.inCard->step;
+                    s.inCard->setNeedsDisplay();
+                },
+                true },
+            { "a wide mitred stroke changes",
+                [](Sheet& s, int frame) {
+                    s.outline->setLineJoin(gfx::LineJoin::Miter);
+                    s.outline->setMiterLimit(4);
+                    s.outline->setLineWidth(3);
+                    s.outline->setPath(gfx::Path::rect({ 2, 2 + 0.5 * (frame % 3), 46, 6 }));
+                },
+                true },
+            // All of the sheet's rows.
+            { "the cell moves within the sheet",
+                [](Sheet& s, int frame) {
+                    s.cell->setPosition({ 23.5 + 0.3 * frame, 70.6 });
+                },
+                false },
+            { "the sheet's own background changes",
+                [](Sheet& s, int frame) { s.sheet->setBackgroundColor(gfx::Color(0.9, 0.9, 0.1 * (frame % 5))); },
+                false },
+        };
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                Sheet s(scale);
+                s.frame();
+                s.frame();
+                auto made = SlideCache::drawCount.load();
+                auto mended = SlideCache::mendCount.load();
+                int headerDraws = 0;
+                for (int frame = 0; frame < 6; ++frame) {
+                    c.change(s, frame);
+                    s.header->draws = 0;
+                    s.frame();
+                    headerDraws += s.header->draws;
+                    EXPECT_TRUE(samePixels(*s.compositor.snapshot(),
+                        *plainRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
+                        << "frame " << frame;
+                }
+                if (c.mended) {
+                    EXPECT_EQ(SlideCache::drawCount.load(), made);
+                    EXPECT_EQ(SlideCache::mendCount.load(), mended + 6);
+                    EXPECT_EQ(headerDraws, 0);
+                } else {
+                    EXPECT_EQ(SlideCache::drawCount.load(), made + 6);
+                    EXPECT_EQ(SlideCache::mendCount.load(), mended);
+                }
+            }
         }
     }
 
