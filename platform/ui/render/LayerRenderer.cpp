@@ -14,7 +14,10 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
+#include "platform/ui/ContentsPlacement.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/AnimationGroup.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
@@ -54,6 +57,24 @@ namespace {
         if (state.cornerRadius > 0)
             return gfx::Path::roundedRect(state.bounds, state.cornerRadius);
         return gfx::Path::rect(state.bounds);
+    }
+
+    // Where a layer's contents picture lands when every pixel of it is opaque (a photo): drawn clipped to that
+    // rectangle with its edges padded, it covers each pixel wholly inside. None for layers that draw their content
+    // otherwise.
+    std::optional<gfx::Rect> opaqueContentsRect(const Layer& layer, const LayerState& state)
+    {
+        if (!state.contents || state.contents->hasAlpha() || dynamic_cast<const ShapeLayer*>(&layer)
+            || dynamic_cast<const GradientLayer*>(&layer))
+            return std::nullopt;
+        gfx::Size natural
+            = state.contents->size() * state.contents->scale() * (1 / std::max(state.contentsScale, 1e-6));
+        if (natural.width <= 0 || natural.height <= 0)
+            return std::nullopt;
+        gfx::Rect rect = placeContents(state.bounds, natural, state.contentsGravity);
+        if (rect.isNull() || rect.isEmpty())
+            return std::nullopt;
+        return rect;
     }
 
     // Back-facing means the layer's own turn about x or y has flipped its front away from the viewer.
@@ -768,6 +789,11 @@ std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
     auto areaOf = [](gfx::Rect rect) { return rect.size.width * rect.size.height; };
     if (state.backgroundColor && state.backgroundColor->alpha >= 1)
         best = inner;
+    if (auto contents = opaqueContentsRect(*node.layer, state)) {
+        gfx::Rect rect = state.masksToBounds ? contents->intersection(inner) : *contents;
+        if (!rect.isNull() && !rect.isEmpty() && (!best || areaOf(rect) > areaOf(*best)))
+            best = rect;
+    }
     for (auto& child : node.children) {
         if (!child.opaqueArea || !axisAligned(child.toParent))
             continue;
@@ -1036,6 +1062,12 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             if (plainly) {
                 hidden = std::move(largest);
                 hidden.insert(hidden.end(), m_coverAbove.begin(), m_coverAbove.end());
+                // Opaque contents drawn right after replace the background below them.
+                if (auto contents = opaqueContentsRect(*node.layer, state)) {
+                    gfx::IntRect pixels = innerPixels(contents->applying(deviceFromUser));
+                    if (!pixels.isEmpty())
+                        hidden.push_back(pixels);
+                }
             }
             fillBackground(context, state, std::move(hidden));
         }

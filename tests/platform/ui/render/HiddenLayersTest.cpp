@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
@@ -46,6 +47,23 @@ namespace {
         auto image = ui::testing::renderLayer(root, size, scale, time);
         LayerRenderer::drawsEverything = false;
         return image;
+    }
+
+    // A photo: every pixel opaque and differing from its neighbours, `width` by `height` pixels.
+    Ref<gfx::Image> photo(int width, int height, bool opaque = true)
+    {
+        auto bitmap
+            = gfx::BitmapContext::createWithPixels({ width, height }, opaque ? gfx::Opaque::Yes : gfx::Opaque::No)
+                  .valueOrFixme();
+        auto& context = bitmap->context();
+        for (int y = 0; y < height; y += 2) {
+            for (int x = 0; x < width; x += 3) {
+                double shade = double((x * 7 + y * 13) % 17) / 16;
+                context.setFillColor(gfx::Color(shade, 1 - shade, 0.5 * shade, opaque ? 1 : 0.4 + 0.5 * shade));
+                context.fillRect({ double(x), double(y), 3, 2 });
+            }
+        }
+        return bitmap->makeImage();
     }
 
     std::vector<uint8_t> pixels(const gfx::Image& image)
@@ -196,6 +214,54 @@ namespace {
                     clip->addSublayer(s.panel);
                 },
                 false },
+            // Opaque pictures cover the pixels wholly inside where they land; the background below them is left
+            // out too.
+            { "covered by an opaque picture",
+                [](Scene& s) {
+                    s.panel->setBackgroundColor(std::nullopt);
+                    s.panel->setContents(photo(37, 23));
+                },
+                true },
+            { "covered by an opaque picture fitted inside, enlarged, between pixels",
+                [](Scene& s) {
+                    s.panel->setFrame({ 20.3, -10.6, 50.7, 70.2 });
+                    s.panel->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2));
+                    s.panel->setContentsGravity(ContentsGravity::ResizeAspect);
+                    s.panel->setContents(photo(12, 9));
+                },
+                true },
+            { "covered by an opaque picture filling a clip, reduced",
+                [](Scene& s) {
+                    s.panel->setFrame({ 31.6, 5.2, 24, 16 });
+                    s.panel->setBackgroundColor(std::nullopt);
+                    s.panel->setMasksToBounds(true);
+                    s.panel->setContentsGravity(ContentsGravity::ResizeAspectFill);
+                    s.panel->setContents(photo(300, 120));
+                },
+                true },
+            { "beside an opaque picture fitted inside",
+                [](Scene& s) {
+                    s.panel->setFrame({ 30, 4, 30, 20 });
+                    s.panel->setBackgroundColor(std::nullopt);
+                    s.panel->setContentsGravity(ContentsGravity::ResizeAspect);
+                    s.panel->setContents(photo(20, 40));
+                },
+                false },
+            { "under a picture with see-through pixels",
+                [](Scene& s) {
+                    s.panel->setBackgroundColor(std::nullopt);
+                    s.panel->setContents(photo(37, 23, false));
+                },
+                false },
+            { "under an opaque picture in a shape layer",
+                [](Scene& s) {
+                    auto shape = ShapeLayer::create();
+                    shape->setFrame({ 0, 0, 80, 60 });
+                    shape->setContents(photo(37, 23));
+                    s.panel->removeFromSuperlayer();
+                    s.root->addSublayer(shape);
+                },
+                false },
             { "covered by a layer fading in",
                 [](Scene& s) {
                     auto fade = BasicAnimation::create("opacity");
@@ -219,6 +285,74 @@ namespace {
                 if (c.paintedLeftOut) {
                     EXPECT_EQ(scene.painted->draws == 0, *c.paintedLeftOut);
                 }
+            }
+        }
+    }
+
+    TEST(HiddenLayersTest, WindowFramesLeaveOutWhatAnOpaquePhotoHides)
+    {
+        // A photo on a canvas, a layer that draws itself below it, and a sticker dragged over it frame after frame:
+        // each frame paints what the drag damaged, where the photo hides the canvas and the layer below.
+        struct Case {
+            const char* name;
+            gfx::Rect photoFrame;
+            ContentsGravity gravity;
+            gfx::IntSize photoPixels;
+        };
+        const Case cases[] = {
+            { "stretched over the canvas", { 0, 0, 70, 50 }, ContentsGravity::Resize, { 175, 125 } },
+            { "fitted between pixels, enlarged", { 2.3, 1.6, 66.1, 47.3 }, ContentsGravity::ResizeAspect, { 30, 20 } },
+            { "filling, reduced", { 0.4, 0.7, 69.2, 48.8 }, ContentsGravity::ResizeAspectFill, { 410, 230 } },
+        };
+        struct Canvas {
+            Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+            Ref<CountingLayer> below = base::makeRef<CountingLayer>();
+            Ref<Layer> sticker = solid({ 10.3, 10.6, 14, 12 }, gfx::Color(0.9, 0.5, 0.1, 0.8));
+
+            Canvas(const Case& c, const Ref<gfx::Image>& image)
+            {
+                // On whole points: a clip with edges between pixels blends what lies below along them.
+                auto canvas = solid({ 5, 4, 70, 50 }, gfx::Color(0.2, 0.2, 0.25));
+                canvas->setMasksToBounds(true);
+                root->addSublayer(canvas);
+                below->setFrame({ 20.5, 15.5, 20, 16 });
+                canvas->addSublayer(below);
+                auto picture = Layer::create();
+                picture->setFrame(c.photoFrame);
+                picture->setContentsGravity(c.gravity);
+                picture->setContents(image);
+                canvas->addSublayer(picture);
+                sticker->setCornerRadius(3);
+                canvas->addSublayer(sticker);
+            }
+        };
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto image = photo(c.photoPixels.width, c.photoPixels.height);
+                Canvas drawn(c, image), whole(c, image);
+                Compositor compositor(loop.loop(), drawn.root, { 80, 60 }, scale);
+                compositor.renderFrame();
+                int belowDraws = 0;
+                for (int frame = 0; frame < 6; ++frame) {
+                    gfx::Point place { 17.3 + 2.35 * frame, 16.6 + 1.15 * frame };
+                    drawn.sticker->setPosition(place);
+                    whole.sticker->setPosition(place);
+                    drawn.below->draws = 0;
+                    loop.advance(Compositor::kFrameInterval);
+                    compositor.renderFrame();
+                    belowDraws += drawn.below->draws;
+                    // The window's own first frame paints all of it, everything drawn, from the same copies of the
+                    // photo; its edges between pixels may round a level apart.
+                    LayerRenderer::drawsEverything = true;
+                    Compositor repaint(loop.loop(), whole.root, { 80, 60 }, scale);
+                    repaint.renderFrame();
+                    auto expected = repaint.snapshot();
+                    LayerRenderer::drawsEverything = false;
+                    EXPECT_TRUE(samePixels(*compositor.snapshot(), *expected, 1)) << "frame " << frame;
+                }
+                EXPECT_EQ(belowDraws, 0);
             }
         }
     }
