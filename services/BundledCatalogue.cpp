@@ -58,8 +58,8 @@ std::string BundledCatalogue::smallThumbnailOf(const std::string& thumbnail)
     auto slash = thumbnail.rfind('/');
     auto dot = thumbnail.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return thumbnail + ".small";
-    return thumbnail.substr(0, dot) + ".small" + thumbnail.substr(dot);
+        return thumbnail + ".small.webp";
+    return thumbnail.substr(0, dot) + ".small.webp";
 }
 
 std::vector<std::string> BundledCatalogue::wordsOf(std::string_view text)

@@ -72,5 +72,9 @@ base::Expected<std::vector<uint8_t>> encodePng(const Image&);
 base::Expected<Ref<Image>> decodedAsPng(const Image&);
 // Quality 0..1 (0.8 is libjpeg quality 80). Transparent areas come out black.
 base::Expected<std::vector<uint8_t>> encodeJpeg(const Image&, double quality);
+// Lossless WebP of the image as shown: opaque pixels decode exactly as they were, translucent ones within one
+// step of each channel (decoding multiplies alpha in with its own rounding). An image with no see-through
+// pixel decodes as opaque.
+base::Expected<std::vector<uint8_t>> encodeLosslessWebp(const Image&);
 
 } // namespace gfx

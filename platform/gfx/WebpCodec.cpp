@@ -1,11 +1,12 @@
-// WebP decoding with libwebp: still images straight into the surface, animations through the demuxing
-// decoder for their first composited frame.
+// WebP with libwebp: still images decode straight into the surface, animations through the demuxing decoder
+// for their first composited frame; stills encode losslessly.
 
 #include <cstring>
 
 #include <cairo.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
+#include <webp/encode.h>
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -114,3 +115,38 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double sca
 }
 
 } // namespace gfx::detail
+
+namespace gfx {
+
+base::Expected<std::vector<uint8_t>> encodeLosslessWebp(const Image& source)
+{
+    Ref<Image> image = source.redrawnUpright();
+    int width = image->pixelWidth();
+    int height = image->pixelHeight();
+    if (width <= 0 || height <= 0)
+        return base::makeError(base::ErrorCode::Encode, "WebP: the image is empty");
+    std::vector<uint8_t> rgba = image->toRGBA(AlphaFormat::Straight);
+    WebPConfig config;
+    WebPPicture picture;
+    // Level 6 of 9: within 2% of the smallest files, at a fraction of the slowest levels' time.
+    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 6) || !WebPPictureInit(&picture))
+        return base::makeError(base::ErrorCode::Encode, "WebP: cannot start the encoder");
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    bool encoded = WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    std::vector<uint8_t> bytes;
+    if (encoded)
+        bytes.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    if (!encoded)
+        return base::makeError(base::ErrorCode::Encode, "WebP: encoding failed");
+    return bytes;
+}
+
+} // namespace gfx

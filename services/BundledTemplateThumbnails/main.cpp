@@ -3,7 +3,8 @@
 // content service inside the app, and the canvas is drawn into a PNG.
 //   vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]
 // writes OUT/<thumbnail path of the index> (WIDTH pixels wide, for the template lists) and next to it the small
-// thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf). A thumbnail newer than its document is kept.
+// thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf, lossless WebP, which the launch decodes faster
+// than PNG). A thumbnail newer than its document is kept.
 // A thumbnail with no see-through pixel is written without alpha, so it decodes as an opaque picture. Many to draw are
 // split among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps one
 // core busy. Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
@@ -117,14 +118,13 @@ base::Expected<Ref<gfx::Image>> drawThumbnail(ui::Layer& layer, gfx::Size size, 
     return opaque->makeImage();
 }
 
-bool writePng(const gfx::Image& image, const fs::path& target)
+bool writeEncoded(const base::Expected<std::vector<uint8_t>>& encoded, const fs::path& target)
 {
-    auto png = gfx::encodePng(image);
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
-    return png.hasValue()
+    return encoded.hasValue()
         && base::writeFileAtomically(
-            target, std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()))
+            target, std::string_view(reinterpret_cast<const char*>(encoded.value().data()), encoded.value().size()))
                .hasValue();
 }
 
@@ -289,8 +289,8 @@ int main(int argc, char** argv)
         // Drawn from the canvas again rather than scaled down from the large one: one resampling less.
         auto small = drawThumbnail(container->layer(), size, kSmallThumbnailPixels / std::max(size.width, size.height));
         auto smallTarget = out / services::BundledCatalogue::smallThumbnailOf(item.thumbnail);
-        if (!large.hasValue() || !small.hasValue() || !writePng(*large.value(), target)
-            || !writePng(*small.value(), smallTarget)) {
+        if (!large.hasValue() || !small.hasValue() || !writeEncoded(gfx::encodePng(*large.value()), target)
+            || !writeEncoded(gfx::encodeLosslessWebp(*small.value()), smallTarget)) {
             std::cerr << item.id << ": " << target << " or " << smallTarget << " cannot be written\n";
             ++failed;
             continue;

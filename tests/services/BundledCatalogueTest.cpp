@@ -154,10 +154,11 @@ TEST(BundledCatalogueTest, LoadingOneKindHoldsItAsTheWholeLoadDoesAndNothingElse
 TEST(BundledCatalogueTest, SmallThumbnailLiesNextToTheThumbnail)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "content/templates/a.png", "content/templates/a.small.png" },
-        { "a.b/c.png", "a.b/c.small.png" },
-        { "a.b/c", "a.b/c.small" },
-        { "c", "c.small" },
+        { "content/templates/a.png", "content/templates/a.small.webp" },
+        { "content/templates/a.jpg", "content/templates/a.small.webp" },
+        { "a.b/c.png", "a.b/c.small.webp" },
+        { "a.b/c", "a.b/c.small.webp" },
+        { "c", "c.small.webp" },
     };
     for (const auto& [thumbnail, small] : cases)
         EXPECT_EQ(small, BundledCatalogue::smallThumbnailOf(thumbnail)) << thumbnail;

@@ -312,7 +312,7 @@ TEST_F(BundledContentServiceTest, OnlyBundledTemplateThumbnailsHaveASmallCopy)
 {
     const std::string files = std::string(services::kBundledServiceUrl) + "/files/content/catalogue/";
     const std::pair<std::string, std::optional<std::string>> cases[] = {
-        { files + "templates/party%20card.png", files + "templates/party%20card.small.png" },
+        { files + "templates/party%20card.png", files + "templates/party%20card.small.webp" },
         { files + "stickers/cat.png", std::nullopt },
         { files + "templates/a.png?size=2", std::nullopt },
         { "https://example.invalid/files/content/catalogue/templates/a.png", std::nullopt },
@@ -376,6 +376,9 @@ TEST_F(BundledContentServiceTest, TemplatesFillEveryCategoryAndEachNamesADocumen
             ASSERT_TRUE(smallUrl) << item.thumbnail;
             auto small = content.answer(net::Request::get(*smallUrl));
             ASSERT_EQ(200, small.statusCode) << *smallUrl;
+            EXPECT_EQ(gfx::ImageFormat::Webp,
+                gfx::sniffImageFormat(
+                    std::span(reinterpret_cast<const std::uint8_t*>(small.body.data()), small.body.size())));
             auto smallPicture = gfx::decodeImage(
                 std::span(reinterpret_cast<const std::uint8_t*>(small.body.data()), small.body.size()));
             ASSERT_TRUE(smallPicture.hasValue());

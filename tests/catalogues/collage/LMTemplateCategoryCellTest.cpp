@@ -180,17 +180,23 @@ TEST_F(LMTemplateCategoryCellTest, TheHomeGetsOneRowPerTemplateCategory)
 // any other thumbnail is asked for as it is.
 TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
 {
-    auto pngOf = [](uint8_t red) {
+    auto imageOf = [](uint8_t red) {
         std::vector<uint8_t> pixels(4 * 4 * 4, 255);
         for (size_t i = 0; i < pixels.size(); i += 4)
             pixels[i] = red;
-        auto image = gfx::Image::fromRGBA(pixels.data(), { 4, 4 }, 16, gfx::AlphaFormat::Straight);
-        auto png = gfx::encodePng(*image.value());
+        return gfx::Image::fromRGBA(pixels.data(), { 4, 4 }, 16, gfx::AlphaFormat::Straight).value();
+    };
+    auto pngOf = [&](uint8_t red) {
+        auto png = gfx::encodePng(*imageOf(red));
         return std::string(png.value().begin(), png.value().end());
+    };
+    auto webpOf = [&](uint8_t red) {
+        auto webp = gfx::encodeLosslessWebp(*imageOf(red));
+        return std::string(webp.value().begin(), webp.value().end());
     };
     const std::string templates = "/files/content/catalogue/templates/";
     const std::map<std::string, std::string> files { { templates + "a.png", pngOf(200) },
-        { templates + "a.small.png", pngOf(10) }, { templates + "b.png", pngOf(100) },
+        { templates + "a.small.webp", webpOf(10) }, { templates + "b.png", pngOf(100) },
         { "/files/content/catalogue/stickers/c.png", pngOf(50) } };
     std::vector<std::string> asked;
     auto served
@@ -214,22 +220,22 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
     row->configure(category);
     row->layoutIfNeeded();
     row->itemCollectionView->layoutIfNeeded();
-    auto imageOf = [&](size_t item) -> Ref<gfx::Image> {
+    auto shownBy = [&](size_t item) -> Ref<gfx::Image> {
         auto* cell = row->itemCollectionView->cellForItem({ 0, item });
         auto* view = cell ? dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100)) : nullptr;
         return view ? view->image() : nullptr;
     };
     // The fallback's answer is decoded after its request is seen: wait for every picture, not the requests.
-    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4 && imageOf(0) && imageOf(1) && imageOf(2); }, 60));
+    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4 && shownBy(0) && shownBy(1) && shownBy(2); }, 60));
     settle();
 
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked,
-        (std::vector<std::string> { "/files/content/catalogue/stickers/c.png", templates + "a.small.png",
-            templates + "b.png", templates + "b.small.png" }));
+        (std::vector<std::string> { "/files/content/catalogue/stickers/c.png", templates + "a.small.webp",
+            templates + "b.png", templates + "b.small.webp" }));
     for (auto [item, red] : { std::pair { 0, 10 }, std::pair { 1, 100 }, std::pair { 2, 50 } }) {
         SCOPED_TRACE(item);
-        auto image = imageOf(size_t(item));
+        auto image = shownBy(size_t(item));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelAt(1, 1).r, red);
     }

@@ -379,6 +379,41 @@ TEST(ImageCodecsTest, WebpStillsAndAnimations)
     EXPECT_TRUE(pixelNear(first.value()->pixelAt(4, 4), { 255, 0, 0, 255 }, 2));
 }
 
+// What the bundle keeps as lossless WebP decodes to the pixels it was made from: opaque ones exactly, as the
+// PNG they replace did, and as shown when the image is turned.
+TEST(ImageCodecsTest, LosslessWebpKeepsThePixels)
+{
+    struct Case {
+        const char* name;
+        Ref<Image> image;
+        bool hasAlpha;
+        int tolerance;
+    };
+    const Case cases[] = {
+        { "opaque pattern", patternImage(33, 21, true), false, 0 },
+        { "opaque fill", opaqueImage(5, 3, Color(0.2, 0.4, 0.6)), false, 0 },
+        { "translucent pattern", patternImage(16, 12, false), true, 1 },
+        { "turned", patternImage(4, 2, true)->withScaleAndOrientation(1, ImageOrientation::Right), false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto encoded = encodeLosslessWebp(*c.image);
+        ASSERT_TRUE(encoded.hasValue()) << encoded.error().toString();
+        EXPECT_EQ(sniffImageFormat(encoded.value()), ImageFormat::Webp);
+        auto decoded = decodeImage(encoded.value());
+        ASSERT_TRUE(decoded.hasValue()) << decoded.error().toString();
+        EXPECT_EQ(decoded.value()->hasAlpha(), c.hasAlpha);
+        EXPECT_EQ(decoded.value()->orientation(), ImageOrientation::Up);
+        Ref<Image> expected = c.image->redrawnUpright();
+        expectSamePixels(*decoded.value(), *expected, c.tolerance);
+        // Coverage itself is never rounded.
+        for (int y = 0; y < expected->pixelHeight(); ++y) {
+            for (int x = 0; x < expected->pixelWidth(); ++x)
+                ASSERT_EQ(decoded.value()->pixelAt(x, y).a, expected->pixelAt(x, y).a) << x << "," << y;
+        }
+    }
+}
+
 TEST(ImageCodecsTest, GifGivesItsFirstFrame)
 {
     GifWriter writer;
