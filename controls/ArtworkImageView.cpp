@@ -1,6 +1,9 @@
 #include "controls/ArtworkImageView.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <cairo.h>
 
 #include "photoedit/UIImageMasking.h"
 #include "platform/gfx/Image.h"
@@ -52,16 +55,25 @@ bool ArtworkImageView::isDarkArtwork(const gfx::Image& picture)
         return false;
     int stepX = std::max(1, width / kSamplesPerSide);
     int stepY = std::max(1, height / kSamplesPerSide);
+    // Held once for all the samples: the home judges each of its tool icons as it launches.
+    auto pixels = picture.heldSurface();
+    const uint8_t* data = cairo_image_surface_get_data(pixels.get());
+    int stride = cairo_image_surface_get_stride(pixels.get());
+    if (!data)
+        return false;
     int visible = 0;
     int dark = 0;
     for (int y = stepY / 2; y < height; y += stepY) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = stepX / 2; x < width; x += stepX) {
-            auto pixel = picture.pixelAt(x, y);
-            if (pixel.a < kVisibleAlpha)
+            uint32_t pixel = row[x];
+            unsigned alpha = pixel >> 24;
+            if (alpha < kVisibleAlpha)
                 continue;
             ++visible;
             // Stored channels are premultiplied.
-            double luma = (0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b) / pixel.a;
+            double luma
+                = (0.299 * ((pixel >> 16) & 0xFF) + 0.587 * ((pixel >> 8) & 0xFF) + 0.114 * (pixel & 0xFF)) / alpha;
             if (luma < kDarkLuma)
                 ++dark;
         }

@@ -23,6 +23,18 @@ Ref<gfx::Image> picture(const std::function<void(gfx::GraphicsContext&)>& paint)
     return bitmap->makeImage();
 }
 
+// A picture of many more pixels a side than are sampled, its left part `left` and the rest `right`.
+Ref<gfx::Image> halves(gfx::Color left, gfx::Color right, double leftShare)
+{
+    const gfx::Size size { 333, 150 };
+    auto bitmap = gfx::BitmapContext::create(size, 2).value();
+    bitmap->context().setFillColor(left);
+    bitmap->context().fillRect({ 0, 0, size.width * leftShare, size.height });
+    bitmap->context().setFillColor(right);
+    bitmap->context().fillRect({ size.width * leftShare, 0, size.width * (1 - leftShare), size.height });
+    return bitmap->makeImage();
+}
+
 Ref<gfx::Image> disc(gfx::Color fill)
 {
     return picture([fill](gfx::GraphicsContext& context) {
@@ -70,6 +82,9 @@ TEST(ArtworkImageViewDarknessTest, MostlyDarkVisiblePixelsMakeDarkArtwork)
         { "a mid-grey disc, seen on dark grounds", disc(gfx::Color::fromWhite(0.5)), false },
         { "a black disc at a quarter alpha (a shadow)", disc(gfx::Color::fromWhite(0, 0.25)), false },
         { "nothing drawn", picture([](gfx::GraphicsContext&) {}), false },
+        { "a large picture, dark over three quarters", halves(gfx::Color::black(), gfx::Color::white(), 0.75), true },
+        { "a large picture, dark over a quarter", halves(gfx::Color::black(), gfx::Color::white(), 0.25), false },
+        { "a large picture, light over three quarters", halves(gfx::Color::white(), gfx::Color::black(), 0.75), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
