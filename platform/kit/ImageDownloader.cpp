@@ -154,6 +154,15 @@ std::optional<base::Expected<std::string>> ImageDownloader::readLocalFile(const 
     return base::readFile(*inside, m_configuration.maximumDownloadBytes);
 }
 
+std::optional<std::string> ImageDownloader::diskCopy(const std::string& url)
+{
+    // Answers made inside the app are never written (see acceptDownload): a copy an older version left is stale,
+    // and looking costs a digest of the URL and a file lookup for each of the home's pictures as it launches.
+    if (net::LocalService::servesRequest(net::Request::get(url)))
+        return std::nullopt;
+    return m_cache.diskData(ImageCache::cacheKey(url));
+}
+
 void ImageDownloader::loadFromDiskOrNetwork(
     const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken> token, Completion completion)
 {
@@ -173,7 +182,7 @@ void ImageDownloader::loadFromDiskOrNetwork(
         return;
     }
     std::string key = ImageCache::cacheKey(url);
-    if (auto bytes = m_cache.diskData(key)) {
+    if (auto bytes = diskCopy(url)) {
         auto image = decode(*bytes, svgPixelSize);
         if (image.hasValue()) {
             m_cache.storeImageInMemory(image.value(), drawingKey);
@@ -250,7 +259,7 @@ Ref<ImageLoadToken> ImageDownloader::loadImageData(const std::string& url, DataC
             deliverData(std::move(*local));
             return;
         }
-        if (auto bytes = m_cache.diskData(ImageCache::cacheKey(url))) {
+        if (auto bytes = diskCopy(url)) {
             deliverData(std::move(*bytes));
             return;
         }
@@ -284,7 +293,7 @@ base::Expected<Ref<gfx::Image>> ImageDownloader::loadImageSynchronously(const st
     std::string key = ImageCache::cacheKey(url);
     if (auto image = m_cache.imageFromMemory(key))
         return image;
-    if (auto bytes = m_cache.diskData(key)) {
+    if (auto bytes = diskCopy(url)) {
         auto image = decode(*bytes);
         if (image.hasValue()) {
             m_cache.storeImageInMemory(image.value(), key);

@@ -95,6 +95,8 @@ public:
 private:
     // The bytes of a file URL inside localRoot; an error for any other file URL, none for a web URL.
     std::optional<base::Expected<std::string>> readLocalFile(const std::string& url) const;
+    // The disk cache's copy of a web answer; none for answers made inside the app.
+    std::optional<std::string> diskCopy(const std::string& url);
     void loadFromDiskOrNetwork(const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken>, Completion);
     void download(const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken>, Completion);
     base::Expected<Ref<gfx::Image>> acceptDownload(

@@ -137,6 +137,8 @@ TEST_F(ImageDownloaderTest, AnswersMadeInsideTheAppAreNotCopiedToDisk)
         return net::Response { 200, {}, pngBytes(7, 3), {} };
     });
     std::string url = "https://pictures.test/files/thumb.png";
+    // A copy an older version kept on disk is stale: the answer made now is shown.
+    ASSERT_TRUE(m_cache.storeDataToDisk(pngBytes(2, 2), ImageCache::cacheKey(url)).hasValue());
 
     auto first = load(url);
     ASSERT_TRUE(first->image) << first->error->toString();
@@ -148,12 +150,13 @@ TEST_F(ImageDownloaderTest, AnswersMadeInsideTheAppAreNotCopiedToDisk)
     m_cache.clearMemory();
     auto again = m_downloader.loadImageSynchronously(url);
     ASSERT_TRUE(again.hasValue());
+    EXPECT_EQ(again.value()->pixelSize(), (gfx::IntSize { 7, 3 }));
     std::optional<base::Expected<std::string>> data;
     m_downloader.loadImageData(url, [&](base::Expected<std::string> bytes, const std::string&) { data = bytes; });
     ASSERT_TRUE(loop.runUntil([&] { return data.has_value(); }, 60));
     EXPECT_EQ(data->value(), pngBytes(7, 3));
     EXPECT_EQ(answers, 3);
-    EXPECT_FALSE(m_cache.diskData(ImageCache::cacheKey(url)).has_value());
+    EXPECT_EQ(m_cache.diskData(ImageCache::cacheKey(url)), pngBytes(2, 2)) << "nothing is written over it";
 
     // The same picture from the web is kept on disk as before.
     m_service.addRoute(FakeRoute::bytes("/thumb.png", pngBytes(7, 3), "image/png"));
