@@ -31,6 +31,11 @@ add_library(vantor_curl_headers INTERFACE)
 target_include_directories(vantor_curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
 target_compile_options(vantor_curl_headers INTERFACE ${CURL_CFLAGS_OTHER})
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
+# libcrypto's headers only: platform/net opens the library with the first digest it makes, so the program starts
+# without mapping and relocating it (about a millisecond and a half of every launch, which makes none).
+add_library(vantor_crypto_headers INTERFACE)
+target_include_directories(vantor_crypto_headers INTERFACE ${OPENSSL_INCLUDE_DIRS})
+target_compile_options(vantor_crypto_headers INTERFACE ${OPENSSL_CFLAGS_OTHER})
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 

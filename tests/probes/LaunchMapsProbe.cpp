@@ -17,7 +17,7 @@ namespace {
 
 void printMapped(const char* moment)
 {
-    for (const char* library : { "libavcodec", "libSDL2", "libopencv_core", "libcurl" }) {
+    for (const char* library : { "libavcodec", "libSDL2", "libopencv_core", "libcurl", "libcrypto" }) {
         bool mapped = false;
         std::ifstream maps("/proc/self/maps");
         for (std::string line; !mapped && std::getline(maps, line);)

@@ -9,8 +9,9 @@
 namespace {
 
 // A process of its own (the probe) launches the program headless to the home: the media libraries are mapped only
-// once it opens a video, and the window library, the cut-out model's runner and the network library (the home's
-// content is served inside the process) not at all.
+// once it opens a video, and the window library, the cut-out model's runner, the network library and the digest
+// library not at all (the home's content is served inside the process, and none of it is looked for in the disk
+// cache, whose file names are digests).
 TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
 {
     testing_support::TempHome home;
@@ -24,9 +25,9 @@ TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
     auto run = testing_support::runProgram(VANTOR_LAUNCH_MAPS_PROBE, { script.string(), video.string() }, home.path());
     auto output = run.standardOutput + run.standardError;
     ASSERT_EQ(run.exitCode, 0) << output;
-    for (const char* line :
-        { "launched: libavcodec unmapped", "launched: libSDL2 unmapped", "launched: libopencv_core unmapped",
-            "launched: libcurl unmapped", "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
+    for (const char* line : { "launched: libavcodec unmapped", "launched: libSDL2 unmapped",
+             "launched: libopencv_core unmapped", "launched: libcurl unmapped", "launched: libcrypto unmapped",
+             "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
 }
 
