@@ -15,13 +15,17 @@ namespace {
         auto item = base::makeRef<LMHomeToolItem>();
         item->toolType = type;
         item->iconName = icon;
-        item->icon = controls::bundledImage(icon, kIconSide);
         item->title = title;
         item->isNew = isNew;
         return item;
     }
 
 } // namespace
+
+Ref<gfx::Image> LMHomeToolItem::icon() const
+{
+    return controls::bundledImage(iconName, kIconSide);
+}
 
 std::optional<LM_Home_TOOL_TYPE> homeToolType(int rawValue)
 {

@@ -32,9 +32,11 @@ class LMHomeToolItem {
 public:
     LM_Home_TOOL_TYPE toolType { LM_Home_TOOL_TYPE::_NONE };
     std::string iconName;
-    Ref<gfx::Image> icon;
     std::string title;
     bool isNew { false };
+
+    // Drawn when first asked (by the cell that shows it: the strip shows half its tools at launch), then kept.
+    Ref<gfx::Image> icon() const;
 
     static Ref<LMHomeToolItem> aiImageTool();
     static Ref<LMHomeToolItem> aiStickerTool();

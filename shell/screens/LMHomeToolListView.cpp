@@ -63,7 +63,7 @@ namespace {
 
         void configure(const LMHomeToolItem& item)
         {
-            igvIcon->setArtwork(item.icon);
+            igvIcon->setArtwork(item.icon());
             lblTitle->setText(item.title);
             igvNew->setHidden(!item.isNew);
             setAccessibilityIdentifier("homeTool." + item.iconName);

@@ -227,17 +227,16 @@ void LMStartBaseVC::selectTab(int index)
         icon.setImage(controls::symbolImage(symbol, 26, color.resolved(style)));
         label.setTextColor(color);
     };
-    paint(*igvCreate, *lblCreate, "house.fill", gray);
-    paint(*igvProjects, *lblProjects, "folder.fill", gray);
+    // Each icon drawn once, in its final colour: the launch draws no grey house only to replace it.
+    paint(*igvCreate, *lblCreate, "house.fill", index == 0 ? blue : gray);
+    paint(*igvProjects, *lblProjects, "folder.fill", index == 1 ? blue : gray);
     if (index == 1) {
         if (auto projects = myProjectsVC.lock())
             if (auto* page = dynamic_cast<LMProjectsPage*>(projects.get()))
                 page->scrollProjectsToTop();
         viewProjects->setHidden(false);
-        paint(*igvProjects, *lblProjects, "folder.fill", blue);
     } else if (index == 0) {
         viewHome->setHidden(false);
-        paint(*igvCreate, *lblCreate, "house.fill", blue);
     }
     selectedTabIndex = index;
 }

@@ -14,6 +14,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Reachability.h"
 #include "platform/photos/PhotoPicker.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/AlertController.h"
@@ -179,6 +180,12 @@ TEST_F(HomeScreenTest, ToolStripPerEdition)
     auto strip = LMHomeToolListView::create();
     EXPECT_EQ("Magic A.I.\nImage Maker", strip->toolList.front()->title);
     EXPECT_TRUE(strip->toolList.front()->isNew);
+    // Each tool's icon is drawn from the bundle when its cell first shows it.
+    for (auto& item : strip->toolList) {
+        auto icon = item->icon();
+        ASSERT_TRUE(icon) << item->iconName;
+        EXPECT_EQ(icon->size(), (gfx::Size { 60, 60 })) << item->iconName;
+    }
     EXPECT_EQ(std::nullopt, homeToolType(12));
 }
 
@@ -315,11 +322,27 @@ TEST_F(HomeScreenTest, StartScreenTabs)
     start->loadViewIfNeeded();
     EXPECT_EQ(0, start->selectedTabIndex);
     ASSERT_TRUE(start->homeBaseVC);
+    // The selected tab's icon is blue, the other's grey.
+    auto isBlue = [](const ui::ImageView& icon) {
+        auto image = icon.image();
+        for (int y = 0; image && y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                if (auto pixel = image->pixelAt(x, y); pixel.a == 255)
+                    return pixel.b > pixel.r + 100;
+            }
+        }
+        ADD_FAILURE() << "no icon shown";
+        return false;
+    };
     EXPECT_FALSE(start->viewHome->isHidden());
     EXPECT_TRUE(start->viewProjects->isHidden());
+    EXPECT_TRUE(isBlue(*start->igvCreate));
+    EXPECT_FALSE(isBlue(*start->igvProjects));
     start->selectTab(1);
     EXPECT_TRUE(start->viewHome->isHidden());
     EXPECT_FALSE(start->viewProjects->isHidden());
+    EXPECT_FALSE(isBlue(*start->igvCreate));
+    EXPECT_TRUE(isBlue(*start->igvProjects));
     start->homeTabTapped();
     EXPECT_EQ(0, start->selectedTabIndex);
     base::NotificationCenter::defaultCenter().post(showProjectsPageNotification);
