@@ -85,6 +85,18 @@ std::vector<std::string> BundledCatalogue::wordsOf(std::string_view text)
 base::Expected<BundledCatalogue> BundledCatalogue::load(
     const std::filesystem::path& indexFile, const std::filesystem::path& root, std::optional<BundledKind> only)
 {
+    if (only) {
+        // The kind's own index, unless the whole one changed after it was made.
+        std::error_code error;
+        auto kindFile = kindIndexFile(indexFile, *only);
+        auto kindTime = std::filesystem::last_write_time(kindFile, error);
+        if (!error && kindTime >= std::filesystem::last_write_time(indexFile, error) && !error) {
+            if (auto text = base::readFile(kindFile, 64 * 1024 * 1024); text.hasValue()) {
+                if (auto index = base::parseJsonWithError(text.value()); index.hasValue() && index.value().is_object())
+                    return fromJson(index.value(), root);
+            }
+        }
+    }
     auto text = base::readFile(indexFile, 64 * 1024 * 1024);
     if (!text.hasValue())
         return text.error();
@@ -112,6 +124,28 @@ base::Expected<BundledCatalogue> BundledCatalogue::load(
     if (!parsed.is_object())
         return base::makeError(base::ErrorCode::Parse, "the content index is no object");
     return fromJson(parsed, root);
+}
+
+base::Json BundledCatalogue::kindIndex(const base::Json& index, BundledKind kind)
+{
+    const char* name = kKindNames[BundledCatalogue::index(kind)];
+    base::Json kept = index.is_object() ? index : base::Json::object();
+    for (const char* part : { "kinds", "categories" }) {
+        auto* all = base::member(index, part);
+        if (!all || !all->is_object())
+            continue;
+        base::Json one = base::Json::object();
+        if (auto* list = base::member(*all, name))
+            one[name] = *list;
+        kept[part] = std::move(one);
+    }
+    return kept;
+}
+
+std::filesystem::path BundledCatalogue::kindIndexFile(const std::filesystem::path& indexFile, BundledKind kind)
+{
+    auto name = indexFile.stem().string() + "." + kKindNames[index(kind)] + indexFile.extension().string();
+    return indexFile.parent_path() / name;
 }
 
 BundledCatalogue BundledCatalogue::fromJson(const base::Json& index, const std::filesystem::path& root)

@@ -54,13 +54,19 @@ public:
     BundledCatalogue() = default;
 
     // Items whose file is not under `root` are left out, so a bundle built without some packages lists
-    // only what it has. With `only`, the other kinds are read past without being built (a few times quicker:
-    // the home's first rows need the templates alone), and suggestions come from that kind's tags. Fails when
+    // only what it has. With `only`, suggestions come from that kind's tags, and the kind's own index beside
+    // the index (kindIndexFile) is read instead when it is at least as new; else the other kinds are read past
+    // without being built (a few times quicker: the home's first rows need the templates alone). Fails when
     // the index cannot be read.
     static base::Expected<BundledCatalogue> load(const std::filesystem::path& indexFile,
         const std::filesystem::path& root, std::optional<BundledKind> only = std::nullopt);
     // From an index value; with an empty root no file is looked at.
     static BundledCatalogue fromJson(const base::Json& index, const std::filesystem::path& root = {});
+    // The index with one kind's items and categories alone, as load reads it with `only`; the build writes the
+    // templates' to kindIndexFile, a twelfth of the whole index to read as the app launches.
+    static base::Json kindIndex(const base::Json& index, BundledKind);
+    // Where a kind's own index lies: "catalogue/index.json" gives "catalogue/index.templates.json".
+    static std::filesystem::path kindIndexFile(const std::filesystem::path& indexFile, BundledKind);
 
     const std::vector<BundledItem>& items(BundledKind kind) const { return m_kinds[index(kind)].items; }
     const std::vector<BundledCategory>& categories(BundledKind kind) const { return m_kinds[index(kind)].categories; }

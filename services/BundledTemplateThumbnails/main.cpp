@@ -4,7 +4,8 @@
 //   vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]
 // writes OUT/<thumbnail path of the index> (WIDTH pixels wide, for the template lists) and next to it the small
 // thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf, lossless WebP, which the launch decodes faster
-// than PNG). A thumbnail newer than its document is kept.
+// than PNG). A thumbnail newer than its document is kept. Beside them goes the templates' own index
+// (BundledCatalogue::kindIndexFile), which the launch reads instead of the whole content index.
 // A thumbnail with no see-through pixel is written without alpha, so it decodes as an opaque picture. Many to draw are
 // split among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps one
 // core busy. Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
@@ -213,6 +214,18 @@ int main(int argc, char** argv)
     auto catalogue = services::BundledCatalogue::fromJson(index ? *index : base::Json::object());
     const auto& templates = catalogue.items(services::BundledKind::Templates);
     if (argc <= 4) {
+        // The templates' own index, written anew with every run (each follows a change of the bundle): the
+        // launch reads it instead of the whole index.
+        auto kindFile = services::BundledCatalogue::kindIndexFile(
+            out / "content" / "catalogue" / "index.json", services::BundledKind::Templates);
+        std::error_code error;
+        fs::create_directories(kindFile.parent_path(), error);
+        auto kindIndex = services::BundledCatalogue::kindIndex(
+            index ? *index : base::Json::object(), services::BundledKind::Templates);
+        if (!base::writeFileAtomically(kindFile, kindIndex.dump()).hasValue()) {
+            std::cerr << "vantor-template-thumbnails: " << kindFile << " cannot be written\n";
+            return 1;
+        }
         std::size_t stale = std::count_if(templates.begin(), templates.end(),
             [&](const auto& item) { return !item.thumbnail.empty() && !isUpToDate(out, item, bundle / item.file); });
         unsigned cores = std::max(1u, std::thread::hardware_concurrency() / 2);

@@ -1,5 +1,7 @@
 #include "services/BundledCatalogue.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,18 @@ TEST(BundledCatalogueTest, LoadingOneKindHoldsItAsTheWholeLoadDoesAndNothingElse
                 << k;
         }
         EXPECT_EQ(ids(whole.value().search(kind, "party")), ids(one.value().search(kind, "party")));
+
+        // The kind's own index, as the build writes it, holds the same.
+        auto kindFile = BundledCatalogue::kindIndexFile(indexFile, kind);
+        std::ofstream(kindFile) << BundledCatalogue::kindIndex(index, kind).dump();
+        auto fromKindFile = BundledCatalogue::fromJson(BundledCatalogue::kindIndex(index, kind));
+        for (std::size_t k = 0; k < services::kBundledKindCount; ++k) {
+            auto other = static_cast<BundledKind>(k);
+            EXPECT_EQ(ids(one.value().search(other, "")), ids(fromKindFile.search(other, ""))) << k;
+            EXPECT_EQ(one.value().categories(other).size(), fromKindFile.categories(other).size()) << k;
+        }
+        EXPECT_EQ(3, BundledCatalogue::kindIndex(index, kind)["version"]);
+        std::filesystem::remove(kindFile);
     }
 
     std::ofstream(indexFile) << "{\"kinds\": {\"templates\": [";
@@ -149,6 +163,45 @@ TEST(BundledCatalogueTest, LoadingOneKindHoldsItAsTheWholeLoadDoesAndNothingElse
     std::ofstream(indexFile) << "[1, 2]";
     EXPECT_FALSE(BundledCatalogue::load(indexFile, {}, BundledKind::Templates).hasValue());
     EXPECT_FALSE(BundledCatalogue::load(home.path() / "none.json", {}, BundledKind::Templates).hasValue());
+}
+
+// The launch reads the templates' own index when it is at least as new as the whole one; one that is older (the
+// whole index changed since) or damaged is passed over for the whole index.
+TEST(BundledCatalogueTest, OneKindIsReadFromItsOwnIndexUnlessThatIsStale)
+{
+    testing_support::TempHome home;
+    auto indexFile = home.path() / "catalogue" / "index.json";
+    std::filesystem::create_directories(indexFile.parent_path());
+    EXPECT_EQ(home.path() / "catalogue" / "index.templates.json",
+        BundledCatalogue::kindIndexFile(indexFile, BundledKind::Templates));
+    auto kindFile = BundledCatalogue::kindIndexFile(indexFile, BundledKind::Templates);
+    base::Json whole { { "kinds", { { "templates", base::Json::array({ item("whole", "Whole", { "card" }) }) } } } };
+    base::Json own { { "kinds", { { "templates", base::Json::array({ item("own", "Own", { "card" }) }) } } } };
+    std::ofstream(indexFile) << whole.dump();
+    auto now = std::filesystem::last_write_time(indexFile);
+    struct Case {
+        const char* name;
+        std::string kindText;
+        std::filesystem::file_time_type kindTime;
+        const char* listed;
+    };
+    const Case cases[] = {
+        { "newer", own.dump(), now + std::chrono::seconds(5), "own" },
+        { "as new", own.dump(), now, "own" },
+        { "older", own.dump(), now - std::chrono::seconds(5), "whole" },
+        { "damaged", "{\"kinds\": [", now + std::chrono::seconds(5), "whole" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(kindFile) << c.kindText;
+        std::filesystem::last_write_time(kindFile, c.kindTime);
+        auto loaded = BundledCatalogue::load(indexFile, {}, BundledKind::Templates);
+        ASSERT_TRUE(loaded.hasValue());
+        EXPECT_EQ(std::vector<std::string> { c.listed }, ids(loaded.value().search(BundledKind::Templates, "")));
+        // The whole load never takes it.
+        EXPECT_EQ(std::vector<std::string> { "whole" },
+            ids(BundledCatalogue::load(indexFile, {}).value().search(BundledKind::Templates, "")));
+    }
 }
 
 TEST(BundledCatalogueTest, SmallThumbnailLiesNextToTheThumbnail)

@@ -1,12 +1,15 @@
 #include "ServicesTestSupport.h"
 
+#include <filesystem>
 #include <set>
 #include <span>
 
+#include "platform/base/Bundle.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
+#include "services/BundledCatalogue.h"
 #include "services/BundledContentService.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMBingAPI.h"
@@ -306,6 +309,28 @@ TEST_F(BundledContentServiceTest, AConfiguredServiceReplacesItAndKeepsTheOffline
     LMAPIHelper::searchAssets("cat", [&](const auto&, bool offlineError) { offline = offlineError; });
     EXPECT_TRUE(offline);
     EXPECT_EQ(1u, alerts.size());
+}
+
+// The build writes the templates' own index beside the content index, and it lists what the whole one does.
+TEST_F(BundledContentServiceTest, TheBundledTemplatesIndexListsWhatTheWholeIndexDoes)
+{
+    auto root = base::Bundle::main().resourcePath();
+    auto indexFile = root / "content" / "catalogue" / "index.json";
+    ASSERT_TRUE(std::filesystem::exists(services::BundledCatalogue::kindIndexFile(indexFile, BundledKind::Templates)));
+    auto whole = services::BundledCatalogue::load(indexFile, root);
+    auto templates = services::BundledCatalogue::load(indexFile, root, BundledKind::Templates);
+    ASSERT_TRUE(whole.hasValue() && templates.hasValue());
+    auto idsOf = [](const services::BundledCatalogue& catalogue) {
+        std::vector<std::string> ids;
+        for (const auto& item : catalogue.items(BundledKind::Templates))
+            ids.push_back(item.id + " " + item.thumbnail + " " + item.category);
+        for (const auto& category : catalogue.categories(BundledKind::Templates))
+            ids.push_back(category.name + " " + category.tag);
+        return ids;
+    };
+    EXPECT_GE(templates.value().items(BundledKind::Templates).size(), 60u);
+    EXPECT_EQ(idsOf(whole.value()), idsOf(templates.value()));
+    EXPECT_TRUE(templates.value().items(BundledKind::Stickers).empty());
 }
 
 TEST_F(BundledContentServiceTest, OnlyBundledTemplateThumbnailsHaveASmallCopy)
