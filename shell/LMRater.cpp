@@ -71,9 +71,9 @@ bool UsageDataManager::ratingConditionsHaveBeenMet()
     return daysBeforeReminding * kSecondsPerDay <= std::trunc(now() - reminder);
 }
 
-void UsageDataManager::reset(std::optional<std::string> trackingVersion)
+void UsageDataManager::reset(std::optional<std::string> trackingVersion, std::int64_t useCount)
 {
-    std::vector<std::pair<std::string, base::Json>> values { { kFirstUseDate, 0 }, { kUseCount, 0 },
+    std::vector<std::pair<std::string, base::Json>> values { { kFirstUseDate, 0 }, { kUseCount, useCount },
         { kSignificantEventCount, 0 }, { kReminderRequestDate, 0 }, { kRateDone, false } };
     if (trackingVersion)
         values.emplace_back(kTrackingVersion, *trackingVersion);
@@ -92,7 +92,9 @@ void LMRater::appLaunched(std::optional<std::string> currentVersion)
     if (resetWhenAppUpdated) {
         std::string current = currentVersion.value_or("0.0.0");
         if (usage.userDefaults->string(UsageDataManager::kTrackingVersion).value_or("") != current) {
-            usage.reset(current);
+            // The counters start afresh with this launch counted: one write of the settings file, not two.
+            usage.reset(current, 1);
+            return;
         }
     }
     shared().incrementUsageCount();

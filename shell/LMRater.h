@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,8 +38,9 @@ public:
     // Seconds since 1970; records now when nothing is stored.
     double firstUseDate();
     bool ratingConditionsHaveBeenMet();
-    // Starts the counts afresh, recording the version of the app they count for when given, in one write.
-    void reset(std::optional<std::string> trackingVersion = std::nullopt);
+    // Starts the counts afresh, recording the version of the app they count for when given, in one write; the
+    // launch count starts at `useCount` (a launch that starts them afresh counts itself in the same write).
+    void reset(std::optional<std::string> trackingVersion = std::nullopt, std::int64_t useCount = 0);
 };
 
 // Counts launches and exports and asks for a rating with its own alert ("Rate", "Remind me later",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Date.h"
+#include "platform/base/Json.h"
 #include "platform/base/UserDefaults.h"
 #include "tests/support/TempHome.h"
 
@@ -64,10 +65,20 @@ TEST_F(LMRaterTest, ANewVersionStartsTheCountersAgain)
     for (int launch = 0; launch < 4; ++launch)
         LMRater::appLaunched("1.0");
     usage.userDefaults->set(UsageDataManager::kRateDone, true);
+    LMRater::incrementSignificantUsageCount();
     LMRater::appLaunched("1.1");
     EXPECT_FALSE(LMRater::isRateDone());
     EXPECT_EQ(1, usage.userDefaults->integer(UsageDataManager::kUseCount));
+    EXPECT_EQ(0, usage.userDefaults->integer(UsageDataManager::kSignificantEventCount));
     EXPECT_EQ("1.1", usage.userDefaults->string(UsageDataManager::kTrackingVersion));
+    // What the file holds, as the next launch reads it.
+    auto stored = base::readJsonFile(usage.userDefaults->filePath());
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_EQ(1, stored.value().value(UsageDataManager::kUseCount, -1));
+    EXPECT_EQ("1.1", stored.value().value(UsageDataManager::kTrackingVersion, std::string()));
+    // Later launches of the version count on from there.
+    LMRater::appLaunched("1.1");
+    EXPECT_EQ(2, usage.userDefaults->integer(UsageDataManager::kUseCount));
 }
 
 TEST_F(LMRaterTest, AReminderWaitsItsDaysAndHidesTheOtherThresholds)
