@@ -186,6 +186,12 @@ bool LMRecentManager::imagesCount()
     return hasRows("images");
 }
 
+bool LMRecentManager::hasStoreFile()
+{
+    std::error_code error;
+    return std::filesystem::exists(base::Paths::documents() / kDatabaseFile, error);
+}
+
 bool LMRecentManager::projectsCount()
 {
     return hasRows("projects");

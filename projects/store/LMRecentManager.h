@@ -56,6 +56,10 @@ public:
     // Any JSON value, a bare string or number included.
     std::optional<base::Json> loadJSON(const std::optional<std::string>& fileName) const;
 
+    // Whether the current home has the store's database file at all: without it there is no recent item, and
+    // asking so opens (and, on a first launch, creates and syncs) nothing.
+    static bool hasStoreFile();
+
     // Whether the kind has at least one row.
     bool stickersCount();
     bool imagesCount();

@@ -139,8 +139,9 @@ void LMHomeBaseVC::viewDidLoad()
         isGraphicListMode = true;
     if (raw == "meme")
         isMemeMode = true;
+    // A first launch has no recent items to show and makes no store for them.
     if (isMainHome)
-        hasRecentProjects = LMRecentManager::shared().projectsCount();
+        hasRecentProjects = LMRecentManager::hasStoreFile() && LMRecentManager::shared().projectsCount();
     // The cut-out row belongs to the sticker edition only; its store arrives with the cut-out flow.
     reloadHomeList(true);
     setupHomeTable();
@@ -343,7 +344,7 @@ void LMHomeBaseVC::refreshRecentProjectsRow()
 {
     if (!isMainHome)
         return;
-    bool has = LMRecentManager::shared().projectsCount();
+    bool has = LMRecentManager::hasStoreFile() && LMRecentManager::shared().projectsCount();
     if (has == hasRecentProjects)
         return;
     hasRecentProjects = has;

@@ -21,6 +21,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
+#include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
@@ -136,6 +137,29 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
     EXPECT_EQ(0u, screen->numberOfRows(*screen->tblHome, 0));
     LMHomeRowRegistry::registerRow(K::_recent_project, [] { return base::makeRef<LMBaseListCell>(); });
     EXPECT_EQ(1u, screen->numberOfRows(*screen->tblHome, 0));
+}
+
+// A first launch's home has no recent project and makes no recent store to learn so; the row comes with the first
+// project recorded.
+TEST_F(HomeScreenTest, RecentProjectsRowFollowsTheRecentStoreAFirstHomeDoesNotMake)
+{
+    auto fresh = LMRecentManager::installFresh();
+    auto storeFile = base::Paths::documents() / LMRecentManager::kDatabaseFile;
+    auto screen = makeHome(T::_VANTOR);
+    ASSERT_TRUE(screen->isMainHome);
+    screen->loadViewIfNeeded();
+    EXPECT_FALSE(screen->hasRecentProjects);
+    EXPECT_FALSE(std::filesystem::exists(storeFile));
+
+    LMRecentManager::shared().saveRecentProject(
+        "p1", std::nullopt, "https://example.invalid/p1.png", 10, 10, false, false);
+    EXPECT_TRUE(std::filesystem::exists(storeFile));
+    screen->refreshRecentProjectsRow();
+    EXPECT_TRUE(screen->hasRecentProjects);
+    // A later home finds it in the store.
+    auto later = makeHome(T::_VANTOR);
+    later->loadViewIfNeeded();
+    EXPECT_TRUE(later->hasRecentProjects);
 }
 
 TEST_F(HomeScreenTest, LoadingRowText)
