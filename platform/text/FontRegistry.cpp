@@ -364,8 +364,14 @@ void FontRegistry::rebuildFacesLocked()
     }
 
     // Several files can carry one PostScript name (the subset files of a web font, a font installed twice):
-    // the one covering the most characters represents it; every file still resolves to its own face.
-    std::map<std::string, std::pair<Ref<const FontFace>, int>> byPostScriptName;
+    // the one covering the most characters represents it; every file still resolves to its own face. Characters
+    // are counted only for such names: counting every face's took most of the list's making as the app launches.
+    struct Named {
+        Ref<const FontFace> face;
+        FcPattern* pattern;
+        int coverage { -1 };
+    };
+    std::map<std::string, Named> byPostScriptName;
     for (int i = 0; i < set->nfont; ++i) {
         auto description = describe(set->fonts[i]);
         if (!description)
@@ -373,15 +379,19 @@ void FontRegistry::rebuildFacesLocked()
         auto key = std::pair { description->file.string(), description->index };
         auto face = std::make_shared<const FontFace>(base::PassKey<FontRegistry>(), std::move(*description));
         m_byFile.emplace(key, face);
+        auto [it, inserted] = byPostScriptName.try_emplace(face->postScriptName(), Named { face, set->fonts[i] });
+        if (inserted)
+            continue;
+        if (it->second.coverage < 0)
+            it->second.coverage = charsetSize(it->second.pattern);
         int coverage = charsetSize(set->fonts[i]);
-        auto [it, inserted] = byPostScriptName.try_emplace(face->postScriptName(), face, coverage);
-        if (!inserted && coverage > it->second.second)
-            it->second = { face, coverage };
+        if (coverage > it->second.coverage)
+            it->second = { face, set->fonts[i], coverage };
     }
-    FcFontSetDestroy(set);
 
     for (auto& [name, entry] : byPostScriptName)
-        m_faces.push_back(entry.first);
+        m_faces.push_back(entry.face);
+    FcFontSetDestroy(set);
     for (auto& face : m_faces) {
         m_byLowerName.emplace(base::asciiLowercased(face->postScriptName()), face);
         m_byFamily[face->familyName()].push_back(face);

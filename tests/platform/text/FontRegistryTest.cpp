@@ -196,6 +196,41 @@ namespace {
             GTEST_SKIP() << "the web fonts were not fetched into this build";
     }
 
+    // The bundle's web fonts come as subset files that share a PostScript name: the name is the face of the file
+    // covering the most characters (each file still has its own face).
+    TEST(FontRegistryTest, ANameSeveralFilesCarryIsTheFaceCoveringTheMostCharacters)
+    {
+        auto fonts = testing_support::bundlePath() / "fonts";
+        if (!std::filesystem::exists(fonts / "anton-latin-400-normal.ttf"))
+            GTEST_SKIP() << "the web fonts were not fetched into this build";
+        FontRegistry::the().registerBundleFonts(testing_support::bundlePath().string());
+        struct Case {
+            const char* name;
+            const char* chosen;
+            const char* other;
+        };
+        const Case cases[] = {
+            // 568 characters against the basic Latin subset's 230.
+            { "Anton-Regular", "anton-latin-ext-400-normal.ttf", "anton-latin-400-normal.ttf" },
+            // 271 against 225.
+            { "Oswald-Regular", "oswald-latin-ext-400-normal.ttf", "oswald-latin-400-normal.ttf" },
+            // One file only.
+            { "Creepster-Regular", "creepster-latin-400-normal.ttf", nullptr },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto face = FontRegistry::the().faceNamed(c.name);
+            ASSERT_TRUE(face);
+            EXPECT_EQ(face->file().filename(), c.chosen);
+            if (!c.other)
+                continue;
+            auto own = FontRegistry::the().faceForFile(std::filesystem::canonical(fonts / c.other), 0);
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->postScriptName(), c.name);
+            EXPECT_EQ(own->file().filename(), c.other);
+        }
+    }
+
     TEST(FontRegistryTest, FamiliesAreSortedAndFacesOrderedByWeightThenSlant)
     {
         testing::registerTestFonts();
