@@ -32,7 +32,8 @@ constexpr double kSaveDelaySeconds = 0.3;
 
 // Pictures encoded one after another by a pool task while the main thread draws the thumbnail, then by the main
 // thread too: the encodes spread over every CPU (each picture's rows go to several threads) but leave the
-// drawing, which only the main thread can do, its share of them.
+// drawing, which only the main thread can do, its share of them. The thumbnail's encoding starts once the main
+// thread finds no picture left to take.
 struct PictureEncodes {
     explicit PictureEncodes(std::vector<Ref<gfx::Image>> pictures)
         : pictures(std::move(pictures))
@@ -50,11 +51,9 @@ struct PictureEncodes {
         }
     }
 
-    // Takes part until every picture is taken, then waits for those other threads took. A task the pool dropped
-    // took none.
-    void finish()
+    // Waits for the pictures other threads took. A task the pool dropped took none.
+    void wait()
     {
-        work();
         std::unique_lock lock(mutex);
         finished.wait(lock, [&] { return done == pictures.size(); });
     }
@@ -64,6 +63,44 @@ struct PictureEncodes {
     std::mutex mutex;
     std::condition_variable finished;
     size_t done { 0 };
+};
+
+// The thumbnail's pictures encoded by a pool task while the main thread builds and writes the document: the
+// encoding is the longest part of a save after the object pictures, and would otherwise leave every other CPU
+// idle while the document is built. The main thread encodes them itself when the pool dropped the task.
+struct ThumbnailEncode {
+    explicit ThumbnailEncode(Ref<gfx::Image> thumbnail)
+        : thumbnail(std::move(thumbnail))
+    {
+    }
+
+    void work()
+    {
+        if (taken.exchange(true))
+            return;
+        // Made once, as on the main thread: the sticker's shrunk pictures.
+        gfx::BitmapPool::MadeOnce madeOnce;
+        auto made = LMProjectManager::encodeProjectPictures(thumbnail);
+        std::lock_guard lock(mutex);
+        pictures = std::move(made);
+        done = true;
+        finished.notify_all();
+    }
+
+    std::optional<LMProjectPictures> take()
+    {
+        work();
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+        return std::move(pictures);
+    }
+
+    const Ref<gfx::Image> thumbnail;
+    std::atomic<bool> taken { false };
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done { false };
+    std::optional<LMProjectPictures> pictures;
 };
 
 } // namespace
@@ -159,9 +196,17 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
     if (!encodes->pictures.empty())
         base::ThreadPool::shared().submit([encodes] { encodes->work(); });
     auto thumbnail = renderThumbnail();
-    encodes->finish();
+    encodes->work();
+    // Once no object picture is left to take, the thumbnail is encoded beside the last ones and the document.
+    auto thumbnailEncode = std::make_shared<ThumbnailEncode>(thumbnail);
+    if (thumbnail)
+        base::ThreadPool::shared().submit([thumbnailEncode] { thumbnailEncode->work(); });
+    encodes->wait();
     auto document = buildProjectDictionary(projectId, true);
-    bool saved = projects.saveProject(projectId, document, thumbnail);
+    std::function<std::optional<LMProjectPictures>()> pictures;
+    if (thumbnail)
+        pictures = [&thumbnailEncode] { return thumbnailEncode->take(); };
+    bool saved = projects.saveProjectEncoded(projectId, document, pictures);
     if (!saved) {
         projects.removeAssetsNamedByNeitherForm(projectId);
         return false;

@@ -219,25 +219,45 @@ std::optional<std::filesystem::path> LMProjectManager::dataFolderURL(const std::
 bool LMProjectManager::saveProject(
     const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image)
 {
+    if (!image)
+        return saveProjectEncoded(projectId, document, nullptr);
+    return saveProjectEncoded(projectId, document, [&image] { return encodeProjectPictures(image); });
+}
+
+bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const base::Json& document,
+    const std::function<std::optional<LMProjectPictures>()>& pictures)
+{
     auto folder = projectFolder(projectId);
     if (!folder)
         return false;
     if (!writeDocument(*folder / kProjectFile, document).hasValue())
         return false;
 
-    if (!image)
+    if (!pictures)
         return true;
     // The thumbnail and the sticker are what the project lists and the sticker browser show: a save that
     // could not write them is reported as failed, as one whose document could not be written.
+    auto made = pictures();
+    return made && base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue()
+        && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(made->stickerPng)).hasValue();
+}
+
+std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const Ref<gfx::Image>& image)
+{
+    if (!image)
+        return std::nullopt;
     auto png = gfx::encodePng(*image);
     if (!png.hasValue())
-        return false;
-    if (!base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value())).hasValue())
-        return false;
+        return std::nullopt;
+    LMProjectPictures pictures;
+    pictures.thumbnailPng = png.value();
     // The thumbnail's encoding is the sticker's first round; encoding the same image twice would double the
     // cost of every save.
     auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(png).value());
-    return sticker && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue();
+    if (!sticker)
+        return std::nullopt;
+    pictures.stickerPng = std::move(sticker->png);
+    return pictures;
 }
 
 bool LMProjectManager::writeJSON(const std::string& projectId, const base::Json& document)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,12 @@
 namespace base {
 class UserDefaults;
 }
+
+// What a save writes beside the document: the thumbnail's PNG and the sticker's.
+struct LMProjectPictures {
+    std::vector<std::uint8_t> thumbnailPng;
+    std::vector<std::uint8_t> stickerPng;
+};
 
 // The project folder store: one folder per project under "projects" in the app-group container, holding
 // the document, its web variant, the thumbnail, the sticker image, the objects' files under "data" and the
@@ -76,6 +83,13 @@ public:
     // "thumbnail.png" and as "sticker.png". False when any of them could not be written (the document written
     // before a failed picture stays). Without an image the former thumbnail and sticker stay.
     bool saveProject(const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image);
+    // The same with the image's pictures made by `pictures` (encodeProjectPictures, or an encoding made on
+    // another thread meanwhile), asked for once the document is written; nothing from it fails the save.
+    bool saveProjectEncoded(const std::string& projectId, const base::Json& document,
+        const std::function<std::optional<LMProjectPictures>()>& pictures);
+    // The image encoded as the thumbnail and shrunk into the sticker (the thumbnail's encoding is the sticker's
+    // first round); nothing when an encoding fails. Any thread.
+    static std::optional<LMProjectPictures> encodeProjectPictures(const Ref<gfx::Image>&);
     // Writes only "project.lumetto"; false on any failure.
     bool writeJSON(const std::string& projectId, const base::Json& document);
     // fileName is kProjectFile or kWebProjectFile; nothing unless the file holds a JSON object.

@@ -22,9 +22,11 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
+#include "projects/store/ShrunkImage.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/NoisyPicture.h"
 
 namespace {
 
@@ -204,6 +206,41 @@ TEST_F(LMEditorViewSaveTest, SaveWritesEachObjectPictureOnceAndTheCanvasAsItIsDr
     auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
     ASSERT_TRUE(thumbnail.hasValue());
     EXPECT_TRUE(rgba(*thumbnail.value()) == rgba(*gfx::decodedAsPng(*canvas->document().renderThumbnail()).value()));
+}
+
+// The thumbnail and the sticker are encoded on another thread while the document is written: their files hold
+// the bytes the thumbnail's own encoding gives, also when the sticker has to be shrunk.
+TEST_F(LMEditorViewSaveTest, ThumbnailAndStickerFilesAreTheThumbnailsEncodings)
+{
+    struct Case {
+        const char* name;
+        bool noisy;
+    };
+    for (auto c : { Case { "a sticker as large as the thumbnail", false }, Case { "a shrunk sticker", true } }) {
+        SCOPED_TRACE(c.name);
+        auto canvas = makePhotoCanvas();
+        // Over the whole canvas: noise takes four bytes a pixel.
+        auto object = LMImageObjectView::create({ 0, 0, 400, 400 });
+        object->delegate = canvas;
+        canvas->imgView()->addSubview(object);
+        object->setImage(
+            c.noisy ? testing_support::noisyPicture({ 600, 600 }, 5) : flatImage(40, 40), std::nullopt, false);
+        object->setCenter(canvas->imgView()->bounds().center());
+        canvas->objects().addToArrayObjects(object);
+        advance(0.1);
+        ASSERT_TRUE(save(*canvas).saved);
+        auto folder = projectFolder(*canvas->inputs().localProjectId);
+
+        auto thumbnail = canvas->document().renderThumbnail();
+        auto png = gfx::encodePng(*thumbnail);
+        ASSERT_TRUE(png.hasValue());
+        std::string thumbnailBytes(png.value().begin(), png.value().end());
+        auto sticker = shrinkImageBelowPngBytes(thumbnail, LMProjectManager::kStickerByteLimit, png.value());
+        ASSERT_TRUE(sticker);
+        EXPECT_EQ(sticker->image != thumbnail, c.noisy);
+        EXPECT_TRUE(readText(folder / "thumbnail.png") == thumbnailBytes);
+        EXPECT_TRUE(readText(folder / "sticker.png") == std::string(sticker->png.begin(), sticker->png.end()));
+    }
 }
 
 TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
