@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <span>
+#include <utility>
 
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
@@ -137,7 +138,7 @@ bool LMCanvasDocument::open()
     return false;
 }
 
-void LMCanvasDocument::saveProject(SaveCompletion completion)
+void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void()> whileEncoding)
 {
     auto call = [&completion](bool saved, bool goOn, std::optional<std::string> message) {
         if (completion)
@@ -168,23 +169,24 @@ void LMCanvasDocument::saveProject(SaveCompletion completion)
     LMProgressHUD::show();
     // The queued save keeps the canvas (and so its document) until it has run.
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
-    base::DispatchQueue::main().asyncAfter(kSaveDelaySeconds, [self, projectId, isNewProject, completion] {
-        auto& document = self->document();
-        bool saved = document.buildProjectDocument(projectId);
-        if (saved)
-            document.m_hasEdits = false;
-        else if (isNewProject)
-            LMProjectManager::shared().deleteProject(projectId);
-        if (completion) {
+    base::DispatchQueue::main().asyncAfter(
+        kSaveDelaySeconds, [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding)] {
+            auto& document = self->document();
+            bool saved = document.buildProjectDocument(projectId, whileEncoding);
             if (saved)
-                completion(true, true, std::nullopt);
-            else
-                completion(false, false, std::string(kSaveFailedMessage));
-        }
-    });
+                document.m_hasEdits = false;
+            else if (isNewProject)
+                LMProjectManager::shared().deleteProject(projectId);
+            if (completion) {
+                if (saved)
+                    completion(true, true, std::nullopt);
+                else
+                    completion(false, false, std::string(kSaveFailedMessage));
+            }
+        });
 }
 
-bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
+bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding)
 {
     auto& projects = LMProjectManager::shared();
     // The new files go in beside the old ones; the old ones go only once both forms that could name them
@@ -203,10 +205,22 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
         base::ThreadPool::shared().submit([thumbnailEncode] { thumbnailEncode->work(); });
     encodes->wait();
     auto document = buildProjectDictionary(projectId, true);
+    // Both forms are taken before the work done meanwhile may change the canvas (an export sorts its objects).
+    auto webDocument = webProjectDictionary(projectId);
+    bool ranMeanwhile = false;
+    auto meanwhile = [&] {
+        if (whileEncoding && !std::exchange(ranMeanwhile, true))
+            whileEncoding();
+    };
     std::function<std::optional<LMProjectPictures>()> pictures;
-    if (thumbnail)
-        pictures = [&thumbnailEncode] { return thumbnailEncode->take(); };
+    if (thumbnail) {
+        pictures = [&] {
+            meanwhile();
+            return thumbnailEncode->take();
+        };
+    }
     bool saved = projects.saveProjectEncoded(projectId, document, pictures);
+    meanwhile();
     if (!saved) {
         projects.removeAssetsNamedByNeitherForm(projectId);
         return false;
@@ -219,7 +233,8 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
     base::DispatchQueue::main().async(
         [self, projectId, size, pixels] { self->document().recordSavedProject(projectId, size, pixels); });
     m_canvas.setLocalProjectId(projectId);
-    buildWebProjectDocument(projectId);
+    if (webDocument)
+        projects.saveWebProject(projectId, *webDocument);
     projects.removeAssetsNamedByNeitherForm(projectId);
     return true;
 }
@@ -230,14 +245,20 @@ void LMCanvasDocument::recordSavedProject(
     LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true, thumbnailPixels);
 }
 
-void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
+std::optional<base::Json> LMCanvasDocument::webProjectDictionary(const std::string& projectId)
 {
     if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
-        return;
+        return std::nullopt;
     if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME || m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
         || m_canvas.videoBackground().isEditableVideo() || !m_webProjectId)
-        return;
-    LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
+        return std::nullopt;
+    return buildProjectDictionary(projectId, false);
+}
+
+void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
+{
+    if (auto document = webProjectDictionary(projectId))
+        LMProjectManager::shared().saveWebProject(projectId, *document);
 }
 
 std::optional<std::string> LMCanvasDocument::buildDesignPreviewProject()

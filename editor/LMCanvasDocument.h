@@ -48,12 +48,14 @@ public:
         double dx = 0, double dy = 0);
     void restorePhoto(const std::string& projectId, const base::Json& record);
 
-    // Writing. The completion gets (saved, goOn, message).
+    // Writing. The completion gets (saved, goOn, message). `whileEncoding`, main-thread work for the canvas as it
+    // was saved (Share's export), runs once the document is written, while the thumbnail may still be encoding
+    // on other threads, and before the completion.
     using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
-    void saveProject(SaveCompletion = nullptr);
+    void saveProject(SaveCompletion = nullptr, std::function<void()> whileEncoding = nullptr);
     // The local document as the canvas would write it now into the project (its images stored as new files).
     base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
-    bool buildProjectDocument(const std::string& projectId);
+    bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding = nullptr);
     void buildWebProjectDocument(const std::string& projectId);
     std::optional<std::string> buildDesignPreviewProject();
     base::Json exportObjects(const std::string& projectId, bool isLocal);
@@ -103,6 +105,8 @@ public:
     void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
 
 private:
+    // The web form as buildWebProjectDocument writes it, none when it writes none.
+    std::optional<base::Json> webProjectDictionary(const std::string& projectId);
     // The object pictures a local document stores, which are new to the project unless they were encoded before.
     std::vector<Ref<gfx::Image>> objectPictures() const;
     void readContainer(const std::string& projectId, const base::Json& child);

@@ -47,15 +47,48 @@ LMCanvasExporter::~LMCanvasExporter() = default;
 
 void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
 {
-    if (goOn)
+    if (goOn) {
         exportContent();
-    else
+    } else {
+        m_renderedAhead.reset();
         showExportError(message);
+    }
     m_canvas.objects().resumeAnimations();
+}
+
+std::optional<double> LMCanvasExporter::stillExportWidth() const
+{
+    if (m_canvas.objects().hasAnimatedExportContent() || m_canvas.videoBackground().isEditableVideo())
+        return std::nullopt;
+    return m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
+        ? kMaximumExportWidth
+        : std::min(m_canvas.widthReal(), kMaximumExportWidth);
+}
+
+void LMCanvasExporter::renderAhead()
+{
+    m_renderedAhead.reset();
+    m_canvas.deselectAll();
+    auto width = stillExportWidth();
+    if (!width || m_canvas.widthReal() == 0)
+        return;
+    m_canvas.objects().sortObjectsByZOrder();
+    if (drawsEnlarged(*width))
+        return;
+    m_renderedAhead = imageResult(drawAtCanvasSize());
 }
 
 void LMCanvasExporter::exportContent()
 {
+    if (m_renderedAhead) {
+        auto result = std::move(*m_renderedAhead);
+        m_renderedAhead.reset();
+        if (result)
+            finishExport(result);
+        else
+            showExportError(kExportImageError);
+        return;
+    }
     m_canvas.deselectAll();
     if (m_canvas.objects().hasAnimatedExportContent()) {
         exportAnimatedCanvas();
@@ -65,9 +98,7 @@ void LMCanvasExporter::exportContent()
         exportVideoCanvas();
         return;
     }
-    double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
-        ? kMaximumExportWidth
-        : std::min(m_canvas.widthReal(), kMaximumExportWidth);
+    double width = *stillExportWidth();
     if (m_canvas.widthReal() == 0) {
         showExportError(kExportImageError);
         return;
@@ -144,8 +175,42 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
 
 } // namespace
 
+bool LMCanvasExporter::drawsEnlarged(double width) const
+{
+    // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
+    // every object grown with it, so the picture gains detail rather than pixels.
+    bool allowsCustom = false;
+    if (m_canvas.inputs().designItem) {
+        if (auto* item = base::member(*m_canvas.inputs().designItem, "item"); item && base::isObject(*item))
+            allowsCustom = base::boolOr(*item, "AllowCustom");
+    }
+    // The size the container has untransformed.
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
+    return allowsCustom && size.width > 0 && size.height > 0 && width / ui::Screen::main().scale() > size.width
+        && m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME;
+}
+
+Ref<gfx::Image> LMCanvasExporter::drawAtCanvasSize()
+{
+    auto* screen = m_canvas.host();
+    if (screen)
+        screen->showExportCover();
+    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView())
+        m_canvas.giphyView()->setHidden(true);
+    auto savedTransform = m_canvas.viewMainImageContainer()->transform();
+    if (savedTransform != gfx::AffineTransform {})
+        m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    auto image = drawContainer(m_canvas, m_canvas.viewMainImageContainer()->frame().size, ui::Screen::main().scale());
+    finishExportRender(m_canvas, savedTransform, screen);
+    return image;
+}
+
 void LMCanvasExporter::renderExportImage(double width)
 {
+    if (!drawsEnlarged(width)) {
+        makeImageResult(drawAtCanvasSize());
+        return;
+    }
     auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
@@ -156,31 +221,14 @@ void LMCanvasExporter::renderExportImage(double width)
     if (savedTransform != gfx::AffineTransform {})
         m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
     auto size = m_canvas.viewMainImageContainer()->frame().size;
-
-    // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
-    // every object grown with it, so the picture gains detail rather than pixels.
-    bool allowsCustom = false;
-    if (m_canvas.inputs().designItem) {
-        if (auto* item = base::member(*m_canvas.inputs().designItem, "item"); item && base::isObject(*item))
-            allowsCustom = base::boolOr(*item, "AllowCustom");
-    }
-    if (allowsCustom && size.width > 0 && size.height > 0) {
-        double newW = width / scale;
-        double factor = newW / size.width;
-        if (factor > 1 && m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME) {
-            LMEnlargedExportState state;
-            state.factor = factor;
-            state.enlarged = { newW, size.height * factor };
-            state.containerTransform = savedTransform;
-            enlargeForExport(state);
-            renderPhoto(state);
-            return;
-        }
-    }
-
-    auto image = drawContainer(m_canvas, size, scale);
-    finishExportRender(m_canvas, savedTransform, screen);
-    makeImageResult(image);
+    double newW = width / scale;
+    double factor = newW / size.width;
+    LMEnlargedExportState state;
+    state.factor = factor;
+    state.enlarged = { newW, size.height * factor };
+    state.containerTransform = savedTransform;
+    enlargeForExport(state);
+    renderPhoto(state);
 }
 
 void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
@@ -309,7 +357,7 @@ void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
     makeImageResult(image);
 }
 
-void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
+std::shared_ptr<LMEditorResult> LMCanvasExporter::imageResult(const Ref<gfx::Image>& image) const
 {
     // The result is the picture as its PNG shows it; the PNG itself is made only where it is saved.
     Ref<gfx::Image> decoded;
@@ -317,13 +365,19 @@ void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
         if (auto again = gfx::decodedAsPng(*image); again.hasValue())
             decoded = again.value();
     }
-    if (!decoded) {
-        showExportError(kExportImageError);
-        return;
-    }
+    if (!decoded)
+        return nullptr;
     auto result = std::make_shared<LMEditorResult>(LMEditorResultType::image, std::nullopt, std::nullopt);
     result->image = decoded;
-    finishExport(result);
+    return result;
+}
+
+void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
+{
+    if (auto result = imageResult(image))
+        finishExport(result);
+    else
+        showExportError(kExportImageError);
 }
 
 void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& result)

@@ -32,6 +32,11 @@ public:
 
     // Share's save completion leads here: the export when the save lets it go on, its message otherwise.
     void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
+    // Draws the still picture the export of the canvas as it is now gives, for the export that follows (the next
+    // exportContent, or completeSaveForExport) to finish with: Share's save calls it while the project's pictures
+    // still encode on other threads. Nothing for exports that are not a picture drawn at the canvas's size
+    // (animations, videos, designs drawn enlarged), which run afterwards as always.
+    void renderAhead();
     void exportContent();
     // The still result of a drawn picture, or the export error when the picture does not encode and decode.
     void makeImageResult(const Ref<gfx::Image>&);
@@ -41,6 +46,16 @@ public:
     const std::filesystem::path& videoExportURL() const { return m_videoExportURL; }
 
 private:
+    // The width of a still export, none when the export is an animation or a video; the error when there is no
+    // canvas to draw.
+    std::optional<double> stillExportWidth() const;
+    // Whether the still export is drawn enlarged to `width` (a custom-size design), after its photo is filtered
+    // again.
+    bool drawsEnlarged(double width) const;
+    // The canvas drawn at its own size as the export draws it, or none.
+    Ref<gfx::Image> drawAtCanvasSize();
+    // The still result of a drawn picture; null when it does not encode and decode.
+    std::shared_ptr<LMEditorResult> imageResult(const Ref<gfx::Image>&) const;
     void renderExportImage(double width);
     void enlargeForExport(LMEnlargedExportState&);
     void renderPhoto(LMEnlargedExportState&);
@@ -61,4 +76,6 @@ private:
     const std::filesystem::path m_videoExportURL;
     // The running export session (until its completion has run).
     std::shared_ptr<av::ExportSession> m_exportSession;
+    // What renderAhead drew for the export to come: the result, or null when it could not be made.
+    std::optional<std::shared_ptr<LMEditorResult>> m_renderedAhead;
 };

@@ -556,12 +556,18 @@ void LMEditMainVC::exportAndShare()
     auto weakCanvas = m_editorView;
     // A project that could not be written does not stop the picture from being shared: the export goes on,
     // and leaving the editor (back) is where the failed save is put to the user.
-    canvas->document().saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
-        if (!goOn)
-            base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
-        if (auto canvas = weakCanvas.lock())
-            canvas->exporter().completeSaveForExport(saved, true, message);
-    });
+    // The picture is drawn while the save's thumbnail still encodes on other threads.
+    canvas->document().saveProject(
+        [weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+            if (!goOn)
+                base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
+            if (auto canvas = weakCanvas.lock())
+                canvas->exporter().completeSaveForExport(saved, true, message);
+        },
+        [weakCanvas] {
+            if (auto canvas = weakCanvas.lock())
+                canvas->exporter().renderAhead();
+        });
 }
 
 void LMEditMainVC::didFinishExport(const LMEditorResult& result)

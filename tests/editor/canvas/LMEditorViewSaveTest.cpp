@@ -276,6 +276,41 @@ TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
     EXPECT_TRUE(namesIn(projectsFolder()).empty());
 }
 
+// The work given to run while the thumbnail encodes (Share's export) runs once, before the completion, with the
+// document written when the save writes one; a save that cannot write it runs it all the same.
+TEST_F(LMEditorViewSaveTest, WorkWhileEncodingRunsOnceBeforeTheCompletion)
+{
+    for (bool fails : { false, true }) {
+        SCOPED_TRACE(fails ? "the document cannot be written" : "saved");
+        auto canvas = makePhotoCanvas();
+        ASSERT_TRUE(save(*canvas).saved);
+        std::string id = *canvas->inputs().localProjectId;
+        // A former document no save writes again.
+        std::string formerText = "{}";
+        ASSERT_TRUE(base::writeFileAtomically(projectFolder(id) / "project.lumetto", formerText).hasValue());
+        canvas->document().setHasEdits(true);
+        int runs = 0;
+        int runsBeforeCompletion = -1;
+        std::string documentMeanwhile;
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (fails)
+                limit.emplace(64);
+            canvas->document().saveProject(
+                [&](bool, bool, const std::optional<std::string>&) { runsBeforeCompletion = runs; },
+                [&] {
+                    ++runs;
+                    documentMeanwhile = readText(projectFolder(id) / "project.lumetto");
+                });
+            advance(0.3);
+        }
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(runsBeforeCompletion, 1);
+        EXPECT_EQ(documentMeanwhile == formerText, fails);
+        EXPECT_EQ(documentMeanwhile, readText(projectFolder(id) / "project.lumetto"));
+    }
+}
+
 // A save that cannot write its document reports it and keeps the former document with all its files.
 TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
 {

@@ -460,6 +460,51 @@ namespace {
         EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
     }
 
+    // Share draws its picture while the project's thumbnail still encodes: it is the picture an export of the
+    // canvas gives afterwards, pixel for pixel, drawn at the canvas's size or enlarged for a wide design.
+    TEST_F(LMEditMainVCTest, SharedPictureIsTheCanvasExport)
+    {
+        struct Case {
+            double width;
+            double height;
+            bool enlarged;
+        };
+        for (auto c : { Case { 600, 400, false }, Case { 4000, 2000, true } }) {
+            SCOPED_TRACE(c.width);
+            auto screen = openToolGrid(c.width, c.height);
+            auto canvas = screen->editorView();
+            for (int index = 0; index < 3; ++index) {
+                auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
+                object->delegate = canvas;
+                canvas->imgView()->addSubview(object);
+                object->setImage(makeImage(70 + 20 * index, 60), std::nullopt, false);
+                object->setCenter({ 50.0 + 40 * index, 60.0 + 10 * index });
+                canvas->objects().addToArrayObjects(object);
+            }
+            settle();
+            screen->exportAndShare();
+            settle();
+            auto* shared = dynamic_cast<LMSaveVC*>(presented());
+            ASSERT_TRUE(shared && shared->editorResult && shared->editorResult->image);
+            auto sharedImage = shared->editorResult->image;
+            // Enlarged designs are exported 2000 pixels wide.
+            EXPECT_EQ(sharedImage->pixelWidth() == 2000, c.enlarged);
+            shared->dismiss(false);
+            settle();
+            canvas->exporter().exportContent();
+            settle();
+            auto* exported = dynamic_cast<LMSaveVC*>(presented());
+            ASSERT_TRUE(exported && exported->editorResult && exported->editorResult->image);
+            EXPECT_EQ(exported->editorResult->image->pixelSize(), sharedImage->pixelSize());
+            EXPECT_TRUE(exported->editorResult->image->toRGBA(gfx::AlphaFormat::Premultiplied)
+                == sharedImage->toRGBA(gfx::AlphaFormat::Premultiplied));
+            exported->dismiss(false);
+            settle();
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
+
     // The canvas's own export goes through the screen: the cover while it draws, then the save screen.
     TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
     {
