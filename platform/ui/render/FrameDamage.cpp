@@ -433,7 +433,13 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         // rows, some pixels a level apart from a whole repaint.
         gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
         gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
-        if (m_piece && m_piece->scale() == scale && m_piece->size() == pieceSize) {
+        // A piece with some more rows below serves too, rather than a new bitmap cleared for each frame: rows are
+        // drawn as they would be in the whole frame, however far the bitmap goes on under them (a spinner's turning
+        // box changes height frame after frame). The tree is drawn into all of it, so a much taller one is not kept.
+        int pieceRows = m_piece ? m_piece->pixelSize().height : 0;
+        if (m_piece && m_piece->scale() == scale && m_piece->size().width == pieceSize.width
+            && m_piece->size().height >= pieceSize.height && pieceRows >= drawn.height
+            && pieceRows <= 2 * drawn.height) {
             // Only the rectangle is copied out of the piece.
             clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
         } else {
