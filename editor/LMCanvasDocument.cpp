@@ -207,6 +207,16 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     auto document = buildProjectDictionary(projectId, true);
     // Both forms are taken before the work done meanwhile may change the canvas (an export sorts its objects).
     auto webDocument = webProjectDictionary(projectId);
+    // Once the document is written: the web form, then the files neither form names any more, and the work
+    // given for meanwhile, all while the thumbnail may still be encoding.
+    bool formsWritten = false;
+    auto writeForms = [&] {
+        if (std::exchange(formsWritten, true))
+            return;
+        if (webDocument)
+            projects.saveWebProject(projectId, *webDocument);
+        projects.removeAssetsNamedByNeitherForm(projectId);
+    };
     bool ranMeanwhile = false;
     auto meanwhile = [&] {
         if (whileEncoding && !std::exchange(ranMeanwhile, true))
@@ -215,6 +225,7 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     std::function<std::optional<LMProjectPictures>()> pictures;
     if (thumbnail) {
         pictures = [&] {
+            writeForms();
             meanwhile();
             return thumbnailEncode->take();
         };
@@ -233,9 +244,7 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     base::DispatchQueue::main().async(
         [self, projectId, size, pixels] { self->document().recordSavedProject(projectId, size, pixels); });
     m_canvas.setLocalProjectId(projectId);
-    if (webDocument)
-        projects.saveWebProject(projectId, *webDocument);
-    projects.removeAssetsNamedByNeitherForm(projectId);
+    writeForms();
     return true;
 }
 
