@@ -1,16 +1,20 @@
 #include "projects/store/LMProjectManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -238,8 +242,40 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
     // The thumbnail and the sticker are what the project lists and the sticker browser show: a save that
     // could not write them is reported as failed, as one whose document could not be written.
     auto made = pictures();
-    return made && base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue()
-        && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(made->stickerPng)).hasValue();
+    if (!made)
+        return false;
+    // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
+    // (the file, then its folder). The caller writes the sticker itself when the pool has not taken the task.
+    struct StickerWrite {
+        std::filesystem::path file;
+        std::string bytes;
+        std::atomic<bool> taken { false };
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done { false };
+        bool written { false };
+
+        void work()
+        {
+            if (taken.exchange(true))
+                return;
+            bool ok = base::writeFileAtomically(file, bytes).hasValue();
+            std::lock_guard lock(mutex);
+            written = ok;
+            done = true;
+            finished.notify_all();
+        }
+    };
+    auto sticker = std::make_shared<StickerWrite>();
+    sticker->file = *folder / kStickerFile;
+    sticker->bytes = bytesAsText(made->stickerPng);
+    base::ThreadPool::shared().submit([sticker] { sticker->work(); });
+    bool thumbnailWritten
+        = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
+    sticker->work();
+    std::unique_lock lock(sticker->mutex);
+    sticker->finished.wait(lock, [&] { return sticker->done; });
+    return thumbnailWritten && sticker->written;
 }
 
 std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const Ref<gfx::Image>& image)
