@@ -17,6 +17,7 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
@@ -388,9 +389,13 @@ void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& resul
     base::returnFreedMemory();
     if (auto* screen = m_canvas.host())
         screen->didFinishExport(result);
-    auto defaults = base::UserDefaults::standard();
-    defaults->set("keyLMRaterSignificantEventCount", defaults->integer("keyLMRaterSignificantEventCount") + 1);
-    (void)defaults->synchronize();
+    // Counting the export rewrites the settings file and waits for the disk: done on a queue of its own, one count
+    // after another, while the main thread goes on to the Share screen's frames.
+    static Ref<base::DispatchQueue> counting = base::DispatchQueue::makeSerial("export count");
+    counting->async([defaults = base::UserDefaults::standard()] {
+        defaults->set("keyLMRaterSignificantEventCount", defaults->integer("keyLMRaterSignificantEventCount") + 1);
+        (void)defaults->synchronize();
+    });
 }
 
 void LMCanvasExporter::showExportError(const std::optional<std::string>& message)

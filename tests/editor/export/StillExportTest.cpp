@@ -335,7 +335,10 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
     auto defaults = base::UserDefaults::standard();
     auto before = defaults->integer("keyLMRaterSignificantEventCount");
     ASSERT_TRUE(exportStill(*canvas));
-    EXPECT_EQ(defaults->integer("keyLMRaterSignificantEventCount"), before + 1);
+    ASSERT_TRUE(exportStill(*canvas));
+    // Counted off the main thread, each export once.
+    settle();
+    EXPECT_EQ(defaults->integer("keyLMRaterSignificantEventCount"), before + 2);
 
     // Content without a width.
     canvas->updateCanvasLayout(0, canvas->heightReal());
