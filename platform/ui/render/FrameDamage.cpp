@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_set>
 
 #include <cairo.h>
@@ -9,8 +10,10 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
 
@@ -22,6 +25,10 @@ namespace {
     constexpr int kEdgePixels = 2;
     // More separate rectangles than this are drawn as their bounding box: every rectangle costs a walk.
     constexpr size_t kMaxRectangles = 6;
+    // Pixels of one colour in both of a fade's pictures are left out of its frames in bands of this many rows,
+    // and stretches narrower than this are drawn: each stretch left out costs the clip rectangles.
+    constexpr int kSteadyBand = 16;
+    constexpr int kMinSteadyPixels = 64;
     // Damage covering more than this share of the window repaints all of it.
     constexpr double kRepaintAllShare = 0.6;
     // Strokes cut by the edge of what is drawn are simplified beyond it, and the corners that makes can reach
@@ -187,6 +194,71 @@ namespace {
         cairo_restore(target);
     }
 
+    using Stretches = std::vector<std::pair<int, int>>;
+
+    // Where both rows are the same opaque colour, as stretches [from, to) of pixels.
+    Stretches sameOpaqueColour(
+        std::span<const fadeBlend::FlatSpans::Span> front, std::span<const fadeBlend::FlatSpans::Span> back)
+    {
+        Stretches same;
+        auto f = front.begin();
+        auto b = back.begin();
+        while (f != front.end() && b != back.end()) {
+            int from = std::max(f->from, b->from), to = std::min(f->to, b->to);
+            if (from < to && f->colour == b->colour && (f->colour >> 24) == 0xff)
+                same.emplace_back(from, to);
+            (f->to < b->to ? f : b)++;
+        }
+        return same;
+    }
+
+    Stretches intersect(const Stretches& a, const Stretches& b)
+    {
+        Stretches both;
+        auto i = a.begin();
+        auto j = b.begin();
+        while (i != a.end() && j != b.end()) {
+            int from = std::max(i->first, j->first), to = std::min(i->second, j->second);
+            if (from < to)
+                both.emplace_back(from, to);
+            (i->second < j->second ? i : j)++;
+        }
+        return both;
+    }
+
+    // The window less the pixels of one opaque colour in both pictures (each filling the window), in rectangles.
+    // The window's outermost pixels stay in it, so what is drawn keeps the window's extent.
+    std::vector<gfx::IntRect> drawnOutsideSteady(
+        const fadeBlend::FlatSpans& front, const fadeBlend::FlatSpans& back, gfx::IntRect window)
+    {
+        std::vector<gfx::IntRect> drawn { { 0, 0, window.width, 1 } };
+        Stretches last;
+        size_t lastFirst = 0;
+        for (int y = 1; y < window.height - 1; y += kSteadyBand) {
+            int height = std::min(kSteadyBand, window.height - 1 - y);
+            Stretches steady { { 1, window.width - 1 } };
+            for (int row = y; row < y + height && !steady.empty(); ++row)
+                steady = intersect(steady, sameOpaqueColour(front.row(row), back.row(row)));
+            std::erase_if(steady, [](auto stretch) { return stretch.second - stretch.first < kMinSteadyPixels; });
+            // A band left out where the one above is grows that one's rectangles.
+            if (y > 1 && steady == last) {
+                for (size_t index = lastFirst; index < drawn.size(); ++index)
+                    drawn[index].height += height;
+                continue;
+            }
+            lastFirst = drawn.size();
+            int x = 0;
+            for (auto [from, to] : steady) {
+                drawn.push_back({ x, y, from - x, height });
+                x = to;
+            }
+            drawn.push_back({ x, y, window.width - x, height });
+            last = std::move(steady);
+        }
+        drawn.push_back({ 0, window.height - 1, window.width, 1 });
+        return drawn;
+    }
+
 } // namespace
 
 class FrameDamage::Walk {
@@ -205,6 +277,10 @@ public:
     // Shadow casters with changes below them, all where they are opaque: their shadows stand.
     std::unordered_set<const Layer*> steadyOutlines;
     double widestStroke { 0 };
+    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
+    // or moved, shadows).
+    std::vector<const Layer*> damagedLayers;
+    bool otherDamage { false };
     // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
     bool rootChanged { false };
     std::vector<bool> rootSublayersChanged;
@@ -222,16 +298,20 @@ public:
         bool changed = moved || !before || layer.m_looksChanged || layer.hasAnimations()
             || (node.mask && animatesInTree(*node.mask->layer));
         bool damaged = !covered && changed;
-        if (damaged)
+        if (damaged) {
             addDamage(before, rect);
+            damagedLayers.push_back(&layer);
+        }
 
         std::vector<const Layer*> sublayers;
         sublayers.reserve(node.children.size());
         for (auto& child : node.children)
             sublayers.push_back(child.layer);
         std::unordered_set<const Layer*> movedSublayers;
-        if (!covered && !damaged && before && before->sublayers != sublayers)
+        if (!covered && !damaged && before && before->sublayers != sublayers) {
             damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
+            otherDamage = true;
+        }
 
         gfx::IntRect childClip = clip;
         if (state.masksToBounds)
@@ -256,9 +336,11 @@ public:
         }
         if (shadow) {
             // The shadow follows the outline of everything below it.
+            size_t damageBefore = damage.size();
             if (inside && !damaged && !covered
                 && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
                 steadyOutlines.insert(&layer);
+            otherDamage |= damage.size() != damageBefore;
             // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
             if (area(deviceRect(node.extent, toDevice)) >= kLargeShadowPixels)
                 clippedShadows.push_back(rect);
@@ -279,6 +361,7 @@ public:
                 bool contained = std::any_of(
                     damage.begin(), damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
                 if (touched && !contained) {
+                    otherDamage = true;
                     damage.push_back(caster);
                     simplify(damage, m_window);
                     grew = true;
@@ -420,11 +503,65 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     cairo_t* target = context.cairo();
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
-        clearOutside(target, window, opaque, { 0, 0 });
-        if (node)
-            renderer.paint(*node, context, gfx::AffineTransform {});
+        std::optional<FadeAlone> alone;
+        if (node && !repaintAll)
+            alone = fadingAlone(renderer, *node, walk, rootToDevice, window);
+        // The last frame blended the same pictures, and none was drawn since.
+        bool steady = alone && m_steadyFade && m_steadyFade->layer == alone->layer
+            && m_steadyFade->parent == alone->parent && m_steadyFade->rootToDevice == rootToDevice
+            && m_steadyFade->window == window;
+        if (steady) {
+            auto now = steadyFadeOf(*alone, rootToDevice, window);
+            steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
+                && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
+        }
+        std::uint64_t blends = 0, fadeDraws = 0, backdropDraws = 0;
+        auto paintWindow = [&](const std::vector<gfx::IntRect>* only) {
+            blends = FadeCache::blendCount;
+            fadeDraws = FadeCache::drawCount;
+            backdropDraws = BackdropCache::drawCount;
+            gfx::GraphicsStateSaver clipSaver(context);
+            if (only) {
+                cairo_matrix_t matrix;
+                cairo_get_matrix(target, &matrix);
+                cairo_identity_matrix(target);
+                cairo_new_path(target);
+                for (auto rect : *only)
+                    cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
+                cairo_clip(target);
+                cairo_set_matrix(target, &matrix);
+            }
+            clearOutside(target, window, opaque, { 0, 0 });
+            if (node)
+                renderer.paint(*node, context, gfx::AffineTransform {});
+        };
+        auto blendedOnce = [&] { return FadeCache::blendCount == blends + 1; };
+        bool left = false;
+        if (steady) {
+            paintWindow(&m_steadyFade->drawn);
+            // What was left out holds the last frame's blend of the same pictures only if this frame blended them
+            // again, with none drawn anew; else the frame is painted whole.
+            left = blendedOnce() && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
+            if (left)
+                ++steadyFadeFrames;
+            else
+                paintWindow(nullptr);
+        } else {
+            paintWindow(nullptr);
+        }
+        std::optional<SteadyFade> next;
+        if (alone && blendedOnce())
+            next = steadyFadeOf(*alone, rootToDevice, window);
+        if (next && left) {
+            next->drawn = std::move(m_steadyFade->drawn);
+        } else if (next) {
+            next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
+                fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
+        }
+        m_steadyFade = std::move(next);
         return m_damage;
     }
+    m_steadyFade.reset();
     // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
     // antialiased edges differently from drawing the whole frame.
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
@@ -499,6 +636,54 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         copyPixels(target, m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
     return m_damage;
+}
+
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer,
+    const LayerRenderer::Node& root, const Walk& walk, const gfx::AffineTransform& rootToDevice,
+    gfx::IntRect window) const
+{
+    if (walk.damagedLayers.size() != 1 || walk.otherDamage)
+        return std::nullopt;
+    const Layer* fading = walk.damagedLayers.front();
+    // Drawn last of all: the last sublayer all the way down, under layers that draw nothing after their sublayers.
+    const LayerRenderer::Node* node = &root;
+    const LayerRenderer::Node* parent = nullptr;
+    gfx::AffineTransform toDevice = rootToDevice;
+    while (node->layer != fading) {
+        const LayerState& state = *node->state;
+        if (node->children.empty() || state.borderWidth > 0 || node->mask || castsShadow(state))
+            return std::nullopt;
+        parent = node;
+        node = &node->children.back();
+        toDevice = node->toParent.concatenating(toDevice);
+    }
+    // Its opacity alone changes, over the whole window.
+    if (!parent || fading->m_looksChanged || node->mask || !renderer.fadesOnly(*fading)
+        || std::any_of(node->children.begin(), node->children.end(), [](const auto& child) { return child.animates; })
+        || !containsRect(innerPixels(node->extent, toDevice), window))
+        return std::nullopt;
+    return FadeAlone { fading, parent->layer };
+}
+
+std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
+    const FadeAlone& alone, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
+{
+    auto& fadeSlot = alone.layer->m_shadowCache;
+    auto& backdropSlot = alone.parent->m_shadowCache;
+    if (!fadeSlot || !fadeSlot->fade || !backdropSlot || !backdropSlot->backdrop)
+        return std::nullopt;
+    const FadeCache& fade = *fadeSlot->fade;
+    const BackdropCache& backdrop = *backdropSlot->backdrop;
+    auto fills = [&](const auto& cache, gfx::IntRect placed) {
+        return cache.picture && cache.opaque && placed == window
+            && cairo_surface_get_type(cache.picture->cairoSurface()) == CAIRO_SURFACE_TYPE_IMAGE
+            && cairo_image_surface_get_format(cache.picture->cairoSurface()) == CAIRO_FORMAT_ARGB32;
+    };
+    if (!fade.key || !fade.key->movers.empty() || !fills(fade, fade.key->deviceRect) || !backdrop.key
+        || !fills(backdrop, backdrop.key->deviceRect))
+        return std::nullopt;
+    return SteadyFade { alone.layer, alone.parent, fade.picture.get(), backdrop.picture.get(), FadeCache::drawCount,
+        BackdropCache::drawCount, rootToDevice, window, {} };
 }
 
 std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const LayerRenderer::Node& root,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 namespace gfx {
 class BitmapContext;
 class GraphicsContext;
+class Image;
 }
 
 namespace ui {
@@ -39,6 +42,9 @@ public:
         Layer& root, gfx::GraphicsContext&, gfx::IntSize pixelSize, double scale, double time, bool repaintAll);
     const std::vector<gfx::IntRect>& lastDamage() const { return m_damage; }
 
+    // Frames that left a fade's pixels of one colour in both its pictures as they were, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> steadyFadeFrames { 0 };
+
 private:
     struct Record {
         gfx::IntRect rect;
@@ -47,7 +53,6 @@ private:
         gfx::IntRect solid;
         gfx::IntRect caster;
     };
-    class Walk;
 
     static void forgetChanges(Layer&);
     // Which of the root's sublayers (from the returned index on) are drawn over the underlay this frame, keeping,
@@ -67,6 +72,35 @@ private:
         std::unique_ptr<gfx::BitmapContext> pixels;
     };
     std::optional<Underlay> m_underlay;
+
+    // A fade that is all that changes, drawn over everything else and blended over the kept picture of what lies
+    // below it, the two pictures filling the window: where both are the same opaque colour, every alpha gives
+    // that colour, so the frames after one that blended them leave those pixels as they are. Held from a frame
+    // that blended the pictures to the next, which may leave them out when the same pictures serve it too.
+    struct SteadyFade {
+        const Layer* layer { nullptr };
+        const Layer* parent { nullptr };
+        // The pictures, known by address: no new one was drawn while the counts below stay.
+        const gfx::Image* front { nullptr };
+        const gfx::Image* back { nullptr };
+        std::uint64_t fadeDraws { 0 };
+        std::uint64_t backdropDraws { 0 };
+        gfx::AffineTransform rootToDevice;
+        gfx::IntRect window;
+        // What is drawn: the window less where both pictures are one colour; found once for the pictures.
+        std::vector<gfx::IntRect> drawn;
+    };
+    struct FadeAlone {
+        const Layer* layer;
+        const Layer* parent;
+    };
+    class Walk;
+    std::optional<FadeAlone> fadingAlone(const LayerRenderer&, const LayerRenderer::Node& root, const Walk&,
+        const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const;
+    // The fade's pictures as their caches hold them now, when they serve the whole window.
+    static std::optional<SteadyFade> steadyFadeOf(
+        const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
+    std::optional<SteadyFade> m_steadyFade;
 
     std::unordered_map<const Layer*, Record> m_records;
     // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/render/FrameDamage.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -400,30 +402,64 @@ namespace {
 
     TEST(FrameDamageTest, EveryFrameOfACoverFadingOverAStillScreenMatchesAFullRepaint)
     {
-        // A white cover with a title fades out over a mostly white screen: where both are white, a frame's blend
-        // finds the last frame's pixels already right. Whatever else changes on the way must still show.
+        // A white cover with a title fades out over a mostly white screen: where both are white, frames after the
+        // first leave the pixels as the last frame showed them. Whatever else changes on the way must still show.
         struct Case {
             const char* name;
             // Done before the frame of that number.
             int frame;
-            std::function<void(Compositor&, Layer& root, Layer& home)> change;
+            std::function<void(Compositor&, Layer& root, Layer& home, Layer& cover)> change;
+            // Whether the frames blend the cover over the picture of the screen below it, and whether most frames
+            // from the change on leave the white pixels alone.
+            bool blends;
+            bool leavesWhiteAlone;
         };
         const Case cases[] = {
-            { "nothing else", 0, {} },
+            { "nothing else", 0, {}, true, true },
             { "a layer under the cover changing mid-fade", 6,
-                [](Compositor&, Layer&, Layer& home) {
+                [](Compositor&, Layer&, Layer& home, Layer&) {
                     home.sublayers().front()->setBackgroundColor(gfx::Color(0.1, 0.5, 0.2));
                     home.setBackgroundColor(gfx::Color(0.9, 0.9, 1));
-                } },
+                },
+                true, true },
             { "the window resized mid-fade", 6,
-                [](Compositor& compositor, Layer& root, Layer&) {
+                [](Compositor& compositor, Layer& root, Layer&, Layer&) {
                     root.setBounds({ 0, 0, 100, 70 });
                     compositor.setSize({ 100, 70 }, 2);
-                } },
+                },
+                true, false },
+            { "the window resized mid-fade with the screen and the cover", 6,
+                [](Compositor& compositor, Layer& root, Layer& home, Layer& cover) {
+                    root.setBounds({ 0, 0, 100, 70 });
+                    home.setFrame({ 0, 0, 100, 70 });
+                    cover.setFrame({ 0, 0, 100, 70 });
+                    compositor.setSize({ 100, 70 }, 2);
+                },
+                true, true },
             { "a translucent badge above the cover", 0,
-                [](Compositor&, Layer& root, Layer&) {
+                [](Compositor&, Layer& root, Layer&, Layer&) {
                     root.addSublayer(solid({ 10, 40, 60, 12 }, gfx::Color(1, 1, 1, 0.5)));
-                } },
+                },
+                true, false },
+            { "an indicator moving under the cover from mid-fade", 4,
+                [](Compositor&, Layer&, Layer& home, Layer&) {
+                    auto indicator = solid({ 60, 4, 8, 8 }, gfx::Color(0.2, 0.2, 0.2));
+                    indicator->addAnimation(animation("position", gfx::Point { 64, 8 }, gfx::Point { 64, 50 }), "move");
+                    home.addSublayer(indicator);
+                },
+                true, false },
+            { "an indicator moving in the cover", 0,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    auto indicator = solid({ 60, 4, 8, 8 }, gfx::Color(0.2, 0.2, 0.2));
+                    indicator->addAnimation(animation("position", gfx::Point { 64, 8 }, gfx::Point { 64, 50 }), "move");
+                    cover.addSublayer(indicator);
+                },
+                false, false },
+            { "the fade starting over mid-fade", 8,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    cover.addAnimation(animation("opacity", 1.0, 0.0), "fade");
+                },
+                true, true },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -440,17 +476,24 @@ namespace {
             compositor.renderFrame();
             cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
             auto blends = FadeCache::blendCount.load();
+            std::uint64_t steadyFrames = 0;
             for (int frame = 0; frame < 16; ++frame) {
                 SCOPED_TRACE(frame);
-                if (c.change && frame == c.frame)
-                    c.change(compositor, *root, *home);
+                if (frame == c.frame) {
+                    steadyFrames = FrameDamage::steadyFadeFrames.load();
+                    if (c.change)
+                        c.change(compositor, *root, *home, *cover);
+                }
                 compositor.renderFrame();
                 EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
                     == pixels(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
                 loop.advance(0.05);
             }
-            // The frames blended the cover over the picture of the screen below it.
-            EXPECT_GT(FadeCache::blendCount.load(), blends + 8);
+            EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);
+            if (c.leavesWhiteAlone)
+                EXPECT_GT(FrameDamage::steadyFadeFrames.load(), steadyFrames + 8);
+            else
+                EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
         }
     }
 
