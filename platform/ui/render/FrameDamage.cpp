@@ -25,10 +25,8 @@ namespace {
     constexpr int kEdgePixels = 2;
     // More separate rectangles than this are drawn as their bounding box: every rectangle costs a walk.
     constexpr size_t kMaxRectangles = 6;
-    // Pixels of one colour in both of a fade's pictures are left out of its frames in bands of this many rows,
-    // and stretches narrower than this are drawn: each stretch left out costs the clip rectangles.
-    constexpr int kSteadyBand = 16;
-    constexpr int kMinSteadyPixels = 64;
+    // Rows of one colour in both of a fade's pictures are left out of its frames in bands of this many.
+    constexpr int kSteadyBand = 4;
     // Damage covering more than this share of the window repaints all of it.
     constexpr double kRepaintAllShare = 0.6;
     // Strokes cut by the edge of what is drawn are simplified beyond it, and the corners that makes can reach
@@ -226,36 +224,30 @@ namespace {
         return both;
     }
 
-    // The window less the pixels of one opaque colour in both pictures (each filling the window), in rectangles.
-    // The window's outermost pixels stay in it, so what is drawn keeps the window's extent.
+    // The window less the bands of rows all one opaque colour in both pictures (each filling the window), as
+    // rectangles across the window. Bands only: a few rectangles clip every drawing of the frame at little cost,
+    // and the rows blended stay whole. The first and last rows stay in, so what is drawn keeps the window's extent.
     std::vector<gfx::IntRect> drawnOutsideSteady(
         const fadeBlend::FlatSpans& front, const fadeBlend::FlatSpans& back, gfx::IntRect window)
     {
         std::vector<gfx::IntRect> drawn { { 0, 0, window.width, 1 } };
-        Stretches last;
-        size_t lastFirst = 0;
+        const Stretches whole { { 0, window.width } };
         for (int y = 1; y < window.height - 1; y += kSteadyBand) {
             int height = std::min(kSteadyBand, window.height - 1 - y);
-            Stretches steady { { 1, window.width - 1 } };
-            for (int row = y; row < y + height && !steady.empty(); ++row)
-                steady = intersect(steady, sameOpaqueColour(front.row(row), back.row(row)));
-            std::erase_if(steady, [](auto stretch) { return stretch.second - stretch.first < kMinSteadyPixels; });
-            // A band left out where the one above is grows that one's rectangles.
-            if (y > 1 && steady == last) {
-                for (size_t index = lastFirst; index < drawn.size(); ++index)
-                    drawn[index].height += height;
+            bool steady = true;
+            for (int row = y; row < y + height && steady; ++row)
+                steady = intersect(whole, sameOpaqueColour(front.row(row), back.row(row))) == whole;
+            if (steady)
                 continue;
-            }
-            lastFirst = drawn.size();
-            int x = 0;
-            for (auto [from, to] : steady) {
-                drawn.push_back({ x, y, from - x, height });
-                x = to;
-            }
-            drawn.push_back({ x, y, window.width - x, height });
-            last = std::move(steady);
+            if (drawn.back().maxY() == y)
+                drawn.back().height += height;
+            else
+                drawn.push_back({ 0, y, window.width, height });
         }
-        drawn.push_back({ 0, window.height - 1, window.width, 1 });
+        if (drawn.back().maxY() == window.height - 1)
+            drawn.back().height += 1;
+        else
+            drawn.push_back({ 0, window.height - 1, window.width, 1 });
         return drawn;
     }
 
