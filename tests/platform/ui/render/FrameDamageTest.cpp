@@ -436,6 +436,12 @@ namespace {
                     compositor.setSize({ 100, 70 }, 2);
                 },
                 true, true },
+            { "the cover's title changing mid-fade", 6,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    cover.sublayers().front()->setBackgroundColor(gfx::Color(0.9, 0.5, 0.1));
+                    cover.sublayers().front()->setFrame({ 10, 4, 70, 30 });
+                },
+                true, true },
             { "a translucent badge above the cover", 0,
                 [](Compositor&, Layer& root, Layer&, Layer&) {
                     root.addSublayer(solid({ 10, 40, 60, 12 }, gfx::Color(1, 1, 1, 0.5)));
