@@ -42,7 +42,7 @@ public:
         Layer& root, gfx::GraphicsContext&, gfx::IntSize pixelSize, double scale, double time, bool repaintAll);
     const std::vector<gfx::IntRect>& lastDamage() const { return m_damage; }
 
-    // Frames that left a fade's pixels of one colour in both its pictures as they were, for tests and benchmarks.
+    // Frames that left a fade's rows of one colour in both its pictures as they were, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> steadyFadeFrames { 0 };
 
 private:
@@ -75,7 +75,7 @@ private:
 
     // A fade that is all that changes, drawn over everything else and blended over the kept picture of what lies
     // below it, the two pictures filling the window: where both are the same opaque colour, every alpha gives
-    // that colour, so the frames after one that blended them leave those pixels as they are. Held from a frame
+    // that colour, so the frames after one that blended them leave the rows all so as they are. Held from a frame
     // that blended the pictures to the next, which may leave them out when the same pictures serve it too.
     struct SteadyFade {
         const Layer* layer { nullptr };
@@ -87,7 +87,7 @@ private:
         std::uint64_t backdropDraws { 0 };
         gfx::AffineTransform rootToDevice;
         gfx::IntRect window;
-        // What is drawn: the window less where both pictures are one colour; found once for the pictures.
+        // What is drawn: the window less the bands of rows all one colour in both pictures; found once for them.
         std::vector<gfx::IntRect> drawn;
     };
     struct FadeAlone {
