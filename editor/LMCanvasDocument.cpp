@@ -14,6 +14,7 @@
 #include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/HelpedTask.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
@@ -64,44 +65,6 @@ struct PictureEncodes {
     std::mutex mutex;
     std::condition_variable finished;
     size_t done { 0 };
-};
-
-// The thumbnail's pictures encoded by a pool task while the main thread builds and writes the document: the
-// encoding is the longest part of a save after the object pictures, and would otherwise leave every other CPU
-// idle while the document is built. The main thread encodes them itself when the pool dropped the task.
-struct ThumbnailEncode {
-    explicit ThumbnailEncode(Ref<gfx::Image> thumbnail)
-        : thumbnail(std::move(thumbnail))
-    {
-    }
-
-    void work()
-    {
-        if (taken.exchange(true))
-            return;
-        // Made once, as on the main thread: the sticker's shrunk pictures.
-        gfx::BitmapPool::MadeOnce madeOnce;
-        auto made = LMProjectManager::encodeProjectPictures(thumbnail);
-        std::lock_guard lock(mutex);
-        pictures = std::move(made);
-        done = true;
-        finished.notify_all();
-    }
-
-    std::optional<LMProjectPictures> take()
-    {
-        work();
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return done; });
-        return std::move(pictures);
-    }
-
-    const Ref<gfx::Image> thumbnail;
-    std::atomic<bool> taken { false };
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done { false };
-    std::optional<LMProjectPictures> pictures;
 };
 
 } // namespace
@@ -199,10 +162,17 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
         base::ThreadPool::shared().submit([encodes] { encodes->work(); });
     auto thumbnail = renderThumbnail();
     encodes->work();
-    // Once no object picture is left to take, the thumbnail is encoded beside the last ones and the document.
-    auto thumbnailEncode = std::make_shared<ThumbnailEncode>(thumbnail);
-    if (thumbnail)
-        base::ThreadPool::shared().submit([thumbnailEncode] { thumbnailEncode->work(); });
+    // Once no object picture is left to take, the thumbnail is encoded beside the last ones and the document:
+    // the encoding is the longest part of a save after the object pictures, and would otherwise leave every other
+    // CPU idle while the document is built.
+    std::shared_ptr<base::HelpedTask<std::optional<LMProjectPictures>>> thumbnailEncode;
+    if (thumbnail) {
+        thumbnailEncode = base::HelpedTask<std::optional<LMProjectPictures>>::start([thumbnail] {
+            // Made once, as on the main thread: the sticker's shrunk pictures.
+            gfx::BitmapPool::MadeOnce madeOnce;
+            return LMProjectManager::encodeProjectPictures(thumbnail);
+        });
+    }
     encodes->wait();
     auto document = buildProjectDictionary(projectId, true);
     // Both forms are taken before the work done meanwhile may change the canvas (an export sorts its objects).

@@ -1,17 +1,15 @@
 #include "projects/store/LMProjectManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/HelpedTask.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
@@ -245,37 +243,14 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
     if (!made)
         return false;
     // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
-    // (the file, then its folder). The caller writes the sticker itself when the pool has not taken the task.
-    struct StickerWrite {
-        std::filesystem::path file;
-        std::string bytes;
-        std::atomic<bool> taken { false };
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done { false };
-        bool written { false };
-
-        void work()
-        {
-            if (taken.exchange(true))
-                return;
-            bool ok = base::writeFileAtomically(file, bytes).hasValue();
-            std::lock_guard lock(mutex);
-            written = ok;
-            done = true;
-            finished.notify_all();
-        }
-    };
-    auto sticker = std::make_shared<StickerWrite>();
-    sticker->file = *folder / kStickerFile;
-    sticker->bytes = bytesAsText(made->stickerPng);
-    base::ThreadPool::shared().submit([sticker] { sticker->work(); });
+    // (the file, then its folder).
+    auto sticker = base::HelpedTask<bool>::start(
+        [file = *folder / kStickerFile, bytes = bytesAsText(made->stickerPng)] {
+            return base::writeFileAtomically(file, bytes).hasValue();
+        });
     bool thumbnailWritten
         = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
-    sticker->work();
-    std::unique_lock lock(sticker->mutex);
-    sticker->finished.wait(lock, [&] { return sticker->done; });
-    return thumbnailWritten && sticker->written;
+    return sticker->take() && thumbnailWritten;
 }
 
 std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const Ref<gfx::Image>& image)

@@ -1,5 +1,7 @@
 #include "platform/base/ThreadPool.h"
 
+#include "platform/base/HelpedTask.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -267,6 +269,59 @@ TEST(ThreadPoolTest, SubmitCopiesRunsEveryCopy)
         // The pool is gone: any copy too many has run as well.
         EXPECT_TRUE(allRan);
         EXPECT_EQ(ran, copies);
+    }
+}
+
+
+// Whoever starts the work first does it, exactly once, and take() always ends with its result: the pool's
+// thread when it was free, the caller when every pool thread was busy or the pool had stopped.
+TEST(HelpedTaskTest, TheWorkRunsOnceOnWhicheverThreadStartsItFirst)
+{
+    enum class Pool { free, busy, stopped };
+    for (Pool state : { Pool::free, Pool::busy, Pool::stopped }) {
+        SCOPED_TRACE(int(state));
+        base::ThreadPool pool(1);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool blocked = false, release = false, started = false;
+        if (state == Pool::busy) {
+            pool.submit([&] {
+                std::unique_lock lock(mutex);
+                blocked = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            });
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return blocked; });
+        }
+        if (state == Pool::stopped) {
+            ASSERT_TRUE(pool.stop(30));
+        }
+        std::atomic<int> runs { 0 };
+        auto task = base::HelpedTask<std::thread::id>::start(
+            [&] {
+                ++runs;
+                std::lock_guard lock(mutex);
+                started = true;
+                changed.notify_all();
+                return std::this_thread::get_id();
+            },
+            pool);
+        if (state == Pool::free) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return started; });
+        }
+        auto ranOn = task->take();
+        EXPECT_EQ(ranOn == std::this_thread::get_id(), state != Pool::free);
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+            changed.notify_all();
+        }
+        if (state != Pool::stopped) {
+            ASSERT_TRUE(pool.stop(30));
+        }
+        EXPECT_EQ(runs.load(), 1);
     }
 }
 
