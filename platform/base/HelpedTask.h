@@ -15,8 +15,7 @@ namespace base {
 // Work a pool thread may do while the thread that needs its result goes on with something else. take() does the
 // work itself when no pool thread has started it (the pool was busy, or stopped and dropped it), else waits for it:
 // the result comes either way, and the work runs once.
-template <typename Result>
-class HelpedTask {
+template<typename Result> class HelpedTask {
 public:
     static std::shared_ptr<HelpedTask> start(std::function<Result()> work, ThreadPool& pool = ThreadPool::shared())
     {

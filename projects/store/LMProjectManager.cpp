@@ -244,10 +244,10 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
         return false;
     // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
     // (the file, then its folder).
-    auto sticker = base::HelpedTask<bool>::start(
-        [file = *folder / kStickerFile, bytes = bytesAsText(made->stickerPng)] {
-            return base::writeFileAtomically(file, bytes).hasValue();
-        });
+    auto sticker
+        = base::HelpedTask<bool>::start([file = *folder / kStickerFile, bytes = bytesAsText(made->stickerPng)] {
+              return base::writeFileAtomically(file, bytes).hasValue();
+          });
     bool thumbnailWritten
         = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
     return sticker->take() && thumbnailWritten;

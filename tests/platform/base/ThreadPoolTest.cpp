@@ -272,7 +272,6 @@ TEST(ThreadPoolTest, SubmitCopiesRunsEveryCopy)
     }
 }
 
-
 // Whoever starts the work first does it, exactly once, and take() always ends with its result: the pool's
 // thread when it was free, the caller when every pool thread was busy or the pool had stopped.
 TEST(HelpedTaskTest, TheWorkRunsOnceOnWhicheverThreadStartsItFirst)
