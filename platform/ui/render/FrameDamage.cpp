@@ -210,20 +210,6 @@ namespace {
         return same;
     }
 
-    Stretches intersect(const Stretches& a, const Stretches& b)
-    {
-        Stretches both;
-        auto i = a.begin();
-        auto j = b.begin();
-        while (i != a.end() && j != b.end()) {
-            int from = std::max(i->first, j->first), to = std::min(i->second, j->second);
-            if (from < to)
-                both.emplace_back(from, to);
-            (i->second < j->second ? i : j)++;
-        }
-        return both;
-    }
-
     // The window less the bands of rows all one opaque colour in both pictures (each filling the window), as
     // rectangles across the window. Bands only: a few rectangles clip every drawing of the frame at little cost,
     // and the rows blended stay whole. The first and last rows stay in, so what is drawn keeps the window's extent.
@@ -236,7 +222,7 @@ namespace {
             int height = std::min(kSteadyBand, window.height - 1 - y);
             bool steady = true;
             for (int row = y; row < y + height && steady; ++row)
-                steady = intersect(whole, sameOpaqueColour(front.row(row), back.row(row))) == whole;
+                steady = sameOpaqueColour(front.row(row), back.row(row)) == whole;
             if (steady)
                 continue;
             if (drawn.back().maxY() == y)
