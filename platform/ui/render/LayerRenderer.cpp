@@ -1683,8 +1683,18 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     if (keep) {
         if (!slot)
             slot = std::make_unique<ShadowCache>();
-        // One kept for each of two densities; another drawing at the same density has replaced its mask.
-        if (slot->mask && slot->mask->key.density != density)
+        // One kept for each of two densities; another drawing at the same density has replaced its mask. A piece
+        // of a mask kept whole (a thin strip of damage through the layer) is kept beside it instead, so the
+        // frames that show all of the layer again take the whole mask, and the layer's pictures drawn through it.
+        auto holdsThisPiece = [&](const std::unique_ptr<MaskCache>& mask) {
+            return mask && mask->key.density == density && mask->key.maskRect != maskRect
+                && mask->key.maskRect.contains(maskRect);
+        };
+        if (holdsThisPiece(slot->mask))
+            slot->otherMask = std::move(slot->mask);
+        else if (holdsThisPiece(slot->otherMask))
+            slot->mask.reset();
+        else if (slot->mask && slot->mask->key.density != density)
             slot->otherMask = std::move(slot->mask);
         else if (slot->otherMask && slot->otherMask->key.density == density)
             slot->otherMask.reset();

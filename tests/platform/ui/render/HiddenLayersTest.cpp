@@ -1930,10 +1930,13 @@ namespace {
         }
 
         // Drawn shifted by whole device pixels, as into a strip of a frame.
-        Ref<gfx::Image> draw(double scale, gfx::IntPoint shift = {}, bool plain = false)
+        Ref<gfx::Image> draw(
+            double scale, gfx::IntPoint shift = {}, bool plain = false, std::optional<gfx::Rect> clip = std::nullopt)
         {
             gfx::ResampledCopiesAllowed frames;
             auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            if (clip)
+                bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
             LayerRenderer::drawsEverything = plain;
             root->renderInContext(bitmap->context(), 0);
@@ -2019,6 +2022,29 @@ namespace {
         auto reused = MaskedLayerCache::reuseCount.load();
         ui::testing::renderLayer(*scene.root, { 40, 40 }, 3);
         EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused);
+    }
+
+    TEST(HiddenLayersTest, AStripOfDamageThroughAKeptMaskedLayerLeavesItsWholePicturesKept)
+    {
+        // Thin strips across the masked layer, each drawn twice (so kept too), between frames showing all of it.
+        const gfx::Rect strips[] = { { 0, 12, 40, 1 }, { 0, 12.5, 40, 0.5 }, { 0, 20, 40, 2 } };
+        for (double scale : { 1.0, 2.0, 3.0, 1.5 }) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            MaskedScene scene;
+            scene.draw(scale);
+            scene.draw(scale);
+            for (const auto& strip : strips) {
+                SCOPED_TRACE("strip at " + std::to_string(strip.origin.y));
+                for (int time = 0; time < 2; ++time)
+                    EXPECT_TRUE(samePixels(*scene.draw(scale, {}, false, strip), *scene.draw(scale, {}, true, strip)));
+                auto reused = MaskedLayerCache::reuseCount.load();
+                auto masks = MaskCache::drawCount.load();
+                auto whole = scene.draw(scale);
+                EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
+                EXPECT_EQ(MaskCache::drawCount.load(), masks);
+                EXPECT_TRUE(samePixels(*whole, *scene.draw(scale, {}, true)));
+            }
+        }
     }
 
 } // namespace
