@@ -1833,12 +1833,30 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             = deviceFromUser
                   .concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
                   .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
-        outlineContext.concatCTM(coarseFromUser);
+        // Cells wholly inside where the layer is opaque are opaque whatever its sublayers draw (drawing over
+        // never lowers alpha): only the strips of cells around them are drawn, each passing over the sublayers
+        // that lie wholly inside.
+        gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
+        gfx::IntRect solidCells;
+        if (!drawsEverything && node.opaqueArea && axisAligned(coarseFromUser))
+            solidCells = innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
+        std::vector<gfx::IntRect> strips { cells };
+        if (!solidCells.isEmpty()) {
+            strips = { { 0, 0, cells.width, solidCells.y },
+                { 0, solidCells.maxY(), cells.width, cells.height - solidCells.maxY() },
+                { 0, solidCells.y, solidCells.x, solidCells.height },
+                { solidCells.maxX(), solidCells.y, cells.width - solidCells.maxX(), solidCells.height } };
+        }
         // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
         outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
-        if (state.masksToBounds)
-            outlineContext.clip(boundsPath(state));
-        {
+        for (gfx::IntRect strip : strips) {
+            if (strip.isEmpty())
+                continue;
+            gfx::GraphicsStateSaver stripSaver(outlineContext);
+            outlineContext.clipToRect(strip.toRect());
+            outlineContext.concatCTM(coarseFromUser);
+            if (state.masksToBounds)
+                outlineContext.clip(boundsPath(state));
             // Nor copies kept for frames: the blur is exact, for pictures made once to take.
             gfx::ResampledCopiesForbidden exactly;
             paintPicture(node, outlineContext, coarseFromUser);
@@ -1854,6 +1872,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             for (int x = 0; x < maskSize.width; ++x)
                 to[x] = uint8_t(from[x] >> 24);
         }
+        for (int y = solidCells.y; y < solidCells.maxY(); ++y)
+            std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solidCells.x, 255, size_t(solidCells.width));
         if (drawsShadowCastersAsPictures && !animating && !drawPicture())
             return ShadowPlan::Uncached;
     }

@@ -112,6 +112,15 @@ namespace {
         return animation;
     }
 
+    // The tree drawn afresh with every part painted and nothing kept: what the shortcuts must match.
+    Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time)
+    {
+        LayerRenderer::drawsEverything = true;
+        auto image = ui::testing::renderLayer(root, size, scale, time);
+        LayerRenderer::drawsEverything = false;
+        return image;
+    }
+
     TEST(FrameDamageTest, ARepaintOfWhatChangedMatchesAFullRepaint)
     {
         struct Case {
@@ -327,6 +336,71 @@ namespace {
             }
             EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
                 == pixels(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
+        }
+    }
+
+    TEST(FrameDamageTest, EveryFrameOfAShadowCasterWithSublayersMovingInsideMatchesAPlainRepaint)
+    {
+        // A canvas with a wide shadow over a photo that clips its stickers: the outline the shadow is made from
+        // is drawn only where the opaque photo leaves it open, and must come out as drawn whole.
+        struct Case {
+            const char* name;
+            // The caster clips and is opaque itself, rather than holding a clipping photo.
+            bool casterClips;
+            double photoAlpha;
+            // Where the sticker moves from and to, in the photo's points.
+            gfx::Point from, to;
+        };
+        const Case cases[] = {
+            { "a sticker moving inside", false, 1, { 30, 25 }, { 70, 45 } },
+            { "a sticker poking past the edge", false, 1, { 20, 30 }, { -6, 70 } },
+            { "a sticker moving in a clipping caster", true, 1, { 96, 20 }, { 40, 62 } },
+            { "a sticker over a photo that is not opaque", false, 0.7, { 20, 30 }, { -6, 70 } },
+        };
+        const double scales[] = { 1, 2, 3, 1.75 };
+        for (const auto& testCase : cases) {
+            for (double scale : scales) {
+                SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+                // At fractional places, so the outline's edges fall inside cells of the blur's grid.
+                auto canvas = Layer::create();
+                canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
+                canvas->setShadowOpacity(0.5);
+                canvas->setShadowRadius(14);
+                canvas->setShadowOffset({ 0, 1.5 });
+                auto photo = solid({ 0, 0, 120.5, 80.25 }, gfx::Color(0.3, 0.5, 0.7, testCase.photoAlpha));
+                photo->addSublayer(solid({ 30.5, 10.25, 50, 40 }, gfx::Color(0.8, 0.7, 0.2)));
+                auto sticker = solid({ 0, 0, 22, 17 }, gfx::Color(0.9, 0.2, 0.3, 0.8));
+                sticker->setCornerRadius(5);
+                sticker->setAffineTransform(gfx::AffineTransform::makeRotation(0.3));
+                if (testCase.casterClips) {
+                    canvas->setBackgroundColor(gfx::Color(0.9, 0.9, 0.85));
+                    canvas->setMasksToBounds(true);
+                    canvas->addSublayer(sticker);
+                } else {
+                    photo->setMasksToBounds(true);
+                    photo->addSublayer(sticker);
+                    canvas->addSublayer(photo);
+                }
+                root->addSublayer(canvas);
+                Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+                compositor.renderFrame();
+                sticker->addAnimation(animation("position", testCase.from, testCase.to), "move");
+                for (int frame = 0; frame < 6; ++frame) {
+                    SCOPED_TRACE(frame);
+                    compositor.renderFrame();
+                    auto full = pixels(*ui::testing::renderLayer(*root, { 150, 110 }, scale, loop.now()));
+                    EXPECT_TRUE(full == pixels(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
+                    // A frame composites the caster in its own order, which may round a level apart.
+                    auto drawn = pixels(*compositor.frameBuffer()->makeImage());
+                    int apart = 0;
+                    for (size_t index = 0; index < drawn.size(); ++index)
+                        apart = std::max(apart, std::abs(int(drawn[index]) - int(full[index])));
+                    EXPECT_LE(apart, 1);
+                    loop.advance(0.19);
+                }
+            }
         }
     }
 
