@@ -191,18 +191,23 @@ bool LMCanvasExporter::drawsEnlarged(double width) const
         && m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME;
 }
 
-Ref<gfx::Image> LMCanvasExporter::drawAtCanvasSize()
+gfx::AffineTransform LMCanvasExporter::beginExportRender()
 {
-    auto* screen = m_canvas.host();
-    if (screen)
+    if (auto* screen = m_canvas.host())
         screen->showExportCover();
     if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView())
         m_canvas.giphyView()->setHidden(true);
     auto savedTransform = m_canvas.viewMainImageContainer()->transform();
     if (savedTransform != gfx::AffineTransform {})
         m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    return savedTransform;
+}
+
+Ref<gfx::Image> LMCanvasExporter::drawAtCanvasSize()
+{
+    auto savedTransform = beginExportRender();
     auto image = drawContainer(m_canvas, m_canvas.viewMainImageContainer()->frame().size, ui::Screen::main().scale());
-    finishExportRender(m_canvas, savedTransform, screen);
+    finishExportRender(m_canvas, savedTransform, m_canvas.host());
     return image;
 }
 
@@ -212,17 +217,9 @@ void LMCanvasExporter::renderExportImage(double width)
         makeImageResult(drawAtCanvasSize());
         return;
     }
-    auto* screen = m_canvas.host();
-    if (screen)
-        screen->showExportCover();
-    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView())
-        m_canvas.giphyView()->setHidden(true);
-    double scale = ui::Screen::main().scale();
-    auto savedTransform = m_canvas.viewMainImageContainer()->transform();
-    if (savedTransform != gfx::AffineTransform {})
-        m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    auto savedTransform = beginExportRender();
     auto size = m_canvas.viewMainImageContainer()->frame().size;
-    double newW = width / scale;
+    double newW = width / ui::Screen::main().scale();
     double factor = newW / size.width;
     LMEnlargedExportState state;
     state.factor = factor;

@@ -52,6 +52,9 @@ private:
     // Whether the still export is drawn enlarged to `width` (a custom-size design), after its photo is filtered
     // again.
     bool drawsEnlarged(double width) const;
+    // Covers the screen and sets the container untransformed for an export's drawing; returns the transform that
+    // finishExportRender puts back.
+    gfx::AffineTransform beginExportRender();
     // The canvas drawn at its own size as the export draws it, or none.
     Ref<gfx::Image> drawAtCanvasSize();
     // The still result of a drawn picture; null when it does not encode and decode.
