@@ -11,6 +11,7 @@
 #include "platform/cloud/RecordingAnalyticsSink.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ImageCache.h"
 #include "platform/net/LocalService.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
@@ -198,6 +199,8 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
     const std::map<std::string, std::string> files { { templates + "a.png", pngOf(200) },
         { templates + "a.small.webp", webpOf(10) }, { templates + "b.png", pngOf(100) },
         { "/files/content/catalogue/stickers/c.png", pngOf(50) } };
+    // Pictures an earlier test in this process loaded would be served from memory, unasked.
+    kit::ImageCache::shared().clearMemory();
     std::vector<std::string> asked;
     auto served
         = net::LocalService::install(std::string(services::kBundledServiceHost), [&](const net::Request& request) {
