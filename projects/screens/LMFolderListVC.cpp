@@ -140,10 +140,12 @@ void LMFolderListVC::setupCollectionView()
     }
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto& store = LMProjectFolderManager::shared();
-    lastFavoriteProject = store.getLatestFavoriteProject();
-    reloadGrid();
-    folderList = store.getAllFolders();
+    if (LMProjectFolderManager::mayHaveRows()) {
+        auto& store = LMProjectFolderManager::shared();
+        lastFavoriteProject = store.getLatestFavoriteProject();
+        reloadGrid();
+        folderList = store.getAllFolders();
+    }
     reloadGrid();
 }
 

@@ -32,7 +32,9 @@ void LMProjectListVC::viewDidLoad()
 void LMProjectListVC::setupCollectionView()
 {
     connectGrid();
-    projectList = LMProjectFolderManager::shared().getAllProjects();
+    // A first launch shows an empty page without making the database; the first save makes it.
+    if (LMProjectFolderManager::mayHaveRows())
+        projectList = LMProjectFolderManager::shared().getAllProjects();
     reloadGrid();
 }
 

@@ -32,6 +32,11 @@ public:
     static constexpr std::string_view kDatabaseFile = "projects.sqlite";
     static constexpr std::string_view kImportedProjects = "App_ImportedOldProjects";
 
+    // Whether the current home may hold a project row or folder: it has the database file, or a project folder
+    // the first use imports. Without either every list is empty, and answering so opens (and, on a first launch,
+    // creates and syncs) nothing.
+    static bool mayHaveRows();
+
     // Null when the database could not be opened.
     store::Database* dbConnection() const { return m_dbConnection.get(); }
     // True once the tables were created or found.

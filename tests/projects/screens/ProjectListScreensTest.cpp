@@ -35,6 +35,14 @@ namespace {
             show(container, true);
             return container;
         }
+        // The home as a first launch finds it: no project database, no import done.
+        void forgetDatabase()
+        {
+            reopenFolderDatabase();
+            for (const char* suffix : { "", "-wal", "-shm" })
+                std::filesystem::remove(documents() / (std::string(LMProjectFolderManager::kDatabaseFile) + suffix));
+            base::UserDefaults::standard()->removeObject(LMProjectFolderManager::kImportedProjects);
+        }
         std::vector<std::string> recentIds()
         {
             std::vector<std::string> ids;
@@ -287,6 +295,36 @@ namespace {
         EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { keep }));
         EXPECT_FALSE(std::filesystem::exists(projectsFolder() / gone));
         EXPECT_EQ(recentIds(), (std::vector<std::string> { keep }));
+    }
+
+    // A first launch has no project to list: the page makes no database (nor syncs one) until a save does.
+    TEST_F(ProjectListScreenTest, AFirstLaunchMakesNoDatabaseUntilTheFirstSave)
+    {
+        forgetDatabase();
+        auto database = documents() / LMProjectFolderManager::kDatabaseFile;
+        auto container = showContainer();
+        settle();
+        EXPECT_FALSE(std::filesystem::exists(database));
+        EXPECT_TRUE(container->mProjectsVC->projectList.empty());
+        EXPECT_TRUE(container->mFoldersVC->folderList.empty());
+
+        auto id = saveEditorProject("", 1);
+        settle();
+        EXPECT_TRUE(std::filesystem::exists(database));
+        EXPECT_EQ(projectIds(container->mProjectsVC->projectList), (std::vector<std::string> { id }));
+    }
+
+    // A project folder an older version left without a row is still imported as the page first lists.
+    TEST_F(ProjectListScreenTest, AFolderWithoutTheDatabaseIsImportedWhenThePageOpens)
+    {
+        forgetDatabase();
+        auto& store = LMProjectManager::shared();
+        const std::string id = "1600000000000";
+        store.createProjectFolder(id);
+        store.saveProject(id, { { "id", id } }, makeImage(30, 20));
+        auto container = showContainer();
+        settle();
+        EXPECT_EQ(projectIds(container->mProjectsVC->projectList), (std::vector<std::string> { id }));
     }
 
     TEST_F(ProjectListScreenTest, FolderThatCannotBeRemovedIsLoggedAndLeftForReconciliation)

@@ -65,6 +65,37 @@ TEST_F(LMProjectFolderManagerTest, OpensDatabaseInDocumentsWithThreeTables)
     EXPECT_EQ(columns("folder_projects"), (std::vector<std::string> { "id", "folder_id", "project_id", "created_at" }));
 }
 
+TEST_F(LMProjectFolderManagerTest, MayHaveRowsOnlyWithTheDatabaseFileOrAFolderToImport)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> folders;
+        bool databaseFile;
+        bool mayHaveRows;
+    };
+    const Case cases[] = {
+        { "a fresh home", {}, false, false },
+        { "only the design preview", { "design-preview-project" }, false, false },
+        { "a project from before the database", { "1600000000000" }, false, true },
+        { "the database without projects", {}, true, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(projectsFolder());
+        std::filesystem::create_directories(projectsFolder());
+        std::filesystem::remove(documents() / LMProjectFolderManager::kDatabaseFile);
+        for (auto* folder : test.folders)
+            std::filesystem::create_directories(projectsFolder() / folder);
+        if (test.databaseFile) {
+            std::filesystem::create_directories(documents());
+            writeText(documents() / LMProjectFolderManager::kDatabaseFile, "");
+        }
+        EXPECT_EQ(LMProjectFolderManager::mayHaveRows(), test.mayHaveRows);
+        EXPECT_EQ(std::filesystem::exists(documents() / LMProjectFolderManager::kDatabaseFile), test.databaseFile)
+            << "asking opens nothing";
+    }
+}
+
 TEST_F(LMProjectFolderManagerTest, UnopenableDatabaseLeavesEveryOperationEmpty)
 {
     resetStores();
