@@ -126,8 +126,9 @@ public:
     bool isMemeCollage() const { return m_isMemeCollage; }
     void setMemeCollage(bool isMeme) { m_isMemeCollage = isMeme; }
 
-    // The bundle's font groups (favourites first, installed fonts last).
-    const std::vector<base::Json>& fontCategories() const { return m_fontCategories; }
+    // The bundle's font groups (favourites first, installed fonts last). The installed fonts are listed when the
+    // groups are first read: only the text tools show them.
+    const std::vector<base::Json>& fontCategories() const;
 
     // A handed-over GIF's conversion to video, kept until it has finished.
     const Ref<media::GifMP4Writer>& gifConverter() const { return m_gifConverter; }
@@ -297,7 +298,8 @@ private:
     std::vector<LMGifAsset> m_featuredGifList;
 
     LM_INTERFACE_STYLE m_interfaceStyle { LM_INTERFACE_STYLE::_AUTO };
-    std::vector<base::Json> m_fontCategories;
+    mutable std::vector<base::Json> m_fontCategories;
+    mutable std::once_flag m_installedFontsListed;
     bool m_isEditableLayoutCollage { false };
     bool m_isHasCollageOverlay { false };
     bool m_isMemeCollage { false };

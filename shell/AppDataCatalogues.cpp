@@ -86,17 +86,24 @@ void AppData::loadBundleCatalogues()
         m_fontCategories.assign(groups->begin(), groups->end());
 
     m_fontCategories.insert(m_fontCategories.begin(), systemFontGroup("Favorites", base::Json::array(), true));
-    base::Json installed = base::Json::array();
-    for (auto& item : installedFontList())
-        installed.push_back(item);
-    m_fontCategories.push_back(systemFontGroup("Installed Fonts", std::move(installed), false));
+    m_fontCategories.push_back(systemFontGroup("Installed Fonts", base::Json::array(), false));
 
     registerAppFonts();
 }
 
+const std::vector<base::Json>& AppData::fontCategories() const
+{
+    std::call_once(m_installedFontsListed, [this] {
+        auto& items = m_fontCategories.back()["items"];
+        for (auto& item : installedFontList())
+            items.push_back(item);
+    });
+    return m_fontCategories;
+}
+
 std::optional<std::string> AppData::fontName(std::string_view displayName) const
 {
-    for (auto& group : m_fontCategories) {
+    for (auto& group : fontCategories()) {
         auto* items = base::member(group, "items");
         if (!items || !base::isArrayOfObjects(*items))
             continue;

@@ -283,6 +283,21 @@ TEST_F(AppDataTest, InstalledFontListIsSortedWithoutTheSystemFont)
     EXPECT_EQ(expected, listed);
 }
 
+TEST_F(AppDataTest, InstalledFontsAreListedWhenTheGroupsAreFirstRead)
+{
+    int listings = 0;
+    auto given = environment();
+    given.fontFamilyNames = [&listings] {
+        ++listings;
+        return std::vector<std::string> { "Alpha" };
+    };
+    AppData appData(std::move(given));
+    EXPECT_EQ(listings, 0) << "the launch lists no font";
+    EXPECT_EQ(appData.fontName("Alpha"), "Alpha-Regular");
+    EXPECT_EQ(appData.fontCategories().back()["items"].size(), 2u);
+    EXPECT_EQ(listings, 1);
+}
+
 TEST_F(AppDataTest, RegistersOnlyTrueTypeAndOpenTypeFilesOfTheBundle)
 {
     for (auto* name : { "b.ttf", "a.OTF", "c.woff", "d.txt", "e.Ttf" })
