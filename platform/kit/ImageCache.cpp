@@ -37,7 +37,8 @@ ImageCache::ImageCache(Configuration configuration)
 
 ImageCache& ImageCache::shared()
 {
-    static ImageCache cache(Configuration { base::Paths::caches() / "images" });
+    // Never destroyed: freeing every picture it holds one by one as the process ends would only cost time.
+    static ImageCache& cache = *new ImageCache(Configuration { base::Paths::caches() / "images" });
     // Lives as long as the process, like the cache.
     static auto observer = base::NotificationCenter::defaultCenter().addObserver(
         ui::Application::kDidReceiveMemoryWarningNotification, [](const base::Notification&) { cache.clearMemory(); });
