@@ -140,11 +140,25 @@ namespace {
     void pinFace(FcPattern* pattern, gpointer)
     {
         FcChar8* family = nullptr;
-        std::string postScriptName;
-        if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch
-            || !detail::parsePinnedFamilyName(reinterpret_cast<char*>(family), postScriptName))
+        if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch)
             return;
-        auto face = FontRegistry::the().faceNamed(postScriptName);
+        std::string postScriptName;
+        Ref<const FontFace> face;
+        if (detail::parsePinnedFamilyName(reinterpret_cast<char*>(family), postScriptName)) {
+            face = FontRegistry::the().faceNamed(postScriptName);
+        } else {
+            // Pango describes a font it loaded by family, weight and slant (to measure it, for one). Pinned to
+            // the same face, that description is the pattern already matched and sorted, not one more to match
+            // and sort against every installed font.
+            double weight = FC_WEIGHT_REGULAR;
+            int slant = FC_SLANT_ROMAN;
+            int width = FC_WIDTH_NORMAL;
+            FcPatternGetDouble(pattern, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
+            FcPatternGetInteger(pattern, FC_WIDTH, 0, &width);
+            face = FontRegistry::the().exactFace(reinterpret_cast<char*>(family),
+                static_cast<int>(std::lround(FcWeightToOpenTypeDouble(weight))), slant != FC_SLANT_ROMAN, width);
+        }
         if (!face)
             return;
         FcPatternRemove(pattern, FC_FAMILY, 0);
@@ -451,6 +465,20 @@ Ref<const FontFace> FontRegistry::faceLocked(std::string_view family, int weight
             sameSlant.push_back(face);
     }
     return closestWeight(sameSlant.empty() ? it->second : sameSlant, weight);
+}
+
+Ref<const FontFace> FontRegistry::exactFace(std::string_view family, int weight, bool italic, int width)
+{
+    std::lock_guard lock(detail::textLock());
+    ensureFacesLocked();
+    auto it = m_byFamily.find(family);
+    if (it == m_byFamily.end())
+        return nullptr;
+    for (auto& face : it->second) {
+        if (face->weight() == weight && face->isItalic() == italic && face->width() == width)
+            return face;
+    }
+    return nullptr;
 }
 
 Ref<const FontFace> FontRegistry::faceWithTraits(std::string_view family, FontTraits traits)

@@ -38,6 +38,9 @@ public:
     // The face of `family` closest to `weight` (CSS matching order), preferring the given slant; null when
     // the family is unknown.
     Ref<const FontFace> face(std::string_view family, int weight, bool italic = false);
+    // The face of `family` that has exactly this weight, slant and width (fontconfig's width, 100 normal); null
+    // when there is none.
+    Ref<const FontFace> exactFace(std::string_view family, int weight, bool italic, int width);
     // The face of `family` with exactly these traits (closest to weight 700 for bold, 400 otherwise); null
     // when there is none.
     Ref<const FontFace> faceWithTraits(std::string_view family, FontTraits);

@@ -332,6 +332,31 @@ namespace {
         EXPECT_FALSE(registry.faceWithTraits("Vantor Test", { true, true }));
     }
 
+    TEST(FontRegistryTest, AnExactFaceHasTheVeryWeightSlantAndWidth)
+    {
+        testing::registerTestFonts();
+        struct Case {
+            int weight;
+            bool italic;
+            int width;
+            const char* expected;
+        } cases[] = {
+            { 400, false, 100, "VantorTest-Regular" },
+            { 700, false, 100, "VantorTest-Bold" },
+            { 400, true, 100, "VantorTest-Italic" },
+            // What the closest-weight lookup would stand in with is no exact face.
+            { 500, false, 100, nullptr },
+            { 700, true, 100, nullptr },
+            { 400, false, 75, nullptr },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.weight) + (c.italic ? " italic " : " ") + std::to_string(c.width));
+            auto face = FontRegistry::the().exactFace("Vantor Test", c.weight, c.italic, c.width);
+            EXPECT_EQ(face ? face->postScriptName() : "", c.expected ? c.expected : "");
+        }
+        EXPECT_FALSE(FontRegistry::the().exactFace("No Such Family", 400, false, 100));
+    }
+
     TEST(FontRegistryTest, SystemFaceHasTheAskedWeights)
     {
         auto regular = FontRegistry::the().systemFace(FontWeight::Regular);
