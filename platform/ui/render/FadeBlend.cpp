@@ -186,7 +186,7 @@ namespace {
 
     template<typename Vector>
     [[gnu::always_inline]] inline void blendSpans(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
     {
         for (int x = from; x < to;) {
             // The first span of each picture not wholly left of x, and whether x lies in it.
@@ -209,7 +209,10 @@ namespace {
             const std::uint8_t* frontPixels = front.pixels + std::size_t(x - front.origin) * 4;
             const std::uint8_t* backPixels = back.pixels + std::size_t(x - back.origin) * 4;
             std::size_t count = std::size_t(end - x);
-            if (frontFlat && backFlat) {
+            if (frontFlat && backFlat && leaveSame && front.span->colour == back.span->colour) {
+                // Each byte scaled by the coverage and by its complement adds up to itself again: the rounding
+                // never takes both halves up, as 255 is odd.
+            } else if (frontFlat && backFlat) {
                 Vector::fill(target,
                     addPixels(
                         scaledPixel(front.span->colour, coverage), scaledPixel(back.span->colour, 255 - coverage)),
@@ -227,9 +230,10 @@ namespace {
         }
     }
 
-    void blendSpansNarrow(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    void blendSpansNarrow(
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
     {
-        blendSpans<Narrow>(out, from, to, front, back, coverage);
+        blendSpans<Narrow>(out, from, to, front, back, coverage, leaveSame);
     }
 
     std::atomic<bool> wideVectorsAllowed { true };
@@ -322,9 +326,10 @@ namespace {
         }
     };
 
-    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    void blendSpansAvx2(
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
     {
-        blendSpans<Avx2>(out, from, to, front, back, coverage);
+        blendSpans<Avx2>(out, from, to, front, back, coverage, leaveSame);
     }
 
 #pragma GCC pop_options
@@ -333,9 +338,10 @@ namespace {
     {
         return false;
     }
-    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage)
+    void blendSpansAvx2(
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
     {
-        blendSpansNarrow(out, from, to, front, back, coverage);
+        blendSpansNarrow(out, from, to, front, back, coverage, leaveSame);
     }
 #endif
 
@@ -416,12 +422,14 @@ void forgetFlatSpans(cairo_surface_t* surface)
     cairo_surface_set_user_data(surface, &kFlatSpansKey, nullptr, nullptr);
 }
 
-void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage)
+void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
+    SameColour same)
 {
+    bool leaveSame = same == SameColour::Left;
     if (useAvx2())
-        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage);
+        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, leaveSame);
     else
-        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage);
+        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, leaveSame);
 }
 
 void setWideVectorsAllowed(bool allowed)

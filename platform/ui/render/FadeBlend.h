@@ -53,7 +53,14 @@ struct PictureRow {
     int origin { 0 };
     std::span<const FlatSpans::Span> flat;
 };
-void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage);
+// Where both pictures' flat spans have the same colour, every coverage gives that colour: an output that holds an
+// earlier blend of the same two rows already has it there, and may be left as it is.
+enum class SameColour {
+    Written,
+    Left,
+};
+void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
+    SameColour = SameColour::Written);
 
 // On by default: AVX2 is used where the processor has it. Off, the narrower loops every processor has are (for
 // tests of those).

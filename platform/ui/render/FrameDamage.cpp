@@ -510,8 +510,15 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 cairo_set_matrix(target, &matrix);
             }
             clearOutside(target, window, opaque, { 0, 0 });
+            // Over the last frame's blend of the same pictures, the rows drawn keep their stretches of one colour
+            // in both as well, where they were not cleared.
+            if (only) {
+                renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
+                    m_steadyFade->back, opaque.intersection(window) };
+            }
             if (node)
                 renderer.paint(*node, context, gfx::AffineTransform {});
+            renderer.m_steadyBlend.reset();
         };
         auto blendedOnce = [&] { return FadeCache::blendCount == blends + 1; };
         bool left = false;

@@ -1331,7 +1331,7 @@ void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
 
 gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
     const gfx::Image& picture, const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving,
-    double alpha)
+    double alpha, const gfx::IntRect& steady)
 {
     gfx::IntRect both = drawn.intersection(below.pixels).intersection(picturePixels);
     cairo_t* cr = context.cairo();
@@ -1386,6 +1386,8 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     // Where either picture is one colour along a row, that colour is read once.
     const auto& frontFlat = fadeBlend::flatSpansOf(front);
     const auto& backFlat = fadeBlend::flatSpansOf(back);
+    // The steady pixels in the context's device pixels.
+    gfx::IntRect steadyPixels { steady.x - dx, steady.y - dy, steady.width, steady.height };
     for (const auto& part : parts) {
         for (int y = part.y; y < part.y + part.height; ++y) {
             std::uint8_t* out = targetData + size_t(y + dy) * targetStride;
@@ -1400,8 +1402,21 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
                 holeTo = std::clamp(moving.x + moving.width, holeFrom, part.x + part.width);
             }
             auto blend = [&](int from, int to) {
-                if (to > from)
-                    fadeBlend::blendRow(out + size_t(from + dx) * 4, from, to, frontRow, backRow, coverage);
+                if (to <= from)
+                    return;
+                int steadyFrom = to, steadyTo = to;
+                if (y >= steadyPixels.y && y < steadyPixels.maxY()) {
+                    steadyFrom = std::clamp(steadyPixels.x, from, to);
+                    steadyTo = std::clamp(steadyPixels.maxX(), steadyFrom, to);
+                }
+                auto blendPart = [&](int partFrom, int partTo, fadeBlend::SameColour same) {
+                    if (partTo > partFrom)
+                        fadeBlend::blendRow(
+                            out + size_t(partFrom + dx) * 4, partFrom, partTo, frontRow, backRow, coverage, same);
+                };
+                blendPart(from, steadyFrom, fadeBlend::SameColour::Written);
+                blendPart(steadyFrom, steadyTo, fadeBlend::SameColour::Left);
+                blendPart(steadyTo, to, fadeBlend::SameColour::Written);
             };
             blend(part.x, holeFrom);
             if (holeTo > holeFrom)
@@ -1552,9 +1567,14 @@ bool LayerRenderer::drawFade(
         if (std::abs(extent.origin.x - extentPixels.x) < kWholePixel
             && std::abs(extent.origin.y - extentPixels.y) < kWholePixel
             && std::abs(extent.size.width - extentPixels.width) < kWholePixel
-            && std::abs(extent.size.height - extentPixels.height) < kWholePixel)
+            && std::abs(extent.size.height - extentPixels.height) < kWholePixel) {
+            gfx::IntRect steady;
+            if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
+                && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get())
+                steady = m_steadyBlend->pixels;
             blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-                moving, std::clamp(opacity, 0.0, 1.0));
+                moving, std::clamp(opacity, 0.0, 1.0), steady);
+        }
         if (!blended.isEmpty()) {
             below.reset();
             ++FadeCache::blendCount;

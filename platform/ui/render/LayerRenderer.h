@@ -194,9 +194,21 @@ private:
     // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both
     // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
     // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
-    // (empty: nothing drawn, the backdrop still pending).
+    // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target holds
+    // a blend of the same two pictures: stretches where both are one colour are left as they are.
     static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
-        const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha);
+        const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
+        const gfx::IntRect& steady);
+    // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
+    // target, at the same place, still there in `pixels`: the fade's blend leaves the stretches both pictures share
+    // a colour in there.
+    struct SteadyBlend {
+        cairo_surface_t* target { nullptr };
+        const gfx::Image* front { nullptr };
+        const gfx::Image* back { nullptr };
+        gfx::IntRect pixels;
+    };
+    std::optional<SteadyBlend> m_steadyBlend;
 
     double m_time;
     std::optional<PendingBackdrop> m_pendingBackdrop;

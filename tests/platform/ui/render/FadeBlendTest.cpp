@@ -160,6 +160,54 @@ namespace {
         });
     }
 
+    TEST(FadeBlendTest, StretchesOfOneColourInBothPicturesAreLeftOnlyWhenAsked)
+    {
+        // Front and back share colour A in parts of two stretches (one of them meeting a stretch of another
+        // colour, B, over A); noise and C lie elsewhere. Left, the output keeps what it held exactly where both are
+        // A; everything else is the plain blend.
+        const int frontOrigin = 2, backOrigin = -3;
+        auto front = rowOf(repeat('.', 7) + repeat('A', 50) + repeat('B', 40) + repeat('.', 10) + repeat('A', 45));
+        auto back = rowOf(repeat('A', 70) + repeat('.', 20) + repeat('A', 40) + repeat('C', 40));
+        int frontWidth = int(front.size()), backWidth = int(back.size());
+        auto frontFlat = FlatSpans::find(
+            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
+        auto backFlat
+            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
+        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
+        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
+        std::uint32_t a = rowOf("A").front();
+        int from = frontOrigin, to = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        const std::uint32_t kept = 0x5a5a5a5a;
+        withEachVectorWidth([&] {
+            for (auto same : { SameColour::Written, SameColour::Left }) {
+                SCOPED_TRACE(same == SameColour::Left ? "left" : "written");
+                for (unsigned coverage : { 0u, 77u, 255u }) {
+                    std::vector<std::uint32_t> out(size_t(to - from) + 1, kept);
+                    blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, coverage, same);
+                    int left = 0;
+                    for (int x = from; x < to; ++x) {
+                        std::uint32_t f = front[size_t(x - frontOrigin)], b = back[size_t(x - backOrigin)];
+                        std::uint32_t o = out[size_t(x - from)];
+                        if (same == SameColour::Left && f == a && b == a) {
+                            ++left;
+                            ASSERT_EQ(o, kept) << "coverage " << coverage << ", pixel " << x;
+                            continue;
+                        }
+                        for (int channel = 0; channel < 4; ++channel)
+                            ASSERT_EQ((o >> (8 * channel)) & 0xff,
+                                expectedByte(
+                                    std::uint8_t(f >> (8 * channel)), std::uint8_t(b >> (8 * channel)), coverage))
+                                << "coverage " << coverage << ", pixel " << x;
+                    }
+                    if (same == SameColour::Left) {
+                        EXPECT_EQ(left, 50 + 18) << "the stretches of A in both";
+                    }
+                    EXPECT_EQ(out.back(), kept) << "written past the end";
+                }
+            }
+        });
+    }
+
     TEST(FadeBlendTest, ASurfacesFlatSpansAreFoundAgainOnceForgotten)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 2);

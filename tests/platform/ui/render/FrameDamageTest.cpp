@@ -474,6 +474,18 @@ namespace {
         }
     }
 
+    // Draws itself white with a dark mark: opaque, though no frame knows it is.
+    class WhiteBar : public Layer {
+    public:
+        void draw(gfx::GraphicsContext& context) override
+        {
+            context.setFillColor(gfx::Color(1, 1, 1));
+            context.fillRect(bounds());
+            context.setFillColor(gfx::Color(0.2, 0.2, 0.3));
+            context.fillRect({ 40, 4, 10, 6 });
+        }
+    };
+
     TEST(FrameDamageTest, EveryFrameOfACoverFadingOverAStillScreenMatchesAFullRepaint)
     {
         // A white cover with a title fades out over a mostly white screen: where both are white, frames after the
@@ -538,6 +550,16 @@ namespace {
             { "the fade starting over mid-fade", 8,
                 [](Compositor&, Layer&, Layer&, Layer& cover) {
                     cover.addAnimation(animation("opacity", 1.0, 0.0), "fade");
+                },
+                true, true },
+            { "a bottom bar not known to be opaque", 0,
+                [](Compositor&, Layer& root, Layer& home, Layer&) {
+                    // The frames clear the bar's rows before drawing them: none of their white may be left.
+                    root.setBackgroundColor(std::nullopt);
+                    home.setFrame({ 0, 0, 90, 44 });
+                    auto bar = base::makeRef<WhiteBar>();
+                    bar->setFrame({ 0, 44, 90, 16 });
+                    root.insertSublayer(bar, 1);
                 },
                 true, true },
         };
