@@ -259,6 +259,8 @@ public:
     // or moved, shadows).
     std::vector<const Layer*> damagedLayers;
     bool otherDamage { false };
+    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
+    std::vector<const Layer*> sublayersChanged;
     // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
     bool rootChanged { false };
     std::vector<bool> rootSublayersChanged;
@@ -289,6 +291,7 @@ public:
         if (!covered && !damaged && before && before->sublayers != sublayers) {
             damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
             otherDamage = true;
+            sublayersChanged.push_back(&layer);
         }
 
         gfx::IntRect childClip = clip;
@@ -468,6 +471,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             renderer, *node, walk.rootChanged, walk.rootSublayersChanged, walk.damage, rootToDevice, context);
     else if (!walk.damage.empty())
         m_underlay.reset();
+    bool fadeLeft = !repaintAll && node && fadeLeftAlone(walk);
     m_records = std::move(walk.records);
     m_damage = std::move(walk.damage);
     // Changes made while drawing show in the next frame.
@@ -481,6 +485,15 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     cairo_t* target = context.cairo();
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
+        if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
+            // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
+            // left out of it are one colour in that picture.
+            for (auto rect : m_steadyFade->drawn)
+                copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
+            m_steadyFade.reset();
+            ++fadesLeft;
+            return m_damage;
+        }
         std::optional<FadeAlone> alone;
         if (node && !repaintAll)
             alone = fadingAlone(renderer, *node, walk, rootToDevice, window);
@@ -495,6 +508,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         }
         std::uint64_t blends = 0, fadeDraws = 0, backdropDraws = 0;
         auto paintWindow = [&](const std::vector<gfx::IntRect>* only) {
+            renderer.m_blendedFade.reset();
             blends = FadeCache::blendCount;
             fadeDraws = FadeCache::drawCount;
             backdropDraws = BackdropCache::drawCount;
@@ -542,6 +556,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         } else if (next) {
             next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
                 fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
+        }
+        if (next) {
+            auto& blended = renderer.m_blendedFade;
+            next->blendedAllOver = blended && blended->target == cairo_get_target(target) && blended->pixels == window;
         }
         m_steadyFade = std::move(next);
         return m_damage;
@@ -668,7 +686,26 @@ std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
         || !fills(backdrop, backdrop.key->deviceRect))
         return std::nullopt;
     return SteadyFade { alone.layer, alone.parent, fade.picture.get(), backdrop.picture.get(), FadeCache::drawCount,
-        BackdropCache::drawCount, rootToDevice, window, {} };
+        BackdropCache::drawCount, rootToDevice, window, {}, backdrop.picture, false };
+}
+
+bool FrameDamage::fadeLeftAlone(const Walk& walk) const
+{
+    if (!m_steadyFade || !m_steadyFade->blendedAllOver || !walk.damagedLayers.empty()
+        || walk.sublayersChanged.size() != 1 || walk.sublayersChanged.front() != m_steadyFade->parent
+        || walk.records.contains(m_steadyFade->layer)
+        // Nothing was drawn into the picture's bitmap since.
+        || BackdropCache::drawCount != m_steadyFade->backdropDraws)
+        return false;
+    // The layer was the parent's last sublayer, and only it left.
+    auto before = m_records.find(m_steadyFade->parent);
+    auto now = walk.records.find(m_steadyFade->parent);
+    if (before == m_records.end() || now == walk.records.end())
+        return false;
+    const auto& was = before->second.sublayers;
+    const auto& is = now->second.sublayers;
+    return was.size() == is.size() + 1 && was.back() == m_steadyFade->layer
+        && std::equal(is.begin(), is.end(), was.begin());
 }
 
 std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const LayerRenderer::Node& root,

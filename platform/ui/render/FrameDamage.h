@@ -42,8 +42,10 @@ public:
         Layer& root, gfx::GraphicsContext&, gfx::IntSize pixelSize, double scale, double time, bool repaintAll);
     const std::vector<gfx::IntRect>& lastDamage() const { return m_damage; }
 
-    // Frames that left a fade's rows of one colour in both its pictures as they were, for tests and benchmarks.
+    // Frames that left a fade's rows of one colour in both its pictures as they were, and frames after a fade's
+    // layer left that showed its kept picture of what lies below, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> steadyFadeFrames { 0 };
+    static inline std::atomic<std::uint64_t> fadesLeft { 0 };
 
 private:
     struct Record {
@@ -89,6 +91,10 @@ private:
         gfx::IntRect window;
         // What is drawn: the window less the bands of rows all one colour in both pictures; found once for them.
         std::vector<gfx::IntRect> drawn;
+        // The picture below, held past its cache (which lets it go once nothing fades), and whether the frame
+        // showed the pictures' blend all over: once the layer leaves, the frame after shows that picture alone.
+        Ref<gfx::Image> below;
+        bool blendedAllOver { false };
     };
     struct FadeAlone {
         const Layer* layer;
@@ -101,6 +107,9 @@ private:
     static std::optional<SteadyFade> steadyFadeOf(
         const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
     std::optional<SteadyFade> m_steadyFade;
+    // Whether the last frame's fade left its parent as the walk found, nothing else changing: the window then
+    // shows what lay below it.
+    bool fadeLeftAlone(const Walk&) const;
 
     std::unordered_map<const Layer*, Record> m_records;
     // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages

@@ -1331,7 +1331,7 @@ void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
 
 gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
     const gfx::Image& picture, const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving,
-    double alpha, const gfx::IntRect& steady)
+    double alpha, const gfx::IntRect& steady, BlendedFade& blended)
 {
     gfx::IntRect both = drawn.intersection(below.pixels).intersection(picturePixels);
     cairo_t* cr = context.cairo();
@@ -1427,6 +1427,8 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     }
     cairo_surface_mark_dirty_rectangle(
         target, both.x + dx - int(offsetX), both.y + dy - int(offsetY), both.width, both.height);
+    if (moving.intersection(both).isEmpty())
+        blended = BlendedFade { target, { both.x + dx, both.y + dy, both.width, both.height } };
 
     // The backdrop everywhere else it reaches.
     if (both != below.pixels) {
@@ -1572,8 +1574,11 @@ bool LayerRenderer::drawFade(
             if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
                 && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get())
                 steady = m_steadyBlend->pixels;
+            BlendedFade done;
             blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-                moving, std::clamp(opacity, 0.0, 1.0), steady);
+                moving, std::clamp(opacity, 0.0, 1.0), steady, done);
+            if (done.target)
+                m_blendedFade = done;
         }
         if (!blended.isEmpty()) {
             below.reset();

@@ -196,9 +196,17 @@ private:
     // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
     // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target holds
     // a blend of the same two pictures: stretches where both are one colour are left as they are.
+    struct BlendedFade;
     static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
         const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
-        const gfx::IntRect& steady);
+        const gfx::IntRect& steady, BlendedFade& blended);
+    // Where a fade with nothing moving in it blended its two pictures: in pixels of the target (a frame's own
+    // target when drawn straight into), all that the clip let through of them.
+    struct BlendedFade {
+        cairo_surface_t* target { nullptr };
+        gfx::IntRect pixels;
+    };
+    std::optional<BlendedFade> m_blendedFade;
     // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
     // target, at the same place, still there in `pixels`: the fade's blend leaves the stretches both pictures share
     // a colour in there.

@@ -499,6 +499,8 @@ namespace {
             // from the change on leave the white pixels alone.
             bool blends;
             bool leavesWhiteAlone;
+            // Whether the frame after the cover left shows the picture of the screen the frames blended over.
+            bool showsPictureBelow { false };
         };
         const Case cases[] = {
             { "nothing else", 0, {}, true, true },
@@ -552,6 +554,28 @@ namespace {
                     cover.addAnimation(animation("opacity", 1.0, 0.0), "fade");
                 },
                 true, true },
+            { "the cover leaving mid-fade", 10,
+                [](Compositor&, Layer&, Layer&, Layer& cover) { cover.removeFromSuperlayer(); }, true, false, true },
+            { "the cover leaving as a layer under it changes", 10,
+                [](Compositor&, Layer&, Layer& home, Layer& cover) {
+                    cover.removeFromSuperlayer();
+                    home.sublayers().front()->setBackgroundColor(gfx::Color(0.1, 0.5, 0.2));
+                },
+                true, false },
+            { "the cover leaving as a layer under it leaves too", 10,
+                [](Compositor&, Layer&, Layer& home, Layer& cover) {
+                    cover.removeFromSuperlayer();
+                    home.sublayers().front()->removeFromSuperlayer();
+                },
+                true, false },
+            { "the cover leaving with the window resized", 10,
+                [](Compositor& compositor, Layer& root, Layer& home, Layer& cover) {
+                    cover.removeFromSuperlayer();
+                    root.setBounds({ 0, 0, 100, 70 });
+                    home.setFrame({ 0, 0, 100, 70 });
+                    compositor.setSize({ 100, 70 }, 2);
+                },
+                true, false },
             { "a bottom bar not known to be opaque", 0,
                 [](Compositor&, Layer& root, Layer& home, Layer&) {
                     // The frames clear the bar's rows before drawing them: none of their white may be left.
@@ -578,6 +602,7 @@ namespace {
             compositor.renderFrame();
             cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
             auto blends = FadeCache::blendCount.load();
+            auto fadesLeft = FrameDamage::fadesLeft.load();
             std::uint64_t steadyFrames = 0;
             for (int frame = 0; frame < 16; ++frame) {
                 SCOPED_TRACE(frame);
@@ -596,6 +621,7 @@ namespace {
                 EXPECT_GT(FrameDamage::steadyFadeFrames.load(), steadyFrames + 8);
             else
                 EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
+            EXPECT_EQ(FrameDamage::fadesLeft.load(), fadesLeft + (c.showsPictureBelow ? 1 : 0));
         }
     }
 
