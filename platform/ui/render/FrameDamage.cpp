@@ -523,24 +523,33 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 cairo_clip(target);
                 cairo_set_matrix(target, &matrix);
             }
-            clearOutside(target, window, opaque, { 0, 0 });
+            // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
+            // every pixel it draws again (as checked after): nothing needs clearing first.
+            bool overBlend = only && m_steadyFade->blendedAllOver;
+            if (!overBlend)
+                clearOutside(target, window, opaque, { 0, 0 });
             // Over the last frame's blend of the same pictures, the rows drawn keep their stretches of one colour
             // in both as well, where they were not cleared.
             if (only) {
                 renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-                    m_steadyFade->back, opaque.intersection(window) };
+                    m_steadyFade->back, overBlend ? window : opaque.intersection(window) };
             }
             if (node)
                 renderer.paint(*node, context, gfx::AffineTransform {});
             renderer.m_steadyBlend.reset();
         };
         auto blendedOnce = [&] { return FadeCache::blendCount == blends + 1; };
+        auto blendedAllOver = [&] {
+            auto& blended = renderer.m_blendedFade;
+            return blended && blended->target == cairo_get_target(target) && blended->pixels == window;
+        };
         bool left = false;
         if (steady) {
             paintWindow(&m_steadyFade->drawn);
             // What was left out holds the last frame's blend of the same pictures only if this frame blended them
-            // again, with none drawn anew; else the frame is painted whole.
-            left = blendedOnce() && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
+            // again all over, with none drawn anew; else the frame is painted whole.
+            left = blendedOnce() && (!m_steadyFade->blendedAllOver || blendedAllOver())
+                && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
             if (left)
                 ++steadyFadeFrames;
             else
@@ -557,10 +566,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
                 fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
         }
-        if (next) {
-            auto& blended = renderer.m_blendedFade;
-            next->blendedAllOver = blended && blended->target == cairo_get_target(target) && blended->pixels == window;
-        }
+        if (next)
+            next->blendedAllOver = blendedAllOver();
         m_steadyFade = std::move(next);
         return m_damage;
     }
