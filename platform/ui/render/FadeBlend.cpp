@@ -349,12 +349,19 @@ namespace {
 
 } // namespace
 
-FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int width, int height)
+FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int width, int height,
+    const std::vector<bool>& oneColour, std::uint32_t colour)
 {
     FlatSpans found;
     found.m_rowStarts.reserve(std::size_t(height > 0 ? height : 0) + 1);
+    bool known = oneColour.size() == std::size_t(height > 0 ? height : 0);
     for (int y = 0; y < height; ++y) {
         found.m_rowStarts.push_back(std::uint32_t(found.m_spans.size()));
+        if (known && oneColour[std::size_t(y)]) {
+            if (width > 0)
+                found.m_spans.push_back({ 0, width, colour });
+            continue;
+        }
         const std::uint8_t* row = data + std::size_t(y) * stride;
         Span open;
         auto close = [&] {
@@ -420,6 +427,16 @@ const FlatSpans& flatSpansOf(cairo_surface_t* surface)
 void forgetFlatSpans(cairo_surface_t* surface)
 {
     cairo_surface_set_user_data(surface, &kFlatSpansKey, nullptr, nullptr);
+}
+
+bool keepFlatSpans(cairo_surface_t* surface, FlatSpans spans)
+{
+    auto kept = std::make_unique<FlatSpans>(std::move(spans));
+    auto destroy = [](void* held) { delete static_cast<FlatSpans*>(held); };
+    if (cairo_surface_set_user_data(surface, &kFlatSpansKey, kept.get(), destroy) != CAIRO_STATUS_SUCCESS)
+        return false;
+    kept.release();
+    return true;
 }
 
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,

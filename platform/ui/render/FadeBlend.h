@@ -27,8 +27,10 @@ public:
         bool operator==(const Span&) const = default;
     };
 
-    // The spans of a picture of 32-bit pixels.
-    static FlatSpans find(const std::uint8_t* data, std::size_t stride, int width, int height);
+    // The spans of a picture of 32-bit pixels; rows marked in `oneColour` (when it has a mark for every row) are
+    // known to be all `colour` and are not read.
+    static FlatSpans find(const std::uint8_t* data, std::size_t stride, int width, int height,
+        const std::vector<bool>& oneColour = {}, std::uint32_t colour = 0);
 
     std::span<const Span> row(int y) const;
     bool empty() const { return m_spans.empty(); }
@@ -43,6 +45,9 @@ private:
 // forgetFlatSpans: whoever draws into the surface again must call that first.
 const FlatSpans& flatSpansOf(cairo_surface_t*);
 void forgetFlatSpans(cairo_surface_t*);
+// Keeps spans found otherwise (some rows known without reading them) as the surface's; false when there is no
+// memory for them.
+bool keepFlatSpans(cairo_surface_t*, FlatSpans);
 
 // One row of an opaque picture at alpha `coverage` (0-255) over an opaque one, as cairo composites it: each byte
 // of either side scaled and rounded, then added. Into pixels [from, to) of an output row, `out` at pixel `from`;

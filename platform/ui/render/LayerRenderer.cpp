@@ -300,6 +300,93 @@ namespace {
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
 
+    // Bands of rows a picture drawn through a small bitmap is drawn in, and the rows drawn above and below each
+    // (strokes cut by the bitmap's edge are simplified beyond it, and may reach in by their miter).
+    constexpr int kBandRows = 64;
+    constexpr int kBandMargin = 16;
+
+    // Draws `paint` as drawKept does into a new bitmap, but a band of rows at a time through a small one: a row that
+    // comes out all one opaque colour (that of the first such row) is left unwritten, its memory never touched, and
+    // marked in `unwritten`. Null when no bitmap can be had.
+    template<typename Paint>
+    Ref<gfx::Image> drawKeptInBands(std::unique_ptr<gfx::BitmapContext>& bitmap, const gfx::IntRect& pixels,
+        const gfx::AffineTransform& deviceFromUser, Paint&& paint, FadeCache::Unwritten& unwritten, bool& opaque)
+    {
+        bitmap.reset();
+        auto made = gfx::BitmapContext::createWithPixels(pixels.size());
+        auto band = gfx::BitmapContext::createWithPixels({ pixels.width, kBandRows + 2 * kBandMargin });
+        if (!made.hasValue() || !band.hasValue())
+            return nullptr;
+        bitmap = std::move(made.value());
+        cairo_surface_t* target = bitmap->surface();
+        cairo_surface_t* scratch = band.value()->surface();
+        cairo_surface_flush(target);
+        std::uint8_t* targetData = cairo_image_surface_get_data(target);
+        std::uint8_t* scratchData = cairo_image_surface_get_data(scratch);
+        size_t targetStride = size_t(cairo_image_surface_get_stride(target));
+        size_t scratchStride = size_t(cairo_image_surface_get_stride(scratch));
+        size_t rowBytes = size_t(pixels.width) * 4;
+        unwritten = { std::vector<bool>(size_t(pixels.height), false), 0 };
+        bool colourFound = false;
+        std::uint32_t alpha = 0xff000000;
+        for (int top = 0; top < pixels.height; top += kBandRows) {
+            if (top > 0) {
+                cairo_surface_flush(scratch);
+                std::memset(scratchData, 0, scratchStride * size_t(kBandRows + 2 * kBandMargin));
+                cairo_surface_mark_dirty(scratch);
+            }
+            auto& context = band.value()->context();
+            {
+                gfx::GraphicsStateSaver saver(context);
+                context.translate(-pixels.x, -(pixels.y + top - kBandMargin));
+                context.concatCTM(deviceFromUser);
+                paint(context);
+            }
+            cairo_surface_flush(scratch);
+            for (int y = top; y < std::min(top + kBandRows, pixels.height); ++y) {
+                const std::uint8_t* row = scratchData + size_t(y - top + kBandMargin) * scratchStride;
+                std::uint32_t first;
+                std::memcpy(&first, row, 4);
+                bool oneColour = (first >> 24) == 0xff && (!colourFound || first == unwritten.colour);
+                for (size_t x = 1; oneColour && x < size_t(pixels.width); ++x) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, row + x * 4, 4);
+                    oneColour = pixel == first;
+                }
+                if (oneColour) {
+                    colourFound = true;
+                    unwritten.colour = first;
+                    unwritten.rows[size_t(y)] = true;
+                    continue;
+                }
+                std::memcpy(targetData + size_t(y) * targetStride, row, rowBytes);
+                for (size_t x = 0; x < size_t(pixels.width); ++x) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, row + x * 4, 4);
+                    alpha &= pixel;
+                }
+            }
+        }
+        cairo_surface_mark_dirty(target);
+        opaque = (alpha >> 24) == 0xff;
+        return gfx::Image::adoptSurface(cairo_surface_reference(target));
+    }
+
+    // Writes the rows a picture drawn in bands left unwritten, so it can be drawn as any other.
+    void writeUnwritten(const gfx::Image& picture, FadeCache::Unwritten& unwritten)
+    {
+        cairo_surface_t* surface = picture.cairoSurface();
+        cairo_surface_flush(surface);
+        std::uint8_t* data = cairo_image_surface_get_data(surface);
+        size_t stride = size_t(cairo_image_surface_get_stride(surface));
+        int width = cairo_image_surface_get_width(surface);
+        for (size_t y = 0; y < unwritten.rows.size(); ++y) {
+            if (unwritten.rows[y])
+                std::fill_n(reinterpret_cast<std::uint32_t*>(data + y * stride), width, unwritten.colour);
+        }
+        cairo_surface_mark_dirty(surface);
+    }
+
     // How far from a whole pixel an edge may lie and still be drawn as one by cairo (its fixed point has 8
     // fraction bits).
     constexpr double kWholePixel = 1.0 / 1024;
@@ -1443,6 +1530,19 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     return both;
 }
 
+bool LayerRenderer::drawsAlikeInBands(const Node& node, bool below)
+{
+    const LayerState& state = *node.state;
+    // A wide stroke cut by a band's edge could reach in past its margin; a picture's resampled copy is placed by
+    // where it lands on the device.
+    if ((state.path && state.strokeColor && state.lineWidth > 0) || state.contents)
+        return false;
+    if (below && (node.animates || node.mask || castsShadow(state)))
+        return false;
+    return std::all_of(
+        node.children.begin(), node.children.end(), [](const Node& child) { return drawsAlikeInBands(child, true); });
+}
+
 bool LayerRenderer::drawFade(
     Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, double opacity)
 {
@@ -1540,18 +1640,42 @@ bool LayerRenderer::drawFade(
         cache.key.reset();
         cache.opaque = false;
         cache.opaquePixels.reset();
+        cache.unwritten.reset();
         cache.picture = nullptr;
-        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
+        auto paint = [&](gfx::GraphicsContext& pictureContext) {
             CoverReset kept(*this);
             paintPicture(node, pictureContext, userToBase, leaveOut);
-        });
+        };
+        // A window frame's first picture of a fade over a kept picture below (a cover over the whole window, mostly
+        // one colour) is drawn in bands: the rows all of that colour are never written, and the blend reads only
+        // its flat spans there.
+        bool opaque = false;
+        bool inBands = below && gfx::ResampledCopiesAllowed::active() && leaveOut.empty() && axisAligned(deviceFromUser)
+            && drawsAlikeInBands(node, false) && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
+        if (inBands) {
+            FadeCache::Unwritten unwritten;
+            cache.picture = drawKeptInBands(cache.bitmap, pixels, deviceFromUser, paint, unwritten, opaque);
+            if (cache.picture) {
+                cairo_surface_t* surface = cache.picture->cairoSurface();
+                auto spans = fadeBlend::FlatSpans::find(cairo_image_surface_get_data(surface),
+                    size_t(cairo_image_surface_get_stride(surface)), pixels.width, pixels.height, unwritten.rows,
+                    unwritten.colour);
+                if (fadeBlend::keepFlatSpans(surface, std::move(spans)))
+                    cache.unwritten = std::move(unwritten);
+                else
+                    writeUnwritten(*cache.picture, unwritten);
+            }
+        } else {
+            cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, paint);
+            opaque = cache.picture && cache.picture->opaqueAllOver();
+        }
         if (!cache.picture)
             return forget();
         cache.key = key;
         ++FadeCache::drawCount;
         // An opaque picture composites as one without alpha (a cover over the whole window): the same pixels,
         // at a third of the cost.
-        if (cache.picture->opaqueAllOver()) {
+        if (opaque) {
             cairo_surface_t* surface = cache.picture->cairoSurface();
             cache.opaque = true;
             cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
@@ -1586,6 +1710,11 @@ bool LayerRenderer::drawFade(
         }
     }
     drawPendingBackdrop(below);
+    // Drawn otherwise than blended, the picture needs every row.
+    if (cache.unwritten && blended != pixels) {
+        writeUnwritten(*cache.picture, *cache.unwritten);
+        cache.unwritten.reset();
+    }
     gfx::GraphicsStateSaver saver(context);
     // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
     // force apply to it as they would to that group.

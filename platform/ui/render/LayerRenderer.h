@@ -130,6 +130,10 @@ private:
     // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
     // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
+    // Whether drawing the subtree in bands of rows gives the pixels of drawing it whole: nothing below the layer
+    // animates or is blurred or masked from what the clip lets through, no stroke reaches far past its path, and
+    // no layer shows a picture (its resampled copy is made for one place on the device).
+    static bool drawsAlikeInBands(const Node&, bool below);
     // Whether the layer's only animations move it (its place, bounds or transform), nothing below it
     // animating.
     bool slidesOnly(const Node&) const;

@@ -122,12 +122,21 @@ struct FadeCache final : KeptPicture {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
     std::unique_ptr<cairo_surface_t, SurfaceRelease> opaquePixels;
+    // Rows of the picture that came out all one colour and were left unwritten (their memory never touched): the
+    // picture's flat spans give them, so a fade blending it reads nothing there; anything else drawing the picture
+    // fills them first.
+    struct Unwritten {
+        std::vector<bool> rows;
+        std::uint32_t colour { 0 };
+    };
+    std::optional<Unwritten> unwritten;
 
     void release() override
     {
         key.reset();
         sublayerVersions.clear();
         opaquePixels.reset();
+        unwritten.reset();
         KeptPicture::release();
     }
     // Pictures made by every cache so far, and frames that blended one over the kept picture below it in one

@@ -97,6 +97,26 @@ namespace {
         }
     }
 
+    TEST(FadeBlendTest, RowsKnownToBeOneColourAreTakenSoWithoutReadingThem)
+    {
+        // The middle row holds noise (as a row never written may hold anything) but is known to be all A.
+        auto noise = rowOf(repeat('.', 40));
+        auto flat = rowOf(repeat('B', 40));
+        std::vector<std::uint32_t> picture(flat);
+        picture.insert(picture.end(), noise.begin(), noise.end());
+        picture.insert(picture.end(), noise.begin(), noise.end());
+        std::uint32_t a = rowOf("A").front();
+        auto spans = FlatSpans::find(
+            reinterpret_cast<const std::uint8_t*>(picture.data()), 40 * 4, 40, 3, { false, true, false }, a);
+        auto row = [&](int y) {
+            auto found = spans.row(y);
+            return std::vector<FlatSpans::Span>(found.begin(), found.end());
+        };
+        EXPECT_EQ(row(0), (std::vector<FlatSpans::Span> { { 0, 40, flat.front() } }));
+        EXPECT_EQ(row(1), (std::vector<FlatSpans::Span> { { 0, 40, a } }));
+        EXPECT_TRUE(row(2).empty());
+    }
+
     TEST(FadeBlendTest, BlendingGivesEachByteScaledAndRoundedAsCairoDoesWhateverTheLength)
     {
         auto front = rowOf(repeat('.', 80));

@@ -576,6 +576,13 @@ namespace {
                     compositor.setSize({ 100, 70 }, 2);
                 },
                 true, false },
+            { "the screen below turning translucent mid-fade", 6,
+                [](Compositor&, Layer& root, Layer& home, Layer&) {
+                    // No opaque picture to blend over: the cover's picture is drawn as any other, every row of it.
+                    root.setBackgroundColor(std::nullopt);
+                    home.setBackgroundColor(gfx::Color(1, 1, 1, 0.5));
+                },
+                true, false },
             { "a bottom bar not known to be opaque", 0,
                 [](Compositor&, Layer& root, Layer& home, Layer&) {
                     // The frames clear the bar's rows before drawing them: none of their white may be left.
