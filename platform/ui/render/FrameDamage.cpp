@@ -472,6 +472,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     else if (!walk.damage.empty())
         m_underlay.reset();
     bool fadeLeft = !repaintAll && node && fadeLeftAlone(walk);
+    // Else the picture below is held by its cache for as long as it serves.
+    if (m_steadyFade && !fadeLeft)
+        m_steadyFade->below = nullptr;
     m_records = std::move(walk.records);
     m_damage = std::move(walk.damage);
     // Changes made while drawing show in the next frame.

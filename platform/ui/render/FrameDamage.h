@@ -91,8 +91,9 @@ private:
         gfx::IntRect window;
         // What is drawn: the window less the bands of rows all one colour in both pictures; found once for them.
         std::vector<gfx::IntRect> drawn;
-        // The picture below, held past its cache (which lets it go once nothing fades), and whether the frame
-        // showed the pictures' blend all over: once the layer leaves, the frame after shows that picture alone.
+        // The picture below, held into the next frame past its cache (which lets it go once nothing fades) until
+        // that frame finds whether the layer left, and whether the frame showed the pictures' blend all over: once
+        // the layer leaves, the frame after shows that picture alone.
         Ref<gfx::Image> below;
         bool blendedAllOver { false };
     };
