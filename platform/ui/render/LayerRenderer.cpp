@@ -304,6 +304,8 @@ namespace {
     // (strokes cut by the bitmap's edge are simplified beyond it, and may reach in by their miter).
     constexpr int kBandRows = 64;
     constexpr int kBandMargin = 16;
+    // The most layers a picture drawn in bands may have.
+    constexpr int kBandLayers = 8;
 
     // Draws `paint` as drawKept does into a new bitmap, but a band of rows at a time through a small one: a row that
     // comes out all one opaque colour (that of the first such row) is left unwritten, its memory never touched, and
@@ -1530,8 +1532,10 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     return both;
 }
 
-bool LayerRenderer::drawsAlikeInBands(const Node& node, bool below)
+bool LayerRenderer::drawsAlikeInBands(const Node& node, bool below, int& layers)
 {
+    if (--layers < 0)
+        return false;
     const LayerState& state = *node.state;
     // A wide stroke cut by a band's edge could reach in past its margin; a picture's resampled copy is placed by
     // where it lands on the device.
@@ -1539,8 +1543,8 @@ bool LayerRenderer::drawsAlikeInBands(const Node& node, bool below)
         return false;
     if (below && (node.animates || node.mask || castsShadow(state)))
         return false;
-    return std::all_of(
-        node.children.begin(), node.children.end(), [](const Node& child) { return drawsAlikeInBands(child, true); });
+    return std::all_of(node.children.begin(), node.children.end(),
+        [&](const Node& child) { return drawsAlikeInBands(child, true, layers); });
 }
 
 bool LayerRenderer::drawFade(
@@ -1650,8 +1654,11 @@ bool LayerRenderer::drawFade(
         // one colour) is drawn in bands: the rows all of that colour are never written, and the blend reads only
         // its flat spans there.
         bool opaque = false;
+        // Each band draws every layer of the subtree again: only a few are.
+        int bandLayers = kBandLayers;
         bool inBands = below && gfx::ResampledCopiesAllowed::active() && leaveOut.empty() && axisAligned(deviceFromUser)
-            && drawsAlikeInBands(node, false) && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
+            && drawsAlikeInBands(node, false, bandLayers)
+            && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
         if (inBands) {
             FadeCache::Unwritten unwritten;
             cache.picture = drawKeptInBands(cache.bitmap, pixels, deviceFromUser, paint, unwritten, opaque);

@@ -132,8 +132,8 @@ private:
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
     // Whether drawing the subtree in bands of rows gives the pixels of drawing it whole: nothing below the layer
     // animates or is blurred or masked from what the clip lets through, no stroke reaches far past its path, and
-    // no layer shows a picture (its resampled copy is made for one place on the device).
-    static bool drawsAlikeInBands(const Node&, bool below);
+    // no layer shows a picture (its resampled copy is made for one place on the device); false past `layers` layers.
+    static bool drawsAlikeInBands(const Node&, bool below, int& layers);
     // Whether the layer's only animations move it (its place, bounds or transform), nothing below it
     // animating.
     bool slidesOnly(const Node&) const;
