@@ -68,6 +68,15 @@ namespace {
             for (std::size_t index = 0; index < count; ++index)
                 std::memcpy(out + index * 4, &pixel, 4);
         }
+
+        // fill() where the pixels are not already `pixel`: reading is cheaper than writing.
+        [[gnu::always_inline]] static inline void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            for (std::size_t index = 0; index < count; ++index) {
+                if (std::memcmp(out + index * 4, &pixel, 4) != 0)
+                    std::memcpy(out + index * 4, &pixel, 4);
+            }
+        }
     };
 
 #if defined(__SSE2__)
@@ -145,6 +154,26 @@ namespace {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), value);
         }
 
+        [[gnu::always_inline]] static inline void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            if (count < 4) {
+                Bytes::refill(out, pixel, count);
+                return;
+            }
+            __m128i value = _mm_set1_epi32(int(pixel));
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                auto* at = reinterpret_cast<__m128i*>(out + index);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), value)) != 0xffff)
+                    _mm_storeu_si128(at, value);
+            };
+            std::size_t bytes = count * 4, index = 0;
+            for (; index + 16 <= bytes; index += 16)
+                step(index);
+            if (index < bytes)
+                step(bytes - 16);
+        }
+
         // Whether the FlatSpans::kBlock pixels at `pixels` are all `colour`.
         [[gnu::always_inline]] static inline bool allAre(const std::uint8_t* pixels, std::uint32_t colour)
         {
@@ -210,8 +239,9 @@ namespace {
             const std::uint8_t* backPixels = back.pixels + std::size_t(x - back.origin) * 4;
             std::size_t count = std::size_t(end - x);
             if (frontFlat && backFlat && leaveSame && front.span->colour == back.span->colour) {
-                // Each byte scaled by the coverage and by its complement adds up to itself again: the rounding
-                // never takes both halves up, as 255 is odd.
+                // Each byte scaled by the coverage and by its complement adds up to itself again (the rounding
+                // never takes both halves up, as 255 is odd): the colour itself, written only where missing.
+                Vector::refill(target, front.span->colour, count);
             } else if (frontFlat && backFlat) {
                 Vector::fill(target,
                     addPixels(
@@ -323,6 +353,26 @@ namespace {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), value);
             if (index < bytes)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + bytes - 32), value);
+        }
+
+        static void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            if (count < 8) {
+                Narrow::refill(out, pixel, count);
+                return;
+            }
+            __m256i value = _mm256_set1_epi32(int(pixel));
+            auto step = [&](std::size_t index) __attribute__((always_inline))
+            {
+                auto* at = reinterpret_cast<__m256i*>(out + index);
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), value)) != -1)
+                    _mm256_storeu_si256(at, value);
+            };
+            std::size_t bytes = count * 4, index = 0;
+            for (; index + 32 <= bytes; index += 32)
+                step(index);
+            if (index < bytes)
+                step(bytes - 32);
         }
     };
 

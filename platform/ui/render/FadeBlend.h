@@ -59,7 +59,7 @@ struct PictureRow {
     std::span<const FlatSpans::Span> flat;
 };
 // Where both pictures' flat spans have the same colour, every coverage gives that colour: an output that holds an
-// earlier blend of the same two rows already has it there, and may be left as it is.
+// earlier blend of the same two rows mostly has it there already, and is written only where it does not.
 enum class SameColour {
     Written,
     Left,
