@@ -531,8 +531,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             bool overBlend = only && m_steadyFade->blendedAllOver;
             if (!overBlend)
                 clearOutside(target, window, opaque, { 0, 0 });
-            // Over the last frame's blend of the same pictures, the rows drawn keep their stretches of one colour
-            // in both as well, where they were not cleared.
+            // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
+            // colour in both already, where they were not cleared.
             if (only) {
                 renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
                     m_steadyFade->back, overBlend ? window : opaque.intersection(window) };

@@ -198,8 +198,9 @@ private:
     // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both
     // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
     // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
-    // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target holds
-    // a blend of the same two pictures: stretches where both are one colour are left as they are.
+    // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target mostly
+    // holds a blend of the same two pictures: stretches where both are one colour are written only where the
+    // target does not hold that colour.
     struct BlendedFade;
     static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
         const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
@@ -212,8 +213,8 @@ private:
     };
     std::optional<BlendedFade> m_blendedFade;
     // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
-    // target, at the same place, still there in `pixels`: the fade's blend leaves the stretches both pictures share
-    // a colour in there.
+    // target, at the same place, not cleared in `pixels`: the fade's blend writes the stretches both pictures share
+    // a colour in there only where the colour is missing.
     struct SteadyBlend {
         cairo_surface_t* target { nullptr };
         const gfx::Image* front { nullptr };
