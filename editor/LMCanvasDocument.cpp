@@ -32,11 +32,13 @@ namespace {
 // The save waits this long after the HUD shows, so the HUD is drawn before the canvas is.
 constexpr double kSaveDelaySeconds = 0.3;
 
-// Pictures encoded one after another by a pool task while the main thread draws the thumbnail, then by the main
-// thread too: the encodes spread over every CPU (each picture's rows go to several threads) but leave the
-// drawing, which only the main thread can do, its share of them. The thumbnail's encoding starts once the main
-// thread finds no picture left to take.
-struct PictureEncodes {
+} // namespace
+
+// Pictures encoded one after another by a pool task from the moment the save is asked for (while the HUD comes
+// up and the save waits for it), then by the main thread too once it has drawn the thumbnail: the encodes spread
+// over every CPU (each picture's rows go to several threads) but leave the drawing, which only the main thread
+// can do, its share of them. The thumbnail's encoding starts once the main thread finds no picture left to take.
+struct LMCanvasDocument::PictureEncodes {
     explicit PictureEncodes(std::vector<Ref<gfx::Image>> pictures)
         : pictures(std::move(pictures))
     {
@@ -65,9 +67,16 @@ struct PictureEncodes {
     std::mutex mutex;
     std::condition_variable finished;
     size_t done { 0 };
-};
 
-} // namespace
+    // The pictures encoded, one pool task taking them from now on.
+    static std::shared_ptr<PictureEncodes> start(std::vector<Ref<gfx::Image>> pictures)
+    {
+        auto encodes = std::make_shared<PictureEncodes>(std::move(pictures));
+        if (!encodes->pictures.empty())
+            base::ThreadPool::shared().submit([encodes] { encodes->work(); });
+        return encodes;
+    }
+};
 
 LMCanvasDocument::LMCanvasDocument(LMEditorView& canvas)
     : m_canvas(canvas)
@@ -130,12 +139,14 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
         return;
     }
     LMProgressHUD::show();
+    // The pictures the canvas shows now are encoded while the save waits: the same bytes it would make then.
+    auto encodes = PictureEncodes::start(objectPictures());
     // The queued save keeps the canvas (and so its document) until it has run.
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
-    base::DispatchQueue::main().asyncAfter(
-        kSaveDelaySeconds, [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding)] {
+    base::DispatchQueue::main().asyncAfter(kSaveDelaySeconds,
+        [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes] {
             auto& document = self->document();
-            bool saved = document.buildProjectDocument(projectId, whileEncoding);
+            bool saved = document.buildProjectDocument(projectId, whileEncoding, encodes);
             if (saved)
                 document.m_hasEdits = false;
             else if (isNewProject)
@@ -151,15 +162,18 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
 
 bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding)
 {
+    return buildProjectDocument(projectId, whileEncoding, PictureEncodes::start(objectPictures()));
+}
+
+bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding,
+    const std::shared_ptr<PictureEncodes>& encodes)
+{
     auto& projects = LMProjectManager::shared();
     // The new files go in beside the old ones; the old ones go only once both forms that could name them
     // are written, so neither a failed save nor one cut off between the two forms leaves a form naming a file
     // that is gone.
     // The thumbnail and the pictures the save shrinks are made once.
     gfx::BitmapPool::MadeOnce madeOnce;
-    auto encodes = std::make_shared<PictureEncodes>(objectPictures());
-    if (!encodes->pictures.empty())
-        base::ThreadPool::shared().submit([encodes] { encodes->work(); });
     auto thumbnail = renderThumbnail();
     encodes->work();
     // Once no object picture is left to take, the thumbnail is encoded beside the last ones and the document:

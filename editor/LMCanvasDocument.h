@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -105,6 +106,11 @@ public:
     void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
 
 private:
+    struct PictureEncodes;
+    // Encodes the pictures `started` holds that no thread took yet (alongside the thumbnail's drawing), then
+    // writes the project; pictures the canvas shows that `started` lacks are encoded as the document is built.
+    bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding,
+        const std::shared_ptr<PictureEncodes>& started);
     // The web form as buildWebProjectDocument writes it, none when it writes none.
     std::optional<base::Json> webProjectDictionary(const std::string& projectId);
     // The object pictures a local document stores, which are new to the project unless they were encoded before.

@@ -136,15 +136,19 @@ Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Re
 // Share up to the save screen, then back to the editing screen.
 bool shareToSaveScreen(ScreenBench& bench, LMEditMainVC& screen)
 {
+    // The frames go on while the workers encode, as a window's do.
+    bench.host->setFramesWaitForWorkers(false);
     screen.exportAndShare();
     // The save waits 300 ms of the (manual) clock after the HUD shows; nothing else waits.
     while (!bench.navigation->presentedViewController())
         bench.advance(0.35);
+    bench.host->setFramesWaitForWorkers(true);
     return dynamic_cast<LMSaveVC*>(bench.navigation->presentedViewController());
 }
 
 void backFromSaveScreen(ScreenBench& bench)
 {
+    (void)bench.host->finishBackgroundWork();
     bench.navigation->dismiss(false);
     bench.advance(0.5);
 }

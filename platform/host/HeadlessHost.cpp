@@ -141,7 +141,8 @@ void HeadlessHost::advance(double seconds)
     double end = m_clock.now() + std::max(0.0, seconds);
     do {
         m_loop.advance(std::min(kStep, end - m_clock.now()));
-        finishFrameWork();
+        if (m_framesWaitForWorkers)
+            finishFrameWork();
     } while (m_clock.now() < end);
     m_loop.runUntilIdle();
 }

@@ -59,6 +59,10 @@ public:
     // app-clock time sees the same state on a slow machine as on a fast one. Work still running after
     // kBackgroundWorkTimeLimit of real time is left running and reported by takeFrameWorkFailure.
     void advance(double seconds);
+    // Whether advance finishes worker work after each frame (the default). A window draws its frames on time
+    // whatever the workers do; a benchmark that times work overlapping frames (a save encoding while its HUD
+    // turns) lets the frames go on without waiting, as a window's do, and finishes the work itself.
+    void setFramesWaitForWorkers(bool wait) { m_framesWaitForWorkers = wait; }
     // The failure of worker work that overran the limit during advance since the last call, once.
     base::Expected<void> takeFrameWorkFailure();
     // Runs what is due now.
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<ui::Compositor> m_compositor;
     std::uint64_t m_nextTouchId { 1 };
     std::optional<base::Error> m_frameWorkFailure;
+    bool m_framesWaitForWorkers { true };
 };
 
 } // namespace host

@@ -6,9 +6,11 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
+#include "platform/base/BackgroundWork.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
@@ -167,6 +169,40 @@ TEST_F(LMEditorViewSaveFilesTest, FilesStayWhileEitherFormNamesThem)
         EXPECT_EQ(files, either);
         EXPECT_EQ(files.size(), 3 * step.savesKept);
     }
+}
+
+// The pictures are encoded from the moment the save is asked for: one replaced while the save waits is stored as
+// the canvas shows it when the save runs, and each stored picture is that picture's PNG to the byte.
+TEST_F(LMEditorViewSaveFilesTest, PictureReplacedWhileTheSaveWaitsIsStoredAsShown)
+{
+    bool saved = false;
+    m_canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    // The pictures shown when the save was asked for are encoded by now.
+    ASSERT_TRUE(base::finishBackgroundWork(m_loop, 60).hasValue());
+    std::vector<LMImageObjectView*> objects;
+    for (const auto& view : m_canvas->objects().arrayObjects()) {
+        if (auto* object = dynamic_cast<LMImageObjectView*>(view.get()))
+            objects.push_back(object);
+    }
+    ASSERT_EQ(objects.size(), 2u);
+    objects[0]->setImage(makeImage(70, 50, { 0.1, 0.1, 0.9, 1 }), objects[0]->imageWebUrl, false);
+    advance(0.3);
+    ASSERT_TRUE(saved);
+
+    std::multiset<std::string> stored;
+    for (const auto& record : pickedImageRecords(*form("project.lumetto"))) {
+        auto bytes = base::readFile(folder() / record["dataUrl"].get<std::string>());
+        ASSERT_TRUE(bytes.hasValue());
+        stored.insert(bytes.value());
+    }
+    std::multiset<std::string> shown;
+    for (auto* object : objects) {
+        auto png = gfx::encodePng(*object->originalImage());
+        ASSERT_TRUE(png.hasValue());
+        shown.insert(std::string(png.value().begin(), png.value().end()));
+    }
+    EXPECT_EQ(stored, shown);
+    EXPECT_EQ(namesIn(folder() / "data").size(), 3u) << "the photo and the two pictures shown, no other";
 }
 
 } // namespace

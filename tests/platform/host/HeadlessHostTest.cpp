@@ -1,9 +1,14 @@
 #include "platform/host/HeadlessHost.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Compositor.h"
@@ -40,6 +45,39 @@ namespace {
         auto image = host->snapshot();
         EXPECT_EQ(host->compositor().frameCount(), drawn + 1);
         EXPECT_EQ(image->pixelAt(10, 10).r, 0);
+    }
+
+    // Frames that do not wait for the workers go on while a worker task runs, as a window's do; the task's answer
+    // comes on the first frame after it ends.
+    TEST_F(HeadlessHostSnapshotTest, FramesGoOnWhileWorkersRunWhenTheyNeedNotWait)
+    {
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        base::DispatchQueue::global().async([gate, answered] {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            base::DispatchQueue::main().async([answered] { *answered = true; });
+        });
+        host->setFramesWaitForWorkers(false);
+        auto drawn = host->compositor().frameCount();
+        window->setBackgroundColor(gfx::Color::black());
+        host->advance(HeadlessHost::kStep * 3);
+        EXPECT_GT(host->compositor().frameCount(), drawn) << "frames went on";
+        EXPECT_FALSE(*answered);
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        host->setFramesWaitForWorkers(true);
+        host->advance(HeadlessHost::kStep);
+        EXPECT_TRUE(*answered);
+        EXPECT_TRUE(host->takeFrameWorkFailure().hasValue());
     }
 
     // A view that counts its layout passes.
