@@ -628,6 +628,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
                 rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
             cairo_set_matrix(piece.cairo(), &pieceFromRoot);
+            // Only the rectangle is copied out: what reaches none of it is left out of the rows.
+            renderer.m_keptPixels
+                = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
             if (underlaid) {
                 // Over what the window showed below them, only the sublayers above are drawn, as the root
                 // draws them; a sliding one does not reach here.
@@ -645,6 +648,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 renderer.paint(*node, piece, gfx::AffineTransform {});
             }
         }
+        renderer.m_keptPixels.reset();
         cairo_surface_flush(m_piece->surface());
         copyPixels(target, m_piece->surface(), { drawn.x, drawn.y }, rect);
     }

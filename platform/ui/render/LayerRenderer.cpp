@@ -903,6 +903,9 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
         drawPendingBackdrop(m_pendingBackdrop);
     if (!context.clipBoundingBox().intersects(node.extent))
         return;
+    if (m_keptPixels && m_drawnWhole == 0 && &context == m_keptPixels->context
+        && reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
+        return;
     if (auto transition = activeTransition(node)) {
         drawPendingBackdrop(m_pendingBackdrop);
         // A cross-dissolve: the old picture and the new one add up, so an opaque layer stays opaque.
@@ -967,12 +970,15 @@ void LayerRenderer::paintLayer(
     }
     if (opacity < 1 && !castsShadow(state) && !node.mask && !blended && drawFade(node, context, userToBase, opacity))
         return;
+    std::optional<DrawnWhole> whole;
     if (group) {
         // The offscreen picture only needs to cover what the subtree draws.
         context.clipToRect(node.extent);
         context.setAlpha(opacity);
-        if (castsShadow(state))
+        if (castsShadow(state)) {
             setShadow(state, context, userToBase);
+            whole.emplace(*this);
+        }
         if (kept) {
             auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
             if (found && context.drawKeptLayer(*found->placement->layer, found->shift)) {
@@ -1809,20 +1815,44 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         std::swap(slot->mask, slot->otherMask);
     // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
     // same.
-    auto clipTo = [&](const Ref<gfx::Image>& picture) {
+    // The picture covers `pictureRect`, which holds the rect the mask is drawn for.
+    auto clipTo = [&](const Ref<gfx::Image>& picture, gfx::Rect pictureRect) {
         if (kept && keptPlace) {
             keptPlace->key.maskRect = maskRect;
             keptPlace->key.maskPicture = picture.get();
             keptPlace->maskPicture = picture;
             auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
-            if (found && context.clipToKeptMask(maskRect, *found->placement->layer, found->shift))
+            if (found && context.clipToKeptMask(pictureRect, *found->placement->layer, found->shift))
                 return;
         }
-        context.clipToMask(maskRect, *picture);
+        context.clipToMask(pictureRect, *picture);
     };
     if (keep && slot && slot->mask && slot->mask->key == key && (copies || slot->mask->exact)) {
-        clipTo(slot->mask->picture);
+        clipTo(slot->mask->picture, maskRect);
         return;
+    }
+    // A piece the clip cuts (a frame's damaged rows across a still sticker) lies in a kept whole mask of the same
+    // drawing: its pixels fall on the same grid where the two rects' corners are whole mask pixels apart, and
+    // outside the piece the clip lets nothing through.
+    if (keep && slot && copies) {
+        for (auto* whole : { slot->mask.get(), slot->otherMask.get() }) {
+            if (!whole || whole->key.maskRect == maskRect || !whole->key.maskRect.contains(maskRect))
+                continue;
+            MaskCache::Key same = key;
+            same.maskRect = whole->key.maskRect;
+            auto wholePixels = [density](double a, double b) {
+                double pixels = (a - b) * density;
+                return pixels == std::round(pixels);
+            };
+            gfx::Rect cut = maskRect, all = same.maskRect;
+            if (whole->key != same || !wholePixels(cut.origin.x, all.origin.x)
+                || !wholePixels(cut.origin.y, all.origin.y) || !wholePixels(cut.size.width, 0)
+                || !wholePixels(cut.size.height, 0) || !wholePixels(all.size.width, 0)
+                || !wholePixels(all.size.height, 0))
+                continue;
+            clipTo(whole->picture, same.maskRect);
+            return;
+        }
     }
     auto bitmap = gfx::BitmapContext::create(maskRect.size, density);
     if (!bitmap.hasValue())
@@ -1864,7 +1894,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         slot->mask.reset();
         slot->otherMask.reset();
     }
-    clipTo(image);
+    clipTo(image, maskRect);
 }
 
 } // namespace ui

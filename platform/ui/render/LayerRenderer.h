@@ -166,12 +166,26 @@ private:
     // it cannot be kept so.
     MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);
 
+    // A blur reads around every pixel it writes: what a shadow is cast from is drawn whole, wherever it lands.
+    struct DrawnWhole {
+        explicit DrawnWhole(LayerRenderer& renderer)
+            : renderer(renderer)
+        {
+            ++renderer.m_drawnWhole;
+        }
+        ~DrawnWhole() { --renderer.m_drawnWhole; }
+        DrawnWhole(const DrawnWhole&) = delete;
+        DrawnWhole& operator=(const DrawnWhole&) = delete;
+        LayerRenderer& renderer;
+    };
+
     // Drawing into a picture kept past this frame, or one a shadow is cast from: nothing may be left out for
-    // what covers it in this frame.
+    // what covers it in this frame, nor for lying outside the pixels the frame keeps.
     struct CoverReset {
         explicit CoverReset(LayerRenderer& renderer)
             : renderer(renderer)
             , saved(std::exchange(renderer.m_coverAbove, {}))
+            , whole(renderer)
         {
         }
         ~CoverReset() { renderer.m_coverAbove = std::move(saved); }
@@ -179,6 +193,7 @@ private:
         CoverReset& operator=(const CoverReset&) = delete;
         LayerRenderer& renderer;
         std::vector<gfx::IntRect> saved;
+        DrawnWhole whole;
     };
 
     // A window frame's kept picture of what lies below a fading sublayer, not drawn yet: the fade blends over it
@@ -228,6 +243,14 @@ private:
     // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
     // wholly cover: what lies there is not drawn.
     std::vector<gfx::IntRect> m_coverAbove;
+    // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
+    // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
+    struct KeptPixels {
+        const gfx::GraphicsContext* context { nullptr };
+        gfx::IntRect pixels;
+    };
+    std::optional<KeptPixels> m_keptPixels;
+    int m_drawnWhole { 0 };
     // Shadow casters whose outline is known to be as it was last drawn though something below changed: their
     // kept blur is used without drawing the outline again.
     std::unordered_set<const Layer*> m_steadyOutlines;

@@ -775,5 +775,84 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, AFrameLeavesOutLayersItsDamageDoesNotReachUnlessTheyShapeAShadowThatDoes)
+    {
+        // A bar moves; a counting layer lies in the same rows of the window, well to the side of it.
+        struct Case {
+            const char* name;
+            // The counting layer's container casts a wide shadow, blurred afresh from the container's group, far
+            // enough to reach the bar: the counting layer shapes it there.
+            bool shadowReachesTheBar;
+        };
+        const Case cases[] = { { "beside the damage", false }, { "casting a shadow into the damage", true } };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 3.0, 1.75 }) {
+                SCOPED_TRACE(c.name + std::string(" at scale ") + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 160, 60 }, gfx::Color(0.95, 0.95, 0.9));
+                auto bar = solid({ 10.5, 24.25, 12, 6 }, gfx::Color(0.2, 0.4, 0.9, 0.7));
+                auto holder = ui::testing::plainLayer({ 80, 10.5, 60, 40 });
+                auto counted = base::makeRef<CountingLayer>();
+                counted->setFrame({ 30.3, 8, 16, 16 });
+                holder->addSublayer(counted);
+                if (c.shadowReachesTheBar) {
+                    holder->setShadowOpacity(0.8);
+                    holder->setShadowRadius(6);
+                    holder->setShadowOffset({ -70, 0 });
+                }
+                root->addSublayer(holder);
+                root->addSublayer(bar);
+                LayerRenderer::blursEveryShadow = c.shadowReachesTheBar;
+                Compositor compositor(loop.loop(), root, { 160, 60 }, scale);
+                compositor.renderFrame();
+                int draws = counted->draws;
+                for (int frame = 1; frame <= 4; ++frame) {
+                    SCOPED_TRACE(frame);
+                    bar->setPosition({ bar->position().x + 3.3, bar->position().y + 1.5 });
+                    compositor.renderFrame();
+                    EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                        == pixels(*ui::testing::renderLayer(*root, { 160, 60 }, scale, loop.now())));
+                }
+                LayerRenderer::blursEveryShadow = false;
+                if (!c.shadowReachesTheBar) {
+                    EXPECT_EQ(counted->draws, draws + 4) << "drawn only by the full repaints";
+                }
+            }
+        }
+    }
+
+    TEST(FrameDamageTest, AStillMaskedLayerTheDamagedRowsCutIsMaskedFromItsWholeMask)
+    {
+        // A bar moves across the lower part of a still masked layer at a fractional place: the rows drawn for the
+        // damage cut the layer and its mask. At whole densities, where the mask's pixels fall on device pixels.
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            SCOPED_TRACE(scale);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 120, 70 }, gfx::Color(0.95, 0.95, 0.9));
+            auto masked = solid({ 40.5, 6.25, 36, 34 }, gfx::Color(0.1, 0.5, 0.8));
+            masked->addSublayer(solid({ 3, 14, 18, 9 }, gfx::Color(0.9, 0.3, 0.1, 0.7)));
+            auto mask = ShapeLayer::create();
+            mask->setFrame({ 2.2, 3, 30, 29 });
+            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 30, 29 }));
+            masked->setMask(mask);
+            root->addSublayer(masked);
+            auto bar = solid({ 30, 34, 14, 4 }, gfx::Color(0.2, 0.7, 0.3, 0.8));
+            root->addSublayer(bar);
+            Compositor compositor(loop.loop(), root, { 120, 70 }, scale);
+            compositor.renderFrame();
+            std::uint64_t masksDrawn = 0;
+            for (int frame = 1; frame <= 4; ++frame) {
+                SCOPED_TRACE(frame);
+                bar->setPosition({ bar->position().x + 6.4, bar->position().y + 0.5 });
+                auto masks = MaskCache::drawCount.load();
+                compositor.renderFrame();
+                masksDrawn += MaskCache::drawCount.load() - masks;
+                EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                    == pixels(*plainRepaint(*root, { 120, 70 }, scale, loop.now())));
+            }
+            EXPECT_EQ(masksDrawn, 0u);
+        }
+    }
+
 } // namespace
 } // namespace ui
