@@ -385,21 +385,25 @@ void GraphicsContext::drawImage(const Image& image, Rect rect)
 {
     if (rect.isEmpty())
         return;
+    Size shown = image.size() * image.scale();
+    AffineTransform storedToUser
+        = orientationTransform(image.orientation(), image.pixelSize())
+              .concatenating(AffineTransform::makeScale(rect.size.width / shown.width, rect.size.height / shown.height))
+              .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
+    drawSurface(image.heldSurface().get(), storedToUser, rect);
+}
+
+void GraphicsContext::drawSurface(cairo_surface_t* surface, const AffineTransform& storedToUser, Rect rect)
+{
     InterpolationQuality quality = state().interpolationQuality;
     draw([&](cairo_t* cr, double alpha) {
         cairo_save(cr);
         cairo_new_path(cr);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr);
-        Size shown = image.size() * image.scale();
-        AffineTransform storedToUser
-            = orientationTransform(image.orientation(), image.pixelSize())
-                  .concatenating(
-                      AffineTransform::makeScale(rect.size.width / shown.width, rect.size.height / shown.height))
-                  .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
         cairo_matrix_t matrix = toCairo(storedToUser);
         cairo_transform(cr, &matrix);
-        cairo_set_source_surface(cr, image.heldSurface().get(), 0, 0);
+        cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);
         cairo_pattern_set_filter(pattern, toCairo(quality));
         // Padding keeps scaled edges solid instead of fading them into transparent surroundings.
@@ -510,7 +514,30 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     concatCTM(*userFromDevice);
     // Pixel for pixel: the nearest pixel is the very one, and no filter runs.
     setInterpolationQuality(InterpolationQuality::None);
-    drawImage(*copy, { left, top, width, height });
+    Rect copyRect { left, top, width, height };
+    auto rows = copy->opaqueRows();
+    if (!rows) {
+        drawImage(*copy, copyRect);
+        return;
+    }
+    // Rows of whole device pixels each: what each draws, a pixel at a time, is what the whole picture draws there.
+    auto drawRows = [&](int first, int last, cairo_surface_t* surface) {
+        if (last <= first)
+            return;
+        GraphicsStateSaver rowsSaver(*this);
+        clipToRect({ left, top + first, width, double(last - first) });
+        drawSurface(surface, AffineTransform::makeTranslation(left, top), copyRect);
+    };
+    auto held = copy->heldSurface();
+    cairo_surface_flush(held.get());
+    drawRows(0, rows->first, held.get());
+    drawRows(rows->second, pixels.height, held.get());
+    // Read as having no alpha, the opaque rows are copied where nothing else applies (a photo under a sticker)
+    // rather than blended, to the same pixels.
+    cairo_surface_t* opaque = cairo_image_surface_create_for_data(cairo_image_surface_get_data(held.get()),
+        CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(held.get()));
+    drawRows(rows->first, rows->second, opaque);
+    cairo_surface_destroy(opaque);
 }
 
 void GraphicsContext::drawImage(const Image& image, Rect rect, BlendMode mode, double alpha)

@@ -197,6 +197,8 @@ private:
     // Runs one drawing operation, applying shadow, mask, blend mode and alpha. The operation draws on the
     // given cairo_t, whose operator is already set, multiplying what it draws by the given alpha.
     using Operation = std::function<void(cairo_t*, double alpha)>;
+    // Draws the pixels of an image surface placed by `storedToUser`, cut to `rect`, as drawImage draws a picture.
+    void drawSurface(cairo_surface_t*, const AffineTransform& storedToUser, Rect rect);
     void draw(const Operation&);
     std::unique_ptr<Layer> openLayer(double margin);
     void compositeLayer(Layer&, const State&);

@@ -263,6 +263,20 @@ std::vector<uint8_t> Image::toRGBA(AlphaFormat alphaFormat) const
     return bytes;
 }
 
+namespace {
+
+    // Whether every pixel of the row has full alpha: a whole row at a time, so the loop vectorises.
+    bool rowOpaque(const uint8_t* data, int stride, int y, int width)
+    {
+        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        uint32_t all = 0xffffffff;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        return (all >> 24) == 0xff;
+    }
+
+} // namespace
+
 bool Image::opaqueAllOver() const
 {
     auto pixels = heldSurface();
@@ -273,16 +287,40 @@ bool Image::opaqueAllOver() const
     int stride = cairo_image_surface_get_stride(pixels.get());
     if (!data || m_width <= 0 || m_height <= 0)
         return false;
+    // Most pictures that are not opaque fail on the first row.
     for (int y = 0; y < m_height; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        // A whole row at a time, so the loop vectorises; most pictures that are not opaque fail on the first.
-        uint32_t all = 0xffffffff;
-        for (int x = 0; x < m_width; ++x)
-            all &= row[x];
-        if ((all >> 24) != 0xff)
+        if (!rowOpaque(data, stride, y, m_width))
             return false;
     }
     return true;
+}
+
+std::optional<std::pair<int, int>> Image::opaqueRows() const
+{
+    std::call_once(m_opaqueRowsFound, [this] {
+        if (!m_hasAlpha) {
+            m_opaqueRows = std::pair(0, m_height);
+            return;
+        }
+        auto pixels = heldSurface();
+        cairo_surface_flush(pixels.get());
+        const uint8_t* data = cairo_image_surface_get_data(pixels.get());
+        int stride = cairo_image_surface_get_stride(pixels.get());
+        if (!data || m_width <= 0 || m_height <= 0)
+            return;
+        int first = 0, last = m_height;
+        while (first < last && !rowOpaque(data, stride, first, m_width))
+            ++first;
+        while (last > first && !rowOpaque(data, stride, last - 1, m_width))
+            --last;
+        for (int y = first; y < last; ++y) {
+            if (!rowOpaque(data, stride, y, m_width))
+                return;
+        }
+        if (last > first)
+            m_opaqueRows = std::pair(first, last);
+    });
+    return m_opaqueRows;
 }
 
 void Image::copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat alphaFormat) const

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Expected.h"
@@ -134,6 +135,9 @@ public:
     void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;
     // Whether every pixel has full alpha, read from the pixels themselves.
     bool opaqueAllOver() const;
+    // The rows [first, last) of stored pixels that all have full alpha, between rows at the top and at the bottom that
+    // do not (a picture's antialiased edges); none when a row between does not either. Read from the pixels once.
+    std::optional<std::pair<int, int>> opaqueRows() const;
 
     // The picture resampled for one placement, made by `make` the second time in a row it is asked for (null the
     // first time, or when none could be made), so a picture moving frame after frame makes none. Copies are kept
@@ -161,6 +165,8 @@ private:
     double m_scale { 1 };
     ImageOrientation m_orientation { ImageOrientation::Up };
     bool m_hasAlpha { true };
+    mutable std::once_flag m_opaqueRowsFound;
+    mutable std::optional<std::pair<int, int>> m_opaqueRows;
     // Guarded by one lock for every image's copies.
     mutable std::vector<Resampled> m_resampled;
     mutable std::atomic<bool> m_holdsResampled { false };

@@ -113,6 +113,64 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
     }
 }
 
+TEST(ResampledImageTest, TheOpaqueRowsOfACopyDrawThePixelsACopyWithAlphaDraws)
+{
+    // An opaque picture (a photo), its last row half transparent when drawn to a size between pixels; its twin has
+    // one pixel at the middle of its right edge a level short of opaque, so its copy is drawn with alpha throughout.
+    // Away from that pixel, both draw the same pixels.
+    auto picture = [](IntSize size, bool softEdge, bool marked) {
+        auto rgba = testing_support::noisyPicture(size, 7)->toRGBA(AlphaFormat::Straight);
+        for (size_t alpha = 3; alpha < rgba.size(); alpha += 4)
+            rgba[alpha] = 255;
+        auto alphaAt = [&](int x, int y) -> uint8_t& { return rgba[(size_t(y) * size.width + x) * 4 + 3]; };
+        for (int x = 0; softEdge && x < size.width; ++x)
+            alphaAt(x, size.height - 1) = 128;
+        if (marked)
+            alphaAt(size.width - 1, size.height / 2) = 254;
+        return Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, AlphaFormat::Straight).valueOrFixme();
+    };
+    struct Case {
+        const char* name;
+        IntSize imageSize;
+        bool softEdge;
+        Rect rect;
+        double scale;
+        double alpha;
+    };
+    const Case cases[] = {
+        { "shrunk between pixels", { 200, 150 }, false, { 2.3, 5.6, 41.7, 31.2 }, 1, 1 },
+        { "at its size a fraction of a row down", { 117, 88 }, true, { 0, 0.25, 39, 29.33 }, 3, 1 },
+        { "stretched, with a soft last row", { 20, 15 }, true, { 1.5, 2, 55, 41.25 }, 2, 1 },
+        { "with the context's alpha", { 160, 120 }, false, { 6, 6.5, 40, 30 }, 1, 0.45 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opaque = picture(c.imageSize, c.softEdge, false);
+        auto marked = picture(c.imageSize, c.softEdge, true);
+        Ref<Image> drawn[2];
+        for (int index = 0; index < 2; ++index) {
+            const Image& image = index == 0 ? *opaque : *marked;
+            // The copy is made the second time.
+            draw(image, c.rect, true, c.scale, InterpolationQuality::Default, c.alpha);
+            drawn[index] = draw(image, c.rect, true, c.scale, InterpolationQuality::Default, c.alpha);
+        }
+        auto first = drawn[0]->toRGBA(AlphaFormat::Premultiplied);
+        auto second = drawn[1]->toRGBA(AlphaFormat::Premultiplied);
+        int width = drawn[0]->pixelWidth();
+        int differing = 0;
+        for (size_t pixel = 0; pixel < first.size() / 4; ++pixel) {
+            if (int(pixel % size_t(width)) >= width / 2)
+                continue;
+            for (size_t channel = 0; channel < 4; ++channel)
+                differing += first[pixel * 4 + channel] != second[pixel * 4 + channel];
+        }
+        EXPECT_EQ(differing, 0);
+        // As the picture drawn straight, up to the levels a copy's sampling may differ by.
+        Ref<Image> straight = draw(*opaque, c.rect, false, c.scale, InterpolationQuality::Default, c.alpha);
+        EXPECT_LE(compare(*drawn[0], *straight).largest, 2);
+    }
+}
+
 TEST(ResampledImageTest, ACopyServesOnlyItsPictureAndWhereItLands)
 {
     Ref<Image> photo = testing_support::noisyPicture({ 240, 180 }, 7);
