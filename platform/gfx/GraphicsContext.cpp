@@ -444,6 +444,13 @@ bool ResampledCopiesAllowed::active()
     return resampledCopiesAllowed;
 }
 
+bool GraphicsContext::resampledCopyAffordable(double copyPixels, IntSize picturePixels)
+{
+    // A copy costs memory while its picture lives.
+    constexpr double kSmallCopyPixels = 512.0 * 512.0;
+    return copyPixels <= std::max(double(picturePixels.width) * picturePixels.height, kSmallCopyPixels);
+}
+
 void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
 {
     if (rect.isEmpty())
@@ -473,9 +480,7 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         && storedToDevice.tx == std::round(storedToDevice.tx) && storedToDevice.ty == std::round(storedToDevice.ty);
     double left = std::floor(device.minX()), top = std::floor(device.minY());
     double width = std::ceil(device.maxX()) - left, height = std::ceil(device.maxY()) - top;
-    // A copy costs memory while its picture lives: one larger than the picture itself is kept only while small.
-    constexpr double kSmallCopyPixels = 512.0 * 512.0;
-    bool affordable = width * height <= std::max(double(image.pixelWidth()) * image.pixelHeight(), kSmallCopyPixels);
+    bool affordable = resampledCopyAffordable(width * height, image.pixelSize());
     if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !affordable) {
         drawImage(image, rect);
         return;

@@ -143,6 +143,9 @@ public:
     // drawImage's pixels up to two levels in a few rows. For pictures drawn again and again at one place (layer
     // contents). Only while a ResampledCopiesAllowed lives on this thread; otherwise exactly drawImage.
     void drawImageResampledOnce(const Image&, Rect);
+    // Whether a copy of `copyPixels` device pixels made from a picture of `picturePixels` is worth its memory: one
+    // larger than the picture itself only while small.
+    static bool resampledCopyAffordable(double copyPixels, IntSize picturePixels);
 
     // Fills the clip with the gradient along start..end (in user space).
     void drawLinearGradient(const Gradient&, Point start, Point end, GradientExtend = GradientExtend::None);

@@ -358,8 +358,10 @@ struct ShadowCache {
     Ref<gfx::Image> shadowPicture;
     gfx::Color shadowPictureColor;
 
-    // Blurs made by every cache so far, for tests and benchmarks that check a blur was kept.
+    // Blurs made by every cache so far, and stretched shadows drawn in pieces, for tests and benchmarks that check a
+    // blur or pieces were kept.
     static inline std::atomic<std::uint64_t> blurCount { 0 };
+    static inline std::atomic<std::uint64_t> stretchCount { 0 };
 
     // The layer's other kept pictures ride in its one slot for them; a slot made only for them holds no shadow
     // (its key matches no drawing).
@@ -380,6 +382,25 @@ struct ShadowCache {
     // The picture and the blur were drawn with no resampled copies (kept for frames): pictures made once, which
     // must not depend on what was drawn before, take only such.
     bool exact { false };
+
+    // The shadow picture stretched over its place in frames, where a copy of it whole would take too much memory:
+    // whole device pixels from the first one it reaches, in pieces. Away from the caster's corners every column
+    // (row) of a stretch along an edge is the same, so a tile of a few is kept and repeated across; the corners are
+    // kept whole.
+    // Made the second time the picture is drawn at one place within a pixel, and kept while it is.
+    struct StretchedPiece {
+        gfx::IntRect pixels;
+        // The piece's pixels, or a tile of its first ones repeated across it.
+        Ref<gfx::Image> picture;
+    };
+    struct Stretched {
+        Ref<gfx::Image> shadow;
+        gfx::Rect device;
+        std::vector<StretchedPiece> pieces;
+        // Pieces were made, or found to take too much memory, for this picture and place.
+        bool tried { false };
+    };
+    std::optional<Stretched> stretched {};
 };
 
 } // namespace ui

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+
+namespace ui {
+namespace {
+
+    using ui::testing::solid;
+
+    std::vector<uint8_t> pixels(const gfx::Image& image)
+    {
+        auto size = image.pixelSize();
+        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
+        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        return bytes;
+    }
+
+    // A panel sliding up over a screen, casting a shadow wide enough to be blurred on a coarse grid and large enough
+    // that frames do not keep it stretched whole: every frame must show what a fresh drawing of the screen shows.
+    TEST(StretchedShadowTest, EveryFrameOfAPanelSlidingWithAWideShadowMatchesAFreshDrawing)
+    {
+        struct Case {
+            const char* name;
+            double scale;
+            double cornerRadius;
+            double alpha;
+            double shadowRadius;
+            // Where the panel starts, and how far it moves each frame, in points.
+            gfx::Point from;
+            double step;
+            // Whether it holds an opaque box, which casts a shadow of its own through a panel that is not opaque.
+            bool box;
+            // Whether its shadow's stretches along the edges are the same all along, so that kept pieces are small.
+            bool straightEdges;
+        };
+        const Case cases[] = {
+            { "square corners", 1, 0, 1, 12, { 30, 120 }, -8, true, true },
+            { "rounded corners", 2, 16, 1, 12, { 30, 120 }, -8, true, true },
+            { "at a fractional place", 3, 16, 1, 8, { 30.4, 119.7 }, -8, true, true },
+            { "at a fractional density", 1.75, 16, 1, 12, { 30, 120 }, -4, true, true },
+            { "a panel that is not opaque", 2, 16, 0.75, 12, { 30, 120 }, -8, false, true },
+            { "a panel that is not opaque holding a box", 2, 16, 0.75, 12, { 30, 120 }, -8, true, false },
+            { "a round panel", 1, 250, 1, 12, { 30, 20 }, -8, true, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
+            ui::testing::ManualMainLoop loop;
+            gfx::Size window { 560, 520 };
+            auto root = solid({ { 0, 0 }, window }, gfx::Color(0.95, 0.95, 0.9));
+            root->addSublayer(solid({ 60, 40, 200, 80 }, gfx::Color(0.2, 0.5, 0.8)));
+            auto panel = solid({ c.from, { 500, 500 } }, gfx::Color(1, 1, 1, c.alpha));
+            panel->setCornerRadius(c.cornerRadius);
+            panel->setShadowOpacity(0.4);
+            panel->setShadowRadius(c.shadowRadius);
+            panel->setShadowOffset({ 0, -3 });
+            if (c.box)
+                panel->addSublayer(solid({ 20, 20, 120, 40 }, gfx::Color(0.9, 0.3, 0.2)));
+            root->addSublayer(panel);
+            Compositor compositor(loop.loop(), root, window, c.scale);
+            auto made = ShadowCache::stretchCount.load();
+            // The first frame draws the panel straight while it blurs the shadow, a level apart at some edges from
+            // the picture kept for the frames after it: those are compared.
+            compositor.renderFrame();
+            for (int frame = 1; frame <= 5; ++frame) {
+                SCOPED_TRACE(frame);
+                panel->setPosition({ panel->position().x, c.from.y + 250 + frame * c.step });
+                compositor.renderFrame();
+                auto drawn = pixels(*compositor.frameBuffer()->makeImage());
+                auto fresh = pixels(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
+                // The filter places a pixel to within a 65536th of a cell, rounding as the area drawn at once
+                // lies: a frame and a fresh drawing may round a level apart at a few pixels, as ones repainting a
+                // strip of the shadow do.
+                int apart = 0;
+                for (size_t index = 0; index < drawn.size(); ++index)
+                    apart = std::max(apart, std::abs(int(drawn[index]) - int(fresh[index])));
+                EXPECT_LE(apart, 1);
+            }
+            // Drawn straight once, then from pieces made when it came again at the same place within a pixel; pieces
+            // of other shadows would take as much memory as a copy whole, and those are drawn straight.
+            EXPECT_EQ(ShadowCache::stretchCount.load(), made + (c.straightEdges ? 1 : 0));
+        }
+    }
+
+} // namespace
+} // namespace ui
