@@ -2321,8 +2321,8 @@ namespace {
 // level apart at a few pixels, as a repaint of a strip of the shadow is). False when it does not (not a frame, not
 // pixel for pixel on the device, drawn here the first time, or pieces would take too much themselves): drawn
 // otherwise.
-static bool drawStretchedShadow(
-    ShadowCache& cache, gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow, gfx::Rect rect)
+static bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow,
+    gfx::Rect rect, gfx::IntRect hidden)
 {
     auto quality = context.interpolationQuality();
     // Other filters than the bilinear one stretches take may give the pixels of a stretch apart.
@@ -2370,8 +2370,14 @@ static bool drawStretchedShadow(
     context.concatCTM(*userFromDevice);
     // Pixel for pixel: the nearest pixel is the very one.
     context.setInterpolationQuality(gfx::InterpolationQuality::None);
+    gfx::Rect visible = context.clipBoundingBox();
     for (const auto& piece : kept->pieces) {
-        gfx::Rect pixels = piece.pixels.toRect().offsetBy(left, top);
+        gfx::IntRect at { piece.pixels.x + int(left), piece.pixels.y + int(top), piece.pixels.width,
+            piece.pixels.height };
+        // Pieces the clip leaves out, or the caster hides, would cost a drawing each for nothing.
+        if (!at.toRect().intersects(visible) || containsRect(hidden, at))
+            continue;
+        gfx::Rect pixels = at.toRect();
         if (piece.picture->pixelSize() == piece.pixels.size()) {
             context.drawImage(*piece.picture, pixels);
             continue;
@@ -2413,9 +2419,10 @@ void LayerRenderer::drawShadowAndLayer(
             gfx::GraphicsStateSaver shadowSaver(context);
             // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
             // the shadow is drawn only around it.
+            gfx::IntRect covered;
             if (!drawsEverything && node.opaqueArea && axisAligned(deviceFromUser) && !m_masked
                 && context.blendMode() == gfx::BlendMode::Normal && clipsWholePixels(context)) {
-                gfx::IntRect covered = innerPixels(node.opaqueArea->applying(deviceFromUser));
+                covered = innerPixels(node.opaqueArea->applying(deviceFromUser));
                 if (!covered.isEmpty()) {
                     gfx::Path around = gfx::Path::rect(gfx::IntRect::enclosing(shadowRect).toRect());
                     around.addPath(gfx::Path::rect(covered.toRect()));
@@ -2424,7 +2431,7 @@ void LayerRenderer::drawShadowAndLayer(
             }
             // Wide blurs are kept on a coarse grid: stretched once, then copied each frame.
             if (auto shadow = shadowPicture(cache, state.shadowColor->withAlpha(alpha));
-                shadow && !drawStretchedShadow(cache, context, shadow, shadowRect))
+                shadow && !drawStretchedShadow(cache, context, shadow, shadowRect, covered))
                 context.drawImageResampledOnce(*shadow, shadowRect);
         }
         if (plan == ShadowPlan::Picture)
