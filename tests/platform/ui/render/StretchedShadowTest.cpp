@@ -43,6 +43,8 @@ namespace {
             bool box;
             // Whether its shadow's stretches along the edges are the same all along, so that kept pieces are small.
             bool straightEdges;
+            // Whether the shadow darkens on the way, so that pieces kept for the lighter one no longer serve.
+            bool darkens = false;
         };
         const Case cases[] = {
             { "square corners", 1, 0, 1, 12, { 30, 120 }, -8, true, true },
@@ -52,6 +54,7 @@ namespace {
             { "a panel that is not opaque", 2, 16, 0.75, 12, { 30, 120 }, -8, false, true },
             { "a panel that is not opaque holding a box", 2, 16, 0.75, 12, { 30, 120 }, -8, true, false },
             { "a round panel", 1, 250, 1, 12, { 30, 20 }, -8, true, false },
+            { "a shadow darkening on the way", 2, 16, 1, 12, { 30, 120 }, -8, true, true, true },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
@@ -75,6 +78,8 @@ namespace {
             for (int frame = 1; frame <= 5; ++frame) {
                 SCOPED_TRACE(frame);
                 panel->setPosition({ panel->position().x, c.from.y + 250 + frame * c.step });
+                if (c.darkens && frame == 3)
+                    panel->setShadowOpacity(0.7);
                 compositor.renderFrame();
                 auto drawn = pixels(*compositor.frameBuffer()->makeImage());
                 auto fresh = pixels(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
@@ -88,7 +93,7 @@ namespace {
             }
             // Drawn straight once, then from pieces made when it came again at the same place within a pixel; pieces
             // of other shadows would take as much memory as a copy whole, and those are drawn straight.
-            EXPECT_EQ(ShadowCache::stretchCount.load(), made + (c.straightEdges ? 1 : 0));
+            EXPECT_EQ(ShadowCache::stretchCount.load(), made + (c.straightEdges ? 1 : 0) + (c.darkens ? 1 : 0));
         }
     }
 
