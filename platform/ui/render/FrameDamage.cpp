@@ -705,7 +705,8 @@ std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
 
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const
 {
-    if (!m_steadyFade || !m_steadyFade->blendedAllOver || !walk.damagedLayers.empty()
+    // A frame since then may have let the picture go.
+    if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver || !walk.damagedLayers.empty()
         || walk.sublayersChanged.size() != 1 || walk.sublayersChanged.front() != m_steadyFade->parent
         || walk.records.contains(m_steadyFade->layer)
         // Nothing was drawn into the picture's bitmap since.

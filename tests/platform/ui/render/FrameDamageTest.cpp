@@ -556,6 +556,13 @@ namespace {
                 true, true },
             { "the cover leaving mid-fade", 10,
                 [](Compositor&, Layer&, Layer&, Layer& cover) { cover.removeFromSuperlayer(); }, true, false, true },
+            { "the cover leaving after a frame that changed nothing", 10,
+                [](Compositor& compositor, Layer&, Layer&, Layer& cover) {
+                    // The same moment drawn again: nothing to draw, and the picture below is let go.
+                    compositor.renderFrame();
+                    cover.removeFromSuperlayer();
+                },
+                true, false },
             { "the cover leaving as a layer under it changes", 10,
                 [](Compositor&, Layer&, Layer& home, Layer& cover) {
                     cover.removeFromSuperlayer();
