@@ -560,6 +560,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         } else {
             paintWindow(nullptr);
         }
+        // A frame that changed more than the fade leaves its blend all over the window too, when the fade is
+        // drawn last of all: the next frame may leave the rows one colour in both pictures as they are.
+        if (!alone && node && blendedOnce() && blendedAllOver())
+            alone = fadingLast(renderer, *node, nullptr, rootToDevice, window);
         std::optional<SteadyFade> next;
         if (alone && blendedOnce())
             next = steadyFadeOf(*alone, rootToDevice, window);
@@ -662,11 +666,19 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
     if (walk.damagedLayers.size() != 1 || walk.otherDamage)
         return std::nullopt;
     const Layer* fading = walk.damagedLayers.front();
+    if (fading->m_looksChanged)
+        return std::nullopt;
+    return fadingLast(renderer, root, fading, rootToDevice, window);
+}
+
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRenderer& renderer,
+    const LayerRenderer::Node& root, const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
+{
     // Drawn last of all: the last sublayer all the way down, under layers that draw nothing after their sublayers.
     const LayerRenderer::Node* node = &root;
     const LayerRenderer::Node* parent = nullptr;
     gfx::AffineTransform toDevice = rootToDevice;
-    while (node->layer != fading) {
+    while (fading ? node->layer != fading : !parent || !renderer.fadesOnly(*node->layer)) {
         const LayerState& state = *node->state;
         if (node->children.empty() || state.borderWidth > 0 || node->mask || castsShadow(state))
             return std::nullopt;
@@ -675,11 +687,11 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
         toDevice = node->toParent.concatenating(toDevice);
     }
     // Its opacity alone changes, over the whole window.
-    if (!parent || fading->m_looksChanged || node->mask || !renderer.fadesOnly(*fading)
+    if (!parent || node->mask || !renderer.fadesOnly(*node->layer)
         || std::any_of(node->children.begin(), node->children.end(), [](const auto& child) { return child.animates; })
         || !containsRect(innerPixels(node->extent, toDevice), window))
         return std::nullopt;
-    return FadeAlone { fading, parent->layer };
+    return FadeAlone { node->layer, parent->layer };
 }
 
 std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(

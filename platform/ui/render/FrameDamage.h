@@ -104,6 +104,10 @@ private:
     class Walk;
     std::optional<FadeAlone> fadingAlone(const LayerRenderer&, const LayerRenderer::Node& root, const Walk&,
         const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const;
+    // The layer drawn last of all whose opacity alone animates, over the whole window (the given layer, or else the
+    // first such on the way down), whatever else changed.
+    static std::optional<FadeAlone> fadingLast(const LayerRenderer&, const LayerRenderer::Node& root,
+        const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
     // The fade's pictures as their caches hold them now, when they serve the whole window.
     static std::optional<SteadyFade> steadyFadeOf(
         const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);

@@ -618,10 +618,12 @@ namespace {
             auto blends = FadeCache::blendCount.load();
             auto fadesLeft = FrameDamage::fadesLeft.load();
             std::uint64_t steadyFrames = 0;
+            std::uint64_t blendsFromChange = 0;
             for (int frame = 0; frame < 16; ++frame) {
                 SCOPED_TRACE(frame);
                 if (frame == c.frame) {
                     steadyFrames = FrameDamage::steadyFadeFrames.load();
+                    blendsFromChange = FadeCache::blendCount.load();
                     if (c.change)
                         c.change(compositor, *root, *home, *cover);
                 }
@@ -631,9 +633,13 @@ namespace {
                 loop.advance(0.05);
             }
             EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);
-            if (c.leavesWhiteAlone)
+            if (c.leavesWhiteAlone) {
                 EXPECT_GT(FrameDamage::steadyFadeFrames.load(), steadyFrames + 8);
-            else
+                // Only the frame of the change blends all the rows: the one after it leaves them, even when more
+                // than the fade changed in it.
+                EXPECT_EQ(FadeCache::blendCount.load() - blendsFromChange,
+                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1);
+            } else
                 EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
             EXPECT_EQ(FrameDamage::fadesLeft.load(), fadesLeft + (c.showsPictureBelow ? 1 : 0));
         }
