@@ -408,11 +408,17 @@ FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int widt
     for (int y = 0; y < height; ++y) {
         found.m_rowStarts.push_back(std::uint32_t(found.m_spans.size()));
         if (known && oneColour[std::size_t(y)]) {
+            found.m_opaque = found.m_opaque && (colour >> 24) == 0xff;
             if (width > 0)
                 found.m_spans.push_back({ 0, width, colour });
             continue;
         }
         const std::uint8_t* row = data + std::size_t(y) * stride;
+        // Every pixel's alpha, read while the row is at hand.
+        std::uint32_t all = 0xffffffff;
+        for (int x = 0; x < width; ++x)
+            all &= loadPixel(row + std::size_t(x) * 4);
+        found.m_opaque = found.m_opaque && (all >> 24) == 0xff;
         Span open;
         auto close = [&] {
             if (open.to - open.from >= kMinPixels)
@@ -472,6 +478,23 @@ const FlatSpans& flatSpansOf(cairo_surface_t* surface)
         return none;
     }
     return *found.release();
+}
+
+bool opaqueKeepingFlatSpans(cairo_surface_t* surface)
+{
+    if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(surface);
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    if (!data || width <= 0 || height <= 0)
+        return false;
+    auto found = FlatSpans::find(data, std::size_t(cairo_image_surface_get_stride(surface)), width, height);
+    if (!found.opaque())
+        return false;
+    // Without memory to keep them, they are found again on first use.
+    keepFlatSpans(surface, std::move(found));
+    return true;
 }
 
 void forgetFlatSpans(cairo_surface_t* surface)

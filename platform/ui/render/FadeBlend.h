@@ -34,17 +34,23 @@ public:
 
     std::span<const Span> row(int y) const;
     bool empty() const { return m_spans.empty(); }
+    // Whether every pixel read (and the colour of the rows not read) has full alpha.
+    bool opaque() const { return m_opaque; }
 
 private:
     std::vector<Span> m_spans;
     // Where each row's spans begin in m_spans, and one past the last row's end.
     std::vector<std::uint32_t> m_rowStarts;
+    bool m_opaque { true };
 };
 
 // The spans of an opaque ARGB32 image surface, found on first use and kept with the surface until
 // forgetFlatSpans: whoever draws into the surface again must call that first.
 const FlatSpans& flatSpansOf(cairo_surface_t*);
 void forgetFlatSpans(cairo_surface_t*);
+// Whether an ARGB32 image surface has full alpha all over (false for other surfaces or no pixels). The pass that
+// finds it finds the flat spans too, kept as flatSpansOf's when it has.
+bool opaqueKeepingFlatSpans(cairo_surface_t*);
 // Keeps spans found otherwise (some rows known without reading them) as the surface's; false when there is no
 // memory for them.
 bool keepFlatSpans(cairo_surface_t*, FlatSpans);

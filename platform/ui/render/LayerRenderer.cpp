@@ -1369,7 +1369,9 @@ size_t LayerRenderer::drawBackdrop(
         });
         if (!cache.picture)
             return forget();
-        cache.opaque = cache.picture->opaqueAllOver();
+        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
+        cache.opaque = fadeTakesIt ? fadeBlend::opaqueKeepingFlatSpans(cache.picture->cairoSurface())
+                                   : cache.picture->opaqueAllOver();
         cache.key = std::move(key);
         cache.wanted.reset();
         ++BackdropCache::drawCount;

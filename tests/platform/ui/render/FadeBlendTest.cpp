@@ -117,6 +117,60 @@ namespace {
         EXPECT_TRUE(row(2).empty());
     }
 
+    TEST(FadeBlendTest, APictureIsOpaqueWhenEveryPixelReadAndEveryRowKnownHasFullAlpha)
+    {
+        struct Case {
+            const char* name;
+            // A pixel of the middle row made translucent, when given.
+            int translucentAt;
+            // The middle row known to be all of this colour without reading it, when given.
+            std::uint32_t knownColour;
+            bool opaque;
+        };
+        const Case cases[] = {
+            { "all opaque", -1, 0, true },
+            { "translucent in a stretch of one colour", 3, 0, false },
+            { "translucent in noise", 50, 0, false },
+            { "translucent past the last whole block", 84, 0, false },
+            { "translucent in a row known opaque, never read", 50, 0xff102030, true },
+            { "a row known to be a translucent colour", -1, 0x80102030, false },
+        };
+        const int width = 85;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto flat = rowOf(repeat('A', 40) + repeat('.', width - 40));
+            std::vector<std::uint32_t> picture(flat);
+            picture.insert(picture.end(), flat.begin(), flat.end());
+            picture.insert(picture.end(), flat.begin(), flat.end());
+            if (c.translucentAt >= 0)
+                picture[size_t(width + c.translucentAt)] &= 0x7fffffff;
+            std::vector<bool> known;
+            if (c.knownColour)
+                known = { false, true, false };
+            auto spans = FlatSpans::find(
+                reinterpret_cast<const std::uint8_t*>(picture.data()), width * 4, width, 3, known, c.knownColour);
+            EXPECT_EQ(spans.opaque(), c.opaque);
+            // As an image surface: its spans are kept only when it is opaque.
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 3);
+            cairo_surface_flush(surface);
+            for (int y = 0; y < 3; ++y) {
+                std::memcpy(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface),
+                    picture.data() + y * width, width * 4);
+            }
+            cairo_surface_mark_dirty(surface);
+            if (!c.knownColour) {
+                EXPECT_EQ(opaqueKeepingFlatSpans(surface), c.opaque);
+                auto found = flatSpansOf(surface).row(0);
+                EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()),
+                    (std::vector<FlatSpans::Span> { { 0, 40, flat.front() } }));
+            }
+            cairo_surface_destroy(surface);
+        }
+        cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 2);
+        EXPECT_FALSE(opaqueKeepingFlatSpans(plain));
+        cairo_surface_destroy(plain);
+    }
+
     TEST(FadeBlendTest, BlendingGivesEachByteScaledAndRoundedAsCairoDoesWhateverTheLength)
     {
         auto front = rowOf(repeat('.', 80));
