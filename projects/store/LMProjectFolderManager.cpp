@@ -1,11 +1,9 @@
 #include "projects/store/LMProjectFolderManager.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
-#include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
@@ -79,11 +77,9 @@ bool LMProjectFolderManager::mayHaveRows()
     std::error_code error;
     if (std::filesystem::exists(base::Paths::documents() / kDatabaseFile, error))
         return true;
-    // The design preview is a scratch project that never gets a row; any other entry may be imported.
-    auto projects = base::listDirectory(base::Paths::groupContainer() / LMProjectManager::kProjectsPath);
-    return projects.hasValue()
-        && std::any_of(projects.value().begin(), projects.value().end(),
-            [](const std::string& name) { return name != LMProjectManager::kDesignPreviewProjectId; });
+    // Else only the folders an import would take can give rows.
+    auto projects = LMProjectManager::shared().listProjects();
+    return projects && !projects->empty();
 }
 
 void LMProjectFolderManager::openDatabase()
