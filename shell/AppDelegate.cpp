@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/base/UserDefaults.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
 
@@ -19,8 +20,13 @@ bool AppDelegate::didFinishLaunching(ui::Application&, const ui::LaunchOptions& 
         if (auto* payload = std::any_cast<base::Json>(&it->second))
             launchOptions[kLaunchOptionsRemoteNotificationKey] = *payload;
     }
-    didFinishLaunching(launchOptions);
-    showMainWindow();
+    {
+        // The launch sets settings in several places (the rating prompt's counters, the onboarding flag): the
+        // file is written once, with all of them.
+        base::UserDefaults::WriteHold hold(appData().userDefaults);
+        didFinishLaunching(launchOptions);
+        showMainWindow();
+    }
     return true;
 }
 

@@ -200,8 +200,8 @@ void UserDefaults::setValues(std::vector<std::pair<std::string, Json>> values)
     if (!changed && !m_dirty)
         return;
     m_dirty = true;
-    if (auto written = writeLocked(); !written.hasValue())
-        log("UserDefaults: ", written.error().toString());
+    if (m_holds == 0)
+        writeOrLogLocked();
 }
 
 void UserDefaults::registerDefaults(const Json& defaults)
@@ -216,9 +216,29 @@ void UserDefaults::registerDefaults(const Json& defaults)
 Expected<void> UserDefaults::synchronize()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_dirty)
+    if (!m_dirty || m_holds > 0)
         return {};
     return writeLocked();
+}
+
+UserDefaults::WriteHold::WriteHold(Ref<UserDefaults> defaults)
+    : m_defaults(std::move(defaults))
+{
+    std::lock_guard lock(m_defaults->m_mutex);
+    ++m_defaults->m_holds;
+}
+
+UserDefaults::WriteHold::~WriteHold()
+{
+    std::lock_guard lock(m_defaults->m_mutex);
+    if (--m_defaults->m_holds == 0 && m_defaults->m_dirty)
+        m_defaults->writeOrLogLocked();
+}
+
+void UserDefaults::writeOrLogLocked()
+{
+    if (auto written = writeLocked(); !written.hasValue())
+        log("UserDefaults: ", written.error().toString());
 }
 
 Expected<void> UserDefaults::writeLocked()

@@ -53,8 +53,23 @@ public:
     void setValues(std::vector<std::pair<std::string, Json>> values);
     // Adds fallbacks for keys without a stored value; later registrations win for the same key.
     void registerDefaults(const Json& defaults);
-    // Writes unsaved values (left over from a failed write) and reports whether the file is current.
+    // Writes unsaved values (left over from a failed write) and reports whether the file is current. Under a
+    // hold it writes nothing and answers success: the hold's end writes.
     Expected<void> synchronize();
+
+    // While one lives, values set are read back at once but the file is written only when the last hold on the
+    // store ends, once for all of them: a launch sets several settings in a row, and each write syncs the file
+    // and its folder. Nests; any thread.
+    class WriteHold {
+    public:
+        explicit WriteHold(Ref<UserDefaults>);
+        ~WriteHold();
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+
+    private:
+        Ref<UserDefaults> m_defaults;
+    };
 
     explicit UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>);
 
@@ -62,6 +77,8 @@ private:
     static Ref<UserDefaults> forFile(const std::filesystem::path&);
     std::optional<Json> lookUp(std::string_view key) const;
     Expected<void> writeLocked();
+    // Writes, logging a failure: a later write or synchronize() tries again.
+    void writeOrLogLocked();
     // Moves a file that could not be read out of the way before the first write replaces it.
     Expected<void> keepDamagedFileLocked();
 
@@ -70,6 +87,7 @@ private:
     Json m_values;
     Json m_registered;
     bool m_dirty { false };
+    int m_holds { 0 };
     // The file on disk could not be read as settings; it is kept aside before anything overwrites it.
     std::optional<std::string> m_damage;
 };

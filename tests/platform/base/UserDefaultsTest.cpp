@@ -223,6 +223,39 @@ TEST(UserDefaultsTest, AnEarlierDamagedCopyIsNeverOverwritten)
     EXPECT_EQ(base::readFile(home.path() / "defaults.json.damaged-1800000000-2").value(), "second");
 }
 
+TEST(UserDefaultsTest, HeldWritesReachTheFileOnceWhenTheLastHoldEnds)
+{
+    testing_support::TempHome home;
+    auto defaults = base::UserDefaults::standard();
+    auto stored = [&] { return base::readJsonFile(defaults->filePath()); };
+    {
+        base::UserDefaults::WriteHold outer(defaults);
+        defaults->setValues({ { "count", 1 }, { "done", false } });
+        {
+            base::UserDefaults::WriteHold inner(defaults);
+            defaults->set("shown", true);
+            EXPECT_TRUE(defaults->synchronize().hasValue());
+        }
+        defaults->removeObject("done");
+        // Read back at once, written not yet: not by a set, a synchronize nor an inner hold's end.
+        EXPECT_EQ(defaults->integer("count"), 1);
+        EXPECT_TRUE(defaults->boolValue("shown"));
+        EXPECT_FALSE(std::filesystem::exists(defaults->filePath()));
+    }
+    ASSERT_TRUE(stored().hasValue());
+    EXPECT_EQ(stored().value(), (base::Json { { "count", 1 }, { "shown", true } }));
+
+    // A hold whose values were all there already leaves the file as it is.
+    auto marked = stored().value();
+    marked["mark"] = true;
+    ASSERT_TRUE(base::writeJsonFileAtomically(defaults->filePath(), marked).hasValue());
+    {
+        base::UserDefaults::WriteHold hold(defaults);
+        defaults->set("count", 1);
+    }
+    EXPECT_EQ(stored().value(), marked);
+}
+
 TEST(UserDefaultsTest, AFailedWriteIsReportedBySynchronize)
 {
     testing_support::TempHome home;
