@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/SvgExpansion.h"
@@ -53,7 +56,64 @@ namespace {
         return Size(width, height);
     }
 
+    // librsvg lays text out with the calling thread's default Pango font map, and a thread without one gets a
+    // font map of its own: every thread that drew SVG text matched and sorted all the installed fonts again for
+    // the same faces. Documents with text draw with one font map for the process instead, one document at a time,
+    // as a font map is not for two threads at once.
+    struct SharedTextFonts {
+        std::mutex mutex;
+        PangoFontMap* fontMap { nullptr };
+    };
+
+    SharedTextFonts& sharedTextFonts()
+    {
+        static auto* fonts = new SharedTextFonts;
+        return *fonts;
+    }
+
+    // Whether the document may lay text out: a <text> element, with or without a namespace prefix, or bytes
+    // librsvg unzips first.
+    bool mayHaveText(std::string_view svg)
+    {
+        return svg.starts_with("\x1f\x8b") || svg.find("<text") != std::string_view::npos
+            || svg.find(":text") != std::string_view::npos;
+    }
+
+    // Holds the shared font map as the thread's default while a document with text draws.
+    class TextFontsScope {
+    public:
+        explicit TextFontsScope(bool hasText)
+        {
+            if (!hasText)
+                return;
+            auto& fonts = sharedTextFonts();
+            m_lock = std::unique_lock(fonts.mutex);
+            if (!fonts.fontMap)
+                fonts.fontMap = pango_cairo_font_map_new();
+            pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fonts.fontMap));
+        }
+        ~TextFontsScope()
+        {
+            // Not left as the thread's default: nothing may use it outside the lock.
+            if (m_lock)
+                pango_cairo_font_map_set_default(nullptr);
+        }
+        TextFontsScope(const TextFontsScope&) = delete;
+        TextFontsScope& operator=(const TextFontsScope&) = delete;
+
+    private:
+        std::unique_lock<std::mutex> m_lock;
+    };
+
 } // namespace
+
+void svgFontsChanged()
+{
+    auto& fonts = sharedTextFonts();
+    std::lock_guard lock(fonts.mutex);
+    if (fonts.fontMap)
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fonts.fontMap));
+}
 
 base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size targetSize, int64_t pixelLimit)
 {
@@ -64,14 +124,11 @@ base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size target
             base::ErrorCode::InvalidArgument, "SVG target size " + targetSize.toString() + " is not finite");
     if (bytes.empty())
         return base::makeError(base::ErrorCode::Parse, "no SVG data");
-    if (auto refused
-        = detail::refuseEntityDeclarations(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        !refused.hasValue())
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto refused = detail::refuseEntityDeclarations(text); !refused.hasValue())
         return base::makeError(refused.error().code, "SVG refused: " + refused.error().message);
     // librsvg draws every <use> afresh, so a few kilobytes can keep it busy for seconds; count before it starts.
-    if (auto expansion
-        = detail::checkSvgExpansion(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        !expansion.hasValue())
+    if (auto expansion = detail::checkSvgExpansion(text); !expansion.hasValue())
         return base::makeError(expansion.error().code, "SVG refused: " + expansion.error().message);
 
     GError* rawError = nullptr;
@@ -117,7 +174,11 @@ base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size target
     cairo_t* cr = cairo_create(surface);
     RsvgRectangle viewport { 0, 0, pixelWidth, pixelHeight };
     GError* renderError = nullptr;
-    bool rendered = rsvg_handle_render_document(handle.get(), cr, &viewport, &renderError);
+    bool rendered = false;
+    {
+        TextFontsScope textFonts(mayHaveText(text));
+        rendered = rsvg_handle_render_document(handle.get(), cr, &viewport, &renderError);
+    }
     std::unique_ptr<GError, ErrorDeleter> renderErrorHolder(renderError);
     cairo_destroy(cr);
     if (!rendered) {

@@ -20,4 +20,7 @@ namespace gfx {
 // refuses documents that expand to more elements than detail::kMaxSvgExpandedElements.
 base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size targetSize, int64_t pixelLimit);
 
+// Fonts were added to the process: SVG text drawn from now on may use them.
+void svgFontsChanged();
+
 } // namespace gfx

@@ -13,6 +13,7 @@
 #include "platform/base/Assert.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
+#include "platform/gfx/RenderSvg.h"
 #include "platform/text/detail/FontAliases.h"
 #include "platform/text/detail/PangoSupport.h"
 
@@ -233,9 +234,7 @@ base::Expected<std::vector<std::string>> FontRegistry::registerFontFile(const st
         return base::makeError(base::ErrorCode::Unsupported, "no usable font face in " + path.string());
     }
     m_registeredFiles.emplace(canonical, names);
-    m_facesValid = false;
-    if (m_fontMap)
-        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_fontMap));
+    fontsChangedLocked();
     return names;
 }
 
@@ -346,10 +345,17 @@ std::optional<size_t> FontRegistry::registerFolderThroughCache(const std::filesy
         if (!added && !m_registeredFiles.count(file))
             base::log("fonts: no usable font face in ", file.string());
     }
+    fontsChangedLocked();
+    return registered;
+}
+
+void FontRegistry::fontsChangedLocked()
+{
     m_facesValid = false;
     if (m_fontMap)
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_fontMap));
-    return registered;
+    // SVG text is laid out with a font map of its own.
+    gfx::svgFontsChanged();
 }
 
 void FontRegistry::ensureFacesLocked()

@@ -67,6 +67,8 @@ private:
     // Registers the font files of a folder in one go, read from fontconfig's cache when it has one; how many
     // files were registered, or nothing when the folder must be taken file by file.
     std::optional<size_t> registerFolderThroughCache(const std::filesystem::path&);
+    // After fonts were added: the faces are listed again and the font maps forget what they matched.
+    void fontsChangedLocked();
     void ensureFacesLocked();
     void rebuildFacesLocked();
     Ref<const FontFace> faceNamedLocked(std::string_view name);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/ChannelDifference.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -25,6 +28,15 @@ std::string redDocument(
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + rootAttributes
         + ">" + rect + "</svg>";
+}
+
+// The largest channel difference between two images of the same size.
+int differenceOf(const Image& first, const Image& second)
+{
+    EXPECT_EQ(first.pixelSize(), second.pixelSize());
+    return testing_support::largestChannelDifference(
+        first.pixelWidth(), first.pixelHeight(), [&](int x, int y) { return first.pixelAt(x, y); },
+        [&](int x, int y) { return second.pixelAt(x, y); });
 }
 
 } // namespace
@@ -230,5 +242,64 @@ TEST(RenderSvgTest, ReferencesThatMultiplyAreRefusedBeforeDrawing)
         auto image = renderSvg(bytesOf(sound), {}, kNoLimit);
         ASSERT_TRUE(image.hasValue()) << image.error().toString();
         EXPECT_EQ(image.value()->pixelAt(2, 2).a, 255);
+    }
+}
+
+TEST(RenderSvgTest, TextDrawnOnSeveralThreadsAtOnceComesOutAsDrawnAlone)
+{
+    // Text in both spellings of the element, at sizes no thread drew before (each one a font the threads look
+    // up at the same time), and a document without text drawn alongside.
+    auto document = [](int kind, int size) {
+        std::string pixels = std::to_string(size);
+        switch (kind) {
+        case 0:
+            return R"(<svg xmlns="http://www.w3.org/2000/svg" width="160" height="40"><text x="4" y="30" )"
+                   R"(font-family="sans-serif" font-size=")"
+                + pixels + R"(">Hello 42</text></svg>)";
+        case 1:
+            return R"(<s:svg xmlns:s="http://www.w3.org/2000/svg" width="160" height="40"><s:text x="4" y="30" )"
+                   R"(font-family="serif" font-weight="bold" font-size=")"
+                + pixels + R"(">Wörld</s:text></s:svg>)";
+        default:
+            return redDocument(R"(width="20" height="20")");
+        }
+    };
+    constexpr int kThreads = 6;
+    constexpr int kSizes = 8;
+    constexpr int kKinds = 3;
+    auto sizeOf = [](int thread, int round) { return 10 + thread * kSizes + round; };
+    std::vector<std::vector<Ref<Image>>> drawn(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kSizes; ++round) {
+                for (int kind = 0; kind < kKinds; ++kind) {
+                    auto image = renderSvg(bytesOf(document(kind, sizeOf(t, round))), {}, kNoLimit);
+                    drawn[t].push_back(image.hasValue() ? image.value() : nullptr);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    // The text draws something: the comparisons below are not of blank pictures.
+    auto blank = renderSvg(bytesOf(redDocument(R"(width="160" height="40")", "")), {}, kNoLimit);
+    ASSERT_TRUE(blank.hasValue());
+    for (int t = 0; t < kThreads; ++t) {
+        for (int round = 0; round < kSizes; ++round) {
+            for (int kind = 0; kind < kKinds; ++kind) {
+                SCOPED_TRACE("thread " + std::to_string(t) + ", size " + std::to_string(sizeOf(t, round))
+                    + ", document " + std::to_string(kind));
+                auto& image = drawn[t][round * kKinds + kind];
+                ASSERT_TRUE(image);
+                auto alone = renderSvg(bytesOf(document(kind, sizeOf(t, round))), {}, kNoLimit);
+                ASSERT_TRUE(alone.hasValue());
+                EXPECT_EQ(differenceOf(*image, *alone.value()), 0);
+                if (kind < 2) {
+                    EXPECT_GT(differenceOf(*image, *blank.value()), 0);
+                }
+            }
+        }
     }
 }

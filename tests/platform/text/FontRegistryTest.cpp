@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <span>
 
 #include <gtest/gtest.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/RenderSvg.h"
+#include "tests/support/ChannelDifference.h"
 
 #include "tests/platform/text/TextTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -128,6 +134,49 @@ namespace {
         ASSERT_TRUE(face);
         EXPECT_EQ(face->familyName(), "Vantor Folder");
         EXPECT_EQ(FontRegistry::the().registerFontsInDirectory(home.path() / "absent"), 0u);
+    }
+
+    TEST(FontRegistryTest, SvgTextDrawnAfterAFontIsRegisteredUsesIt)
+    {
+        testing_support::TempHome bundle;
+        std::filesystem::create_directories(bundle.path() / "fonts");
+        std::filesystem::copy_file(testing_support::fixturePath("text/VantorBundle-Regular.ttf"),
+            bundle.path() / "fonts" / "VantorBundle-Regular.ttf");
+        struct Case {
+            const char* name;
+            const char* family;
+            std::function<void()> registerFont;
+        };
+        const Case cases[] = {
+            { "a file", "Vantor Test",
+                [] {
+                    ASSERT_TRUE(FontRegistry::the()
+                                    .registerFontFile(testing_support::fixturePath("text/VantorTest-Regular.ttf"))
+                                    .hasValue());
+                } },
+            { "the bundle's folder", "Vantor Bundle",
+                [&] { EXPECT_EQ(FontRegistry::the().registerBundleFonts(bundle.path()), 1u); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="50">)")
+                + R"(<text x="2" y="42" font-size="40" font-family=")" + c.family + R"(">Hx</text></svg>)";
+            auto draw = [&] {
+                auto image
+                    = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size()), {}, 1 << 20);
+                EXPECT_TRUE(image.hasValue());
+                return image.hasValue() ? image.value() : nullptr;
+            };
+            // Drawn first with a stand-in, as the family is not known yet.
+            auto before = draw();
+            c.registerFont();
+            auto after = draw();
+            ASSERT_TRUE(before && after);
+            int difference = testing_support::largestChannelDifference(
+                before->pixelWidth(), before->pixelHeight(), [&](int x, int y) { return before->pixelAt(x, y); },
+                [&](int x, int y) { return after->pixelAt(x, y); });
+            EXPECT_GT(difference, 0);
+        }
     }
 
     TEST(FontRegistryTest, BundleFontsResolveByNameAfterRegistration)
