@@ -371,16 +371,12 @@ void FontRegistry::rebuildFacesLocked()
     m_byFamily.clear();
     m_byFile.clear();
 
-    FcPattern* all = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME,
-        FC_FULLNAMELANG, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_COLOR, FC_SCALABLE,
-        FC_VARIABLE, FC_CHARSET, nullptr);
-    FcFontSet* set = FcFontList(nullptr, all, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(all);
-    if (!set) {
-        m_facesValid = true;
-        return;
+    // Read where fontconfig keeps them, the installed fonts then the registered ones: listing them would copy
+    // every face's pattern (its character set too) only to read a few values and let the copies go.
+    std::vector<FcPattern*> patterns;
+    for (auto which : { FcSetSystem, FcSetApplication }) {
+        if (FcFontSet* set = FcConfigGetFonts(nullptr, which))
+            patterns.insert(patterns.end(), set->fonts, set->fonts + set->nfont);
     }
 
     // Several files can carry one PostScript name (the subset files of a web font, a font installed twice):
@@ -392,26 +388,25 @@ void FontRegistry::rebuildFacesLocked()
         int coverage { -1 };
     };
     std::map<std::string, Named> byPostScriptName;
-    for (int i = 0; i < set->nfont; ++i) {
-        auto description = describe(set->fonts[i]);
+    for (FcPattern* pattern : patterns) {
+        auto description = describe(pattern);
         if (!description)
             continue;
         auto key = std::pair { description->file.string(), description->index };
         auto face = std::make_shared<const FontFace>(base::PassKey<FontRegistry>(), std::move(*description));
         m_byFile.emplace(key, face);
-        auto [it, inserted] = byPostScriptName.try_emplace(face->postScriptName(), Named { face, set->fonts[i] });
+        auto [it, inserted] = byPostScriptName.try_emplace(face->postScriptName(), Named { face, pattern });
         if (inserted)
             continue;
         if (it->second.coverage < 0)
             it->second.coverage = charsetSize(it->second.pattern);
-        int coverage = charsetSize(set->fonts[i]);
+        int coverage = charsetSize(pattern);
         if (coverage > it->second.coverage)
-            it->second = { face, set->fonts[i], coverage };
+            it->second = { face, pattern, coverage };
     }
 
     for (auto& [name, entry] : byPostScriptName)
         m_faces.push_back(entry.face);
-    FcFontSetDestroy(set);
     for (auto& face : m_faces) {
         m_byLowerName.emplace(base::asciiLowercased(face->postScriptName()), face);
         m_byFamily[face->familyName()].push_back(face);
