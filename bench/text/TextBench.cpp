@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <span>
+#include <thread>
+#include <vector>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
@@ -172,6 +174,28 @@ void BM_RenderFilledTemplate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderFilledTemplate);
+
+// The first SVG with text each of four new threads draws, as each worker of the pool does with the home's
+// canvas size tiles at launch: process CPU per round.
+void BM_FirstSvgTextOfFourThreads(benchmark::State& state)
+{
+    const std::string tile = R"(<svg xmlns="http://www.w3.org/2000/svg" width="180" height="180">)"
+                             R"(<rect x="10" y="10" width="160" height="160" rx="8" fill="none" stroke="#888"/>)"
+                             R"(<text x="90" y="95" text-anchor="middle" font-family="sans-serif" font-weight="bold" )"
+                             R"(font-size="12">1080x1080</text></svg>)";
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < 4; ++thread) {
+            threads.emplace_back([&] {
+                benchmark::DoNotOptimize(
+                    gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(tile.data()), tile.size()), {}, 1 << 20));
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+    }
+}
+BENCHMARK(BM_FirstSvgTextOfFourThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 struct Setup {
     Setup()
