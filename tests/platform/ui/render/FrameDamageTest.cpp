@@ -532,6 +532,23 @@ namespace {
                     cover.sublayers().front()->setFrame({ 10, 4, 70, 30 });
                 },
                 true, true, false, 1 },
+            // Below the title, the right of the window is white in both pictures: frames leave it alone until
+            // something lands there.
+            { "a mark appearing in the cover over white in both mid-fade", 6,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    cover.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
+                },
+                true, true, false, 1 },
+            { "a mark appearing under the cover over white in both mid-fade", 6,
+                [](Compositor&, Layer&, Layer& home, Layer&) {
+                    home.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
+                },
+                true, true },
+            { "a mark appearing above the cover over white in both mid-fade", 6,
+                [](Compositor&, Layer& root, Layer&, Layer&) {
+                    root.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
+                },
+                true, false },
             { "a translucent badge above the cover", 0,
                 [](Compositor&, Layer& root, Layer&, Layer&) {
                     root.addSublayer(solid({ 10, 40, 60, 12 }, gfx::Color(1, 1, 1, 0.5)));
