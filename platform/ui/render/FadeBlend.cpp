@@ -215,7 +215,7 @@ namespace {
 
     template<typename Vector>
     [[gnu::always_inline]] inline void blendSpans(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
     {
         for (int x = from; x < to;) {
             // The first span of each picture not wholly left of x, and whether x lies in it.
@@ -238,10 +238,11 @@ namespace {
             const std::uint8_t* frontPixels = front.pixels + std::size_t(x - front.origin) * 4;
             const std::uint8_t* backPixels = back.pixels + std::size_t(x - back.origin) * 4;
             std::size_t count = std::size_t(end - x);
-            if (frontFlat && backFlat && leaveSame && front.span->colour == back.span->colour) {
+            if (frontFlat && backFlat && same != SameColour::Written && front.span->colour == back.span->colour) {
                 // Each byte scaled by the coverage and by its complement adds up to itself again (the rounding
                 // never takes both halves up, as 255 is odd): the colour itself, written only where missing.
-                Vector::refill(target, front.span->colour, count);
+                if (same == SameColour::Left)
+                    Vector::refill(target, front.span->colour, count);
             } else if (frontFlat && backFlat) {
                 Vector::fill(target,
                     addPixels(
@@ -261,9 +262,9 @@ namespace {
     }
 
     void blendSpansNarrow(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
     {
-        blendSpans<Narrow>(out, from, to, front, back, coverage, leaveSame);
+        blendSpans<Narrow>(out, from, to, front, back, coverage, same);
     }
 
     std::atomic<bool> wideVectorsAllowed { true };
@@ -377,9 +378,9 @@ namespace {
     };
 
     void blendSpansAvx2(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
     {
-        blendSpans<Avx2>(out, from, to, front, back, coverage, leaveSame);
+        blendSpans<Avx2>(out, from, to, front, back, coverage, same);
     }
 
 #pragma GCC pop_options
@@ -389,9 +390,9 @@ namespace {
         return false;
     }
     void blendSpansAvx2(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, bool leaveSame)
+        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
     {
-        blendSpansNarrow(out, from, to, front, back, coverage, leaveSame);
+        blendSpansNarrow(out, from, to, front, back, coverage, same);
     }
 #endif
 
@@ -515,11 +516,10 @@ bool keepFlatSpans(cairo_surface_t* surface, FlatSpans spans)
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
     SameColour same)
 {
-    bool leaveSame = same == SameColour::Left;
     if (useAvx2())
-        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, leaveSame);
+        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, same);
     else
-        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, leaveSame);
+        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, same);
 }
 
 void setWideVectorsAllowed(bool allowed)

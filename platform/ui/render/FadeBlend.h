@@ -65,10 +65,12 @@ struct PictureRow {
     std::span<const FlatSpans::Span> flat;
 };
 // Where both pictures' flat spans have the same colour, every coverage gives that colour: an output that holds an
-// earlier blend of the same two rows mostly has it there already, and is written only where it does not.
+// earlier blend of the same two rows mostly has it there already, and is written only where it does not (Left);
+// one known to hold it there is neither read nor written (Kept).
 enum class SameColour {
     Written,
     Left,
+    Kept,
 };
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
     SameColour = SameColour::Written);

@@ -534,8 +534,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
             // colour in both already, where they were not cleared.
             if (only) {
-                renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-                    m_steadyFade->back, overBlend ? window : opaque.intersection(window) };
+                renderer.m_steadyBlend
+                    = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front, m_steadyFade->back,
+                          overBlend ? window : opaque.intersection(window), m_steadyFade->layer, overBlend };
             }
             if (node)
                 renderer.paint(*node, context, gfx::AffineTransform {});

@@ -897,8 +897,20 @@ std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
     return best;
 }
 
+bool LayerRenderer::onTheWayToFade(const Layer& layer) const
+{
+    for (const Layer* at = m_steadyBlend ? m_steadyBlend->fading : nullptr; at; at = at->superlayer()) {
+        if (at == &layer)
+            return true;
+    }
+    return false;
+}
+
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
+    // Any other layer drawn before a steady fade's blend may reach the frame under it.
+    if (m_steadyBlend && !m_steadyBlend->touched && !onTheWayToFade(*node.layer))
+        touchBeforeFade();
     if (m_pendingBackdrop && m_pendingBackdrop->next != &node)
         drawPendingBackdrop(m_pendingBackdrop);
     if (!context.clipBoundingBox().intersects(node.extent))
@@ -907,6 +919,7 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
         && reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
         return;
     if (auto transition = activeTransition(node)) {
+        touchBeforeFade();
         drawPendingBackdrop(m_pendingBackdrop);
         // A cross-dissolve: the old picture and the new one add up, so an opaque layer stays opaque.
         auto [snapshot, progress] = *transition;
@@ -936,6 +949,10 @@ void LayerRenderer::paintLayer(
     // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
     if (m_pendingBackdrop && (opacity >= 1 || castsShadow(state) || node.mask || blended || state.masksToBounds))
         drawPendingBackdrop(m_pendingBackdrop);
+    // A shadow, a mask or a group draws before or around what the layer holds.
+    if (castsShadow(state) || node.mask || blended
+        || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
+        touchBeforeFade();
     MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
     std::optional<KeptMaskedPlace> keptPlace;
     if (kept) {
@@ -963,8 +980,10 @@ void LayerRenderer::paintLayer(
     }
     bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
     if (!group) {
-        if (drawSlide(node, context, userToBase))
+        if (drawSlide(node, context, userToBase)) {
+            touchBeforeFade();
             return;
+        }
     } else if (node.layer->m_shadowCache) {
         node.layer->m_shadowCache->slide.reset();
     }
@@ -1151,6 +1170,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             laterOf.clear();
     }
     if (own && !isCovered(0)) {
+        touchBeforeFade();
         if (state.backgroundColor && state.backgroundColor->alpha > 0) {
             context.setFillColor(*state.backgroundColor);
             std::vector<gfx::IntRect> hidden;
@@ -1378,6 +1398,7 @@ size_t LayerRenderer::drawBackdrop(
     }
     drawPendingBackdrop(m_pendingBackdrop);
     if (!plainly) {
+        touchBeforeFade();
         cairo_matrix_t matrix;
         cairo_get_matrix(context.cairo(), &matrix);
         // Each strip along an edge apart, so what lies away from it is not drawn there.
@@ -1402,6 +1423,7 @@ size_t LayerRenderer::drawBackdrop(
         m_pendingBackdrop = PendingBackdrop { &context, cache.picture, pixels, &next };
         return below;
     }
+    touchBeforeFade();
     drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
     return below;
 }
@@ -1428,7 +1450,7 @@ void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
 
 gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
     const gfx::Image& picture, const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving,
-    double alpha, const gfx::IntRect& steady, BlendedFade& blended)
+    double alpha, const gfx::IntRect& steady, fadeBlend::SameColour steadySame, BlendedFade& blended)
 {
     gfx::IntRect both = drawn.intersection(below.pixels).intersection(picturePixels);
     cairo_t* cr = context.cairo();
@@ -1512,7 +1534,7 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
                             out + size_t(partFrom + dx) * 4, partFrom, partTo, frontRow, backRow, coverage, same);
                 };
                 blendPart(from, steadyFrom, fadeBlend::SameColour::Written);
-                blendPart(steadyFrom, steadyTo, fadeBlend::SameColour::Left);
+                blendPart(steadyFrom, steadyTo, steadySame);
                 blendPart(steadyTo, to, fadeBlend::SameColour::Written);
             };
             blend(part.x, holeFrom);
@@ -1710,12 +1732,16 @@ bool LayerRenderer::drawFade(
             && std::abs(extent.size.width - extentPixels.width) < kWholePixel
             && std::abs(extent.size.height - extentPixels.height) < kWholePixel) {
             gfx::IntRect steady;
+            auto steadySame = fadeBlend::SameColour::Left;
             if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
-                && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get())
+                && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get()) {
                 steady = m_steadyBlend->pixels;
+                if (m_steadyBlend->asBlended && !m_steadyBlend->touched && m_steadyBlend->fading == &layer)
+                    steadySame = fadeBlend::SameColour::Kept;
+            }
             BlendedFade done;
             blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-                moving, std::clamp(opacity, 0.0, 1.0), steady, done);
+                moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, done);
             if (done.target)
                 m_blendedFade = done;
         }

@@ -11,6 +11,7 @@
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
+#include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/ShadowCache.h"
 
 namespace gfx {
@@ -214,12 +215,11 @@ private:
     // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
     // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
     // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target mostly
-    // holds a blend of the same two pictures: stretches where both are one colour are written only where the
-    // target does not hold that colour.
+    // holds a blend of the same two pictures: stretches where both are one colour are taken as `steadySame` says.
     struct BlendedFade;
     static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
         const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
-        const gfx::IntRect& steady, BlendedFade& blended);
+        const gfx::IntRect& steady, fadeBlend::SameColour steadySame, BlendedFade& blended);
     // Where a fade with nothing moving in it blended its two pictures: in pixels of the target (a frame's own
     // target when drawn straight into), all that the clip let through of them.
     struct BlendedFade {
@@ -229,14 +229,27 @@ private:
     std::optional<BlendedFade> m_blendedFade;
     // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
     // target, at the same place, not cleared in `pixels`: the fade's blend writes the stretches both pictures share
-    // a colour in there only where the colour is missing.
+    // a colour in there only where the colour is missing. Where the target holds that blend as the last frame ended
+    // (`asBlended`) and nothing of this frame may have reached it before the blend (only the layers on the way down
+    // to `fading` were drawn, none of them drawing anything itself), the stretches are not even read.
     struct SteadyBlend {
         cairo_surface_t* target { nullptr };
         const gfx::Image* front { nullptr };
         const gfx::Image* back { nullptr };
         gfx::IntRect pixels;
+        const Layer* fading { nullptr };
+        bool asBlended { false };
+        bool touched { false };
     };
     std::optional<SteadyBlend> m_steadyBlend;
+    // Notes that what is drawn now may reach the frame before a steady fade's blend.
+    void touchBeforeFade()
+    {
+        if (m_steadyBlend)
+            m_steadyBlend->touched = true;
+    }
+    // Whether the layer is the steady fade's fading layer or one above it.
+    bool onTheWayToFade(const Layer&) const;
 
     double m_time;
     std::optional<PendingBackdrop> m_pendingBackdrop;

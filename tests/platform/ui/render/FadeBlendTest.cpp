@@ -234,11 +234,12 @@ namespace {
         });
     }
 
-    TEST(FadeBlendTest, LeavingStretchesOfOneColourInBothPicturesGivesThePlainBlendWhateverTheOutputHeld)
+    TEST(FadeBlendTest, StretchesOfOneColourInBothPicturesComeOutAsThePlainBlendUnlessKeptAsTheOutputHeldThem)
     {
         // Front and back share colour A in parts of two stretches (one of them meeting a stretch of another
         // colour, B, over A); noise and C lie elsewhere. The output holds A in some places, other pixels elsewhere,
-        // as a frame over an earlier blend or over something else may.
+        // as a frame over an earlier blend or over something else may. Written or left, every pixel is the plain
+        // blend; kept, the pixels where both are A stay as the output held them, unread.
         const int frontOrigin = 2, backOrigin = -3;
         auto front = rowOf(repeat('.', 7) + repeat('A', 50) + repeat('B', 40) + repeat('.', 10) + repeat('A', 45));
         auto back = rowOf(repeat('A', 70) + repeat('.', 20) + repeat('A', 40) + repeat('C', 40));
@@ -252,23 +253,35 @@ namespace {
         std::uint32_t a = rowOf("A").front();
         int from = frontOrigin, to = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
         const std::uint32_t other = 0x5a5a5a5a;
+        const std::pair<SameColour, const char*> modes[]
+            = { { SameColour::Written, "written" }, { SameColour::Left, "left" }, { SameColour::Kept, "kept" } };
         withEachVectorWidth([&] {
-            for (auto same : { SameColour::Written, SameColour::Left }) {
-                SCOPED_TRACE(same == SameColour::Left ? "left" : "written");
+            for (auto [same, name] : modes) {
+                SCOPED_TRACE(name);
                 for (unsigned coverage : { 0u, 77u, 255u }) {
                     std::vector<std::uint32_t> out(size_t(to - from) + 1, other);
                     // A in the first stretch both share and in a part of the second, the rest something else.
                     std::fill(out.begin() + 9, out.begin() + 50, a);
                     std::fill(out.begin() + 110, out.begin() + 116, a);
+                    const auto held = out;
                     blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, coverage, same);
+                    int kept = 0;
                     for (int x = from; x < to; ++x) {
                         std::uint32_t f = front[size_t(x - frontOrigin)], b = back[size_t(x - backOrigin)];
                         std::uint32_t o = out[size_t(x - from)];
+                        if (same == SameColour::Kept && f == a && b == a) {
+                            ++kept;
+                            ASSERT_EQ(o, held[size_t(x - from)]) << "coverage " << coverage << ", pixel " << x;
+                            continue;
+                        }
                         for (int channel = 0; channel < 4; ++channel)
                             ASSERT_EQ((o >> (8 * channel)) & 0xff,
                                 expectedByte(
                                     std::uint8_t(f >> (8 * channel)), std::uint8_t(b >> (8 * channel)), coverage))
                                 << "coverage " << coverage << ", pixel " << x;
+                    }
+                    if (same == SameColour::Kept) {
+                        EXPECT_EQ(kept, 50 + 18) << "the stretches of A in both";
                     }
                     EXPECT_EQ(out.back(), other) << "written past the end";
                 }

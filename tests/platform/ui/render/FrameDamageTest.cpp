@@ -549,6 +549,26 @@ namespace {
                     root.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
                 },
                 true, false },
+            { "the root's colour drawn first, under a clipping layer holding the screen and the cover", 0,
+                [](Compositor&, Layer& root, Layer& home, Layer& cover) {
+                    // Nothing knows the screen is opaque (it draws itself white, and the layer holding it clips):
+                    // the root's red is drawn into the rows before the cover is blended over the screen's picture,
+                    // and none of it may be left where both pictures are white.
+                    root.setBackgroundColor(gfx::Color(0.9, 0.1, 0.1));
+                    home.setBackgroundColor(std::nullopt);
+                    auto white = base::makeRef<WhiteBar>();
+                    white->setFrame({ 0, 0, 90, 60 });
+                    home.insertSublayer(white, 0);
+                    auto holder = ui::testing::plainLayer({ 0, 0, 90, 60 });
+                    holder->setMasksToBounds(true);
+                    for (Layer* layer : { &home, &cover }) {
+                        auto held = layer->shared_from_this();
+                        layer->removeFromSuperlayer();
+                        holder->addSublayer(held);
+                    }
+                    root.addSublayer(holder);
+                },
+                true, true },
             { "a translucent badge above the cover", 0,
                 [](Compositor&, Layer& root, Layer&, Layer&) {
                     root.addSublayer(solid({ 10, 40, 60, 12 }, gfx::Color(1, 1, 1, 0.5)));
