@@ -490,9 +490,11 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (m_damage.size() == 1 && m_damage.front() == window) {
         if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
             // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
-            // left out of it are one colour in that picture.
-            for (auto rect : m_steadyFade->drawn)
-                copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
+            // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
+            if (!m_steadyFade->showsBelow) {
+                for (auto rect : m_steadyFade->drawn)
+                    copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
+            }
             m_steadyFade.reset();
             ++fadesLeft;
             return m_damage;
@@ -574,8 +576,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
                 fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
         }
-        if (next)
+        if (next) {
             next->blendedAllOver = blendedAllOver();
+            next->showsBelow = next->blendedAllOver && renderer.m_blendedFade->coverage == 0;
+        }
         m_steadyFade = std::move(next);
         return m_damage;
     }

@@ -96,6 +96,8 @@ private:
         // the layer leaves, the frame after shows that picture alone.
         Ref<gfx::Image> below;
         bool blendedAllOver { false };
+        // Blended all over at no coverage of the fading picture: the frame shows the picture below as it is.
+        bool showsBelow { false };
     };
     struct FadeAlone {
         const Layer* layer;

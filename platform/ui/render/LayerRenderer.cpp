@@ -1547,7 +1547,7 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     cairo_surface_mark_dirty_rectangle(
         target, both.x + dx - int(offsetX), both.y + dy - int(offsetY), both.width, both.height);
     if (moving.intersection(both).isEmpty())
-        blended = BlendedFade { target, { both.x + dx, both.y + dy, both.width, both.height } };
+        blended = BlendedFade { target, { both.x + dx, both.y + dy, both.width, both.height }, coverage };
 
     // The backdrop everywhere else it reaches.
     if (both != below.pixels) {

@@ -225,6 +225,8 @@ private:
     struct BlendedFade {
         cairo_surface_t* target { nullptr };
         gfx::IntRect pixels;
+        // The fading picture's alpha as the blend took it, 0-255.
+        unsigned coverage { 0 };
     };
     std::optional<BlendedFade> m_blendedFade;
     // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this

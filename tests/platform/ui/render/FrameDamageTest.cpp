@@ -503,6 +503,8 @@ namespace {
             bool showsPictureBelow { false };
             // Frames after the change's own that still blend all the rows.
             int moreBlendingAllRows { 0 };
+            // The frame before which the cover leaves, if it does.
+            int coverLeaves { -1 };
         };
         const Case cases[] = {
             { "nothing else", 0, {}, true, true },
@@ -595,6 +597,11 @@ namespace {
                 true, true },
             { "the cover leaving mid-fade", 10,
                 [](Compositor&, Layer&, Layer&, Layer& cover) { cover.removeFromSuperlayer(); }, true, false, true },
+            { "the cover leaving after frames blending it at no alpha", 0,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    cover.addAnimation(animation("opacity", 0.001, 0.0), "fade");
+                },
+                true, true, true, 0, 12 },
             { "the cover leaving as a layer under it changes", 10,
                 [](Compositor&, Layer&, Layer& home, Layer& cover) {
                     cover.removeFromSuperlayer();
@@ -659,6 +666,8 @@ namespace {
                     if (c.change)
                         c.change(compositor, *root, *home, *cover);
                 }
+                if (frame == c.coverLeaves)
+                    cover->removeFromSuperlayer();
                 compositor.renderFrame();
                 EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
                     == pixels(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
