@@ -95,6 +95,8 @@ struct LayerState {
     gfx::AffineTransform sublayerMatrix() const;
     // The bounding box of the transformed bounds in the superlayer.
     gfx::Rect frame() const;
+
+    bool operator==(const LayerState&) const = default;
 };
 
 } // namespace ui

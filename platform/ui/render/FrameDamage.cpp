@@ -241,8 +241,9 @@ namespace {
 
 class FrameDamage::Walk {
 public:
-    Walk(const FrameDamage& previous, gfx::IntRect window)
+    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window)
         : m_previous(previous)
+        , m_renderer(renderer)
         , m_window(window)
     {
     }
@@ -275,8 +276,15 @@ public:
         gfx::IntRect rect = deviceRect(node.extent, toDevice).intersection(clip);
         widestStroke = std::max(widestStroke, strokeReach(state) * linearScale(toDevice));
         const Record* before = previous(layer);
-        bool changed = moved || !before || layer.m_looksChanged || layer.hasAnimations()
-            || (node.mask && animatesInTree(*node.mask->layer));
+        LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
+        // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
+        // begin, or one from a value to the same), change nothing of its own.
+        bool sameValues = layer.hasAnimations() && before && before->animated && *before->animated == state;
+        bool animates = layer.hasAnimations()
+            && !(sameValues && before->toDevice == toDevice && before->clip == clip && before->drawing == drawing
+                && !drawing.transition);
+        bool changed
+            = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
         bool damaged = !covered && changed;
         if (damaged) {
             addDamage(before, rect);
@@ -326,7 +334,11 @@ public:
             if (area(deviceRect(node.extent, toDevice)) >= kLargeShadowPixels)
                 clippedShadows.push_back(rect);
         }
-        records[&layer] = Record { rect, std::move(sublayers), solid, caster };
+        std::shared_ptr<const LayerState> animated;
+        if (layer.hasAnimations())
+            animated = sameValues ? before->animated : std::make_shared<const LayerState>(state);
+        records[&layer]
+            = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing };
         return inside;
     }
 
@@ -425,6 +437,7 @@ private:
     }
 
     const FrameDamage& m_previous;
+    const LayerRenderer& m_renderer;
     gfx::IntRect m_window;
     bool m_rootSeen { false };
 };
@@ -448,7 +461,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     auto node = renderer.buildNode(root);
     KeptPicture::releaseUnseen(kKeptPictureFrames);
     gfx::BitmapPool::releaseIdle(kPooledBufferFrames);
-    Walk walk(*this, window);
+    Walk walk(*this, renderer, window);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
     renderer.m_steadyOutlines = std::move(walk.steadyOutlines);

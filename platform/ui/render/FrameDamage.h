@@ -24,11 +24,11 @@ class Layer;
 // Draws the frames of one window's layer tree into the same frame buffer, repainting only what changed since
 // the previous frame. It keeps where each visible layer's subtree landed (in device pixels, shadow included,
 // cut by the clips above it) and its visible sublayers; a new frame damages the old and new area of every
-// layer that changed, animates or is new, and of sublayers that came, left or changed places. Damage below a
-// shadow caster also damages where the caster's shadow can change because of it, unless it lies where the
-// caster is opaque in both frames (its outline, and so its shadow, stays). The damaged rectangles are cleared
-// and the tree is drawn clipped to them over the rest of the previous frame. Owned by the compositor; main
-// thread.
+// layer that changed, is new, or animates to values or a way of drawing (a slide on whole pixels, say) other than
+// those it was last drawn with, and of sublayers that came, left or changed places. Damage below a shadow caster
+// also damages where the caster's shadow can change because of it, unless it lies where the caster is opaque in
+// both frames (its outline, and so its shadow, stays). The damaged rectangles are cleared and the tree is drawn
+// clipped to them over the rest of the previous frame. Owned by the compositor; main thread.
 class FrameDamage {
 public:
     FrameDamage();
@@ -54,6 +54,12 @@ private:
         // For a shadow caster: the device pixels it surely covers, and what casts its shadow.
         gfx::IntRect solid;
         gfx::IntRect caster;
+        // For a layer with animations: the values they gave it, kept while they stay the same.
+        std::shared_ptr<const LayerState> animated;
+        // Where the layer was placed on the device, the clip it was cut by and how the renderer drew it there.
+        gfx::AffineTransform toDevice;
+        gfx::IntRect clip;
+        LayerRenderer::Drawing drawing;
     };
 
     static void forgetChanges(Layer&);

@@ -665,6 +665,15 @@ bool LayerRenderer::slidesOnly(const Node& node) const
         [this](const Node& child) { return child.layer->hasRunningAnimationsInTree(m_time); });
 }
 
+LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
+{
+    const auto& animations = node.layer->m_animations;
+    return { slidesOnly(node), fadesOnly(*node.layer),
+        std::any_of(animations.begin(), animations.end(), [](auto& running) {
+            return dynamic_cast<const TransitionAnimation*>(running.animation.get()) != nullptr;
+        }) };
+}
+
 bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
     Layer& layer = *node.layer;

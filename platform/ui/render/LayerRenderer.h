@@ -138,6 +138,18 @@ private:
     // Whether the layer's only animations move it (its place, bounds or transform), nothing below it
     // animating.
     bool slidesOnly(const Node&) const;
+    // How a layer is drawn besides its values and place, as decided from its animations: drawn the same way with
+    // the same values at the same place, it gives the same pixels.
+    struct Drawing {
+        // A sliding layer lands on whole device pixels, drawn from its kept picture where it can be.
+        bool slides { false };
+        // A fading one is drawn from its kept picture at its opacity where it can be.
+        bool fades { false };
+        // A transition cross-dissolves a picture by a progress no values hold.
+        bool transition { false };
+        bool operator==(const Drawing&) const = default;
+    };
+    Drawing drawingOf(const Node&) const;
     // Draws a sliding layer that is opaque all over as its kept picture copied to where it is now; false when
     // it cannot be drawn that way.
     bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);

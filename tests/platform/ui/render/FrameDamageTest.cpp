@@ -15,6 +15,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/TransitionAnimation.h"
 #include "platform/ui/render/FrameDamage.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
@@ -271,6 +272,188 @@ namespace {
         EXPECT_EQ(damagedArea(scene.compositor), 160.0 * 120);
     }
 
+    TEST(FrameDamageTest, AnAnimationThatDrawsWhatTheLastFrameDrewRepaintsNothingOfItsLayer)
+    {
+        // A top bar with animations that leave it where it is (a layout animated to the frame it has, a slide
+        // set to start later) over a canvas that scales, as the editor does while a panel goes.
+        struct Case {
+            const char* name;
+            std::function<void(ui::testing::ManualMainLoop&, Layer& bar)> start;
+            // From when on the bar's pixels change, in seconds after the animations start.
+            double barChangesAfter;
+        };
+        const double never = 1e9;
+        const Case cases[] = {
+            { "a colour to the one it has",
+                [](auto&, Layer& bar) {
+                    bar.addAnimation(
+                        animation("backgroundColor", gfx::Color(0.2, 0.2, 0.25), gfx::Color(0.2, 0.2, 0.25)), "colour");
+                },
+                never },
+            { "position and bounds to those it has",
+                [](auto&, Layer& bar) {
+                    bar.addAnimation(
+                        animation("position", gfx::Point { 60, 7.25 }, gfx::Point { 60, 7.25 }), "position");
+                    bar.addAnimation(
+                        animation("bounds", gfx::Rect { 0, 0, 120, 14.5 }, gfx::Rect { 0, 0, 120, 14.5 }), "bounds");
+                },
+                never },
+            { "opacity to the one it has",
+                [](auto&, Layer& bar) {
+                    bar.setOpacity(0.7);
+                    bar.addAnimation(animation("opacity", 0.7, 0.7), "fade");
+                },
+                never },
+            { "a slide that starts later",
+                [](auto& loop, Layer& bar) {
+                    auto slide = animation("position", gfx::Point { 60, 7.25 }, gfx::Point { 60, -7.25 });
+                    slide->setBeginTime(loop.now() + 0.45);
+                    bar.addAnimation(slide, "slide");
+                },
+                0.45 },
+            { "a cross-fade to a new colour",
+                [](auto&, Layer& bar) {
+                    auto fade = TransitionAnimation::create();
+                    fade->setDuration(1);
+                    bar.addAnimation(fade, "fade");
+                    bar.setBackgroundColor(gfx::Color(0.5, 0.1, 0.3));
+                },
+                0 },
+            { "a move by an eighth of a point",
+                [](auto&, Layer& bar) {
+                    bar.addAnimation(
+                        animation("position", gfx::Point { 60, 7.25 }, gfx::Point { 60.125, 7.25 }), "nudge");
+                },
+                0 },
+        };
+        for (const auto& testCase : cases) {
+            for (double scale : { 1.0, 2.0, 3.0, 1.75 }) {
+                SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 120, 90 }, gfx::Color(0.95, 0.95, 0.9));
+                auto canvas = solid({ 20.5, 25.25, 79, 50 }, gfx::Color(0.3, 0.5, 0.7));
+                canvas->addSublayer(solid({ 20.5, 10.25, 30, 25 }, gfx::Color(0.8, 0.7, 0.2)));
+                root->addSublayer(canvas);
+                auto bar = solid({ 0, 0, 120, 14.5 }, gfx::Color(0.2, 0.2, 0.25));
+                auto title = solid({ 40.3, 3.6, 39, 7 }, gfx::Color(1, 1, 1, 0.8));
+                title->setCornerRadius(2.5);
+                bar->addSublayer(title);
+                root->addSublayer(bar);
+                Compositor compositor(loop.loop(), root, { 120, 90 }, scale);
+                compositor.renderFrame();
+                auto frameMatches = [&] {
+                    return pixels(*compositor.frameBuffer()->makeImage())
+                        == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
+                };
+                // What the model changes set off is drawn once.
+                double started = loop.now();
+                testCase.start(loop, *bar);
+                compositor.renderFrame();
+                EXPECT_TRUE(frameMatches());
+
+                canvas->addAnimation(animation("transform", gfx::Transform3D {},
+                                         gfx::Transform3D::fromAffine(gfx::AffineTransform::makeScale(0.8, 0.8))),
+                    "scale");
+                gfx::IntRect barPixels
+                    = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
+                for (int frame = 1; frame <= 8; ++frame) {
+                    SCOPED_TRACE(frame);
+                    // The clock alone, so the frame drawn here is the first at this time.
+                    loop.clock().advance(0.1);
+                    compositor.renderFrame();
+                    bool barDamaged = std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); });
+                    EXPECT_EQ(barDamaged, loop.now() - started > testCase.barChangesAfter);
+                    EXPECT_FALSE(compositor.lastDamage().empty());
+                    EXPECT_TRUE(frameMatches());
+                }
+            }
+        }
+    }
+
+    TEST(FrameDamageTest, ALayerBetweenDevicePixelsIsRepaintedWhereverItsAnimationsChangeHowItLands)
+    {
+        // A bar placed between device pixels: while only moves may change its place it is drawn on whole pixels,
+        // and drawn where it is again once they end or something in it animates, though its values stay the same.
+        struct Case {
+            const char* name;
+            std::function<void(ui::testing::ManualMainLoop&, Layer& bar, Layer& title)> start;
+            // Whether frames between the one the animations start in and the one they end in leave the bar alone.
+            bool leavesTheBarWhileRunning;
+        };
+        const gfx::Point place { 60.3, 27.6 };
+        const Case cases[] = {
+            { "a slide held at its place for a while after it ends",
+                [&](auto& loop, Layer& bar, Layer&) {
+                    auto slide = animation("position", gfx::Point { 60.3, -10.15 }, place);
+                    slide->setFillMode(FillMode::Forwards);
+                    slide->setRemovedOnCompletion(false);
+                    bar.addAnimation(slide, "slide");
+                    loop.loop().postAfter(1.2, [&bar] { bar.removeAnimation("slide"); });
+                },
+                false },
+            { "a move from its place to the same",
+                [&](auto&, Layer& bar, Layer&) { bar.addAnimation(animation("position", place, place), "move"); },
+                true },
+            { "a slide yet to start",
+                [&](auto& loop, Layer& bar, Layer&) {
+                    auto slide = animation("position", place, gfx::Point { 60.3, 70.9 });
+                    slide->setBeginTime(loop.now() + 0.45);
+                    slide->setDuration(0.3);
+                    bar.addAnimation(slide, "slide");
+                },
+                false },
+            { "its title fading for a while as it moves to the same place",
+                [&](auto& loop, Layer& bar, Layer& title) {
+                    bar.addAnimation(animation("position", place, place), "move");
+                    loop.loop().postAfter(0.45, [&title] {
+                        auto fade = animation("opacity", 1.0, 0.3);
+                        fade->setDuration(0.3);
+                        title.addAnimation(fade, "fade");
+                    });
+                },
+                false },
+        };
+        for (const auto& testCase : cases) {
+            for (double scale : { 1.0, 2.0, 3.0 }) {
+                SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 120, 90 }, gfx::Color(0.95, 0.95, 0.9));
+                root->addSublayer(solid({ 20.5, 45.25, 79, 40 }, gfx::Color(0.3, 0.5, 0.7)));
+                auto bar = solid({ 0.3, 20.35, 120, 14.5 }, gfx::Color(0.2, 0.2, 0.25));
+                auto title = solid({ 40.3, 3.6, 39, 7 }, gfx::Color(1, 1, 1, 0.8));
+                title->setCornerRadius(2.5);
+                bar->addSublayer(title);
+                root->addSublayer(bar);
+                Compositor compositor(loop.loop(), root, { 120, 90 }, scale);
+                compositor.renderFrame();
+                gfx::IntRect barPixels
+                    = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
+                std::vector<bool> barDamaged;
+                compositor.setFrameCallback([&](gfx::BitmapContext&) {
+                    barDamaged.push_back(std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); }));
+                });
+                testCase.start(loop, *bar, *title);
+                for (int step = 0; step < 30; ++step) {
+                    SCOPED_TRACE(step);
+                    loop.advance(0.05);
+                    compositor.renderFrame();
+                    EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                        == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now())));
+                }
+                EXPECT_FALSE(bar->hasAnimations());
+                // Moved onto whole pixels by the frame the animations start in, and back by the one they end in.
+                ASSERT_GE(barDamaged.size(), 3u);
+                EXPECT_TRUE(barDamaged.front());
+                if (testCase.leavesTheBarWhileRunning) {
+                    size_t repaints = std::count(barDamaged.begin(), barDamaged.end(), true);
+                    EXPECT_EQ(repaints, 2u);
+                }
+            }
+        }
+    }
+
     TEST(FrameDamageTest, AChangeInsideAShadowCasterRepaintsOnlyWhereItOrTheShadowCanChange)
     {
         struct Case {
@@ -501,8 +684,6 @@ namespace {
             bool leavesWhiteAlone;
             // Whether the frame after the cover left shows the picture of the screen the frames blended over.
             bool showsPictureBelow { false };
-            // Frames after the change's own that still blend all the rows.
-            int moreBlendingAllRows { 0 };
             // The frame before which the cover leaves, if it does.
             int coverLeaves { -1 };
         };
@@ -533,14 +714,14 @@ namespace {
                     cover.sublayers().front()->setBackgroundColor(gfx::Color(0.9, 0.5, 0.1));
                     cover.sublayers().front()->setFrame({ 10, 4, 70, 30 });
                 },
-                true, true, false, 1 },
+                true, true },
             // Below the title, the right of the window is white in both pictures: frames leave it alone until
             // something lands there.
             { "a mark appearing in the cover over white in both mid-fade", 6,
                 [](Compositor&, Layer&, Layer&, Layer& cover) {
                     cover.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
                 },
-                true, true, false, 1 },
+                true, true },
             { "a mark appearing under the cover over white in both mid-fade", 6,
                 [](Compositor&, Layer&, Layer& home, Layer&) {
                     home.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
@@ -601,7 +782,14 @@ namespace {
                 [](Compositor&, Layer&, Layer&, Layer& cover) {
                     cover.addAnimation(animation("opacity", 0.001, 0.0), "fade");
                 },
-                true, true, true, 0, 12 },
+                true, true, true, 12 },
+            { "the cover leaving after a frame that changed nothing", 10,
+                [](Compositor& compositor, Layer&, Layer&, Layer& cover) {
+                    // The same moment drawn again: nothing to draw, and the picture below is let go.
+                    compositor.renderFrame();
+                    cover.removeFromSuperlayer();
+                },
+                true, false },
             { "the cover leaving as a layer under it changes", 10,
                 [](Compositor&, Layer&, Layer& home, Layer& cover) {
                     cover.removeFromSuperlayer();
@@ -679,7 +867,7 @@ namespace {
                 // Only the frame of the change blends all the rows: the one after it leaves them, even when more
                 // than the fade changed in it.
                 EXPECT_EQ(FadeCache::blendCount.load() - blendsFromChange,
-                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1 + c.moreBlendingAllRows);
+                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1);
             } else
                 EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
             EXPECT_EQ(FrameDamage::fadesLeft.load(), fadesLeft + (c.showsPictureBelow ? 1 : 0));

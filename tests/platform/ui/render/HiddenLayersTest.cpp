@@ -1683,6 +1683,9 @@ namespace {
                         + std::to_string(scale));
                     Canvas canvas(scale);
                     place.arrange(canvas);
+                    // The new place drawn first: a frame that repaints the whole window asks for no picture of
+                    // what lies below the sticker where later frames' rectangles do.
+                    canvas.frame();
                     auto animation = BasicAnimation::create(animate.keyPath);
                     animation->setFromValue(animate.from);
                     animation->setToValue(animate.to);
