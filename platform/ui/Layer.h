@@ -239,6 +239,8 @@ private:
     void layoutTreeIfNeeded();
     // Asks the host for a frame; `looksChanged` marks this layer (or the layer it masks) for repainting.
     void requestFrame(bool ownContentChanged, bool looksChanged);
+    // An animation was added or removed: the compositor compares what the layer draws now with its last frame.
+    void animationsDidChange();
 
     LayerState m_model;
     // Raw back links: the superlayer owns this layer through m_sublayers and clears the link before it
@@ -259,6 +261,8 @@ private:
     // Whether anything about how this layer draws changed since the compositor's last frame (a new layer
     // has not been drawn yet); sublayers added, removed or reordered are found by comparing lists.
     bool m_looksChanged { true };
+    // Whether animations were added or removed since the compositor's last frame.
+    bool m_animationsChanged { false };
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };

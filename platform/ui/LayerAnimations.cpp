@@ -113,7 +113,7 @@ void Layer::addAnimation(const Ref<Animation>& animation, const std::string& key
         running.heldGroups = std::move(groups);
     }
     m_animations.push_back(std::move(running));
-    invalidate();
+    animationsDidChange();
 }
 
 void Layer::notifyStop(RunningAnimation& running, bool finished, bool deferred)
@@ -154,7 +154,7 @@ void Layer::animationDidReachEnd(std::uint64_t id)
         RunningAnimation running = m_animations[i];
         if (running.animation->isRemovedOnCompletion()) {
             m_animations.erase(m_animations.begin() + long(i));
-            invalidate();
+            animationsDidChange();
         } else {
             m_animations[i].stopped = true;
         }
@@ -171,7 +171,7 @@ void Layer::removeAnimation(std::string_view key)
         RunningAnimation running = std::move(m_animations[i]);
         m_animations.erase(m_animations.begin() + long(i));
         notifyStop(running, false, true);
-        invalidate();
+        animationsDidChange();
         return;
     }
 }
@@ -182,7 +182,13 @@ void Layer::removeAllAnimations()
     m_animations.clear();
     for (auto& running : animations)
         notifyStop(running, false, true);
-    invalidate();
+    animationsDidChange();
+}
+
+void Layer::animationsDidChange()
+{
+    m_animationsChanged = true;
+    requestFrame(true, false);
 }
 
 const Animation* Layer::animation(std::string_view key) const

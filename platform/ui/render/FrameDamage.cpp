@@ -278,9 +278,14 @@ public:
         const Record* before = previous(layer);
         LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
         // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
-        // begin, or one from a value to the same), change nothing of its own.
-        bool sameValues = layer.hasAnimations() && before && before->animated && *before->animated == state;
-        bool animates = layer.hasAnimations()
+        // begin, one from a value to the same, or one that ended on its model value), change nothing of its own.
+        // Without animations last frame, it drew its model values, unchanged since unless its looks changed.
+        bool animatesNow = layer.hasAnimations() || layer.m_animationsChanged;
+        const LayerState* drawnValues = nullptr;
+        if (animatesNow && before && !before->drawing.transition)
+            drawnValues = before->animated ? before->animated.get() : &layer.model();
+        bool sameValues = drawnValues && *drawnValues == state;
+        bool animates = animatesNow
             && !(sameValues && before->toDevice == toDevice && before->clip == clip && before->drawing == drawing
                 && !drawing.transition);
         bool changed
@@ -336,7 +341,7 @@ public:
         }
         std::shared_ptr<const LayerState> animated;
         if (layer.hasAnimations())
-            animated = sameValues ? before->animated : std::make_shared<const LayerState>(state);
+            animated = sameValues && before->animated ? before->animated : std::make_shared<const LayerState>(state);
         records[&layer]
             = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing };
         return inside;
@@ -684,7 +689,7 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
     if (walk.damagedLayers.size() != 1 || walk.otherDamage)
         return std::nullopt;
     const Layer* fading = walk.damagedLayers.front();
-    if (fading->m_looksChanged)
+    if (fading->m_looksChanged || fading->m_animationsChanged)
         return std::nullopt;
     return fadingLast(renderer, root, fading, rootToDevice, window);
 }
@@ -828,6 +833,7 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
 void FrameDamage::forgetChanges(Layer& layer)
 {
     layer.m_looksChanged = false;
+    layer.m_animationsChanged = false;
     if (auto& mask = layer.mask())
         forgetChanges(*mask);
     for (auto& sublayer : layer.sublayers())

@@ -281,6 +281,9 @@ namespace {
             std::function<void(ui::testing::ManualMainLoop&, Layer& bar)> start;
             // From when on the bar's pixels change, in seconds after the animations start.
             double barChangesAfter;
+            // Whether the frame the animations end in repaints the bar: one drawn from a slide's or a fade's kept
+            // picture is drawn plainly again.
+            bool repaintedAtTheEnd { true };
         };
         const double never = 1e9;
         const Case cases[] = {
@@ -289,7 +292,7 @@ namespace {
                     bar.addAnimation(
                         animation("backgroundColor", gfx::Color(0.2, 0.2, 0.25), gfx::Color(0.2, 0.2, 0.25)), "colour");
                 },
-                never },
+                never, false },
             { "position and bounds to those it has",
                 [](auto&, Layer& bar) {
                     bar.addAnimation(
@@ -356,17 +359,26 @@ namespace {
                     "scale");
                 gfx::IntRect barPixels
                     = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
+                auto barDamaged = [&] {
+                    return std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); });
+                };
                 for (int frame = 1; frame <= 8; ++frame) {
                     SCOPED_TRACE(frame);
                     // The clock alone, so the frame drawn here is the first at this time.
                     loop.clock().advance(0.1);
                     compositor.renderFrame();
-                    bool barDamaged = std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
-                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); });
-                    EXPECT_EQ(barDamaged, loop.now() - started > testCase.barChangesAfter);
+                    EXPECT_EQ(barDamaged(), loop.now() - started > testCase.barChangesAfter);
                     EXPECT_FALSE(compositor.lastDamage().empty());
                     EXPECT_TRUE(frameMatches());
                 }
+                // The animations end (the bar's on the values it has) in frames the loop draws.
+                bool damagedAtTheEnd = false;
+                compositor.setFrameCallback([&](gfx::BitmapContext&) { damagedAtTheEnd |= barDamaged(); });
+                loop.advance(0.7);
+                EXPECT_FALSE(bar->hasAnimations());
+                EXPECT_EQ(damagedAtTheEnd, testCase.repaintedAtTheEnd);
+                EXPECT_TRUE(frameMatches());
             }
         }
     }
