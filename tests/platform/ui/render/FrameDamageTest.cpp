@@ -272,6 +272,42 @@ namespace {
         EXPECT_EQ(damagedArea(scene.compositor), 160.0 * 120);
     }
 
+    // A window with a top bar holding a translucent rounded title, over what `below` draws.
+    struct BarWindow {
+        ui::testing::ManualMainLoop loop;
+        double scale;
+        Ref<Layer> root = solid({ 0, 0, 120, 90 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> bar;
+        Ref<Layer> title = solid({ 40.3, 3.6, 39, 7 }, gfx::Color(1, 1, 1, 0.8));
+        Compositor compositor;
+
+        BarWindow(gfx::Rect barFrame, const Ref<Layer>& below, double scale)
+            : scale(scale)
+            , bar(solid(barFrame, gfx::Color(0.2, 0.2, 0.25)))
+            , compositor(loop.loop(), root, { 120, 90 }, scale)
+        {
+            root->addSublayer(below);
+            title->setCornerRadius(2.5);
+            bar->addSublayer(title);
+            root->addSublayer(bar);
+            compositor.renderFrame();
+        }
+
+        bool frameMatches()
+        {
+            return pixels(*compositor.frameBuffer()->makeImage())
+                == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
+        }
+
+        bool barDamaged() const
+        {
+            gfx::IntRect barPixels
+                = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
+            return std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); });
+        }
+    };
+
     TEST(FrameDamageTest, AnAnimationThatDrawsWhatTheLastFrameDrewRepaintsNothingOfItsLayer)
     {
         // A top bar with animations that leave it where it is (a layout animated to the frame it has, a slide
@@ -332,53 +368,36 @@ namespace {
         for (const auto& testCase : cases) {
             for (double scale : { 1.0, 2.0, 3.0, 1.75 }) {
                 SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
-                ui::testing::ManualMainLoop loop;
-                auto root = solid({ 0, 0, 120, 90 }, gfx::Color(0.95, 0.95, 0.9));
                 auto canvas = solid({ 20.5, 25.25, 79, 50 }, gfx::Color(0.3, 0.5, 0.7));
                 canvas->addSublayer(solid({ 20.5, 10.25, 30, 25 }, gfx::Color(0.8, 0.7, 0.2)));
-                root->addSublayer(canvas);
-                auto bar = solid({ 0, 0, 120, 14.5 }, gfx::Color(0.2, 0.2, 0.25));
-                auto title = solid({ 40.3, 3.6, 39, 7 }, gfx::Color(1, 1, 1, 0.8));
-                title->setCornerRadius(2.5);
-                bar->addSublayer(title);
-                root->addSublayer(bar);
-                Compositor compositor(loop.loop(), root, { 120, 90 }, scale);
-                compositor.renderFrame();
-                auto frameMatches = [&] {
-                    return pixels(*compositor.frameBuffer()->makeImage())
-                        == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
-                };
+                BarWindow window({ 0, 0, 120, 14.5 }, canvas, scale);
+                auto& loop = window.loop;
                 // What the model changes set off is drawn once.
                 double started = loop.now();
-                testCase.start(loop, *bar);
-                compositor.renderFrame();
-                EXPECT_TRUE(frameMatches());
+                testCase.start(loop, *window.bar);
+                window.compositor.renderFrame();
+                EXPECT_TRUE(window.frameMatches());
 
                 canvas->addAnimation(animation("transform", gfx::Transform3D {},
                                          gfx::Transform3D::fromAffine(gfx::AffineTransform::makeScale(0.8, 0.8))),
                     "scale");
-                gfx::IntRect barPixels
-                    = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
-                auto barDamaged = [&] {
-                    return std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
-                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); });
-                };
                 for (int frame = 1; frame <= 8; ++frame) {
                     SCOPED_TRACE(frame);
                     // The clock alone, so the frame drawn here is the first at this time.
                     loop.clock().advance(0.1);
-                    compositor.renderFrame();
-                    EXPECT_EQ(barDamaged(), loop.now() - started > testCase.barChangesAfter);
-                    EXPECT_FALSE(compositor.lastDamage().empty());
-                    EXPECT_TRUE(frameMatches());
+                    window.compositor.renderFrame();
+                    EXPECT_EQ(window.barDamaged(), loop.now() - started > testCase.barChangesAfter);
+                    EXPECT_FALSE(window.compositor.lastDamage().empty());
+                    EXPECT_TRUE(window.frameMatches());
                 }
                 // The animations end (the bar's on the values it has) in frames the loop draws.
                 bool damagedAtTheEnd = false;
-                compositor.setFrameCallback([&](gfx::BitmapContext&) { damagedAtTheEnd |= barDamaged(); });
+                window.compositor.setFrameCallback(
+                    [&](gfx::BitmapContext&) { damagedAtTheEnd |= window.barDamaged(); });
                 loop.advance(0.7);
-                EXPECT_FALSE(bar->hasAnimations());
+                EXPECT_FALSE(window.bar->hasAnimations());
                 EXPECT_EQ(damagedAtTheEnd, testCase.repaintedAtTheEnd);
-                EXPECT_TRUE(frameMatches());
+                EXPECT_TRUE(window.frameMatches());
             }
         }
     }
@@ -429,32 +448,19 @@ namespace {
         for (const auto& testCase : cases) {
             for (double scale : { 1.0, 2.0, 3.0 }) {
                 SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
-                ui::testing::ManualMainLoop loop;
-                auto root = solid({ 0, 0, 120, 90 }, gfx::Color(0.95, 0.95, 0.9));
-                root->addSublayer(solid({ 20.5, 45.25, 79, 40 }, gfx::Color(0.3, 0.5, 0.7)));
-                auto bar = solid({ 0.3, 20.35, 120, 14.5 }, gfx::Color(0.2, 0.2, 0.25));
-                auto title = solid({ 40.3, 3.6, 39, 7 }, gfx::Color(1, 1, 1, 0.8));
-                title->setCornerRadius(2.5);
-                bar->addSublayer(title);
-                root->addSublayer(bar);
-                Compositor compositor(loop.loop(), root, { 120, 90 }, scale);
-                compositor.renderFrame();
-                gfx::IntRect barPixels
-                    = gfx::IntRect::enclosing(bar->frame().applying(gfx::AffineTransform::makeScale(scale, scale)));
+                BarWindow window(
+                    { 0.3, 20.35, 120, 14.5 }, solid({ 20.5, 45.25, 79, 40 }, gfx::Color(0.3, 0.5, 0.7)), scale);
                 std::vector<bool> barDamaged;
-                compositor.setFrameCallback([&](gfx::BitmapContext&) {
-                    barDamaged.push_back(std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
-                        [&](gfx::IntRect rect) { return !rect.intersection(barPixels).isEmpty(); }));
-                });
-                testCase.start(loop, *bar, *title);
+                window.compositor.setFrameCallback(
+                    [&](gfx::BitmapContext&) { barDamaged.push_back(window.barDamaged()); });
+                testCase.start(window.loop, *window.bar, *window.title);
                 for (int step = 0; step < 30; ++step) {
                     SCOPED_TRACE(step);
-                    loop.advance(0.05);
-                    compositor.renderFrame();
-                    EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                        == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now())));
+                    window.loop.advance(0.05);
+                    window.compositor.renderFrame();
+                    EXPECT_TRUE(window.frameMatches());
                 }
-                EXPECT_FALSE(bar->hasAnimations());
+                EXPECT_FALSE(window.bar->hasAnimations());
                 // Moved onto whole pixels by the frame the animations start in, and back by the one they end in.
                 ASSERT_GE(barDamaged.size(), 3u);
                 EXPECT_TRUE(barDamaged.front());
