@@ -668,10 +668,9 @@ bool LayerRenderer::slidesOnly(const Node& node) const
 LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
 {
     const auto& animations = node.layer->m_animations;
-    return { slidesOnly(node), fadesOnly(*node.layer),
-        std::any_of(animations.begin(), animations.end(), [](auto& running) {
-            return dynamic_cast<const TransitionAnimation*>(running.animation.get()) != nullptr;
-        }) };
+    bool transition = std::any_of(animations.begin(), animations.end(),
+        [](auto& running) { return dynamic_cast<const TransitionAnimation*>(running.animation.get()) != nullptr; });
+    return { slidesOnly(node), fadesOnly(*node.layer) && node.state->opacity < 1, transition };
 }
 
 bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)

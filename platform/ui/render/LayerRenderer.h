@@ -143,7 +143,7 @@ private:
     struct Drawing {
         // A sliding layer lands on whole device pixels, drawn from its kept picture where it can be.
         bool slides { false };
-        // A fading one is drawn from its kept picture at its opacity where it can be.
+        // A fading one short of opaque is drawn from its kept picture at its opacity where it can be.
         bool fades { false };
         // A transition cross-dissolves a picture by a progress no values hold.
         bool transition { false };

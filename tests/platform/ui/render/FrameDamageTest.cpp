@@ -343,6 +343,8 @@ namespace {
                     bar.addAnimation(animation("opacity", 0.7, 0.7), "fade");
                 },
                 never },
+            { "opacity to the whole one it has",
+                [](auto&, Layer& bar) { bar.addAnimation(animation("opacity", 1.0, 1.0), "fade"); }, never, false },
             { "a slide that starts later",
                 [](auto& loop, Layer& bar) {
                     auto slide = animation("position", gfx::Point { 60, 7.25 }, gfx::Point { 60, -7.25 });
