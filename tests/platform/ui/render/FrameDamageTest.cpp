@@ -436,6 +436,18 @@ namespace {
                     bar.addAnimation(slide, "slide");
                 },
                 false },
+            { "its title let go of a finished move, on whole pixels as the bar moves to the same place",
+                [&](auto& loop, Layer& bar, Layer& title) {
+                    title.setFrame({ 40.7, 3.65, 39, 7 });
+                    auto held = animation("position", title.position(), title.position());
+                    held->setDuration(0.1);
+                    held->setFillMode(FillMode::Forwards);
+                    held->setRemovedOnCompletion(false);
+                    title.addAnimation(held, "held");
+                    bar.addAnimation(animation("position", place, place), "move");
+                    loop.loop().postAfter(0.45, [&title] { title.removeAnimation("held"); });
+                },
+                false },
             { "its title fading for a while as it moves to the same place",
                 [&](auto& loop, Layer& bar, Layer& title) {
                     bar.addAnimation(animation("position", place, place), "move");
