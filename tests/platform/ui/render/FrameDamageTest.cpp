@@ -718,6 +718,9 @@ namespace {
             bool showsPictureBelow { false };
             // The frame before which the cover leaves, if it does.
             int coverLeaves { -1 };
+            // Frames drawn at the moment of the one before, the cover's alpha unchanged: they draw only the rows the
+            // change reached, blending the cover there.
+            int blendsInChangedRows { 0 };
         };
         const Case cases[] = {
             { "nothing else", 0, {}, true, true },
@@ -753,12 +756,12 @@ namespace {
                 [](Compositor&, Layer&, Layer&, Layer& cover) {
                     cover.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
                 },
-                true, true },
+                true, true, false, -1, 1 },
             { "a mark appearing under the cover over white in both mid-fade", 6,
                 [](Compositor&, Layer&, Layer& home, Layer&) {
                     home.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
                 },
-                true, true },
+                true, true, false, -1, 1 },
             { "a mark appearing above the cover over white in both mid-fade", 6,
                 [](Compositor&, Layer& root, Layer&, Layer&) {
                     root.addSublayer(solid({ 72, 42, 10, 6 }, gfx::Color(0.6, 0.1, 0.5)));
@@ -899,7 +902,7 @@ namespace {
                 // Only the frame of the change blends all the rows: the one after it leaves them, even when more
                 // than the fade changed in it.
                 EXPECT_EQ(FadeCache::blendCount.load() - blendsFromChange,
-                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1);
+                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1 + c.blendsInChangedRows);
             } else
                 EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
             EXPECT_EQ(FrameDamage::fadesLeft.load(), fadesLeft + (c.showsPictureBelow ? 1 : 0));
