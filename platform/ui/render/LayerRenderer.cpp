@@ -739,10 +739,9 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         cache.widestStroke = 0;
         recordSlideParts(node, fromOrigin, cache);
     }
-    gfx::GraphicsStateSaver saver(context);
-    context.concatCTM(*userFromDevice);
-    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended.
-    context.drawImage(*cache.picture, pixels.toRect(), cache.opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
+    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
+    // drawn later cover it (the screen a push slides in over the one sliding away).
+    SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture, pixels, cache.opaque, m_coverAbove);
     return true;
 }
 
@@ -1432,8 +1431,43 @@ size_t LayerRenderer::drawBackdrop(
         return below;
     }
     touchBeforeFade();
-    drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
+    // Opaque sublayers drawn after it (a sheet sliding in over the screen) replace what it would copy below them.
+    std::vector<gfx::IntRect> hidden = m_coverAbove;
+    if (axisAligned(deviceFromUser)) {
+        for (size_t index = below; index < node.children.size(); ++index)
+            hidden.push_back(occludingPixels(node.children[index], deviceFromUser));
+    }
+    BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture, pixels, cache.opaque, std::move(hidden));
     return below;
+}
+
+std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, const gfx::Image& picture,
+    const gfx::IntRect& pixels, bool opaque, std::vector<gfx::IntRect> hidden)
+{
+    auto userFromDevice = context.ctm().inverted();
+    if (!userFromDevice)
+        return 0;
+    gfx::IntRect shown
+        = pixels.intersection(gfx::IntRect::enclosing(context.clipBoundingBox().applying(context.ctm())));
+    std::erase_if(hidden, [&](gfx::IntRect rect) { return rect.intersection(shown).isEmpty(); });
+    keepLargest(hidden, kMaxOccluders);
+    auto rest = hidden.empty() ? std::nullopt : uncoveredPieces(hidden, shown);
+    if (!rest) {
+        drawKeptBackdrop(context, picture, pixels, opaque);
+        return std::uint64_t(area(shown));
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context.cairo(), &matrix);
+    std::uint64_t drawn = 0;
+    for (gfx::IntRect piece : *rest) {
+        drawn += std::uint64_t(area(piece));
+        gfx::GraphicsStateSaver saver(context);
+        context.concatCTM(*userFromDevice);
+        context.clipToRect(piece.toRect());
+        cairo_set_matrix(context.cairo(), &matrix);
+        drawKeptBackdrop(context, picture, pixels, opaque);
+    }
+    return drawn;
 }
 
 void LayerRenderer::drawKeptBackdrop(

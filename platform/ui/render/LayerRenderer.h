@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -221,6 +222,10 @@ private:
     };
     // A kept picture of what lies below drawn where it was drawn for, device pixel for device pixel.
     static void drawKeptBackdrop(gfx::GraphicsContext&, const gfx::Image&, const gfx::IntRect& pixels, bool opaque);
+    // Draws a kept picture as drawKeptBackdrop does, but only where none of `hidden` lies (device pixels that opaque
+    // drawing later in the frame replaces); returns how many device pixels it drew.
+    static std::uint64_t drawKeptShowing(gfx::GraphicsContext&, const gfx::Image&, const gfx::IntRect& pixels,
+        bool opaque, std::vector<gfx::IntRect> hidden);
     // Draws the pending picture of what lies below, if any, as drawBackdrop would have.
     static void drawPendingBackdrop(std::optional<PendingBackdrop>&);
     // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both

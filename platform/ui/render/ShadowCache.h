@@ -89,6 +89,8 @@ struct BackdropCache final : KeptPicture {
     }
     // Pictures made by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
+    // Device pixels kept pictures were drawn over, plainly and not blended with a fade, so far: for tests.
+    static inline std::atomic<std::uint64_t> drawnPixels { 0 };
 };
 
 // A fading layer's subtree as drawn at full opacity, in device pixels: while the layer's opacity animates,
@@ -195,6 +197,8 @@ struct SlideCache final : KeptPicture {
     // now, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
     static inline std::atomic<std::uint64_t> mendCount { 0 };
+    // Device pixels kept pictures were drawn over so far: for tests.
+    static inline std::atomic<std::uint64_t> drawnPixels { 0 };
     static inline std::atomic<int> alive { 0 };
 };
 

@@ -1322,6 +1322,70 @@ namespace {
         }
     }
 
+    TEST(HiddenLayersTest, KeptPicturesOfASlideAreDrawnOnlyWhereNothingOpaqueDrawnLaterCoversThem)
+    {
+        // Each case runs the same slide twice, frame for frame: once with the covering layer opaque, once with it
+        // half-transparent, hiding nothing below it.
+        struct Case {
+            const char* name;
+            const std::atomic<std::uint64_t>& drawnPixels;
+            // Makes the covering layer opaque or not; returns where it surely covers the kept picture now, in
+            // points.
+            std::function<std::function<gfx::Rect(double now)>(Slide&, bool opaque)> cover;
+        };
+        auto screenAt = [](Slide& slide, double now) {
+            gfx::Point at = slide.screen->presentationAt(now).position;
+            return gfx::Rect { at.x - 30, at.y - 25, 60, 50 };
+        };
+        const Case cases[] = {
+            { "the screen below a sliding screen", BackdropCache::drawnPixels,
+                [&](Slide& slide, bool opaque) -> std::function<gfx::Rect(double)> {
+                    slide.card->removeFromSuperlayer();
+                    if (!opaque)
+                        slide.screen->setBackgroundColor(gfx::Color(0.97, 0.96, 0.9, 0.5));
+                    return [&slide, screenAt](double now) { return screenAt(slide, now); };
+                } },
+            { "a sliding screen below a bar", SlideCache::drawnPixels,
+                [&](Slide& slide, bool opaque) -> std::function<gfx::Rect(double)> {
+                    gfx::Rect bar { 0, 40, 80, 12 };
+                    slide.scene.root->addSublayer(solid(bar, gfx::Color(0.2, 0.2, 0.25, opaque ? 1 : 0.5)));
+                    return [&slide, screenAt, bar](double now) { return screenAt(slide, now).intersection(bar); };
+                } },
+        };
+        auto area = [](gfx::IntRect rect) { return rect.isEmpty() ? 0.0 : double(rect.width) * rect.height; };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 3.0 }) {
+                SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
+                Slide opaque(scale), seeThrough(scale);
+                auto covered = c.cover(opaque, true);
+                c.cover(seeThrough, false);
+                gfx::IntRect window { 0, 0, int(80 * scale), int(60 * scale) };
+                int compared = 0;
+                for (int frame = 0; frame < 8; ++frame) {
+                    SCOPED_TRACE("frame " + std::to_string(frame));
+                    std::uint64_t drawn[2];
+                    int index = 0;
+                    for (Slide* slide : { &opaque, &seeThrough }) {
+                        auto before = c.drawnPixels.load();
+                        slide->frame();
+                        drawn[index++] = c.drawnPixels.load() - before;
+                        EXPECT_TRUE(slide->matchesPlainRepaint());
+                    }
+                    // A frame that asks for the picture for the first time draws the subtree directly.
+                    if (drawn[1] == 0)
+                        continue;
+                    ++compared;
+                    // But a pixel around its edges: a sliding layer lands on whole pixels.
+                    gfx::Rect hidden = covered(opaque.loop.now()).insetBy(1 / scale, 1 / scale);
+                    gfx::IntRect pixels = gfx::IntRect::enclosing(
+                        hidden.applying(gfx::AffineTransform::makeScale(scale, scale)).insetBy(1, 1));
+                    EXPECT_LE(double(drawn[0]) + area(pixels.intersection(window)), double(drawn[1]));
+                }
+                EXPECT_GE(compared, 4);
+            }
+        }
+    }
+
     TEST(HiddenLayersTest, ASlidingScreensPictureFollowsEveryChangeOfItsSubtree)
     {
         struct Case {
