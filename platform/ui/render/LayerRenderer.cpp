@@ -1449,7 +1449,11 @@ std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, cons
         return 0;
     gfx::IntRect shown
         = pixels.intersection(gfx::IntRect::enclosing(context.clipBoundingBox().applying(context.ctm())));
-    std::erase_if(hidden, [&](gfx::IntRect rect) { return rect.intersection(shown).isEmpty(); });
+    // A pixel in from each side: a sublayer of a covering layer may slide to whole pixels, half a pixel off its
+    // place, and leave its edge row partly clear.
+    for (auto& rect : hidden)
+        rect = { rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2 };
+    std::erase_if(hidden, [&](gfx::IntRect rect) { return rect.isEmpty() || rect.intersection(shown).isEmpty(); });
     keepLargest(hidden, kMaxOccluders);
     auto rest = hidden.empty() ? std::nullopt : uncoveredPieces(hidden, shown);
     if (!rest) {

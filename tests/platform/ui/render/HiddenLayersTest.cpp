@@ -1375,10 +1375,13 @@ namespace {
                     if (drawn[1] == 0)
                         continue;
                     ++compared;
-                    // But a pixel around its edges: a sliding layer lands on whole pixels.
-                    gfx::Rect hidden = covered(opaque.loop.now()).insetBy(1 / scale, 1 / scale);
-                    gfx::IntRect pixels = gfx::IntRect::enclosing(
-                        hidden.applying(gfx::AffineTransform::makeScale(scale, scale)).insetBy(1, 1));
+                    // The whole pixels it covers, but two around the edges: a sliding layer lands on whole pixels, and
+                    // one sliding inside a covering layer may leave its edge row partly clear.
+                    gfx::Rect hidden
+                        = covered(opaque.loop.now()).applying(gfx::AffineTransform::makeScale(scale, scale));
+                    int left = int(std::ceil(hidden.minX())) + 2, top = int(std::ceil(hidden.minY())) + 2;
+                    gfx::IntRect pixels { left, top, int(std::floor(hidden.maxX())) - 2 - left,
+                        int(std::floor(hidden.maxY())) - 2 - top };
                     EXPECT_LE(double(drawn[0]) + area(pixels.intersection(window)), double(drawn[1]));
                 }
                 EXPECT_GE(compared, 4);
