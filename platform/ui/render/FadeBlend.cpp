@@ -240,7 +240,8 @@ namespace {
             std::size_t count = std::size_t(end - x);
             if (frontFlat && backFlat && same != SameColour::Written && front.span->colour == back.span->colour) {
                 // Each byte scaled by the coverage and by its complement adds up to itself again (the rounding
-                // never takes both halves up, as 255 is odd): the colour itself, written only where missing.
+                // never takes both halves up, as 255 is odd): the colour itself, written only where missing, and
+                // not even read where the output is known to hold it.
                 if (same == SameColour::Left)
                     Vector::refill(target, front.span->colour, count);
             } else if (frontFlat && backFlat) {
