@@ -213,9 +213,16 @@ namespace {
         return { row.pixels, row.origin, row.flat.data(), row.flat.data() + row.flat.size() };
     }
 
+    // Two pixels of one colour each blended at `coverage`.
+    [[gnu::always_inline]] inline std::uint32_t blendedPixel(std::uint32_t front, std::uint32_t back, unsigned coverage)
+    {
+        return addPixels(scaledPixel(front, coverage), scaledPixel(back, 255 - coverage));
+    }
+
+    // `kept`: the coverage of the blend the output holds, or kUnknownCoverage.
     template<typename Vector>
-    [[gnu::always_inline]] inline void blendSpans(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
+    [[gnu::always_inline]] inline void blendSpans(std::uint8_t* out, int from, int to, RowPointers front,
+        RowPointers back, unsigned coverage, SameColour same, int kept)
     {
         for (int x = from; x < to;) {
             // The first span of each picture not wholly left of x, and whether x lies in it.
@@ -245,10 +252,12 @@ namespace {
                 if (same == SameColour::Left)
                     Vector::refill(target, front.span->colour, count);
             } else if (frontFlat && backFlat) {
-                Vector::fill(target,
-                    addPixels(
-                        scaledPixel(front.span->colour, coverage), scaledPixel(back.span->colour, 255 - coverage)),
-                    count);
+                // Two colours close together blend alike over many coverages (a pale panel under a white cover):
+                // the output holding their earlier blend has this one already.
+                std::uint32_t colour = blendedPixel(front.span->colour, back.span->colour, coverage);
+                if (kept == kUnknownCoverage
+                    || colour != blendedPixel(front.span->colour, back.span->colour, unsigned(kept)))
+                    Vector::fill(target, colour, count);
             } else if (frontFlat) {
                 Vector::blendFlat(
                     target, backPixels, count * 4, 255 - coverage, scaledPixel(front.span->colour, coverage));
@@ -262,10 +271,10 @@ namespace {
         }
     }
 
-    void blendSpansNarrow(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
+    void blendSpansNarrow(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
+        SameColour same, int kept)
     {
-        blendSpans<Narrow>(out, from, to, front, back, coverage, same);
+        blendSpans<Narrow>(out, from, to, front, back, coverage, same, kept);
     }
 
     std::atomic<bool> wideVectorsAllowed { true };
@@ -378,10 +387,10 @@ namespace {
         }
     };
 
-    void blendSpansAvx2(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
+    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
+        SameColour same, int kept)
     {
-        blendSpans<Avx2>(out, from, to, front, back, coverage, same);
+        blendSpans<Avx2>(out, from, to, front, back, coverage, same, kept);
     }
 
 #pragma GCC pop_options
@@ -390,10 +399,10 @@ namespace {
     {
         return false;
     }
-    void blendSpansAvx2(
-        std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage, SameColour same)
+    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
+        SameColour same, int kept)
     {
-        blendSpansNarrow(out, from, to, front, back, coverage, same);
+        blendSpansNarrow(out, from, to, front, back, coverage, same, kept);
     }
 #endif
 
@@ -515,12 +524,16 @@ bool keepFlatSpans(cairo_surface_t* surface, FlatSpans spans)
 }
 
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
-    SameColour same)
+    SameColour same, int keptCoverage)
 {
+    int kept = same == SameColour::Kept && keptCoverage >= 0 && keptCoverage <= 255 ? keptCoverage : kUnknownCoverage;
+    // The output holds this very blend.
+    if (kept == int(coverage))
+        return;
     if (useAvx2())
-        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, same);
+        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, same, kept);
     else
-        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, same);
+        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, same, kept);
 }
 
 void setWideVectorsAllowed(bool allowed)

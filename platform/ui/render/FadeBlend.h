@@ -72,8 +72,12 @@ enum class SameColour {
     Left,
     Kept,
 };
+// With Kept, `keptCoverage` (when not kUnknownCoverage) is the coverage of the blend the output holds in every
+// pixel: where each picture is one colour and the two blend alike at both coverages, the output is neither read nor
+// written, and at that same coverage nothing is.
+constexpr int kUnknownCoverage = -1;
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
-    SameColour = SameColour::Written);
+    SameColour = SameColour::Written, int keptCoverage = kUnknownCoverage);
 
 // On by default: AVX2 is used where the processor has it. Off, the narrower loops every processor has are (for
 // tests of those).

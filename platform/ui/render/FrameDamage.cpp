@@ -554,9 +554,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
             // colour in both already, where they were not cleared.
             if (only) {
-                renderer.m_steadyBlend
-                    = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front, m_steadyFade->back,
-                          overBlend ? window : opaque.intersection(window), m_steadyFade->layer, overBlend };
+                renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
+                    m_steadyFade->back, overBlend ? window : opaque.intersection(window), m_steadyFade->layer,
+                    overBlend, false, overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
             }
             if (node)
                 renderer.paint(*node, context, gfx::AffineTransform {});
@@ -597,6 +597,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         if (next) {
             next->blendedAllOver = blendedAllOver();
             next->showsBelow = next->blendedAllOver && renderer.m_blendedFade->coverage == 0;
+            if (next->blendedAllOver)
+                next->coverage = int(renderer.m_blendedFade->coverage);
         }
         m_steadyFade = std::move(next);
         return m_damage;

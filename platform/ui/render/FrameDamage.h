@@ -104,6 +104,8 @@ private:
         bool blendedAllOver { false };
         // Blended all over at no coverage of the fading picture: the frame shows the picture below as it is.
         bool showsBelow { false };
+        // The coverage it was blended at all over, when it was.
+        int coverage { fadeBlend::kUnknownCoverage };
     };
     struct FadeAlone {
         const Layer* layer;

@@ -1496,7 +1496,8 @@ void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
 
 gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
     const gfx::Image& picture, const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving,
-    double alpha, const gfx::IntRect& steady, fadeBlend::SameColour steadySame, BlendedFade& blended)
+    double alpha, const gfx::IntRect& steady, fadeBlend::SameColour steadySame, int steadyCoverage,
+    BlendedFade& blended)
 {
     gfx::IntRect both = drawn.intersection(below.pixels).intersection(picturePixels);
     cairo_t* cr = context.cairo();
@@ -1574,14 +1575,14 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
                     steadyFrom = std::clamp(steadyPixels.x, from, to);
                     steadyTo = std::clamp(steadyPixels.maxX(), steadyFrom, to);
                 }
-                auto blendPart = [&](int partFrom, int partTo, fadeBlend::SameColour same) {
+                auto blendPart = [&](int partFrom, int partTo, fadeBlend::SameColour same, int keptCoverage) {
                     if (partTo > partFrom)
-                        fadeBlend::blendRow(
-                            out + size_t(partFrom + dx) * 4, partFrom, partTo, frontRow, backRow, coverage, same);
+                        fadeBlend::blendRow(out + size_t(partFrom + dx) * 4, partFrom, partTo, frontRow, backRow,
+                            coverage, same, keptCoverage);
                 };
-                blendPart(from, steadyFrom, fadeBlend::SameColour::Written);
-                blendPart(steadyFrom, steadyTo, steadySame);
-                blendPart(steadyTo, to, fadeBlend::SameColour::Written);
+                blendPart(from, steadyFrom, fadeBlend::SameColour::Written, fadeBlend::kUnknownCoverage);
+                blendPart(steadyFrom, steadyTo, steadySame, steadyCoverage);
+                blendPart(steadyTo, to, fadeBlend::SameColour::Written, fadeBlend::kUnknownCoverage);
             };
             blend(part.x, holeFrom);
             if (holeTo > holeFrom)
@@ -1779,15 +1780,18 @@ bool LayerRenderer::drawFade(
             && std::abs(extent.size.height - extentPixels.height) < kWholePixel) {
             gfx::IntRect steady;
             auto steadySame = fadeBlend::SameColour::Left;
+            int steadyCoverage = fadeBlend::kUnknownCoverage;
             if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
                 && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get()) {
                 steady = m_steadyBlend->pixels;
-                if (m_steadyBlend->asBlended && !m_steadyBlend->touched && m_steadyBlend->fading == &layer)
+                if (m_steadyBlend->asBlended && !m_steadyBlend->touched && m_steadyBlend->fading == &layer) {
                     steadySame = fadeBlend::SameColour::Kept;
+                    steadyCoverage = m_steadyBlend->coverage;
+                }
             }
             BlendedFade done;
             blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-                moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, done);
+                moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, steadyCoverage, done);
             if (done.target)
                 m_blendedFade = done;
         }

@@ -232,11 +232,12 @@ private:
     // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
     // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
     // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target mostly
-    // holds a blend of the same two pictures: stretches where both are one colour are taken as `steadySame` says.
+    // holds a blend of the same two pictures: stretches where both are one colour are taken as `steadySame` says,
+    // and as fadeBlend::blendRow takes a kept blend's coverage, `steadyCoverage`.
     struct BlendedFade;
     static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
         const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
-        const gfx::IntRect& steady, fadeBlend::SameColour steadySame, BlendedFade& blended);
+        const gfx::IntRect& steady, fadeBlend::SameColour steadySame, int steadyCoverage, BlendedFade& blended);
     // Where a fade with nothing moving in it blended its two pictures: in pixels of the target (a frame's own
     // target when drawn straight into), all that the clip let through of them.
     struct BlendedFade {
@@ -259,6 +260,9 @@ private:
         const Layer* fading { nullptr };
         bool asBlended { false };
         bool touched { false };
+        // The coverage the last frame blended at, when `asBlended`: stretches whose two colours blend alike at
+        // this frame's are left too.
+        int coverage { fadeBlend::kUnknownCoverage };
     };
     std::optional<SteadyBlend> m_steadyBlend;
     // Notes that what is drawn now may reach the frame before a steady fade's blend.

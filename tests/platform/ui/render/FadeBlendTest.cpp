@@ -289,6 +289,40 @@ namespace {
         });
     }
 
+    TEST(FadeBlendTest, OverABlendKeptAtAnotherCoverageEveryPixelComesOutAsThePlainBlend)
+    {
+        // Stretches of one colour over others a level or a few apart blend alike at many coverages, and are left
+        // as the output held them; a stretch over a colour far from it, or over noise, must still change.
+        const int frontOrigin = 0, backOrigin = -4;
+        auto front = rowOf(repeat('A', 60) + repeat('.', 10) + repeat('A', 50) + repeat('M', 40));
+        auto back = rowOf(
+            repeat('B', 44) + repeat('D', 40) + repeat('.', 12) + repeat('z', 40) + repeat('M', 30) + repeat('N', 20));
+        int frontWidth = int(front.size()), backWidth = int(back.size());
+        auto frontFlat = FlatSpans::find(
+            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
+        auto backFlat
+            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
+        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
+        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
+        int from = frontOrigin, to = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        auto blended = [&](unsigned coverage) {
+            std::vector<std::uint32_t> out(size_t(to - from) + 1, 0x5a5a5a5a);
+            blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, coverage);
+            return out;
+        };
+        // The coverage the output holds a blend at, then the one blended at now.
+        const std::pair<unsigned, unsigned> coverages[]
+            = { { 255, 255 }, { 255, 254 }, { 200, 197 }, { 129, 128 }, { 128, 60 }, { 3, 2 }, { 1, 0 }, { 0, 9 } };
+        withEachVectorWidth([&] {
+            for (auto [held, now] : coverages) {
+                auto out = blended(held);
+                blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, now,
+                    SameColour::Kept, int(held));
+                EXPECT_EQ(out, blended(now)) << "held at " << held << ", blended at " << now;
+            }
+        });
+    }
+
     TEST(FadeBlendTest, ASurfacesFlatSpansAreFoundAgainOnceForgotten)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 2);

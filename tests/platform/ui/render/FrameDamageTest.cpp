@@ -724,6 +724,18 @@ namespace {
         };
         const Case cases[] = {
             { "nothing else", 0, {}, true, true },
+            // Colours a few levels from the cover's blend alike over several frames: those frames leave them.
+            { "pale panels under the cover", 0,
+                [](Compositor&, Layer&, Layer& home, Layer&) {
+                    home.addSublayer(solid({ 46, 6, 30, 14 }, gfx::Color(0.98, 0.97, 1)));
+                    home.addSublayer(solid({ 46, 44, 30, 10 }, gfx::Color(1, 0.99, 0.9)));
+                },
+                true, true },
+            { "a fade too slow to change the cover's alpha in every frame", 0,
+                [](Compositor&, Layer&, Layer&, Layer& cover) {
+                    cover.addAnimation(animation("opacity", 0.99, 0.97), "fade");
+                },
+                true, true },
             { "a layer under the cover changing mid-fade", 6,
                 [](Compositor&, Layer&, Layer& home, Layer&) {
                     home.sublayers().front()->setBackgroundColor(gfx::Color(0.1, 0.5, 0.2));
