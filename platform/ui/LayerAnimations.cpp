@@ -1,5 +1,6 @@
 #include "platform/ui/Layer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/LayerDelegate.h"
@@ -240,11 +241,10 @@ bool Layer::hasRunningAnimationsInTree(double time) const
     }
     if (m_mask && m_mask->hasRunningAnimationsInTree(time))
         return true;
-    for (auto& sublayer : m_sublayers) {
-        if (sublayer->hasRunningAnimationsInTree(time))
-            return true;
-    }
-    return false;
+    // Topmost first: what animates (a cover fading, a sheet sliding in) was mostly added last, over a still screen
+    // that need not be walked then.
+    return std::any_of(m_sublayers.rbegin(), m_sublayers.rend(),
+        [time](const Ref<Layer>& sublayer) { return sublayer->hasRunningAnimationsInTree(time); });
 }
 
 } // namespace ui
