@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
@@ -141,6 +142,45 @@ namespace {
         EXPECT_TRUE(finished);
         EXPECT_NE(layer->animation("kept"), nullptr);
         EXPECT_DOUBLE_EQ(layer->presentation().opacity, 0.4);
+    }
+
+    TEST(LayerAnimationTest, ATreeAnimatesWhileAnyLayerOrMaskInItHasAnAnimationNotYetEnded)
+    {
+        // A root over three sublayers, the first holding one of its own and a mask; an animation kept past its end
+        // (not removed on completion) counts no longer.
+        struct Case {
+            const char* name;
+            std::function<Layer&(Layer& root)> animated;
+            bool kept;
+        };
+        auto sublayer = [](Layer& root, size_t index) -> Layer& { return *root.sublayers()[index]; };
+        const Case cases[] = {
+            { "nothing", {}, false },
+            { "the root", [](Layer& root) -> Layer& { return root; }, false },
+            { "the topmost sublayer", [&](Layer& root) -> Layer& { return sublayer(root, 2); }, false },
+            { "a sublayer below others", [&](Layer& root) -> Layer& { return sublayer(root, 0); }, false },
+            { "a sublayer's sublayer", [&](Layer& root) -> Layer& { return *sublayer(root, 0).sublayers().front(); },
+                false },
+            { "a sublayer's mask", [&](Layer& root) -> Layer& { return *sublayer(root, 0).mask(); }, false },
+            { "a sublayer, kept past its end", [&](Layer& root) -> Layer& { return sublayer(root, 1); }, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = Layer::create();
+            for (int index = 0; index < 3; ++index)
+                root->addSublayer(Layer::create());
+            sublayer(*root, 0).addSublayer(Layer::create());
+            sublayer(*root, 0).setMask(Layer::create());
+            if (c.animated) {
+                auto animation = opacityAnimation(1, 0, 1);
+                animation->setRemovedOnCompletion(!c.kept);
+                c.animated(*root).addAnimation(animation, "fade");
+            }
+            EXPECT_EQ(root->hasRunningAnimationsInTree(currentMediaTime()), c.animated != nullptr);
+            loop.advance(2);
+            EXPECT_FALSE(root->hasRunningAnimationsInTree(currentMediaTime()));
+        }
     }
 
     Ref<gfx::Image> frameImage(int width)
