@@ -478,8 +478,10 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     bool pixelForPixel = ((straight && unit(storedToDevice.a) && unit(storedToDevice.d))
                              || (turned && unit(storedToDevice.b) && unit(storedToDevice.c)))
         && storedToDevice.tx == std::round(storedToDevice.tx) && storedToDevice.ty == std::round(storedToDevice.ty);
-    double left = std::floor(device.minX()), top = std::floor(device.minY());
-    double width = std::ceil(device.maxX()) - left, height = std::ceil(device.maxY()) - top;
+    // A picture a hair off whole pixels covers nothing of the pixels past them.
+    constexpr double kHair = 1.0 / (1 << 20);
+    double left = std::floor(device.minX() + kHair), top = std::floor(device.minY() + kHair);
+    double width = std::ceil(device.maxX() - kHair) - left, height = std::ceil(device.maxY() - kHair) - top;
     bool affordable = resampledCopyAffordable(width * height, image.pixelSize());
     if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !affordable) {
         drawImage(image, rect);
@@ -488,8 +490,19 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     // The copy is drawn as drawImage would draw the picture into the device, shifted by whole pixels.
     AffineTransform copyFromUser = deviceFromUser.concatenating(AffineTransform::makeTranslation(-left, -top));
     IntSize pixels { int(width), int(height) };
-    ResampledPlacement placement { storedToUser.concatenating(copyFromUser), pixels, int(quality) };
-    Ref<Image> copy = image.resampledCopy(placement, [&]() -> Ref<Image> {
+    // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy made
+    // at one place then serves another the same fraction of a pixel in.
+    auto snapped = [](double value) { return std::round(value / kHair) * kHair; };
+    AffineTransform storedToCopy = storedToUser.concatenating(copyFromUser);
+    ResampledPlacement placement { { snapped(storedToCopy.a), snapped(storedToCopy.b), snapped(storedToCopy.c),
+                                       snapped(storedToCopy.d), snapped(storedToCopy.tx), snapped(storedToCopy.ty) },
+        pixels, int(quality) };
+    // A picture shown much smaller than it is stored (a photo) costs far more to resample than its copy costs to make
+    // and copy: made at once, it is resampled once rather than also straight the first time.
+    constexpr double kShrunkFar = 4;
+    double storedPixels = double(image.pixelWidth()) * image.pixelHeight();
+    auto when = storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime : ResampledWhen::SecondTime;
+    Ref<Image> copy = image.resampledCopy(placement, when, [&]() -> Ref<Image> {
         // Kept long, so not from the pool of short-lived bitmaps.
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

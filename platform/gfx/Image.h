@@ -61,6 +61,13 @@ struct ResampledPlacement {
     bool operator==(const ResampledPlacement&) const = default;
 };
 
+// When a copy of a picture resampled for a placement is made: the second time the picture lands there, or the first
+// (when resampling the picture costs far more than making the copy and copying it).
+enum class ResampledWhen {
+    SecondTime,
+    FirstTime,
+};
+
 // Decoders and factories refuse images larger than this before allocating.
 constexpr int kMaxImageDimension = 20000;
 constexpr int64_t kMaxImagePixels = 200'000'000;
@@ -139,11 +146,12 @@ public:
     // do not (a picture's antialiased edges); none when a row between does not either. Read from the pixels once.
     std::optional<std::pair<int, int>> opaqueRows() const;
 
-    // The picture resampled for one placement, made by `make` the second time in a row it is asked for (null the
-    // first time, or when none could be made), so a picture moving frame after frame makes none. Copies are kept
-    // with the image, so they go when it does, a few per image; all images' copies share a budget of memory, the
-    // least recently used going first.
-    Ref<Image> resampledCopy(const ResampledPlacement&, const std::function<Ref<Image>()>& make) const;
+    // The picture resampled for one placement, made by `make` (null when none could be made). Made the second time,
+    // it is made when the placement is among the last few the image was asked for without a copy (null otherwise),
+    // so a picture moving frame after frame makes none; made the first time, at once when the image has neither
+    // copies nor such placements. Copies are kept with the image, so they go when it does, a few per image; all
+    // images' copies share a budget of memory, the least recently used going first.
+    Ref<Image> resampledCopy(const ResampledPlacement&, ResampledWhen, const std::function<Ref<Image>()>& make) const;
     // Bytes of every image's kept copies, and copies made so far: for tests and benchmarks.
     static std::size_t resampledBytes();
     static inline std::atomic<std::uint64_t> resampledCount { 0 };

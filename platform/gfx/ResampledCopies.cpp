@@ -12,8 +12,9 @@ namespace gfx {
 
 namespace {
 
-    // A picture is rarely shown at more than a couple of sizes at once (a sticker on the canvas and in a list).
-    constexpr std::size_t kCopiesPerImage = 2;
+    // A picture is rarely shown at more than a few places at once (a sticker on the canvas and in a list).
+    constexpr std::size_t kCopiesPerImage = 4;
+    constexpr std::size_t kWantedPerImage = 4;
     constexpr std::size_t kBudgetBytes = 16u << 20;
 
     std::size_t bytesOf(const Image& copy)
@@ -26,9 +27,10 @@ namespace {
 struct ResampledCopies {
     std::mutex mutex;
     std::unordered_set<const Image*> holders;
-    // The placement each image was last drawn at without a copy: a copy is made when it is drawn there again, so a
-    // picture moving or changing size frame after frame makes none.
-    std::unordered_map<const Image*, ResampledPlacement> wanted;
+    // The placements each image was last drawn at without a copy, latest first: a copy is made when it is drawn at
+    // one again, so a picture moving or changing size frame after frame makes none, while one shown at a few places
+    // at once (an icon in every row) or stepping through a few sub-pixel phases (dragged by whole points) does.
+    std::unordered_map<const Image*, std::vector<ResampledPlacement>> wanted;
     std::size_t bytes { 0 };
     std::uint64_t clock { 0 };
 
@@ -78,7 +80,8 @@ struct ResampledCopies {
     }
 };
 
-Ref<Image> Image::resampledCopy(const ResampledPlacement& placement, const std::function<Ref<Image>()>& make) const
+Ref<Image> Image::resampledCopy(
+    const ResampledPlacement& placement, ResampledWhen when, const std::function<Ref<Image>()>& make) const
 {
     auto& copies = ResampledCopies::shared();
     {
@@ -89,13 +92,21 @@ Ref<Image> Image::resampledCopy(const ResampledPlacement& placement, const std::
                 return kept.copy;
             }
         }
-        auto [asked, first] = copies.wanted.try_emplace(this, placement);
-        if (first || !(asked->second == placement)) {
-            asked->second = placement;
+        auto& asked = copies.wanted[this];
+        auto known = std::find(asked.begin(), asked.end(), placement);
+        // At once only for a picture not lately drawn elsewhere: one moving makes a copy only where it starts.
+        bool atOnce = when == ResampledWhen::FirstTime && asked.empty() && m_resampled.empty();
+        if (known != asked.end()) {
+            asked.erase(known);
+        } else if (!atOnce) {
+            asked.insert(asked.begin(), placement);
+            if (asked.size() > kWantedPerImage)
+                asked.pop_back();
             m_holdsResampled.store(true, std::memory_order_release);
             return nullptr;
         }
-        copies.wanted.erase(asked);
+        if (asked.empty())
+            copies.wanted.erase(this);
     }
     // Made without the lock: resampling a big picture takes a while.
     Ref<Image> copy = make();

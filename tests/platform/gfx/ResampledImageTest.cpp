@@ -68,28 +68,30 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
         double alpha;
         // Whether a copy is made and kept: not for pictures landing pixel for pixel or drawn with a cheap filter.
         bool copied;
+        // Whether it is made the first time: for pictures shown with a quarter of their pixels or fewer.
+        bool atOnce;
     };
     const Case cases[] = {
         { "shrunk a lot", { 390, 390 }, ImageOrientation::Up, { 3, 4, 39, 39 }, 1, InterpolationQuality::Default, 1,
-            true },
+            true, true },
         { "shrunk between pixels", { 200, 150 }, ImageOrientation::Up, { 2.3, 5.6, 41.7, 31.2 }, 1,
-            InterpolationQuality::Default, 1, true },
+            InterpolationQuality::Default, 1, true, true },
         { "stretched", { 20, 15 }, ImageOrientation::Up, { 1.5, 2, 55, 41.25 }, 1, InterpolationQuality::Default, 1,
-            true },
+            true, false },
         { "shrunk by a hair", { 117, 88 }, ImageOrientation::Up, { 0, 0, 58.5, 43.9 }, 2, InterpolationQuality::Default,
-            1, true },
+            1, true, false },
         { "at its size, between pixels", { 40, 30 }, ImageOrientation::Up, { 5.25, 7.5, 40, 30 }, 1,
-            InterpolationQuality::Default, 1, true },
+            InterpolationQuality::Default, 1, true, false },
         { "turned a quarter", { 90, 120 }, ImageOrientation::Right, { 4, 4, 45, 33.75 }, 1,
-            InterpolationQuality::Default, 1, true },
+            InterpolationQuality::Default, 1, true, true },
         { "mirrored, at a bitmap scale", { 300, 200 }, ImageOrientation::UpMirrored, { 2, 3, 30, 20 }, 3,
-            InterpolationQuality::High, 1, true },
+            InterpolationQuality::High, 1, true, true },
         { "with the context's alpha", { 160, 120 }, ImageOrientation::Up, { 6, 6, 40, 30 }, 1,
-            InterpolationQuality::Default, 0.45, true },
+            InterpolationQuality::Default, 0.45, true, true },
         { "pixel for pixel", { 40, 30 }, ImageOrientation::Up, { 5, 7, 40, 30 }, 1, InterpolationQuality::Default, 1,
-            false },
+            false, false },
         { "with a cheap filter", { 390, 390 }, ImageOrientation::Up, { 3, 4, 39, 39 }, 1, InterpolationQuality::Low, 1,
-            false },
+            false, false },
     };
     uint32_t seed = 1;
     for (const auto& c : cases) {
@@ -98,14 +100,21 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
             = testing_support::noisyPicture(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
         Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
         auto made = Image::resampledCount.load();
-        // Drawn at a place for the first time, the picture is drawn straight; the copy comes the second time.
+        // Drawn at a place for the first time, the picture is drawn straight, unless shrunk far; otherwise the copy
+        // comes the second time.
         Ref<Image> first = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
-        EXPECT_EQ(compare(*first, *drawn).pixels, 0);
+        EXPECT_EQ(Image::resampledCount - made, c.atOnce ? 1u : 0u);
+        if (!c.atOnce) {
+            EXPECT_EQ(compare(*first, *drawn).pixels, 0);
+        }
         Ref<Image> second = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         Ref<Image> again = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         EXPECT_EQ(Image::resampledCount - made, c.copied ? 1u : 0u);
         // The kept copy draws the very pixels it drew when made.
         EXPECT_EQ(compare(*again, *second).pixels, 0);
+        if (c.atOnce) {
+            EXPECT_EQ(compare(*first, *second).pixels, 0);
+        }
         // Up to two levels in a row or two, where the filter's sampling lands a hair apart.
         Difference difference = compare(*second, *drawn);
         EXPECT_LE(difference.largest, 2);
@@ -204,15 +213,60 @@ TEST(ResampledImageTest, ACopyServesOnlyItsPictureAndWhereItLands)
     }
 }
 
+// One picture shown at a few places in every frame (an icon in each row), each a different fraction of a pixel in,
+// gets a copy for each place; a place a hair off another by floating point takes its copy.
+TEST(ResampledImageTest, APictureShownAtAFewPlacesKeepsACopyForEach)
+{
+    Ref<Image> icon = testing_support::noisyPicture({ 30, 30 }, 9);
+    const Rect places[] = { { 2.25, 3.5, 20, 20 }, { 30.75, 3.5, 20, 20 }, { 40, 30, 15.5, 15.5 } };
+    auto drawAll = [&](Point hair) {
+        auto bitmap = BitmapContext::create({ 60, 50 }, 1).valueOrFixme();
+        ResampledCopiesAllowed frames;
+        for (Rect place : places)
+            bitmap->context().drawImageResampledOnce(*icon, place.offsetBy(hair.x, hair.y));
+        return bitmap->makeImage();
+    };
+    auto expected = BitmapContext::create({ 60, 50 }, 1).valueOrFixme();
+    for (Rect place : places)
+        expected->context().drawImage(*icon, place);
+    struct Frame {
+        const char* name;
+        Point hair;
+        std::uint64_t made;
+    };
+    const Frame frames[] = {
+        { "first shown", {}, 0 },
+        { "shown again", {}, 3 },
+        { "from the copies", {}, 0 },
+        { "a hair to the left and below", { -1e-9, 1e-9 }, 0 },
+        { "there again", { -1e-9, 1e-9 }, 0 },
+        { "a hair to the right and above", { 1e-9, -1e-9 }, 0 },
+        { "there again", { 1e-9, -1e-9 }, 0 },
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        auto made = Image::resampledCount.load();
+        Ref<Image> drawn = drawAll(frame.hair);
+        EXPECT_EQ(Image::resampledCount - made, frame.made);
+        EXPECT_LE(compare(*drawn, *expected->makeImage()).largest, 2);
+    }
+}
+
 TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
 {
     std::size_t before = Image::resampledBytes();
     {
         Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 3);
-        // Moving frame after frame, it makes no copy.
+        // Moving frame after frame by fractions of a pixel that come back only after many frames, it makes no copy
+        // but the one where it starts, shrunk far.
         auto made = Image::resampledCount.load();
-        for (double x = 0; x < 2; x += 0.25)
+        for (double x = 0; x < 3; x += 0.3)
             draw(*photo, { x, 0, 40, 30 }, true);
+        EXPECT_EQ(Image::resampledCount, made + 1);
+        Ref<Image> sticker = testing_support::noisyPicture({ 60, 45 }, 4);
+        made = Image::resampledCount.load();
+        for (double x = 0; x < 3; x += 0.3)
+            draw(*sticker, { x, 0, 40, 30 }, true);
         EXPECT_EQ(Image::resampledCount, made);
         for (Rect rect : { Rect { 0, 0, 60, 45 }, Rect { 0, 0, 30, 22.5 } }) {
             draw(*photo, rect, true);
