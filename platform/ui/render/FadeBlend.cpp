@@ -536,6 +536,20 @@ void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, cons
         blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, same, kept);
 }
 
+bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour)
+{
+    int index = 0;
+    for (; index + FlatSpans::kBlock <= count; index += FlatSpans::kBlock) {
+        if (!Narrow::allAre(pixels + std::size_t(index) * 4, colour))
+            return false;
+    }
+    for (; index < count; ++index) {
+        if (loadPixel(pixels + std::size_t(index) * 4) != colour)
+            return false;
+    }
+    return true;
+}
+
 void setWideVectorsAllowed(bool allowed)
 {
     wideVectorsAllowed = allowed;

@@ -79,6 +79,9 @@ constexpr int kUnknownCoverage = -1;
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
     SameColour = SameColour::Written, int keptCoverage = kUnknownCoverage);
 
+// Whether the `count` 32-bit pixels at `pixels` are all `colour` (a pixel as stored).
+bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour);
+
 // On by default: AVX2 is used where the processor has it. Off, the narrower loops every processor has are (for
 // tests of those).
 void setWideVectorsAllowed(bool);

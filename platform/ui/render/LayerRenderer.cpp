@@ -349,13 +349,8 @@ namespace {
                 const std::uint8_t* row = scratchData + size_t(y - top + kBandMargin) * scratchStride;
                 std::uint32_t first;
                 std::memcpy(&first, row, 4);
-                bool oneColour = (first >> 24) == 0xff && (!colourFound || first == unwritten.colour);
-                for (size_t x = 1; oneColour && x < size_t(pixels.width); ++x) {
-                    std::uint32_t pixel;
-                    std::memcpy(&pixel, row + x * 4, 4);
-                    oneColour = pixel == first;
-                }
-                if (oneColour) {
+                if ((first >> 24) == 0xff && (!colourFound || first == unwritten.colour)
+                    && fadeBlend::allPixelsAre(row, pixels.width, first)) {
                     colourFound = true;
                     unwritten.colour = first;
                     unwritten.rows[size_t(y)] = true;

@@ -171,6 +171,38 @@ namespace {
         cairo_surface_destroy(plain);
     }
 
+    TEST(FadeBlendTest, PixelsAreAllOneColourOnlyWhenNoneDiffersWhereverItLies)
+    {
+        const std::uint32_t colour = 0xff204080;
+        struct Case {
+            const char* name;
+            int count;
+            // A pixel of another colour there, when given; one past `count` is never read.
+            int otherAt;
+            bool all;
+        };
+        const Case cases[] = {
+            { "none", 0, -1, true },
+            { "fewer than a block", 5, -1, true },
+            { "whole blocks and some", 45, -1, true },
+            { "another first", 45, 0, false },
+            { "another in the last whole block", 45, 39, false },
+            { "another past the last whole block", 45, 44, false },
+            { "another in a short run", 5, 4, false },
+            { "another just past the end", 45, 45, true },
+            { "translucent alike but for alpha", 16, -2, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::uint32_t> pixels(size_t(c.count) + 1, colour);
+            if (c.otherAt >= 0)
+                pixels[size_t(c.otherAt)] = 0xff204081;
+            if (c.otherAt == -2)
+                pixels[7] = colour & 0x7fffffff;
+            EXPECT_EQ(allPixelsAre(reinterpret_cast<const std::uint8_t*>(pixels.data()), c.count, colour), c.all);
+        }
+    }
+
     TEST(FadeBlendTest, BlendingGivesEachByteScaledAndRoundedAsCairoDoesWhateverTheLength)
     {
         auto front = rowOf(repeat('.', 80));
