@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,41 @@ namespace {
     {
         return std::string(size_t(count), letter);
     }
+
+    // A row of each of two pictures (from letters, as rowOf), placed at their origins in the output, with their
+    // flat spans as a blend takes them.
+    struct TwoRows {
+        TwoRows(const std::string& frontLetters, int frontOrigin, const std::string& backLetters, int backOrigin)
+            : front(rowOf(frontLetters))
+            , back(rowOf(backLetters))
+            , frontFlat(spansOf(front))
+            , backFlat(spansOf(back))
+            , frontRow { bytesOf(front), frontOrigin, frontFlat.row(0) }
+            , backRow { bytesOf(back), backOrigin, backFlat.row(0) }
+            , end(std::min(frontOrigin + int(front.size()), backOrigin + int(back.size())))
+        {
+        }
+        TwoRows(const TwoRows&) = delete;
+        TwoRows& operator=(const TwoRows&) = delete;
+
+        static const std::uint8_t* bytesOf(const std::vector<std::uint32_t>& row)
+        {
+            return reinterpret_cast<const std::uint8_t*>(row.data());
+        }
+        static FlatSpans spansOf(const std::vector<std::uint32_t>& row)
+        {
+            return FlatSpans::find(bytesOf(row), row.size() * 4, int(row.size()), 1);
+        }
+
+        std::vector<std::uint32_t> front;
+        std::vector<std::uint32_t> back;
+        FlatSpans frontFlat;
+        FlatSpans backFlat;
+        PictureRow frontRow;
+        PictureRow backRow;
+        // One past the last output pixel both rows reach.
+        int end;
+    };
 
     // Both vector widths the processor may take, one after the other.
     template<typename Check> void withEachVectorWidth(Check check)
@@ -232,19 +268,14 @@ namespace {
         // The two pictures lie at different places in the output, each with stretches of one colour that meet
         // the other's anywhere: flat over flat, flat over noise, noise over flat, noise over noise.
         const int frontOrigin = 3, backOrigin = -5;
-        auto front = rowOf(repeat('.', 9) + repeat('A', 40) + repeat('.', 3) + repeat('B', 70) + repeat('.', 20)
-            + repeat('A', 33) + repeat('.', 6));
-        auto back = rowOf(repeat('C', 60) + repeat('.', 30) + repeat('D', 45) + repeat('.', 5) + repeat('C', 50));
-        int frontWidth = int(front.size()), backWidth = int(back.size());
-        auto frontFlat = FlatSpans::find(
-            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
-        auto backFlat
-            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
-        ASSERT_FALSE(frontFlat.empty());
-        ASSERT_FALSE(backFlat.empty());
-        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
-        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
-        int last = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        const TwoRows rows(repeat('.', 9) + repeat('A', 40) + repeat('.', 3) + repeat('B', 70) + repeat('.', 20)
+                + repeat('A', 33) + repeat('.', 6),
+            frontOrigin, repeat('C', 60) + repeat('.', 30) + repeat('D', 45) + repeat('.', 5) + repeat('C', 50),
+            backOrigin);
+        const auto& [front, back, frontRow, backRow] = std::tie(rows.front, rows.back, rows.frontRow, rows.backRow);
+        ASSERT_FALSE(rows.frontFlat.empty());
+        ASSERT_FALSE(rows.backFlat.empty());
+        int last = rows.end;
         withEachVectorWidth([&] {
             for (unsigned coverage : { 0u, 1u, 128u, 254u, 255u }) {
                 for (auto [from, to] : { std::pair { frontOrigin, last }, std::pair { 40, 41 }, std::pair { 47, 112 },
@@ -273,17 +304,11 @@ namespace {
         // as a frame over an earlier blend or over something else may. Written or left, every pixel is the plain
         // blend; kept, the pixels where both are A stay as the output held them, unread.
         const int frontOrigin = 2, backOrigin = -3;
-        auto front = rowOf(repeat('.', 7) + repeat('A', 50) + repeat('B', 40) + repeat('.', 10) + repeat('A', 45));
-        auto back = rowOf(repeat('A', 70) + repeat('.', 20) + repeat('A', 40) + repeat('C', 40));
-        int frontWidth = int(front.size()), backWidth = int(back.size());
-        auto frontFlat = FlatSpans::find(
-            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
-        auto backFlat
-            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
-        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
-        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
+        const TwoRows rows(repeat('.', 7) + repeat('A', 50) + repeat('B', 40) + repeat('.', 10) + repeat('A', 45),
+            frontOrigin, repeat('A', 70) + repeat('.', 20) + repeat('A', 40) + repeat('C', 40), backOrigin);
+        const auto& [front, back, frontRow, backRow] = std::tie(rows.front, rows.back, rows.frontRow, rows.backRow);
         std::uint32_t a = rowOf("A").front();
-        int from = frontOrigin, to = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        int from = frontOrigin, to = rows.end;
         const std::uint32_t other = 0x5a5a5a5a;
         const std::pair<SameColour, const char*> modes[]
             = { { SameColour::Written, "written" }, { SameColour::Left, "left" }, { SameColour::Kept, "kept" } };
@@ -325,21 +350,13 @@ namespace {
     {
         // Stretches of one colour over others a level or a few apart blend alike at many coverages, and are left
         // as the output held them; a stretch over a colour far from it, or over noise, must still change.
-        const int frontOrigin = 0, backOrigin = -4;
-        auto front = rowOf(repeat('A', 60) + repeat('.', 10) + repeat('A', 50) + repeat('M', 40));
-        auto back = rowOf(
-            repeat('B', 44) + repeat('D', 40) + repeat('.', 12) + repeat('z', 40) + repeat('M', 30) + repeat('N', 20));
-        int frontWidth = int(front.size()), backWidth = int(back.size());
-        auto frontFlat = FlatSpans::find(
-            reinterpret_cast<const std::uint8_t*>(front.data()), size_t(frontWidth) * 4, frontWidth, 1);
-        auto backFlat
-            = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(back.data()), size_t(backWidth) * 4, backWidth, 1);
-        PictureRow frontRow { reinterpret_cast<const std::uint8_t*>(front.data()), frontOrigin, frontFlat.row(0) };
-        PictureRow backRow { reinterpret_cast<const std::uint8_t*>(back.data()), backOrigin, backFlat.row(0) };
-        int from = frontOrigin, to = std::min(frontOrigin + frontWidth, backOrigin + backWidth);
+        const TwoRows rows(repeat('A', 60) + repeat('.', 10) + repeat('A', 50) + repeat('M', 40), 0,
+            repeat('B', 44) + repeat('D', 40) + repeat('.', 12) + repeat('z', 40) + repeat('M', 30) + repeat('N', 20),
+            -4);
+        const int from = 0, to = rows.end;
         auto blended = [&](unsigned coverage) {
             std::vector<std::uint32_t> out(size_t(to - from) + 1, 0x5a5a5a5a);
-            blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, coverage);
+            blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, rows.frontRow, rows.backRow, coverage);
             return out;
         };
         // The coverage the output holds a blend at, then the one blended at now.
@@ -348,7 +365,7 @@ namespace {
         withEachVectorWidth([&] {
             for (auto [held, now] : coverages) {
                 auto out = blended(held);
-                blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, frontRow, backRow, now,
+                blendRow(reinterpret_cast<std::uint8_t*>(out.data()), from, to, rows.frontRow, rows.backRow, now,
                     SameColour::Kept, int(held));
                 EXPECT_EQ(out, blended(now)) << "held at " << held << ", blended at " << now;
             }
