@@ -138,8 +138,9 @@ public:
     // At the image's size in points.
     void drawImage(const Image&, Point);
     // Draws as drawImage does, from a copy of the image resampled once for where it lands on the device (made the
-    // second time it lands there, kept with the image): a picture shown frame after frame shrunk, stretched or
-    // between pixels then costs a plain copy of the pixels it covers, whatever its own size. The copy gives
+    // second time it lands there, or the first when shown far smaller than stored; kept with the image): a picture
+    // shown frame after frame shrunk, stretched or between pixels then costs a plain copy of the pixels it covers,
+    // whatever its own size. The copy gives
     // drawImage's pixels up to two levels in a few rows. For pictures drawn again and again at one place (layer
     // contents). Only while a ResampledCopiesAllowed lives on this thread; otherwise exactly drawImage.
     void drawImageResampledOnce(const Image&, Rect);
