@@ -170,6 +170,11 @@ void timedShareAndBack(benchmark::State& state, ScreenBench& bench, LMEditMainVC
 void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
 {
     ScreenBench bench;
+    // The project stores as any launch after the first finds them, made by an earlier save: making them is a
+    // first launch's cost, which would otherwise land in the first timed Share alone.
+    (void)LMProjectFolderManager::shared();
+    (void)LMRecentManager::shared();
+    bench.advance(0.1);
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
     auto canvas = screen->editorView();
