@@ -84,6 +84,9 @@ void Compositor::frame(bool paintNow)
     m_inFrame = true;
     m_changedSinceFrame = false;
     root->layoutIfNeeded();
+    // A layout may ask for another of a layer the walk had passed; that is laid out in this frame too, once more
+    // only, so a layer asking on every layout of its own cannot hold the frame.
+    root->layoutIfNeeded();
     settleDisplayRequests(*root);
     if (paintNow)
         paint(now);

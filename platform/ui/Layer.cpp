@@ -232,6 +232,8 @@ void Layer::insertSublayerAt(Ref<Layer> layer, size_t index)
     }
     index = std::min(index, m_sublayers.size());
     layer->m_superlayer = this;
+    if (layer->m_layoutPendingBelow)
+        markLayoutPending();
     m_sublayers.insert(m_sublayers.begin() + long(index), std::move(layer));
     sublayersDidChange();
 }
@@ -329,6 +331,7 @@ void Layer::setMask(Ref<Layer> mask)
 void Layer::setNeedsLayout()
 {
     m_needsLayout = true;
+    markLayoutPending();
     // Layout changes the picture only through the properties it sets.
     requestFrame(true, false);
 }
@@ -341,8 +344,20 @@ void Layer::layoutIfNeeded()
     top->layoutTreeIfNeeded();
 }
 
+void Layer::markLayoutPending()
+{
+    // All the way up, even past layers already marked: a walk under way has cleared the marks on its path.
+    for (Layer* layer = this; layer; layer = layer->m_superlayer)
+        layer->m_layoutPendingBelow = true;
+}
+
 void Layer::layoutTreeIfNeeded()
 {
+    // Only the branches holding a layer that asked for layout are walked: a frame lays out what changed, not the
+    // whole tree.
+    if (!m_layoutPendingBelow)
+        return;
+    m_layoutPendingBelow = false;
     Ref<Layer> protect = shared_from_this();
     if (m_needsLayout) {
         m_needsLayout = false;

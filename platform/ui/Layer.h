@@ -237,6 +237,7 @@ private:
     void insertSublayerAt(Ref<Layer>, size_t index);
     void sublayersDidChange();
     void layoutTreeIfNeeded();
+    void markLayoutPending();
     // Asks the host for a frame; `looksChanged` marks this layer (or the layer it masks) for repainting.
     void requestFrame(bool ownContentChanged, bool looksChanged);
     // An animation was added or removed: the compositor compares what the layer draws now with its last frame.
@@ -266,6 +267,8 @@ private:
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };
+    // This layer or one below it asked for layout since a layout walk last passed here.
+    bool m_layoutPendingBelow { false };
     bool m_needsDisplay { false };
 };
 

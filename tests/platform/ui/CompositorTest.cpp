@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
@@ -91,6 +95,77 @@ namespace {
         ASSERT_TRUE(image);
         EXPECT_EQ(ui::testing::pixelString(*image, 1, 1), "0,255,0,255");
         EXPECT_FALSE(screen.compositor.hasPendingFrame());
+    }
+
+    // A view that counts its layouts and may do more while laying out.
+    class LayoutProbe : public View {
+    public:
+        using View::View;
+        int layouts { 0 };
+        std::function<void()> duringLayout;
+        void layoutSubviews() override
+        {
+            ++layouts;
+            if (auto then = std::exchange(duringLayout, nullptr))
+                then();
+        }
+    };
+
+    TEST(CompositorTest, AFrameLaysOutEveryViewThatAskedAndNoOther)
+    {
+        Screen screen;
+        auto make = [](View& parent) {
+            auto view = base::makeRef<LayoutProbe>(gfx::Rect(0, 0, 4, 4));
+            parent.addSubview(view);
+            return view;
+        };
+        auto left = make(*screen.window);
+        auto deep = make(*make(*left));
+        auto right = make(*screen.window);
+        screen.loop.runUntilIdle();
+        auto layouts = [&] { return std::vector { left->layouts, deep->layouts, right->layouts }; };
+        auto frame = [&] {
+            screen.loop.advance(1);
+            return layouts();
+        };
+        ASSERT_EQ(layouts(), (std::vector { 1, 1, 1 }));
+
+        // Deep in one branch.
+        deep->setNeedsLayout();
+        EXPECT_EQ(frame(), (std::vector { 1, 2, 1 }));
+        // Asked before it joined the tree.
+        auto late = base::makeRef<LayoutProbe>(gfx::Rect(0, 0, 4, 4));
+        late->setNeedsLayout();
+        late->layoutIfNeeded();
+        late->setNeedsLayout();
+        right->addSubview(late);
+        frame();
+        EXPECT_EQ(late->layouts, 2);
+        // Asked by a layout for a view the frame's walk has passed: the same frame lays it out.
+        right->duringLayout = [&] { deep->setNeedsLayout(); };
+        right->setNeedsLayout();
+        EXPECT_EQ(frame(), (std::vector { 1, 3, 2 }));
+        // A view asking on every layout of its own is laid out twice in a frame, and the frames stop.
+        std::function<void()> again = [&] {
+            right->setNeedsLayout();
+            right->duringLayout = again;
+        };
+        right->duringLayout = again;
+        right->setNeedsLayout();
+        auto frames = screen.compositor.frameCount();
+        EXPECT_EQ(frame(), (std::vector { 1, 3, 4 }));
+        EXPECT_EQ(screen.compositor.frameCount(), frames + 1);
+        right->duringLayout = nullptr;
+        right->setNeedsLayout();
+        frame();
+        // Asked by a layout for a view the walk has yet to reach: the same frame lays it out.
+        left->duringLayout = [&] { right->setNeedsLayout(); };
+        left->setNeedsLayout();
+        EXPECT_EQ(frame(), (std::vector { 2, 3, 6 }));
+        // Laid out ahead of the frame by its own request: the frame has nothing left to do there.
+        deep->setNeedsLayout();
+        deep->layoutIfNeeded();
+        EXPECT_EQ(frame(), (std::vector { 2, 4, 6 }));
     }
 
 } // namespace
