@@ -509,7 +509,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
             // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
             // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
-            if (!m_steadyFade->showsBelow) {
+            if (!m_steadyFade->showsBelow()) {
                 for (auto rect : m_steadyFade->drawn)
                     copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
             }
@@ -548,7 +548,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             }
             // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
             // every pixel it draws again (as checked after): nothing needs clearing first.
-            bool overBlend = only && m_steadyFade->blendedAllOver;
+            bool overBlend = only && m_steadyFade->blendedAllOver();
             if (!overBlend)
                 clearOutside(target, window, opaque, { 0, 0 });
             // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
@@ -572,7 +572,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             paintWindow(&m_steadyFade->drawn);
             // What was left out holds the last frame's blend of the same pictures only if this frame blended them
             // again all over, with none drawn anew; else the frame is painted whole.
-            left = blendedOnce() && (!m_steadyFade->blendedAllOver || blendedAllOver())
+            left = blendedOnce() && (!m_steadyFade->blendedAllOver() || blendedAllOver())
                 && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
             if (left)
                 ++steadyFadeFrames;
@@ -595,9 +595,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
                 fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
         }
         if (next) {
-            next->blendedAllOver = blendedAllOver();
-            next->showsBelow = next->blendedAllOver && renderer.m_blendedFade->coverage == 0;
-            if (next->blendedAllOver)
+            if (blendedAllOver())
                 next->coverage = int(renderer.m_blendedFade->coverage);
         }
         m_steadyFade = std::move(next);
@@ -743,7 +741,7 @@ std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const
 {
     // A frame since then may have let the picture go.
-    if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver || !walk.damagedLayers.empty()
+    if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver() || !walk.damagedLayers.empty()
         || walk.sublayersChanged.size() != 1 || walk.sublayersChanged.front() != m_steadyFade->parent
         || walk.records.contains(m_steadyFade->layer)
         // Nothing was drawn into the picture's bitmap since.

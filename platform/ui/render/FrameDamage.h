@@ -101,11 +101,11 @@ private:
         // that frame finds whether the layer left, and whether the frame showed the pictures' blend all over: once
         // the layer leaves, the frame after shows that picture alone.
         Ref<gfx::Image> below;
-        bool blendedAllOver { false };
-        // Blended all over at no coverage of the fading picture: the frame shows the picture below as it is.
-        bool showsBelow { false };
-        // The coverage it was blended at all over, when it was.
+        // The coverage of the fading picture the frame was blended at all over, when it was.
         int coverage { fadeBlend::kUnknownCoverage };
+        bool blendedAllOver() const { return coverage != fadeBlend::kUnknownCoverage; }
+        // Blended all over at no coverage: the frame shows the picture below as it is.
+        bool showsBelow() const { return coverage == 0; }
     };
     struct FadeAlone {
         const Layer* layer;
