@@ -30,6 +30,10 @@ namespace {
 
     // Largest side of the offscreen bitmap a mask is drawn into; bigger masks are drawn at a lower density.
     constexpr double kMaxMaskPixels = 4096;
+    // Floating-point error allowed in a place that should fall on a mask pixel's edge.
+    constexpr double kGridTolerance = 1e-6;
+    // Mask pixels kept around a piece of a mask: those drawing it at a part-pixel place reads beyond its edge.
+    constexpr double kMaskReadMargin = 2;
     // Shadows of pictures larger than this many pixels are blurred each time rather than kept.
     constexpr double kMaxCachedShadowPixels = 2048.0 * 2048.0;
     // Where within a pixel a picture starts is kept to this fraction, so shadows of layers that move by
@@ -1850,7 +1854,8 @@ bool LayerRenderer::drawFade(
 void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
     MaskedLayerCache* kept, KeptMaskedPlace* keptPlace)
 {
-    gfx::Rect maskRect = maskNode.extent.applying(maskNode.toParent).intersection(context.clipBoundingBox());
+    gfx::Rect whole = maskNode.extent.applying(maskNode.toParent);
+    gfx::Rect maskRect = whole.intersection(context.clipBoundingBox());
     if (maskRect.isNull() || maskRect.isEmpty()) {
         context.clipToRect(gfx::Rect::zero());
         return;
@@ -1862,6 +1867,25 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     if (largestSide > kMaxMaskPixels)
         density *= kMaxMaskPixels / largestSide;
     density = std::max(density, 0.01);
+    // The mask's pixels lie on one grid, a pixel apart from the whole mask's corner, however the clip cuts it (the
+    // damaged rows of a frame): a piece then holds the very pixels the whole mask holds there, with the pixels
+    // around it that drawing it on the device reads, and no mask is stretched to fill a rect of part pixels.
+    gfx::Rect wholeRect = whole.integral();
+    auto onGrid = [&](gfx::Rect rect, double margin) {
+        auto down = [&](double value, double origin) {
+            return origin + (std::floor((value - origin) * density + kGridTolerance) - margin) / density;
+        };
+        auto up = [&](double value, double origin) {
+            return origin + (std::ceil((value - origin) * density - kGridTolerance) + margin) / density;
+        };
+        double left = down(rect.minX(), wholeRect.minX()), top = down(rect.minY(), wholeRect.minY());
+        return gfx::Rect { left, top, up(rect.maxX(), wholeRect.minX()) - left,
+            up(rect.maxY(), wholeRect.minY()) - top };
+    };
+    gfx::Rect gridWhole = onGrid(wholeRect, 0);
+    maskRect = onGrid(maskRect, kMaskReadMargin).intersection(gridWhole);
+    // The mask's own edges stay where they were drawn on.
+    context.clipToRect(wholeRect);
     auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
     gfx::AffineTransform linear = context.ctm();
     linear.tx = linear.ty = 0;
@@ -1883,7 +1907,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
     // once; a whole one exactly, so that such a picture may take it.
     bool copies = gfx::ResampledCopiesAllowed::active();
-    bool exact = !copies || maskRect == maskNode.extent.applying(maskNode.toParent).integral();
+    bool exact = !copies || maskRect == gridWhole;
     if (keep && slot && slot->otherMask && slot->otherMask->key == key)
         std::swap(slot->mask, slot->otherMask);
     // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
@@ -1915,7 +1939,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
             same.maskRect = whole->key.maskRect;
             auto wholePixels = [density](double a, double b) {
                 double pixels = (a - b) * density;
-                return pixels == std::round(pixels);
+                return std::abs(pixels - std::round(pixels)) < kGridTolerance;
             };
             gfx::Rect cut = maskRect, all = same.maskRect;
             if (whole->key != same || !wholePixels(cut.origin.x, all.origin.x)

@@ -1113,9 +1113,19 @@ namespace {
     TEST(FrameDamageTest, AStillMaskedLayerTheDamagedRowsCutIsMaskedFromItsWholeMask)
     {
         // A bar moves across the lower part of a still masked layer at a fractional place: the rows drawn for the
-        // damage cut the layer and its mask. At whole densities, where the mask's pixels fall on device pixels.
-        for (double scale : { 1.0, 2.0, 3.0 }) {
-            SCOPED_TRACE(scale);
+        // damage cut the layer and its mask. At a desktop's part-pixel densities the mask's pixels fall between
+        // device pixels, and a turned layer's mask lies on no row of them at all: a piece cut at other rows than
+        // the whole mask's must still show the whole mask's pixels.
+        struct Case {
+            double scale;
+            double turn;
+            // A turned edge is rounded by the area drawn at once: a strip repaint may land a level off.
+            int levels;
+        };
+        const Case cases[] = { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 0 }, { 1.25, 0, 0 }, { 1.5, 0, 0 }, { 1.75, 0, 0 },
+            { 2.5, 0, 0 }, { 1, 0.3, 1 }, { 1.75, 0.3, 1 }, { 3, 0.3, 1 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", turned " << c.turn);
             ui::testing::ManualMainLoop loop;
             auto root = solid({ 0, 0, 120, 70 }, gfx::Color(0.95, 0.95, 0.9));
             auto masked = solid({ 40.5, 6.25, 36, 34 }, gfx::Color(0.1, 0.5, 0.8));
@@ -1124,10 +1134,11 @@ namespace {
             mask->setFrame({ 2.2, 3, 30, 29 });
             mask->setPath(gfx::Path::ellipseIn({ 0, 0, 30, 29 }));
             masked->setMask(mask);
+            masked->setAffineTransform(gfx::AffineTransform::makeRotation(c.turn));
             root->addSublayer(masked);
             auto bar = solid({ 30, 34, 14, 4 }, gfx::Color(0.2, 0.7, 0.3, 0.8));
             root->addSublayer(bar);
-            Compositor compositor(loop.loop(), root, { 120, 70 }, scale);
+            Compositor compositor(loop.loop(), root, { 120, 70 }, c.scale);
             compositor.renderFrame();
             std::uint64_t masksDrawn = 0;
             for (int frame = 1; frame <= 4; ++frame) {
@@ -1136,8 +1147,13 @@ namespace {
                 auto masks = MaskCache::drawCount.load();
                 compositor.renderFrame();
                 masksDrawn += MaskCache::drawCount.load() - masks;
-                EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                    == pixels(*plainRepaint(*root, { 120, 70 }, scale, loop.now())));
+                auto shown = pixels(*compositor.frameBuffer()->makeImage());
+                auto fresh = pixels(*plainRepaint(*root, { 120, 70 }, c.scale, loop.now()));
+                ASSERT_EQ(shown.size(), fresh.size());
+                int largest = 0;
+                for (size_t index = 0; index < shown.size(); ++index)
+                    largest = std::max(largest, std::abs(int(shown[index]) - int(fresh[index])));
+                EXPECT_LE(largest, c.levels);
             }
             EXPECT_EQ(masksDrawn, 0u);
         }
