@@ -3,6 +3,7 @@
 #include "catalogues/screens/LMTemplateCategoryCell.h"
 
 #include <map>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -201,11 +202,20 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
         { "/files/content/catalogue/stickers/c.png", pngOf(50) } };
     // Pictures an earlier test in this process loaded would be served from memory, unasked.
     kit::ImageCache::shared().clearMemory();
+    // Asked on the network's threads, several at once.
+    std::mutex askedLock;
     std::vector<std::string> asked;
+    auto askedSoFar = [&] {
+        std::lock_guard lock(askedLock);
+        return asked;
+    };
     auto served
         = net::LocalService::install(std::string(services::kBundledServiceHost), [&](const net::Request& request) {
               auto path = request.url.substr(services::kBundledServiceUrl.size());
-              asked.push_back(path);
+              {
+                  std::lock_guard lock(askedLock);
+                  asked.push_back(path);
+              }
               net::Response response;
               auto found = files.find(path);
               response.statusCode = found == files.end() ? 404 : 200;
@@ -229,11 +239,12 @@ TEST_F(LMTemplateCategoryCellTest, BundledTemplatesShowTheirSmallThumbnails)
         return view ? view->image() : nullptr;
     };
     // The fallback's answer is decoded after its request is seen: wait for every picture, not the requests.
-    ASSERT_TRUE(loop.runUntil([&] { return asked.size() >= 4 && shownBy(0) && shownBy(1) && shownBy(2); }, 60));
+    ASSERT_TRUE(loop.runUntil([&] { return askedSoFar().size() >= 4 && shownBy(0) && shownBy(1) && shownBy(2); }, 60));
     settle();
 
-    std::sort(asked.begin(), asked.end());
-    EXPECT_EQ(asked,
+    auto seen = askedSoFar();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen,
         (std::vector<std::string> { "/files/content/catalogue/stickers/c.png", templates + "a.small.webp",
             templates + "b.png", templates + "b.small.webp" }));
     for (auto [item, red] : { std::pair { 0, 10 }, std::pair { 1, 100 }, std::pair { 2, 50 } }) {
