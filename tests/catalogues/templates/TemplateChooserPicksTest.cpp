@@ -96,6 +96,9 @@ namespace {
                 EXPECT_EQ(opened[0].url, screen->stickerList.assets[0]->url.absoluteString()) << name;
             }
             if (c.source == LM_DESIGN_SOURCE::_UNSPLASH) {
+                // The download is told to the service on its own, after the picture opens.
+                EXPECT_TRUE(waitFor([&] { return !service.requestsTo("GET", "/photos/abc/download").empty(); }))
+                    << name;
                 EXPECT_EQ(service.requestsTo("GET", "/photos/abc/download").size(), 1u) << name;
             }
             if (c.opened == "imageWizard") {
