@@ -555,8 +555,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             // colour in both already, where they were not cleared.
             if (only) {
                 renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-                    m_steadyFade->back, overBlend ? window : opaque.intersection(window), m_steadyFade->layer,
-                    overBlend, false, overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
+                    m_steadyFade->back, overBlend ? window : opaque.intersection(window), m_steadyFade->layer, false,
+                    overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
             }
             if (node)
                 renderer.paint(*node, context, gfx::AffineTransform {});

@@ -1783,7 +1783,7 @@ bool LayerRenderer::drawFade(
             if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
                 && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get()) {
                 steady = m_steadyBlend->pixels;
-                if (m_steadyBlend->asBlended && !m_steadyBlend->touched && m_steadyBlend->fading == &layer) {
+                if (m_steadyBlend->asBlended() && !m_steadyBlend->touched && m_steadyBlend->fading == &layer) {
                     steadySame = fadeBlend::SameColour::Kept;
                     steadyCoverage = m_steadyBlend->coverage;
                 }
@@ -1929,23 +1929,14 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         return;
     }
     // A piece the clip cuts (a frame's damaged rows across a still sticker) lies in a kept whole mask of the same
-    // drawing: its pixels fall on the same grid where the two rects' corners are whole mask pixels apart, and
-    // outside the piece the clip lets nothing through.
+    // drawing: both lie on the one grid above, and outside the piece the clip lets nothing through.
     if (keep && slot && copies) {
         for (auto* whole : { slot->mask.get(), slot->otherMask.get() }) {
             if (!whole || whole->key.maskRect == maskRect || !whole->key.maskRect.contains(maskRect))
                 continue;
             MaskCache::Key same = key;
             same.maskRect = whole->key.maskRect;
-            auto wholePixels = [density](double a, double b) {
-                double pixels = (a - b) * density;
-                return std::abs(pixels - std::round(pixels)) < kGridTolerance;
-            };
-            gfx::Rect cut = maskRect, all = same.maskRect;
-            if (whole->key != same || !wholePixels(cut.origin.x, all.origin.x)
-                || !wholePixels(cut.origin.y, all.origin.y) || !wholePixels(cut.size.width, 0)
-                || !wholePixels(cut.size.height, 0) || !wholePixels(all.size.width, 0)
-                || !wholePixels(all.size.height, 0))
+            if (whole->key != same)
                 continue;
             clipTo(whole->picture, same.maskRect);
             return;

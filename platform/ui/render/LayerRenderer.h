@@ -250,19 +250,19 @@ private:
     // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
     // target, at the same place, not cleared in `pixels`: the fade's blend writes the stretches both pictures share
     // a colour in there only where the colour is missing. Where the target holds that blend as the last frame ended
-    // (`asBlended`) and nothing of this frame may have reached it before the blend (only the layers on the way down
-    // to `fading` were drawn, none of them drawing anything itself), the stretches are not even read.
+    // (`asBlended()`) and nothing of this frame may have reached it before the blend (only the layers on the way
+    // down to `fading` were drawn, none of them drawing anything itself), the stretches are not even read.
     struct SteadyBlend {
         cairo_surface_t* target { nullptr };
         const gfx::Image* front { nullptr };
         const gfx::Image* back { nullptr };
         gfx::IntRect pixels;
         const Layer* fading { nullptr };
-        bool asBlended { false };
         bool touched { false };
-        // The coverage the last frame blended at, when `asBlended`: stretches whose two colours blend alike at
-        // this frame's are left too.
+        // The coverage the last frame blended at, when the target holds that blend: stretches whose two colours
+        // blend alike at this frame's are left too.
         int coverage { fadeBlend::kUnknownCoverage };
+        bool asBlended() const { return coverage != fadeBlend::kUnknownCoverage; }
     };
     std::optional<SteadyBlend> m_steadyBlend;
     // Notes that what is drawn now may reach the frame before a steady fade's blend.
