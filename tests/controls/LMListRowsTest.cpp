@@ -18,7 +18,7 @@ namespace {
         ui::IndexPath path;
     };
 
-    class HostedRowsTest : public testing::Test {
+    class HostedRowsTest : public ::testing::Test {
     protected:
         HostedRowsTest() { LMHomeRowRegistry::reset(); }
         ~HostedRowsTest() override { LMHomeRowRegistry::reset(); }

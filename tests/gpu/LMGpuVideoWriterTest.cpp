@@ -94,14 +94,14 @@ private:
     Status m_status { Status::Unknown };
 };
 
-struct Fixture {
+struct WriterFixture {
     std::vector<Ref<FakeAssetWriter>> made;
     std::vector<std::string> log;
     base::ScopedLogCapture capture { [this](std::string_view line) { log.emplace_back(line); } };
     Ref<LMGpuVideoWriter> writer;
     Ref<LMGpuStaticImageSource> sender = LMGpuStaticImageSource::create(makeTexture(1, 1));
 
-    Fixture()
+    WriterFixture()
     {
         auto created = LMGpuVideoWriter::create("/tmp/movie.mp4", { 4, 2 }, "mp4", { { "codec", std::string("h264") } },
             [this](const std::filesystem::path&, const std::string&) {
@@ -138,7 +138,7 @@ TEST(LMGpuVideoWriterTest, WithoutAMovieWriterCreationIsRefused)
 
 TEST(LMGpuVideoWriterTest, WritesEachFrameIntoItsOwnBufferAndReportsProgress)
 {
-    Fixture f;
+    WriterFixture f;
     std::vector<gpu::MediaTime> starts;
     std::vector<LMGpuVideoWriterProgressType> reports;
     f.writer->start([&](gpu::MediaTime t) { starts.push_back(t); }, [&](const auto& p) { reports.push_back(p); });
@@ -172,7 +172,7 @@ TEST(LMGpuVideoWriterTest, WritesEachFrameIntoItsOwnBufferAndReportsProgress)
 
 TEST(LMGpuVideoWriterTest, FramesThatCannotBeWrittenAreDroppedWithAMessage)
 {
-    Fixture f;
+    WriterFixture f;
     int starts = 0;
     int reports = 0;
     f.writer->start([&](gpu::MediaTime) { ++starts; }, [&](const auto&) { ++reports; });
@@ -199,7 +199,7 @@ TEST(LMGpuVideoWriterTest, FramesThatCannotBeWrittenAreDroppedWithAMessage)
 
 TEST(LMGpuVideoWriterTest, RefusedSecondStartLeavesTheHandlersOfTheWritingUnderWay)
 {
-    Fixture f;
+    WriterFixture f;
     int firstReports = 0;
     int secondReports = 0;
     int secondStarts = 0;
@@ -216,7 +216,7 @@ TEST(LMGpuVideoWriterTest, RefusedSecondStartLeavesTheHandlersOfTheWritingUnderW
 
 TEST(LMGpuVideoWriterTest, FinishingMakesTheWriterIdleBeforeTheCompletion)
 {
-    Fixture f;
+    WriterFixture f;
     f.writer->start(nullptr, nullptr);
     f.frame(at(1));
     bool completed = false;
@@ -238,7 +238,7 @@ TEST(LMGpuVideoWriterTest, FinishingMakesTheWriterIdleBeforeTheCompletion)
 
 TEST(LMGpuVideoWriterTest, FinishAndCancelWithoutAWritingOnlyComplain)
 {
-    Fixture f;
+    WriterFixture f;
     bool completed = false;
     f.writer->finish([&] { completed = true; });
     EXPECT_EQ(f.log.back(), "Should not call finish(completion:) while video writer is not writing");
@@ -257,7 +257,7 @@ TEST(LMGpuVideoWriterTest, FinishAndCancelWithoutAWritingOnlyComplain)
 
 TEST(LMGpuVideoWriterTest, WithoutAnAudioTrackAudioIsIgnoredSilently)
 {
-    Fixture f;
+    WriterFixture f;
     f.writer->setHasAudioTrack(false);
     f.writer->setExpectsMediaDataInRealTime(false);
     f.writer->start(nullptr, nullptr);
@@ -272,7 +272,7 @@ TEST(LMGpuVideoWriterTest, WithoutAnAudioTrackAudioIsIgnoredSilently)
 
 TEST(LMGpuVideoWriterTest, FailedPreparationResetsSoStartCanBeCalledAgain)
 {
-    Fixture f;
+    WriterFixture f;
     std::vector<Ref<FakeAssetWriter>> refused;
     auto writer = LMGpuVideoWriter::create(
         "/tmp/movie.mp4", { 4, 2 }, "mp4", {}, [&](const std::filesystem::path&, const std::string&) {

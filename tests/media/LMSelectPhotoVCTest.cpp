@@ -48,7 +48,7 @@ public:
     shell::LMImageListInputs inputs;
 };
 
-class RecordingDelegate final : public shell::LMSelectPhotoVCDelegate {
+class RecordingPhotoDelegate final : public shell::LMSelectPhotoVCDelegate {
 public:
     void selectPhotoControllerDidChooseImage(
         ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>& url) override
@@ -336,7 +336,7 @@ TEST_F(LMSelectPhotoVCTest, PicksGoToTheDelegateAndCloseOrIntoTheEditorFromTheSt
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto delegate = std::make_shared<RecordingDelegate>();
+        auto delegate = std::make_shared<RecordingPhotoDelegate>();
         shell::LMSelectPhotoInputs inputs;
         inputs.isFromStartPage = c.fromStart;
         inputs.editMode = c.mode;

@@ -33,9 +33,9 @@
 
 namespace {
 
-using T = LM_FILTER_TYPE;
+using EffectType = LM_FILTER_TYPE;
 
-template<typename Filter> Filter& filterAs(LMGpuBaseFilter& filter)
+template<typename Filter> Filter& effectFilterAs(LMGpuBaseFilter& filter)
 {
     return dynamic_cast<Filter&>(filter);
 }
@@ -55,9 +55,9 @@ Ref<LMEffectFilter> build(const base::Json& step, Ref<gfx::Image> texture = null
 
 TEST(LMEffectFilterTest, FilterTypeRawValues)
 {
-    EXPECT_EQ(T::_ADJUST, filterTypeFromRawValue(0));
-    EXPECT_EQ(T::_SPEIA, filterTypeFromRawValue(10));
-    EXPECT_EQ(T::_BILATERAL, filterTypeFromRawValue(19));
+    EXPECT_EQ(EffectType::_ADJUST, filterTypeFromRawValue(0));
+    EXPECT_EQ(EffectType::_SPEIA, filterTypeFromRawValue(10));
+    EXPECT_EQ(EffectType::_BILATERAL, filterTypeFromRawValue(19));
     EXPECT_FALSE(filterTypeFromRawValue(20));
     EXPECT_FALSE(filterTypeFromRawValue(-1));
 }
@@ -69,75 +69,82 @@ TEST(LMEffectFilterTest, StepsBuildTheirFiltersAndScaleWithStrength)
     struct Case {
         const char* name;
         base::Json step;
-        T type;
+        EffectType type;
         std::function<void(LMGpuBaseFilter&)> atStart;
         // The filter after a render at each strength.
         std::function<void(LMGpuBaseFilter&, float strength)> rendered;
     };
     const Case cases[] = {
-        { "brightness", { { "filter", "brightness" }, { "value", 0.2 } }, T::_BRIGHTNESS,
-            [](auto& f) { EXPECT_EQ(0, filterAs<LMGpuBrightnessFilter>(f).brightness()); },
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(0.2f * s, filterAs<LMGpuBrightnessFilter>(f).brightness()); } },
-        { "contrast", { { "filter", "contrast" }, { "value", 1.3 } }, T::_CONTRAST,
-            [](auto& f) { EXPECT_EQ(1, filterAs<LMGpuContrastFilter>(f).contrast()); },
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(1 + 0.3f * s, filterAs<LMGpuContrastFilter>(f).contrast()); } },
-        { "saturation as text", { { "filter", "saturation" }, { "value", "0.4" } }, T::_SATURATION,
-            [](auto& f) { EXPECT_EQ(1, filterAs<LMGpuSaturationFilter>(f).saturation()); },
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(1 - 0.6f * s, filterAs<LMGpuSaturationFilter>(f).saturation()); } },
-        { "hue", { { "filter", "hue" }, { "value", 90 } }, T::_HUE,
-            [](auto& f) { EXPECT_EQ(0, filterAs<LMGpuHueFilter>(f).hue()); },
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(90 * s, filterAs<LMGpuHueFilter>(f).hue()); } },
-        { "grayscale", { { "filter", "grayscale" } }, T::_GRAYSCALE,
-            [](auto& f) { (void)filterAs<LMGpuLuminanceFilter>(f); }, [](auto&, float) {} },
+        { "brightness", { { "filter", "brightness" }, { "value", 0.2 } }, EffectType::_BRIGHTNESS,
+            [](auto& f) { EXPECT_EQ(0, effectFilterAs<LMGpuBrightnessFilter>(f).brightness()); },
+            [](auto& f, float s) {
+                EXPECT_FLOAT_EQ(0.2f * s, effectFilterAs<LMGpuBrightnessFilter>(f).brightness());
+            } },
+        { "contrast", { { "filter", "contrast" }, { "value", 1.3 } }, EffectType::_CONTRAST,
+            [](auto& f) { EXPECT_EQ(1, effectFilterAs<LMGpuContrastFilter>(f).contrast()); },
+            [](auto& f, float s) {
+                EXPECT_FLOAT_EQ(1 + 0.3f * s, effectFilterAs<LMGpuContrastFilter>(f).contrast());
+            } },
+        { "saturation as text", { { "filter", "saturation" }, { "value", "0.4" } }, EffectType::_SATURATION,
+            [](auto& f) { EXPECT_EQ(1, effectFilterAs<LMGpuSaturationFilter>(f).saturation()); },
+            [](auto& f, float s) {
+                EXPECT_FLOAT_EQ(1 - 0.6f * s, effectFilterAs<LMGpuSaturationFilter>(f).saturation());
+            } },
+        { "hue", { { "filter", "hue" }, { "value", 90 } }, EffectType::_HUE,
+            [](auto& f) { EXPECT_EQ(0, effectFilterAs<LMGpuHueFilter>(f).hue()); },
+            [](auto& f, float s) { EXPECT_FLOAT_EQ(90 * s, effectFilterAs<LMGpuHueFilter>(f).hue()); } },
+        { "grayscale", { { "filter", "grayscale" } }, EffectType::_GRAYSCALE,
+            [](auto& f) { (void)effectFilterAs<LMGpuLuminanceFilter>(f); }, [](auto&, float) {} },
         { "rgb takes red from value",
-            { { "filter", "rgb" }, { "value", 1.2 }, { "value1", 9 }, { "value2", 0.8 }, { "value3", 0.5 } }, T::_RGB,
+            { { "filter", "rgb" }, { "value", 1.2 }, { "value1", 9 }, { "value2", 0.8 }, { "value3", 0.5 } },
+            EffectType::_RGB,
             [](auto& f) {
-                auto& rgba = filterAs<LMGpuRGBAFilter>(f);
+                auto& rgba = effectFilterAs<LMGpuRGBAFilter>(f);
                 EXPECT_EQ(1, rgba.red());
                 EXPECT_EQ(1, rgba.green());
                 EXPECT_EQ(1, rgba.blue());
                 EXPECT_EQ(1, rgba.alpha());
             },
             [](auto& f, float s) {
-                auto& rgba = filterAs<LMGpuRGBAFilter>(f);
+                auto& rgba = effectFilterAs<LMGpuRGBAFilter>(f);
                 EXPECT_FLOAT_EQ(1 + 0.2f * s, rgba.red());
                 EXPECT_FLOAT_EQ(1 - 0.2f * s, rgba.green());
                 EXPECT_FLOAT_EQ(1 - 0.5f * s, rgba.blue());
                 EXPECT_EQ(1, rgba.alpha());
             } },
-        { "sepia", { { "filter", "sepia" }, { "value", 0.1 } }, T::_SPEIA,
+        { "sepia", { { "filter", "sepia" }, { "value", 0.1 } }, EffectType::_SPEIA,
             [](auto& f) {
-                auto& sepia = filterAs<LMGpuSepiaToneFilter>(f);
+                auto& sepia = effectFilterAs<LMGpuSepiaToneFilter>(f);
                 EXPECT_EQ(1, sepia.intensity());
                 EXPECT_EQ("colorMatrixKernel", sepia.name());
             },
-            [](auto& f, float) { EXPECT_EQ(1, filterAs<LMGpuSepiaToneFilter>(f).intensity()); } },
-        { "posterize", { { "filter", "posterize" }, { "value", 3 } }, T::_POSTERIZE,
-            [](auto& f) { EXPECT_EQ(10, filterAs<LMGpuPosterizeFilter>(f).colorLevels()); },
-            [](auto& f, float) { EXPECT_EQ(10, filterAs<LMGpuPosterizeFilter>(f).colorLevels()); } },
+            [](auto& f, float) { EXPECT_EQ(1, effectFilterAs<LMGpuSepiaToneFilter>(f).intensity()); } },
+        { "posterize", { { "filter", "posterize" }, { "value", 3 } }, EffectType::_POSTERIZE,
+            [](auto& f) { EXPECT_EQ(10, effectFilterAs<LMGpuPosterizeFilter>(f).colorLevels()); },
+            [](auto& f, float) { EXPECT_EQ(10, effectFilterAs<LMGpuPosterizeFilter>(f).colorLevels()); } },
         // Not neutral at 0: two levels.
-        { "toon", { { "filter", "toon" }, { "value", 8 } }, T::_TOON,
+        { "toon", { { "filter", "toon" }, { "value", 8 } }, EffectType::_TOON,
             [](auto& f) {
-                auto& toon = filterAs<LMGpuToonFilter>(f);
+                auto& toon = effectFilterAs<LMGpuToonFilter>(f);
                 EXPECT_FLOAT_EQ(0.2f, toon.threshold());
                 EXPECT_EQ(10, toon.quantizationLevels());
             },
             [](auto& f, float s) {
-                auto& toon = filterAs<LMGpuToonFilter>(f);
+                auto& toon = effectFilterAs<LMGpuToonFilter>(f);
                 EXPECT_FLOAT_EQ(2 + 6 * s, toon.quantizationLevels());
                 EXPECT_FLOAT_EQ(0.2f, toon.threshold());
             } },
         { "monochrome",
             { { "filter", "monochrome" }, { "value0", 0.6 }, { "value1", 0.2 }, { "value2", 0.4 }, { "value3", 0.8 },
                 { "value4", 1 } },
-            T::_MONOCHROME,
+            EffectType::_MONOCHROME,
             [](auto& f) {
-                auto& mono = filterAs<LMGpuMonochromeFilter>(f);
+                auto& mono = effectFilterAs<LMGpuMonochromeFilter>(f);
                 EXPECT_EQ((LMGpuColor { 1, 0, 0, 1 }), mono.color());
                 EXPECT_EQ(0, mono.intensity());
             },
             [](auto& f, float s) {
-                auto& mono = filterAs<LMGpuMonochromeFilter>(f);
+                auto& mono = effectFilterAs<LMGpuMonochromeFilter>(f);
                 EXPECT_FLOAT_EQ(1 - 0.8f * s, mono.color().red);
                 EXPECT_FLOAT_EQ(1 - 0.6f * s, mono.color().green);
                 EXPECT_FLOAT_EQ(1 - 0.2f * s, mono.color().blue);
@@ -146,27 +153,27 @@ TEST(LMEffectFilterTest, StepsBuildTheirFiltersAndScaleWithStrength)
             } },
         { "monochrome without value0",
             { { "filter", "monochrome" }, { "value1", 1 }, { "value2", 1 }, { "value3", 1 }, { "value4", 1 } },
-            T::_MONOCHROME, [](auto&) {},
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(s, filterAs<LMGpuMonochromeFilter>(f).intensity()); } },
+            EffectType::_MONOCHROME, [](auto&) {},
+            [](auto& f, float s) { EXPECT_FLOAT_EQ(s, effectFilterAs<LMGpuMonochromeFilter>(f).intensity()); } },
         // Not neutral at 0: the end stays at 0.75.
-        { "vignette", { { "filter", "vignette" }, { "value", 0.5 } }, T::_VIGNETTE,
+        { "vignette", { { "filter", "vignette" }, { "value", 0.5 } }, EffectType::_VIGNETTE,
             [](auto& f) {
-                auto& vignette = filterAs<LMGpuVignetteFilter>(f);
+                auto& vignette = effectFilterAs<LMGpuVignetteFilter>(f);
                 EXPECT_EQ((LMGpuPosition { 0.5f, 0.5f }), vignette.center());
                 EXPECT_FLOAT_EQ(0.3f, vignette.start());
                 EXPECT_FLOAT_EQ(0.75f, vignette.end());
                 EXPECT_EQ(0, vignette.color().x);
             },
             [](auto& f, float s) {
-                auto& vignette = filterAs<LMGpuVignetteFilter>(f);
+                auto& vignette = effectFilterAs<LMGpuVignetteFilter>(f);
                 EXPECT_FLOAT_EQ(0.75f - 0.25f * s, vignette.end());
                 EXPECT_FLOAT_EQ(0.3f, vignette.start());
             } },
-        { "exposure", { { "filter", "exposure" }, { "value", -0.5 } }, T::_EXPOSURE,
-            [](auto& f) { EXPECT_EQ(0, filterAs<LMGpuExposureFilter>(f).exposure()); },
-            [](auto& f, float s) { EXPECT_FLOAT_EQ(-0.5f * s, filterAs<LMGpuExposureFilter>(f).exposure()); } },
-        { "missing number", { { "filter", "brightness" } }, T::_BRIGHTNESS, [](auto&) {},
-            [](auto& f, float) { EXPECT_EQ(0, filterAs<LMGpuBrightnessFilter>(f).brightness()); } },
+        { "exposure", { { "filter", "exposure" }, { "value", -0.5 } }, EffectType::_EXPOSURE,
+            [](auto& f) { EXPECT_EQ(0, effectFilterAs<LMGpuExposureFilter>(f).exposure()); },
+            [](auto& f, float s) { EXPECT_FLOAT_EQ(-0.5f * s, effectFilterAs<LMGpuExposureFilter>(f).exposure()); } },
+        { "missing number", { { "filter", "brightness" } }, EffectType::_BRIGHTNESS, [](auto&) {},
+            [](auto& f, float) { EXPECT_EQ(0, effectFilterAs<LMGpuBrightnessFilter>(f).brightness()); } },
     };
     for (auto& c : cases) {
         for (float s : { 1.0f, 0.5f, 0.0f }) {
@@ -225,7 +232,7 @@ TEST(LMEffectFilterTest, BlendStepsMakeTheirFilterWithTheirTexture)
             });
         ASSERT_TRUE(record);
         EXPECT_TRUE(c.isExpectedClass(*record->filter));
-        EXPECT_EQ(T::_BLEND, record->type);
+        EXPECT_EQ(EffectType::_BLEND, record->type);
         EXPECT_EQ(1, record->value);
         EXPECT_EQ(texture, record->overlayImage);
         EXPECT_FALSE(record->overlayGPUPicture);
@@ -304,10 +311,10 @@ TEST(LMEffectFilterTest, AdjustStepsTakeTheItemValueUnscaled)
     item->value = 0.4;
     auto record = LMEffectFilter::makeAdjustStep(item);
     ASSERT_TRUE(record);
-    EXPECT_EQ(T::_ADJUST, record->type);
+    EXPECT_EQ(EffectType::_ADJUST, record->type);
     EXPECT_EQ(item, record->adjustItem);
     record->render(0.1f);
-    EXPECT_FLOAT_EQ(0.4f, filterAs<LMGpuHighlightShadowFilter>(*record->filter).shadows());
+    EXPECT_FLOAT_EQ(0.4f, effectFilterAs<LMGpuHighlightShadowFilter>(*record->filter).shadows());
 
     EXPECT_FALSE(LMEffectFilter::makeAdjustStep(
         std::make_shared<LMAdjustItem>(LM_ADJUST_TYPE::_OPACITY, "", "Opacity", 1, 0, 1, 0.01)));

@@ -46,8 +46,8 @@ void expectPixel(const gfx::Image& image, int x, int y, Pixel expected, int tole
 }
 
 constexpr Pixel kClear { 0, 0, 0, 0 };
-constexpr Pixel kRed { 255, 0, 0, 255 };
-constexpr Pixel kGreen { 0, 255, 0, 255 };
+constexpr Pixel kMaskRed { 255, 0, 0, 255 };
+constexpr Pixel kMaskGreen { 0, 255, 0, 255 };
 
 TEST(UIImageMaskingTest, ClipToMaskKeepsTheImageWhereTheMaskLetsItLand)
 {
@@ -70,8 +70,8 @@ TEST(UIImageMaskingTest, ClipToMaskKeepsTheImageWhereTheMaskLetsItLand)
         EXPECT_EQ(8, clipped->pixelWidth());
         EXPECT_EQ(4, clipped->pixelHeight());
         EXPECT_EQ(1, clipped->scale());
-        expectPixel(*clipped, 0, 0, kRed);
-        expectPixel(*clipped, 2, 3, kRed);
+        expectPixel(*clipped, 0, 0, kMaskRed);
+        expectPixel(*clipped, 2, 3, kMaskRed);
         expectPixel(*clipped, 6, 0, kClear);
         expectPixel(*clipped, 7, 3, kClear);
     }
@@ -92,7 +92,7 @@ TEST(UIImageMaskingTest, ClipToMaskSizesTheResultInWholePointsAtScaleOne)
     ASSERT_TRUE(fromRetina);
     EXPECT_EQ(4, fromRetina->pixelWidth());
     EXPECT_EQ(1, fromRetina->scale());
-    expectPixel(*fromRetina, 3, 1, kGreen);
+    expectPixel(*fromRetina, 3, 1, kMaskGreen);
 
     EXPECT_FALSE(photoedit::clipToMask(*retina, nullptr));
     auto thin
@@ -108,7 +108,7 @@ TEST(UIImageMaskingTest, SilhouetteIsTheColourWeightedByCoverage)
     });
     auto silhouette = photoedit::filledSilhouette(*picture, Color(0, 1, 0), 1);
     ASSERT_TRUE(silhouette);
-    expectPixel(*silhouette, 0, 0, kGreen);
+    expectPixel(*silhouette, 0, 0, kMaskGreen);
     expectPixel(*silhouette, 1, 0, Pixel { 0, 128, 0, 128 });
     expectPixel(*silhouette, 2, 0, kClear);
 
@@ -129,14 +129,14 @@ TEST(UIImageMaskingTest, DrawBlendedStampsTheSilhouetteAroundTheImage)
     EXPECT_EQ(22, outline->pixelHeight());
     for (auto [x, y] : { std::pair { 15, 10 }, { 16, 11 }, { 20, 10 }, { 21, 11 }, { 10, 15 }, { 11, 21 }, { 5, 10 },
              { 0, 11 }, { 10, 5 }, { 11, 0 } })
-        expectPixel(*outline, x, y, kGreen);
+        expectPixel(*outline, x, y, kMaskGreen);
     for (auto [x, y] : { std::pair { 11, 11 }, { 10, 10 }, { 18, 11 }, { 13, 11 }, { 16, 16 }, { 5, 5 } })
         expectPixel(*outline, x, y, kClear);
 
     auto withImage = photoedit::drawBlended(*dot, Color(0, 1, 0), true, 4, 2, 10, 1);
-    expectPixel(*withImage, 10, 10, kRed);
-    expectPixel(*withImage, 11, 11, kRed);
-    expectPixel(*withImage, 16, 11, kGreen);
+    expectPixel(*withImage, 10, 10, kMaskRed);
+    expectPixel(*withImage, 11, 11, kMaskRed);
+    expectPixel(*withImage, 16, 11, kMaskGreen);
 }
 
 TEST(UIImageMaskingTest, DrawBlendedEdgeCases)
@@ -152,9 +152,9 @@ TEST(UIImageMaskingTest, DrawBlendedEdgeCases)
         Pixel corner;
     };
     const Case cases[] = {
-        { "negative width acts as 0: stamps land on the image", false, 20, -5, 2, kGreen, kGreen },
-        { "negative zero", false, 20, -0.0, 2, kGreen, kGreen },
-        { "no angles, image on top", true, 0, 3, 8, kRed, kClear },
+        { "negative width acts as 0: stamps land on the image", false, 20, -5, 2, kMaskGreen, kMaskGreen },
+        { "negative zero", false, 20, -0.0, 2, kMaskGreen, kMaskGreen },
+        { "no angles, image on top", true, 0, 3, 8, kMaskRed, kClear },
         { "no angles, nothing on top", false, 0, 3, 8, kClear, kClear },
     };
     for (auto& c : cases) {

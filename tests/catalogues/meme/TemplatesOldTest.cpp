@@ -14,7 +14,7 @@ namespace services_testing {
 namespace {
 
     using testing_support::FakeRoute;
-    constexpr const char* kTagPath = "/apiv2/projectTag/query/";
+    constexpr const char* kOldTagPath = "/apiv2/projectTag/query/";
 
     // `count` templates of 300 x 400 and the tags "<word>1", "<word>2".
     std::string answer(const std::string& word, int count)
@@ -36,7 +36,7 @@ namespace {
         // A held answer goes out once the test releases it.
         void answerTag(const std::string& tag, int count, bool held = false)
         {
-            auto route = FakeRoute::json("GET", kTagPath + tag, answer(tag, count));
+            auto route = FakeRoute::json("GET", kOldTagPath + tag, answer(tag, count));
             if (held)
                 route.failure = FakeRoute::Failure::HoldUntilReleased;
             service.addRoute(route);
@@ -48,8 +48,8 @@ namespace {
         std::vector<std::string> askedTags() const
         {
             std::vector<std::string> tags;
-            for (auto& request : service.requestsTo("GET", kTagPath, true))
-                tags.push_back(request.path.substr(std::string(kTagPath).size()));
+            for (auto& request : service.requestsTo("GET", kOldTagPath, true))
+                tags.push_back(request.path.substr(std::string(kOldTagPath).size()));
             return tags;
         }
         static size_t items(LMTemplatesOldVC& screen)

@@ -46,7 +46,7 @@ Bytes identity4x4()
 // 512 x 512 identity lookup table: 64 levels in 8 x 8 tiles.
 Ref<metal::Texture> identityLookupTable()
 {
-    auto table = makeTexture(512, 512);
+    auto table = kernel_test::makeTexture(512, 512);
     for (size_t blue = 0; blue < 64; ++blue) {
         size_t tileX = (blue % 8) * 64;
         size_t tileY = (blue / 8) * 64;
@@ -62,7 +62,7 @@ Ref<metal::Texture> identityLookupTable()
 
 Ref<metal::Texture> transparentOverlay()
 {
-    return makeTexture(kWidth, kHeight);
+    return kernel_test::makeTexture(kWidth, kHeight);
 }
 
 // How a kernel is bound, and the setting at which it must give one of its inputs back.
@@ -84,8 +84,8 @@ struct Neutral {
     size_t expected;
 };
 
-struct Case {
-    Case(std::string name, size_t inputCount, std::vector<size_t> bufferSizes, std::vector<Neutral> neutrals,
+struct KernelCase {
+    KernelCase(std::string name, size_t inputCount, std::vector<size_t> bufferSizes, std::vector<Neutral> neutrals,
         std::vector<Bytes> anyBuffers = {})
         : name(std::move(name))
         , inputCount(inputCount)
@@ -109,14 +109,14 @@ std::vector<Ref<metal::Texture>> patternWith(
     return more;
 }
 
-std::vector<Case> catalogue()
+std::vector<KernelCase> kernelCatalogue()
 {
     auto other = [] { return patternTexture(kWidth, kHeight, 99); };
     auto blend = [&](const std::string& name) {
-        return Case { name, 2, {},
+        return KernelCase { name, 2, {},
             { { "transparent overlay", {}, [](auto& p) { return patternWith(p, { transparentOverlay() }); }, 1 } } };
     };
-    std::vector<Case> cases = {
+    std::vector<KernelCase> cases = {
         // Geometry.
         { "resizeKernel", 1, { 8 }, { { "size 1 x 1", { f2(1, 1) } } } },
         { "rotateKernel", 1, { 4 }, { { "angle 0", { f(0) } } } },
@@ -236,7 +236,8 @@ std::vector<Case> catalogue()
     return cases;
 }
 
-std::vector<Ref<metal::Texture>> inputsFor(const Case& c, const Neutral* neutral, const Ref<metal::Texture>& pattern)
+std::vector<Ref<metal::Texture>> inputsFor(
+    const KernelCase& c, const Neutral* neutral, const Ref<metal::Texture>& pattern)
 {
     if (neutral && neutral->inputs)
         return neutral->inputs(pattern);
@@ -253,7 +254,7 @@ TEST(KernelCatalogueTest, LibraryHoldsExactlyTheCataloguedFunctions)
     auto library = metal::Library::create();
     gpu::kernels::registerShaderLibrary(*library);
     std::set<std::string> expected { "vertexPassThrough", "fragmentPassThrough" };
-    for (const auto& c : catalogue())
+    for (const auto& c : kernelCatalogue())
         expected.insert(c.name);
     auto names = library->functionNames();
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
@@ -264,7 +265,7 @@ TEST(KernelCatalogueTest, SignaturesMatchTheFilterTables)
 {
     auto library = metal::Library::create();
     gpu::kernels::registerShaderLibrary(*library);
-    for (const auto& c : catalogue()) {
+    for (const auto& c : kernelCatalogue()) {
         SCOPED_TRACE(c.name);
         auto function = library->makeFunction(c.name);
         ASSERT_TRUE(function.hasValue());
@@ -281,7 +282,7 @@ TEST(KernelCatalogueTest, SignaturesMatchTheFilterTables)
 TEST(KernelCatalogueTest, NeutralSettingsGiveTheInputBack)
 {
     auto pattern = patternTexture(kWidth, kHeight, 1);
-    for (const auto& c : catalogue()) {
+    for (const auto& c : kernelCatalogue()) {
         for (const auto& neutral : c.neutrals) {
             SCOPED_TRACE(c.name + " at " + neutral.label);
             auto inputs = inputsFor(c, &neutral, pattern);
@@ -296,7 +297,7 @@ TEST(KernelCatalogueTest, NeutralSettingsKeepBgraInputs)
 {
     // Video frames arrive as BGRA textures; the channels must come out in the output's RGBA order.
     auto bgra = patternTexture(kWidth, kHeight, 5, metal::PixelFormat::BGRA8Unorm);
-    auto rgba = makeTexture(kWidth, kHeight);
+    auto rgba = kernel_test::makeTexture(kWidth, kHeight);
     for (size_t y = 0; y < kHeight; ++y) {
         for (size_t x = 0; x < kWidth; ++x)
             rgba->setTexel(x, y, bgra->texel(x, y));
@@ -319,7 +320,7 @@ TEST(KernelCatalogueTest, NeutralSettingsKeepBgraInputs)
 TEST(KernelCatalogueTest, EveryKernelRunsAndKeepsPremultipliedTexelsValid)
 {
     auto pattern = patternTexture(kWidth, kHeight, 3);
-    for (const auto& c : catalogue()) {
+    for (const auto& c : kernelCatalogue()) {
         SCOPED_TRACE(c.name);
         const Neutral* neutral = c.neutrals.empty() ? nullptr : &c.neutrals.front();
         auto buffers = neutral ? neutral->buffers : c.anyBuffers;

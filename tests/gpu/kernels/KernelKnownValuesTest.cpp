@@ -29,7 +29,7 @@ void expectNear(Texel actual, Texel expected, int tolerance = 1)
 // A texture of texels given row by row.
 Ref<metal::Texture> texture(size_t width, size_t height, std::vector<Texel> texels)
 {
-    auto t = makeTexture(width, height);
+    auto t = kernel_test::makeTexture(width, height);
     for (size_t i = 0; i < texels.size(); ++i)
         t->setTexel(i % width, i / width, texels[i]);
     return t;
@@ -304,7 +304,7 @@ TEST(KernelKnownValuesTest, LookupTableMapsColours)
 {
     // A 2-level table (4 x 2 texels: two 2 x 2 tiles, blue choosing the tile, red across, green down) that
     // inverts every colour.
-    auto lut = makeTexture(4, 2);
+    auto lut = kernel_test::makeTexture(4, 2);
     for (size_t blue = 0; blue < 2; ++blue) {
         for (size_t green = 0; green < 2; ++green) {
             for (size_t red = 0; red < 2; ++red) {

@@ -119,7 +119,7 @@ metal::KernelInfo infoOf(const std::string& name)
 Ref<metal::Texture> runFunction(metal::KernelFunction function, const std::vector<Ref<metal::Texture>>& inputs,
     const std::vector<Bytes>& buffers, size_t width, size_t height, metal::Threading threading)
 {
-    auto output = makeTexture(width, height);
+    auto output = kernel_test::makeTexture(width, height);
     metal::KernelArgs args;
     args.setTexture(0, output.get());
     for (size_t i = 0; i < inputs.size(); ++i)

@@ -18,7 +18,7 @@
 namespace ui {
 namespace {
 
-    constexpr double kPi = std::numbers::pi;
+    constexpr double kAnimationPi = std::numbers::pi;
 
     Ref<BasicAnimation> opacityAnimation(double from, double to, double duration)
     {
@@ -240,14 +240,14 @@ namespace {
         layer->setTransform(gfx::Transform3D::makeScale(2, 2, 1));
         // A spin from -270 degrees to 0 turns the long way, three quarters of a turn.
         auto spin = BasicAnimation::create("transform.rotation");
-        spin->setFromValue(-3 * kPi / 2);
+        spin->setFromValue(-3 * kAnimationPi / 2);
         spin->setToValue(0.0);
         spin->setDuration(1);
         spin->setBeginTime(5);
         layer->addAnimation(spin);
 
         auto midway = layer->presentationAt(5.5).transform;
-        auto expected = gfx::Transform3D::makeScale(2, 2, 1).rotated(-3 * kPi / 4, 0, 0, 1);
+        auto expected = gfx::Transform3D::makeScale(2, 2, 1).rotated(-3 * kAnimationPi / 4, 0, 0, 1);
         EXPECT_NEAR(midway.m11, expected.m11, 1e-9);
         EXPECT_NEAR(midway.m12, expected.m12, 1e-9);
         EXPECT_NEAR(midway.m21, expected.m21, 1e-9);

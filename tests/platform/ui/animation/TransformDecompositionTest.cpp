@@ -7,7 +7,7 @@
 namespace ui {
 namespace {
 
-    constexpr double kPi = std::numbers::pi;
+    constexpr double kDecompositionPi = std::numbers::pi;
 
     ::testing::AssertionResult transformsNear(
         const gfx::Transform3D& a, const gfx::Transform3D& b, double tolerance = 1e-9)
@@ -35,7 +35,7 @@ namespace {
             { "scale", gfx::Transform3D::makeScale(2, 0.5, 1) },
             { "turn about z", gfx::Transform3D::makeRotation(0.7, 0, 0, 1) },
             { "turn past a half", gfx::Transform3D::makeRotation(2.5, 0, 0, 1) },
-            { "turn about x", gfx::Transform3D::makeRotation(kPi, 1, 0, 0) },
+            { "turn about x", gfx::Transform3D::makeRotation(kDecompositionPi, 1, 0, 0) },
             { "turn about a diagonal", gfx::Transform3D::makeRotation(1.2, 0, 1, 1) },
             { "mirror", gfx::Transform3D::makeScale(-1, 1, 1) },
             { "shear", gfx::Transform3D::fromAffine({ 1, 0, 0.5, 1, 0, 0 }) },
@@ -54,11 +54,11 @@ namespace {
     TEST(TransformDecompositionTest, InterpolationTurnsAboutTheAxisInsteadOfSquashing)
     {
         // Half way from a quarter turn to none is an eighth turn with the length kept.
-        auto halfway = interpolateTransforms(gfx::Transform3D::makeRotation(kPi / 2, 0, 0, 1), {}, 0.5);
-        EXPECT_TRUE(transformsNear(halfway, gfx::Transform3D::makeRotation(kPi / 4, 0, 0, 1)));
+        auto halfway = interpolateTransforms(gfx::Transform3D::makeRotation(kDecompositionPi / 2, 0, 0, 1), {}, 0.5);
+        EXPECT_TRUE(transformsNear(halfway, gfx::Transform3D::makeRotation(kDecompositionPi / 4, 0, 0, 1)));
         // Half way from a half turn about x to identity is a quarter turn about x.
-        auto flip = interpolateTransforms(gfx::Transform3D::makeRotation(kPi, 1, 0, 0), {}, 0.5);
-        EXPECT_TRUE(transformsNear(flip, gfx::Transform3D::makeRotation(kPi / 2, 1, 0, 0)));
+        auto flip = interpolateTransforms(gfx::Transform3D::makeRotation(kDecompositionPi, 1, 0, 0), {}, 0.5);
+        EXPECT_TRUE(transformsNear(flip, gfx::Transform3D::makeRotation(kDecompositionPi / 2, 1, 0, 0)));
         // Scales and moves interpolate linearly alongside the turn.
         auto from = gfx::Transform3D::makeScale(1, 1, 1);
         auto to = gfx::Transform3D::makeScale(3, 3, 1).translated(0, 0, 0).concatenating(

@@ -49,20 +49,20 @@ namespace {
         }
     };
 
-    struct Scene {
+    struct TouchScene {
         ui::testing::ManualMainLoop loop;
         Ref<RecordingView> window = base::makeRef<RecordingView>(gfx::Rect(0, 0, 400, 800));
         Ref<RecordingView> target = base::makeRef<RecordingView>(gfx::Rect(100, 100, 100, 100));
         ui::testing::TouchDriver driver { loop, *window };
 
-        Scene() { window->addSubview(target); }
+        TouchScene() { window->addSubview(target); }
     };
 
     using Phases = std::vector<std::string>;
 
     TEST(TouchDeliveryTest, TouchStaysWithItsViewWhereverItMoves)
     {
-        Scene scene;
+        TouchScene scene;
         scene.driver.drag({ 150, 150 }, { 350, 600 }, 2);
         EXPECT_EQ(scene.target->phases, (Phases { "began", "moved", "moved", "ended" }));
         EXPECT_TRUE(scene.window->phases.empty());
@@ -74,7 +74,7 @@ namespace {
 
     TEST(TouchDeliveryTest, UnhandledTouchesGoUpTheResponderChain)
     {
-        Scene scene;
+        TouchScene scene;
         auto plain = View::create({ 10, 10, 50, 50 });
         scene.target->addSubview(plain);
         scene.target->passOn = true;
@@ -87,7 +87,7 @@ namespace {
     {
         for (bool cancels : { true, false }) {
             SCOPED_TRACE(cancels);
-            Scene scene;
+            TouchScene scene;
             auto pan = PanGestureRecognizer::create();
             pan->setCancelsTouchesInView(cancels);
             scene.window->addGestureRecognizer(pan);
@@ -102,7 +102,7 @@ namespace {
 
     TEST(TouchDeliveryTest, TouchEndedWaitsWhileADoubleTapMayStillComplete)
     {
-        Scene scene;
+        TouchScene scene;
         auto doubleTap = TapGestureRecognizer::create();
         doubleTap->setNumberOfTapsRequired(2);
         scene.target->addGestureRecognizer(doubleTap);
@@ -126,7 +126,7 @@ namespace {
     {
         for (bool multiple : { false, true }) {
             SCOPED_TRACE(multiple);
-            Scene scene;
+            TouchScene scene;
             scene.target->setMultipleTouchEnabled(multiple);
             scene.driver.down(1, { 120, 120 });
             scene.driver.down(2, { 180, 180 });
@@ -141,7 +141,7 @@ namespace {
 
     TEST(TouchDeliveryTest, TapCountGrowsForQuickTapsInOnePlace)
     {
-        Scene scene;
+        TouchScene scene;
         std::vector<unsigned> counts;
         class CountingView : public View {
         public:

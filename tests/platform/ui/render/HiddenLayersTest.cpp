@@ -29,7 +29,7 @@ namespace {
     using ui::testing::solid;
 
     // Counts how often its drawing runs, so a test sees whether a hidden layer was painted.
-    class CountingLayer : public Layer {
+    class CountingHiddenLayer : public Layer {
     public:
         int draws { 0 };
         void draw(gfx::GraphicsContext& context) override
@@ -41,7 +41,7 @@ namespace {
     };
 
     // The tree drawn with every part painted and nothing kept.
-    Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
+    Ref<gfx::Image> plainHiddenRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
     {
         LayerRenderer::drawsEverything = true;
         auto image = ui::testing::renderLayer(root, size, scale, time);
@@ -66,7 +66,7 @@ namespace {
         return bitmap->makeImage();
     }
 
-    std::vector<uint8_t> pixels(const gfx::Image& image)
+    std::vector<uint8_t> hiddenPixels(const gfx::Image& image)
     {
         auto size = image.pixelSize();
         std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
@@ -79,8 +79,8 @@ namespace {
     {
         if (actual.pixelSize() != expected.pixelSize())
             return ::testing::AssertionFailure() << "sizes differ";
-        auto a = pixels(actual);
-        auto e = pixels(expected);
+        auto a = hiddenPixels(actual);
+        auto e = hiddenPixels(expected);
         int width = actual.pixelSize().width;
         for (size_t i = 0; i < a.size(); ++i) {
             if (std::abs(int(a[i]) - int(e[i])) > tolerance) {
@@ -94,16 +94,16 @@ namespace {
 
     // A screen of layers under a panel that may hide them: a shadowed card with a child, a masked layer, a
     // clipping container, a layer that draws itself (counting its drawings) and a turned one.
-    struct Scene {
+    struct HiddenScene {
         Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
         Ref<Layer> masked = solid({ 40, 30, 18, 18 }, gfx::Color(0.1, 0.7, 0.3));
         Ref<Layer> clipper = solid({ 8, 34, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
-        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> painted = base::makeRef<CountingHiddenLayer>();
         Ref<Layer> turned = solid({ 56, 8, 12, 8 }, gfx::Color(0.2, 0.2, 0.2));
         Ref<Layer> panel = solid({ 0, 0, 80, 60 }, gfx::Color(0.1, 0.3, 0.6));
 
-        Scene()
+        HiddenScene()
         {
             card->setCornerRadius(3);
             card->setShadowOpacity(0.6);
@@ -128,58 +128,58 @@ namespace {
     {
         struct Case {
             const char* name;
-            std::function<void(Scene&)> arrange;
+            std::function<void(HiddenScene&)> arrange;
             // Whether the self-drawing layer under the panel is left out (none: its kept shadow picture
             // draws it either way).
             std::optional<bool> paintedLeftOut;
         };
         const Case cases[] = {
-            { "covered", [](Scene&) {}, true },
+            { "covered", [](HiddenScene&) {}, true },
             { "covered at a fractional place",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ -0.3, -0.7, 80.9, 61.1 });
                 },
                 true },
             { "partly covered",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 0, 0, 42, 60 });
                 },
                 false },
             { "an edge shared within a pixel",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 0, 0, 50.2, 60 });
                 },
                 false },
             { "covered by a scaled layer",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 0, 0, 40, 30 });
                     s.panel->setAffineTransform(gfx::AffineTransform::makeScale(2.1, 2.1));
                 },
                 true },
             { "under a turned layer",
-                [](Scene& s) { s.panel->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); }, false },
-            { "under a half-transparent layer", [](Scene& s) { s.panel->setOpacity(0.5); }, false },
+                [](HiddenScene& s) { s.panel->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); }, false },
+            { "under a half-transparent layer", [](HiddenScene& s) { s.panel->setOpacity(0.5); }, false },
             { "under a half-transparent background",
-                [](Scene& s) { s.panel->setBackgroundColor(gfx::Color(0.1, 0.3, 0.6, 0.5)); }, false },
+                [](HiddenScene& s) { s.panel->setBackgroundColor(gfx::Color(0.1, 0.3, 0.6, 0.5)); }, false },
             { "under rounded corners",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 34, 6, 18, 14 });
                     s.panel->setCornerRadius(6);
                 },
                 false },
             { "inside rounded corners",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 30, 2, 26, 22 });
                     s.panel->setCornerRadius(4);
                 },
                 true },
             { "under a masked layer",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setMask(solid({ 0, 0, 80, 60 }, gfx::Color(0, 0, 0, 0.6)));
                 },
                 false },
             { "under a shadow reaching past the cover",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 30, 4, 30, 18 });
                     s.painted->setShadowOpacity(0.8);
                     s.painted->setShadowRadius(4);
@@ -187,7 +187,7 @@ namespace {
                 },
                 std::nullopt },
             { "beside a square shadow caster between pixels",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     // The shadow shows through the caster's edge pixels, which it covers only in part.
                     s.card->setCornerRadius(0);
                     s.card->setFrame({ 8.3, 8.6, 24.2, 16.3 });
@@ -195,13 +195,13 @@ namespace {
                 },
                 false },
             { "covered by an opaque layer in a clear container",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setBackgroundColor(std::nullopt);
                     s.panel->addSublayer(solid({ 30, 2, 30, 20 }, gfx::Color(0.4, 0.4, 0.1)));
                 },
                 true },
             { "covered inside a rounded clip",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     // The clip's antialiased edge blends what lies below with the cover, so all is painted.
                     auto clip = Layer::create();
                     clip->setFrame({ 0, 0, 80, 60 });
@@ -217,13 +217,13 @@ namespace {
             // Opaque pictures cover the pixels wholly inside where they land; the background below them is left
             // out too.
             { "covered by an opaque picture",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setBackgroundColor(std::nullopt);
                     s.panel->setContents(photo(37, 23));
                 },
                 true },
             { "covered by an opaque picture fitted inside, enlarged, between pixels",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 20.3, -10.6, 50.7, 70.2 });
                     s.panel->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2));
                     s.panel->setContentsGravity(ContentsGravity::ResizeAspect);
@@ -231,7 +231,7 @@ namespace {
                 },
                 true },
             { "covered by an opaque picture filling a clip, reduced",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 31.6, 5.2, 24, 16 });
                     s.panel->setBackgroundColor(std::nullopt);
                     s.panel->setMasksToBounds(true);
@@ -240,7 +240,7 @@ namespace {
                 },
                 true },
             { "beside an opaque picture fitted inside",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setFrame({ 30, 4, 30, 20 });
                     s.panel->setBackgroundColor(std::nullopt);
                     s.panel->setContentsGravity(ContentsGravity::ResizeAspect);
@@ -248,13 +248,13 @@ namespace {
                 },
                 false },
             { "under a picture with see-through pixels",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     s.panel->setBackgroundColor(std::nullopt);
                     s.panel->setContents(photo(37, 23, false));
                 },
                 false },
             { "under an opaque picture in a shape layer",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     auto shape = ShapeLayer::create();
                     shape->setFrame({ 0, 0, 80, 60 });
                     shape->setContents(photo(37, 23));
@@ -263,7 +263,7 @@ namespace {
                 },
                 false },
             { "covered by a layer fading in",
-                [](Scene& s) {
+                [](HiddenScene& s) {
                     auto fade = BasicAnimation::create("opacity");
                     fade->setFromValue(0.0);
                     fade->setToValue(1.0);
@@ -276,9 +276,9 @@ namespace {
         for (double scale : { 1.0, 1.5, 2.0 }) {
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-                Scene scene;
+                HiddenScene scene;
                 c.arrange(scene);
-                auto expected = plainRepaint(*scene.root, { 80, 60 }, scale, 0.5);
+                auto expected = plainHiddenRepaint(*scene.root, { 80, 60 }, scale, 0.5);
                 scene.painted->draws = 0;
                 auto actual = ui::testing::renderLayer(*scene.root, { 80, 60 }, scale, 0.5);
                 EXPECT_TRUE(samePixels(*actual, *expected));
@@ -304,12 +304,12 @@ namespace {
             { "fitted between pixels, enlarged", { 2.3, 1.6, 66.1, 47.3 }, ContentsGravity::ResizeAspect, { 30, 20 } },
             { "filling, reduced", { 0.4, 0.7, 69.2, 48.8 }, ContentsGravity::ResizeAspectFill, { 410, 230 } },
         };
-        struct Canvas {
+        struct HiddenCanvas {
             Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
-            Ref<CountingLayer> below = base::makeRef<CountingLayer>();
+            Ref<CountingHiddenLayer> below = base::makeRef<CountingHiddenLayer>();
             Ref<Layer> sticker = solid({ 10.3, 10.6, 14, 12 }, gfx::Color(0.9, 0.5, 0.1, 0.8));
 
-            Canvas(const Case& c, const Ref<gfx::Image>& image)
+            HiddenCanvas(const Case& c, const Ref<gfx::Image>& image)
             {
                 // On whole points: a clip with edges between pixels blends what lies below along them.
                 auto canvas = solid({ 5, 4, 70, 50 }, gfx::Color(0.2, 0.2, 0.25));
@@ -331,7 +331,7 @@ namespace {
                 SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
                 ui::testing::ManualMainLoop loop;
                 auto image = photo(c.photoPixels.width, c.photoPixels.height);
-                Canvas drawn(c, image), whole(c, image);
+                HiddenCanvas drawn(c, image), whole(c, image);
                 Compositor compositor(loop.loop(), drawn.root, { 80, 60 }, scale);
                 compositor.renderFrame();
                 int belowDraws = 0;
@@ -362,7 +362,7 @@ namespace {
         Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> content = solid({ 0, 0, 80, 60 }, gfx::Color(0.8, 0.9, 0.95));
         Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
-        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> painted = base::makeRef<CountingHiddenLayer>();
         Ref<Layer> panel = solid({ 30, 4, 26, 18 }, gfx::Color(0.1, 0.3, 0.6));
 
         Nested()
@@ -452,7 +452,7 @@ namespace {
                 Nested plain, nested;
                 c.arrange(plain);
                 c.arrange(nested);
-                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale);
+                auto expected = plainHiddenRepaint(*plain.root, { 80, 60 }, scale);
                 auto actual = ui::testing::renderLayer(*nested.root, { 80, 60 }, scale);
                 EXPECT_TRUE(samePixels(*actual, *expected));
                 if (c.paintedLeftOut) {
@@ -535,7 +535,7 @@ namespace {
                 } },
             { "with its own drawing below the bars",
                 [](Bars& b) {
-                    auto drawn = base::makeRef<CountingLayer>();
+                    auto drawn = base::makeRef<CountingHiddenLayer>();
                     drawn->setFrame({ 2.3, 1.6, 75.2, 56.5 });
                     drawn->setBackgroundColor(gfx::Color(0.1, 0.1, 0.12));
                     for (auto& bar : { b.top, b.photo, b.bottom }) {
@@ -564,7 +564,7 @@ namespace {
                 Bars plain, bars;
                 c.arrange(plain);
                 c.arrange(bars);
-                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale, 0.3);
+                auto expected = plainHiddenRepaint(*plain.root, { 80, 60 }, scale, 0.3);
                 auto actual = ui::testing::renderLayer(*bars.root, { 80, 60 }, scale, 0.3);
                 EXPECT_TRUE(samePixels(*actual, *expected));
             }
@@ -622,7 +622,7 @@ namespace {
                 if (frame == 3)
                     nested.panel->removeFromSuperlayer();
                 EXPECT_TRUE(
-                    samePixels(*compositor.snapshot(), *plainRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
+                    samePixels(*compositor.snapshot(), *plainHiddenRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
                     << "frame " << frame;
             }
         }
@@ -631,10 +631,10 @@ namespace {
     // A cover fading out over a still screen, frame after frame in the window's compositor.
     struct Fade {
         ui::testing::ManualMainLoop loop;
-        Scene scene;
+        HiddenScene scene;
         Ref<Layer> cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
         Ref<Layer> logo = solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9));
-        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> badge = base::makeRef<CountingHiddenLayer>();
         Compositor compositor;
 
         Fade()
@@ -663,7 +663,7 @@ namespace {
         ::testing::AssertionResult matchesPlainRepaint()
         {
             // Drawn as one picture, what lies below blends into the frame in another order: a level off at most.
-            return samePixels(*compositor.snapshot(), *plainRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
+            return samePixels(*compositor.snapshot(), *plainHiddenRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
         }
     };
 
@@ -804,7 +804,7 @@ namespace {
             SCOPED_TRACE(c.name);
             ui::testing::ManualMainLoop loop;
             auto root = ui::testing::plainLayer({ 0, 0, 80, 60 });
-            auto under = base::makeRef<CountingLayer>();
+            auto under = base::makeRef<CountingHiddenLayer>();
             under->setFrame({ 0, 0, 80, 60 });
             root->addSublayer(under);
             auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
@@ -834,7 +834,8 @@ namespace {
                 if (frame == 2 || frame == 3) {
                     EXPECT_EQ(under->draws, 0);
                 }
-                EXPECT_TRUE(samePixels(*compositor.snapshot(), *plainRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
+                EXPECT_TRUE(
+                    samePixels(*compositor.snapshot(), *plainHiddenRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
             }
         }
     }
@@ -895,7 +896,7 @@ namespace {
         // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
         // rest of the cover from its kept picture.
         Fade fade;
-        auto ring = base::makeRef<CountingLayer>();
+        auto ring = base::makeRef<CountingHiddenLayer>();
         ring->setFrame({ 34, 24, 12, 12 });
         ring->setBackgroundColor(gfx::Color(0.9, 0.2, 0.1, 0.7));
         ring->setCornerRadius(3);
@@ -1040,8 +1041,8 @@ namespace {
             auto made = FadeCache::drawCount.load();
             for (int frame = 0; frame < 3; ++frame) {
                 fade.frame();
-                auto expected
-                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                auto expected = plainHiddenRepaint(
+                    *fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
                 EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
             }
             // Made again once for the change, or not at all once something else animates.
@@ -1102,8 +1103,8 @@ namespace {
             c.change(fade);
             for (int frame = 0; frame < 3; ++frame) {
                 fade.frame();
-                auto expected
-                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                auto expected = plainHiddenRepaint(
+                    *fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
                 EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
             }
         }
@@ -1113,10 +1114,10 @@ namespace {
     // window's compositor. A layer that draws itself lies wholly below the box.
     struct Arrival {
         ui::testing::ManualMainLoop loop;
-        Scene scene;
-        Ref<CountingLayer> under = base::makeRef<CountingLayer>();
+        HiddenScene scene;
+        Ref<CountingHiddenLayer> under = base::makeRef<CountingHiddenLayer>();
         Ref<Layer> box = solid({ 30, 12, 26, 22 }, gfx::Color(1, 1, 1, 0.95));
-        Ref<CountingLayer> ring = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> ring = base::makeRef<CountingHiddenLayer>();
         Compositor compositor;
 
         Arrival()
@@ -1243,7 +1244,7 @@ namespace {
                 if (arrival.box->superlayer()) {
                     EXPECT_GT(arrival.ring->draws, 0);
                 }
-                auto expected = plainRepaint(
+                auto expected = plainHiddenRepaint(
                     *arrival.scene.root, arrival.compositor.size(), arrival.compositor.scale(), arrival.loop.now());
                 EXPECT_TRUE(samePixels(*arrival.compositor.snapshot(), *expected, 1));
             }
@@ -1257,10 +1258,10 @@ namespace {
     // window's compositor, as a screen pushed in or a panel rising does.
     struct Slide {
         ui::testing::ManualMainLoop loop;
-        Scene scene;
+        HiddenScene scene;
         Ref<Layer> screen = solid({ 0, 0, 60, 50 }, gfx::Color(0.97, 0.96, 0.9));
         Ref<Layer> card = solid({ 6, 6, 30, 18 }, gfx::Color(0.3, 0.5, 0.9));
-        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> badge = base::makeRef<CountingHiddenLayer>();
         Compositor compositor;
 
         explicit Slide(double scale = 2)
@@ -1292,8 +1293,8 @@ namespace {
 
         ::testing::AssertionResult matchesPlainRepaint()
         {
-            return samePixels(
-                *compositor.snapshot(), *plainRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
+            return samePixels(*compositor.snapshot(),
+                *plainHiddenRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
         }
     };
 
@@ -1492,7 +1493,7 @@ namespace {
         Ref<Layer> root = solid({ 0, 0, 80, 160 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> sheet = solid({ 0, 0, 76, 100 }, gfx::Color(0.97, 0.96, 0.9));
         // Far above the changes.
-        Ref<CountingLayer> header = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> header = base::makeRef<CountingHiddenLayer>();
         Ref<Layer> cell = solid({ 8.5, 60.3, 30, 20.6 }, gfx::Color(0.8, 0.85, 0.9));
         Ref<Turning> sticker = base::makeRef<Turning>();
         Ref<Layer> card = solid({ 44.25, 58.6, 24, 22 }, gfx::Color(0.3, 0.5, 0.9));
@@ -1622,7 +1623,7 @@ namespace {
                     s.frame();
                     headerDraws += s.header->draws;
                     EXPECT_TRUE(samePixels(*s.compositor.snapshot(),
-                        *plainRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
+                        *plainHiddenRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
                         << "frame " << frame;
                 }
                 if (c.mended) {
@@ -1658,19 +1659,19 @@ namespace {
     // its bounds: a photo, a sticker casting a shadow across its top edge, a masked one across its bottom edge and a
     // text that draws itself, with a new sticker animating over all of it, frame after frame in the window's
     // compositor.
-    struct Canvas {
+    struct HiddenCanvas {
         ui::testing::ManualMainLoop loop;
         Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> canvas = ui::testing::plainLayer({ 2, 20.0833, 76, 29.25 });
         Ref<Speckled> photo = base::makeRef<Speckled>();
         Ref<Layer> shadowed = solid({ 6, -3, 16, 9 }, gfx::Color(0.9, 0.2, 0.2));
         Ref<Layer> masked = solid({ 52, 24, 14, 10 }, gfx::Color(0.1, 0.7, 0.3, 0.8));
-        Ref<CountingLayer> text = base::makeRef<CountingLayer>();
+        Ref<CountingHiddenLayer> text = base::makeRef<CountingHiddenLayer>();
         // Over the whole window wherever the canvas is, so each frame is drawn whole.
         Ref<Layer> sticker = solid({ -20, -60, 116, 150 }, gfx::Color(0.2, 0.3, 0.9, 0.4));
         Compositor compositor;
 
-        explicit Canvas(double scale)
+        explicit HiddenCanvas(double scale)
             : compositor(loop.loop(), root, { 80, 60 }, scale)
         {
             canvas->setMasksToBounds(true);
@@ -1699,7 +1700,7 @@ namespace {
         ::testing::AssertionResult matchesPlainRepaint()
         {
             return samePixels(
-                *compositor.snapshot(), *plainRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
+                *compositor.snapshot(), *plainHiddenRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
         }
     };
 
@@ -1720,35 +1721,35 @@ namespace {
         };
         struct Place {
             const char* name;
-            std::function<void(Canvas&)> arrange;
+            std::function<void(HiddenCanvas&)> arrange;
             // Whether what lies below the sticker is drawn afresh each frame rather than kept.
             bool drawnAfresh;
         };
         const Place places[] = {
-            { "a fraction of a pixel down", [](Canvas&) {}, false },
+            { "a fraction of a pixel down", [](HiddenCanvas&) {}, false },
             { "a fraction of a pixel off both ways",
-                [](Canvas& c) {
+                [](HiddenCanvas& c) {
                     c.canvas->setPosition({ 40.3, 30.1 });
                 },
                 false },
             { "with its top on a whole point",
-                [](Canvas& c) {
+                [](HiddenCanvas& c) {
                     c.canvas->setPosition({ 40, 34.625 });
                 },
                 false },
             { "cut by the window's edge",
-                [](Canvas& c) {
+                [](HiddenCanvas& c) {
                     c.canvas->setPosition({ 40, 52.3 });
                 },
                 false },
-            { "with rounded corners", [](Canvas& c) { c.canvas->setCornerRadius(6); }, true },
+            { "with rounded corners", [](HiddenCanvas& c) { c.canvas->setCornerRadius(6); }, true },
         };
         for (double scale : { 1.0, 2.0, 3.0 }) {
             for (const auto& place : places) {
                 for (const auto& animate : animations) {
                     SCOPED_TRACE(std::string(animate.name) + " over a canvas " + place.name + " at scale "
                         + std::to_string(scale));
-                    Canvas canvas(scale);
+                    HiddenCanvas canvas(scale);
                     place.arrange(canvas);
                     // The new place drawn first: a frame that repaints the whole window asks for no picture of
                     // what lies below the sticker where later frames' rectangles do.
@@ -1857,7 +1858,7 @@ namespace {
             auto made = FadeCache::drawCount.load();
             auto image = ui::testing::renderLayer(*exported.root, { 80, 60 }, 2, 0.3);
             EXPECT_EQ(FadeCache::drawCount.load(), made);
-            EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
+            EXPECT_TRUE(samePixels(*image, *plainHiddenRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
         });
         EXPECT_GT(drawn.get_future().get(), 0u);
         {
@@ -1926,13 +1927,13 @@ namespace {
             auto drawn = MaskCache::drawCount.load();
             auto again = ui::testing::renderLayer(*root, { 40, 40 }, 2);
             EXPECT_EQ(MaskCache::drawCount.load(), drawn);
-            EXPECT_TRUE(samePixels(*again, *plainRepaint(*root, { 40, 40 }, 2)));
+            EXPECT_TRUE(samePixels(*again, *plainHiddenRepaint(*root, { 40, 40 }, 2)));
             c.change(*owner, *mask);
             auto changed = ui::testing::renderLayer(*root, { 40, 40 }, 2);
-            EXPECT_TRUE(samePixels(*changed, *plainRepaint(*root, { 40, 40 }, 2)));
+            EXPECT_TRUE(samePixels(*changed, *plainHiddenRepaint(*root, { 40, 40 }, 2)));
             // Drawn at another density, the mask is made again.
             auto denser = ui::testing::renderLayer(*root, { 40, 40 }, 3);
-            EXPECT_TRUE(samePixels(*denser, *plainRepaint(*root, { 40, 40 }, 3)));
+            EXPECT_TRUE(samePixels(*denser, *plainHiddenRepaint(*root, { 40, 40 }, 3)));
         }
     }
 

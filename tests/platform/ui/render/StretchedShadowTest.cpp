@@ -18,7 +18,7 @@ namespace {
 
     using ui::testing::solid;
 
-    std::vector<uint8_t> pixels(const gfx::Image& image)
+    std::vector<uint8_t> shadowPixels(const gfx::Image& image)
     {
         auto size = image.pixelSize();
         std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
@@ -81,8 +81,8 @@ namespace {
                 if (c.darkens && frame == 3)
                     panel->setShadowOpacity(0.7);
                 compositor.renderFrame();
-                auto drawn = pixels(*compositor.frameBuffer()->makeImage());
-                auto fresh = pixels(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
+                auto drawn = shadowPixels(*compositor.frameBuffer()->makeImage());
+                auto fresh = shadowPixels(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
                 // The filter places a pixel to within a 65536th of a cell, rounding as the area drawn at once
                 // lies: a frame and a fresh drawing may round a level apart at a few pixels, as ones repainting a
                 // strip of the shadow do.
