@@ -49,9 +49,10 @@ find_package(GTest REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # One static library per module folder, built from every source file in it, so adding a file needs no
-# build edit. DEPS are public (the module's headers use them), PRIVATE_DEPS only its sources.
+# build edit. DEPS are public (the module's headers use them), PRIVATE_DEPS only its sources; ALONE names files
+# (relative to the folder) compiled on their own, not in a unit with others.
 function(vantor_module name)
-    cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;ALONE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     # A sub-folder with a CMakeLists.txt of its own is a module of its own (shell/screens above controls).
     file(GLOB_RECURSE nested LIST_DIRECTORIES false RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
@@ -66,7 +67,9 @@ function(vantor_module name)
         target_link_libraries(${name} INTERFACE ${M_DEPS})
         return()
     endif()
-    add_library(${name} STATIC ${sources})
+    list(TRANSFORM M_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    vantor_units(units ${name} SOURCES ${sources} ALONE ${M_ALONE})
+    add_library(${name} STATIC ${units})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     set_property(GLOBAL APPEND PROPERTY VANTOR_LIBRARIES ${name})
