@@ -5,6 +5,10 @@
 # it also uses, is compiled alone. Configure with -DVANTOR_FILES_A_UNIT=1 to compile every file on its own (a quicker
 # rebuild while working on one file).
 set(VANTOR_FILES_A_UNIT 8 CACHE STRING "How many source files are compiled as one unit (1: each on its own)")
+if(VANTOR_FILES_A_UNIT GREATER 1)
+    # A type in a file's unnamed namespace is the file's own, whatever unit includes the file.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # Sets `out` to the units that compile `SOURCES` (and the files in `ALONE` as they are), written to units/ in the
 # current build folder and named after `name`.
