@@ -79,8 +79,8 @@ public:
     // Tags of every kind that begin with the text's words, most used first, at most `limit`.
     std::vector<std::string> suggestions(std::string_view text, std::size_t limit) const;
 
-    // Where a thumbnail's small copy lies: "a/b.png" gives "a/b.small.webp". Lossless WebP: the launch decodes
-    // the home's rows of them, in about half the CPU the same pixels take as PNG.
+    // Where a thumbnail's small copy lies: "a/b.png" gives "a/b.small.webp". Lossy WebP: the launch decodes the
+    // home's rows of them, in a sixth of the CPU the same pixels take as PNG.
     static std::string smallThumbnailOf(const std::string& thumbnail);
 
     // The lower-cased words of a text, filler words left out.

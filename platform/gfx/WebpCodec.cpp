@@ -1,6 +1,7 @@
 // WebP with libwebp: still images decode straight into the surface, animations through the demuxing decoder
-// for their first composited frame; stills encode losslessly.
+// for their first composited frame; stills encode losslessly or, for pictures decoded often, lossily.
 
+#include <algorithm>
 #include <cstring>
 
 #include <cairo.h>
@@ -118,35 +119,59 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double sca
 
 namespace gfx {
 
+namespace {
+
+    base::Expected<std::vector<uint8_t>> encodeWebp(const Image& source, const WebPConfig& config)
+    {
+        Ref<Image> image = source.redrawnUpright();
+        int width = image->pixelWidth();
+        int height = image->pixelHeight();
+        if (width <= 0 || height <= 0)
+            return base::makeError(base::ErrorCode::Encode, "WebP: the image is empty");
+        std::vector<uint8_t> rgba = image->toRGBA(AlphaFormat::Straight);
+        WebPPicture picture;
+        if (!WebPPictureInit(&picture))
+            return base::makeError(base::ErrorCode::Encode, "WebP: cannot start the encoder");
+        picture.use_argb = config.lossless;
+        picture.width = width;
+        picture.height = height;
+        WebPMemoryWriter writer;
+        WebPMemoryWriterInit(&writer);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &writer;
+        bool encoded = WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
+        WebPPictureFree(&picture);
+        std::vector<uint8_t> bytes;
+        if (encoded)
+            bytes.assign(writer.mem, writer.mem + writer.size);
+        WebPMemoryWriterClear(&writer);
+        if (!encoded)
+            return base::makeError(base::ErrorCode::Encode, "WebP: encoding failed");
+        return bytes;
+    }
+
+} // namespace
+
 base::Expected<std::vector<uint8_t>> encodeLosslessWebp(const Image& source)
 {
-    Ref<Image> image = source.redrawnUpright();
-    int width = image->pixelWidth();
-    int height = image->pixelHeight();
-    if (width <= 0 || height <= 0)
-        return base::makeError(base::ErrorCode::Encode, "WebP: the image is empty");
-    std::vector<uint8_t> rgba = image->toRGBA(AlphaFormat::Straight);
     WebPConfig config;
-    WebPPicture picture;
     // Level 6 of 9: within 2% of the smallest files, at a fraction of the slowest levels' time.
-    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 6) || !WebPPictureInit(&picture))
+    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 6))
         return base::makeError(base::ErrorCode::Encode, "WebP: cannot start the encoder");
-    picture.use_argb = 1;
-    picture.width = width;
-    picture.height = height;
-    WebPMemoryWriter writer;
-    WebPMemoryWriterInit(&writer);
-    picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &writer;
-    bool encoded = WebPPictureImportRGBA(&picture, rgba.data(), width * 4) && WebPEncode(&config, &picture);
-    WebPPictureFree(&picture);
-    std::vector<uint8_t> bytes;
-    if (encoded)
-        bytes.assign(writer.mem, writer.mem + writer.size);
-    WebPMemoryWriterClear(&writer);
-    if (!encoded)
-        return base::makeError(base::ErrorCode::Encode, "WebP: encoding failed");
-    return bytes;
+    return encodeWebp(source, config);
+}
+
+base::Expected<std::vector<uint8_t>> encodeLossyWebp(const Image& source, double quality)
+{
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return base::makeError(base::ErrorCode::Encode, "WebP: cannot start the encoder");
+    config.quality = float(std::clamp(quality, 0.0, 1.0) * 100);
+    // The slowest method and sharp colour conversion: the files are made once and decoded at every launch, and
+    // coloured lettering keeps its edges.
+    config.method = 6;
+    config.use_sharp_yuv = 1;
+    return encodeWebp(source, config);
 }
 
 } // namespace gfx

@@ -3,8 +3,8 @@
 // content service inside the app, and the canvas is drawn into a PNG.
 //   vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]
 // writes OUT/<thumbnail path of the index> (WIDTH pixels wide, for the template lists) and next to it the small
-// thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf, lossless WebP, which the launch decodes faster
-// than PNG). A thumbnail newer than its document is kept. Beside them goes the templates' own index
+// thumbnail the home's rows show (BundledCatalogue::smallThumbnailOf, lossy WebP, which the launch decodes several
+// times faster than PNG). A thumbnail newer than its document is kept. Beside them goes the templates' own index
 // (BundledCatalogue::kindIndexFile), which the launch reads instead of the whole content index.
 // A thumbnail with no see-through pixel is written without alpha, so it decodes as an opaque picture. Many to draw are
 // split among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps one
@@ -59,6 +59,8 @@ constexpr unsigned kMostParts = 4;
 // The home's template rows are at most 138 points tall (190-point rows less title and margin), their items
 // never wider than tall, and a phone shows them at 3 pixels a point: the small thumbnail fits this square.
 constexpr double kSmallThumbnailPixels = 414;
+// Shown pixel for pixel: at this quality the lettering keeps its edges.
+constexpr double kSmallThumbnailQuality = 0.9;
 
 class QuietHost final : public LMEditorHost { };
 
@@ -303,7 +305,7 @@ int main(int argc, char** argv)
         auto small = drawThumbnail(container->layer(), size, kSmallThumbnailPixels / std::max(size.width, size.height));
         auto smallTarget = out / services::BundledCatalogue::smallThumbnailOf(item.thumbnail);
         if (!large.hasValue() || !small.hasValue() || !writeEncoded(gfx::encodePng(*large.value()), target)
-            || !writeEncoded(gfx::encodeLosslessWebp(*small.value()), smallTarget)) {
+            || !writeEncoded(gfx::encodeLossyWebp(*small.value(), kSmallThumbnailQuality), smallTarget)) {
             std::cerr << item.id << ": " << target << " or " << smallTarget << " cannot be written\n";
             ++failed;
             continue;

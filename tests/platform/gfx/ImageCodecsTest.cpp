@@ -414,6 +414,56 @@ TEST(ImageCodecsTest, LosslessWebpKeepsThePixels)
     }
 }
 
+// Lossy WebP keeps coverage exactly and colours near, decodes opaque pictures as opaque and turned ones upright.
+TEST(ImageCodecsTest, LossyWebpKeepsCoverageAndNearColours)
+{
+    // One colour under coverage that falls from left to right.
+    Bytes ramp;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x)
+            ramp.insert(ramp.end(), { 40, 120, 200, uint8_t(255 - x * 8) });
+    }
+    // Red above blue, turned a quarter: upright it is red on the right.
+    auto halves = BitmapContext::create({ 16, 16 }, 1, Opaque::Yes).valueOrFixme();
+    halves->context().setFillColor(Color(1, 0, 0));
+    halves->context().fillRect({ 0, 0, 16, 8 });
+    halves->context().setFillColor(Color(0, 0, 1));
+    halves->context().fillRect({ 0, 8, 16, 8 });
+    struct Case {
+        const char* name;
+        Ref<Image> image;
+        bool hasAlpha;
+    };
+    const Case cases[] = {
+        { "opaque fill", opaqueImage(24, 24, Color(0.2, 0.4, 0.6)), false },
+        { "translucent ramp", Image::fromRGBA(ramp.data(), { 32, 16 }, 32 * 4, AlphaFormat::Straight).valueOrFixme(),
+            true },
+        { "turned", halves->makeImage()->withScaleAndOrientation(1, ImageOrientation::Right), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto encoded = encodeLossyWebp(*c.image, 0.9);
+        ASSERT_TRUE(encoded.hasValue()) << encoded.error().toString();
+        EXPECT_EQ(sniffImageFormat(encoded.value()), ImageFormat::Webp);
+        auto decoded = decodeImage(encoded.value());
+        ASSERT_TRUE(decoded.hasValue()) << decoded.error().toString();
+        EXPECT_EQ(decoded.value()->hasAlpha(), c.hasAlpha);
+        Ref<Image> expected = c.image->redrawnUpright();
+        ASSERT_EQ(decoded.value()->pixelSize(), expected->pixelSize());
+        for (int y = 0; y < expected->pixelHeight(); ++y) {
+            for (int x = 0; x < expected->pixelWidth(); ++x) {
+                auto want = expected->pixelAt(x, y);
+                auto got = decoded.value()->pixelAt(x, y);
+                ASSERT_EQ(got.a, want.a) << x << "," << y;
+                // Away from the one edge, where lossy colours may bleed.
+                if (c.name != std::string("turned") || std::abs(x - 8) > 2) {
+                    ASSERT_TRUE(pixelNear(got, want, 6)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(ImageCodecsTest, GifGivesItsFirstFrame)
 {
     GifWriter writer;
