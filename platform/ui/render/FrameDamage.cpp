@@ -15,14 +15,13 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderGeometry.h"
 #include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
 namespace {
 
-    // Extents are exact in points; a pixel more on every side keeps antialiased edges and rounding inside.
-    constexpr int kEdgePixels = 2;
     // More separate rectangles than this are drawn as their bounding box: every rectangle costs a walk.
     constexpr size_t kMaxRectangles = 6;
     // Rows of one colour in both of a fade's pictures are left out of its frames in bands of this many.
@@ -39,44 +38,10 @@ namespace {
     // Pooled bitmap memory no frame took again for this many frames (a few seconds) goes back to the system;
     // sooner, drawing that comes back every second or so would fault in fresh pages each time.
     constexpr std::uint64_t kPooledBufferFrames = 240;
-    // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through; smaller
-    // ones are blurred from the whole outline, still or animating.
-    constexpr double kLargeShadowPixels = 2048.0 * 2048.0;
     // How far past three sigmas a change of a caster's outline can change its shadow, in cells of the grid the
     // blur is made on (as the renderer picks it): the box passes of the blur round up, the change takes whole
     // cells, and the blur is drawn scaled up.
     constexpr int kShadowSpreadCells = 6;
-    constexpr double kShadowSigmaPerStep = 6;
-    constexpr int kMaxShadowStep = 8;
-
-    gfx::IntRect deviceRect(gfx::Rect rect, const gfx::AffineTransform& toDevice)
-    {
-        if (rect.isNull() || rect.isEmpty())
-            return {};
-        gfx::IntRect pixels = gfx::IntRect::enclosing(rect.applying(toDevice));
-        if (pixels.isEmpty())
-            return {};
-        return { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-            pixels.height + 2 * kEdgePixels };
-    }
-
-    bool castsShadow(const LayerState& state)
-    {
-        return state.shadowOpacity > 0 && state.shadowColor && state.shadowColor->alpha > 0;
-    }
-
-    // How far a shape layer's stroke reaches from its path.
-    double strokeReach(const LayerState& state)
-    {
-        if (!state.path || !state.strokeColor || state.lineWidth <= 0)
-            return 0;
-        return state.lineWidth / 2 * (state.lineJoin == gfx::LineJoin::Miter ? std::max(1.0, state.miterLimit) : 1);
-    }
-
-    double linearScale(const gfx::AffineTransform& t)
-    {
-        return std::sqrt(std::abs(t.determinant()));
-    }
 
     bool animatesInTree(const Layer& layer)
     {
@@ -86,33 +51,6 @@ namespace {
             return true;
         return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
             [](const Ref<Layer>& sublayer) { return animatesInTree(*sublayer); });
-    }
-
-    double area(gfx::IntRect rect)
-    {
-        return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
-    }
-
-    bool containsRect(gfx::IntRect outer, gfx::IntRect inner)
-    {
-        return !outer.isEmpty() && inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX()
-            && inner.maxY() <= outer.maxY();
-    }
-
-    // The device pixels a rectangle covers wholly; none unless it stays a rectangle on the device.
-    gfx::IntRect innerPixels(gfx::Rect rect, const gfx::AffineTransform& toDevice)
-    {
-        if (toDevice.b != 0 || toDevice.c != 0 || rect.isNull() || rect.isEmpty() || rect.isInfinite())
-            return {};
-        gfx::Rect device = rect.applying(toDevice);
-        double left = std::ceil(device.minX());
-        double top = std::ceil(device.minY());
-        double right = std::floor(device.maxX());
-        double bottom = std::floor(device.maxY());
-        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
-            || bottom - top > 1e8)
-            return {};
-        return { int(left), int(top), int(right - left), int(bottom - top) };
     }
 
     bool overlapOrTouch(gfx::IntRect a, gfx::IntRect b)
@@ -133,7 +71,7 @@ namespace {
                 for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
                     gfx::IntRect joined = rects[i].unionWith(rects[j]);
                     if (overlapOrTouch(rects[i], rects[j])
-                        || area(joined) <= 1.25 * (area(rects[i]) + area(rects[j]))) {
+                        || render::area(joined) <= 1.25 * (render::area(rects[i]) + render::area(rects[j]))) {
                         rects[i] = joined;
                         rects.erase(rects.begin() + long(j));
                         merged = true;
@@ -144,10 +82,10 @@ namespace {
         double total = 0;
         gfx::IntRect box;
         for (auto rect : rects) {
-            total += area(rect);
+            total += render::area(rect);
             box = box.unionWith(rect);
         }
-        if (total > kRepaintAllShare * area(window))
+        if (total > kRepaintAllShare * render::area(window))
             rects = { window };
         else if (rects.size() > kMaxRectangles)
             rects = { box };
@@ -273,8 +211,8 @@ public:
     {
         const Layer& layer = *node.layer;
         const LayerState& state = *node.state;
-        gfx::IntRect rect = deviceRect(node.extent, toDevice).intersection(clip);
-        widestStroke = std::max(widestStroke, strokeReach(state) * linearScale(toDevice));
+        gfx::IntRect rect = render::reachedPixels(node.extent, toDevice).intersection(clip);
+        widestStroke = std::max(widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
         const Record* before = previous(layer);
         LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
         // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
@@ -309,12 +247,14 @@ public:
 
         gfx::IntRect childClip = clip;
         if (state.masksToBounds)
-            childClip = childClip.intersection(deviceRect(state.bounds, toDevice));
+            childClip = childClip.intersection(render::reachedPixels(state.bounds, toDevice));
         if (node.mask)
-            childClip = childClip.intersection(deviceRect(node.mask->extent.applying(node.mask->toParent), toDevice));
-        bool shadow = castsShadow(state);
-        gfx::IntRect solid = shadow && node.opaqueArea ? innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
-        gfx::IntRect caster = shadow ? deviceRect(node.casterExtent, toDevice) : gfx::IntRect {};
+            childClip = childClip.intersection(
+                render::reachedPixels(node.mask->extent.applying(node.mask->toParent), toDevice));
+        bool shadow = render::castsShadow(state);
+        gfx::IntRect solid
+            = shadow && node.opaqueArea ? render::innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
+        gfx::IntRect caster = shadow ? render::reachedPixels(node.casterExtent, toDevice) : gfx::IntRect {};
         size_t firstInside = damage.size();
         bool inside = damaged;
         bool root = !m_rootSeen;
@@ -336,7 +276,7 @@ public:
                 steadyOutlines.insert(&layer);
             otherDamage |= damage.size() != damageBefore;
             // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
-            if (area(deviceRect(node.extent, toDevice)) >= kLargeShadowPixels)
+            if (render::area(render::reachedPixels(node.extent, toDevice)) >= render::kMaxCachedShadowPixels)
                 clippedShadows.push_back(rect);
         }
         std::shared_ptr<const LayerState> animated;
@@ -398,13 +338,13 @@ private:
         gfx::Size offset = state.shadowOffset.applying(toDevice);
         int dx = int(std::floor(offset.width));
         int dy = int(std::floor(offset.height));
-        double sigma = std::max(0.0, state.shadowRadius) * linearScale(toDevice);
-        int step = std::clamp(int(sigma / kShadowSigmaPerStep), 1, kMaxShadowStep);
-        int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + kEdgePixels;
+        double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(toDevice);
+        int step = render::shadowGridStep(sigma);
+        int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + render::kEdgePixels;
         bool steady = true;
         for (size_t index = first, end = damage.size(); index < end; ++index) {
             gfx::IntRect changed = damage[index];
-            if (containsRect(solid, changed) && containsRect(before->solid, changed))
+            if (render::containsRect(solid, changed) && render::containsRect(before->solid, changed))
                 continue;
             steady = false;
             gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
@@ -502,7 +442,8 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
 
     // Where the tree surely paints opaque whole pixels, what was there before cannot show through: only the rest
     // is cleared first (a fade over an opaque screen is then two passes over the window, not three).
-    gfx::IntRect opaque = node && node->opaqueArea ? innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
+    gfx::IntRect opaque
+        = node && node->opaqueArea ? render::innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
     cairo_t* target = context.cairo();
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
@@ -637,7 +578,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             continue;
         }
         // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
-        bool underlaid = node && firstAbove && containsRect(m_underlay->rect, rect)
+        bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
             && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
                    auto found = m_records.find(child.layer);
                    return renderer.slidesOnly(child)
@@ -703,7 +644,7 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRendere
     gfx::AffineTransform toDevice = rootToDevice;
     while (fading ? node->layer != fading : !parent || !renderer.fadesOnly(*node->layer)) {
         const LayerState& state = *node->state;
-        if (node->children.empty() || state.borderWidth > 0 || node->mask || castsShadow(state))
+        if (node->children.empty() || state.borderWidth > 0 || node->mask || render::castsShadow(state))
             return std::nullopt;
         parent = node;
         node = &node->children.back();
@@ -712,7 +653,7 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRendere
     // Its opacity alone changes, over the whole window.
     if (!parent || node->mask || !renderer.fadesOnly(*node->layer)
         || std::any_of(node->children.begin(), node->children.end(), [](const auto& child) { return child.animates; })
-        || !containsRect(innerPixels(node->extent, toDevice), window))
+        || !render::containsRect(render::innerPixels(node->extent, toDevice), window))
         return std::nullopt;
     return FadeAlone { node->layer, parent->layer };
 }
@@ -765,8 +706,8 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
     const LayerState& state = *root.state;
     auto before = m_records.find(root.layer);
     // The root drawn plainly: the sublayers above land on what is below them as they would in its picture.
-    bool plain = !rootChanged && before != m_records.end() && !root.mask && state.opacity >= 1 && !castsShadow(state)
-        && state.borderWidth <= 0 && (!state.masksToBounds || state.cornerRadius <= 0)
+    bool plain = !rootChanged && before != m_records.end() && !root.mask && state.opacity >= 1
+        && !render::castsShadow(state) && state.borderWidth <= 0 && (!state.masksToBounds || state.cornerRadius <= 0)
         && sublayersChanged.size() == root.children.size();
     // The first `count` sublayers are those of the last frame, none of them changed.
     auto stillBelow = [&](size_t count) {

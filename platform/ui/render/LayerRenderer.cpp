@@ -23,6 +23,7 @@
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/RenderGeometry.h"
 
 namespace ui {
 
@@ -34,20 +35,9 @@ namespace {
     constexpr double kGridTolerance = 1e-6;
     // Mask pixels kept around a piece of a mask: those drawing it at a part-pixel place reads beyond its edge.
     constexpr double kMaskReadMargin = 2;
-    // Shadows of pictures larger than this many pixels are blurred each time rather than kept.
-    constexpr double kMaxCachedShadowPixels = 2048.0 * 2048.0;
     // Where within a pixel a picture starts is kept to this fraction, so shadows of layers that move by
     // whole pixels (scrolling) are reused.
     constexpr double kPixelFraction = 8;
-    // Shadows blurred by more than this many device pixels (sigma) per step are blurred on a grid of that
-    // step, at most kMaxShadowStep device pixels wide.
-    constexpr double kShadowSigmaPerStep = 6;
-    constexpr int kMaxShadowStep = 8;
-
-    bool castsShadow(const LayerState& state)
-    {
-        return state.shadowOpacity > 0 && state.shadowColor && state.shadowColor->alpha > 0;
-    }
 
     // How far a shadow reaches past what casts it: the blur spreads about three sigmas (sigma = radius).
     gfx::Rect shadowExtent(const LayerState& state, gfx::Rect extent)
@@ -85,41 +75,6 @@ namespace {
     bool facesAway(const LayerState& state)
     {
         return state.transform.m33 < 0;
-    }
-
-    double linearScale(const gfx::AffineTransform& t)
-    {
-        return std::sqrt(std::abs(t.determinant()));
-    }
-
-    bool axisAligned(const gfx::AffineTransform& t)
-    {
-        return t.b == 0 && t.c == 0;
-    }
-
-    // The device pixels a rectangle covers wholly.
-    gfx::IntRect innerPixels(gfx::Rect rect)
-    {
-        if (rect.isNull() || rect.isEmpty() || rect.isInfinite())
-            return {};
-        double left = std::ceil(rect.minX());
-        double top = std::ceil(rect.minY());
-        double right = std::floor(rect.maxX());
-        double bottom = std::floor(rect.maxY());
-        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
-            || bottom - top > 1e8)
-            return {};
-        return { int(left), int(top), int(right - left), int(bottom - top) };
-    }
-
-    bool containsRect(gfx::IntRect outer, gfx::IntRect inner)
-    {
-        return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
-    }
-
-    double area(gfx::IntRect rect)
-    {
-        return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
     }
 
     // What of `target` the rectangles leave uncovered, as rectangles that do not overlap; none when that rest
@@ -162,7 +117,7 @@ namespace {
         // Mostly one rectangle covers it, or none reaches it.
         bool reached = false;
         for (auto rect : rects) {
-            if (containsRect(rect, target))
+            if (render::containsRect(rect, target))
                 return true;
             reached = reached || !rect.intersection(target).isEmpty();
         }
@@ -180,7 +135,7 @@ namespace {
         gfx::Path shape = boundsPath(state);
         gfx::AffineTransform deviceFromUser = context.ctm();
         auto userFromDevice = deviceFromUser.inverted();
-        if (hidden.empty() || state.cornerRadius > 0 || !axisAligned(deviceFromUser) || deviceFromUser.a <= 0
+        if (hidden.empty() || state.cornerRadius > 0 || !render::axisAligned(deviceFromUser) || deviceFromUser.a <= 0
             || deviceFromUser.d <= 0 || !userFromDevice) {
             context.fillPath(shape);
             return;
@@ -222,7 +177,7 @@ namespace {
         if (rects.size() <= count)
             return;
         std::nth_element(rects.begin(), rects.begin() + long(count), rects.end(),
-            [](gfx::IntRect a, gfx::IntRect b) { return area(a) > area(b); });
+            [](gfx::IntRect a, gfx::IntRect b) { return render::area(a) > render::area(b); });
         rects.resize(count);
     }
 
@@ -266,9 +221,6 @@ namespace {
             return moves(keyframes->keyPath());
         return false;
     }
-
-    // Antialiased edges and rounding reach this far past an extent, in device pixels.
-    constexpr int kEdgePixels = 2;
 
     // Draws `paint` into a kept bitmap of the pixels' size (made again only when the size changes) and returns a
     // picture sharing its pixels; none when no bitmap can be had. The picture must be let go before the bitmap
@@ -435,23 +387,6 @@ namespace {
     // Changes reaching more than this share of a sliding layer's rows paint its picture afresh.
     constexpr double kMaxMendShare = 0.5;
 
-    // How far a shape layer's stroke reaches past its path, corners included.
-    double strokeReach(const LayerState& state)
-    {
-        if (!state.path || !state.strokeColor || state.lineWidth <= 0)
-            return 0;
-        return state.lineWidth / 2 * (state.lineJoin == gfx::LineJoin::Miter ? std::max(1.0, state.miterLimit) : 1);
-    }
-
-    // The device pixels a layer's subtree can touch, edges included.
-    gfx::IntRect reachedPixels(gfx::Rect extent, const gfx::AffineTransform& toDevice)
-    {
-        gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(toDevice));
-        if (pixels.isEmpty())
-            return {};
-        return { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-            pixels.height + 2 * kEdgePixels };
-    }
     // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
     constexpr std::uint64_t kChangingFrames = 8;
     // Opaque areas checked for each part, the largest kept; as many again from layers above its parent.
@@ -616,7 +551,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     if (extent.isNull() || extent.isEmpty())
         return std::nullopt;
     node.casterExtent = extent;
-    if (castsShadow(state))
+    if (render::castsShadow(state))
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
     node.opaqueArea = findOpaqueArea(node);
@@ -688,14 +623,14 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         return forget();
     gfx::AffineTransform deviceFromUser = context.ctm();
     auto userFromDevice = deviceFromUser.inverted();
-    if (!userFromDevice || !axisAligned(deviceFromUser) || deviceFromUser.tx != std::round(deviceFromUser.tx)
+    if (!userFromDevice || !render::axisAligned(deviceFromUser) || deviceFromUser.tx != std::round(deviceFromUser.tx)
         || deviceFromUser.ty != std::round(deviceFromUser.ty))
         return forget();
     // Opaque over every pixel it can touch, the picture replaces what is below it as painting the subtree
     // there would; anywhere else it would blend in another order.
     gfx::IntRect pixels = gfx::IntRect::enclosing(node.extent.applying(deviceFromUser));
-    if (pixels.isEmpty() || area(pixels) > kMaxSlidePixels
-        || !containsRect(innerPixels(node.opaqueArea->applying(deviceFromUser)), pixels))
+    if (pixels.isEmpty() || render::area(pixels) > kMaxSlidePixels
+        || !render::containsRect(render::innerPixels(node.opaqueArea->applying(deviceFromUser)), pixels))
         return forget();
     int originX = int(deviceFromUser.tx), originY = int(deviceFromUser.ty);
     SlideCache::Key key { layer.m_treeVersion, deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
@@ -747,16 +682,17 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
 void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransform& toDevice, SlideCache& cache)
 {
     SlideCache::Part part { node.layer->weak_from_this(), node.layer->m_treeVersion,
-        reachedPixels(node.extent, toDevice), {} };
+        render::reachedPixels(node.extent, toDevice), {} };
     part.sublayers.reserve(node.children.size());
     for (auto& child : node.children)
         part.sublayers.push_back(child.layer);
     cache.parts.insert_or_assign(node.layer, std::move(part));
-    cache.widestStroke = std::max(cache.widestStroke, strokeReach(*node.state) * linearScale(toDevice));
+    cache.widestStroke = std::max(cache.widestStroke, render::strokeReach(*node.state) * render::linearScale(toDevice));
     // A mask cut by the rows is drawn from resampled copies; a wide shadow is blurred from what the rows hold.
     if (node.mask
-        || (castsShadow(*node.state) && area(reachedPixels(node.extent, toDevice)) > kMaxCachedShadowPixels / 4))
-        cache.uncut.push_back(reachedPixels(node.extent, toDevice));
+        || (render::castsShadow(*node.state)
+            && render::area(render::reachedPixels(node.extent, toDevice)) > render::kMaxCachedShadowPixels / 4))
+        cache.uncut.push_back(render::reachedPixels(node.extent, toDevice));
     for (auto& child : node.children)
         recordSlideParts(child, child.toParent.concatenating(toDevice), cache);
 }
@@ -764,7 +700,7 @@ void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransfor
 void LayerRenderer::findSlideChanges(
     const Node& node, const gfx::AffineTransform& toDevice, const SlideCache& cache, std::vector<gfx::IntRect>& changed)
 {
-    gfx::IntRect now = reachedPixels(node.extent, toDevice);
+    gfx::IntRect now = render::reachedPixels(node.extent, toDevice);
     auto recorded = [&cache](const Node& part) -> const SlideCache::Part* {
         auto found = cache.parts.find(part.layer);
         // The same layer, not another one made where a gone one was.
@@ -784,8 +720,8 @@ void LayerRenderer::findSlideChanges(
     // version counts beyond its sublayers' changes is its own drawing, its sublayers' places or which they are,
     // and repaints all it reaches. So does any change under its shadow, which follows its whole outline, or its
     // mask.
-    bool within = part->pixels == now && part->sublayers.size() == node.children.size() && !castsShadow(*node.state)
-        && !node.mask;
+    bool within = part->pixels == now && part->sublayers.size() == node.children.size()
+        && !render::castsShadow(*node.state) && !node.mask;
     std::uint64_t changes = node.layer->m_treeVersion - part->treeVersion;
     std::uint64_t changesBelow = 0;
     for (size_t index = 0; within && index < node.children.size(); ++index) {
@@ -890,7 +826,7 @@ std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
             best = rect;
     }
     for (auto& child : node.children) {
-        if (!child.opaqueArea || !axisAligned(child.toParent))
+        if (!child.opaqueArea || !render::axisAligned(child.toParent))
             continue;
         gfx::Rect rect = child.opaqueArea->applying(child.toParent);
         if (state.masksToBounds)
@@ -922,7 +858,7 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
     if (!context.clipBoundingBox().intersects(node.extent))
         return;
     if (m_keptPixels && m_drawnWhole == 0 && &context == m_keptPixels->context
-        && reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
+        && render::reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
         return;
     if (auto transition = activeTransition(node)) {
         touchBeforeFade();
@@ -953,10 +889,11 @@ void LayerRenderer::paintLayer(
     // Drawn with another blend mode (as the new side of a transition), the layer must blend as a whole.
     bool blended = context.blendMode() != gfx::BlendMode::Normal;
     // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
-    if (m_pendingBackdrop && (opacity >= 1 || castsShadow(state) || node.mask || blended || state.masksToBounds))
+    if (m_pendingBackdrop
+        && (opacity >= 1 || render::castsShadow(state) || node.mask || blended || state.masksToBounds))
         drawPendingBackdrop(m_pendingBackdrop);
     // A shadow, a mask or a group draws before or around what the layer holds.
-    if (castsShadow(state) || node.mask || blended
+    if (render::castsShadow(state) || node.mask || blended
         || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
         touchBeforeFade();
     MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
@@ -977,14 +914,14 @@ void LayerRenderer::paintLayer(
     if (state.masksToBounds)
         context.clip(boundsPath(state));
 
-    if (castsShadow(state)) {
+    if (render::castsShadow(state)) {
         if (auto plan = prepareShadow(node, context); plan != ShadowPlan::Uncached) {
             context.setAlpha(opacity);
             drawShadowAndLayer(node, context, userToBase, plan);
             return;
         }
     }
-    bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
+    bool group = opacity < 1 || render::castsShadow(state) || node.mask || blended;
     if (!group) {
         if (drawSlide(node, context, userToBase)) {
             touchBeforeFade();
@@ -993,14 +930,15 @@ void LayerRenderer::paintLayer(
     } else if (node.layer->m_shadowCache) {
         node.layer->m_shadowCache->slide.reset();
     }
-    if (opacity < 1 && !castsShadow(state) && !node.mask && !blended && drawFade(node, context, userToBase, opacity))
+    if (opacity < 1 && !render::castsShadow(state) && !node.mask && !blended
+        && drawFade(node, context, userToBase, opacity))
         return;
     std::optional<DrawnWhole> whole;
     if (group) {
         // The offscreen picture only needs to cover what the subtree draws.
         context.clipToRect(node.extent);
         context.setAlpha(opacity);
-        if (castsShadow(state)) {
+        if (render::castsShadow(state)) {
             setShadow(state, context, userToBase);
             whole.emplace(*this);
         }
@@ -1056,7 +994,7 @@ MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::Graphics
         return nullptr;
     // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
     // animates changes from frame to frame.
-    bool keeps = !castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
+    bool keeps = !render::castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
         && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
     if (!keeps) {
         if (slot)
@@ -1105,7 +1043,7 @@ void LayerRenderer::setShadow(
 {
     // The offset and blur are in the layer's space, so they turn and scale with it (sigma = radius).
     gfx::Size offset = state.shadowOffset.applying(userToBase);
-    double sigma = std::max(0.0, state.shadowRadius) * linearScale(userToBase);
+    double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(userToBase);
     double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
     context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
 }
@@ -1159,7 +1097,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
     // The same for the layer's own background, drawn before them all.
     std::vector<gfx::IntRect> largest;
     gfx::AffineTransform deviceFromUser = context.ctm();
-    bool plainly = !drawsEverything && axisAligned(deviceFromUser) && drawsPlainly(context);
+    bool plainly = !drawsEverything && render::axisAligned(deviceFromUser) && drawsPlainly(context);
     if (plainly && to > from) {
         laterOf.resize(to - from);
         for (size_t index = to; index-- > from;) {
@@ -1185,7 +1123,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
                 hidden.insert(hidden.end(), m_coverAbove.begin(), m_coverAbove.end());
                 // Opaque contents drawn right after replace the background below them.
                 if (auto contents = opaqueContentsRect(*node.layer, state)) {
-                    gfx::IntRect pixels = innerPixels(contents->applying(deviceFromUser));
+                    gfx::IntRect pixels = render::innerPixels(contents->applying(deviceFromUser));
                     if (!pixels.isEmpty())
                         hidden.push_back(pixels);
                 }
@@ -1211,7 +1149,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             // A sliding layer lands on whole device pixels, so its kept picture serves every frame of the slide
             // exactly as painting it there would.
             gfx::AffineTransform ctm = context.ctm();
-            if (axisAligned(ctm)) {
+            if (render::axisAligned(ctm)) {
                 cairo_matrix_t matrix;
                 cairo_get_matrix(context.cairo(), &matrix);
                 matrix.x0 += std::round(ctm.tx) - ctm.tx;
@@ -1226,9 +1164,9 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
 
 gfx::IntRect LayerRenderer::knownOpaquePixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
 {
-    if (!child.opaqueArea || !axisAligned(child.toParent))
+    if (!child.opaqueArea || !render::axisAligned(child.toParent))
         return {};
-    gfx::IntRect pixels = innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
+    gfx::IntRect pixels = render::innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
     // A sliding layer is drawn at whole pixels, up to half a pixel from where its place puts it.
     if (!pixels.isEmpty() && slidesOnly(child))
         pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
@@ -1247,7 +1185,7 @@ gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::Affine
     if (!near(now.a, drawnAt.a) || !near(now.b, drawnAt.b) || !near(now.c, drawnAt.c) || !near(now.d, drawnAt.d)
         || !near(now.tx, drawnAt.tx) || !near(now.ty, drawnAt.ty))
         return pixels;
-    return area(kept) > area(pixels) ? kept : pixels;
+    return render::area(kept) > render::area(pixels) ? kept : pixels;
 }
 
 std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
@@ -1257,7 +1195,7 @@ std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& 
     gfx::AffineTransform deviceFromUser = context.ctm();
     // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it
     // is drawn.
-    bool siblings = !node.children.empty() && axisAligned(deviceFromUser) && drawsPlainly(context);
+    bool siblings = !node.children.empty() && render::axisAligned(deviceFromUser) && drawsPlainly(context);
     if (!siblings && m_coverAbove.empty())
         return {};
     gfx::Rect clip = context.clipBoundingBox();
@@ -1269,9 +1207,7 @@ std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& 
         gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
         if (pixels.isEmpty())
             return pixels;
-        return gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-            pixels.height + 2 * kEdgePixels }
-            .intersection(clipPixels);
+        return render::withEdgePixels(pixels).intersection(clipPixels);
     };
     std::vector<gfx::IntRect> opaque = m_coverAbove;
     auto coveredByOpaque = [&](gfx::IntRect pixels) { return !opaque.empty() && coveredByUnion(opaque, pixels); };
@@ -1339,7 +1275,7 @@ size_t LayerRenderer::drawBackdrop(
     // picture serves within them.
     gfx::IntRect edges, inside;
     if (!plainly) {
-        if (!axisAligned(deviceFromUser))
+        if (!render::axisAligned(deviceFromUser))
             return forget();
         // Edges within a hair of a whole pixel are taken as on it, as cairo draws them.
         edges = gfx::IntRect::enclosing(clip.applying(deviceFromUser).insetBy(kWholePixel, kWholePixel));
@@ -1354,9 +1290,7 @@ size_t LayerRenderer::drawBackdrop(
         extent = extent.unionWith(child.extent.applying(child.toParent));
     }
     gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
-    pixels = gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-        pixels.height + 2 * kEdgePixels }
-                 .intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
+    pixels = render::withEdgePixels(pixels).intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
     if (pixels.isEmpty())
         return forget();
 
@@ -1432,7 +1366,7 @@ size_t LayerRenderer::drawBackdrop(
     touchBeforeFade();
     // Opaque sublayers drawn after it (a sheet sliding in over the screen) replace what it would copy below them.
     std::vector<gfx::IntRect> hidden = m_coverAbove;
-    if (axisAligned(deviceFromUser)) {
+    if (render::axisAligned(deviceFromUser)) {
         for (size_t index = below; index < node.children.size(); ++index)
             hidden.push_back(occludingPixels(node.children[index], deviceFromUser));
     }
@@ -1457,13 +1391,13 @@ std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, cons
     auto rest = hidden.empty() ? std::nullopt : uncoveredPieces(hidden, shown);
     if (!rest) {
         drawKeptBackdrop(context, picture, pixels, opaque);
-        return std::uint64_t(area(shown));
+        return std::uint64_t(render::area(shown));
     }
     cairo_matrix_t matrix;
     cairo_get_matrix(context.cairo(), &matrix);
     std::uint64_t drawn = 0;
     for (gfx::IntRect piece : *rest) {
-        drawn += std::uint64_t(area(piece));
+        drawn += std::uint64_t(render::area(piece));
         gfx::GraphicsStateSaver saver(context);
         context.concatCTM(*userFromDevice);
         context.clipToRect(piece.toRect());
@@ -1617,7 +1551,7 @@ bool LayerRenderer::drawsAlikeInBands(const Node& node, bool below, int& layers)
     // where it lands on the device.
     if ((state.path && state.strokeColor && state.lineWidth > 0) || state.contents)
         return false;
-    if (below && (node.animates || node.mask || castsShadow(state)))
+    if (below && (node.animates || node.mask || render::castsShadow(state)))
         return false;
     return std::all_of(node.children.begin(), node.children.end(),
         [&](const Node& child) { return drawsAlikeInBands(child, true, layers); });
@@ -1659,9 +1593,7 @@ bool LayerRenderer::drawFade(
         return forget();
     gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
     auto touched = [&](gfx::Rect extent) {
-        gfx::IntRect area = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
-        return gfx::IntRect { area.x - kEdgePixels, area.y - kEdgePixels, area.width + 2 * kEdgePixels,
-            area.height + 2 * kEdgePixels }
+        return render::withEdgePixels(gfx::IntRect::enclosing(extent.applying(deviceFromUser)))
             .intersection(clipPixels);
     };
     gfx::IntRect pixels = touched(node.extent);
@@ -1709,10 +1641,10 @@ bool LayerRenderer::drawFade(
         });
     }
     moving = moving.intersection(pixels);
-    if (!movers.empty() && !axisAligned(deviceFromUser))
+    if (!movers.empty() && !render::axisAligned(deviceFromUser))
         return forget();
     // Worth it only while what moves is at most half the picture.
-    if (2 * area(moving) > area(pixels))
+    if (2 * render::area(moving) > render::area(pixels))
         return forget();
 
     FadeCache::Key key { restVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
@@ -1732,8 +1664,8 @@ bool LayerRenderer::drawFade(
         bool opaque = false;
         // Each band draws every layer of the subtree again: only a few are.
         int bandLayers = kBandLayers;
-        bool inBands = below && gfx::ResampledCopiesAllowed::active() && leaveOut.empty() && axisAligned(deviceFromUser)
-            && drawsAlikeInBands(node, false, bandLayers)
+        bool inBands = below && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
+            && render::axisAligned(deviceFromUser) && drawsAlikeInBands(node, false, bandLayers)
             && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
         if (inBands) {
             FadeCache::Unwritten unwritten;
@@ -1769,7 +1701,7 @@ bool LayerRenderer::drawFade(
     bool withoutAlpha = cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
         && context.blendMode() == gfx::BlendMode::Normal;
     gfx::IntRect blended;
-    if (below && withoutAlpha && axisAligned(deviceFromUser)) {
+    if (below && withoutAlpha && render::axisAligned(deviceFromUser)) {
         // Where the clip to the layer's extent falls on whole pixels, it lets those pixels through untouched.
         gfx::Rect extent = node.extent.applying(deviceFromUser);
         gfx::IntRect extentPixels = gfx::IntRect::enclosing(extent);
@@ -1862,7 +1794,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     }
     maskRect = maskRect.integral();
     // Draw the mask at the density the owner is drawn at, so its edges stay sharp.
-    double density = linearScale(context.ctm());
+    double density = render::linearScale(context.ctm());
     double largestSide = std::max(maskRect.size.width, maskRect.size.height) * density;
     if (largestSide > kMaxMaskPixels)
         density *= kMaxMaskPixels / largestSide;
@@ -1892,7 +1824,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     // Only a shadow drawn in the mask follows the base space: without one, a mask drawn for a window frame serves a
     // picture made once at the same place, whose base is the device.
     auto castsShadowInTree = [](const Node& node, auto& self) -> bool {
-        return castsShadow(*node.state) || (node.mask && self(*node.mask, self))
+        return render::castsShadow(*node.state) || (node.mask && self(*node.mask, self))
             || std::any_of(
                 node.children.begin(), node.children.end(), [&](const Node& child) { return self(child, self); });
     };
@@ -2005,15 +1937,15 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     int top = int(std::floor(area.minY()));
     gfx::IntRect deviceRect { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
     // The blur reaches about three sigmas (sigma = radius, in device pixels here).
-    double sigma = std::max(0.0, state.shadowRadius) * linearScale(deviceFromUser);
+    double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(deviceFromUser);
     // Wide blurs are made on a coarser grid and scaled up when drawn: the blur leaves no detail a finer grid
     // would keep, and a frame that must blur again stays cheap. The grid fits the picture exactly, about `step`
     // device pixels a cell, so the picture's edges fall between cells however it moves inside.
-    int step = std::clamp(int(sigma / kShadowSigmaPerStep), 1, kMaxShadowStep);
+    int step = render::shadowGridStep(sigma);
     int reach = (int(std::ceil(3 * sigma)) + 2 + step - 1) / step;
     gfx::IntSize pictureCells { (deviceRect.width + step - 1) / step, (deviceRect.height + step - 1) / step };
     gfx::IntSize maskSize { pictureCells.width + 2 * reach, pictureCells.height + 2 * reach };
-    if (double(maskSize.width) * maskSize.height * step * step > kMaxCachedShadowPixels)
+    if (double(maskSize.width) * maskSize.height * step * step > render::kMaxCachedShadowPixels)
         return ShadowPlan::Uncached;
     double cellWidth = double(deviceRect.width) / pictureCells.width;
     double cellHeight = double(deviceRect.height) / pictureCells.height;
@@ -2117,8 +2049,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // that lie wholly inside.
         gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
         gfx::IntRect solidCells;
-        if (!drawsEverything && node.opaqueArea && axisAligned(coarseFromUser))
-            solidCells = innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
+        if (!drawsEverything && node.opaqueArea && render::axisAligned(coarseFromUser))
+            solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
         std::vector<gfx::IntRect> strips { cells };
         if (!solidCells.isEmpty()) {
             strips = { { 0, 0, cells.width, solidCells.y },
@@ -2463,7 +2395,7 @@ static bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& contex
         gfx::IntRect at { piece.pixels.x + int(left), piece.pixels.y + int(top), piece.pixels.width,
             piece.pixels.height };
         // Pieces the clip leaves out, or the caster hides, would cost a drawing each for nothing.
-        if (!at.toRect().intersects(visible) || containsRect(hidden, at))
+        if (!at.toRect().intersects(visible) || render::containsRect(hidden, at))
             continue;
         gfx::Rect pixels = at.toRect();
         if (piece.picture->pixelSize() == piece.pixels.size()) {
@@ -2508,9 +2440,9 @@ void LayerRenderer::drawShadowAndLayer(
             // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
             // the shadow is drawn only around it.
             gfx::IntRect covered;
-            if (!drawsEverything && node.opaqueArea && axisAligned(deviceFromUser) && !m_masked
+            if (!drawsEverything && node.opaqueArea && render::axisAligned(deviceFromUser) && !m_masked
                 && context.blendMode() == gfx::BlendMode::Normal && clipsWholePixels(context)) {
-                covered = innerPixels(node.opaqueArea->applying(deviceFromUser));
+                covered = render::innerPixels(node.opaqueArea->applying(deviceFromUser));
                 if (!covered.isEmpty()) {
                     gfx::Path around = gfx::Path::rect(gfx::IntRect::enclosing(shadowRect).toRect());
                     around.addPath(gfx::Path::rect(covered.toRect()));

@@ -7,7 +7,6 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -172,18 +171,7 @@ TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyIt
         bool boxOnly;
     } cases[] = { { ProgressHudMaskType::None, true }, { ProgressHudMaskType::Black, false } };
     gfx::Size size = window->bounds().size;
-    auto repaint = [&] {
-        ui::LayerRenderer::drawsEverything = true;
-        auto image = ui::testing::renderLayer(window->layer(), size, 1, loop.now());
-        ui::LayerRenderer::drawsEverything = false;
-        return image;
-    };
-    auto rgba = [](const gfx::Image& image) {
-        auto pixels = image.pixelSize();
-        std::vector<uint8_t> bytes(size_t(pixels.width) * pixels.height * 4);
-        image.copyRGBA(bytes.data(), size_t(pixels.width) * 4, gfx::AlphaFormat::Premultiplied);
-        return bytes;
-    };
+    auto repaint = [&] { return ui::testing::plainRepaint(window->layer(), size, 1, loop.now()); };
     button->setBackgroundColor(gfx::Color(0.2, 0.5, 0.8));
     for (auto c : cases) {
         SCOPED_TRACE(int(c.mask));
@@ -194,7 +182,8 @@ TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyIt
         auto check = [&](const char* step) {
             SCOPED_TRACE(step);
             compositor.renderFrame();
-            EXPECT_TRUE(rgba(*compositor.frameBuffer()->makeImage()) == rgba(*repaint()));
+            EXPECT_TRUE(
+                ui::testing::pixelBytes(*compositor.frameBuffer()->makeImage()) == ui::testing::pixelBytes(*repaint()));
             gfx::Rect box = ProgressHud::current()->boxFrame();
             for (auto rect : compositor.lastDamage()) {
                 if (c.boxOnly) {
@@ -219,7 +208,9 @@ TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyIt
         ProgressHud::dismiss();
         loop.advance(1);
         compositor.renderFrame();
-        EXPECT_TRUE(rgba(*compositor.frameBuffer()->makeImage()) == rgba(*repaint())) << "gone";
+        EXPECT_TRUE(
+            ui::testing::pixelBytes(*compositor.frameBuffer()->makeImage()) == ui::testing::pixelBytes(*repaint()))
+            << "gone";
     }
 }
 

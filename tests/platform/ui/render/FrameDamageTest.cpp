@@ -26,18 +26,10 @@
 namespace ui {
 namespace {
 
+    using ui::testing::CountingLayer;
+    using ui::testing::pixelBytes;
+    using ui::testing::plainRepaint;
     using ui::testing::solid;
-
-    // Draws a fill of its own colour, as a view's drawing would.
-    class PaintedLayer : public Layer {
-    public:
-        gfx::Color color { 0.2, 0.6, 0.3 };
-        void draw(gfx::GraphicsContext& context) override
-        {
-            context.setFillColor(color);
-            context.fillEllipseIn(bounds());
-        }
-    };
 
     // A small screen with the kinds of layers a frame must repaint correctly: a shadow-casting card with a
     // child (its picture is kept between frames), a masked layer, a clipping container, a layer that draws
@@ -51,7 +43,7 @@ namespace {
         Ref<Layer> mask = solid({ 3, 3, 11, 11 }, gfx::Color::black());
         Ref<Layer> clipper = solid({ 10, 38, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
         Ref<Layer> clipped = solid({ 12, 6, 14, 4 }, gfx::Color(1, 0.8, 0));
-        Ref<PaintedLayer> painted = base::makeRef<PaintedLayer>();
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>(gfx::Color(0.2, 0.6, 0.3));
         Ref<ShapeLayer> shape = ShapeLayer::create();
         Ref<Layer> spinner = solid({ 70, 6, 8, 3 }, gfx::Color(0.2, 0.2, 0.2));
         Compositor compositor;
@@ -88,14 +80,6 @@ namespace {
         }
     };
 
-    std::vector<uint8_t> pixels(const gfx::Image& image)
-    {
-        auto size = image.pixelSize();
-        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
-        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
-        return bytes;
-    }
-
     double damagedArea(const Compositor& compositor)
     {
         double area = 0;
@@ -111,15 +95,6 @@ namespace {
         animation->setToValue(std::move(to));
         animation->setDuration(1);
         return animation;
-    }
-
-    // The tree drawn afresh with every part painted and nothing kept: what the shortcuts must match.
-    Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time)
-    {
-        LayerRenderer::drawsEverything = true;
-        auto image = ui::testing::renderLayer(root, size, scale, time);
-        LayerRenderer::drawsEverything = false;
-        return image;
     }
 
     TEST(FrameDamageTest, ARepaintOfWhatChangedMatchesAFullRepaint)
@@ -237,15 +212,15 @@ namespace {
                 scene.compositor.renderFrame();
                 // A frame with no change in between, so the kept shadow pictures are in use.
                 scene.compositor.renderFrame();
-                auto before = pixels(*scene.compositor.frameBuffer()->makeImage());
+                auto before = pixelBytes(*scene.compositor.frameBuffer()->makeImage());
                 testCase.change(scene);
                 // A shadow blurred afresh draws its layer straight into the frame, a level apart at some edges
                 // from the kept picture the next drawing uses: both drawings below use the kept one.
                 scene.fullRepaint();
                 scene.compositor.renderFrame();
-                auto after = pixels(*scene.compositor.frameBuffer()->makeImage());
+                auto after = pixelBytes(*scene.compositor.frameBuffer()->makeImage());
                 EXPECT_TRUE(after != before) << "the change does not show";
-                EXPECT_TRUE(after == pixels(*scene.fullRepaint()));
+                EXPECT_TRUE(after == pixelBytes(*scene.fullRepaint()));
             }
         }
     }
@@ -295,8 +270,8 @@ namespace {
 
         bool frameMatches()
         {
-            return pixels(*compositor.frameBuffer()->makeImage())
-                == pixels(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
+            return pixelBytes(*compositor.frameBuffer()->makeImage())
+                == pixelBytes(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
         }
 
         bool barDamaged() const
@@ -549,8 +524,8 @@ namespace {
                 EXPECT_LT(damagedArea(compositor), 0.5 * panelPixels.width * panelPixels.height);
                 EXPECT_TRUE(outside);
             }
-            EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                == pixels(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
+            EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                == pixelBytes(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
         }
     }
 
@@ -605,10 +580,10 @@ namespace {
                 for (int frame = 0; frame < 6; ++frame) {
                     SCOPED_TRACE(frame);
                     compositor.renderFrame();
-                    auto full = pixels(*ui::testing::renderLayer(*root, { 150, 110 }, scale, loop.now()));
-                    EXPECT_TRUE(full == pixels(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
+                    auto full = pixelBytes(*ui::testing::renderLayer(*root, { 150, 110 }, scale, loop.now()));
+                    EXPECT_TRUE(full == pixelBytes(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
                     // A frame composites the caster in its own order, which may round a level apart.
-                    auto drawn = pixels(*compositor.frameBuffer()->makeImage());
+                    auto drawn = pixelBytes(*compositor.frameBuffer()->makeImage());
                     int apart = 0;
                     for (size_t index = 0; index < drawn.size(); ++index)
                         apart = std::max(apart, std::abs(int(drawn[index]) - int(full[index])));
@@ -634,8 +609,8 @@ namespace {
             bar->setPosition({ 42.0 + 3 * frame, 23.0 + 2 * frame });
             compositor.renderFrame();
             ASSERT_FALSE(compositor.lastDamage().empty());
-            EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                == pixels(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
+            EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                == pixelBytes(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
         }
     }
 
@@ -672,7 +647,7 @@ namespace {
             compositor.renderFrame();
             if (testCase.fades)
                 changing->addAnimation(animation("opacity", 1.0, 0.0), "fade");
-            auto before = pixels(*compositor.frameBuffer()->makeImage());
+            auto before = pixelBytes(*compositor.frameBuffer()->makeImage());
             for (int frame = 1; frame <= 4; ++frame) {
                 SCOPED_TRACE(frame);
                 // The window's loop draws the fade's frames as time passes.
@@ -681,9 +656,9 @@ namespace {
                 else
                     changing->setPosition({ changing->position().x + 3, changing->position().y + 2 });
                 compositor.renderFrame();
-                auto now = pixels(*compositor.frameBuffer()->makeImage());
+                auto now = pixelBytes(*compositor.frameBuffer()->makeImage());
                 EXPECT_TRUE(now != before) << "the change does not show";
-                EXPECT_TRUE(now == pixels(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
+                EXPECT_TRUE(now == pixelBytes(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
                 before = std::move(now);
             }
         }
@@ -904,8 +879,8 @@ namespace {
                 if (frame == c.coverLeaves)
                     cover->removeFromSuperlayer();
                 compositor.renderFrame();
-                EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                    == pixels(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
+                EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                    == pixelBytes(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
                 loop.advance(0.05);
             }
             EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);
@@ -921,25 +896,13 @@ namespace {
         }
     }
 
-    // Counts its drawings, so a test sees how often a picture of its caster was drawn.
-    class CountingLayer : public Layer {
-    public:
-        int draws { 0 };
-        void draw(gfx::GraphicsContext& context) override
-        {
-            ++draws;
-            context.setFillColor(gfx::Color(0.3, 0.2, 0.7));
-            context.fillEllipseIn(bounds());
-        }
-    };
-
     // An editing canvas: a panel casting a wide shadow, holding stickers shrunk from bigger pictures and cut by
     // masks of the same pictures, and a self-drawing layer; one more sticker lies outside the panel.
     struct Canvas {
         Ref<Layer> root = solid({ 0, 0, 64, 56 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> panel = solid({ 5, 5, 42, 42 }, gfx::Color(1, 1, 1));
         std::vector<Ref<Layer>> stickers;
-        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>(gfx::Color(0.3, 0.2, 0.7));
 
         Canvas()
         {
@@ -1053,13 +1016,13 @@ namespace {
                 draws = canvas.painted->draws;
                 auto again = canvas.pictureMadeOnce(scale, loop.now());
                 EXPECT_EQ(canvas.painted->draws, draws);
-                EXPECT_TRUE(pixels(*again) == pixels(*picture));
+                EXPECT_TRUE(pixelBytes(*again) == pixelBytes(*picture));
 
                 Canvas fresh;
                 c.change(fresh);
                 if (c.then)
                     c.then(fresh);
-                EXPECT_TRUE(pixels(*picture) == pixels(*fresh.pictureMadeOnce(scale, loop.now())));
+                EXPECT_TRUE(pixelBytes(*picture) == pixelBytes(*fresh.pictureMadeOnce(scale, loop.now())));
             }
         }
     }
@@ -1081,7 +1044,7 @@ namespace {
                 auto root = solid({ 0, 0, 160, 60 }, gfx::Color(0.95, 0.95, 0.9));
                 auto bar = solid({ 10.5, 24.25, 12, 6 }, gfx::Color(0.2, 0.4, 0.9, 0.7));
                 auto holder = ui::testing::plainLayer({ 80, 10.5, 60, 40 });
-                auto counted = base::makeRef<CountingLayer>();
+                auto counted = base::makeRef<CountingLayer>(gfx::Color(0.3, 0.2, 0.7));
                 counted->setFrame({ 30.3, 8, 16, 16 });
                 holder->addSublayer(counted);
                 if (c.shadowReachesTheBar) {
@@ -1099,8 +1062,8 @@ namespace {
                     SCOPED_TRACE(frame);
                     bar->setPosition({ bar->position().x + 3.3, bar->position().y + 1.5 });
                     compositor.renderFrame();
-                    EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
-                        == pixels(*ui::testing::renderLayer(*root, { 160, 60 }, scale, loop.now())));
+                    EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                        == pixelBytes(*ui::testing::renderLayer(*root, { 160, 60 }, scale, loop.now())));
                 }
                 LayerRenderer::blursEveryShadow = false;
                 if (!c.shadowReachesTheBar) {
@@ -1147,8 +1110,8 @@ namespace {
                 auto masks = MaskCache::drawCount.load();
                 compositor.renderFrame();
                 masksDrawn += MaskCache::drawCount.load() - masks;
-                auto shown = pixels(*compositor.frameBuffer()->makeImage());
-                auto fresh = pixels(*plainRepaint(*root, { 120, 70 }, c.scale, loop.now()));
+                auto shown = pixelBytes(*compositor.frameBuffer()->makeImage());
+                auto fresh = pixelBytes(*plainRepaint(*root, { 120, 70 }, c.scale, loop.now()));
                 ASSERT_EQ(shown.size(), fresh.size());
                 int largest = 0;
                 for (size_t index = 0; index < shown.size(); ++index)

@@ -26,28 +26,10 @@
 namespace ui {
 namespace {
 
+    using ui::testing::CountingLayer;
+    using ui::testing::pixelBytes;
+    using ui::testing::plainRepaint;
     using ui::testing::solid;
-
-    // Counts how often its drawing runs, so a test sees whether a hidden layer was painted.
-    class CountingHiddenLayer : public Layer {
-    public:
-        int draws { 0 };
-        void draw(gfx::GraphicsContext& context) override
-        {
-            ++draws;
-            context.setFillColor(gfx::Color(0.2, 0.6, 0.3, 0.8));
-            context.fillEllipseIn(bounds());
-        }
-    };
-
-    // The tree drawn with every part painted and nothing kept.
-    Ref<gfx::Image> plainHiddenRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
-    {
-        LayerRenderer::drawsEverything = true;
-        auto image = ui::testing::renderLayer(root, size, scale, time);
-        LayerRenderer::drawsEverything = false;
-        return image;
-    }
 
     // A photo: every pixel opaque and differing from its neighbours, `width` by `height` pixels.
     Ref<gfx::Image> photo(int width, int height, bool opaque = true)
@@ -66,21 +48,13 @@ namespace {
         return bitmap->makeImage();
     }
 
-    std::vector<uint8_t> hiddenPixels(const gfx::Image& image)
-    {
-        auto size = image.pixelSize();
-        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
-        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
-        return bytes;
-    }
-
     // Whether two pictures differ by at most `tolerance` in any channel of any pixel.
     ::testing::AssertionResult samePixels(const gfx::Image& actual, const gfx::Image& expected, int tolerance = 0)
     {
         if (actual.pixelSize() != expected.pixelSize())
             return ::testing::AssertionFailure() << "sizes differ";
-        auto a = hiddenPixels(actual);
-        auto e = hiddenPixels(expected);
+        auto a = pixelBytes(actual);
+        auto e = pixelBytes(expected);
         int width = actual.pixelSize().width;
         for (size_t i = 0; i < a.size(); ++i) {
             if (std::abs(int(a[i]) - int(e[i])) > tolerance) {
@@ -99,7 +73,7 @@ namespace {
         Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
         Ref<Layer> masked = solid({ 40, 30, 18, 18 }, gfx::Color(0.1, 0.7, 0.3));
         Ref<Layer> clipper = solid({ 8, 34, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
-        Ref<CountingHiddenLayer> painted = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
         Ref<Layer> turned = solid({ 56, 8, 12, 8 }, gfx::Color(0.2, 0.2, 0.2));
         Ref<Layer> panel = solid({ 0, 0, 80, 60 }, gfx::Color(0.1, 0.3, 0.6));
 
@@ -278,7 +252,7 @@ namespace {
                 SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
                 HiddenScene scene;
                 c.arrange(scene);
-                auto expected = plainHiddenRepaint(*scene.root, { 80, 60 }, scale, 0.5);
+                auto expected = plainRepaint(*scene.root, { 80, 60 }, scale, 0.5);
                 scene.painted->draws = 0;
                 auto actual = ui::testing::renderLayer(*scene.root, { 80, 60 }, scale, 0.5);
                 EXPECT_TRUE(samePixels(*actual, *expected));
@@ -306,7 +280,7 @@ namespace {
         };
         struct HiddenCanvas {
             Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
-            Ref<CountingHiddenLayer> below = base::makeRef<CountingHiddenLayer>();
+            Ref<CountingLayer> below = base::makeRef<CountingLayer>();
             Ref<Layer> sticker = solid({ 10.3, 10.6, 14, 12 }, gfx::Color(0.9, 0.5, 0.1, 0.8));
 
             HiddenCanvas(const Case& c, const Ref<gfx::Image>& image)
@@ -362,7 +336,7 @@ namespace {
         Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> content = solid({ 0, 0, 80, 60 }, gfx::Color(0.8, 0.9, 0.95));
         Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
-        Ref<CountingHiddenLayer> painted = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
         Ref<Layer> panel = solid({ 30, 4, 26, 18 }, gfx::Color(0.1, 0.3, 0.6));
 
         Nested()
@@ -452,7 +426,7 @@ namespace {
                 Nested plain, nested;
                 c.arrange(plain);
                 c.arrange(nested);
-                auto expected = plainHiddenRepaint(*plain.root, { 80, 60 }, scale);
+                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale);
                 auto actual = ui::testing::renderLayer(*nested.root, { 80, 60 }, scale);
                 EXPECT_TRUE(samePixels(*actual, *expected));
                 if (c.paintedLeftOut) {
@@ -535,7 +509,7 @@ namespace {
                 } },
             { "with its own drawing below the bars",
                 [](Bars& b) {
-                    auto drawn = base::makeRef<CountingHiddenLayer>();
+                    auto drawn = base::makeRef<CountingLayer>();
                     drawn->setFrame({ 2.3, 1.6, 75.2, 56.5 });
                     drawn->setBackgroundColor(gfx::Color(0.1, 0.1, 0.12));
                     for (auto& bar : { b.top, b.photo, b.bottom }) {
@@ -564,7 +538,7 @@ namespace {
                 Bars plain, bars;
                 c.arrange(plain);
                 c.arrange(bars);
-                auto expected = plainHiddenRepaint(*plain.root, { 80, 60 }, scale, 0.3);
+                auto expected = plainRepaint(*plain.root, { 80, 60 }, scale, 0.3);
                 auto actual = ui::testing::renderLayer(*bars.root, { 80, 60 }, scale, 0.3);
                 EXPECT_TRUE(samePixels(*actual, *expected));
             }
@@ -622,7 +596,7 @@ namespace {
                 if (frame == 3)
                     nested.panel->removeFromSuperlayer();
                 EXPECT_TRUE(
-                    samePixels(*compositor.snapshot(), *plainHiddenRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
+                    samePixels(*compositor.snapshot(), *plainRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
                     << "frame " << frame;
             }
         }
@@ -634,7 +608,7 @@ namespace {
         HiddenScene scene;
         Ref<Layer> cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
         Ref<Layer> logo = solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9));
-        Ref<CountingHiddenLayer> badge = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
         Compositor compositor;
 
         Fade()
@@ -663,7 +637,7 @@ namespace {
         ::testing::AssertionResult matchesPlainRepaint()
         {
             // Drawn as one picture, what lies below blends into the frame in another order: a level off at most.
-            return samePixels(*compositor.snapshot(), *plainHiddenRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
+            return samePixels(*compositor.snapshot(), *plainRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
         }
     };
 
@@ -804,7 +778,7 @@ namespace {
             SCOPED_TRACE(c.name);
             ui::testing::ManualMainLoop loop;
             auto root = ui::testing::plainLayer({ 0, 0, 80, 60 });
-            auto under = base::makeRef<CountingHiddenLayer>();
+            auto under = base::makeRef<CountingLayer>();
             under->setFrame({ 0, 0, 80, 60 });
             root->addSublayer(under);
             auto screen = ui::testing::plainLayer({ 0, 0, 80, 60 });
@@ -834,8 +808,7 @@ namespace {
                 if (frame == 2 || frame == 3) {
                     EXPECT_EQ(under->draws, 0);
                 }
-                EXPECT_TRUE(
-                    samePixels(*compositor.snapshot(), *plainHiddenRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
+                EXPECT_TRUE(samePixels(*compositor.snapshot(), *plainRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
             }
         }
     }
@@ -896,7 +869,7 @@ namespace {
         // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
         // rest of the cover from its kept picture.
         Fade fade;
-        auto ring = base::makeRef<CountingHiddenLayer>();
+        auto ring = base::makeRef<CountingLayer>();
         ring->setFrame({ 34, 24, 12, 12 });
         ring->setBackgroundColor(gfx::Color(0.9, 0.2, 0.1, 0.7));
         ring->setCornerRadius(3);
@@ -1041,8 +1014,8 @@ namespace {
             auto made = FadeCache::drawCount.load();
             for (int frame = 0; frame < 3; ++frame) {
                 fade.frame();
-                auto expected = plainHiddenRepaint(
-                    *fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                auto expected
+                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
                 EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
             }
             // Made again once for the change, or not at all once something else animates.
@@ -1103,8 +1076,8 @@ namespace {
             c.change(fade);
             for (int frame = 0; frame < 3; ++frame) {
                 fade.frame();
-                auto expected = plainHiddenRepaint(
-                    *fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                auto expected
+                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
                 EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
             }
         }
@@ -1115,9 +1088,9 @@ namespace {
     struct Arrival {
         ui::testing::ManualMainLoop loop;
         HiddenScene scene;
-        Ref<CountingHiddenLayer> under = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> under = base::makeRef<CountingLayer>();
         Ref<Layer> box = solid({ 30, 12, 26, 22 }, gfx::Color(1, 1, 1, 0.95));
-        Ref<CountingHiddenLayer> ring = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> ring = base::makeRef<CountingLayer>();
         Compositor compositor;
 
         Arrival()
@@ -1244,7 +1217,7 @@ namespace {
                 if (arrival.box->superlayer()) {
                     EXPECT_GT(arrival.ring->draws, 0);
                 }
-                auto expected = plainHiddenRepaint(
+                auto expected = plainRepaint(
                     *arrival.scene.root, arrival.compositor.size(), arrival.compositor.scale(), arrival.loop.now());
                 EXPECT_TRUE(samePixels(*arrival.compositor.snapshot(), *expected, 1));
             }
@@ -1261,7 +1234,7 @@ namespace {
         HiddenScene scene;
         Ref<Layer> screen = solid({ 0, 0, 60, 50 }, gfx::Color(0.97, 0.96, 0.9));
         Ref<Layer> card = solid({ 6, 6, 30, 18 }, gfx::Color(0.3, 0.5, 0.9));
-        Ref<CountingHiddenLayer> badge = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
         Compositor compositor;
 
         explicit Slide(double scale = 2)
@@ -1293,8 +1266,8 @@ namespace {
 
         ::testing::AssertionResult matchesPlainRepaint()
         {
-            return samePixels(*compositor.snapshot(),
-                *plainHiddenRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
+            return samePixels(
+                *compositor.snapshot(), *plainRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
         }
     };
 
@@ -1493,7 +1466,7 @@ namespace {
         Ref<Layer> root = solid({ 0, 0, 80, 160 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> sheet = solid({ 0, 0, 76, 100 }, gfx::Color(0.97, 0.96, 0.9));
         // Far above the changes.
-        Ref<CountingHiddenLayer> header = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> header = base::makeRef<CountingLayer>();
         Ref<Layer> cell = solid({ 8.5, 60.3, 30, 20.6 }, gfx::Color(0.8, 0.85, 0.9));
         Ref<Turning> sticker = base::makeRef<Turning>();
         Ref<Layer> card = solid({ 44.25, 58.6, 24, 22 }, gfx::Color(0.3, 0.5, 0.9));
@@ -1623,7 +1596,7 @@ namespace {
                     s.frame();
                     headerDraws += s.header->draws;
                     EXPECT_TRUE(samePixels(*s.compositor.snapshot(),
-                        *plainHiddenRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
+                        *plainRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
                         << "frame " << frame;
                 }
                 if (c.mended) {
@@ -1666,7 +1639,7 @@ namespace {
         Ref<Speckled> photo = base::makeRef<Speckled>();
         Ref<Layer> shadowed = solid({ 6, -3, 16, 9 }, gfx::Color(0.9, 0.2, 0.2));
         Ref<Layer> masked = solid({ 52, 24, 14, 10 }, gfx::Color(0.1, 0.7, 0.3, 0.8));
-        Ref<CountingHiddenLayer> text = base::makeRef<CountingHiddenLayer>();
+        Ref<CountingLayer> text = base::makeRef<CountingLayer>();
         // Over the whole window wherever the canvas is, so each frame is drawn whole.
         Ref<Layer> sticker = solid({ -20, -60, 116, 150 }, gfx::Color(0.2, 0.3, 0.9, 0.4));
         Compositor compositor;
@@ -1700,7 +1673,7 @@ namespace {
         ::testing::AssertionResult matchesPlainRepaint()
         {
             return samePixels(
-                *compositor.snapshot(), *plainHiddenRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
+                *compositor.snapshot(), *plainRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
         }
     };
 
@@ -1858,7 +1831,7 @@ namespace {
             auto made = FadeCache::drawCount.load();
             auto image = ui::testing::renderLayer(*exported.root, { 80, 60 }, 2, 0.3);
             EXPECT_EQ(FadeCache::drawCount.load(), made);
-            EXPECT_TRUE(samePixels(*image, *plainHiddenRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
+            EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
         });
         EXPECT_GT(drawn.get_future().get(), 0u);
         {
@@ -1927,13 +1900,13 @@ namespace {
             auto drawn = MaskCache::drawCount.load();
             auto again = ui::testing::renderLayer(*root, { 40, 40 }, 2);
             EXPECT_EQ(MaskCache::drawCount.load(), drawn);
-            EXPECT_TRUE(samePixels(*again, *plainHiddenRepaint(*root, { 40, 40 }, 2)));
+            EXPECT_TRUE(samePixels(*again, *plainRepaint(*root, { 40, 40 }, 2)));
             c.change(*owner, *mask);
             auto changed = ui::testing::renderLayer(*root, { 40, 40 }, 2);
-            EXPECT_TRUE(samePixels(*changed, *plainHiddenRepaint(*root, { 40, 40 }, 2)));
+            EXPECT_TRUE(samePixels(*changed, *plainRepaint(*root, { 40, 40 }, 2)));
             // Drawn at another density, the mask is made again.
             auto denser = ui::testing::renderLayer(*root, { 40, 40 }, 3);
-            EXPECT_TRUE(samePixels(*denser, *plainHiddenRepaint(*root, { 40, 40 }, 3)));
+            EXPECT_TRUE(samePixels(*denser, *plainRepaint(*root, { 40, 40 }, 3)));
         }
     }
 

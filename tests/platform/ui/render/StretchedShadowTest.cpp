@@ -16,15 +16,8 @@
 namespace ui {
 namespace {
 
+    using ui::testing::pixelBytes;
     using ui::testing::solid;
-
-    std::vector<uint8_t> shadowPixels(const gfx::Image& image)
-    {
-        auto size = image.pixelSize();
-        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
-        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
-        return bytes;
-    }
 
     // A panel sliding up over a screen, casting a shadow wide enough to be blurred on a coarse grid and large enough
     // that frames do not keep it stretched whole: every frame must show what a fresh drawing of the screen shows.
@@ -81,8 +74,8 @@ namespace {
                 if (c.darkens && frame == 3)
                     panel->setShadowOpacity(0.7);
                 compositor.renderFrame();
-                auto drawn = shadowPixels(*compositor.frameBuffer()->makeImage());
-                auto fresh = shadowPixels(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
+                auto drawn = pixelBytes(*compositor.frameBuffer()->makeImage());
+                auto fresh = pixelBytes(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
                 // The filter places a pixel to within a 65536th of a cell, rounding as the area drawn at once
                 // lies: a frame and a fresh drawing may round a level apart at a few pixels, as ones repainting a
                 // strip of the shadow do.
