@@ -108,6 +108,9 @@ TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
 
 TEST_F(LMAPIHelperFrameTest, AnswersOverTheLimitFailBeforeTheyAreParsed)
 {
+    // A small limit: what is checked is where answers are stopped, which does not depend on its size.
+    environment.maximumAnswerBytes = 64 * 1024;
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
     // Valid JSON of about that many bytes, so only the limit can make it fail.
     auto text = [](std::size_t bytes) { return "[\"" + std::string(bytes, 'a') + "\"]"; };
     const std::size_t limit = environment.maximumAnswerBytes;

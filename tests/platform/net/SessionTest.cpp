@@ -124,7 +124,7 @@ TEST_F(SessionTest, BadExchangesEndInErrors)
     auto held = FakeRoute::json("GET", "/slow", "{}");
     held.failure = FakeRoute::Failure::HoldUntilReleased;
     // Small on the wire, far over the limit once inflated.
-    auto inflating = FakeRoute::gzippedJson("GET", "/inflating", "[\"" + std::string(64 << 20, 'a') + "\"]");
+    auto inflating = FakeRoute::gzippedJson("GET", "/inflating", "[\"" + std::string(8 << 20, 'a') + "\"]");
     for (const auto& route :
         { truncated, endless, held, inflating, FakeRoute::bytes("/big", std::string(5000, 'b'), "image/png") })
         m_service.addRoute(route);
