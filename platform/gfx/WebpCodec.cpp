@@ -132,7 +132,8 @@ namespace {
         WebPPicture picture;
         if (!WebPPictureInit(&picture))
             return base::makeError(base::ErrorCode::Encode, "WebP: cannot start the encoder");
-        picture.use_argb = config.lossless;
+        // Imported as it is: the encoder makes the lossy planes itself, as the configuration says (sharp or not).
+        picture.use_argb = 1;
         picture.width = width;
         picture.height = height;
         WebPMemoryWriter writer;
