@@ -64,14 +64,14 @@ add_custom_command(
         ${VANTOR_CATALOGUE_FILES}
         ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake ${VANTOR_SUBJECT_MODEL_FILES}
     COMMENT "Copying the app bundle")
-# The bundled design templates' thumbnails, drawn by the app's own canvas (services/BundledTemplateThumbnails)
+# The bundled design templates' thumbnails, drawn by the app's own canvas (tools/template-thumbnails)
 # from the bundle just copied, kept in template-thumbnails/ (a template drawn once is not drawn again until its
 # document changes; remove the folder to draw all again) and laid over the bundle. Part of the bundle target, so
 # every program and test that needs the bundle finds them.
 file(GLOB VANTOR_TEMPLATE_DOCUMENTS CONFIGURE_DEPENDS ${VANTOR_CATALOGUE_DIR}/content/catalogue/templates/*.json)
 if(TARGET app_screens AND VANTOR_TEMPLATE_DOCUMENTS)
-    add_subdirectory(${CMAKE_SOURCE_DIR}/services/BundledTemplateThumbnails
-        ${CMAKE_BINARY_DIR}/services/BundledTemplateThumbnails)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tools/template-thumbnails
+        ${CMAKE_BINARY_DIR}/tools/template-thumbnails)
     set(VANTOR_THUMBNAILS_DIR ${CMAKE_BINARY_DIR}/template-thumbnails)
     add_custom_command(
         OUTPUT ${CMAKE_BINARY_DIR}/template-thumbnails.stamp
