@@ -39,4 +39,21 @@ std::optional<std::string> optionalString(const base::Json& record, std::string_
     return value->get<std::string>();
 }
 
+ObjectPlacement placement(const base::Json& record, double missingAlpha)
+{
+    ObjectPlacement read;
+    read.id = optionalString(record, "id");
+    read.x = number(record, "x");
+    read.y = number(record, "y");
+    read.width = number(record, "width");
+    read.height = number(record, "height");
+    read.rotation = number(record, "rotation");
+    read.alpha = base::member(record, "alpha") ? number(record, "alpha") : missingAlpha;
+    read.flipHorizontal = flag(record, "flipHorizontal");
+    read.flipVertical = flag(record, "flipVertical");
+    read.locked = flag(record, "locked");
+    read.permLocked = flag(record, "permLocked");
+    return read;
+}
+
 }

@@ -19,4 +19,23 @@ bool flag(const base::Json& record, std::string_view key);
 std::optional<bool> optionalBool(const base::Json& record, std::string_view key);
 std::optional<std::string> optionalString(const base::Json& record, std::string_view key);
 
+// The members every object record shares: where it stands, how opaque it is, how it is flipped and locked.
+struct ObjectPlacement {
+    std::optional<std::string> id;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double rotation = 0;
+    double alpha = 0;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
+    bool locked = false;
+    bool permLocked = false;
+};
+
+// `missingAlpha` is the opacity of a record without "alpha", where the kinds differ: a text without one is
+// opaque, a picture without one is not shown.
+ObjectPlacement placement(const base::Json& record, double missingAlpha);
+
 }

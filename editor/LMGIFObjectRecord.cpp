@@ -25,8 +25,6 @@
 
 namespace {
 
-using document_fields::flag;
-using document_fields::number;
 using document_fields::optionalBool;
 using document_fields::optionalString;
 
@@ -102,12 +100,10 @@ base::Json LMGIFObjectView::toDictionary(const std::string& projectId, bool stor
 
 void LMGIFObjectView::load(const std::string& projectId, const base::Json& record, double scale)
 {
-    objectId = optionalString(record, "id");
-    double x = number(record, "x"), y = number(record, "y");
-    double width = number(record, "width"), height = number(record, "height");
-    double rotation = number(record, "rotation"), alpha = number(record, "alpha");
-    setFrame({ 0, 0, width * scale + 2 * globalInset, height * scale + 2 * globalInset });
-    setCenter({ x * scale, y * scale });
+    auto placed = document_fields::placement(record, 0);
+    objectId = placed.id;
+    setFrame({ 0, 0, placed.width * scale + 2 * globalInset, placed.height * scale + 2 * globalInset });
+    setCenter({ placed.x * scale, placed.y * scale });
     setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
     setEnableBackground(optionalBool(record, "backgroundEnabled").value_or(false));
     std::string webUrl = optionalString(record, "webUrl").value_or("");
@@ -143,15 +139,15 @@ void LMGIFObjectView::load(const std::string& projectId, const base::Json& recor
     default:
         break;
     }
-    setTransform(gfx::AffineTransform::makeRotation(rotation));
+    setTransform(gfx::AffineTransform::makeRotation(placed.rotation));
     if (contentView)
-        contentView->setAlpha(alpha);
-    if (flag(record, "flipHorizontal"))
+        contentView->setAlpha(placed.alpha);
+    if (placed.flipHorizontal)
         flipHorizontal();
-    if (flag(record, "flipVertical"))
+    if (placed.flipVertical)
         flipVertical();
-    isLocked = flag(record, "locked");
-    isPermLocked = flag(record, "permLocked");
+    isLocked = placed.locked;
+    isPermLocked = placed.permLocked;
     setUserInteractionEnabled(!isPermLocked);
     hideEditingHandles(true);
 }

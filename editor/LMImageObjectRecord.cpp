@@ -117,18 +117,10 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
 
 void LMImageObjectView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
-    objectId = optionalString(record, "id");
-    double x = number(record, "x");
-    double y = number(record, "y");
-    double width = number(record, "width");
-    double height = number(record, "height");
-    double rotation = number(record, "rotation");
-    double alpha = number(record, "alpha");
-    auto flipH = optionalBool(record, "flipHorizontal");
-    auto flipV = optionalBool(record, "flipVertical");
-
-    setFrame({ 0, 0, width * scale + 2 * globalInset, height * scale + 2 * globalInset });
-    setCenter({ x * scale, y * scale });
+    auto placed = document_fields::placement(record, 0);
+    objectId = placed.id;
+    setFrame({ 0, 0, placed.width * scale + 2 * globalInset, placed.height * scale + 2 * globalInset });
+    setCenter({ placed.x * scale, placed.y * scale });
 
     restoreImageSettings(record, isLocal);
 
@@ -223,11 +215,11 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
         break;
     }
 
-    setTransform(gfx::AffineTransform::makeRotation(rotation));
-    contentView->setAlpha(alpha);
-    if (flipH.value_or(false))
+    setTransform(gfx::AffineTransform::makeRotation(placed.rotation));
+    contentView->setAlpha(placed.alpha);
+    if (placed.flipHorizontal)
         flipHorizontal();
-    if (flipV.value_or(false))
+    if (placed.flipVertical)
         flipVertical();
 
     if (!isLocal && base::member(record, "hue")) {
@@ -238,8 +230,8 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
             m_hueFromRecord = angle;
     }
 
-    isLocked = optionalBool(record, "locked").value_or(false);
-    isPermLocked = optionalBool(record, "permLocked").value_or(false);
+    isLocked = placed.locked;
+    isPermLocked = placed.permLocked;
     setUserInteractionEnabled(!isPermLocked);
     hideEditingHandles(true);
 }

@@ -185,14 +185,15 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
 void LMTextObjectView::load(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
     double g = globalInset;
-    objectId = optionalString(record, "id");
-    double x = number(record, "x");
-    double y = number(record, "y");
-    double width = number(record, "width");
-    double height = number(record, "height");
-    double rotation = number(record, "rotation");
     // A document without "alpha" means an opaque text, not an invisible one.
-    double alpha = base::member(record, "alpha") ? number(record, "alpha") : 1.0;
+    auto placed = document_fields::placement(record, 1.0);
+    objectId = placed.id;
+    double x = placed.x;
+    double y = placed.y;
+    double width = placed.width;
+    double height = placed.height;
+    double rotation = placed.rotation;
+    double alpha = placed.alpha;
     bool isBubble = flag(record, "isBubble");
     auto textValue = optionalString(record, "text");
 
@@ -279,11 +280,11 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
         setCenter({ x, y });
         setTransform(gfx::AffineTransform::makeRotation(rotation));
         setOpacity(alpha);
-        if (m_bubbleImageView && flag(record, "flipHorizontal")) {
+        if (m_bubbleImageView && placed.flipHorizontal) {
             m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(-1, 1));
             isFlipHorizontal = !isFlipHorizontal;
         }
-        if (m_bubbleImageView && flag(record, "flipVertical")) {
+        if (m_bubbleImageView && placed.flipVertical) {
             m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(1, -1));
             isFlipVertical = !isFlipVertical;
         }
@@ -337,8 +338,8 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     if (isBubble)
         refitFonts();
     updateText(false);
-    isLocked = flag(record, "locked");
-    isPermLocked = flag(record, "permLocked");
+    isLocked = placed.locked;
+    isPermLocked = placed.permLocked;
     setUserInteractionEnabled(!isPermLocked);
     setCurveAngle(curve);
     if (auto* animation = base::member(record, "animation"); animation && animation->is_object()) {

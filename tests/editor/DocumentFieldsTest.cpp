@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor/DocumentFields.h"
 
 namespace {
@@ -24,6 +26,40 @@ TEST(DocumentFieldsTest, MembersOfAnotherTypeReadAsFallbacks)
     EXPECT_EQ(document_fields::optionalString(record, "n"), std::nullopt);
     EXPECT_EQ(document_fields::optionalString(record, "missing"), std::nullopt);
     EXPECT_FALSE(document_fields::flag(base::Json::array(), "b"));
+}
+
+// The kinds differ only in what a record without "alpha" means; a damaged alpha reads as 0 for each.
+TEST(DocumentFieldsTest, PlacementReadsTheSharedMembersWithTheKindsMissingAlpha)
+{
+    auto full = base::Json::parse(R"({"id": "a", "x": 1, "y": 2, "width": 3, "height": 4, "rotation": 0.5,
+        "alpha": 0.25, "flipHorizontal": true, "flipVertical": false, "locked": true, "permLocked": true})");
+    auto placed = document_fields::placement(full, 1.0);
+    EXPECT_EQ(placed.id, "a");
+    EXPECT_EQ((std::vector<double> { placed.x, placed.y, placed.width, placed.height, placed.rotation, placed.alpha }),
+        (std::vector<double> { 1, 2, 3, 4, 0.5, 0.25 }));
+    EXPECT_TRUE(placed.flipHorizontal);
+    EXPECT_FALSE(placed.flipVertical);
+    EXPECT_TRUE(placed.locked);
+    EXPECT_TRUE(placed.permLocked);
+
+    struct Case {
+        const char* name;
+        const char* record;
+        double missingAlpha;
+        double alpha;
+    };
+    const Case cases[] = {
+        { "text without alpha is opaque", "{}", 1.0, 1.0 },
+        { "picture without alpha is not shown", "{}", 0.0, 0.0 },
+        { "damaged alpha", R"({"alpha": "half"})", 1.0, 0.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = document_fields::placement(base::Json::parse(c.record), c.missingAlpha);
+        EXPECT_DOUBLE_EQ(read.alpha, c.alpha);
+        EXPECT_EQ(read.id, std::nullopt);
+        EXPECT_FALSE(read.locked);
+    }
 }
 
 }
