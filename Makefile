@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps model configure build test test-asan run bench clean format format-check install
+.PHONY: deps model configure build test test-asan run bench clean format format-check check-includes install
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,10 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Each C++ file the latest work changed compiles on its own, not only beside the files of its unit.
+check-includes: build
+	@scripts/check-includes $(BUILD)
 
 format-check: deps
 	@scripts/check-format
