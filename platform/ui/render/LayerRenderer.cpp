@@ -161,7 +161,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     node.opaqueArea = findOpaqueArea(node);
     // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
     // while nothing in it changed.
-    if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything && state.opacity >= 1
+    if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything() && state.opacity >= 1
         && !node.mask && !state.masksToBounds && !layer.hasAnimations() && !activeTransition(node)) {
         const BackdropCache& cache = *slot->backdrop;
         std::uint64_t restVersion = layer.m_treeVersion;
@@ -329,7 +329,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
     // The same for the layer's own background, drawn before them all.
     std::vector<gfx::IntRect> largest;
     gfx::AffineTransform deviceFromUser = context.ctm();
-    bool plainly = !drawsEverything && render::axisAligned(deviceFromUser) && drawsPlainly(context);
+    bool plainly = !drawsEverything() && render::axisAligned(deviceFromUser) && drawsPlainly(context);
     if (plainly && to > from) {
         laterOf.resize(to - from);
         for (size_t index = to; index-- > from;) {

@@ -13,6 +13,7 @@
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/ShadowCache.h"
 
 namespace gfx {
@@ -49,13 +50,16 @@ public:
     // The layer as it looks at `time`, drawn at `scale` over everything it covers; none when it draws nothing.
     static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
 
-    // Draws every part, including those opaque layers hide, and keeps no picture of what lies below an
-    // animation, of a fading layer or of a mask: the plain repaint the shortcuts must match, for tests. Main
-    // thread.
-    static inline bool drawsEverything = false;
-    // Blurs every shadow afresh from what the clip lets through, keeping none: the plain drawing kept shadows
-    // must match, for tests. Main thread.
-    static inline bool blursEveryShadow = false;
+    using SwitchRegistration = render::RenderSwitch::Registration;
+    // While the registration lives, renderers draw every part, including those opaque layers hide, and keep no
+    // picture of what lies below an animation, of a fading layer or of a mask: the plain repaint the shortcuts
+    // must match, for tests.
+    [[nodiscard]] static SwitchRegistration drawEverything() { return s_drawsEverything.turnOn(); }
+    static bool drawsEverything() { return s_drawsEverything.isOn(); }
+    // While the registration lives, renderers blur every shadow afresh from what the clip lets through, keeping
+    // none: the plain drawing kept shadows must match, for tests.
+    [[nodiscard]] static SwitchRegistration blurEveryShadow() { return s_blursEveryShadow.turnOn(); }
+    static bool blursEveryShadow() { return s_blursEveryShadow.isOn(); }
 
     // For pictures made once (exports, thumbnails): a layer casting a wide shadow is composited from its own
     // picture even where it lands for the first time, as it is every time after, so what was drawn before
@@ -273,6 +277,9 @@ private:
     }
     // Whether the layer is the steady fade's fading layer or one above it.
     bool onTheWayToFade(const Layer&) const;
+
+    static inline render::RenderSwitch s_drawsEverything;
+    static inline render::RenderSwitch s_blursEveryShadow;
 
     double m_time;
     std::optional<PendingBackdrop> m_pendingBackdrop;

@@ -62,7 +62,7 @@ size_t LayerRenderer::drawBackdrop(
     Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered)
 {
     // Leaves the kept picture for the drawings that use it.
-    if (drawsEverything)
+    if (drawsEverything())
         return 0;
     Layer& layer = *node.layer;
     auto& slot = layer.m_shadowCache;

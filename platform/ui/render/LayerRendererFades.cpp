@@ -266,7 +266,7 @@ bool LayerRenderer::drawFade(
         return false;
     };
     // Leaves the kept picture for the drawings that use it.
-    if (drawsEverything)
+    if (drawsEverything())
         return false;
     if (!fadesOnly(layer) || context.shadow().color.alpha > 0)
         return forget();

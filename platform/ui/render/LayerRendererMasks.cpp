@@ -36,7 +36,7 @@ MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::Graphics
     Layer& layer = *node.layer;
     auto& slot = layer.m_shadowCache;
     // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
-    if (drawsEverything || !gfx::ResampledCopiesAllowed::active())
+    if (drawsEverything() || !gfx::ResampledCopiesAllowed::active())
         return nullptr;
     // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
     // animates changes from frame to frame.
@@ -108,7 +108,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     }
     MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
-    bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    bool keep = !drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
     // once; a whole one exactly, so that such a picture may take it.
     bool copies = gfx::ResampledCopiesAllowed::active();
@@ -183,7 +183,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
         else if (slot->otherMask && slot->otherMask->key.density == density)
             slot->otherMask.reset();
         slot->mask = std::make_unique<MaskCache>(MaskCache { key, image, exact });
-    } else if (slot && !drawsEverything) {
+    } else if (slot && !drawsEverything()) {
         slot->mask.reset();
         slot->otherMask.reset();
     }

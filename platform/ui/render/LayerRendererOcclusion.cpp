@@ -80,7 +80,7 @@ gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::Affine
 
 std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
 {
-    if (drawsEverything)
+    if (drawsEverything())
         return {};
     gfx::AffineTransform deviceFromUser = context.ctm();
     // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it

@@ -45,7 +45,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
-    if (blursEveryShadow)
+    if (blursEveryShadow())
         return ShadowPlan::Uncached;
     // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
     bool animating = layer.hasRunningAnimationsInTree(m_time);
@@ -169,7 +169,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // that lie wholly inside.
         gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
         gfx::IntRect solidCells;
-        if (!drawsEverything && node.opaqueArea && render::axisAligned(coarseFromUser))
+        if (!drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
             solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
         std::vector<gfx::IntRect> strips { cells };
         if (!solidCells.isEmpty()) {
@@ -323,7 +323,7 @@ void LayerRenderer::drawShadowAndLayer(
             // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
             // the shadow is drawn only around it.
             gfx::IntRect covered;
-            if (!drawsEverything && node.opaqueArea && render::axisAligned(deviceFromUser) && !m_masked
+            if (!drawsEverything() && node.opaqueArea && render::axisAligned(deviceFromUser) && !m_masked
                 && context.blendMode() == gfx::BlendMode::Normal && render::clipsWholePixels(context)) {
                 covered = render::innerPixels(node.opaqueArea->applying(deviceFromUser));
                 if (!covered.isEmpty()) {

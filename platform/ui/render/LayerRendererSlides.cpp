@@ -43,7 +43,7 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         return false;
     };
     // Leaves the kept picture for the drawings that use it.
-    if (drawsEverything)
+    if (drawsEverything())
         return false;
     if (!slidesOnly(node) || !node.opaqueArea || !drawsPlainly(context))
         return forget();

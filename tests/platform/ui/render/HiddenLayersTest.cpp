@@ -319,11 +319,11 @@ namespace {
                     belowDraws += drawn.below->draws;
                     // The window's own first frame paints all of it, everything drawn, from the same copies of the
                     // photo; its edges between pixels may round a level apart.
-                    LayerRenderer::drawsEverything = true;
+                    auto plainly = LayerRenderer::drawEverything();
                     Compositor repaint(loop.loop(), whole.root, { 80, 60 }, scale);
                     repaint.renderFrame();
                     auto expected = repaint.snapshot();
-                    LayerRenderer::drawsEverything = false;
+                    plainly.reset();
                     EXPECT_TRUE(samePixels(*compositor.snapshot(), *expected, 1)) << "frame " << frame;
                 }
                 EXPECT_EQ(belowDraws, 0);
@@ -1929,9 +1929,9 @@ namespace {
                 holder->setFrame({ shiftX / scale, shiftY / scale, 40, 40 });
             else
                 bitmap->context().translate(shiftX / scale, shiftY / scale);
-            LayerRenderer::drawsEverything = plain;
+            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
             root->renderInContext(bitmap->context(), 0);
-            LayerRenderer::drawsEverything = false;
+            plainly.reset();
             holder->setFrame({ 0, 0, 40, 40 });
             return bitmap->makeImage();
         };
@@ -1982,9 +1982,9 @@ namespace {
             if (clip)
                 bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
-            LayerRenderer::drawsEverything = plain;
+            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
             root->renderInContext(bitmap->context(), 0);
-            LayerRenderer::drawsEverything = false;
+            plainly.reset();
             return bitmap->makeImage();
         }
     };

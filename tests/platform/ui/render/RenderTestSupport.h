@@ -41,10 +41,8 @@ inline Ref<gfx::Image> renderLayer(Layer& root, gfx::Size size, double scale, do
 // The tree drawn afresh with every part painted and nothing kept: what the renderer's shortcuts must match.
 inline Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
 {
-    LayerRenderer::drawsEverything = true;
-    auto image = renderLayer(root, size, scale, time);
-    LayerRenderer::drawsEverything = false;
-    return image;
+    auto plainly = LayerRenderer::drawEverything();
+    return renderLayer(root, size, scale, time);
 }
 
 // Every pixel's premultiplied bytes, row after row, for comparing two pictures exactly.
