@@ -136,6 +136,35 @@ private:
     // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
     // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
+    struct PendingBackdrop;
+    // The sublayers of a fading layer left out of its kept picture: those that animate or were drawn anew lately.
+    struct FadeMovers {
+        // As in coveredParts.
+        std::vector<bool> leaveOut;
+        std::vector<const void*> movers;
+        // The device pixels they can touch.
+        gfx::IntRect moving;
+        // The layer's tree version less theirs.
+        std::uint64_t restVersion { 0 };
+    };
+    FadeMovers fadeMovers(
+        const Node&, FadeCache&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels) const;
+    // Draws the fading layer's kept picture afresh for `key`; false when no picture can be had.
+    bool redrawFade(Node&, FadeCache&, const FadeCache::Key&, bool overBackdrop, const std::vector<bool>& leaveOut,
+        const gfx::AffineTransform& userToBase);
+    // Blends the fade's opaque picture over the pending backdrop where the clip to its extent falls on whole
+    // pixels; returns the device pixels blended (empty: none).
+    gfx::IntRect blendFade(Node&, gfx::GraphicsContext&, const FadeCache&, PendingBackdrop& below, gfx::IntRect pixels,
+        gfx::IntRect moving, double opacity);
+    // Where a fade's picture lands (device pixels), where its movers draw, and what was blended already.
+    struct FadePixels {
+        gfx::IntRect pixels;
+        gfx::IntRect moving;
+        gfx::IntRect blended;
+    };
+    // Draws the kept picture at `opacity` but where it was blended, and the layer afresh where its movers draw.
+    void drawFadePicture(Node&, gfx::GraphicsContext&, const FadeCache&, const FadePixels&, double opacity,
+        bool withoutAlpha, const gfx::AffineTransform& userToBase);
     // Whether drawing the subtree in bands of rows gives the pixels of drawing it whole: nothing below the layer
     // animates or is blurred or masked from what the clip lets through, no stroke reaches far past its path, and
     // no layer shows a picture (its resampled copy is made for one place on the device); false past `layers` layers.

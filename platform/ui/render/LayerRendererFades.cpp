@@ -22,6 +22,13 @@ namespace ui {
 
 namespace {
 
+    // The device pixels drawing within `extent` can touch, within the clip's.
+    gfx::IntRect pixelsWithinClip(gfx::Rect extent, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels)
+    {
+        return render::withEdgePixels(gfx::IntRect::enclosing(extent.applying(deviceFromUser)))
+            .intersection(clipPixels);
+    }
+
     // Bands of rows a picture drawn through a small bitmap is drawn in, and the rows drawn above and below each
     // (strokes cut by the bitmap's edge are simplified beyond it, and may reach in by their miter).
     constexpr int kBandRows = 64;
@@ -276,11 +283,7 @@ bool LayerRenderer::drawFade(
     if (!userFromDevice || clip.isNull() || clip.isEmpty())
         return forget();
     gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
-    auto touched = [&](gfx::Rect extent) {
-        return render::withEdgePixels(gfx::IntRect::enclosing(extent.applying(deviceFromUser)))
-            .intersection(clipPixels);
-    };
-    gfx::IntRect pixels = touched(node.extent);
+    gfx::IntRect pixels = pixelsWithinClip(node.extent, deviceFromUser, clipPixels);
     if (pixels.isEmpty())
         return forget();
     if (!slot)
@@ -288,15 +291,48 @@ bool LayerRenderer::drawFade(
     if (!slot->fade)
         slot->fade = std::make_unique<FadeCache>();
     auto& cache = *slot->fade;
+    FadeMovers movers = fadeMovers(node, cache, deviceFromUser, clipPixels);
+    gfx::IntRect moving = movers.moving.intersection(pixels);
+    if (!movers.movers.empty() && !render::axisAligned(deviceFromUser))
+        return forget();
+    // Worth it only while what moves is at most half the picture.
+    if (2 * render::area(moving) > render::area(pixels))
+        return forget();
+
+    FadeCache::Key key { movers.restVersion, deviceFromUser, userToBase, pixels, std::move(movers.movers) };
+    if (cache.key != key && !redrawFade(node, cache, key, below.has_value(), movers.leaveOut, userToBase))
+        return forget();
+    // Window frames only: what exports and snapshots draw stays exactly as it was.
+    bool withoutAlpha = cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
+        && context.blendMode() == gfx::BlendMode::Normal;
+    gfx::IntRect blended;
+    if (below && withoutAlpha && render::axisAligned(deviceFromUser)) {
+        blended = blendFade(node, context, cache, *below, pixels, moving, opacity);
+        if (!blended.isEmpty()) {
+            below.reset();
+            ++FadeCache::blendCount;
+        }
+    }
+    drawPendingBackdrop(below);
+    // Drawn otherwise than blended, the picture needs every row.
+    if (cache.unwritten && blended != pixels) {
+        writeUnwritten(*cache.picture, *cache.unwritten);
+        cache.unwritten.reset();
+    }
+    drawFadePicture(node, context, cache, { pixels, moving, blended }, opacity, withoutAlpha, userToBase);
+    return true;
+}
+
+LayerRenderer::FadeMovers LayerRenderer::fadeMovers(
+    const Node& node, FadeCache& cache, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels) const
+{
     // Sublayers that animate (a spinning ring in a fading cover), or are drawn anew frame after frame (a live
     // preview), are left out of the kept picture: where they can draw, the layer is drawn afresh as the
     // group it is; the picture serves everywhere else.
-    std::vector<bool> leaveOut;
-    std::vector<const void*> movers;
-    gfx::IntRect moving;
+    FadeMovers found;
     // The subtree's version without the movers' changes: each change below a mover counts once in the mover's
     // version and once in the layer's.
-    std::uint64_t restVersion = layer.m_treeVersion;
+    found.restVersion = node.layer->m_treeVersion;
     std::uint64_t frame = KeptPicture::frame;
     for (size_t index = 0; index < node.children.size(); ++index) {
         auto& child = node.children[index];
@@ -311,11 +347,12 @@ bool LayerRenderer::drawFade(
         bool changing = versions.changedBefore && versions.changedBefore + kChangingFrames >= frame;
         if (!changing && !child.layer->hasRunningAnimationsInTree(m_time))
             continue;
-        leaveOut.resize(node.children.size() + 1, false);
-        leaveOut[index + 1] = true;
-        movers.push_back(child.layer);
-        restVersion -= child.layer->m_treeVersion;
-        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
+        found.leaveOut.resize(node.children.size() + 1, false);
+        found.leaveOut[index + 1] = true;
+        found.movers.push_back(child.layer);
+        found.restVersion -= child.layer->m_treeVersion;
+        found.moving = found.moving.unionWith(
+            pixelsWithinClip(child.extent.applying(child.toParent), deviceFromUser, clipPixels));
     }
     if (cache.sublayerVersions.size() > 2 * node.children.size() + 8) {
         // Sublayers that left.
@@ -324,103 +361,101 @@ bool LayerRenderer::drawFade(
                 [&](const Node& child) { return child.layer == entry.first; });
         });
     }
-    moving = moving.intersection(pixels);
-    if (!movers.empty() && !render::axisAligned(deviceFromUser))
-        return forget();
-    // Worth it only while what moves is at most half the picture.
-    if (2 * render::area(moving) > render::area(pixels))
-        return forget();
+    return found;
+}
 
-    FadeCache::Key key { restVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
-    if (cache.key != key) {
-        cache.key.reset();
-        cache.opaque = false;
-        cache.opaquePixels.reset();
-        cache.unwritten.reset();
-        cache.picture = nullptr;
-        auto paint = [&](gfx::GraphicsContext& pictureContext) {
-            CoverReset kept(*this);
-            paintPicture(node, pictureContext, userToBase, leaveOut);
-        };
-        // A window frame's first picture of a fade over a kept picture below (a cover over the whole window, mostly
-        // one colour) is drawn in bands: the rows all of that colour are never written, and the blend reads only
-        // its flat spans there.
-        bool opaque = false;
-        // Each band draws every layer of the subtree again: only a few are.
-        int bandLayers = kBandLayers;
-        bool inBands = below && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
-            && render::axisAligned(deviceFromUser) && drawsAlikeInBands(node, false, bandLayers)
-            && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
-        if (inBands) {
-            FadeCache::Unwritten unwritten;
-            cache.picture = drawKeptInBands(cache.bitmap, pixels, deviceFromUser, paint, unwritten, opaque);
-            if (cache.picture) {
-                cairo_surface_t* surface = cache.picture->cairoSurface();
-                auto spans = fadeBlend::FlatSpans::find(cairo_image_surface_get_data(surface),
-                    size_t(cairo_image_surface_get_stride(surface)), pixels.width, pixels.height, unwritten.rows,
-                    unwritten.colour);
-                if (fadeBlend::keepFlatSpans(surface, std::move(spans)))
-                    cache.unwritten = std::move(unwritten);
-                else
-                    writeUnwritten(*cache.picture, unwritten);
-            }
-        } else {
-            cache.picture = render::drawKept(cache.bitmap, pixels, deviceFromUser, paint);
-            opaque = cache.picture && cache.picture->opaqueAllOver();
-        }
-        if (!cache.picture)
-            return forget();
-        cache.key = key;
-        ++FadeCache::drawCount;
-        // An opaque picture composites as one without alpha (a cover over the whole window): the same pixels,
-        // at a third of the cost.
-        if (opaque) {
+bool LayerRenderer::redrawFade(Node& node, FadeCache& cache, const FadeCache::Key& key, bool overBackdrop,
+    const std::vector<bool>& leaveOut, const gfx::AffineTransform& userToBase)
+{
+    const gfx::IntRect& pixels = key.deviceRect;
+    const gfx::AffineTransform& deviceFromUser = key.deviceFromUser;
+    cache.key.reset();
+    cache.opaque = false;
+    cache.opaquePixels.reset();
+    cache.unwritten.reset();
+    cache.picture = nullptr;
+    auto paint = [&](gfx::GraphicsContext& pictureContext) {
+        CoverReset kept(*this);
+        paintPicture(node, pictureContext, userToBase, leaveOut);
+    };
+    // A window frame's first picture of a fade over a kept picture below (a cover over the whole window, mostly
+    // one colour) is drawn in bands: the rows all of that colour are never written, and the blend reads only
+    // its flat spans there.
+    bool opaque = false;
+    // Each band draws every layer of the subtree again: only a few are.
+    int bandLayers = kBandLayers;
+    bool inBands = overBackdrop && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
+        && render::axisAligned(deviceFromUser) && drawsAlikeInBands(node, false, bandLayers)
+        && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
+    if (inBands) {
+        FadeCache::Unwritten unwritten;
+        cache.picture = drawKeptInBands(cache.bitmap, pixels, deviceFromUser, paint, unwritten, opaque);
+        if (cache.picture) {
             cairo_surface_t* surface = cache.picture->cairoSurface();
-            cache.opaque = true;
-            cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
-                CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
+            auto spans = fadeBlend::FlatSpans::find(cairo_image_surface_get_data(surface),
+                size_t(cairo_image_surface_get_stride(surface)), pixels.width, pixels.height, unwritten.rows,
+                unwritten.colour);
+            if (fadeBlend::keepFlatSpans(surface, std::move(spans)))
+                cache.unwritten = std::move(unwritten);
+            else
+                writeUnwritten(*cache.picture, unwritten);
         }
+    } else {
+        cache.picture = render::drawKept(cache.bitmap, pixels, deviceFromUser, paint);
+        opaque = cache.picture && cache.picture->opaqueAllOver();
     }
-    // Window frames only: what exports and snapshots draw stays exactly as it was.
-    bool withoutAlpha = cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
-        && context.blendMode() == gfx::BlendMode::Normal;
-    gfx::IntRect blended;
-    if (below && withoutAlpha && render::axisAligned(deviceFromUser)) {
-        // Where the clip to the layer's extent falls on whole pixels, it lets those pixels through untouched.
-        gfx::Rect extent = node.extent.applying(deviceFromUser);
-        gfx::IntRect extentPixels = gfx::IntRect::enclosing(extent);
-        if (std::abs(extent.origin.x - extentPixels.x) < render::kWholePixel
+    if (!cache.picture)
+        return false;
+    cache.key = key;
+    ++FadeCache::drawCount;
+    // An opaque picture composites as one without alpha (a cover over the whole window): the same pixels,
+    // at a third of the cost.
+    if (opaque) {
+        cairo_surface_t* surface = cache.picture->cairoSurface();
+        cache.opaque = true;
+        cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
+            CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
+    }
+    return true;
+}
+
+gfx::IntRect LayerRenderer::blendFade(Node& node, gfx::GraphicsContext& context, const FadeCache& cache,
+    PendingBackdrop& below, gfx::IntRect pixels, gfx::IntRect moving, double opacity)
+{
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    // Where the clip to the layer's extent falls on whole pixels, it lets those pixels through untouched.
+    gfx::Rect extent = node.extent.applying(deviceFromUser);
+    gfx::IntRect extentPixels = gfx::IntRect::enclosing(extent);
+    if (!(std::abs(extent.origin.x - extentPixels.x) < render::kWholePixel
             && std::abs(extent.origin.y - extentPixels.y) < render::kWholePixel
             && std::abs(extent.size.width - extentPixels.width) < render::kWholePixel
-            && std::abs(extent.size.height - extentPixels.height) < render::kWholePixel) {
-            gfx::IntRect steady;
-            auto steadySame = fadeBlend::SameColour::Left;
-            int steadyCoverage = fadeBlend::kUnknownCoverage;
-            if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
-                && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below->picture.get()) {
-                steady = m_steadyBlend->pixels;
-                if (m_steadyBlend->asBlended() && !m_steadyBlend->touched && m_steadyBlend->fading == &layer) {
-                    steadySame = fadeBlend::SameColour::Kept;
-                    steadyCoverage = m_steadyBlend->coverage;
-                }
-            }
-            BlendedFade done;
-            blended = blendOverBackdrop(*below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-                moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, steadyCoverage, done);
-            if (done.target)
-                m_blendedFade = done;
-        }
-        if (!blended.isEmpty()) {
-            below.reset();
-            ++FadeCache::blendCount;
+            && std::abs(extent.size.height - extentPixels.height) < render::kWholePixel))
+        return {};
+    gfx::IntRect steady;
+    auto steadySame = fadeBlend::SameColour::Left;
+    int steadyCoverage = fadeBlend::kUnknownCoverage;
+    if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
+        && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below.picture.get()) {
+        steady = m_steadyBlend->pixels;
+        if (m_steadyBlend->asBlended() && !m_steadyBlend->touched && m_steadyBlend->fading == node.layer) {
+            steadySame = fadeBlend::SameColour::Kept;
+            steadyCoverage = m_steadyBlend->coverage;
         }
     }
-    drawPendingBackdrop(below);
-    // Drawn otherwise than blended, the picture needs every row.
-    if (cache.unwritten && blended != pixels) {
-        writeUnwritten(*cache.picture, *cache.unwritten);
-        cache.unwritten.reset();
-    }
+    BlendedFade done;
+    gfx::IntRect blended = blendOverBackdrop(below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
+        moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, steadyCoverage, done);
+    if (done.target)
+        m_blendedFade = done;
+    return blended;
+}
+
+void LayerRenderer::drawFadePicture(Node& node, gfx::GraphicsContext& context, const FadeCache& cache,
+    const FadePixels& at, double opacity, bool withoutAlpha, const gfx::AffineTransform& userToBase)
+{
+    const auto& [pixels, moving, blended] = at;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto userFromDevice = *deviceFromUser.inverted();
     gfx::GraphicsStateSaver saver(context);
     // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
     // force apply to it as they would to that group.
@@ -428,7 +463,7 @@ bool LayerRenderer::drawFade(
     {
         gfx::GraphicsStateSaver pictureSaver(context);
         // Pixel for pixel: the picture was drawn for exactly this placement.
-        context.concatCTM(*userFromDevice);
+        context.concatCTM(userFromDevice);
         if (!moving.isEmpty()) {
             gfx::Path outside = gfx::Path::rect(pixels.toRect());
             outside.addPath(gfx::Path::rect(moving.toRect()));
@@ -456,7 +491,7 @@ bool LayerRenderer::drawFade(
     }
     if (!moving.isEmpty()) {
         // Whole pixels, so the two parts meet without a seam.
-        context.concatCTM(*userFromDevice);
+        context.concatCTM(userFromDevice);
         context.clipToRect(moving.toRect());
         context.concatCTM(deviceFromUser);
         context.setAlpha(opacity);
@@ -464,7 +499,5 @@ bool LayerRenderer::drawFade(
         paintPicture(node, context, userToBase);
         context.endTransparencyLayer();
     }
-    return true;
 }
-
 } // namespace ui
