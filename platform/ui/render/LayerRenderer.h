@@ -130,6 +130,30 @@ private:
     // Makes sure the shadow caster's cached shadow (and picture, for Picture) match what it draws now and where
     // it lands on the device.
     ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
+    // Where a shadow caster's picture lands on the device, and the grid its blur is made on: cells of about `step`
+    // device pixels fitting the picture exactly, `reach` cells more around it for the blur. None when the caster
+    // covers nothing or is too big to keep a shadow for.
+    struct ShadowGrid {
+        gfx::IntRect deviceRect;
+        // The blur's sigma in device pixels.
+        double sigma { 0 };
+        int step { 1 };
+        int reach { 0 };
+        gfx::IntSize maskSize;
+        double cellWidth { 1 };
+        double cellHeight { 1 };
+        // Where the blurred alpha goes, not yet offset, in device pixels.
+        gfx::Rect maskRect;
+    };
+    static std::optional<ShadowGrid> shadowGridOf(const Node&, const gfx::AffineTransform& deviceFromUser);
+    // The caster drawn whole as one picture of its device pixels; null when no bitmap can be had.
+    Ref<gfx::Image> drawCasterPicture(Node&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect);
+    // The picture's alpha placed on the blur's grid of device pixels (step 1).
+    static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const ShadowGrid&);
+    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.
+    bool drawCasterOutline(
+        Node&, const ShadowGrid&, const gfx::AffineTransform& deviceFromUser, std::vector<std::uint8_t>& casterAlpha);
+    static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const ShadowGrid&);
     void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
     // Whether the layer's only animations change its opacity, its mask still.
     bool fadesOnly(const Layer&) const;

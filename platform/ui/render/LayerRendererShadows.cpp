@@ -50,27 +50,13 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
     bool animating = layer.hasRunningAnimationsInTree(m_time);
     gfx::AffineTransform deviceFromUser = context.ctm();
-    gfx::Rect area = node.casterExtent.applying(deviceFromUser);
-    if (area.isNull() || area.isEmpty())
+    auto found = shadowGridOf(node, deviceFromUser);
+    if (!found)
         return ShadowPlan::Uncached;
-    int left = int(std::floor(area.minX()));
-    int top = int(std::floor(area.minY()));
-    gfx::IntRect deviceRect { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
-    // The blur reaches about three sigmas (sigma = radius, in device pixels here).
-    double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(deviceFromUser);
-    // Wide blurs are made on a coarser grid and scaled up when drawn: the blur leaves no detail a finer grid
-    // would keep, and a frame that must blur again stays cheap. The grid fits the picture exactly, about `step`
-    // device pixels a cell, so the picture's edges fall between cells however it moves inside.
-    int step = render::shadowGridStep(sigma);
-    int reach = (int(std::ceil(3 * sigma)) + 2 + step - 1) / step;
-    gfx::IntSize pictureCells { (deviceRect.width + step - 1) / step, (deviceRect.height + step - 1) / step };
-    gfx::IntSize maskSize { pictureCells.width + 2 * reach, pictureCells.height + 2 * reach };
-    if (double(maskSize.width) * maskSize.height * step * step > render::kMaxCachedShadowPixels)
-        return ShadowPlan::Uncached;
-    double cellWidth = double(deviceRect.width) / pictureCells.width;
-    double cellHeight = double(deviceRect.height) / pictureCells.height;
-    gfx::Rect maskRect { deviceRect.x - reach * cellWidth, deviceRect.y - reach * cellHeight,
-        maskSize.width * cellWidth, maskSize.height * cellHeight };
+    const ShadowGrid& grid = *found;
+    const gfx::IntRect& deviceRect = grid.deviceRect;
+    const gfx::IntSize& maskSize = grid.maskSize;
+    const gfx::Rect& maskRect = grid.maskRect;
 
     ShadowCache::Key key;
     key.treeVersion = layer.m_treeVersion;
@@ -113,25 +99,10 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     std::vector<uint8_t> casterAlpha;
     // The picture and its outline are kept, and the outline casts the shadow: nothing may be left out.
     CoverReset kept(*this);
-    // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
-    auto drawPicture = [&]() -> bool {
-        auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
-        if (!bitmap.hasValue())
-            return false;
-        auto& pictureContext = bitmap.value()->context();
-        pictureContext.translate(-deviceRect.x, -deviceRect.y);
-        pictureContext.concatCTM(deviceFromUser);
-        // Clipped as it will be on screen, so the shadow is cast only by what shows.
-        if (state.masksToBounds)
-            pictureContext.clip(render::boundsPath(state));
-        paintPicture(node, pictureContext, deviceFromUser);
-        // The bitmap's own pixels, not a copy: nothing draws into it any more.
-        cairo_surface_flush(bitmap.value()->surface());
-        picture = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
-        return true;
-    };
-    if (step == 1 || sameDrawing) {
-        if (!drawPicture())
+    if (grid.step == 1 || sameDrawing) {
+        // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
+        picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+        if (!picture)
             return ShadowPlan::Uncached;
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
@@ -143,73 +114,20 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             cache->maskRect = maskRect;
             return ShadowPlan::Picture;
         }
-        casterAlpha.assign(size_t(maskSize.width) * maskSize.height, 0);
-        cairo_surface_t* surface = picture->cairoSurface();
-        const uint8_t* pixels = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < deviceRect.height; ++y) {
-            auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
-            uint8_t* to = casterAlpha.data() + size_t(y + reach) * maskSize.width + reach;
-            for (int x = 0; x < deviceRect.width; ++x)
-                to[x] = uint8_t(from[x] >> 24);
-        }
+        casterAlpha = casterAlphaOf(*picture, grid);
     } else {
         // Changing below (a gesture): only the outline is drawn here, on the blur's coarse grid, and the
         // layer itself is drawn straight into the frame.
-        auto bitmap = gfx::BitmapContext::createWithPixels(maskSize);
-        if (!bitmap.hasValue())
+        if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
             return ShadowPlan::Uncached;
-        auto& outlineContext = bitmap.value()->context();
-        gfx::AffineTransform coarseFromUser
-            = deviceFromUser
-                  .concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
-                  .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
-        // Cells wholly inside where the layer is opaque are opaque whatever its sublayers draw (drawing over
-        // never lowers alpha): only the strips of cells around them are drawn, each passing over the sublayers
-        // that lie wholly inside.
-        gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
-        gfx::IntRect solidCells;
-        if (!drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
-            solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
-        std::vector<gfx::IntRect> strips { cells };
-        if (!solidCells.isEmpty()) {
-            strips = { { 0, 0, cells.width, solidCells.y },
-                { 0, solidCells.maxY(), cells.width, cells.height - solidCells.maxY() },
-                { 0, solidCells.y, solidCells.x, solidCells.height },
-                { solidCells.maxX(), solidCells.y, cells.width - solidCells.maxX(), solidCells.height } };
+        if (drawsShadowCastersAsPictures && !animating) {
+            picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+            if (!picture)
+                return ShadowPlan::Uncached;
         }
-        // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
-        outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
-        for (gfx::IntRect strip : strips) {
-            if (strip.isEmpty())
-                continue;
-            gfx::GraphicsStateSaver stripSaver(outlineContext);
-            outlineContext.clipToRect(strip.toRect());
-            outlineContext.concatCTM(coarseFromUser);
-            if (state.masksToBounds)
-                outlineContext.clip(render::boundsPath(state));
-            // Nor copies kept for frames: the blur is exact, for pictures made once to take.
-            gfx::ResampledCopiesForbidden exactly;
-            paintPicture(node, outlineContext, coarseFromUser);
-        }
-        cairo_surface_t* surface = bitmap.value()->surface();
-        cairo_surface_flush(surface);
-        const uint8_t* pixels = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        casterAlpha.resize(size_t(maskSize.width) * maskSize.height);
-        for (int y = 0; y < maskSize.height; ++y) {
-            auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
-            uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
-            for (int x = 0; x < maskSize.width; ++x)
-                to[x] = uint8_t(from[x] >> 24);
-        }
-        for (int y = solidCells.y; y < solidCells.maxY(); ++y)
-            std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solidCells.x, 255, size_t(solidCells.width));
-        if (drawsShadowCastersAsPictures && !animating && !drawPicture())
-            return ShadowPlan::Uncached;
     }
     // The outline on the coarse grid is drawn exactly; a picture, and a blur of it, are as the drawing allows.
-    bool exact = !copies || (step > 1 && !picture);
+    bool exact = !copies || (grid.step > 1 && !picture);
     ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
     if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {
         // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
@@ -223,23 +141,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         cache->maskRect = maskRect;
         return plan;
     }
-
-    std::vector<uint8_t> alpha(casterAlpha.size(), 0);
-    if (auto blurred = gfx::ShadowBlurCache::shared().blur(
-            casterAlpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step)) {
-        // The blurred outline, placed where it was cut from (it stays within the mask's room for the blur).
-        cairo_surface_t* surface = blurred->surface.get();
-        const uint8_t* from = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        int width = cairo_image_surface_get_width(surface);
-        int height = cairo_image_surface_get_height(surface);
-        int left = std::max(0, blurred->x), right = std::min(maskSize.width, blurred->x + width);
-        for (int y = std::max(0, blurred->y); y < std::min(maskSize.height, blurred->y + height); ++y) {
-            if (right > left)
-                std::memcpy(alpha.data() + size_t(y) * maskSize.width + left,
-                    from + size_t(y - blurred->y) * stride + (left - blurred->x), size_t(right - left));
-        }
-    }
+    std::vector<uint8_t> alpha = blurredAlpha(casterAlpha, grid);
     ++ShadowCache::blurCount;
     auto made
         = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize, maskRect,
@@ -260,6 +162,151 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     }
     cache = std::move(made);
     return plan;
+}
+
+std::optional<LayerRenderer::ShadowGrid> LayerRenderer::shadowGridOf(
+    const Node& node, const gfx::AffineTransform& deviceFromUser)
+{
+    gfx::Rect area = node.casterExtent.applying(deviceFromUser);
+    if (area.isNull() || area.isEmpty())
+        return std::nullopt;
+    ShadowGrid grid;
+    int left = int(std::floor(area.minX()));
+    int top = int(std::floor(area.minY()));
+    grid.deviceRect = { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
+    const gfx::IntRect& deviceRect = grid.deviceRect;
+    // The blur reaches about three sigmas (sigma = radius, in device pixels here).
+    grid.sigma = std::max(0.0, node.state->shadowRadius) * render::linearScale(deviceFromUser);
+    // Wide blurs are made on a coarser grid and scaled up when drawn: the blur leaves no detail a finer grid
+    // would keep, and a frame that must blur again stays cheap. The grid fits the picture exactly, about `step`
+    // device pixels a cell, so the picture's edges fall between cells however it moves inside.
+    int step = grid.step = render::shadowGridStep(grid.sigma);
+    int reach = grid.reach = (int(std::ceil(3 * grid.sigma)) + 2 + step - 1) / step;
+    gfx::IntSize pictureCells { (deviceRect.width + step - 1) / step, (deviceRect.height + step - 1) / step };
+    gfx::IntSize maskSize = grid.maskSize = { pictureCells.width + 2 * reach, pictureCells.height + 2 * reach };
+    if (double(maskSize.width) * maskSize.height * step * step > render::kMaxCachedShadowPixels)
+        return std::nullopt;
+    grid.cellWidth = double(deviceRect.width) / pictureCells.width;
+    grid.cellHeight = double(deviceRect.height) / pictureCells.height;
+    grid.maskRect = { deviceRect.x - reach * grid.cellWidth, deviceRect.y - reach * grid.cellHeight,
+        maskSize.width * grid.cellWidth, maskSize.height * grid.cellHeight };
+    return grid;
+}
+
+Ref<gfx::Image> LayerRenderer::drawCasterPicture(
+    Node& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect)
+{
+    auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
+    if (!bitmap.hasValue())
+        return nullptr;
+    auto& pictureContext = bitmap.value()->context();
+    pictureContext.translate(-deviceRect.x, -deviceRect.y);
+    pictureContext.concatCTM(deviceFromUser);
+    // Clipped as it will be on screen, so the shadow is cast only by what shows.
+    if (node.state->masksToBounds)
+        pictureContext.clip(render::boundsPath(*node.state));
+    paintPicture(node, pictureContext, deviceFromUser);
+    // The bitmap's own pixels, not a copy: nothing draws into it any more.
+    cairo_surface_flush(bitmap.value()->surface());
+    return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
+}
+
+std::vector<uint8_t> LayerRenderer::casterAlphaOf(const gfx::Image& picture, const ShadowGrid& grid)
+{
+    const gfx::IntSize& maskSize = grid.maskSize;
+    std::vector<uint8_t> casterAlpha(size_t(maskSize.width) * maskSize.height, 0);
+    cairo_surface_t* surface = picture.cairoSurface();
+    const uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < grid.deviceRect.height; ++y) {
+        auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+        uint8_t* to = casterAlpha.data() + size_t(y + grid.reach) * maskSize.width + grid.reach;
+        for (int x = 0; x < grid.deviceRect.width; ++x)
+            to[x] = uint8_t(from[x] >> 24);
+    }
+    return casterAlpha;
+}
+
+bool LayerRenderer::drawCasterOutline(
+    Node& node, const ShadowGrid& grid, const gfx::AffineTransform& deviceFromUser, std::vector<uint8_t>& casterAlpha)
+{
+    const LayerState& state = *node.state;
+    const gfx::IntSize& maskSize = grid.maskSize;
+    const gfx::Rect& maskRect = grid.maskRect;
+    double cellWidth = grid.cellWidth, cellHeight = grid.cellHeight;
+    auto bitmap = gfx::BitmapContext::createWithPixels(maskSize);
+    if (!bitmap.hasValue())
+        return false;
+    auto& outlineContext = bitmap.value()->context();
+    gfx::AffineTransform coarseFromUser
+        = deviceFromUser.concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
+              .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
+    // Cells wholly inside where the layer is opaque are opaque whatever its sublayers draw (drawing over
+    // never lowers alpha): only the strips of cells around them are drawn, each passing over the sublayers
+    // that lie wholly inside.
+    gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
+    gfx::IntRect solidCells;
+    if (!drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
+        solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
+    std::vector<gfx::IntRect> strips { cells };
+    if (!solidCells.isEmpty()) {
+        strips = { { 0, 0, cells.width, solidCells.y },
+            { 0, solidCells.maxY(), cells.width, cells.height - solidCells.maxY() },
+            { 0, solidCells.y, solidCells.x, solidCells.height },
+            { solidCells.maxX(), solidCells.y, cells.width - solidCells.maxX(), solidCells.height } };
+    }
+    // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
+    outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
+    for (gfx::IntRect strip : strips) {
+        if (strip.isEmpty())
+            continue;
+        gfx::GraphicsStateSaver stripSaver(outlineContext);
+        outlineContext.clipToRect(strip.toRect());
+        outlineContext.concatCTM(coarseFromUser);
+        if (state.masksToBounds)
+            outlineContext.clip(render::boundsPath(state));
+        // Nor copies kept for frames: the blur is exact, for pictures made once to take.
+        gfx::ResampledCopiesForbidden exactly;
+        paintPicture(node, outlineContext, coarseFromUser);
+    }
+    cairo_surface_t* surface = bitmap.value()->surface();
+    cairo_surface_flush(surface);
+    const uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    casterAlpha.resize(size_t(maskSize.width) * maskSize.height);
+    for (int y = 0; y < maskSize.height; ++y) {
+        auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+        uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
+        for (int x = 0; x < maskSize.width; ++x)
+            to[x] = uint8_t(from[x] >> 24);
+    }
+    for (int y = solidCells.y; y < solidCells.maxY(); ++y)
+        std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solidCells.x, 255, size_t(solidCells.width));
+    return true;
+}
+
+std::vector<uint8_t> LayerRenderer::blurredAlpha(const std::vector<uint8_t>& casterAlpha, const ShadowGrid& grid)
+{
+    const gfx::IntSize& maskSize = grid.maskSize;
+    double sigma = grid.sigma;
+    int step = grid.step;
+    std::vector<uint8_t> alpha(casterAlpha.size(), 0);
+    if (auto blurred = gfx::ShadowBlurCache::shared().blur(
+            casterAlpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step)) {
+        // The blurred outline, placed where it was cut from (it stays within the mask's room for the blur).
+        cairo_surface_t* surface = blurred->surface.get();
+        const uint8_t* from = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        int left = std::max(0, blurred->x), right = std::min(maskSize.width, blurred->x + width);
+        for (int y = std::max(0, blurred->y); y < std::min(maskSize.height, blurred->y + height); ++y) {
+            if (right > left)
+                std::memcpy(alpha.data() + size_t(y) * maskSize.width + left,
+                    from + size_t(y - blurred->y) * stride + (left - blurred->x), size_t(right - left));
+        }
+    }
+    return alpha;
 }
 
 // The shadow as it is drawn: the blurred alpha in the colour.
