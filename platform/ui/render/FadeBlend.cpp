@@ -277,13 +277,13 @@ namespace {
         blendSpans<Narrow>(out, from, to, front, back, coverage, same, kept);
     }
 
-    std::atomic<bool> wideVectorsAllowed { true };
+    render::RenderSwitch narrowVectors;
 
 #if defined(__x86_64__)
     bool useAvx2()
     {
         static const bool has = __builtin_cpu_supports("avx2");
-        return has && wideVectorsAllowed.load(std::memory_order_relaxed);
+        return has && !narrowVectors.isOn();
     }
 
 // Everything up to pop_options is compiled for AVX2 and only runs where the processor has it. It calls no
@@ -550,9 +550,9 @@ bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour)
     return true;
 }
 
-void setWideVectorsAllowed(bool allowed)
+render::RenderSwitch::Registration narrowVectorsOnly()
 {
-    wideVectorsAllowed = allowed;
+    return narrowVectors.turnOn();
 }
 
 } // namespace ui::fadeBlend

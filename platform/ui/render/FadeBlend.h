@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include "platform/ui/render/RenderSwitch.h"
+
 namespace ui::fadeBlend {
 
 // Where the rows of an opaque picture are one colour for a stretch: a fade blending that picture reads the
@@ -82,8 +84,8 @@ void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, cons
 // Whether the `count` 32-bit pixels at `pixels` are all `colour` (a pixel as stored).
 bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour);
 
-// On by default: AVX2 is used where the processor has it. Off, the narrower loops every processor has are (for
-// tests of those).
-void setWideVectorsAllowed(bool);
+// AVX2 is used where the processor has it; while the registration lives, the narrower loops every processor has
+// are (for tests of those).
+[[nodiscard]] render::RenderSwitch::Registration narrowVectorsOnly();
 
 } // namespace ui::fadeBlend

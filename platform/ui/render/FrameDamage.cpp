@@ -424,7 +424,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     double widestStroke = walk.widestStroke;
     std::optional<size_t> firstAbove;
     bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
-    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !LayerRenderer::drawsEverything)
+    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !LayerRenderer::drawsEverything())
         firstAbove = underlaidSublayers(
             renderer, *node, walk.rootChanged, walk.rootSublayersChanged, walk.damage, rootToDevice, context);
     else if (!walk.damage.empty())

@@ -13,6 +13,7 @@
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/ShadowCache.h"
 
 namespace gfx {
@@ -49,13 +50,16 @@ public:
     // The layer as it looks at `time`, drawn at `scale` over everything it covers; none when it draws nothing.
     static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
 
-    // Draws every part, including those opaque layers hide, and keeps no picture of what lies below an
-    // animation, of a fading layer or of a mask: the plain repaint the shortcuts must match, for tests. Main
-    // thread.
-    static inline bool drawsEverything = false;
-    // Blurs every shadow afresh from what the clip lets through, keeping none: the plain drawing kept shadows
-    // must match, for tests. Main thread.
-    static inline bool blursEveryShadow = false;
+    using SwitchRegistration = render::RenderSwitch::Registration;
+    // While the registration lives, renderers draw every part, including those opaque layers hide, and keep no
+    // picture of what lies below an animation, of a fading layer or of a mask: the plain repaint the shortcuts
+    // must match, for tests.
+    [[nodiscard]] static SwitchRegistration drawEverything() { return s_drawsEverything.turnOn(); }
+    static bool drawsEverything() { return s_drawsEverything.isOn(); }
+    // While the registration lives, renderers blur every shadow afresh from what the clip lets through, keeping
+    // none: the plain drawing kept shadows must match, for tests.
+    [[nodiscard]] static SwitchRegistration blurEveryShadow() { return s_blursEveryShadow.turnOn(); }
+    static bool blursEveryShadow() { return s_blursEveryShadow.isOn(); }
 
     // For pictures made once (exports, thumbnails): a layer casting a wide shadow is composited from its own
     // picture even where it lands for the first time, as it is every time after, so what was drawn before
@@ -126,12 +130,65 @@ private:
     // Makes sure the shadow caster's cached shadow (and picture, for Picture) match what it draws now and where
     // it lands on the device.
     ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
+    // Where a shadow caster's picture lands on the device, and the grid its blur is made on: cells of about `step`
+    // device pixels fitting the picture exactly, `reach` cells more around it for the blur. None when the caster
+    // covers nothing or is too big to keep a shadow for.
+    struct ShadowGrid {
+        gfx::IntRect deviceRect;
+        // The blur's sigma in device pixels.
+        double sigma { 0 };
+        int step { 1 };
+        int reach { 0 };
+        gfx::IntSize maskSize;
+        double cellWidth { 1 };
+        double cellHeight { 1 };
+        // Where the blurred alpha goes, not yet offset, in device pixels.
+        gfx::Rect maskRect;
+    };
+    static std::optional<ShadowGrid> shadowGridOf(const Node&, const gfx::AffineTransform& deviceFromUser);
+    // The caster drawn whole as one picture of its device pixels; null when no bitmap can be had.
+    Ref<gfx::Image> drawCasterPicture(Node&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect);
+    // The picture's alpha placed on the blur's grid of device pixels (step 1).
+    static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const ShadowGrid&);
+    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.
+    bool drawCasterOutline(
+        Node&, const ShadowGrid&, const gfx::AffineTransform& deviceFromUser, std::vector<std::uint8_t>& casterAlpha);
+    static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const ShadowGrid&);
     void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
     // Whether the layer's only animations change its opacity, its mask still.
     bool fadesOnly(const Layer&) const;
     // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
     // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
+    struct PendingBackdrop;
+    // The sublayers of a fading layer left out of its kept picture: those that animate or were drawn anew lately.
+    struct FadeMovers {
+        // As in coveredParts.
+        std::vector<bool> leaveOut;
+        std::vector<const void*> movers;
+        // The device pixels they can touch.
+        gfx::IntRect moving;
+        // The layer's tree version less theirs.
+        std::uint64_t restVersion { 0 };
+    };
+    FadeMovers fadeMovers(
+        const Node&, FadeCache&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels) const;
+    // Draws the fading layer's kept picture afresh for `key`; false when no picture can be had.
+    bool redrawFade(Node&, FadeCache&, const FadeCache::Key&, bool overBackdrop, const std::vector<bool>& leaveOut,
+        const gfx::AffineTransform& userToBase);
+    // Blends the fade's opaque picture over the pending backdrop where the clip to its extent falls on whole
+    // pixels; returns the device pixels blended (empty: none).
+    gfx::IntRect blendFade(Node&, gfx::GraphicsContext&, const FadeCache&, PendingBackdrop& below, gfx::IntRect pixels,
+        gfx::IntRect moving, double opacity);
+    // Where a fade's picture lands (device pixels), where its movers draw, and what was blended already.
+    struct FadePixels {
+        gfx::IntRect pixels;
+        gfx::IntRect moving;
+        gfx::IntRect blended;
+    };
+    // Draws the kept picture at `opacity` but where it was blended, and the layer afresh where its movers draw.
+    void drawFadePicture(Node&, gfx::GraphicsContext&, const FadeCache&, const FadePixels&, double opacity,
+        bool withoutAlpha, const gfx::AffineTransform& userToBase);
     // Whether drawing the subtree in bands of rows gives the pixels of drawing it whole: nothing below the layer
     // animates or is blurred or masked from what the clip lets through, no stroke reaches far past its path, and
     // no layer shows a picture (its resampled copy is made for one place on the device); false past `layers` layers.
@@ -273,6 +330,9 @@ private:
     }
     // Whether the layer is the steady fade's fading layer or one above it.
     bool onTheWayToFade(const Layer&) const;
+
+    static inline render::RenderSwitch s_drawsEverything;
+    static inline render::RenderSwitch s_blursEveryShadow;
 
     double m_time;
     std::optional<PendingBackdrop> m_pendingBackdrop;

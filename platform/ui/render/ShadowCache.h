@@ -20,46 +20,13 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/render/KeptPicture.h"
 
 namespace gfx {
 class Image;
 }
 
 namespace ui {
-
-// A picture kept only while something animates (what lies below an animation, a fading or a sliding
-// subtree). Each frame marks those of layers still animating in the window; one not marked for a few frames (its
-// layer left the window, was hidden under a hidden ancestor, or stopped animating outside the damage) lets go of
-// its memory. Each belongs to the thread that made it, whose frames alone count for it.
-struct KeptPicture {
-    KeptPicture();
-    virtual ~KeptPicture();
-    KeptPicture(const KeptPicture&) = delete;
-    KeptPicture& operator=(const KeptPicture&) = delete;
-
-    // Kept for the next picture of the same size.
-    std::unique_ptr<gfx::BitmapContext> bitmap;
-    Ref<gfx::Image> picture;
-    // Every pixel of the picture is opaque, so it is drawn as a copy: the same pixels as a blend, at the cost of
-    // a memcpy.
-    bool opaque { false };
-    // The last frame whose layer tree showed the layer animating.
-    std::uint64_t seenFrame { 0 };
-
-    // Lets go of the picture and what it was drawn for, so the next drawing makes it afresh.
-    virtual void release();
-
-    // Counts a frame of the window; the calling thread's pictures not seen for more than `frames` frames let go.
-    static void startFrame();
-    static void releaseUnseen(std::uint64_t frames);
-    // Bytes of the calling thread's pictures held now, for tests and benchmarks.
-    static std::size_t heldBytes();
-
-    static inline std::atomic<std::uint64_t> frame { 1 };
-
-private:
-    std::thread::id m_owner;
-};
 
 // What a layer draws below its first animating sublayer (its background, content and the still sublayers
 // before that one), in device pixels: while a sublayer fades or moves over a still screen, each frame draws

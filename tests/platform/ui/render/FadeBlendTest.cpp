@@ -86,10 +86,9 @@ namespace {
     {
         for (bool wide : { true, false }) {
             SCOPED_TRACE(wide ? "wide vectors" : "narrow vectors");
-            setWideVectorsAllowed(wide);
+            auto narrow = wide ? render::RenderSwitch::Registration {} : narrowVectorsOnly();
             check();
         }
-        setWideVectorsAllowed(true);
     }
 
     TEST(FadeBlendTest, FlatSpansAreTheStretchesOfOneColourLongEnoughToPay)

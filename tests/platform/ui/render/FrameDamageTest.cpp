@@ -1054,7 +1054,8 @@ namespace {
                 }
                 root->addSublayer(holder);
                 root->addSublayer(bar);
-                LayerRenderer::blursEveryShadow = c.shadowReachesTheBar;
+                auto afresh
+                    = c.shadowReachesTheBar ? LayerRenderer::blurEveryShadow() : LayerRenderer::SwitchRegistration {};
                 Compositor compositor(loop.loop(), root, { 160, 60 }, scale);
                 compositor.renderFrame();
                 int draws = counted->draws;
@@ -1065,7 +1066,7 @@ namespace {
                     EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
                         == pixelBytes(*ui::testing::renderLayer(*root, { 160, 60 }, scale, loop.now())));
                 }
-                LayerRenderer::blursEveryShadow = false;
+                afresh.reset();
                 if (!c.shadowReachesTheBar) {
                     EXPECT_EQ(counted->draws, draws + 4) << "drawn only by the full repaints";
                 }

@@ -252,9 +252,10 @@ namespace {
                     card->addAnimation(still);
                 }
                 root->addSublayer(caster);
-                LayerRenderer::blursEveryShadow = drawing == Drawing::Afresh;
+                auto afresh = drawing == Drawing::Afresh ? LayerRenderer::blurEveryShadow()
+                                                         : LayerRenderer::SwitchRegistration {};
                 auto picture = renderLayer(*root, { 300, 300 }, scale);
-                LayerRenderer::blursEveryShadow = false;
+                afresh.reset();
                 return picture;
             };
             auto fresh = render(Drawing::Afresh);

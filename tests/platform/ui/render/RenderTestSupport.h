@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -41,10 +42,8 @@ inline Ref<gfx::Image> renderLayer(Layer& root, gfx::Size size, double scale, do
 // The tree drawn afresh with every part painted and nothing kept: what the renderer's shortcuts must match.
 inline Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
 {
-    LayerRenderer::drawsEverything = true;
-    auto image = renderLayer(root, size, scale, time);
-    LayerRenderer::drawsEverything = false;
-    return image;
+    auto plainly = LayerRenderer::drawEverything();
+    return renderLayer(root, size, scale, time);
 }
 
 // Every pixel's premultiplied bytes, row after row, for comparing two pictures exactly.
@@ -85,5 +84,71 @@ inline std::string pixelString(const gfx::Image& image, int x, int y)
     out << unpremultiply(p.r) << "," << unpremultiply(p.g) << "," << unpremultiply(p.b) << "," << int(p.a);
     return out.str();
 }
+
+// A photo: every pixel opaque and differing from its neighbours, `width` by `height` pixels.
+inline Ref<gfx::Image> photo(int width, int height, bool opaque = true)
+{
+    auto bitmap = gfx::BitmapContext::createWithPixels({ width, height }, opaque ? gfx::Opaque::Yes : gfx::Opaque::No)
+                      .valueOrFixme();
+    auto& context = bitmap->context();
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; x += 3) {
+            double shade = double((x * 7 + y * 13) % 17) / 16;
+            context.setFillColor(gfx::Color(shade, 1 - shade, 0.5 * shade, opaque ? 1 : 0.4 + 0.5 * shade));
+            context.fillRect({ double(x), double(y), 3, 2 });
+        }
+    }
+    return bitmap->makeImage();
+}
+
+// Whether two pictures differ by at most `tolerance` in any channel of any pixel.
+inline ::testing::AssertionResult samePixels(const gfx::Image& actual, const gfx::Image& expected, int tolerance = 0)
+{
+    if (actual.pixelSize() != expected.pixelSize())
+        return ::testing::AssertionFailure() << "sizes differ";
+    auto a = pixelBytes(actual);
+    auto e = pixelBytes(expected);
+    int width = actual.pixelSize().width;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(int(a[i]) - int(e[i])) > tolerance) {
+            size_t pixel = i / 4;
+            return ::testing::AssertionFailure() << "pixel " << pixel % width << "," << pixel / width << " channel "
+                                                 << i % 4 << ": " << int(a[i]) << " instead of " << int(e[i]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A screen of layers under a panel that may hide them: a shadowed card with a child, a masked layer, a
+// clipping container, a layer that draws itself (counting its drawings) and a turned one.
+struct HiddenScene {
+    Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+    Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
+    Ref<Layer> masked = solid({ 40, 30, 18, 18 }, gfx::Color(0.1, 0.7, 0.3));
+    Ref<Layer> clipper = solid({ 8, 34, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
+    Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+    Ref<Layer> turned = solid({ 56, 8, 12, 8 }, gfx::Color(0.2, 0.2, 0.2));
+    Ref<Layer> panel = solid({ 0, 0, 80, 60 }, gfx::Color(0.1, 0.3, 0.6));
+
+    HiddenScene()
+    {
+        card->setCornerRadius(3);
+        card->setShadowOpacity(0.6);
+        card->setShadowRadius(2.5);
+        card->setShadowOffset({ 1.5, 2 });
+        card->addSublayer(solid({ 4, 4, 6, 5 }, gfx::Color(0.1, 0.2, 0.9)));
+        root->addSublayer(card);
+        masked->setMask(solid({ 3, 3, 11, 11 }, gfx::Color::black()));
+        root->addSublayer(masked);
+        clipper->setMasksToBounds(true);
+        clipper->addSublayer(solid({ 12, 6, 14, 4 }, gfx::Color(1, 0.8, 0)));
+        root->addSublayer(clipper);
+        painted->setFrame({ 36, 8, 14, 10 });
+        root->addSublayer(painted);
+        turned->setAffineTransform(gfx::AffineTransform::makeRotation(0.4));
+        root->addSublayer(turned);
+        root->addSublayer(panel);
+    }
+};
 
 } // namespace ui::testing

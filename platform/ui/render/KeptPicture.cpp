@@ -1,0 +1,81 @@
+#include "platform/ui/render/KeptPicture.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+    // Pictures are kept by whichever thread draws their layers: the window's on the main thread, an export's
+    // own layers on its thread. Each thread counts and lets go of its own only, so a window frame never takes a
+    // picture from under an export drawing with it.
+    struct KeptPictures {
+        std::mutex mutex;
+        std::vector<KeptPicture*> all;
+    };
+
+    KeptPictures& keptPictures()
+    {
+        static auto* shared = new KeptPictures;
+        return *shared;
+    }
+
+} // namespace
+
+KeptPicture::KeptPicture()
+    : seenFrame(frame)
+    , m_owner(std::this_thread::get_id())
+{
+    auto& kept = keptPictures();
+    std::lock_guard lock(kept.mutex);
+    kept.all.push_back(this);
+}
+
+KeptPicture::~KeptPicture()
+{
+    auto& kept = keptPictures();
+    std::lock_guard lock(kept.mutex);
+    kept.all.erase(std::find(kept.all.begin(), kept.all.end(), this));
+}
+
+void KeptPicture::release()
+{
+    picture = nullptr;
+    opaque = false;
+    bitmap.reset();
+}
+
+void KeptPicture::startFrame()
+{
+    ++frame;
+}
+
+void KeptPicture::releaseUnseen(std::uint64_t frames)
+{
+    auto& kept = keptPictures();
+    auto self = std::this_thread::get_id();
+    std::lock_guard lock(kept.mutex);
+    for (auto* picture : kept.all) {
+        if (picture->m_owner == self && picture->seenFrame + frames < frame && (picture->picture || picture->bitmap))
+            picture->release();
+    }
+}
+
+std::size_t KeptPicture::heldBytes()
+{
+    auto& kept = keptPictures();
+    auto self = std::this_thread::get_id();
+    std::lock_guard lock(kept.mutex);
+    std::size_t bytes = 0;
+    for (auto* picture : kept.all) {
+        if (picture->m_owner == self && picture->bitmap) {
+            auto size = picture->bitmap->pixelSize();
+            bytes += std::size_t(size.width) * std::size_t(size.height) * 4;
+        }
+    }
+    return bytes;
+}
+
+} // namespace ui

@@ -1,0 +1,252 @@
+#include "platform/ui/render/LayerRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/ShadowCache.h"
+
+namespace ui {
+
+namespace {
+
+    // The device pixels of `clipPixels` (those the clip's bounds reach) less those along each edge of the clip
+    // that falls between pixels, when the clip there is a region of whole pixels: within such edges the clip lets
+    // each pixel through whole or not at all. Empty when the clip is no such region (a rounded corner, a mask).
+    gfx::IntRect wholeClipInside(
+        gfx::GraphicsContext& context, const gfx::AffineTransform& deviceFromUser, gfx::IntRect clipPixels)
+    {
+        auto userFromDevice = deviceFromUser.inverted();
+        if (clipPixels.isEmpty() || !userFromDevice)
+            return {};
+        auto whole = [&](gfx::IntRect rect) {
+            if (rect.isEmpty())
+                return false;
+            gfx::GraphicsStateSaver saver(context);
+            context.concatCTM(*userFromDevice);
+            context.clipToRect(rect.toRect());
+            return render::clipsWholePixels(context);
+        };
+        gfx::IntRect inside { clipPixels.x + 1, clipPixels.y + 1, clipPixels.width - 2, clipPixels.height - 2 };
+        if (!whole(inside))
+            return {};
+        // Edges on whole pixels need no pixels left out.
+        auto widen = [&](int left, int top, int right, int bottom) {
+            gfx::IntRect wider { inside.x - left, inside.y - top, inside.width + left + right,
+                inside.height + top + bottom };
+            if (whole(wider))
+                inside = wider;
+        };
+        widen(1, 0, 0, 0);
+        widen(0, 1, 0, 0);
+        widen(0, 0, 1, 0);
+        widen(0, 0, 0, 1);
+        return inside;
+    }
+
+} // namespace
+
+size_t LayerRenderer::drawBackdrop(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered)
+{
+    // Leaves the kept picture for the drawings that use it.
+    if (drawsEverything())
+        return 0;
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    auto forget = [&slot] {
+        if (slot)
+            slot->backdrop.reset();
+        return size_t(0);
+    };
+    size_t below = 0;
+    // Only worth it below something animating; a layer animating itself changes its own picture.
+    if (!node.children.empty() && !layer.hasAnimations() && layer.hasRunningAnimationsInTree(m_time)) {
+        while (below < node.children.size() && !node.children[below].layer->hasRunningAnimationsInTree(m_time))
+            ++below;
+    }
+    if (below == 0 || below == node.children.size())
+        return forget();
+    bool plainly = drawsPlainly(context);
+    if (!plainly && !drawsPlainlyButForTheClip(context))
+        return forget();
+    // What animates above hides all of it.
+    if (!covered.empty() && std::all_of(covered.begin(), covered.begin() + below + 1, [](bool part) { return part; }))
+        return below;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    gfx::Rect clip = context.clipBoundingBox();
+    if (!userFromDevice || clip.isNull() || clip.isEmpty())
+        return forget();
+    // A clip with edges between pixels (a layer placed at a fraction of a pixel) blends the pixels along them
+    // with each part drawn there in turn, which no picture drawn once can do: those are painted afresh, the
+    // picture serves within them.
+    gfx::IntRect edges, inside;
+    if (!plainly) {
+        if (!render::axisAligned(deviceFromUser))
+            return forget();
+        // Edges within a hair of a whole pixel are taken as on it, as cairo draws them.
+        edges
+            = gfx::IntRect::enclosing(clip.applying(deviceFromUser).insetBy(render::kWholePixel, render::kWholePixel));
+        inside = wholeClipInside(context, deviceFromUser, edges);
+        if (inside.isEmpty())
+            return forget();
+    }
+    const LayerState& state = *node.state;
+    gfx::Rect extent = state.bounds.unionWith(layer.contentExtent(state));
+    for (size_t index = 0; index < below; ++index) {
+        auto& child = node.children[index];
+        extent = extent.unionWith(child.extent.applying(child.toParent));
+    }
+    gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
+    pixels = render::withEdgePixels(pixels).intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
+    if (pixels.isEmpty())
+        return forget();
+
+    BackdropCache::Key key;
+    // The subtree's version without the changes of what is drawn above the picture: each change below those
+    // sublayers counts once in theirs and once in the layer's.
+    key.treeVersion = layer.m_treeVersion;
+    for (size_t index = below; index < node.children.size(); ++index)
+        key.treeVersion -= node.children[index].layer->m_treeVersion;
+    for (size_t index = 0; index < below; ++index)
+        key.sublayers.push_back(node.children[index].layer);
+    key.deviceFromUser = deviceFromUser;
+    key.userToBase = userToBase;
+    key.deviceRect = pixels;
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->backdrop)
+        slot->backdrop = std::make_unique<BackdropCache>();
+    auto& cache = *slot->backdrop;
+    if (cache.key != key) {
+        cache.key.reset();
+        cache.picture = nullptr;
+        // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
+        const Node& fading = node.children[below];
+        bool fadeTakesIt
+            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
+        if (cache.wanted != key && !fadeTakesIt) {
+            // The first frame to ask for it: perhaps a single change, so drawn directly.
+            cache.wanted = std::move(key);
+            return 0;
+        }
+        cache.picture = render::drawKept(
+            cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
+                CoverReset kept(*this);
+                // Only still sublayers may leave parts out: what animates above may move away while this is kept.
+                paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
+            });
+        if (!cache.picture)
+            return forget();
+        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
+        cache.opaque = fadeTakesIt ? fadeBlend::opaqueKeepingFlatSpans(cache.picture->cairoSurface())
+                                   : cache.picture->opaqueAllOver();
+        cache.key = std::move(key);
+        cache.wanted.reset();
+        ++BackdropCache::drawCount;
+    }
+    drawPendingBackdrop(m_pendingBackdrop);
+    if (!plainly) {
+        touchBeforeFade();
+        cairo_matrix_t matrix;
+        cairo_get_matrix(context.cairo(), &matrix);
+        // Each strip along an edge apart, so what lies away from it is not drawn there.
+        for (gfx::IntRect strip : render::uncoveredPieces({ inside }, edges).value_or(std::vector<gfx::IntRect> {})) {
+            gfx::GraphicsStateSaver saver(context);
+            context.concatCTM(*userFromDevice);
+            context.clipToRect(strip.toRect());
+            // Exactly the placement the parts are drawn at elsewhere.
+            cairo_set_matrix(context.cairo(), &matrix);
+            paintParts(node, context, userToBase, covered, true, 0, below);
+        }
+        gfx::GraphicsStateSaver saver(context);
+        context.concatCTM(*userFromDevice);
+        context.clipToRect(inside.toRect());
+        cairo_set_matrix(context.cairo(), &matrix);
+        drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
+        return below;
+    }
+    // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
+    const Node& next = node.children[below];
+    if (cache.opaque && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
+        m_pendingBackdrop = PendingBackdrop { &context, cache.picture, pixels, &next };
+        return below;
+    }
+    touchBeforeFade();
+    // Opaque sublayers drawn after it (a sheet sliding in over the screen) replace what it would copy below them.
+    std::vector<gfx::IntRect> hidden = m_coverAbove;
+    if (render::axisAligned(deviceFromUser)) {
+        for (size_t index = below; index < node.children.size(); ++index)
+            hidden.push_back(occludingPixels(node.children[index], deviceFromUser));
+    }
+    BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture, pixels, cache.opaque, std::move(hidden));
+    return below;
+}
+
+std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, const gfx::Image& picture,
+    const gfx::IntRect& pixels, bool opaque, std::vector<gfx::IntRect> hidden)
+{
+    auto userFromDevice = context.ctm().inverted();
+    if (!userFromDevice)
+        return 0;
+    gfx::IntRect shown
+        = pixels.intersection(gfx::IntRect::enclosing(context.clipBoundingBox().applying(context.ctm())));
+    // A pixel in from each side: a sublayer of a covering layer may slide to whole pixels, half a pixel off its
+    // place, and leave its edge row partly clear.
+    for (auto& rect : hidden)
+        rect = { rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2 };
+    std::erase_if(hidden, [&](gfx::IntRect rect) { return rect.isEmpty() || rect.intersection(shown).isEmpty(); });
+    render::keepLargest(hidden, render::kMaxOccluders);
+    auto rest = hidden.empty() ? std::nullopt : render::uncoveredPieces(hidden, shown);
+    if (!rest) {
+        drawKeptBackdrop(context, picture, pixels, opaque);
+        return std::uint64_t(render::area(shown));
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context.cairo(), &matrix);
+    std::uint64_t drawn = 0;
+    for (gfx::IntRect piece : *rest) {
+        drawn += std::uint64_t(render::area(piece));
+        gfx::GraphicsStateSaver saver(context);
+        context.concatCTM(*userFromDevice);
+        context.clipToRect(piece.toRect());
+        cairo_set_matrix(context.cairo(), &matrix);
+        drawKeptBackdrop(context, picture, pixels, opaque);
+    }
+    return drawn;
+}
+
+void LayerRenderer::drawKeptBackdrop(
+    gfx::GraphicsContext& context, const gfx::Image& picture, const gfx::IntRect& pixels, bool opaque)
+{
+    gfx::GraphicsStateSaver saver(context);
+    // Pixel for pixel: the picture was drawn for exactly this placement.
+    if (auto deviceToUser = context.ctm().inverted())
+        context.concatCTM(*deviceToUser);
+    // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
+    context.drawImage(picture, pixels.toRect(), opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
+}
+
+void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
+{
+    if (!pending)
+        return;
+    // Only opaque pictures wait for a fade.
+    drawKeptBackdrop(*pending->context, *pending->picture, pending->pixels, true);
+    pending.reset();
+}
+
+} // namespace ui

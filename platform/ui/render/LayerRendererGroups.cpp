@@ -1,0 +1,128 @@
+#include "platform/ui/render/LayerRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/ShadowCache.h"
+
+namespace ui {
+
+void LayerRenderer::paintLayer(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, double alphaScale)
+{
+    const LayerState& state = *node.state;
+    gfx::GraphicsStateSaver saver(context);
+    double opacity = std::clamp(state.opacity, 0.0, 1.0) * alphaScale;
+    // Drawn with another blend mode (as the new side of a transition), the layer must blend as a whole.
+    bool blended = context.blendMode() != gfx::BlendMode::Normal;
+    // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
+    if (m_pendingBackdrop
+        && (opacity >= 1 || render::castsShadow(state) || node.mask || blended || state.masksToBounds))
+        drawPendingBackdrop(m_pendingBackdrop);
+    // A shadow, a mask or a group draws before or around what the layer holds.
+    if (render::castsShadow(state) || node.mask || blended
+        || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
+        touchBeforeFade();
+    MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
+    std::optional<KeptMaskedPlace> keptPlace;
+    if (kept) {
+        cairo_matrix_t target;
+        cairo_get_matrix(context.cairo(), &target);
+        gfx::AffineTransform deviceFromUser = context.ctm();
+        gfx::Point device { deviceFromUser.tx, deviceFromUser.ty };
+        deviceFromUser.tx = deviceFromUser.ty = 0;
+        keptPlace
+            = KeptMaskedPlace { MaskedLayerCache::Key { node.layer->m_treeVersion, node.mask->layer->m_treeVersion,
+                                    deviceFromUser, userToBase, int(context.interpolationQuality()), {}, nullptr },
+                  device, { target.x0, target.y0 }, {} };
+    }
+    if (node.mask)
+        applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
+    if (state.masksToBounds)
+        context.clip(render::boundsPath(state));
+
+    if (render::castsShadow(state)) {
+        if (auto plan = prepareShadow(node, context); plan != ShadowPlan::Uncached) {
+            context.setAlpha(opacity);
+            drawShadowAndLayer(node, context, userToBase, plan);
+            return;
+        }
+    }
+    bool group = opacity < 1 || render::castsShadow(state) || node.mask || blended;
+    if (!group) {
+        if (drawSlide(node, context, userToBase)) {
+            touchBeforeFade();
+            return;
+        }
+    } else if (node.layer->m_shadowCache) {
+        node.layer->m_shadowCache->slide.reset();
+    }
+    if (opacity < 1 && !render::castsShadow(state) && !node.mask && !blended
+        && drawFade(node, context, userToBase, opacity))
+        return;
+    std::optional<DrawnWhole> whole;
+    if (group) {
+        // The offscreen picture only needs to cover what the subtree draws.
+        context.clipToRect(node.extent);
+        context.setAlpha(opacity);
+        if (render::castsShadow(state)) {
+            setShadow(state, context, userToBase);
+            whole.emplace(*this);
+        }
+        if (kept) {
+            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
+            if (found && context.drawKeptLayer(*found->placement->layer, found->shift)) {
+                found->placement->lastUse = ++kept->uses;
+                ++MaskedLayerCache::reuseCount;
+                return;
+            }
+            if (!found)
+                found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target, true);
+            // Asked for the first time, perhaps a single change, or past the memory pictures may take: drawn straight.
+            if (!found || MaskedLayerCache::keptBytes >= MaskedLayerCache::kBudgetBytes) {
+                auto& wanted = found ? *found->placement : kept->oldest();
+                MaskedLayerCache::clear(wanted);
+                wanted = { std::move(keptPlace->key), true, nullptr, keptPlace->maskPicture, keptPlace->device,
+                    keptPlace->target, ++kept->uses };
+                context.beginTransparencyLayer();
+                paintPicture(node, context, userToBase);
+                context.endTransparencyLayer();
+                return;
+            }
+            auto& placement = *found->placement;
+            MaskedLayerCache::clear(placement);
+            placement = { std::nullopt, false, nullptr, keptPlace->maskPicture, keptPlace->device, keptPlace->target,
+                ++kept->uses };
+            // Kept past this frame: nothing may be left out for what covers it now.
+            CoverReset cover(*this);
+            context.beginTransparencyLayer();
+            paintPicture(node, context, userToBase);
+            placement.layer = context.endTransparencyLayerKeeping();
+            if (placement.layer) {
+                placement.key = std::move(keptPlace->key);
+                placement.bytes = gfx::GraphicsContext::keptBytes(*placement.layer);
+                MaskedLayerCache::keptBytes += placement.bytes;
+            }
+            return;
+        }
+        context.beginTransparencyLayer();
+    }
+    paintPicture(node, context, userToBase);
+    if (group)
+        context.endTransparencyLayer();
+}
+
+} // namespace ui

@@ -1,0 +1,193 @@
+#include "platform/ui/render/LayerRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/ShadowCache.h"
+
+namespace ui {
+
+namespace {
+
+    // Largest side of the offscreen bitmap a mask is drawn into; bigger masks are drawn at a lower density.
+    constexpr double kMaxMaskPixels = 4096;
+    // Floating-point error allowed in a place that should fall on a mask pixel's edge.
+    constexpr double kGridTolerance = 1e-6;
+    // Mask pixels kept around a piece of a mask: those drawing it at a part-pixel place reads beyond its edge.
+    constexpr double kMaskReadMargin = 2;
+
+} // namespace
+
+MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::GraphicsContext& context, bool blended)
+{
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
+    if (drawsEverything() || !gfx::ResampledCopiesAllowed::active())
+        return nullptr;
+    // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
+    // animates changes from frame to frame.
+    bool keeps = !render::castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
+        && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
+    if (!keeps) {
+        if (slot)
+            slot->masked.reset();
+        return nullptr;
+    }
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->masked)
+        slot->masked = std::make_unique<MaskedLayerCache>();
+    slot->masked->seenFrame = KeptPicture::frame;
+    slot->masked->paintedFrame = KeptPicture::frame;
+    return slot->masked.get();
+}
+
+void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+    MaskedLayerCache* kept, KeptMaskedPlace* keptPlace)
+{
+    gfx::Rect whole = maskNode.extent.applying(maskNode.toParent);
+    gfx::Rect maskRect = whole.intersection(context.clipBoundingBox());
+    if (maskRect.isNull() || maskRect.isEmpty()) {
+        context.clipToRect(gfx::Rect::zero());
+        return;
+    }
+    maskRect = maskRect.integral();
+    // Draw the mask at the density the owner is drawn at, so its edges stay sharp.
+    double density = render::linearScale(context.ctm());
+    double largestSide = std::max(maskRect.size.width, maskRect.size.height) * density;
+    if (largestSide > kMaxMaskPixels)
+        density *= kMaxMaskPixels / largestSide;
+    density = std::max(density, 0.01);
+    // The mask's pixels lie on one grid, a pixel apart from the whole mask's corner, however the clip cuts it (the
+    // damaged rows of a frame): a piece then holds the very pixels the whole mask holds there, with the pixels
+    // around it that drawing it on the device reads, and no mask is stretched to fill a rect of part pixels.
+    gfx::Rect wholeRect = whole.integral();
+    auto onGrid = [&](gfx::Rect rect, double margin) {
+        auto down = [&](double value, double origin) {
+            return origin + (std::floor((value - origin) * density + kGridTolerance) - margin) / density;
+        };
+        auto up = [&](double value, double origin) {
+            return origin + (std::ceil((value - origin) * density - kGridTolerance) + margin) / density;
+        };
+        double left = down(rect.minX(), wholeRect.minX()), top = down(rect.minY(), wholeRect.minY());
+        return gfx::Rect { left, top, up(rect.maxX(), wholeRect.minX()) - left,
+            up(rect.maxY(), wholeRect.minY()) - top };
+    };
+    gfx::Rect gridWhole = onGrid(wholeRect, 0);
+    maskRect = onGrid(maskRect, kMaskReadMargin).intersection(gridWhole);
+    // The mask's own edges stay where they were drawn on.
+    context.clipToRect(wholeRect);
+    auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
+    gfx::AffineTransform linear = context.ctm();
+    linear.tx = linear.ty = 0;
+    // Only a shadow drawn in the mask follows the base space: without one, a mask drawn for a window frame serves a
+    // picture made once at the same place, whose base is the device.
+    auto castsShadowInTree = [](const Node& node, auto& self) -> bool {
+        return render::castsShadow(*node.state) || (node.mask && self(*node.mask, self))
+            || std::any_of(
+                node.children.begin(), node.children.end(), [&](const Node& child) { return self(child, self); });
+    };
+    gfx::AffineTransform baseLinear;
+    if (castsShadowInTree(maskNode, castsShadowInTree)) {
+        baseLinear = userToBase;
+        baseLinear.tx = baseLinear.ty = 0;
+    }
+    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
+    // A mask that animates is drawn afresh each frame.
+    bool keep = !drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
+    // once; a whole one exactly, so that such a picture may take it.
+    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool exact = !copies || maskRect == gridWhole;
+    if (keep && slot && slot->otherMask && slot->otherMask->key == key)
+        std::swap(slot->mask, slot->otherMask);
+    // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
+    // same.
+    // The picture covers `pictureRect`, which holds the rect the mask is drawn for.
+    auto clipTo = [&](const Ref<gfx::Image>& picture, gfx::Rect pictureRect) {
+        if (kept && keptPlace) {
+            keptPlace->key.maskRect = maskRect;
+            keptPlace->key.maskPicture = picture.get();
+            keptPlace->maskPicture = picture;
+            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
+            if (found && context.clipToKeptMask(pictureRect, *found->placement->layer, found->shift))
+                return;
+        }
+        context.clipToMask(pictureRect, *picture);
+    };
+    if (keep && slot && slot->mask && slot->mask->key == key && (copies || slot->mask->exact)) {
+        clipTo(slot->mask->picture, maskRect);
+        return;
+    }
+    // A piece the clip cuts (a frame's damaged rows across a still sticker) lies in a kept whole mask of the same
+    // drawing: both lie on the one grid above, and outside the piece the clip lets nothing through.
+    if (keep && slot && copies) {
+        for (auto* whole : { slot->mask.get(), slot->otherMask.get() }) {
+            if (!whole || whole->key.maskRect == maskRect || !whole->key.maskRect.contains(maskRect))
+                continue;
+            MaskCache::Key same = key;
+            same.maskRect = whole->key.maskRect;
+            if (whole->key != same)
+                continue;
+            clipTo(whole->picture, same.maskRect);
+            return;
+        }
+    }
+    auto bitmap = gfx::BitmapContext::create(maskRect.size, density);
+    if (!bitmap.hasValue())
+        return;
+    auto& maskContext = bitmap.value()->context();
+    maskContext.translate(-maskRect.origin.x, -maskRect.origin.y);
+    maskContext.concatCTM(maskNode.toParent);
+    {
+        CoverReset kept(*this);
+        std::optional<gfx::ResampledCopiesForbidden> exactly;
+        if (exact && copies)
+            exactly.emplace();
+        paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
+    }
+    cairo_surface_flush(bitmap.value()->surface());
+    // The bitmap's own pixels, not a copy: nothing draws into it any more.
+    auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);
+    ++MaskCache::drawCount;
+    if (keep) {
+        if (!slot)
+            slot = std::make_unique<ShadowCache>();
+        // One kept for each of two densities; another drawing at the same density has replaced its mask. A piece
+        // of a mask kept whole (a thin strip of damage through the layer) is kept beside it instead, so the
+        // frames that show all of the layer again take the whole mask, and the layer's pictures drawn through it.
+        auto holdsThisPiece = [&](const std::unique_ptr<MaskCache>& mask) {
+            return mask && mask->key.density == density && mask->key.maskRect != maskRect
+                && mask->key.maskRect.contains(maskRect);
+        };
+        if (holdsThisPiece(slot->mask))
+            slot->otherMask = std::move(slot->mask);
+        else if (holdsThisPiece(slot->otherMask))
+            slot->mask.reset();
+        else if (slot->mask && slot->mask->key.density != density)
+            slot->otherMask = std::move(slot->mask);
+        else if (slot->otherMask && slot->otherMask->key.density == density)
+            slot->otherMask.reset();
+        slot->mask = std::make_unique<MaskCache>(MaskCache { key, image, exact });
+    } else if (slot && !drawsEverything()) {
+        slot->mask.reset();
+        slot->otherMask.reset();
+    }
+    clipTo(image, maskRect);
+}
+
+} // namespace ui

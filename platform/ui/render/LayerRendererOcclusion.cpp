@@ -1,0 +1,132 @@
+#include "platform/ui/render/LayerRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+
+namespace ui {
+
+std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
+{
+    const LayerState& state = *node.state;
+    if (state.opacity < 1 || node.mask || activeTransition(node))
+        return std::nullopt;
+    // A rounded rectangle holds its bounds inset by the radius.
+    gfx::Rect inner
+        = state.cornerRadius > 0 ? state.bounds.insetBy(state.cornerRadius, state.cornerRadius) : state.bounds;
+    if (inner.isNull() || inner.isEmpty())
+        return std::nullopt;
+    std::optional<gfx::Rect> best;
+    auto areaOf = [](gfx::Rect rect) { return rect.size.width * rect.size.height; };
+    if (state.backgroundColor && state.backgroundColor->alpha >= 1)
+        best = inner;
+    if (auto contents = render::opaqueContentsRect(*node.layer, state)) {
+        gfx::Rect rect = state.masksToBounds ? contents->intersection(inner) : *contents;
+        if (!rect.isNull() && !rect.isEmpty() && (!best || areaOf(rect) > areaOf(*best)))
+            best = rect;
+    }
+    for (auto& child : node.children) {
+        if (!child.opaqueArea || !render::axisAligned(child.toParent))
+            continue;
+        gfx::Rect rect = child.opaqueArea->applying(child.toParent);
+        if (state.masksToBounds)
+            rect = rect.intersection(inner);
+        if (rect.isNull() || rect.isEmpty())
+            continue;
+        if (!best || areaOf(rect) > areaOf(*best))
+            best = rect;
+    }
+    return best;
+}
+
+gfx::IntRect LayerRenderer::knownOpaquePixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+{
+    if (!child.opaqueArea || !render::axisAligned(child.toParent))
+        return {};
+    gfx::IntRect pixels = render::innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
+    // A sliding layer is drawn at whole pixels, up to half a pixel from where its place puts it.
+    if (!pixels.isEmpty() && slidesOnly(child))
+        pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
+    return pixels.isEmpty() ? gfx::IntRect {} : pixels;
+}
+
+gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+{
+    gfx::IntRect pixels = knownOpaquePixels(child, deviceFromUser);
+    if (!child.keptOpaque || slidesOnly(child))
+        return pixels;
+    // Where the kept picture was drawn, to a hair.
+    auto [drawnAt, kept] = *child.keptOpaque;
+    gfx::AffineTransform now = child.toParent.concatenating(deviceFromUser);
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    if (!near(now.a, drawnAt.a) || !near(now.b, drawnAt.b) || !near(now.c, drawnAt.c) || !near(now.d, drawnAt.d)
+        || !near(now.tx, drawnAt.tx) || !near(now.ty, drawnAt.ty))
+        return pixels;
+    return render::area(kept) > render::area(pixels) ? kept : pixels;
+}
+
+std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
+{
+    if (drawsEverything())
+        return {};
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it
+    // is drawn.
+    bool siblings = !node.children.empty() && render::axisAligned(deviceFromUser) && drawsPlainly(context);
+    if (!siblings && m_coverAbove.empty())
+        return {};
+    gfx::Rect clip = context.clipBoundingBox();
+    if (clip.isNull() || clip.isEmpty())
+        return {};
+    gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
+    // The pixels a part may touch, within what the clip lets through.
+    auto touched = [&](gfx::Rect extent) {
+        gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
+        if (pixels.isEmpty())
+            return pixels;
+        return render::withEdgePixels(pixels).intersection(clipPixels);
+    };
+    std::vector<gfx::IntRect> opaque = m_coverAbove;
+    auto coveredByOpaque
+        = [&](gfx::IntRect pixels) { return !opaque.empty() && render::coveredByUnion(opaque, pixels); };
+    std::vector<bool> covered(node.children.size() + 1, false);
+    bool any = false;
+    for (size_t index = node.children.size(); index-- > 0;) {
+        auto& child = node.children[index];
+        if (coveredByOpaque(touched(child.extent.applying(child.toParent)))) {
+            covered[index + 1] = true;
+            any = true;
+            continue;
+        }
+        if (!siblings || index >= occluders)
+            continue;
+        gfx::IntRect pixels = occludingPixels(child, deviceFromUser);
+        if (pixels.isEmpty())
+            continue;
+        opaque.push_back(pixels);
+        render::keepLargest(opaque, 2 * render::kMaxOccluders);
+    }
+    const LayerState& state = *node.state;
+    if (coveredByOpaque(touched(state.bounds.unionWith(node.layer->contentExtent(state))))) {
+        covered[0] = true;
+        any = true;
+    }
+    if (!any)
+        return {};
+    return covered;
+}
+
+} // namespace ui

@@ -1,0 +1,403 @@
+#include "platform/ui/render/LayerRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ShadowBlurCache.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/StretchedShadow.h"
+
+namespace ui {
+
+namespace {
+
+    // Where within a pixel a picture starts is kept to this fraction, so shadows of layers that move by
+    // whole pixels (scrolling) are reused.
+    constexpr double kPixelFraction = 8;
+
+} // namespace
+
+void LayerRenderer::setShadow(
+    const LayerState& state, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+{
+    // The offset and blur are in the layer's space, so they turn and scale with it (sigma = radius).
+    gfx::Size offset = state.shadowOffset.applying(userToBase);
+    double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(userToBase);
+    double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
+    context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
+}
+
+LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::GraphicsContext& context)
+{
+    const LayerState& state = *node.state;
+    Layer& layer = *node.layer;
+    if (blursEveryShadow())
+        return ShadowPlan::Uncached;
+    // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
+    bool animating = layer.hasRunningAnimationsInTree(m_time);
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto found = shadowGridOf(node, deviceFromUser);
+    if (!found)
+        return ShadowPlan::Uncached;
+    const ShadowGrid& grid = *found;
+    const gfx::IntRect& deviceRect = grid.deviceRect;
+    const gfx::IntSize& maskSize = grid.maskSize;
+    const gfx::Rect& maskRect = grid.maskRect;
+
+    ShadowCache::Key key;
+    key.treeVersion = layer.m_treeVersion;
+    key.a = deviceFromUser.a;
+    key.b = deviceFromUser.b;
+    key.c = deviceFromUser.c;
+    key.d = deviceFromUser.d;
+    key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
+    key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
+    key.radius = state.shadowRadius;
+    auto& cache = layer.m_shadowCache;
+    if (cache && m_steadyOutlines.contains(&layer) && cache->key.samePlacement(key) && cache->maskSize == maskSize
+        && cache->deviceRect.size() == deviceRect.size()) {
+        // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight
+        // into the frame, as its kept picture no longer shows it.
+        cache->key = key;
+        cache->picture = nullptr;
+        cache->moment = true;
+        cache->blurOfKey = !animating;
+        cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
+        return ShadowPlan::Direct;
+    }
+    // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
+    // exactly, so it never depends on what was drawn before.
+    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool samePlace = !animating && cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()
+        && (!drawsShadowCastersAsPictures || cache->exact);
+    // A picture made once takes the blur frames kept through changes where the layer is opaque, rather than
+    // drawing the outline only to find it unchanged.
+    bool sameDrawing = samePlace && (!cache->moment || (drawsShadowCastersAsPictures && cache->blurOfKey));
+    if (sameDrawing && cache->picture) {
+        // Moved by whole pixels: the same pictures, somewhere else.
+        cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
+        return ShadowPlan::Picture;
+    }
+
+    Ref<gfx::Image> picture;
+    std::vector<uint8_t> casterAlpha;
+    // The picture and its outline are kept, and the outline casts the shadow: nothing may be left out.
+    CoverReset kept(*this);
+    if (grid.step == 1 || sameDrawing) {
+        // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
+        picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+        if (!picture)
+            return ShadowPlan::Uncached;
+        if (sameDrawing) {
+            // The blur was made from this drawing a frame ago.
+            cache->picture = picture;
+            cache->moment = false;
+            cache->blurOfKey = false;
+            cache->exact = cache->exact && !copies;
+            cache->deviceRect = deviceRect;
+            cache->maskRect = maskRect;
+            return ShadowPlan::Picture;
+        }
+        casterAlpha = casterAlphaOf(*picture, grid);
+    } else {
+        // Changing below (a gesture): only the outline is drawn here, on the blur's coarse grid, and the
+        // layer itself is drawn straight into the frame.
+        if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
+            return ShadowPlan::Uncached;
+        if (drawsShadowCastersAsPictures && !animating) {
+            picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+            if (!picture)
+                return ShadowPlan::Uncached;
+        }
+    }
+    // The outline on the coarse grid is drawn exactly; a picture, and a blur of it, are as the drawing allows.
+    bool exact = !copies || (grid.step > 1 && !picture);
+    ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
+    if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {
+        // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
+        // stands.
+        cache->key = key;
+        cache->picture = picture;
+        cache->moment = animating;
+        cache->blurOfKey = false;
+        cache->exact = exact;
+        cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
+        return plan;
+    }
+    std::vector<uint8_t> alpha = blurredAlpha(casterAlpha, grid);
+    ++ShadowCache::blurCount;
+    auto made
+        = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize, maskRect,
+            std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating, nullptr });
+    made->exact = exact;
+    if (cache) {
+        made->backdrop = std::move(cache->backdrop);
+        made->mask = std::move(cache->mask);
+        made->otherMask = std::move(cache->otherMask);
+        made->fade = std::move(cache->fade);
+        made->masked = std::move(cache->masked);
+        // The same blur again (a panel sliding in by whole pixels): its coloured and stretched pictures stand.
+        if (cache->maskSize == maskSize && cache->shadowAlpha == made->shadowAlpha) {
+            made->shadowPicture = std::move(cache->shadowPicture);
+            made->shadowPictureColor = cache->shadowPictureColor;
+            made->stretched = std::move(cache->stretched);
+        }
+    }
+    cache = std::move(made);
+    return plan;
+}
+
+std::optional<LayerRenderer::ShadowGrid> LayerRenderer::shadowGridOf(
+    const Node& node, const gfx::AffineTransform& deviceFromUser)
+{
+    gfx::Rect area = node.casterExtent.applying(deviceFromUser);
+    if (area.isNull() || area.isEmpty())
+        return std::nullopt;
+    ShadowGrid grid;
+    int left = int(std::floor(area.minX()));
+    int top = int(std::floor(area.minY()));
+    grid.deviceRect = { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
+    const gfx::IntRect& deviceRect = grid.deviceRect;
+    // The blur reaches about three sigmas (sigma = radius, in device pixels here).
+    grid.sigma = std::max(0.0, node.state->shadowRadius) * render::linearScale(deviceFromUser);
+    // Wide blurs are made on a coarser grid and scaled up when drawn: the blur leaves no detail a finer grid
+    // would keep, and a frame that must blur again stays cheap. The grid fits the picture exactly, about `step`
+    // device pixels a cell, so the picture's edges fall between cells however it moves inside.
+    int step = grid.step = render::shadowGridStep(grid.sigma);
+    int reach = grid.reach = (int(std::ceil(3 * grid.sigma)) + 2 + step - 1) / step;
+    gfx::IntSize pictureCells { (deviceRect.width + step - 1) / step, (deviceRect.height + step - 1) / step };
+    gfx::IntSize maskSize = grid.maskSize = { pictureCells.width + 2 * reach, pictureCells.height + 2 * reach };
+    if (double(maskSize.width) * maskSize.height * step * step > render::kMaxCachedShadowPixels)
+        return std::nullopt;
+    grid.cellWidth = double(deviceRect.width) / pictureCells.width;
+    grid.cellHeight = double(deviceRect.height) / pictureCells.height;
+    grid.maskRect = { deviceRect.x - reach * grid.cellWidth, deviceRect.y - reach * grid.cellHeight,
+        maskSize.width * grid.cellWidth, maskSize.height * grid.cellHeight };
+    return grid;
+}
+
+Ref<gfx::Image> LayerRenderer::drawCasterPicture(
+    Node& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect)
+{
+    auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
+    if (!bitmap.hasValue())
+        return nullptr;
+    auto& pictureContext = bitmap.value()->context();
+    pictureContext.translate(-deviceRect.x, -deviceRect.y);
+    pictureContext.concatCTM(deviceFromUser);
+    // Clipped as it will be on screen, so the shadow is cast only by what shows.
+    if (node.state->masksToBounds)
+        pictureContext.clip(render::boundsPath(*node.state));
+    paintPicture(node, pictureContext, deviceFromUser);
+    // The bitmap's own pixels, not a copy: nothing draws into it any more.
+    cairo_surface_flush(bitmap.value()->surface());
+    return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
+}
+
+std::vector<uint8_t> LayerRenderer::casterAlphaOf(const gfx::Image& picture, const ShadowGrid& grid)
+{
+    const gfx::IntSize& maskSize = grid.maskSize;
+    std::vector<uint8_t> casterAlpha(size_t(maskSize.width) * maskSize.height, 0);
+    cairo_surface_t* surface = picture.cairoSurface();
+    const uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < grid.deviceRect.height; ++y) {
+        auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+        uint8_t* to = casterAlpha.data() + size_t(y + grid.reach) * maskSize.width + grid.reach;
+        for (int x = 0; x < grid.deviceRect.width; ++x)
+            to[x] = uint8_t(from[x] >> 24);
+    }
+    return casterAlpha;
+}
+
+bool LayerRenderer::drawCasterOutline(
+    Node& node, const ShadowGrid& grid, const gfx::AffineTransform& deviceFromUser, std::vector<uint8_t>& casterAlpha)
+{
+    const LayerState& state = *node.state;
+    const gfx::IntSize& maskSize = grid.maskSize;
+    const gfx::Rect& maskRect = grid.maskRect;
+    double cellWidth = grid.cellWidth, cellHeight = grid.cellHeight;
+    auto bitmap = gfx::BitmapContext::createWithPixels(maskSize);
+    if (!bitmap.hasValue())
+        return false;
+    auto& outlineContext = bitmap.value()->context();
+    gfx::AffineTransform coarseFromUser
+        = deviceFromUser.concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
+              .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
+    // Cells wholly inside where the layer is opaque are opaque whatever its sublayers draw (drawing over
+    // never lowers alpha): only the strips of cells around them are drawn, each passing over the sublayers
+    // that lie wholly inside.
+    gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
+    gfx::IntRect solidCells;
+    if (!drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
+        solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
+    std::vector<gfx::IntRect> strips { cells };
+    if (!solidCells.isEmpty()) {
+        strips = { { 0, 0, cells.width, solidCells.y },
+            { 0, solidCells.maxY(), cells.width, cells.height - solidCells.maxY() },
+            { 0, solidCells.y, solidCells.x, solidCells.height },
+            { solidCells.maxX(), solidCells.y, cells.width - solidCells.maxX(), solidCells.height } };
+    }
+    // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
+    outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
+    for (gfx::IntRect strip : strips) {
+        if (strip.isEmpty())
+            continue;
+        gfx::GraphicsStateSaver stripSaver(outlineContext);
+        outlineContext.clipToRect(strip.toRect());
+        outlineContext.concatCTM(coarseFromUser);
+        if (state.masksToBounds)
+            outlineContext.clip(render::boundsPath(state));
+        // Nor copies kept for frames: the blur is exact, for pictures made once to take.
+        gfx::ResampledCopiesForbidden exactly;
+        paintPicture(node, outlineContext, coarseFromUser);
+    }
+    cairo_surface_t* surface = bitmap.value()->surface();
+    cairo_surface_flush(surface);
+    const uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    casterAlpha.resize(size_t(maskSize.width) * maskSize.height);
+    for (int y = 0; y < maskSize.height; ++y) {
+        auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+        uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
+        for (int x = 0; x < maskSize.width; ++x)
+            to[x] = uint8_t(from[x] >> 24);
+    }
+    for (int y = solidCells.y; y < solidCells.maxY(); ++y)
+        std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solidCells.x, 255, size_t(solidCells.width));
+    return true;
+}
+
+std::vector<uint8_t> LayerRenderer::blurredAlpha(const std::vector<uint8_t>& casterAlpha, const ShadowGrid& grid)
+{
+    const gfx::IntSize& maskSize = grid.maskSize;
+    double sigma = grid.sigma;
+    int step = grid.step;
+    std::vector<uint8_t> alpha(casterAlpha.size(), 0);
+    if (auto blurred = gfx::ShadowBlurCache::shared().blur(
+            casterAlpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step)) {
+        // The blurred outline, placed where it was cut from (it stays within the mask's room for the blur).
+        cairo_surface_t* surface = blurred->surface.get();
+        const uint8_t* from = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        int left = std::max(0, blurred->x), right = std::min(maskSize.width, blurred->x + width);
+        for (int y = std::max(0, blurred->y); y < std::min(maskSize.height, blurred->y + height); ++y) {
+            if (right > left)
+                std::memcpy(alpha.data() + size_t(y) * maskSize.width + left,
+                    from + size_t(y - blurred->y) * stride + (left - blurred->x), size_t(right - left));
+        }
+    }
+    return alpha;
+}
+
+// The shadow as it is drawn: the blurred alpha in the colour.
+static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color)
+{
+    if (cache.shadowPicture && cache.shadowPictureColor == color)
+        return cache.shadowPicture;
+    cairo_surface_t* surface
+        = gfx::BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    // Premultiplied colour for each alpha value, so every pixel is one look-up.
+    double alpha = std::clamp(color.alpha, 0.0, 1.0);
+    std::array<uint32_t, 256> pixelFor {};
+    for (int value = 0; value < 256; ++value) {
+        double a = alpha * value / 255.0;
+        auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
+        pixelFor[value] = channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+    }
+    uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cache.maskSize.height; ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+        const uint8_t* from = cache.shadowAlpha.data() + size_t(y) * cache.maskSize.width;
+        for (int x = 0; x < cache.maskSize.width; ++x)
+            to[x] = pixelFor[from[x]];
+    }
+    cairo_surface_mark_dirty(surface);
+    cache.shadowPicture = gfx::Image::adoptSurface(surface);
+    cache.shadowPictureColor = color;
+    return cache.shadowPicture;
+}
+
+void LayerRenderer::drawShadowAndLayer(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, ShadowPlan plan)
+{
+    auto& cache = *node.layer->m_shadowCache;
+    const LayerState& state = *node.state;
+    auto deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    if (!userFromDevice)
+        return;
+    gfx::GraphicsStateSaver saver(context);
+    // The layer's opacity applies to shadow and picture together, as to one picture.
+    bool grouped = context.alpha() < 1;
+    if (grouped)
+        context.beginTransparencyLayer();
+    {
+        gfx::GraphicsStateSaver deviceSaver(context);
+        // Pixel for pixel: the pictures were drawn for exactly this placement.
+        context.concatCTM(*userFromDevice);
+        double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
+        if (alpha > 0) {
+            // Colour, opacity and offset are applied here, so changing them needs no new blur.
+            gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
+            gfx::Rect shadowRect = cache.maskRect.offsetBy(offset.width, offset.height);
+            gfx::GraphicsStateSaver shadowSaver(context);
+            // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
+            // the shadow is drawn only around it.
+            gfx::IntRect covered;
+            if (!drawsEverything() && node.opaqueArea && render::axisAligned(deviceFromUser) && !m_masked
+                && context.blendMode() == gfx::BlendMode::Normal && render::clipsWholePixels(context)) {
+                covered = render::innerPixels(node.opaqueArea->applying(deviceFromUser));
+                if (!covered.isEmpty()) {
+                    gfx::Path around = gfx::Path::rect(gfx::IntRect::enclosing(shadowRect).toRect());
+                    around.addPath(gfx::Path::rect(covered.toRect()));
+                    context.clip(around, gfx::FillRule::EvenOdd);
+                }
+            }
+            // Wide blurs are kept on a coarse grid: stretched once, then copied each frame.
+            if (auto shadow = shadowPicture(cache, state.shadowColor->withAlpha(alpha));
+                shadow && !drawStretchedShadow(cache, context, shadow, shadowRect, covered))
+                context.drawImageResampledOnce(*shadow, shadowRect);
+        }
+        if (plan == ShadowPlan::Picture)
+            context.drawImage(*cache.picture,
+                { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
+                    double(cache.deviceRect.height) });
+    }
+    if (plan == ShadowPlan::Direct) {
+        // Unless grouped, a mask set for this layer applies to each part as it is drawn.
+        bool masked = m_masked;
+        m_masked = masked || (node.mask && !grouped);
+        paintPicture(node, context, userToBase);
+        m_masked = masked;
+    }
+    if (grouped)
+        context.endTransparencyLayer();
+}
+
+} // namespace ui

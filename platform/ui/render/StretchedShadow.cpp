@@ -1,0 +1,255 @@
+#include "platform/ui/render/StretchedShadow.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/DevicePixels.h"
+#include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerShapes.h"
+#include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/ShadowCache.h"
+
+namespace ui {
+
+namespace {
+
+    // The longest run of columns (or rows) of an alpha grid that are all the same, as its first and last; the same
+    // cell twice when no two neighbours are.
+    std::pair<int, int> longestSameRun(const std::vector<uint8_t>& alpha, gfx::IntSize size, bool columns)
+    {
+        int count = columns ? size.width : size.height;
+        // Whether cell i differs from cell i + 1.
+        std::vector<uint8_t> differs(size_t(std::max(count - 1, 0)), 0);
+        if (columns) {
+            for (int y = 0; y < size.height; ++y) {
+                const uint8_t* row = alpha.data() + size_t(y) * size.width;
+                for (int x = 0; x + 1 < size.width; ++x)
+                    differs[x] |= row[x] ^ row[x + 1];
+            }
+        } else {
+            for (int y = 0; y + 1 < size.height; ++y)
+                differs[y] = std::memcmp(alpha.data() + size_t(y) * size.width,
+                                 alpha.data() + size_t(y + 1) * size.width, size_t(size.width))
+                    != 0;
+        }
+        std::pair<int, int> longest { 0, 0 };
+        for (int cell = 0, start = 0; cell < count; ++cell) {
+            if (cell + 1 < count && !differs[cell])
+                continue;
+            if (cell - start > longest.second - longest.first)
+                longest = { start, cell };
+            start = cell + 1;
+        }
+        return longest;
+    }
+
+    // The device pixels [first, end) of a stretched picture, counted from the first whole pixel it reaches, whose
+    // filter reads only the cells from `cells.first` to `cells.second`: cells `cell` pixels wide, the picture
+    // starting `fraction` into its first pixel.
+    std::pair<int, int> pixelsReadingOnly(std::pair<int, int> cells, double cell, double fraction, int pixels)
+    {
+        // Room for the widest filter, and for rounding to fixed point.
+        constexpr int kFilterReach = 2;
+        // A pixel's centre lands (x + 0.5 - fraction) / cell - 0.5 cells in, and reads the cells on either side.
+        int first = std::max(0, int(std::ceil((cells.first + kFilterReach + 0.5) * cell + fraction - 0.5)));
+        int end = std::min(pixels, int(std::ceil((cells.second - kFilterReach + 0.5) * cell + fraction - 0.5)));
+        return { first, std::max(first, end) };
+    }
+
+    // Pixels of a stretch drawn across are kept as a tile of up to this many, repeated: copying from a tile this
+    // wide costs what a copy from a whole picture does.
+    constexpr int kStretchTile = 64;
+
+    // A stretch of pixels along one axis: kept whole, or as a tile of its first pixels repeated across it.
+    struct StretchSpan {
+        int start;
+        int length;
+        bool across;
+    };
+
+    std::vector<StretchSpan> stretchSpans(std::pair<int, int> same, int pixels)
+    {
+        // A stretch too short to gain anything is kept whole.
+        if (same.second - same.first < 2)
+            return { { 0, pixels, false } };
+        std::vector<StretchSpan> spans;
+        for (StretchSpan span :
+            { StretchSpan { 0, same.first, false }, StretchSpan { same.first, same.second - same.first, true },
+                StretchSpan { same.second, pixels - same.second, false } }) {
+            if (span.length > 0)
+                spans.push_back(span);
+        }
+        return spans;
+    }
+
+    // The shadow picture as drawImage stretches it over `placed` (relative to the first whole pixel it reaches),
+    // in `pixels` of that: a new picture of them.
+    Ref<gfx::Image> drawStretched(
+        const gfx::Image& shadow, gfx::Rect placed, gfx::IntRect pixels, gfx::InterpolationQuality quality)
+    {
+        // Kept long, so not from the pool of short-lived bitmaps.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        cairo_t* cr = cairo_create(surface);
+        {
+            gfx::GraphicsContext pieceContext(cr);
+            pieceContext.translate(-pixels.x, -pixels.y);
+            pieceContext.setInterpolationQuality(quality);
+            pieceContext.drawImage(shadow, placed);
+        }
+        cairo_destroy(cr);
+        return gfx::Image::adoptSurface(surface);
+    }
+
+    std::vector<uint32_t> pixelsOf(const gfx::Image& picture)
+    {
+        cairo_surface_t* surface = picture.cairoSurface();
+        cairo_surface_flush(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < picture.pixelHeight(); ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            pixels.insert(pixels.end(), row, row + picture.pixelWidth());
+        }
+        return pixels;
+    }
+
+    // The pieces of the shadow picture stretched over `placed` (see ShadowCache::Stretched), or none when they
+    // would take more memory than a copy of it whole may.
+    std::optional<std::vector<ShadowCache::StretchedPiece>> stretchedPieces(const ShadowCache& cache,
+        const gfx::Image& shadow, gfx::Rect placed, gfx::IntSize pixels, gfx::InterpolationQuality quality)
+    {
+        gfx::IntSize cells = cache.maskSize;
+        auto columns = stretchSpans(pixelsReadingOnly(longestSameRun(cache.shadowAlpha, cells, true),
+                                        placed.width() / cells.width, placed.minX(), pixels.width),
+            pixels.width);
+        auto rows = stretchSpans(pixelsReadingOnly(longestSameRun(cache.shadowAlpha, cells, false),
+                                     placed.height() / cells.height, placed.minY(), pixels.height),
+            pixels.height);
+        auto keptLength
+            = [](StretchSpan span) { return span.across ? std::min(span.length, kStretchTile) : span.length; };
+        double kept = 0;
+        for (auto column : columns) {
+            for (auto row : rows)
+                kept += double(keptLength(column)) * keptLength(row);
+        }
+        if (!gfx::GraphicsContext::resampledCopyAffordable(kept, shadow.pixelSize()))
+            return std::nullopt;
+        // The filter gives every pixel of a stretch drawn across what it gives its first: checked at its two ends.
+        auto samePixels = [&](gfx::IntRect one, gfx::IntRect other) {
+            auto first = drawStretched(shadow, placed, one, quality);
+            auto second = drawStretched(shadow, placed, other, quality);
+            return first && second && pixelsOf(*first) == pixelsOf(*second);
+        };
+        for (auto column : columns) {
+            if (column.across
+                && !samePixels(
+                    { column.start, 0, 1, pixels.height }, { column.start + column.length - 1, 0, 1, pixels.height }))
+                return std::nullopt;
+        }
+        for (auto row : rows) {
+            if (row.across
+                && !samePixels({ 0, row.start, pixels.width, 1 }, { 0, row.start + row.length - 1, pixels.width, 1 }))
+                return std::nullopt;
+        }
+        std::vector<ShadowCache::StretchedPiece> pieces;
+        for (auto row : rows) {
+            for (auto column : columns) {
+                gfx::IntRect drawn { column.start, row.start, keptLength(column), keptLength(row) };
+                auto picture = drawStretched(shadow, placed, drawn, quality);
+                if (!picture)
+                    return std::nullopt;
+                pieces.push_back({ { column.start, row.start, column.length, row.length }, std::move(picture) });
+            }
+        }
+        return pieces;
+    }
+
+} // namespace
+
+bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow,
+    gfx::Rect rect, gfx::IntRect hidden)
+{
+    auto quality = context.interpolationQuality();
+    // Other filters than the bilinear one stretches take may give the pixels of a stretch apart.
+    if (!gfx::ResampledCopiesAllowed::active() || context.alpha() != 1 || context.blendMode() != gfx::BlendMode::Normal
+        || (quality != gfx::InterpolationQuality::Default && quality != gfx::InterpolationQuality::Medium))
+        return false;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto near = [](double value, double to) { return std::abs(value - to) < 1e-9; };
+    if (!near(deviceFromUser.a, 1) || !near(deviceFromUser.d, 1) || !near(deviceFromUser.b, 0)
+        || !near(deviceFromUser.c, 0) || !near(deviceFromUser.tx, std::round(deviceFromUser.tx))
+        || !near(deviceFromUser.ty, std::round(deviceFromUser.ty)))
+        return false;
+    auto userFromDevice = deviceFromUser.inverted();
+    gfx::Rect device = rect.applying(deviceFromUser);
+    gfx::IntSize cells = shadow->pixelSize();
+    if (!userFromDevice || cells != cache.maskSize || device.width() <= cells.width || device.height() <= cells.height)
+        return false;
+    double left = std::floor(device.minX()), top = std::floor(device.minY());
+    gfx::IntSize pixels { int(std::ceil(device.maxX()) - left), int(std::ceil(device.maxY()) - top) };
+    // A copy that may be kept whole is (drawImageResampledOnce).
+    if (gfx::GraphicsContext::resampledCopyAffordable(double(pixels.width) * pixels.height, cells))
+        return false;
+    gfx::Rect placed = device.offsetBy(-left, -top);
+    auto& kept = cache.stretched;
+    auto samePlace = [&](gfx::Rect other) {
+        return near(other.minX(), placed.minX()) && near(other.minY(), placed.minY())
+            && near(other.width(), placed.width()) && near(other.height(), placed.height());
+    };
+    if (!kept || kept->shadow.get() != shadow.get() || !samePlace(kept->device)) {
+        // Drawn straight the first time: pieces are made when it is drawn at the same place again (the sheet
+        // holding still or moving by whole pixels), so a shadow changing every frame pays nothing for them.
+        kept = ShadowCache::Stretched { shadow, placed, {}, false };
+        return false;
+    }
+    if (!kept->tried) {
+        kept->tried = true;
+        if (auto pieces = stretchedPieces(cache, *shadow, placed, pixels, quality)) {
+            kept->pieces = std::move(*pieces);
+            ++ShadowCache::stretchCount;
+        }
+    }
+    if (kept->pieces.empty())
+        return false;
+    gfx::GraphicsStateSaver saver(context);
+    context.concatCTM(*userFromDevice);
+    // Pixel for pixel: the nearest pixel is the very one.
+    context.setInterpolationQuality(gfx::InterpolationQuality::None);
+    gfx::Rect visible = context.clipBoundingBox();
+    for (const auto& piece : kept->pieces) {
+        gfx::IntRect at { piece.pixels.x + int(left), piece.pixels.y + int(top), piece.pixels.width,
+            piece.pixels.height };
+        // Pieces the clip leaves out, or the caster hides, would cost a drawing each for nothing.
+        if (!at.toRect().intersects(visible) || render::containsRect(hidden, at))
+            continue;
+        gfx::Rect pixels = at.toRect();
+        if (piece.picture->pixelSize() == piece.pixels.size()) {
+            context.drawImage(*piece.picture, pixels);
+            continue;
+        }
+        auto tile = piece.picture->heldSurface();
+        context.drawCustom([&](cairo_t* cr) {
+            cairo_set_source_surface(cr, tile.get(), pixels.minX(), pixels.minY());
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+            cairo_rectangle(cr, pixels.minX(), pixels.minY(), pixels.width(), pixels.height());
+            cairo_fill(cr);
+        });
+    }
+    return true;
+}
+
+} // namespace ui

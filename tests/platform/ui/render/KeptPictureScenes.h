@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/MediaTime.h"
+#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+
+// Scenes whose animations the renderer keeps pictures for: a cover fading over a still screen, and a screen sliding
+// in, each drawn frame after frame in a window.
+namespace ui::testing {
+
+// A cover fading out over a still screen, frame after frame in the window's compositor.
+struct Fade {
+    ui::testing::ManualMainLoop loop;
+    HiddenScene scene;
+    Ref<Layer> cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
+    Ref<Layer> logo = solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9));
+    Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
+    Compositor compositor;
+
+    Fade()
+        : compositor(loop.loop(), scene.root, { 80, 60 }, 2)
+    {
+        scene.panel->removeFromSuperlayer();
+        logo->setCornerRadius(4);
+        cover->addSublayer(logo);
+        badge->setFrame({ 55.5, 6.25, 12, 9 });
+        cover->addSublayer(badge);
+        scene.root->addSublayer(cover);
+        compositor.renderFrame();
+        auto fade = BasicAnimation::create("opacity");
+        fade->setFromValue(1.0);
+        fade->setToValue(0.0);
+        fade->setDuration(1);
+        cover->addAnimation(fade, "fade");
+    }
+
+    void frame()
+    {
+        loop.advance(Compositor::kFrameInterval);
+        compositor.renderFrame();
+    }
+
+    ::testing::AssertionResult matchesPlainRepaint()
+    {
+        // Drawn as one picture, what lies below blends into the frame in another order: a level off at most.
+        return samePixels(*compositor.snapshot(), *plainRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
+    }
+};
+
+// A screen sliding in over the scene from a place a fraction of a pixel off, frame after frame in the
+// window's compositor, as a screen pushed in or a panel rising does.
+struct Slide {
+    ui::testing::ManualMainLoop loop;
+    HiddenScene scene;
+    Ref<Layer> screen = solid({ 0, 0, 60, 50 }, gfx::Color(0.97, 0.96, 0.9));
+    Ref<Layer> card = solid({ 6, 6, 30, 18 }, gfx::Color(0.3, 0.5, 0.9));
+    Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
+    Compositor compositor;
+
+    explicit Slide(double scale = 2)
+        : compositor(loop.loop(), scene.root, { 80, 60 }, scale)
+    {
+        scene.panel->removeFromSuperlayer();
+        card->setCornerRadius(5);
+        card->setShadowOpacity(0.5);
+        card->setShadowRadius(2);
+        card->setShadowOffset({ 1, 2 });
+        screen->addSublayer(card);
+        badge->setFrame({ 38.5, 30.25, 14, 11 });
+        screen->addSublayer(badge);
+        screen->setMasksToBounds(true);
+        scene.root->addSublayer(screen);
+        compositor.renderFrame();
+        auto move = BasicAnimation::create("position");
+        move->setFromValue(gfx::Point { 110.37, 35.2 });
+        move->setToValue(gfx::Point { 40, 30 });
+        move->setDuration(1);
+        screen->addAnimation(move, "move");
+    }
+
+    void frame()
+    {
+        loop.advance(Compositor::kFrameInterval * 1.37);
+        compositor.renderFrame();
+    }
+
+    ::testing::AssertionResult matchesPlainRepaint()
+    {
+        return samePixels(
+            *compositor.snapshot(), *plainRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
+    }
+};
+
+} // namespace ui::testing

@@ -1,0 +1,286 @@
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/MediaTime.h"
+#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+
+namespace ui {
+namespace {
+
+    using ui::testing::CountingLayer;
+    using ui::testing::HiddenScene;
+    using ui::testing::photo;
+    using ui::testing::pixelBytes;
+    using ui::testing::plainRepaint;
+    using ui::testing::samePixels;
+    using ui::testing::solid;
+
+    TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Layer& owner, ShapeLayer& mask)> change;
+        };
+        const Case cases[] = {
+            { "path",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPath(gfx::Path::rect({ 2, 2, 10, 14 }));
+                } },
+            { "colour", [](Layer&, ShapeLayer& m) { m.setFillColor(gfx::Color(0, 0, 0, 0.4)); } },
+            { "mask moved within the same pixels",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPosition({ 13.5, 13 });
+                } },
+            { "mask moved",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPosition({ 12, 13 });
+                } },
+            { "mask resized",
+                [](Layer&, ShapeLayer& m) {
+                    m.setBounds({ 0, 0, 30, 20 });
+                } },
+            { "mask turned",
+                [](Layer&, ShapeLayer& m) { m.setAffineTransform(gfx::AffineTransform::makeRotation(0.3)); } },
+            { "mask sublayer",
+                [](Layer&, ShapeLayer& m) {
+                    m.addSublayer(solid({ 14, 0, 6, 6 }, gfx::Color::black()));
+                } },
+            { "mask background", [](Layer&, ShapeLayer& m) { m.setBackgroundColor(gfx::Color(0, 0, 0, 0.3)); } },
+            { "owner moved by a fraction",
+                [](Layer& o, ShapeLayer&) {
+                    o.setPosition({ 20.4, 20.3 });
+                } },
+            { "owner resized",
+                [](Layer& o, ShapeLayer&) {
+                    o.setBounds({ 0, 0, 16, 30 });
+                } },
+            { "owner turned",
+                [](Layer& o, ShapeLayer&) { o.setAffineTransform(gfx::AffineTransform::makeScale(1.3, 0.8)); } },
+            { "owner's content", [](Layer& o, ShapeLayer&) { o.setBackgroundColor(gfx::Color(0.9, 0.1, 0.7)); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+            auto owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+            auto mask = ShapeLayer::create();
+            mask->setFrame({ 2.2, 3, 22, 20 });
+            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+            owner->setMask(mask);
+            root->addSublayer(owner);
+            ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            // Unchanged, the kept mask is drawn.
+            auto drawn = MaskCache::drawCount.load();
+            auto again = ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            EXPECT_EQ(MaskCache::drawCount.load(), drawn);
+            EXPECT_TRUE(samePixels(*again, *plainRepaint(*root, { 40, 40 }, 2)));
+            c.change(*owner, *mask);
+            auto changed = ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            EXPECT_TRUE(samePixels(*changed, *plainRepaint(*root, { 40, 40 }, 2)));
+            // Drawn at another density, the mask is made again.
+            auto denser = ui::testing::renderLayer(*root, { 40, 40 }, 3);
+            EXPECT_TRUE(samePixels(*denser, *plainRepaint(*root, { 40, 40 }, 3)));
+        }
+    }
+
+    TEST(HiddenLayersTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
+    {
+        auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        auto holder = ui::testing::plainLayer({ 0, 0, 40, 40 });
+        auto owner = solid({ 6.3, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+        auto mask = ShapeLayer::create();
+        mask->setFrame({ 2.2, 3, 22, 20 });
+        mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+        owner->setMask(mask);
+        holder->addSublayer(owner);
+        root->addSublayer(holder);
+        // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one; odd shifts move
+        // the owner's container, even ones the drawing.
+        auto draw = [&](double scale, double shiftX, double shiftY, bool plain) {
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            if (int(std::floor(shiftX)) % 2 != 0)
+                holder->setFrame({ shiftX / scale, shiftY / scale, 40, 40 });
+            else
+                bitmap->context().translate(shiftX / scale, shiftY / scale);
+            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
+            root->renderInContext(bitmap->context(), 0);
+            plainly.reset();
+            holder->setFrame({ 0, 0, 40, 40 });
+            return bitmap->makeImage();
+        };
+        struct Drawing {
+            double scale, shiftX, shiftY;
+        };
+        const Drawing drawings[] = { { 2, 0, 0 }, { 3, 0, 0 }, { 2, 5, -7 }, { 3, -4, 11 }, { 2, 0.5, 0.25 },
+            { 3, 7.3, 0 }, { 3, 9, -3 }, { 2, 0, 0 } };
+        draw(2, 0, 0, false);
+        draw(3, 0, 0, false);
+        for (const auto& d : drawings) {
+            SCOPED_TRACE("scale " + std::to_string(d.scale) + " shifted by " + std::to_string(d.shiftX) + ","
+                + std::to_string(d.shiftY));
+            auto made = MaskCache::drawCount.load();
+            auto kept = draw(d.scale, d.shiftX, d.shiftY, false);
+            EXPECT_EQ(MaskCache::drawCount.load(), made);
+            EXPECT_TRUE(samePixels(*kept, *draw(d.scale, d.shiftX, d.shiftY, true)));
+        }
+    }
+
+    // A masked layer (a sticker cut out by its mask) in a clipping container at a fractional place, drawn as window
+    // frames draw it.
+    struct MaskedScene {
+        Ref<Layer> root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+        Ref<Layer> holder = ui::testing::plainLayer({ 0, 0.25, 40, 38.5 });
+        Ref<Layer> owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+        Ref<ShapeLayer> mask = ShapeLayer::create();
+        Ref<Layer> inside = solid({ 3, 14, 18, 9 }, gfx::Color(0.9, 0.3, 0.1, 0.7));
+
+        MaskedScene()
+        {
+            holder->setMasksToBounds(true);
+            mask->setFrame({ 2.2, 3, 22, 20 });
+            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+            owner->setMask(mask);
+            inside->setCornerRadius(2.5);
+            owner->addSublayer(inside);
+            holder->addSublayer(owner);
+            root->addSublayer(holder);
+        }
+
+        // Drawn shifted by whole device pixels, as into a strip of a frame.
+        Ref<gfx::Image> draw(
+            double scale, gfx::IntPoint shift = {}, bool plain = false, std::optional<gfx::Rect> clip = std::nullopt)
+        {
+            gfx::ResampledCopiesAllowed frames;
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
+            if (clip)
+                bitmap->context().clipToRect(*clip);
+            bitmap->context().translate(shift.x / scale, shift.y / scale);
+            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
+            root->renderInContext(bitmap->context(), 0);
+            plainly.reset();
+            return bitmap->makeImage();
+        }
+    };
+
+    TEST(HiddenLayersTest, AKeptMaskedLayerFollowsEveryChangeOfWhatItDependsOn)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(MaskedScene&)> change;
+        };
+        const Case cases[] = {
+            { "nothing", [](MaskedScene&) {} },
+            { "mask path",
+                [](MaskedScene& s) {
+                    s.mask->setPath(gfx::Path::rect({ 2, 2, 10, 14 }));
+                } },
+            { "mask colour", [](MaskedScene& s) { s.mask->setFillColor(gfx::Color(0, 0, 0, 0.4)); } },
+            { "mask moved",
+                [](MaskedScene& s) {
+                    s.mask->setPosition({ 12.5, 13 });
+                } },
+            { "owner moved by a fraction",
+                [](MaskedScene& s) {
+                    s.owner->setPosition({ 20.4, 20.3 });
+                } },
+            { "owner moved by whole pixels",
+                [](MaskedScene& s) {
+                    s.owner->setPosition({ 22, 17 });
+                } },
+            { "owner's background", [](MaskedScene& s) { s.owner->setBackgroundColor(gfx::Color(0.9, 0.1, 0.7)); } },
+            { "owner's sublayer", [](MaskedScene& s) { s.inside->setBackgroundColor(gfx::Color(0.2, 0.8, 0.1)); } },
+            { "owner fading", [](MaskedScene& s) { s.owner->setOpacity(0.6); } },
+            { "owner cut by its container",
+                [](MaskedScene& s) {
+                    s.holder->setFrame({ 0, 0.25, 40, 21.7 });
+                } },
+        };
+        auto held = MaskedLayerCache::keptBytes.load();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            MaskedScene scene;
+            // Drawn straight, then kept, then composited from what was kept.
+            scene.draw(2);
+            scene.draw(2);
+            EXPECT_GT(MaskedLayerCache::keptBytes.load(), held);
+            auto reused = MaskedLayerCache::reuseCount.load();
+            auto kept = scene.draw(2);
+            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
+            EXPECT_TRUE(samePixels(*kept, *scene.draw(2, {}, true)));
+            c.change(scene);
+            for (int frame = 0; frame < 3; ++frame)
+                EXPECT_TRUE(samePixels(*scene.draw(2), *scene.draw(2, {}, true))) << "frame " << frame;
+        }
+        // Gone with their layers.
+        EXPECT_EQ(MaskedLayerCache::keptBytes.load(), held);
+    }
+
+    TEST(HiddenLayersTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
+    {
+        MaskedScene scene;
+        scene.draw(3);
+        scene.draw(3);
+        struct Drawing {
+            gfx::IntPoint shift;
+            // Whether the kept pictures serve. Cut by the bitmap's edge, the layer is another drawing: drawn straight
+            // the first time, kept the second.
+            bool reused;
+        };
+        const Drawing drawings[] = { { { 0, 0 }, true }, { { 5, -7 }, true }, { { -4, 11 }, true },
+            { { 0, -60 }, false }, { { 0, -60 }, false }, { { 0, -60 }, true }, { { 2, -60 }, true } };
+        for (const auto& d : drawings) {
+            SCOPED_TRACE("shifted by " + std::to_string(d.shift.x) + "," + std::to_string(d.shift.y));
+            auto reused = MaskedLayerCache::reuseCount.load();
+            auto kept = scene.draw(3, d.shift);
+            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + (d.reused ? 1 : 0));
+            EXPECT_TRUE(samePixels(*kept, *scene.draw(3, d.shift, true)));
+        }
+        // Exports and snapshots draw everything afresh.
+        auto reused = MaskedLayerCache::reuseCount.load();
+        ui::testing::renderLayer(*scene.root, { 40, 40 }, 3);
+        EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused);
+    }
+
+    TEST(HiddenLayersTest, AStripOfDamageThroughAKeptMaskedLayerLeavesItsWholePicturesKept)
+    {
+        // Thin strips across the masked layer, each drawn twice (so kept too), between frames showing all of it.
+        const gfx::Rect strips[] = { { 0, 12, 40, 1 }, { 0, 12.5, 40, 0.5 }, { 0, 20, 40, 2 } };
+        for (double scale : { 1.0, 2.0, 3.0, 1.5 }) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            MaskedScene scene;
+            scene.draw(scale);
+            scene.draw(scale);
+            for (const auto& strip : strips) {
+                SCOPED_TRACE("strip at " + std::to_string(strip.origin.y));
+                for (int time = 0; time < 2; ++time)
+                    EXPECT_TRUE(samePixels(*scene.draw(scale, {}, false, strip), *scene.draw(scale, {}, true, strip)));
+                auto reused = MaskedLayerCache::reuseCount.load();
+                auto masks = MaskCache::drawCount.load();
+                auto whole = scene.draw(scale);
+                EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
+                EXPECT_EQ(MaskCache::drawCount.load(), masks);
+                EXPECT_TRUE(samePixels(*whole, *scene.draw(scale, {}, true)));
+            }
+        }
+    }
+
+} // namespace
+} // namespace ui
