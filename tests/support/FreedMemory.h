@@ -10,6 +10,22 @@
 
 namespace test_support {
 
+// A sanitizer brings its own allocator, which holds freed memory in quarantine and its own caches: resident bytes
+// then do not fall when the program gives freed memory back, so only glibc's allocator can show it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kAllocatorIsGlibcs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kAllocatorIsGlibcs = false;
+#else
+inline constexpr bool kAllocatorIsGlibcs = true;
+#endif
+#else
+inline constexpr bool kAllocatorIsGlibcs = true;
+#endif
+inline constexpr const char* kSanitizerKeepsFreedMemory
+    = "the sanitizer's allocator keeps freed memory, so resident bytes cannot show it given back";
+
 // Resident bytes of this process, as the system counts them.
 inline long residentBytes()
 {

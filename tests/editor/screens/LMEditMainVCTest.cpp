@@ -545,6 +545,8 @@ namespace {
     // is given back first, not kept resident under the new screen.
     TEST_F(LMEditMainVCTest, AFinishedExportGivesFreedMemoryBack)
     {
+        if (!test_support::kAllocatorIsGlibcs)
+            GTEST_SKIP() << test_support::kSanitizerKeepsFreedMemory;
         auto screen = openPhoto(makeImage(400, 300));
         // Far more than the Share screen and the frames drawn meanwhile take, whether covered screens are painted.
         constexpr long kFreed = 96 << 20;

@@ -54,6 +54,8 @@ TEST(MemoryArenasTest, ThreadsAllocatingAtOnceShareAFewArenas)
 
 TEST(MemoryArenasTest, FreedMemoryGoesBackToTheSystem)
 {
+    if (!test_support::kAllocatorIsGlibcs)
+        GTEST_SKIP() << test_support::kSanitizerKeepsFreedMemory;
     base::shareMemoryArenas();
     constexpr long kFreed = 32 << 20;
     auto kept = test_support::leaveFreedMemoryInArenas(kFreed);

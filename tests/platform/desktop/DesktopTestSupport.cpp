@@ -186,15 +186,55 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The bus's own configuration: its only service folder is an empty one of the test's, so no portal or
+    // other service installed on the machine is started on it (the system's session configuration would
+    // activate the desktop's own portal ahead of the stand-in).
+    bool writeBusConfiguration(const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        std::filesystem::create_directory(folder / "services", error);
+        if (error)
+            return false;
+        std::ofstream out(folder / "bus.conf");
+        out << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)"
+            << folder.string() << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>)"
+            << (folder / "services").string() << R"(</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+        return static_cast<bool>(out.flush());
+    }
+
+} // namespace
+
 PrivateBus::PrivateBus()
 {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bus-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return;
+    m_folder = pattern;
+    if (!writeBusConfiguration(m_folder))
+        return;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> argv { "dbus-daemon", "--session", "--nofork", "--print-address=1" };
+    std::vector<std::string> argv { "dbus-daemon", "--config-file=" + (m_folder / "bus.conf").string(), "--nofork",
+        "--print-address=1" };
     std::vector<char*> arguments;
     for (auto& argument : argv)
         arguments.push_back(argument.data());
@@ -240,6 +280,10 @@ PrivateBus::~PrivateBus()
         ::kill(m_pid, SIGTERM);
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+    }
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
     }
 }
 

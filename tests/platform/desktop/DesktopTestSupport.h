@@ -28,8 +28,8 @@ private:
     ScopedEnvironment m_environment;
 };
 
-// A message bus of the test's own (dbus-daemon), and on it, when asked, a stand-in desktop portal whose
-// FileChooser and OpenURI requests answer as the test scripts them.
+// A message bus of the test's own (dbus-daemon, with none of the machine's services), and on it, when asked, a stand-in
+// desktop portal whose FileChooser and OpenURI requests answer as the test scripts them.
 class PrivateBus {
 public:
     PrivateBus();
@@ -58,6 +58,8 @@ public:
     struct Portal;
 
 private:
+    // The bus's configuration, empty service folder and socket.
+    std::filesystem::path m_folder;
     int m_pid { -1 };
     std::string m_address;
     std::shared_ptr<Portal> m_portal;
