@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
 
@@ -70,6 +71,28 @@ std::string pictureCreditsText(const std::filesystem::path& listFile)
 {
     auto bytes = base::readFile(listFile);
     return bytes.hasValue() ? pictureCreditsText(std::string_view(bytes.value())) : std::string();
+}
+
+std::string bundledPictureCreditsText()
+{
+    return pictureCreditsText(base::Bundle::main().resourcePath() / "licenses" / "picture-sources.txt");
+}
+
+AlertRequest pictureCreditsAlert(const std::string& pictureCredits)
+{
+    return { "Picture Credits",
+        "Photographs and artwork from Debian's wallpaper packages, used under their licences (full texts in the "
+        "app's licenses folder):\n\n"
+            + pictureCredits
+            + "\n\nStickers and GIFs: OpenMoji art (openmoji npm package), CC BY-SA 4.0. Pattern backgrounds, "
+              "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0. Design "
+              "templates: made for Vantor from these pictures, OpenMoji art and the bundled fonts, CC BY-SA 4.0.",
+        { { "OK", AlertRequest::Action::Style::Default, {} } } };
+}
+
+AlertRequest pictureCreditsAlert()
+{
+    return pictureCreditsAlert(bundledPictureCreditsText());
 }
 
 } // namespace shell
