@@ -486,7 +486,8 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
                 { "urls",
                     { { "raw", full }, { "full", full }, { "regular", full }, { "small", thumb },
                         { "thumb", thumb } } },
-                { "user", { { "name", item->credit }, { "links", { { "html", m_baseUrl + "/credits" } } } } },
+                // The author and licence; they have no page of theirs to link to (the app's credits name them).
+                { "user", { { "name", item->credit } } },
                 { "links",
                     { { "download_location", m_baseUrl + "/photos/" + encodeUrlPart(item->id) + "/download" } } } });
         }
