@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/AlertRequest.h"
+#include "platform/base/Ref.h"
+#include "platform/ui/Forward.h"
 
 namespace shell {
 
@@ -16,9 +17,12 @@ std::string pictureCreditsText(const std::filesystem::path& listFile);
 // The same from the list in the bundle.
 std::string bundledPictureCreditsText();
 
-// The credits page: where the bundle's pictures, stickers, GIFs, drawings and templates come from and under
-// which licences, the wallpaper pictures' named by `pictureCredits` (pictureCreditsText).
-AlertRequest pictureCreditsAlert(const std::string& pictureCredits);
-AlertRequest pictureCreditsAlert();
+// The credits page's text: where the bundle's pictures, stickers, GIFs, drawings and templates come from and
+// under which licences, the wallpaper pictures' named by `pictureCredits` (pictureCreditsText).
+std::string pictureCreditsPage(const std::string& pictureCredits);
+
+// The credits page as a screen to present: "Picture Credits" over the page's text, which scrolls (it is taller
+// than a phone), and a Done button that dismisses it.
+Ref<ui::ViewController> makePictureCreditsScreen(const std::string& pageText);
 
 } // namespace shell

@@ -39,7 +39,7 @@ void LMStockListsVC::onUnsplashLogo()
 void LMStockListsVC::onStockCredit(StockSource source)
 {
     if (isBundled(source)) {
-        onlinemedia::presentAlert(this, shell::pictureCreditsAlert());
+        present(shell::makePictureCreditsScreen(shell::pictureCreditsPage(shell::bundledPictureCreditsText())), true);
         return;
     }
     if (source == StockSource::Pixabay)

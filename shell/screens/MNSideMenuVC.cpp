@@ -314,7 +314,7 @@ void MNSideMenuVC::onShareApp()
 
 void MNSideMenuVC::showPictureCredits()
 {
-    presentAlertController(this, pictureCreditsAlert(pictureCredits));
+    present(makePictureCreditsScreen(pictureCreditsPage(pictureCredits)), true);
 }
 
 void MNSideMenuVC::clickOnSendFeedBack()

@@ -225,7 +225,7 @@ TEST_F(BundleContentTest, EveryBundledPictureIsCreditedAsTheCreditsPageNamesIt)
 {
     auto catalogue = services::BundledCatalogue::load(bundle / "content" / "catalogue" / "index.json", bundle);
     ASSERT_TRUE(catalogue.hasValue());
-    auto page = shell::pictureCreditsAlert().message.value_or("");
+    auto page = shell::pictureCreditsPage(shell::bundledPictureCreditsText());
     ASSERT_FALSE(page.empty());
     for (auto kind : { services::BundledKind::Photos, services::BundledKind::Backgrounds }) {
         ASSERT_FALSE(catalogue.value().items(kind).empty());

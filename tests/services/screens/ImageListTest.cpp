@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/screens/LMImageListVC.h"
 #include "shell/AppData.h"
@@ -288,10 +289,24 @@ namespace {
         // Wrapped, not cut off.
         EXPECT_GE(cell->creditLabel().frame().height(),
             cell->creditLabel().sizeThatFits({ cell->creditLabel().frame().width(), 1000 }).height);
-        alerts.clear();
         screen->onPixabayLogo();
-        ASSERT_EQ(1u, alerts.size());
-        EXPECT_EQ("Picture Credits", alerts[0].title);
+        drain();
+        auto* page = dynamic_cast<ui::Label*>(host->findView("#lblPictureCredits"));
+        ASSERT_TRUE(page);
+        // It names the wallpaper pictures' authors and licences as their cells do.
+        auto photo = std::ranges::find_if(
+            screen->mPixabayImages, [](const auto& image) { return !image->creatorName.starts_with("Drawn"); });
+        ASSERT_NE(photo, screen->mPixabayImages.end());
+        EXPECT_NE(std::string::npos, page->text().find(" by " + (*photo)->creatorName)) << (*photo)->creatorName;
+        // All of it can be read and the page closed, however tall it is.
+        auto* scroll = dynamic_cast<ui::ScrollView*>(host->findView("#creditsScrollView"));
+        ASSERT_TRUE(scroll);
+        EXPECT_GE(scroll->contentSize().height, page->frame().maxY());
+        auto* done = host->findView("#btnCreditsDone");
+        ASSERT_TRUE(done);
+        host->tap(host->centerOf(*done));
+        drain();
+        EXPECT_FALSE(host->findView("#lblPictureCredits"));
         EXPECT_TRUE(opened.empty());
     }
 
