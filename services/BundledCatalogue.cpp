@@ -164,6 +164,7 @@ BundledCatalogue BundledCatalogue::fromJson(const base::Json& index, const std::
                 item.id = textOf(element, "id");
                 item.name = textOf(element, "name");
                 item.category = textOf(element, "category");
+                item.group = textOf(element, "group");
                 item.file = textOf(element, "file");
                 item.thumbnail = textOf(element, "thumbnail");
                 item.width = numberOf(element, "width");
@@ -202,7 +203,7 @@ void BundledCatalogue::addItem(BundledKind kind, BundledItem item)
     auto& entry = m_kinds[index(kind)];
     auto number = static_cast<std::uint32_t>(entry.items.size());
     std::vector<std::string> words;
-    for (const auto* text : { &item.name, &item.category })
+    for (const auto* text : { &item.name, &item.category, &item.group })
         std::ranges::move(wordsOf(*text), std::back_inserter(words));
     for (const auto& tag : item.tags)
         std::ranges::move(wordsOf(tag), std::back_inserter(words));

@@ -30,6 +30,8 @@ struct BundledItem {
     std::string id;
     std::string name;
     std::string category;
+    // The page of its category it is listed on, where there is one (a sticker's "Cats & Costumes").
+    std::string group;
     std::vector<std::string> tags;
     std::string file;
     // Empty: the file itself.
@@ -73,7 +75,7 @@ public:
     // The items of the category, in index order.
     std::vector<const BundledItem*> inCategory(BundledKind, std::string_view category) const;
 
-    // Items whose words (name, category, tags) begin with every word of the text, in index order; all items
+    // Items whose words (name, category, group, tags) begin with every word of the text, in index order; all items
     // for a text without words. Case is ignored; filler words such as "png" or "transparent" are skipped.
     std::vector<const BundledItem*> search(BundledKind, std::string_view text) const;
     // Tags of every kind that begin with the text's words, most used first, at most `limit`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -117,6 +118,22 @@ namespace {
         return path.size() > prefix.size() ? path.substr(prefix.size()) : std::string();
     }
 
+    // How an item matches one word of a search, best first.
+    enum class Match { NameWord, TagWord, WordStart, Group };
+
+    Match matchOf(
+        const std::vector<std::string>& nameWords, const std::vector<std::string>& tagWords, const std::string& word)
+    {
+        if (std::ranges::find(nameWords, word) != nameWords.end())
+            return Match::NameWord;
+        if (std::ranges::find(tagWords, word) != tagWords.end())
+            return Match::TagWord;
+        auto starts = [&](const std::string& listed) { return listed.starts_with(word); };
+        if (std::ranges::any_of(nameWords, starts) || std::ranges::any_of(tagWords, starts))
+            return Match::WordStart;
+        return Match::Group;
+    }
+
     base::Json tagsOf(const BundledItem& item)
     {
         base::Json tags = base::Json::array();
@@ -198,6 +215,41 @@ std::string BundledContentService::fileUrl(std::string_view relativePath) const
     return url;
 }
 
+std::vector<const BundledItem*> BundledContentService::rankedByMatch(
+    std::vector<const BundledItem*> found, std::string_view text)
+{
+    auto words = BundledCatalogue::wordsOf(text);
+    if (words.empty())
+        return found;
+    struct Ranked {
+        Match worst;
+        int total;
+        const BundledItem* item;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(found.size());
+    for (const auto* item : found) {
+        auto nameWords = BundledCatalogue::wordsOf(item->name);
+        std::vector<std::string> tagWords;
+        for (const auto& tag : item->tags)
+            std::ranges::move(BundledCatalogue::wordsOf(tag), std::back_inserter(tagWords));
+        Ranked entry { Match::NameWord, 0, item };
+        for (const auto& word : words) {
+            auto match = matchOf(nameWords, tagWords, word);
+            entry.worst = std::max(entry.worst, match);
+            entry.total += static_cast<int>(match);
+        }
+        ranked.push_back(entry);
+    }
+    std::ranges::stable_sort(ranked,
+        [](const Ranked& a, const Ranked& b) { return std::pair(a.worst, a.total) < std::pair(b.worst, b.total); });
+    std::vector<const BundledItem*> ordered;
+    ordered.reserve(ranked.size());
+    for (const auto& entry : ranked)
+        ordered.push_back(entry.item);
+    return ordered;
+}
+
 base::Json BundledContentService::assetObject(const BundledItem& item, std::string_view type) const
 {
     return base::Json { { "id", item.id }, { "type", type }, { "name", item.name }, { "url", fileUrl(item.file) },
@@ -274,6 +326,9 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
 
     // Read at the first answer that needs it.
     auto content = [this]() -> const BundledCatalogue& { return catalogue(); };
+    // Stickers, GIFs, backgrounds and stock pictures, best matches first.
+    auto searched
+        = [&](BundledKind kind, std::string_view text) { return rankedByMatch(content().search(kind, text), text); };
     auto categoriesOf = [&](BundledKind kind, std::string_view type) {
         base::Json list = base::Json::array();
         int sequence = 0;
@@ -320,7 +375,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
             // Each idea comes with a picture it finds, as a record needs one.
             auto kind = word == "imagesuggestion" ? BundledKind::Backgrounds : BundledKind::Stickers;
             for (const auto& tag : content().suggestions("", kSuggestionCount)) {
-                auto found = content().search(kind, tag);
+                auto found = searched(kind, tag);
                 if (found.empty())
                     continue;
                 list.push_back(base::Json { { "imageName", "suggestion-" + tag }, { "caption", tag },
@@ -346,7 +401,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         bool backgrounds = base::lowercased(query->item("type")) == "background";
         auto kind = backgrounds ? BundledKind::Backgrounds : BundledKind::Stickers;
         base::Json list = base::Json::array();
-        for (const auto* item : content().search(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
+        for (const auto* item : searched(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
             list.push_back(assetObject(*item, backgrounds ? "background" : "sticker"));
         return jsonAnswer(list);
     }
@@ -354,12 +409,12 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         return jsonAnswer(base::Json::array());
     if (path == "/google/search") {
         base::Json items = base::Json::array();
-        for (const auto* item : pageOf(content().search(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
+        for (const auto* item : pageOf(searched(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
             items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
         return jsonAnswer(base::Json { { "items", std::move(items) } });
     }
     if (path == "/pixabay/search") {
-        auto found = content().search(BundledKind::Photos, query->item("q"));
+        auto found = searched(BundledKind::Photos, query->item("q"));
         base::Json hits = base::Json::array();
         for (const auto* item : pageOf(found, 0, kMaximumPage))
             hits.push_back(base::Json { { "id", item->id }, { "user", item->credit },
@@ -371,7 +426,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     // The GIF services: search and trending, GIFs and stickers alike, paged by offset.
     bool giphySearch = path == "/v1/gifs/search" || path == "/v1/stickers/search";
     if (giphySearch || path == "/v1/gifs/trending" || path == "/v1/stickers/trending") {
-        auto found = content().search(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
+        auto found = searched(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
         auto offset = query->number("offset", 0);
         auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
         std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
@@ -388,7 +443,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
             { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
     }
     if (path == "/v1/search" || path == "/v1/trending") {
-        auto found = content().search(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
+        auto found = searched(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
         auto offset = query->number("pos", 0);
         auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
         base::Json results = base::Json::array();
@@ -406,7 +461,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
     }
     if (path == "/v7.0/images/search") {
         bool transparent = query->item("imageType") == "Transparent";
-        auto found = content().search(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
+        auto found = searched(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
         auto offset = query->number("offset", 0);
         auto page = pageOf(found, offset, query->number("count", kDefaultPage));
         base::Json value = base::Json::array();
@@ -419,7 +474,7 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         return jsonAnswer(answer);
     }
     if (path == "/search/photos") {
-        auto found = content().search(BundledKind::Photos, query->item("query"));
+        auto found = searched(BundledKind::Photos, query->item("query"));
         auto perPage = std::clamp<std::size_t>(query->number("per_page", 10), 1, kMaximumPage);
         auto page = std::max<std::size_t>(query->number("page", 1), 1);
         base::Json results = base::Json::array();
@@ -431,7 +486,8 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
                 { "urls",
                     { { "raw", full }, { "full", full }, { "regular", full }, { "small", thumb },
                         { "thumb", thumb } } },
-                { "user", { { "name", item->credit }, { "links", { { "html", m_baseUrl + "/credits" } } } } },
+                // The author and licence; they have no page of theirs to link to (the app's credits name them).
+                { "user", { { "name", item->credit } } },
                 { "links",
                     { { "download_location", m_baseUrl + "/photos/" + encodeUrlPart(item->id) + "/download" } } } });
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/Json.h"
 #include "platform/net/Forward.h"
@@ -49,6 +50,12 @@ public:
 
     // The address of a bundle file as the answers give it.
     std::string fileUrl(std::string_view relativePath) const;
+
+    // Orders what a search found by how it matches the search's words: a whole word of the item's own name
+    // first, then a whole word of its tags, then the start of a word of either, and its category or group
+    // last (an item ranks by its weakest word, then by all of them); items that match alike keep their order.
+    // The sticker, GIF, background and stock searches answer in this order.
+    static std::vector<const BundledItem*> rankedByMatch(std::vector<const BundledItem*> found, std::string_view text);
 
 private:
     base::Json assetObject(const BundledItem&, std::string_view type) const;

@@ -1,6 +1,9 @@
 #include "services/LMUnsplashPhotoCell.h"
 
+#include <algorithm>
+
 #include "platform/kit/ImageDownloader.h"
+#include "platform/text/Font.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -14,7 +17,9 @@ namespace services {
 
 namespace {
 
+    // The name's least height; a longer credit (an author and a licence) takes two lines.
     constexpr double kTitleHeight = 24;
+    constexpr size_t kTitleLines = 2;
 
 } // namespace
 
@@ -33,6 +38,8 @@ LMUnsplashPhotoCell::LMUnsplashPhotoCell(gfx::Rect frame)
 {
     m_igvPhoto->setAccessibilityIdentifier("igvPhoto");
     m_lblTitle->setAccessibilityIdentifier("lblTitle");
+    m_lblTitle->setFont(text::Font::systemFont(13));
+    m_lblTitle->setNumberOfLines(kTitleLines);
     contentView().addSubview(m_igvPhoto);
     contentView().addSubview(m_lblTitle);
     m_igvPhoto->addSubview(m_indicator);
@@ -62,6 +69,7 @@ void LMUnsplashPhotoCell::setUnsplashObject(Ref<LMUnsplashObject> object)
         return;
     }
     m_lblTitle->setText(m_unsplashObject->creatorName.empty() ? "Unsplash" : m_unsplashObject->creatorName);
+    setNeedsLayout();
     std::optional<std::string> thumb;
     if (m_unsplashObject->thumbURL)
         thumb = m_unsplashObject->thumbURL->absoluteString();
@@ -91,9 +99,11 @@ void LMUnsplashPhotoCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
     auto bounds = contentView().bounds();
-    m_igvPhoto->setFrame({ 0, 0, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight) });
-    m_lblTitle->setFrame(
-        { 4, std::max(0.0, bounds.height() - kTitleHeight), std::max(0.0, bounds.width() - 8), kTitleHeight });
+    double width = std::max(0.0, bounds.width() - 8);
+    double title = std::min(
+        bounds.height(), std::max(kTitleHeight, m_lblTitle->sizeThatFits({ width, bounds.height() }).height + 4));
+    m_igvPhoto->setFrame({ 0, 0, bounds.width(), std::max(0.0, bounds.height() - title) });
+    m_lblTitle->setFrame({ 4, std::max(0.0, bounds.height() - title), width, title });
     auto photo = m_igvPhoto->bounds();
     m_indicator->setCenter({ photo.width() / 2, photo.height() / 2 });
 }

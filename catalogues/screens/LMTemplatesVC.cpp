@@ -111,7 +111,7 @@ void LMTemplatesVC::loadView()
     auto unsplashGrid = grid(
         *unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight }, "unsplashImagesCollectionView", 10);
     auto credit = ui::Button::create(ui::ButtonType::System, { width - 176, 0, 160, kCreditHeight });
-    credit->setTitle(std::string("Photos by Unsplash"));
+    credit->setTitle(stockCreditTitle(StockSource::Unsplash));
     credit->setTitleLabelFont(text::Font::systemFont(13));
     credit->setAccessibilityIdentifier("btnUnsplashLogo");
     credit->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);

@@ -1,6 +1,7 @@
 #include "controls/online/LMStockListsVC.h"
 
 #include "controls/TitleStripStyle.h"
+#include "controls/online/LMPhotoSource.h"
 #include "controls/online/LMTenorGIFCell.h"
 #include "controls/online/LMWebPhotoCell.h"
 #include "controls/online/OnlineMediaSupport.h"
@@ -13,9 +14,11 @@
 #include "services/LMTenorEngine.h"
 #include "services/LMUnsplashAPI.h"
 #include "services/LMUnsplashPhotoCell.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
+#include "shell/PictureCredits.h"
 #include "shell/UIKitExtensions.h"
 
 LMStockListsVC::~LMStockListsVC()
@@ -30,7 +33,60 @@ bool LMStockListsVC::isCurrentSearch(std::uint64_t generation) const
 
 void LMStockListsVC::onUnsplashLogo()
 {
-    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
+    onStockCredit(StockSource::Unsplash);
+}
+
+void LMStockListsVC::onStockCredit(StockSource source)
+{
+    if (isBundled(source)) {
+        present(shell::makePictureCreditsScreen(shell::pictureCreditsPage(shell::bundledPictureCreditsText())), true);
+        return;
+    }
+    if (source == StockSource::Pixabay)
+        shell::AppUtils::openURL("https://pixabay.com/");
+    else
+        shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
+}
+
+bool LMStockListsVC::isBundled(StockSource source)
+{
+    auto& environment = services::WebServiceEnvironment::current();
+    switch (source) {
+    case StockSource::Pixabay:
+        return environment.usesBundledService(services::config::kApiBaseUrl);
+    case StockSource::Unsplash:
+        return environment.usesBundledService(services::config::kUnsplashApiHost);
+    case StockSource::TenorGif:
+        return environment.usesBundledService(services::config::kTenorApiHost);
+    }
+    return false;
+}
+
+std::string LMStockListsVC::stockTitle(StockSource source)
+{
+    if (source != StockSource::TenorGif && isBundled(source))
+        return "Photos & Art";
+    switch (source) {
+    case StockSource::Pixabay:
+        return std::string(rawValue(LM_PHOTO_SOURCE::PIXABAY));
+    case StockSource::Unsplash:
+        return std::string(rawValue(LM_PHOTO_SOURCE::UNSPLASH));
+    case StockSource::TenorGif:
+        break;
+    }
+    return std::string(rawValue(LM_PHOTO_SOURCE::TENOR_GIF));
+}
+
+std::string LMStockListsVC::stockCreditTitle(StockSource source)
+{
+    if (isBundled(source))
+        return "Picture Credits";
+    return source == StockSource::Pixabay ? "Photos by Pixabay" : "Photos by Unsplash";
+}
+
+bool LMStockListsVC::isRepeatedStock(StockSource source)
+{
+    return source == StockSource::Unsplash && isBundled(StockSource::Unsplash) && isBundled(StockSource::Pixabay);
 }
 
 void LMStockListsVC::registerStockCells() const
@@ -135,11 +191,15 @@ Ref<ui::CollectionViewCell> LMStockListsVC::stockCell(StockSource source, ui::Co
     photo->setShowsCredit(true);
     if (item >= mPixabayImages.size()) {
         photo->clear();
-        photo->creditLabel().setText("");
+        photo->setCredit("");
         return cell;
     }
     auto& record = *mPixabayImages[item];
-    photo->creditLabel().setText(record.creatorName.empty() ? "Pixabay" : record.creatorName + " / Pixabay");
+    // The bundle's pictures are credited to their authors and licences alone.
+    if (isBundled(StockSource::Pixabay))
+        photo->setCredit(record.creatorName);
+    else
+        photo->setCredit(record.creatorName.empty() ? "Pixabay" : record.creatorName + " / Pixabay");
     photo->setImage(record.thumbURL ? std::optional(record.thumbURL->absoluteString()) : std::nullopt);
     return cell;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,7 +58,18 @@ public:
     WeakRef<ui::CollectionView> unsplashImagesCollectionView;
     WeakRef<ui::CollectionView> tenorGIFCollectionView;
 
+    // The credit line over a stock source's grid: the service's home page, or the bundle's picture credits.
     void onUnsplashLogo();
+    void onStockCredit(StockSource);
+
+    // True when the content service inside the app answers the source: its service is not configured.
+    static bool isBundled(StockSource);
+    // The source's name in the picker: its service's, or what the bundle's pictures are.
+    static std::string stockTitle(StockSource);
+    // The credit line over the source's grid.
+    static std::string stockCreditTitle(StockSource);
+    // Both stock sources answered by the bundle would list its same pictures twice: the second is left out.
+    static bool isRepeatedStock(StockSource);
     // Source loaders: nothing without the text the source searches for.
     void loadPixabayImages(bool showProgress);
     void loadUnsplashImages(bool showProgress);
@@ -175,17 +187,34 @@ public:
         return grid ? stockSourceOf(*grid) : std::nullopt;
     }
 
-    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override { return mTools.size(); }
+    // The sources the picker lists: those of mTools but a stock source repeating another's pictures.
+    std::vector<Source> shownTools() const
+    {
+        bool hasPixabay
+            = std::ranges::any_of(mTools, [&](Source source) { return stockOf(source) == StockSource::Pixabay; });
+        std::vector<Source> shown;
+        for (auto source : mTools) {
+            auto stock = stockOf(source);
+            if (!stock || *stock == StockSource::Pixabay || !hasPixabay || !isRepeatedStock(*stock))
+                shown.push_back(source);
+        }
+        return shown;
+    }
+
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override { return shownTools().size(); }
     std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t item) override
     {
-        if (item >= mTools.size())
+        auto shown = shownTools();
+        if (item >= shown.size())
             return std::nullopt;
-        return std::string(rawValue(mTools[item]));
+        auto stock = stockOf(shown[item]);
+        return stock ? stockTitle(*stock) : std::string(rawValue(shown[item]));
     }
     void pickerViewDidSelectItem(controls::WheelPickerView&, size_t item) override
     {
-        if (item < mTools.size())
-            selectSource(mTools[item]);
+        auto shown = shownTools();
+        if (item < shown.size())
+            selectSource(shown[item]);
     }
 
 protected:
@@ -210,12 +239,13 @@ protected:
     // The grid that lists `source`, named as the view loads.
     void setGrid(Source source, const Ref<ui::CollectionView>& grid) { m_grids.emplace_back(source, grid); }
 
-    // Moves the picker to the source of that title, or to the first one.
+    // Moves the picker to the source of that raw value, or to the first one.
     void selectPickerItem(std::string_view title)
     {
+        auto shown = shownTools();
         size_t index = 0;
-        for (size_t i = 0; i < mTools.size(); ++i) {
-            if (rawValue(mTools[i]) == title) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (rawValue(shown[i]) == title) {
                 index = i;
                 break;
             }

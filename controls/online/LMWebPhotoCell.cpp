@@ -1,5 +1,7 @@
 #include "controls/online/LMWebPhotoCell.h"
 
+#include <algorithm>
+
 #include "controls/SpinnerImageLoad.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
@@ -11,7 +13,10 @@
 
 namespace {
 
+// A credit line's height; a longer credit (an author and a licence) takes the lines it needs, at most three.
 constexpr double kCreditHeight = 22;
+constexpr double kCreditPadding = 4;
+constexpr size_t kCreditLines = 3;
 
 } // namespace
 
@@ -31,6 +36,7 @@ LMWebPhotoCell::LMWebPhotoCell()
     m_credit->setFont(text::Font::systemFont(11));
     m_credit->setTextColor(ui::DynamicColor(gfx::Color::white()));
     m_credit->setBackgroundColor(gfx::Color(0, 0, 0, 0.45));
+    m_credit->setNumberOfLines(kCreditLines);
     m_credit->setHidden(true);
     contentView().addSubview(m_credit);
 }
@@ -42,13 +48,22 @@ void LMWebPhotoCell::setShowsCredit(bool shows)
     m_credit->setHidden(!shows);
 }
 
+void LMWebPhotoCell::setCredit(const std::string& credit)
+{
+    m_credit->setText(credit);
+    setNeedsLayout();
+}
+
 void LMWebPhotoCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
     auto bounds = contentView().bounds();
     m_imageView->setFrame(bounds);
     m_picture.spinner()->setCenter({ bounds.midX(), bounds.midY() });
-    m_credit->setFrame({ 0, bounds.height() - kCreditHeight, bounds.width(), kCreditHeight });
+    double height
+        = std::max(kCreditHeight, m_credit->sizeThatFits({ bounds.width(), bounds.height() }).height + kCreditPadding);
+    height = std::min(height, bounds.height());
+    m_credit->setFrame({ 0, bounds.height() - height, bounds.width(), height });
 }
 
 void LMWebPhotoCell::clear()

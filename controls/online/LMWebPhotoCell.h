@@ -27,6 +27,8 @@ public:
     ui::Label& creditLabel() const { return *m_credit; }
     // Shows the credit line at the bottom (hidden otherwise).
     void setShowsCredit(bool);
+    // The credit line's text, laid out on the lines it needs.
+    void setCredit(const std::string&);
 
     // `loaded` runs with the picture once it arrives (not after a failure, nor once the cell moved on).
     void setImage(const std::optional<std::string>& url, std::function<void(const Ref<gfx::Image>&)> loaded = {});

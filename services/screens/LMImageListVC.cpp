@@ -23,7 +23,6 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/AppUtils.h"
 #include "shell/NamedColors.h"
 #include "shell/UIKitExtensions.h"
 
@@ -64,9 +63,9 @@ void LMImageListVC::loadView()
     root->addSubview(picker);
     toolPickerView = picker;
     double logoTop = onlinemedia::kHeaderHeight + kPickerHeight;
-    auto logo = [&](const char* identifier, const char* title, void (LMImageListVC::*action)()) {
+    auto logo = [&](const char* identifier, const std::string& title, void (LMImageListVC::*action)()) {
         auto button = ui::Button::create(ui::ButtonType::System, { width - 176, logoTop, 160, kLogoBarHeight });
-        button->setTitle(std::string(title));
+        button->setTitle(title);
         button->setTitleLabelFont(text::Font::systemFont(13));
         button->setAccessibilityIdentifier(identifier);
         button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
@@ -75,8 +74,8 @@ void LMImageListVC::loadView()
         root->addSubview(button);
         return button;
     };
-    btnPixabayLogo = logo("btnPixabayLogo", "Photos by Pixabay", &LMImageListVC::onPixabayLogo);
-    btnUnsplashLogo = logo("btnUnsplashLogo", "Photos by Unsplash", &LMImageListVC::onUnsplashLogo);
+    btnPixabayLogo = logo("btnPixabayLogo", stockCreditTitle(StockSource::Pixabay), &LMImageListVC::onPixabayLogo);
+    btnUnsplashLogo = logo("btnUnsplashLogo", stockCreditTitle(StockSource::Unsplash), &LMImageListVC::onUnsplashLogo);
     double top = logoTop + kLogoBarHeight;
     gfx::Rect frame { 0, top, width, height - top };
     // The window's bottom safe-area inset is 0 here; the grids keep its 10 points of room.
@@ -126,7 +125,7 @@ void LMImageListVC::onBack()
 
 void LMImageListVC::onPixabayLogo()
 {
-    shell::AppUtils::openURL("https://pixabay.com/");
+    onStockCredit(StockSource::Pixabay);
 }
 
 void LMImageListVC::hideAllLists()

@@ -247,7 +247,7 @@ void MNSideMenuVC::setupMenu()
         updateAppearanceRadios();
     btnGuide->setHidden(raw != "icon");
     // The Creative Commons pictures of the bundle ask to be credited where the app shows who made it.
-    pictureCredits = pictureCreditsText(base::Bundle::main().resourcePath() / "licenses" / "picture-sources.txt");
+    pictureCredits = bundledPictureCreditsText();
     btnCredits->setHidden(pictureCredits.empty());
     tblOtherApps->setDataSource(this);
     tblOtherApps->setDelegate(this);
@@ -314,15 +314,7 @@ void MNSideMenuVC::onShareApp()
 
 void MNSideMenuVC::showPictureCredits()
 {
-    presentAlertController(this,
-        { "Picture Credits",
-            "Photographs and artwork from Debian's wallpaper packages, used under their licences (full texts in "
-            "the app's licenses folder):\n\n"
-                + pictureCredits
-                + "\n\nStickers and GIFs: OpenMoji art (openmoji npm package), CC BY-SA 4.0. Pattern backgrounds, "
-                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0. Design "
-                  "templates: made for Vantor from these pictures, OpenMoji art and the bundled fonts, CC BY-SA 4.0.",
-            { { "OK", AlertRequest::Action::Style::Default, {} } } });
+    present(makePictureCreditsScreen(pictureCreditsPage(pictureCredits)), true);
 }
 
 void MNSideMenuVC::clickOnSendFeedBack()

@@ -14,6 +14,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/lists/TableView.h"
@@ -23,6 +25,7 @@
 #include "projects/screens/LMRecentItemsRows.h"
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
+#include "services/BundledContentService.h"
 #include "services/WebServiceEnvironment.h"
 #include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMBackgroundImagesVC.h"
@@ -370,6 +373,32 @@ TEST_F(LMSelectPhotoVCTest, TheBackGestureStaysHeldToTheEdge)
     auto* gesture = navigation->interactivePopGestureRecognizer();
     ASSERT_TRUE(gesture);
     EXPECT_TRUE(gesture->delegate());
+}
+
+// Each tag the chooser's "Popular images:" line offers opens the search on bundled backgrounds and finds stock
+// pictures too, with no web service configured.
+TEST(LMSelectPhotoVCPopularTagsTest, EveryTagFindsBundledBackgroundsAndStockPictures)
+{
+    std::vector<std::string> tags;
+    std::string_view text = LMSelectPhotoVC::kTagsText;
+    for (auto hash = text.find('#'); hash != std::string_view::npos; hash = text.find('#', hash + 1)) {
+        auto end = text.find(' ', hash);
+        tags.emplace_back(text.substr(hash + 1, end == std::string_view::npos ? end : end - hash - 1));
+    }
+    ASSERT_FALSE(tags.empty());
+    const auto& content = services::BundledContentService::shared();
+    auto found = [&](const std::string& path, const char* list) {
+        auto answer
+            = base::parseJson(content.answer(net::Request::get(std::string(services::kBundledServiceUrl) + path)).body);
+        const base::Json* records = answer && list ? base::member(*answer, list) : answer ? &*answer : nullptr;
+        return records && records->is_array() ? records->size() : 0;
+    };
+    for (const auto& tag : tags) {
+        SCOPED_TRACE(tag);
+        EXPECT_GT(
+            found("/apiv2/lumettoAsset/search/" + services::encodeUrlPart(tag) + "?type=Background", nullptr), 0u);
+        EXPECT_GT(found("/pixabay/search?q=" + services::encodeUrlPart(tag), "hits"), 0u);
+    }
 }
 
 } // namespace

@@ -493,3 +493,113 @@ TEST_F(BundledContentServiceTest, AnswersKeepTheWebShapesAndServeOnlyBundleFiles
 }
 
 } // namespace
+
+TEST(BundledContentRankingTest, OwnNameWordsComeFirstThenTagsThenWordStartsThenTheGroup)
+{
+    auto item = [](std::string id, std::string name, std::vector<std::string> tags, std::string category = "Faces",
+                    std::string group = {}) {
+        services::BundledItem made;
+        made.id = std::move(id);
+        made.name = std::move(name);
+        made.tags = std::move(tags);
+        made.category = std::move(category);
+        made.group = std::move(group);
+        return made;
+    };
+    // In index order, as the catalogue's search finds them.
+    const std::vector<services::BundledItem> items {
+        item("poo", "pile of poo", { "stinky" }, "Faces", "Cats & Costumes"),
+        item("lion", "lion", { "wild", "cat" }),
+        item("catapult", "catapult", { "siege" }),
+        item("grinning", "Grinning Cat", { "smile" }, "Faces", "Cats & Costumes"),
+        item("category", "bow", { "ribbon" }, "Cats"),
+        item("black", "black cat", { "unlucky" }),
+        item("catalogue", "book", { "catalogue" }),
+        item("cat", "cat", { "kitty", "black" }),
+    };
+    struct Case {
+        const char* text;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        // Ties keep index order; case is ignored.
+        { "cat", { "grinning", "black", "cat", "lion", "catapult", "catalogue", "poo", "category" } },
+        { "CAT", { "grinning", "black", "cat", "lion", "catapult", "catalogue", "poo", "category" } },
+        // An item ranks by its weakest word, then by all of them.
+        { "black cat", { "black", "cat", "grinning", "lion", "catapult", "catalogue", "poo", "category" } },
+        // No words: the order found.
+        { "", { "poo", "lion", "catapult", "grinning", "category", "black", "catalogue", "cat" } },
+        { "the png", { "poo", "lion", "catapult", "grinning", "category", "black", "catalogue", "cat" } },
+    };
+    std::vector<const services::BundledItem*> found;
+    for (const auto& listed : items)
+        found.push_back(&listed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> ids;
+        for (const auto* ranked : BundledContentService::rankedByMatch(found, c.text))
+            ids.push_back(ranked->id);
+        EXPECT_EQ(c.ids, ids);
+    }
+}
+
+// The sticker, background, GIF and stock searches all answer best matches first: "cat" shows cats before the
+// faces of the "Cats & Costumes" page.
+TEST_F(BundledContentServiceTest, EverySearchOfPicturesAnswersBestMatchesFirst)
+{
+    const auto& content = BundledContentService::shared();
+    auto names = [&](const std::string& path, const std::vector<std::string>& list, const char* name) {
+        auto answer
+            = base::parseJson(content.answer(net::Request::get(std::string(services::kBundledServiceUrl) + path)).body);
+        std::vector<std::string> found;
+        const Json* records = answer ? &*answer : nullptr;
+        for (const auto& key : list)
+            records = records ? base::member(*records, key) : nullptr;
+        EXPECT_TRUE(records && records->is_array()) << path;
+        for (const auto& record : records && records->is_array() ? *records : Json::array())
+            found.push_back(base::stringOr(record, name, ""));
+        return found;
+    };
+    auto expected = [&](BundledKind kind, std::size_t limit = SIZE_MAX) {
+        std::vector<std::string> found;
+        for (const auto* item : BundledContentService::rankedByMatch(catalogue().search(kind, "cat"), "cat")) {
+            if (found.size() < limit)
+                found.push_back(kind == BundledKind::Photos ? item->id : item->name);
+        }
+        return found;
+    };
+    struct Case {
+        std::string path;
+        std::vector<std::string> list;
+        const char* name;
+        BundledKind kind;
+        std::size_t limit;
+    };
+    const Case cases[] = {
+        { "/apiv2/lumettoAsset/search/cat", {}, "name", BundledKind::Stickers, SIZE_MAX },
+        { "/apiv2/lumettoAsset/search/cat?type=Background", {}, "name", BundledKind::Backgrounds, SIZE_MAX },
+        { "/google/search?term=cat", { "items" }, "title", BundledKind::Stickers, 100 },
+        { "/v1/gifs/search?q=cat&limit=100", { "data" }, "title", BundledKind::Gifs, 100 },
+        { "/v1/search?q=cat&limit=100", { "results" }, "title", BundledKind::Gifs, 100 },
+        { "/pixabay/search?q=cat", { "hits" }, "id", BundledKind::Photos, 100 },
+        { "/search/photos?query=cat&per_page=100", { "results" }, "id", BundledKind::Photos, 100 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto found = names(c.path, c.list, c.name);
+        EXPECT_FALSE(found.empty());
+        EXPECT_EQ(expected(c.kind, c.limit), found);
+    }
+
+    auto stickers = names("/apiv2/lumettoAsset/search/cat", {}, "name");
+    ASSERT_FALSE(stickers.empty());
+    auto isCat = [](const std::string& name) {
+        auto words = services::BundledCatalogue::wordsOf(name);
+        return std::ranges::find(words, "cat") != words.end();
+    };
+    EXPECT_TRUE(isCat(stickers.front())) << stickers.front();
+    auto poo = std::ranges::find(stickers, "pile of poo");
+    auto lastCat = std::ranges::find_if(stickers.rbegin(), stickers.rend(), isCat);
+    ASSERT_NE(poo, stickers.end());
+    EXPECT_LT(lastCat.base() - stickers.begin(), poo - stickers.begin());
+}

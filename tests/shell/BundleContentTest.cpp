@@ -10,7 +10,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/SvgDocument.h"
+#include "services/BundledCatalogue.h"
 #include "shell/AppData.h"
+#include "shell/PictureCredits.h"
 #include "tests/shell/BundleAppTest.h"
 
 // The pictures, borders and canvases the bundle's catalogues list, as the build lays them out: every entry
@@ -215,6 +217,27 @@ TEST_F(BundleContentTest, TheLicenceListNamesEverySourcePackage)
         EXPECT_NE(std::string::npos, licences.value().find("| " + package + " |"));
         EXPECT_TRUE(std::filesystem::is_regular_file(bundle / "licenses" / (package + ".copyright")));
     }
+}
+
+// Each stock picture and background the content service lists carries its source and licence as the credits
+// page names them: a wallpaper picture's author and licence, a drawing's OpenMoji art and its licence.
+TEST_F(BundleContentTest, EveryBundledPictureIsCreditedAsTheCreditsPageNamesIt)
+{
+    auto catalogue = services::BundledCatalogue::load(bundle / "content" / "catalogue" / "index.json", bundle);
+    ASSERT_TRUE(catalogue.hasValue());
+    auto page = shell::pictureCreditsPage(shell::bundledPictureCreditsText());
+    ASSERT_FALSE(page.empty());
+    for (auto kind : { services::BundledKind::Photos, services::BundledKind::Backgrounds }) {
+        ASSERT_FALSE(catalogue.value().items(kind).empty());
+        for (const auto& item : catalogue.value().items(kind)) {
+            SCOPED_TRACE(item.id);
+            if (item.id.starts_with("stock-") || item.id.starts_with("wall-"))
+                EXPECT_NE(std::string::npos, page.find(" by " + item.credit + "\n")) << item.credit;
+            else
+                EXPECT_EQ("Drawn from OpenMoji art (CC BY-SA 4.0)", item.credit);
+        }
+    }
+    EXPECT_NE(std::string::npos, page.find("drawn for Vantor from OpenMoji art, CC BY-SA 4.0"));
 }
 
 } // namespace

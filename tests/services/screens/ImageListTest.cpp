@@ -3,12 +3,16 @@
 
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/LMWebPhotoCell.h"
 #include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/screens/LMImageListVC.h"
 #include "shell/AppData.h"
@@ -223,6 +227,87 @@ namespace {
             navigation->setViewControllers({ home }, false);
             host->advance(0.5);
         }
+    }
+
+    // A stock source whose service is not configured is answered by the bundle's pictures: its tab and credit
+    // line say so, and the bundle's pictures are not listed a second time under the other service's name.
+    TEST_F(ImageListTest, StockTabsAnsweredByTheBundleSayWhatTheyShow)
+    {
+        environment.bundledContent = services::WebServiceEnvironment::BundledContent::WhenUnconfigured;
+        struct Case {
+            bool pixabayConfigured;
+            bool unsplashConfigured;
+            std::vector<std::string> titles;
+            std::string pixabayCredit;
+            std::string unsplashCredit;
+        };
+        const Case cases[] = {
+            { false, false, { "Backgrounds", "Photos & Art" }, "Picture Credits", "Picture Credits" },
+            { true, false, { "Backgrounds", "Pixabay", "Photos & Art" }, "Photos by Pixabay", "Picture Credits" },
+            { false, true, { "Backgrounds", "Photos & Art", "Unsplash" }, "Picture Credits", "Photos by Unsplash" },
+            { true, true, { "Backgrounds", "Pixabay", "Unsplash" }, "Photos by Pixabay", "Photos by Unsplash" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.pixabayConfigured << c.unsplashConfigured);
+            base::Json overrides = base::Json::object();
+            if (!c.pixabayConfigured)
+                overrides["api_base_url"] = "";
+            if (!c.unsplashConfigured) {
+                overrides["unsplash_api_host"] = "";
+                overrides["unsplash_client_id"] = "";
+            }
+            configure(overrides);
+            auto screen = makeSearch("nature", false, false);
+            push(screen);
+            drain();
+            auto picker = screen->toolPickerView.lock();
+            ASSERT_TRUE(picker);
+            std::vector<std::string> shown;
+            for (size_t item = 0; item < screen->numberOfItemsInPickerView(*picker); ++item)
+                shown.push_back(screen->titleForItem(*picker, item).value_or(""));
+            EXPECT_EQ(c.titles, shown);
+            EXPECT_EQ(c.pixabayCredit, screen->btnPixabayLogo.lock()->currentTitle());
+            EXPECT_EQ(c.unsplashCredit, screen->btnUnsplashLogo.lock()->currentTitle());
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+
+        // Both answered by the bundle: each picture is credited to its author and licence alone, and the
+        // credit line opens the picture credits.
+        configure({ { "api_base_url", "" }, { "unsplash_api_host", "" }, { "unsplash_client_id", "" } });
+        auto screen = makeSearch("nature", false, false);
+        push(screen);
+        drain();
+        screen->selectSource(LM_PHOTO_SOURCE::PIXABAY);
+        ASSERT_TRUE(waitFor([&] { return !screen->mPixabayImages.empty(); }));
+        auto grid = screen->pixabayImagesCollectionView.lock();
+        grid->layoutIfNeeded();
+        auto* cell = dynamic_cast<LMWebPhotoCell*>(grid->cellForItem({ 0, 0 }));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(screen->mPixabayImages[0]->creatorName, cell->creditLabel().text());
+        EXPECT_EQ(std::string::npos, cell->creditLabel().text().find("Pixabay"));
+        // Wrapped, not cut off.
+        EXPECT_GE(cell->creditLabel().frame().height(),
+            cell->creditLabel().sizeThatFits({ cell->creditLabel().frame().width(), 1000 }).height);
+        screen->onPixabayLogo();
+        drain();
+        auto* page = dynamic_cast<ui::Label*>(host->findView("#lblPictureCredits"));
+        ASSERT_TRUE(page);
+        // It names the wallpaper pictures' authors and licences as their cells do.
+        auto photo = std::ranges::find_if(
+            screen->mPixabayImages, [](const auto& image) { return !image->creatorName.starts_with("Drawn"); });
+        ASSERT_NE(photo, screen->mPixabayImages.end());
+        EXPECT_NE(std::string::npos, page->text().find(" by " + (*photo)->creatorName)) << (*photo)->creatorName;
+        // All of it can be read and the page closed, however tall it is.
+        auto* scroll = dynamic_cast<ui::ScrollView*>(host->findView("#creditsScrollView"));
+        ASSERT_TRUE(scroll);
+        EXPECT_GE(scroll->contentSize().height, page->frame().maxY());
+        auto* done = host->findView("#btnCreditsDone");
+        ASSERT_TRUE(done);
+        host->tap(host->centerOf(*done));
+        drain();
+        EXPECT_FALSE(host->findView("#lblPictureCredits"));
+        EXPECT_TRUE(opened.empty());
     }
 
     TEST_F(ImageListTest, OfflineBackgroundSearchAlertsAndSendsNothing)

@@ -54,11 +54,11 @@ protected:
         return shown ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*shown)) : nullptr;
     }
 
-    // The home's search for cats, on to the chooser's stock tab.
+    // The home's search for cats, on to the chooser's stock tab (the bundle's pictures, under one name).
     static std::string catsFromTheHomeToTheStock()
     {
         return "\nwait 1.5" + testing_support::roads::homeSearch("cat")
-            + "wait 1.0\ntap \"Backgrounds\"\nwait 0.3\ntap \"Pixabay\"\n";
+            + "wait 1.0\ntap \"Backgrounds\"\nwait 0.3\ntap \"Photos & Art\"\n";
     }
 };
 
@@ -97,7 +97,7 @@ screenshot bundled-02-search-cat
     auto* search = searchScreen();
     ASSERT_TRUE(search);
     ASSERT_TRUE(waitFor([&] { return search->lumettoImageCollectionView.lock()->numberOfItems(0) > 0; }));
-    run("tap \"Pixabay\"\nwait 1.5", "stock");
+    run("tap \"Photos & Art\"\nwait 1.5", "stock");
     ASSERT_TRUE(waitFor([&] { return !search->mPixabayImages.empty(); }));
     run(testing_support::roads::inBothAppearances("bundled-03-stock-cat") + "tap \"Backgrounds\"\nwait 1.0",
         "stock-shown");
@@ -178,8 +178,7 @@ TEST_P(BundledContentUiScriptTest, BundledGifFoundFromTheHomeIsSavedAsAMovingGif
 {
     run(catsFromTheHomeToTheStock() + R"vui(
 wait 0.3
-tap "Unsplash"
-wait 0.3
+expect-not "Unsplash"
 tap "Tenor GIFs"
 wait 0.5
 )vui",
