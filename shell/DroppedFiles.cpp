@@ -1,5 +1,11 @@
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "extensions/action/AEAppData.h"
 #include "platform/av/Asset.h"
@@ -13,6 +19,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/EncodedPicture.h"
 #include "shell/MiniAppDelegate.h"
 
 namespace shell {
@@ -37,9 +44,32 @@ namespace {
         return "";
     }
 
+    // A descriptor closed when it goes.
+    class OpenFile {
+    public:
+        explicit OpenFile(const std::filesystem::path& file)
+            : m_fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC))
+        {
+        }
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        int fd() const { return m_fd; }
+
+    private:
+        int m_fd;
+    };
+
     // What the read off the main thread found; `failure` is the end of the sentence that names the file.
     struct DropRead {
         AppData::DroppedMedia media;
+        // A picture's encoded bytes alone (a GIF's are media.gifData): what the home is handed, not the file they
+        // came in.
+        std::string picture;
         std::optional<std::string> failure;
     };
 
@@ -47,20 +77,24 @@ namespace {
     {
         DropRead read;
         read.media.file = file;
-        std::ifstream stream(file, std::ios::binary);
-        std::string head(kHeadBytes, '\0');
-        bool readHead = stream && (stream.read(head.data(), std::streamsize(head.size())).good() || stream.eof());
-        if (!readHead) {
+        OpenFile opened(file);
+        struct stat info { };
+        std::array<std::uint8_t, kHeadBytes> head {};
+        ssize_t headBytes = -1;
+        if (opened.fd() >= 0 && ::fstat(opened.fd(), &info) == 0) {
+            do
+                headBytes = ::pread(opened.fd(), head.data(), head.size(), 0);
+            while (headBytes < 0 && errno == EINTR);
+        }
+        if (headBytes < 0) {
             read.failure = "cannot be read.";
             return read;
         }
-        if (stream.gcount() == 0) {
+        if (headBytes == 0) {
             read.failure = "is empty.";
             return read;
         }
-        head.resize(size_t(stream.gcount()));
-        std::span<const std::uint8_t> headBytes { reinterpret_cast<const std::uint8_t*>(head.data()), head.size() };
-        read.media.kind = AppData::classifyHandOff("", headBytes);
+        read.media.kind = AppData::classifyHandOff("", std::span(head).first(size_t(headBytes)));
         if (read.media.kind == AppData::HandOffKind::Unknown) {
             read.failure = "is not a photo, GIF or video that can be edited.";
             return read;
@@ -72,34 +106,26 @@ namespace {
                 read.failure = "is not a photo, GIF or video that can be edited.";
             return read;
         }
-        // A picture is read whole only once its header is within what the decoders take.
-        std::error_code error;
-        auto size = std::filesystem::file_size(file, error);
-        if (error) {
-            read.failure = "cannot be read.";
+        // Only the picture is read, as far as its format says it goes, and its header is judged before its data.
+        auto picture = readEncodedPicture(opened.fd(), std::uintmax_t(info.st_size));
+        if (!picture.hasValue()) {
+            base::log("AppData.openDroppedFile: ", picture.error().toString());
+            read.failure
+                = picture.error().code == base::ErrorCode::Io ? "cannot be read." : "is too large or damaged to open.";
             return read;
         }
-        auto check = gfx::checkImageHeader(headBytes, size);
-        if (!check.hasValue()) {
-            base::log("AppData.openDroppedFile: ", check.error().toString());
-            read.failure = "is too large or damaged to open.";
-            return read;
-        }
-        std::string bytes = head;
-        bytes.resize(size_t(size));
-        if (size > head.size() && !stream.read(bytes.data() + head.size(), std::streamsize(size - head.size()))) {
-            read.failure = "cannot be read.";
-            return read;
-        }
-        std::span<const std::uint8_t> all { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
-        auto image = gfx::decodeImage(all);
+        std::span<const std::uint8_t> bytes { reinterpret_cast<const std::uint8_t*>(picture.value().data()),
+            picture.value().size() };
+        auto image = gfx::decodeImage(bytes);
         if (!image.hasValue() || !image.value()) {
             read.failure = "is not a photo, GIF or video that can be edited.";
             return read;
         }
         read.media.image = image.value();
         if (read.media.kind == AppData::HandOffKind::GIF)
-            read.media.gifData = std::move(bytes);
+            read.media.gifData = std::move(picture.value());
+        else
+            read.picture = std::move(picture.value());
         return read;
     }
 
@@ -167,20 +193,28 @@ void AppData::openDroppedFile(const std::filesystem::path& file)
                     return;
                 }
             }
-            // The home takes it as a hand-off: the file is copied to where the hand-off tool leaves its file, so
-            // the one road opens it (and whatever covers the home goes first).
-            auto media = read->media;
-            base::DispatchQueue::global().async([this, media, fail] {
-                std::ifstream in(media.file, std::ios::binary);
-                auto query = in ? AEAppData::shared().writeSharedFile(in, handOffType(media.kind)) : std::nullopt;
+            // The home takes it as a hand-off: a video is copied to where the hand-off tool leaves its file, a
+            // picture's bytes are written there, so the one road opens it (and whatever covers the home goes first).
+            base::DispatchQueue::global().async([this, read, fail] {
+                auto& media = read->media;
+                std::optional<std::string> query;
+                if (media.kind == HandOffKind::Video) {
+                    std::ifstream in(media.file, std::ios::binary);
+                    if (in)
+                        query = AEAppData::shared().writeSharedFile(in, handOffType(media.kind));
+                } else {
+                    std::istringstream in(
+                        std::move(media.kind == HandOffKind::GIF ? read->media.gifData : read->picture));
+                    query = AEAppData::shared().writeSharedFile(in, handOffType(media.kind));
+                }
                 auto folder = AEAppData::shared().baseURL();
-                base::DispatchQueue::main().async([this, media, fail, stored = query.has_value(), folder] {
+                base::DispatchQueue::main().async([this, kind = media.kind, fail, stored = query.has_value(), folder] {
                     if (!stored || !folder) {
                         fail("cannot be read.");
                         return;
                     }
                     auto url = base::Url::fileUrl(*folder / AEAppData::kSharedFileName).absoluteString();
-                    handlePendingEditFile(url, std::string(handOffType(media.kind)));
+                    handlePendingEditFile(url, std::string(handOffType(kind)));
                 });
             });
         });

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/base/FileSystem.h"
+#include "shell/EncodedPicture.h"
 
 namespace shell {
 
@@ -104,18 +105,9 @@ bool HandOffFile::readHead()
     return true;
 }
 
-std::optional<std::string> HandOffFile::readAll()
+base::Expected<std::string> HandOffFile::readPicture()
 {
-    std::string bytes(m_head.begin(), m_head.end());
-    if (m_head.size() < m_size) {
-        bytes.resize(size_t(m_size));
-        ssize_t n = readFully(
-            m_fd, reinterpret_cast<std::uint8_t*>(bytes.data()) + m_head.size(), bytes.size() - m_head.size());
-        if (n < 0)
-            return std::nullopt;
-        bytes.resize(m_head.size() + size_t(n));
-    }
-    return bytes;
+    return readEncodedPicture(m_fd, m_size);
 }
 
 base::Expected<void> HandOffFile::copyTo(const std::filesystem::path& target)

@@ -12,12 +12,13 @@
 namespace shell {
 
 // The action extension's hand-off file, read through the one descriptor it was opened by: its first bytes to
-// decide what it is, then, only once they allow it, the rest in fixed-size pieces. A hand-off can be as large
-// as a video, so nothing here holds the whole file unless asked to. Move-only; one thread at a time.
+// decide what it is, then a picture as far as its format goes or a video copied in fixed-size pieces. A hand-off
+// can be as large as a video, so nothing here holds more of it than a picture's bytes. Move-only; one thread at a
+// time.
 class HandOffFile {
 public:
-    // How many first bytes are read for classifying: room for a JPEG's metadata segments before its frame header.
-    static constexpr size_t kHeadBytes = 1 << 20;
+    // How many first bytes are read for classifying: enough for every kind AppData::classifyHandOff tells apart.
+    static constexpr size_t kHeadBytes = 64;
 
     // Opens `name` in `folder`. Neither may be a link, and the file must be a regular file with one name, of at
     // most `maximumBytes`: it was accepted by name earlier and may have been swapped since, so what is read is
@@ -36,8 +37,9 @@ public:
     // The size when the file was opened.
     std::uintmax_t size() const { return m_size; }
 
-    // The whole file, for decoders that need it in memory; a file that shrank is read as far as it goes.
-    std::optional<std::string> readAll();
+    // The picture in the file, for decoders that need it in memory: no further than its format says it goes, its
+    // header judged before its data (see readEncodedPicture).
+    base::Expected<std::string> readPicture();
     // Writes the whole file to `target` (created or truncated) through a fixed-size buffer.
     base::Expected<void> copyTo(const std::filesystem::path& target);
 

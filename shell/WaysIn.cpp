@@ -65,15 +65,15 @@ namespace {
         return { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
     }
 
-    // The whole file, when what its first bytes declare is within what the decoders take.
+    // The picture in the file, when what its header declares is within what the decoders take.
     std::optional<std::string> readIfWithinBudget(HandOffFile& file)
     {
-        auto check = gfx::checkImageHeader(file.head(), file.size());
-        if (!check.hasValue()) {
-            base::log("AppData.openPendingEditFile: ", check.error().toString());
+        auto picture = file.readPicture();
+        if (!picture.hasValue()) {
+            base::log("AppData.openPendingEditFile: ", picture.error().toString());
             return std::nullopt;
         }
-        return file.readAll();
+        return std::move(picture.value());
     }
 
     // What a background read of the hand-off produced.

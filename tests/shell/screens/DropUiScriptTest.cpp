@@ -2,10 +2,12 @@
 // image wizard as a hand-off does; on an open canvas a picture and a GIF join it and a video goes through the
 // trim screen onto it; a folder, a missing, empty, damaged or foreign file each get an alert naming the file,
 // and nothing else changes. A file handed over by the hand-off tool while a canvas has changes saves them
-// before it opens.
+// before it opens. A picture is read as far as its format says it ends: a JPEG whatever the blocks before its frame
+// header, a tiny picture followed by hundreds of megabytes without reading them.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -19,6 +21,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
@@ -29,6 +32,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/GifMediaTestSupport.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -83,6 +87,77 @@ protected:
     static size_t savedGifObjects() { return savedObjects("GIF"); }
     static size_t savedImageObjects() { return savedObjects("Sprite"); }
 
+    // The image wizard anywhere among the screens shown, or null.
+    LMImageWizardVC* wizard() const { return findWizard(window->rootViewController()); }
+    static LMImageWizardVC* findWizard(ui::ViewController* screen)
+    {
+        if (!screen)
+            return nullptr;
+        if (auto* found = dynamic_cast<LMImageWizardVC*>(screen))
+            return found;
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(screen)) {
+            for (auto& pushed : navigation->viewControllers()) {
+                if (auto* found = findWizard(pushed.get()))
+                    return found;
+            }
+        }
+        for (auto& child : screen->children()) {
+            if (auto* found = findWizard(child.get()))
+                return found;
+        }
+        return findWizard(screen->presentedViewController());
+    }
+
+    // Bytes this process has read from files so far, whatever reads them (the kernel's count).
+    static std::uint64_t bytesReadSoFar()
+    {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        std::uint64_t value = 0;
+        while (io >> key >> value) {
+            if (key == "rchar:")
+                return value;
+        }
+        ADD_FAILURE() << "no read count in /proc/self/io";
+        return 0;
+    }
+
+    std::filesystem::path onDesk(const std::string& name, std::span<const std::uint8_t> bytes)
+    {
+        auto file = desk / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+    std::filesystem::path onDesk(const std::string& name, const std::string& bytes)
+    {
+        return onDesk(name, { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() });
+    }
+
+    struct Picture {
+        const char* name;
+        std::filesystem::path file;
+        gfx::Size upright;
+    };
+    // Still pictures as cameras, phones and common tools write them, on the desk.
+    std::vector<Picture> picturesOfEveryFormat()
+    {
+        auto source = gfx::decodeImageFile(addPhoto("source.png", 120, 80)).value();
+        auto camera = base::readFile(testing_support::fixturePath("shell/camera-photo.jpg")).value();
+        // Phones keep depth maps and edit histories in blocks before the frame header, megabytes of them.
+        std::string blocks;
+        for (int block = 0; block < 20; ++block)
+            blocks += std::string("\xFF\xEB\xFF\xFF", 4) + std::string(0xFFFD, char('a' + block));
+        auto heavy = camera.substr(0, 2) + blocks + camera.substr(2);
+        return {
+            { "PNG", onDesk("drawing.png", gfx::encodePng(*source).value()), { 120, 80 } },
+            { "baseline JPEG", onDesk("exported.jpg", gfx::encodeJpeg(*source, 0.8).value()), { 120, 80 } },
+            { "progressive camera JPEG with EXIF and ICC", onDesk("IMG_0001.JPG", camera), { 64, 96 } },
+            { "JPEG with 1.3 MB of blocks before its frame", onDesk("portrait.jpg", heavy), { 64, 96 } },
+            { "WebP", onDesk("download.webp", gfx::encodeLossyWebp(*source, 0.8).value()), { 120, 80 } },
+        };
+    }
+
     size_t objectCount() const
     {
         auto canvas = LMEditorView::current();
@@ -107,6 +182,68 @@ screenshot 81-drop-on-home
         "drop");
     EXPECT_TRUE(std::filesystem::exists(dropped)) << "the dropped file stays where it was";
     EXPECT_FALSE(LMEditorView::current());
+}
+
+TEST_P(DropUiScriptTest, PicturesOfEveryFormatDroppedOnTheHomeOpenTheImageWizard)
+{
+    auto pictures = picturesOfEveryFormat();
+    run("wait 1.5", "home");
+    bool first = true;
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        run("drop " + quoted(picture.file) + "\nsettle\nwait 1.0\nsettle\nexpect #wizardNext", picture.name);
+        ASSERT_TRUE(wizard() && wizard()->image);
+        EXPECT_EQ(wizard()->image->size(), picture.upright);
+        EXPECT_FALSE(alert());
+        if (first)
+            run("screenshot 87-drop-jpeg-on-home", "look");
+        first = false;
+        run("tap #wizardBack\nwait 1.0\nexpect #homeTool.home_tool_edit_photo", "back");
+    }
+}
+
+TEST_P(DropUiScriptTest, PicturesOfEveryFormatDroppedOnACanvasJoinIt)
+{
+    auto pictures = picturesOfEveryFormat();
+    run(blankSquareCanvas(), "canvas");
+    ASSERT_TRUE(LMEditorView::current());
+    size_t before = objectCount();
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        run("drop " + quoted(picture.file) + "\nsettle\nwait 0.5", picture.name);
+        EXPECT_FALSE(alert());
+        EXPECT_EQ(objectCount(), ++before);
+    }
+    run("screenshot 88-drop-jpegs-on-canvas", "look");
+}
+
+// A 4 x 4 picture padded to hundreds of megabytes (sparse, so nothing is written) opens with a read of a few of
+// them, on the home as on a canvas; the copy handed to the wizard is the picture alone.
+TEST_P(DropUiScriptTest, ATinyPictureInAHugeFileOpensWithoutReadingTheRest)
+{
+    constexpr std::uintmax_t kPaddedBytes = 256u << 20;
+    constexpr std::uint64_t kMostBytesRead = 16u << 20;
+    auto padded = desk / "padded.png";
+    std::filesystem::rename(addPhoto("padded.png", 4, 4), padded);
+    std::filesystem::resize_file(padded, kPaddedBytes);
+    run("wait 1.5", "home");
+
+    auto readBefore = bytesReadSoFar();
+    run("drop " + quoted(padded) + "\nsettle\nwait 1.0\nsettle\nexpect #wizardNext", "home");
+    EXPECT_LT(bytesReadSoFar() - readBefore, kMostBytesRead);
+    ASSERT_TRUE(wizard() && wizard()->image);
+    EXPECT_EQ(wizard()->image->size(), (gfx::Size { 4, 4 }));
+    ASSERT_TRUE(AEAppData::shared().baseURL());
+    EXPECT_LT(std::filesystem::file_size(*AEAppData::shared().baseURL() / AEAppData::kSharedFileName), 4096u);
+
+    run("tap #wizardBack\nwait 1.0\n" + blankSquareCanvas(), "canvas");
+    ASSERT_TRUE(LMEditorView::current());
+    size_t before = objectCount();
+    readBefore = bytesReadSoFar();
+    run("drop " + quoted(padded) + "\nsettle\nwait 0.5", "on canvas");
+    EXPECT_LT(bytesReadSoFar() - readBefore, kMostBytesRead);
+    EXPECT_EQ(objectCount(), before + 1);
+    EXPECT_EQ(std::filesystem::file_size(padded), kPaddedBytes) << "the dropped file stays as it was";
 }
 
 TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)

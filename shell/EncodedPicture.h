@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Expected.h"
+
+namespace shell {
+
+// The encoded picture in an open file, for a decoder: read from the file's start to where the format says the
+// picture ends (a PNG's IEND, a JPEG's end of image, a GIF's trailer, a WebP's RIFF size) and no further, so that
+// what follows it is never read, however large. A JPEG's blocks are walked by their lengths, so its frame header
+// is found behind EXIF, ICC and any other blocks; a PNG keeps its critical chunks and those that change its
+// colours, and the others (text, animation frames) are skipped unread. The header is checked as
+// gfx::checkImageHeader checks it before the picture's data is read, and a PNG or JPEG whose data runs past what
+// its declared size can need is refused (TooLarge) there. A file that ends early gives what it has, for the
+// decoder to judge; a read that fails gives Io. `fileBytes` is the file's size. Any thread.
+base::Expected<std::string> readEncodedPicture(int fd, std::uintmax_t fileBytes);
+
+} // namespace shell
