@@ -80,9 +80,6 @@ base::Expected<void> validateWebUrl(const std::string& url)
 {
     if (auto local = validateLocalUrl(url))
         return *local;
-    // What the app cannot read it cannot tell apart from an address it answers itself, so it is not sent.
-    if (!base::Url::parse(url))
-        return invalidUrl("malformed URL");
     RETURN_IF_ERROR(loadCurl());
     CURLU* parsed = curl_url();
     if (!parsed)

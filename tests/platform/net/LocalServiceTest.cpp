@@ -6,6 +6,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/CurlTransfer.h"
 #include "platform/net/Session.h"
 #include "platform/net/WebUrl.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -189,18 +190,17 @@ TEST_F(LocalServiceTest, NoAddressInsideTheAppGoesToTheResolver)
         { "https://content.example.invalid%20/", Outcome::Refused },
         { "https://content.example.invalid\\@example.org/", Outcome::Refused },
         { "https://example.org\\@content.example.invalid/", Outcome::Refused },
-        // Nothing the app cannot read goes out at all.
+        // Nothing the app cannot read goes out at all, though another program may be handed it.
         { "https://example.org/a%zz", Outcome::Refused },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         auto request = Request::get(c.url);
-        auto valid = net::validateWebUrl(c.url);
         bool served = LocalService::servesRequest(request);
         EXPECT_EQ(c.outcome == Outcome::Answered, served);
         // Checked before anything is sent, so that a failure here sends nothing.
         if (c.outcome == Outcome::Answered) {
-            EXPECT_TRUE(valid.hasValue());
+            EXPECT_TRUE(net::validateWebUrl(c.url).hasValue());
             if (!served)
                 continue;
             auto answer = m_session.sendSynchronously(request);
@@ -208,11 +208,12 @@ TEST_F(LocalServiceTest, NoAddressInsideTheAppGoesToTheResolver)
             EXPECT_EQ("GET " + std::string(c.url), answer.value().body);
             continue;
         }
-        if (valid.hasValue()) {
-            ADD_FAILURE() << "taken as an address to send to";
+        auto transfer = net::CurlTransfer::create(request, {});
+        if (transfer.hasValue()) {
+            ADD_FAILURE() << "handed to the network library";
             continue;
         }
-        EXPECT_EQ(ErrorCode::InvalidArgument, valid.error().code);
+        EXPECT_EQ(ErrorCode::InvalidArgument, transfer.error().code);
         for (const auto& result : { m_session.sendSynchronously(request), fetch(request) }) {
             ASSERT_FALSE(result.hasValue());
             EXPECT_EQ(ErrorCode::InvalidArgument, result.error().code) << result.error().message;
