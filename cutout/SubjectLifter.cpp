@@ -10,10 +10,13 @@
 
 #include "cutout/model/SubjectModelModule.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/SharedLibraries.h"
+#include "platform/base/Strings.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
+#include "platform/net/Digest.h"
 
 namespace cutout {
 
@@ -24,6 +27,9 @@ namespace {
     constexpr uint8_t kBackgroundLevel = 8;
     constexpr int kMaxFaces = 8;
     constexpr size_t kErrorSize = 512;
+    // The installed model is 176 MB; a file far larger is no model of ours and is not read into memory.
+    constexpr size_t kMaximumModelBytes = size_t(1) << 30;
+    constexpr size_t kDigestHexLength = 64;
 
     std::filesystem::path moduleFile()
     {
@@ -33,7 +39,7 @@ namespace {
     }
 
     enum Function {
-        Open,
+        Read,
         Mask,
         Close,
         FindFaces,
@@ -44,7 +50,7 @@ namespace {
     {
         static const std::string path = moduleFile().string();
         static const char* const libraries[] = { path.c_str() };
-        static const char* const names[] = { "vantor_subject_model_open", "vantor_subject_model_mask",
+        static const char* const names[] = { "vantor_subject_model_read", "vantor_subject_model_mask",
             "vantor_subject_model_close", "vantor_subject_find_faces" };
         static const auto* functions = new base::LoadedFunctions(libraries, names, "the subject model module");
         return *functions;
@@ -61,6 +67,26 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
+    // The model's bytes when they are the ones its digest file records; else why not, for the log. The inference
+    // library trusts the sizes a file declares, so only the file the install wrote may reach it.
+    base::Expected<std::string> recordedModel(const std::filesystem::path& path)
+    {
+        auto digestPath = path;
+        digestPath += SubjectLifter::kDigestSuffix;
+        auto digestFile = base::readFile(digestPath, 4096);
+        if (!digestFile.hasValue())
+            return base::makeError(base::ErrorCode::NotFound, "the model has no digest file beside it");
+        std::string_view recorded = digestFile.value();
+        recorded = recorded.substr(0, recorded.find_first_of(" \t\r\n"));
+        if (recorded.size() != kDigestHexLength
+            || recorded.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+            return base::makeError(base::ErrorCode::Decode, "the model's digest file holds no SHA-256");
+        ASSIGN_OR_RETURN(std::string bytes, base::readFile(path, kMaximumModelBytes));
+        if (net::Digest::sha256Hex(bytes) != base::lowercased(recorded))
+            return base::makeError(base::ErrorCode::Decode, "the model's bytes are not those the install recorded");
+        return bytes;
+    }
+
 } // namespace
 
 SubjectLifter& SubjectLifter::shared()
@@ -71,20 +97,16 @@ SubjectLifter& SubjectLifter::shared()
 
 std::filesystem::path SubjectLifter::modelPath() const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_modelPathOverride)
-            return *m_modelPathOverride;
-    }
+    if (auto installed = m_modelPathOverride.value())
+        return *installed;
     if (const char* path = std::getenv("VANTOR_SUBJECT_MODEL"); path && *path)
         return path;
     return base::Bundle::main().resourcePath() / kModelResource;
 }
 
-void SubjectLifter::setModelPath(std::optional<std::filesystem::path> path)
+SubjectLifter::ModelPathRegistration SubjectLifter::installModelPath(std::filesystem::path path)
 {
-    std::lock_guard lock(m_mutex);
-    m_modelPathOverride = std::move(path);
+    return m_modelPathOverride.install(std::move(path));
 }
 
 void SubjectLifter::setThreads(int threads)
@@ -148,8 +170,16 @@ VantorSubjectModel* SubjectLifter::model(std::string& failure)
     }
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    auto bytes = recordedModel(path);
+    if (!bytes.hasValue()) {
+        base::log("SubjectLifter: cannot load the model: " + bytes.error().toString());
+        failure = kDamagedModelMessage;
+        return nullptr;
+    }
     std::array<char, kErrorSize> error {};
-    m_model = function<decltype(vantor_subject_model_open)>(Open)(path.c_str(), threads, error.data(), error.size());
+    // The very bytes that were checked are read: the file may change after the check.
+    m_model = function<decltype(vantor_subject_model_read)>(Read)(
+        bytes.value().data(), bytes.value().size(), threads, error.data(), error.size());
     if (!m_model) {
         base::log(std::string("SubjectLifter: cannot load the model: ") + error.data());
         failure = kDamagedModelMessage;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntRect.h"
@@ -43,11 +44,15 @@ private:
 
 // Lifts subjects on this computer with a salient-object model (a file of the bundle, or
 // $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read on the first lift,
-// off the main thread, and kept for the run; a file that fails to load is tried again on the next lift. Lifts
-// run one at a time on a queue of their own.
+// off the main thread, and kept for the run; a file that fails to load is tried again on the next lift. Only
+// the bytes the install recorded are run: the model's SHA-256 is in a file beside it (kDigestSuffix), and a
+// model whose bytes differ, or that has no such file, is damaged. Lifts run one at a time on a queue of their
+// own.
 class SubjectLifter {
 public:
     static constexpr const char* kModelResource = "models/subject-isnet.onnx";
+    // The model's digest file is its own name with this added: the SHA-256 in hex, first on its first line.
+    static constexpr const char* kDigestSuffix = ".sha256";
     static constexpr const char* kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
     static constexpr const char* kDamagedModelMessage
         = "The cut-out model on this computer could not be read. Install it again and retry.";
@@ -55,10 +60,12 @@ public:
 
     static SubjectLifter& shared();
 
-    // The model file: the override when one is set, else $VANTOR_SUBJECT_MODEL, else the bundle's.
+    using ModelPathRegistration = base::Installed<std::optional<std::filesystem::path>, std::mutex>::Registration;
+
+    // The model file: the newest installed path when one is, else $VANTOR_SUBJECT_MODEL, else the bundle's.
     std::filesystem::path modelPath() const;
-    // For tests and the benchmark: another model file, or none (an empty path); nullopt goes back to the default.
-    void setModelPath(std::optional<std::filesystem::path>);
+    // For tests and the benchmark: another model file, or none (an empty path), while the registration lives.
+    [[nodiscard]] ModelPathRegistration installModelPath(std::filesystem::path);
     void setThreads(int);
 
     // Both the model file and the module are there. Cheap: nothing is read.
@@ -79,7 +86,7 @@ private:
     void unloadModel();
 
     mutable std::mutex m_mutex;
-    std::optional<std::filesystem::path> m_modelPathOverride;
+    base::Installed<std::optional<std::filesystem::path>, std::mutex> m_modelPathOverride;
     int m_threads { 0 };
     mutable std::mutex m_workMutex;
     VantorSubjectModel* m_model { nullptr };

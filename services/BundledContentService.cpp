@@ -275,9 +275,15 @@ net::Response BundledContentService::fileAnswer(std::string_view relativePath) c
     if (path.empty() || path.find("..") != std::string::npos || path.find('\\') != std::string::npos
         || path.find('\0') != std::string::npos)
         return notFound();
+    // Nor through a link in the bundle that leads out of it: the file is taken where its links lead.
     std::error_code error;
-    auto file = m_root / path;
-    if (!std::filesystem::is_regular_file(file, error))
+    auto root = std::filesystem::canonical(m_root, error);
+    if (error)
+        return notFound();
+    auto file = std::filesystem::canonical(m_root / path, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return notFound();
+    if (std::mismatch(root.begin(), root.end(), file.begin(), file.end()).first != root.end())
         return notFound();
     auto bytes = base::readFile(file, kMaximumFileBytes);
     if (!bytes.hasValue())
@@ -477,8 +483,10 @@ net::Response BundledContentService::catalogueAnswer(const net::Request& request
         auto found = searched(BundledKind::Photos, query->item("query"));
         auto perPage = std::clamp<std::size_t>(query->number("per_page", 10), 1, kMaximumPage);
         auto page = std::max<std::size_t>(query->number("page", 1), 1);
+        // A page past the last starts past the end, however far: its offset would wrap around.
+        auto offset = page - 1 <= found.size() / perPage ? (page - 1) * perPage : found.size();
         base::Json results = base::Json::array();
-        for (const auto* item : pageOf(found, (page - 1) * perPage, perPage)) {
+        for (const auto* item : pageOf(found, offset, perPage)) {
             auto thumb = fileUrl(item->thumbnailFile());
             auto full = fileUrl(item->file);
             results.push_back(base::Json { { "id", item->id }, { "width", item->width }, { "height", item->height },

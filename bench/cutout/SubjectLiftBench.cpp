@@ -20,6 +20,7 @@
 #include "cutout/SubjectLifter.h"
 #include "cutout/model/SubjectModelModule.h"
 #include "platform/base/Assert.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/SharedLibraries.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -110,16 +111,21 @@ void BM_SubjectModelInferenceFloor(benchmark::State& state)
     static const std::string module
         = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libvantor_subject.so").string();
     const char* const libraries[] = { module.c_str() };
-    const char* const names[] = { "vantor_subject_model_open", "vantor_subject_model_mask" };
+    const char* const names[] = { "vantor_subject_model_read", "vantor_subject_model_mask" };
     auto functions = base::openFunctions(libraries, names);
     if (!functions.hasValue()) {
         state.SkipWithError(functions.error().toString().c_str());
         return;
     }
-    auto open = reinterpret_cast<decltype(vantor_subject_model_open)*>(functions.value()[0]);
+    auto read = reinterpret_cast<decltype(vantor_subject_model_read)*>(functions.value()[0]);
     auto mask = reinterpret_cast<decltype(vantor_subject_model_mask)*>(functions.value()[1]);
+    auto bytes = base::readFile(cutout::SubjectLifter::shared().modelPath());
+    if (!bytes.hasValue()) {
+        state.SkipWithError(bytes.error().toString().c_str());
+        return;
+    }
     std::array<char, 256> error {};
-    auto* model = open(cutout::SubjectLifter::shared().modelPath().c_str(), kThreads, error.data(), error.size());
+    auto* model = read(bytes.value().data(), bytes.value().size(), kThreads, error.data(), error.size());
     if (!model) {
         state.SkipWithError(error.data());
         return;

@@ -43,12 +43,13 @@ cv::Mat wrap(const uint8_t* pixels, int width, int height, size_t stride)
 
 } // namespace
 
-VantorSubjectModel* vantor_subject_model_open(const char* path, int threads, char* error, size_t errorSize)
+VantorSubjectModel* vantor_subject_model_read(
+    const void* bytes, size_t size, int threads, char* error, size_t errorSize)
 {
     try {
         cv::setNumThreads(std::max(1, threads));
         auto model = std::make_unique<VantorSubjectModel>();
-        model->net = cv::dnn::readNetFromONNX(path);
+        model->net = cv::dnn::readNetFromONNX(static_cast<const char*>(bytes), size);
         if (model->net.empty()) {
             setError(error, errorSize, "the model file holds no network");
             return nullptr;

@@ -15,8 +15,10 @@ struct VantorSubjectModel;
 // The side of the model's square input and of the mask it answers.
 constexpr int kVantorSubjectMaskSide = 1024;
 
-// Reads the model at `path` for `threads` inference threads; null, with the reason in `error`, when it cannot.
-VantorSubjectModel* vantor_subject_model_open(const char* path, int threads, char* error, size_t errorSize);
+// Reads the model from the `size` bytes of a model file for `threads` inference threads; null, with the reason in
+// `error`, when it cannot. The bytes are not kept.
+VantorSubjectModel* vantor_subject_model_read(
+    const void* bytes, size_t size, int threads, char* error, size_t errorSize);
 // The subject mask of a photo at the model's side (kVantorSubjectMaskSide squared bytes, 255 for the subject,
 // the photo squeezed or stretched to the square); the caller lays it on the photo's own pixels. 0 on success.
 int vantor_subject_model_mask(VantorSubjectModel*, const uint8_t* pixels, int width, int height, size_t stride,

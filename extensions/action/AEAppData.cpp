@@ -119,6 +119,36 @@ bool copyWithin(std::istream& data, int out, std::uintmax_t maximumBytes)
     return !data.bad();
 }
 
+constexpr int kNameAttempts = 8;
+
+// A new partial file of a random name in the folder, made only when no such name exists and never through a link.
+Descriptor createPartial(int folder, std::string& name)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = AEAppData::kPartialPrefix + base::Uuid::generate().toString();
+        Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file || errno != EEXIST)
+            return file;
+    }
+    return Descriptor();
+}
+
+// Gives an unnamed file a new partial name of the same kind; the name is left empty when it cannot.
+bool namePartial(int folder, int file, std::string& name)
+{
+    auto self = "/proc/self/fd/" + std::to_string(file);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = AEAppData::kPartialPrefix + base::Uuid::generate().toString();
+        // Linking a name never replaces one that exists.
+        if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
+}
+
 } // namespace
 
 AEAppData& AEAppData::shared()
@@ -154,23 +184,23 @@ std::optional<std::string> AEAppData::writeSharedFile(
     auto folder = openFolder(*m_baseURL);
     if (!folder)
         return std::nullopt;
+    // The bytes go to a file without a name, so that a hand-off ended while it copies (by any signal) leaves
+    // nothing behind; it is named only once whole. A file system without such files gets a named partial at
+    // once, which the next run removes should this one be ended.
+    Descriptor out(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    bool unnamed = bool(out);
     std::string partial;
-    Descriptor out;
-    for (int attempt = 0; attempt < 8 && !out; ++attempt) {
-        partial = kPartialPrefix + base::Uuid::generate().toString();
-        out = Descriptor(
-            ::openat(folder.get(), partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out && errno != EEXIST)
-            return std::nullopt;
-    }
-    if (!out)
+    if (!unnamed && !(out = createPartial(folder.get(), partial)))
         return std::nullopt;
     // Held until the file has its name, so that the clean-up of another run leaves it alone.
     ::flock(out.get(), LOCK_EX);
+    if (!copyWithin(data, out.get(), maximumBytes) || (unnamed && !namePartial(folder.get(), out.get(), partial))) {
+        if (!partial.empty())
+            ::unlinkat(folder.get(), partial.c_str(), 0);
+        return std::nullopt;
+    }
     // A rename replaces what was there (a link or another name of a file included) in one step.
-    bool stored = copyWithin(data, out.get(), maximumBytes)
-        && ::renameat(folder.get(), partial.c_str(), folder.get(), kSharedFileName) == 0;
-    if (!stored) {
+    if (::renameat(folder.get(), partial.c_str(), folder.get(), kSharedFileName) != 0) {
         ::unlinkat(folder.get(), partial.c_str(), 0);
         return std::nullopt;
     }

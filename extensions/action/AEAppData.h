@@ -27,9 +27,10 @@ public:
     // Replaces the hand-off file with the bytes read from `data` (streamed: a hand-off can be a video) and
     // answers the query naming it for the app, "url=...&type=...", each value percent-encoded. Nothing when
     // there is no folder, the folder is a link now, the data runs past `maximumBytes` or the file cannot be
-    // written. The bytes go to a new file of a random name, made only when no such name exists and never
-    // through a link, and are renamed into place, so the app never reads half of a file and nothing planted in
-    // the folder is written through.
+    // written. The bytes go to a file without a name (a partial of a random name where the file system has no
+    // such files), which is given a new random name when whole, never through a link, and renamed into place:
+    // the app never reads half of a file, nothing planted in the folder is written through, and a hand-off ended
+    // by a signal while it copies leaves nothing behind.
     std::optional<std::string> writeSharedFile(
         std::istream& data, const std::string& typeIdentifier, std::uintmax_t maximumBytes = kMaximumFileBytes);
 

@@ -1,6 +1,9 @@
 #include "platform/av/CaptureDevice.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -31,7 +34,116 @@ namespace {
         return caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE);
     }
 
+    // Sources that draw their pictures from nothing but their options.
+    constexpr std::array kGeneratedSources = { "testsrc", "testsrc2", "smptebars", "smptehdbars", "rgbtestsrc",
+        "yuvtestsrc", "pal75bars", "pal100bars", "color", "nullsrc" };
+
+    base::Error refused(const std::string& reason)
+    {
+        return base::makeError(base::ErrorCode::Unsupported, reason);
+    }
+
+    std::optional<long> wholeNumber(std::string_view text)
+    {
+        long value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value <= 0)
+            return std::nullopt;
+        return value;
+    }
+
+    // A positive number written plainly ("30", "0.5") or as a fraction ("30000/1001").
+    std::optional<double> positiveNumber(std::string_view text)
+    {
+        auto slash = text.find('/');
+        if (slash != std::string_view::npos) {
+            auto numerator = wholeNumber(text.substr(0, slash));
+            auto denominator = wholeNumber(text.substr(slash + 1));
+            if (!numerator || !denominator)
+                return std::nullopt;
+            return double(*numerator) / double(*denominator);
+        }
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || !(value > 0))
+            return std::nullopt;
+        return value;
+    }
+
+    base::Expected<void> checkSize(std::string_view size)
+    {
+        auto cross = size.find('x');
+        auto width = cross == std::string_view::npos ? std::nullopt : wholeNumber(size.substr(0, cross));
+        auto height = cross == std::string_view::npos ? std::nullopt : wholeNumber(size.substr(cross + 1));
+        if (!width || !height)
+            return refused("the test picture's size must be written WIDTHxHEIGHT");
+        if (*width > CaptureDevice::kMaximumGeneratedSide || *height > CaptureDevice::kMaximumGeneratedSide
+            || *width * *height > CaptureDevice::kMaximumGeneratedPixels)
+            return refused("the test picture is larger than 4K");
+        return {};
+    }
+
+    base::Expected<void> checkOption(std::string_view key, std::string_view value)
+    {
+        if (key == "size" || key == "s")
+            return checkSize(value);
+        if (key == "rate" || key == "r") {
+            auto rate = positiveNumber(value);
+            if (!rate || *rate > CaptureDevice::kMaximumGeneratedRate)
+                return refused("the test picture's rate must be a number of frames a second up to 120");
+            return {};
+        }
+        if (key == "duration" || key == "d" || key == "sar") {
+            if (!positiveNumber(value))
+                return refused("the test picture's " + std::string(key) + " must be a positive number");
+            return {};
+        }
+        if (key == "color" || key == "c") {
+            bool plain = !value.empty()
+                && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalnum(c) || c == '#'; });
+            if (!plain)
+                return refused("the test picture's colour must be a name or a hex value");
+            return {};
+        }
+        return refused("the test picture takes no option \"" + std::string(key) + "\"");
+    }
+
+    // One source and its key=value options separated by ":", as "testsrc=size=1280x720:rate=30".
+    base::Expected<void> checkGenerated(std::string_view description)
+    {
+        auto equals = description.find('=');
+        auto source = description.substr(0, equals);
+        if (std::find(kGeneratedSources.begin(), kGeneratedSources.end(), source) == kGeneratedSources.end())
+            return refused("\"" + std::string(source) + "\" is not a generated test picture");
+        if (equals == std::string_view::npos)
+            return {};
+        std::string_view options = description.substr(equals + 1);
+        while (true) {
+            auto colon = options.find(':');
+            auto option = options.substr(0, colon);
+            auto sign = option.find('=');
+            if (sign == std::string_view::npos || sign == 0)
+                return refused("the test picture's options must be written key=value");
+            RETURN_IF_ERROR(checkOption(option.substr(0, sign), option.substr(sign + 1)));
+            if (colon == std::string_view::npos)
+                return {};
+            options = options.substr(colon + 1);
+        }
+    }
+
 } // namespace
+
+base::Expected<void> CaptureDevice::check() const
+{
+    if (format == "v4l2") {
+        if (name.empty() || name.front() != '/')
+            return refused("a camera is named by its device's path");
+        return {};
+    }
+    if (format == "lavfi")
+        return checkGenerated(name);
+    return refused("\"" + format + "\" is not a camera input");
+}
 
 std::optional<CaptureDevice> CaptureDevice::defaultDevice()
 {
@@ -49,11 +161,11 @@ std::optional<CaptureDevice> CaptureDevice::fromSetting(std::string_view setting
     auto colon = setting.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == setting.size())
         return std::nullopt;
-    auto format = setting.substr(0, colon);
     // Only the inputs a camera can be: anything else could read files or the network.
-    if (format != "v4l2" && format != "lavfi")
+    CaptureDevice device { std::string(setting.substr(0, colon)), std::string(setting.substr(colon + 1)) };
+    if (!device.check().hasValue())
         return std::nullopt;
-    return CaptureDevice { std::string(format), std::string(setting.substr(colon + 1)) };
+    return device;
 }
 
 std::optional<CaptureDevice> CaptureDevice::firstVideoNode(const std::filesystem::path& devicesFolder)

@@ -37,6 +37,8 @@ struct CaptureSession::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopRequested { false };
+    // The same, for FFmpeg's interrupt callback to read without the lock.
+    std::atomic<bool> stopping { false };
     gfx::IntSize frameSize;
     double frameRate { 30 };
 
@@ -82,15 +84,56 @@ namespace {
         int streamIndex { -1 };
     };
 
-    base::Expected<OpenedDevice> openDevice(const CaptureDevice& device)
+    CaptureSession::OpeningObservers& openingObservers()
     {
+        static auto* observers = new CaptureSession::OpeningObservers;
+        return *observers;
+    }
+
+    // A stopped device's thread on its way to its end. Joined by a worker; should that never run (the process is
+    // ending), it is let go rather than ending the process.
+    class EndingThread {
+    public:
+        explicit EndingThread(std::thread thread)
+            : m_thread(std::move(thread))
+        {
+        }
+        EndingThread(const EndingThread&) = delete;
+        EndingThread& operator=(const EndingThread&) = delete;
+        ~EndingThread()
+        {
+            if (m_thread.joinable())
+                m_thread.detach();
+        }
+        void join() { m_thread.join(); }
+
+    private:
+        std::thread m_thread;
+    };
+
+    // Asked by FFmpeg while it waits on the device: non-zero ends the wait once the session is stopped.
+    int stopWasRequested(void* opaque)
+    {
+        auto* flag = static_cast<const std::atomic<bool>*>(opaque);
+        return flag->load(std::memory_order_acquire) ? 1 : 0;
+    }
+
+    base::Expected<OpenedDevice> openDevice(const CaptureDevice& device, const std::atomic<bool>& stopping)
+    {
+        if (auto allowed = device.check(); !allowed.hasValue())
+            return base::makeError(
+                allowed.error().code, "the camera " + device.name + " cannot be opened: " + allowed.error().message);
         RETURN_IF_ERROR(detail::loadFfmpegDevices());
         RETURN_IF_ERROR(detail::initializeFfmpeg());
         const AVInputFormat* input = av_find_input_format(device.format.c_str());
         if (!input)
             return base::makeError(
                 base::ErrorCode::Unsupported, "the device input \"" + device.format + "\" is not available");
-        AVFormatContext* context = nullptr;
+        AVFormatContext* context = avformat_alloc_context();
+        if (!context)
+            return base::makeError(base::ErrorCode::Unknown, "out of memory");
+        context->interrupt_callback = { &stopWasRequested, const_cast<std::atomic<bool>*>(&stopping) };
+        // Freed by FFmpeg when the open fails.
         int result = avformat_open_input(&context, device.name.c_str(), input, nullptr);
         if (result < 0)
             return detail::ffmpegError(base::ErrorCode::Io, result, "the camera " + device.name + " cannot be opened");
@@ -152,6 +195,11 @@ Ref<CaptureSession> CaptureSession::create(CaptureDevice device)
     return makeRef<CaptureSession>(base::PassKey<CaptureSession>(), std::move(device));
 }
 
+CaptureSession::OpeningObservers::Registration CaptureSession::installOpeningObserver(std::function<void()> observer)
+{
+    return openingObservers().install(std::move(observer));
+}
+
 CaptureSession::CaptureSession(base::PassKey<CaptureSession>, CaptureDevice device)
     : m_device(std::move(device))
 {
@@ -179,13 +227,16 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
     m_shared = shared;
     WeakRef<CaptureSession> weak = weak_from_this();
     m_thread = std::thread([shared, weak, device = m_device] {
-        auto toMain = [weak](auto call) {
-            base::DispatchQueue::main().async([weak, call = std::move(call)]() mutable {
-                if (auto self = weak.lock())
+        // Once the session is stopped (or started anew) nothing of this thread reaches it.
+        auto toMain = [weak, shared](auto call) {
+            base::DispatchQueue::main().async([weak, shared, call = std::move(call)]() mutable {
+                if (auto self = weak.lock(); self && self->m_shared == shared)
                     call(*self);
             });
         };
-        auto opened = openDevice(device);
+        if (auto observer = openingObservers().value())
+            observer();
+        auto opened = openDevice(device, shared->stopping);
         if (!opened.hasValue()) {
             toMain([error = opened.error()](CaptureSession& self) { self.didOpen(error); });
             return;
@@ -292,10 +343,15 @@ void CaptureSession::stop()
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stopRequested = true;
+        m_shared->stopping.store(true, std::memory_order_release);
     }
     m_shared->wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    // Opening a device can take long (a camera that does not answer); the thread ends by itself once it sees
+    // the stop, and is joined on a worker, where the end of the process also waits for it.
+    if (m_thread.joinable()) {
+        auto thread = std::make_shared<EndingThread>(std::move(m_thread));
+        base::DispatchQueue::global().async([thread] { thread->join(); });
+    }
     std::optional<DetachedRecording> abandoned;
     {
         std::lock_guard lock(m_shared->mutex);

@@ -8,6 +8,7 @@
 
 #include "platform/av/CaptureDevice.h"
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -21,11 +22,15 @@ namespace av {
 // in progress is finished with what it holds, so nothing recorded is lost. A source that is not live (the
 // test picture) is read at its own frame rate. Until the first picture is shown (or the device fails), and
 // from the start of a recording until its first picture is recorded, the session counts as outside work, so
-// settling the app waits for the picture a person would wait for. Lives on the main thread, which needs a RunLoop
-// installed.
+// settling the app waits for the picture a person would wait for. Only a device that passes CaptureDevice::check
+// is opened. Lives on the main thread, which needs a RunLoop installed.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
+    using OpeningObservers = base::Installed<std::function<void()>, std::mutex>;
+
     static Ref<CaptureSession> create(CaptureDevice);
+    // For tests: runs on the device's thread just before the device is opened, while the registration lives.
+    [[nodiscard]] static OpeningObservers::Registration installOpeningObserver(std::function<void()>);
 
     CaptureSession(base::PassKey<CaptureSession>, CaptureDevice);
     // Closes the device; a recording in progress is abandoned and its file removed.
@@ -38,7 +43,9 @@ public:
     // Opens the device; `opened` runs on the main thread once, with why the camera cannot be used when it
     // cannot. Frames follow.
     void start(std::function<void(base::Expected<void>)> opened);
-    // Closes the device, waiting for its thread; a recording in progress is abandoned.
+    // Closes the device; a recording in progress is abandoned. Never waits for the device's thread, which may
+    // be inside a slow open: it ends on its own, joined off the main thread, and nothing of it reaches this
+    // session any more.
     void stop();
 
     // The newest picture, upright and opaque; null before the first.

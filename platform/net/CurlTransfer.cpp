@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <type_traits>
 
+#include "platform/base/Url.h"
 #include "platform/net/WebUrl.h"
 
 namespace net {
@@ -47,6 +48,9 @@ base::Expected<std::unique_ptr<CurlTransfer>> CurlTransfer::create(
     const Request& request, const TransferDefaults& defaults)
 {
     RETURN_IF_ERROR(validateWebUrl(request.url));
+    // What the app cannot read it cannot tell apart from an address it answers itself, so it is not sent.
+    if (!base::Url::parse(request.url))
+        return base::makeError(base::ErrorCode::InvalidArgument, "malformed URL");
     auto transfer = std::unique_ptr<CurlTransfer>(new CurlTransfer);
     transfer->m_easy = curl_easy_init();
     if (!transfer->m_easy)

@@ -30,8 +30,8 @@ struct TransferDefaults {
 // worker (inside curl multi) and by synchronous requests; one thread at a time.
 class CurlTransfer {
 public:
-    // Fails with InvalidArgument for URLs that are not well-formed http or https addresses (validateWebUrl),
-    // and with Io for form files that cannot be read.
+    // Fails with InvalidArgument for URLs that are not well-formed http or https addresses (validateWebUrl) or
+    // that the app's own URL parser refuses, and with Io for form files that cannot be read.
     static base::Expected<std::unique_ptr<CurlTransfer>> create(const Request&, const TransferDefaults&);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;

@@ -44,12 +44,20 @@ namespace {
         return *list;
     }
 
+    // A name with its trailing dots (the root of the name system) is the same name.
+    std::string normalizedHost(std::string_view host)
+    {
+        while (host.ends_with('.'))
+            host.remove_suffix(1);
+        return base::lowercased(host);
+    }
+
     std::optional<std::string> hostOf(const Request& request)
     {
         auto url = base::Url::parse(request.url);
         if (!url || !url->host())
             return std::nullopt;
-        return base::lowercased(*url->host());
+        return normalizedHost(*url->host());
     }
 
     bool isReservedHost(std::string_view host)
@@ -70,7 +78,13 @@ LocalService::Registration LocalService::install(std::string host, Handler handl
 bool LocalService::servesRequest(const Request& request)
 {
     auto host = hostOf(request);
-    return host && (isReservedHost(*host) || hosts().find(*host));
+    return host && servesHost(*host);
+}
+
+bool LocalService::servesHost(std::string_view host)
+{
+    auto normalized = normalizedHost(host);
+    return isReservedHost(normalized) || hosts().find(normalized);
 }
 
 std::optional<base::Expected<Response>> LocalService::answer(const Request& request)

@@ -30,6 +30,9 @@ public:
 
     // True when the request's host is answered here (installed, or in the ".invalid" domain).
     static bool servesRequest(const Request&);
+    // The same for a host as the network library reads it (any case, a trailing dot): such a host must never
+    // be looked up, whatever the address around it.
+    static bool servesHost(std::string_view host);
     // The answer for a request that servesRequest(), limited to its maximumResponseBytes; nullopt for any
     // other request.
     static std::optional<base::Expected<Response>> answer(const Request&);

@@ -92,7 +92,7 @@ base::Expected<void> validateWebUrl(const std::string& url)
     if (code == CURLUE_OK)
         code = curl_url_get(parsed, CURLUPART_HOST, &host, 0);
     std::string schemeText = scheme ? scheme : "";
-    bool hasHost = host && *host;
+    std::string hostText = host ? host : "";
     curl_free(scheme);
     curl_free(host);
     curl_url_cleanup(parsed);
@@ -101,8 +101,12 @@ base::Expected<void> validateWebUrl(const std::string& url)
         return invalidUrl(std::string("malformed URL: ") + curl_url_strerror(code));
     if (schemeText != "http" && schemeText != "https")
         return invalidUrl("unsupported URL scheme \"" + schemeText + "\"");
-    if (!hasHost)
+    if (hostText.empty())
         return invalidUrl("URL without a host");
+    // The host as the library would look it up: one answered inside the app that reached here was read
+    // differently by the app, and would go out to the resolver.
+    if (LocalService::servesHost(hostText))
+        return invalidUrl("an address inside the app that it does not answer");
     return {};
 }
 
@@ -131,7 +135,8 @@ bool mayFollowRedirect(bool carriesOwnData, const std::string& current, const st
 {
     auto from = originOf(current);
     auto to = originOf(target);
-    if (!from || !to)
+    // Addresses answered inside the app are never looked up on the network.
+    if (!from || !to || LocalService::servesHost(to->host))
         return false;
     if (*from == *to)
         return true;

@@ -1,11 +1,13 @@
 // The hand-off tool: what it tells the app a file is, the hand-off file and query it writes, and how it falls
 // back when the desktop has no handler for the app's scheme.
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "extensions/action/AEAppData.h"
@@ -268,6 +270,80 @@ TEST_F(ActionHandOffRunTest, NothingLargerThanTheAppOpensIsCopied)
         EXPECT_EQ(std::filesystem::exists(handOff()), c.stored);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(handOff().parent_path()), {}), c.stored ? 1 : 0)
             << "no partial file is left";
+    }
+}
+
+// Bytes read from a pipe; the first time it is asked for more it says so on another pipe, by then the hand-off
+// file is open and being written.
+class PipeBuffer : public std::streambuf {
+public:
+    PipeBuffer(int data, int reading)
+        : m_data(data)
+        , m_reading(reading)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_reading >= 0) {
+            char ready = 'r';
+            (void)!::write(m_reading, &ready, 1);
+            m_reading = -1;
+        }
+        ssize_t count = ::read(m_data, m_buffer, sizeof m_buffer);
+        if (count <= 0)
+            return traits_type::eof();
+        setg(m_buffer, m_buffer, m_buffer + count);
+        return traits_type::to_int_type(m_buffer[0]);
+    }
+
+private:
+    int m_data;
+    int m_reading;
+    char m_buffer[4096];
+};
+
+// A hand-off ended by SIGTERM or SIGINT while it copies (a person closing the terminal, a desktop ending the
+// session) leaves nothing in the container: no partial file waits there for the next run.
+TEST_F(ActionHandOffRunTest, AHandOffEndedByASignalWhileItCopiesLeavesNothing)
+{
+    auto temp = handOff().parent_path();
+    for (int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        int data[2], reading[2];
+        ASSERT_EQ(::pipe(data), 0);
+        ASSERT_EQ(::pipe(reading), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As a program started from a terminal has them, whatever the test's runner left.
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGINT, SIG_DFL);
+            ::close(data[1]);
+            ::close(reading[0]);
+            PipeBuffer buffer(data[0], reading[1]);
+            std::istream in(&buffer);
+            AEAppData::shared().writeSharedFile(in, "public.png");
+            ::_exit(0);
+        }
+        ::close(data[0]);
+        ::close(reading[1]);
+        std::string head = "\x89PNG\r\n\x1a\n" + std::string(1000, 'p');
+        EXPECT_EQ(::write(data[1], head.data(), head.size()), ssize_t(head.size()));
+        // The child is copying once it asks for bytes; more never come.
+        char ready = 0;
+        EXPECT_EQ(::read(reading[0], &ready, 1), 1);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(data[1]);
+        ::close(reading[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(temp))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "left: " << (left.empty() ? "" : left.front());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ServicesTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <span>
 
@@ -19,6 +20,7 @@
 #include "services/LMTenorEngine.h"
 #include "services/LMUnsplashAPI.h"
 #include "shell/LMTemplateCategory.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -490,6 +492,80 @@ TEST_F(BundledContentServiceTest, AnswersKeepTheWebShapesAndServeOnlyBundleFiles
     auto* items = base::member(*stickers, "items");
     ASSERT_TRUE(items && items->is_array());
     EXPECT_FALSE(items->empty());
+}
+
+// A page asked for far past the last is empty, however far: its start must not wrap around to the first page.
+TEST_F(BundledContentServiceTest, APageFarPastTheLastIsEmpty)
+{
+    const auto& content = BundledContentService::shared();
+    auto results = [&](const std::string& page, int perPage) {
+        auto answer = base::parseJson(
+            content
+                .answer(net::Request::get(std::string(services::kBundledServiceUrl)
+                    + "/search/photos?query=nature&per_page=" + std::to_string(perPage) + "&page=" + page))
+                .body);
+        auto* list = answer ? base::member(*answer, "results") : nullptr;
+        return list && list->is_array() ? list->size() : std::size_t(-1);
+    };
+    ASSERT_GT(results("1", 8), 0u);
+    struct Case {
+        const char* page;
+        int perPage;
+    };
+    const Case cases[] = {
+        { "2305843009213693953", 8 }, // (2^61) * 8 is 2^64
+        { "4611686018427387905", 4 }, // (2^62) * 4
+        { "18446744073709551615", 100 },
+        { "18446744073709551615", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(results(c.page, c.perPage), 0u);
+    }
+}
+
+// Files are served from the bundle only: a link inside it that leads out of it serves nothing, while one that
+// stays inside serves what it names.
+TEST(BundledContentFilesTest, ALinkOutOfTheBundleServesNothing)
+{
+    testing_support::TempHome home;
+    auto root = home.path() / "bundle";
+    auto outside = home.path() / "private";
+    std::filesystem::create_directories(root / "content");
+    std::filesystem::create_directories(outside);
+    std::ofstream(root / "content" / "inside.png") << "inside";
+    std::ofstream(outside / "secret.png") << "secret";
+    std::filesystem::create_symlink(outside / "secret.png", root / "content" / "out.png");
+    std::filesystem::create_symlink("../../private/secret.png", root / "content" / "relative-out.png");
+    std::filesystem::create_symlink(outside, root / "content" / "folder-out");
+    std::filesystem::create_symlink("inside.png", root / "content" / "in.png");
+    std::filesystem::create_symlink(root / "content", root / "content-again");
+    // The bundle's own folder may be reached through a link: what counts is where its files are.
+    std::filesystem::create_symlink(root, home.path() / "bundle-link");
+    BundledContentService service(home.path() / "bundle-link");
+    struct Case {
+        const char* path;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "content/inside.png", "inside" },
+        { "content/in.png", "inside" },
+        { "content-again/inside.png", "inside" },
+        { "content/out.png", nullptr },
+        { "content/relative-out.png", nullptr },
+        { "content/folder-out/secret.png", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto answer = service.answer(net::Request::get(service.fileUrl(c.path)));
+        if (c.body) {
+            EXPECT_EQ(200, answer.statusCode);
+            EXPECT_EQ(c.body, answer.body);
+        } else {
+            EXPECT_EQ(404, answer.statusCode);
+            EXPECT_EQ(std::string::npos, answer.body.find("secret"));
+        }
+    }
 }
 
 } // namespace

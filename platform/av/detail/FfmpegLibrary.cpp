@@ -62,6 +62,7 @@ extern "C" {
     X(avcodec_receive_packet)                                                                                          \
     X(avcodec_send_frame)                                                                                              \
     X(avcodec_send_packet)                                                                                             \
+    X(avformat_alloc_context)                                                                                          \
     X(avformat_alloc_output_context2)                                                                                  \
     X(avformat_close_input)                                                                                            \
     X(avformat_find_stream_info)                                                                                       \
@@ -402,6 +403,11 @@ int avcodec_send_frame(AVCodecContext* avctx, const AVFrame* frame)
 int avcodec_send_packet(AVCodecContext* avctx, const AVPacket* avpkt)
 {
     VANTOR_FFMPEG_FORWARD(avcodec_send_packet, avctx, avpkt);
+}
+
+AVFormatContext* avformat_alloc_context()
+{
+    VANTOR_FFMPEG_FORWARD(avformat_alloc_context);
 }
 
 int avformat_alloc_output_context2(

@@ -55,8 +55,6 @@ namespace {
 
         ui::AlertController* alert() const { return presentedAlert(); }
 
-        ~LMNewCutoutToolVCTest() override { cutout::SubjectLifter::shared().setModelPath(std::nullopt); }
-
         // A red L on dark blue: the test model's subject, whose box keeps a transparent corner.
         static Ref<gfx::Image> redL(gfx::IntSize size)
         {
@@ -73,7 +71,8 @@ namespace {
         // The test model on this computer, its subject as the photo, and Auto started from the pushed chooser.
         Ref<LMNewCutoutToolVC> startAutoOnThisComputer()
         {
-            cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+            modelPath = cutout::SubjectLifter::shared().installModelPath(
+                testing_support::fixturePath("cutout/subject-model.onnx"));
             photo = redL({ 120, 80 });
             auto chooser = pushChooser(false);
             chooser->onAuto();
@@ -83,6 +82,7 @@ namespace {
 
         Ref<gfx::Image> photo = makePhoto({ 800, 600 });
         std::shared_ptr<RecordingCutoutDelegate> delegate = std::make_shared<RecordingCutoutDelegate>();
+        cutout::SubjectLifter::ModelPathRegistration modelPath;
     };
 
     TEST_F(LMNewCutoutToolVCTest, CustomOpensThePaintedCutoutAtOnce)
@@ -355,7 +355,7 @@ namespace {
             SCOPED_TRACE(testCase.name);
             auto model = home.path() / "damaged.onnx";
             std::ofstream(model) << "ONNX?";
-            cutout::SubjectLifter::shared().setModelPath(
+            auto modelPath = cutout::SubjectLifter::shared().installModelPath(
                 testCase.damagedModel ? model : std::filesystem::path(home.path() / "none.onnx"));
             configure(testCase.service
                     ? base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } }

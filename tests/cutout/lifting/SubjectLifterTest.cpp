@@ -8,8 +8,10 @@
 #include "cutout/SubjectLifter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Digest.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -34,20 +36,27 @@ namespace {
             .value();
     }
 
+    std::string fixture(const std::string& name)
+    {
+        std::ifstream file(testing_support::fixturePath("cutout/" + name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
     class SubjectLifterTest : public ::testing::Test {
     protected:
-        SubjectLifterTest() { lifter.setModelPath(testing_support::fixturePath("cutout/subject-model.onnx")); }
-        ~SubjectLifterTest() override { lifter.setModelPath(std::nullopt); }
-
+        // A model file with the digest file the install writes beside it.
         std::filesystem::path writeModel(const std::string& bytes)
         {
             auto path = home.path() / "model.onnx";
             std::ofstream(path, std::ios::binary) << bytes;
+            std::ofstream(home.path() / "model.onnx.sha256") << net::Digest::sha256Hex(bytes) << "  model.onnx\n";
             return path;
         }
 
         testing_support::TempHome home;
         SubjectLifter& lifter = SubjectLifter::shared();
+        SubjectLifter::ModelPathRegistration model
+            = lifter.installModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
     };
 
     // The mask is laid on the photo's own pixels: the subject keeps its colours at full size, the rest goes,
@@ -113,11 +122,8 @@ namespace {
     // a good file put in its place is read on the next lift.
     TEST_F(SubjectLifterTest, AMissingOrDamagedModelSaysSoAndAGoodOneIsReadNextTime)
     {
-        std::ifstream fixture(testing_support::fixturePath("cutout/subject-model.onnx"), std::ios::binary);
-        std::string good((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
-        std::ifstream noMaskFixture(
-            testing_support::fixturePath("cutout/subject-model-no-mask.onnx"), std::ios::binary);
-        std::string noMask((std::istreambuf_iterator<char>(noMaskFixture)), std::istreambuf_iterator<char>());
+        std::string good = fixture("subject-model.onnx");
+        std::string noMask = fixture("subject-model-no-mask.onnx");
         ASSERT_FALSE(noMask.empty());
         struct Case {
             const char* name;
@@ -138,7 +144,7 @@ namespace {
             std::filesystem::remove(path);
             if (testCase.exists)
                 writeModel(testCase.bytes);
-            lifter.setModelPath(path);
+            auto installed = lifter.installModelPath(path);
             EXPECT_EQ(lifter.isAvailable(), testCase.exists);
             auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
             EXPECT_FALSE(result.image);
@@ -149,9 +155,70 @@ namespace {
             auto repaired = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
             EXPECT_TRUE(repaired.image) << repaired.failure;
             // The next case starts from a model that is not loaded.
-            lifter.setModelPath(home.path() / "elsewhere.onnx");
+            auto elsewhere = lifter.installModelPath(home.path() / "elsewhere.onnx");
             lifter.liftNow(redAndDark({ 8, 8 }, 8), LiftKind::Subject);
         }
+    }
+
+    // Only the bytes the install recorded reach the inference library, which trusts the sizes a file declares: a
+    // file cut short, with a bit flipped or crafted (an unused weight declaring 192 MB and holding 64 bytes, which
+    // crashed the process inside the library) is damaged, as is a model whose digest file is missing or unreadable.
+    TEST_F(SubjectLifterTest, OnlyTheModelTheInstallRecordedIsRead)
+    {
+        std::string good = fixture("subject-model.onnx");
+        std::string crafted = fixture("subject-model-crafted.onnx");
+        ASSERT_GT(crafted.size(), good.size());
+        std::string flipped = good;
+        flipped[flipped.size() / 2] ^= 0x10;
+        auto path = home.path() / "installed.onnx";
+        auto digestPath = home.path() / "installed.onnx.sha256";
+        struct Case {
+            const char* name;
+            std::string bytes;
+            // The digest file's text; nullopt for none.
+            std::optional<std::string> digest;
+        };
+        const std::string recorded = net::Digest::sha256Hex(good) + "  installed.onnx\n";
+        const Case cases[] = {
+            { "cut short by a byte", good.substr(0, good.size() - 1), recorded },
+            { "cut short to nothing", "", recorded },
+            { "a bit flipped", flipped, recorded },
+            { "crafted in the installed model's place", crafted, recorded },
+            { "crafted with no digest file", crafted, std::nullopt },
+            { "crafted with an empty digest file", crafted, "" },
+            { "crafted with a digest file of something else", crafted, "not a digest  installed.onnx\n" },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            std::ofstream(path, std::ios::binary) << testCase.bytes;
+            std::filesystem::remove(digestPath);
+            if (testCase.digest)
+                std::ofstream(digestPath) << *testCase.digest;
+            auto installed = lifter.installModelPath(path);
+            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            EXPECT_FALSE(result.image);
+            EXPECT_EQ(result.failure, SubjectLifter::kDamagedModelMessage);
+            EXPECT_FALSE(lifter.isModelLoaded());
+        }
+        // The same digest file in upper case, as some tools write it, and the good bytes: read.
+        std::ofstream(path, std::ios::binary) << good;
+        std::ofstream(digestPath) << base::uppercased(net::Digest::sha256Hex(good)) << "\n";
+        auto installed = lifter.installModelPath(path);
+        auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+        EXPECT_TRUE(result.image) << result.failure;
+    }
+
+    // An installed empty path is no model at all, not the default one; the path before it is back once its
+    // registration goes.
+    TEST_F(SubjectLifterTest, AnInstalledEmptyModelPathMeansNoModel)
+    {
+        {
+            auto none = lifter.installModelPath({});
+            EXPECT_FALSE(lifter.isAvailable());
+            EXPECT_EQ(lifter.liftNow(redAndDark({ 8, 8 }, 8), LiftKind::Subject).failure,
+                "The cut-out model is not installed on this computer.");
+        }
+        EXPECT_EQ(lifter.modelPath(), testing_support::fixturePath("cutout/subject-model.onnx"));
     }
 
     // The work runs off the main thread: the completion comes later, on the main loop.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "platform/av/Asset.h"
 #include "platform/base/BackgroundWork.h"
@@ -10,6 +13,7 @@
 #include "platform/base/OutsideWork.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
@@ -38,9 +42,58 @@ TEST(CaptureDeviceTest, TheSettingNamesOnlyACameraInput)
         { "v4l2:", std::nullopt },
         { ":testsrc", std::nullopt },
         { "testsrc", std::nullopt },
+        { "v4l2:video0", std::nullopt },
     };
     for (auto& test : cases)
         EXPECT_EQ(CaptureDevice::fromSetting(test.setting), test.device) << test.setting;
+}
+
+// A generated test picture draws from its options alone: no source that reads a file or the network, no chain of
+// filters, and nothing so large that opening it takes seconds and the machine's memory.
+TEST(CaptureDeviceTest, OnlyGeneratedPicturesOfBoundedSizeAreTestCameras)
+{
+    struct Case {
+        const char* description;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "testsrc", true },
+        { "testsrc2=size=1280x720:rate=30", true },
+        { "smptebars=s=640x480:r=30000/1001:d=2.5", true },
+        { "color=c=red:size=320x240", true },
+        { "color=color=0x336699", true },
+        { "nullsrc=size=3840x2160", true },
+        { "rgbtestsrc=sar=1/1", true },
+        // Files and the network.
+        { "movie=/etc/passwd", false },
+        { "amovie=/tmp/sound.wav", false },
+        { "movie=http\\://example.com/feed.mp4", false },
+        { "testsrc,movie=clip.mp4", false },
+        { "testsrc[out0];movie=clip.mp4[out1]", false },
+        { "testsrc=size=320x240,format=gray", false },
+        { "testsrc=filename=/etc/passwd", false },
+        { "sendcmd=f=/etc/passwd", false },
+        { "color=c='red:size=320x240'", false },
+        // Too large or too fast.
+        { "nullsrc=size=32768x32768", false },
+        { "testsrc=size=3841x100", false },
+        { "testsrc=size=3840x3840", false },
+        { "testsrc=rate=100000", false },
+        // Not as written here.
+        { "testsrc=320x240", false },
+        { "testsrc=size=hd720", false },
+        { "testsrc=size=-320x240", false },
+        { "testsrc=", false },
+        { "testsrc=size=", false },
+        { "testsrc=:rate=30", false },
+        { "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        CaptureDevice device { "lavfi", c.description };
+        EXPECT_EQ(device.check().hasValue(), c.allowed);
+        EXPECT_EQ(CaptureDevice::fromSetting(std::string("lavfi:") + c.description).has_value(), c.allowed);
+    }
 }
 
 TEST(CaptureDeviceTest, OnlyANodeThatCapturesIsACamera)
@@ -138,8 +191,13 @@ TEST_F(CaptureSessionTest, SettlingWaitsForTheFirstPictureAndTheFirstRecordedOne
 
 TEST_F(CaptureSessionTest, ACameraThatCannotBeOpenedSaysWhy)
 {
+    // A movie the generated source could play is a file, not a camera, however the device was made.
+    auto movie = home.path() / "clip.mp4";
+    ASSERT_TRUE(av::testing::writeClip(movie, {}).hasValue());
     for (auto device : { CaptureDevice { "v4l2", (home.path() / "video9").string() },
-             CaptureDevice { "lavfi", "nosuchsource=size=320x240" } }) {
+             CaptureDevice { "lavfi", "nosuchsource=size=320x240" },
+             CaptureDevice { "lavfi", "movie=" + movie.string() },
+             CaptureDevice { "lavfi", "nullsrc=size=32768x32768" } }) {
         opened.reset();
         auto session = CaptureSession::create(device);
         session->start([this](base::Expected<void> result) { opened = std::move(result); });
@@ -196,6 +254,49 @@ TEST_F(CaptureSessionTest, ClosingWhileRecordingLeavesNothingBehind)
     EXPECT_FALSE(std::filesystem::exists(path));
     for (auto& entry : std::filesystem::directory_iterator(home.path()))
         EXPECT_EQ(entry.path().filename().string().find("abandoned"), std::string::npos) << entry.path();
+}
+
+// Stopping never waits for the device's thread: a device whose open hangs (held here on its way in) leaves the main
+// thread free, and nothing of the stopped thread reaches the session afterwards. The thread is still joined: the
+// work the app waits on to settle ends only with it.
+TEST_F(CaptureSessionTest, StopReturnsWhileTheDeviceIsStillOpening)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered { false };
+        bool released { false };
+        bool gaveUp { false };
+    };
+    auto gate = std::make_shared<Gate>();
+    auto observer = CaptureSession::installOpeningObserver([gate] {
+        std::unique_lock lock(gate->mutex);
+        gate->entered = true;
+        gate->changed.notify_all();
+        // Bounded only so that a stop that waits for this thread fails the test instead of hanging it.
+        if (!gate->changed.wait_for(lock, std::chrono::duration<double>(kTimeout), [&] { return gate->released; }))
+            gate->gaveUp = true;
+    });
+    auto session = CaptureSession::create({ "lavfi", "testsrc=size=160x120:rate=30" });
+    session->start([this](base::Expected<void> result) { opened = std::move(result); });
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(
+            gate->changed.wait_for(lock, std::chrono::duration<double>(kTimeout), [&] { return gate->entered; }));
+    }
+    session->stop();
+    {
+        std::lock_guard lock(gate->mutex);
+        EXPECT_FALSE(gate->gaveUp) << "stop() waited for the device's open";
+        gate->released = true;
+    }
+    gate->changed.notify_all();
+    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 0u);
+    auto settled = base::finishBackgroundWork(loop, kTimeout);
+    ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    loop.runUntilIdle();
+    EXPECT_FALSE(opened) << "a stopped session hears nothing of its device";
+    EXPECT_FALSE(session->currentImage());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/CurlTransfer.h"
 #include "platform/net/Session.h"
 #include "platform/net/WebUrl.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -155,6 +156,76 @@ TEST_F(LocalServiceTest, AddressesAnsweredHereAreCheckedLikeAnyOther)
             EXPECT_EQ(ErrorCode::InvalidArgument, result.error().code);
         }
     }
+}
+
+// An address of a service inside the app never reaches the network library, which would look its host up: it is
+// answered here when the app reads it as such, and refused otherwise, whatever the library would make of it.
+TEST_F(LocalServiceTest, NoAddressInsideTheAppGoesToTheResolver)
+{
+    auto registration = LocalService::install("content.example.invalid", echo);
+    enum class Outcome { Answered, Refused };
+    struct Case {
+        const char* url;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        { "https://content.example.invalid/list", Outcome::Answered },
+        { "https://CONTENT.Example.INVALID/list", Outcome::Answered },
+        // The root's dot makes the same name.
+        { "https://content.example.invalid./list", Outcome::Answered },
+        { "https://user@content.example.invalid/list", Outcome::Answered },
+        // A stray "%" the app's parser refuses, where the library is lenient.
+        { "https://content.example.invalid/search?q=%", Outcome::Refused },
+        { "https://content.example.invalid/a%zz", Outcome::Refused },
+        { "https://content.example.invalid/list#%", Outcome::Refused },
+        { "https://other.invalid/search?q=50%", Outcome::Refused },
+        // Hosts the library decodes into a name answered here are read so by the app too.
+        { "https://content.example.%69nvalid/list", Outcome::Answered },
+        { "https://content%2Eexample%2Einvalid/list", Outcome::Answered },
+        { "https://content.example.invalid%2E/list", Outcome::Answered },
+        { "https://example.org%2F@content.example.invalid/", Outcome::Answered },
+        // Hosts the two could read apart.
+        { "https://content.example.invalid%2F.example.org/", Outcome::Refused },
+        { "https://content.example.invalid%00.example.org/", Outcome::Refused },
+        { "https://content.example.invalid%20/", Outcome::Refused },
+        { "https://content.example.invalid\\@example.org/", Outcome::Refused },
+        { "https://example.org\\@content.example.invalid/", Outcome::Refused },
+        // Nothing the app cannot read goes out at all, though another program may be handed it.
+        { "https://example.org/a%zz", Outcome::Refused },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto request = Request::get(c.url);
+        bool served = LocalService::servesRequest(request);
+        EXPECT_EQ(c.outcome == Outcome::Answered, served);
+        // Checked before anything is sent, so that a failure here sends nothing.
+        if (c.outcome == Outcome::Answered) {
+            EXPECT_TRUE(net::validateWebUrl(c.url).hasValue());
+            if (!served)
+                continue;
+            auto answer = m_session.sendSynchronously(request);
+            ASSERT_TRUE(answer.hasValue()) << answer.error().message;
+            EXPECT_EQ("GET " + std::string(c.url), answer.value().body);
+            continue;
+        }
+        auto transfer = net::CurlTransfer::create(request, {});
+        if (transfer.hasValue()) {
+            ADD_FAILURE() << "handed to the network library";
+            continue;
+        }
+        EXPECT_EQ(ErrorCode::InvalidArgument, transfer.error().code);
+        for (const auto& result : { m_session.sendSynchronously(request), fetch(request) }) {
+            ASSERT_FALSE(result.hasValue());
+            EXPECT_EQ(ErrorCode::InvalidArgument, result.error().code) << result.error().message;
+        }
+    }
+    // Nor does a web server's redirect lead there.
+    for (const char* target : { "https://content.example.invalid/list", "https://content.example.invalid./list",
+             "https://content.example.%69nvalid/list", "https://unserved.invalid/" }) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(net::mayFollowRedirect(false, "https://example.org/", target));
+    }
+    EXPECT_TRUE(net::mayFollowRedirect(false, "https://example.org/", "https://example.com/"));
 }
 
 } // namespace

@@ -173,7 +173,8 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
 // the saved PNG.
 TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
 {
-    cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+    auto model
+        = cutout::SubjectLifter::shared().installModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
     install(base::Json::object());
     // Red, the test model's subject, with a blue band across the middle.
     auto photo = addPhoto("banded.png", 300, 400);
@@ -194,7 +195,6 @@ TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
     EXPECT_EQ(stored.value()->pixelAt(150, 200).a, 0) << "the store keeps the transparency";
     run("screenshot 85-on-device-cutout", "on-device");
     EXPECT_EQ(service.requestCount(), 0u);
-    cutout::SubjectLifter::shared().setModelPath(std::nullopt);
 }
 
 TEST_P(CutoutUiScriptTest, SavedCutoutGridDeletesOne)

@@ -295,8 +295,10 @@ TEST_P(MagicAIUiScriptTest, StickerIsStoredAsACutoutOnlyWhenItsBackgroundCameOff
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         configure(true, c.removalKey);
+        cutout::SubjectLifter::ModelPathRegistration model;
         if (c.modelOnThisComputer)
-            cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+            model = cutout::SubjectLifter::shared().installModelPath(
+                testing_support::fixturePath("cutout/subject-model.onnx"));
         auto removals = service.requestCount("/api/v1/matting");
         auto before = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
         run(std::string(R"vui(
@@ -315,7 +317,6 @@ wait 2.0
         EXPECT_EQ(after, before + c.stored);
         if (c.modelOnThisComputer) {
             EXPECT_EQ(service.requestCount("/api/v1/matting"), removals);
-            cutout::SubjectLifter::shared().setModelPath(std::nullopt);
         }
     }
     auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
