@@ -47,7 +47,7 @@ void LMVideoBackground::setupVideoBackground()
     m_videoPlayer = av::Player::create(item);
     if (item)
         m_videoPlayerLooper = av::PlayerLooper::create(m_videoPlayer, item);
-    // The clip loops without sound: the editor has no audio output.
+    // The clip's sound plays at the player's default volume, following the picture.
     m_videoPlayerLayer = kit::PlayerLayer::create(m_videoPlayer);
     m_videoPlayerLayer->setFrame(m_canvas.giphyView()->bounds());
     m_canvas.giphyView()->layer().addSublayer(m_videoPlayerLayer);
@@ -81,8 +81,28 @@ void LMVideoBackground::loadVideoBackground(
 
 void LMVideoBackground::continuePlay()
 {
-    if (m_videoIsPlayingMode && m_videoPlayer)
+    if (m_videoIsPlayingMode && m_onScreen && m_videoPlayer)
         m_videoPlayer->play();
+}
+
+void LMVideoBackground::setOnScreen(bool onScreen)
+{
+    m_onScreen = onScreen;
+    if (onScreen)
+        continuePlay();
+    else if (m_videoPlayer)
+        m_videoPlayer->pause();
+}
+
+void LMVideoBackground::setPlaying(bool playing)
+{
+    m_videoIsPlayingMode = playing;
+    if (!m_videoPlayer)
+        return;
+    if (playing && m_onScreen)
+        m_videoPlayer->play();
+    else
+        m_videoPlayer->pause();
 }
 
 Ref<gfx::Image> LMVideoBackground::videoFirstFrame() const

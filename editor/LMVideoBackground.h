@@ -18,8 +18,10 @@ namespace ui {
 class Layer;
 }
 
-// The clip under a video or GIF canvas: it loops without sound in the canvas's video holder (giphyView) under
-// the clear imgView, and plays again when the app becomes active. Owned by the canvas; main thread.
+// The clip under a video or GIF canvas: it loops with its sound in the canvas's video holder (giphyView) under
+// the clear imgView. It plays while the canvas is in its playing mode and on screen: the editing screen says
+// when it shows and when it is gone or covered (the save screen), and the app's return resumes it only then.
+// Owned by the canvas; main thread.
 class LMVideoBackground {
 public:
     explicit LMVideoBackground(LMEditorView&);
@@ -35,8 +37,13 @@ public:
     void setupVideoBackground();
     // A stored project's base video: its file in the project folder becomes the canvas's clip.
     void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
-    // Plays while the canvas is in its playing mode.
+    // The app became active: plays when in playing mode and on screen.
     void continuePlay();
+    // The editing screen came on screen (plays in playing mode) or went off it or under another (pauses; the
+    // playing mode stays). A canvas counts as on screen until told otherwise.
+    void setOnScreen(bool);
+    // The play / pause toggle: the playing mode takes the new state and the clip plays or pauses.
+    void setPlaying(bool);
     // The first frame of the clip (preferred transform applied); none on any error.
     Ref<gfx::Image> videoFirstFrame() const;
 
@@ -54,5 +61,6 @@ private:
     Ref<av::PlayerLooper> m_videoPlayerLooper;
     Ref<ui::Layer> m_videoPlayerLayer;
     bool m_videoIsPlayingMode { false };
+    bool m_onScreen { true };
     std::optional<base::ObserverId> m_becomeActiveObserver;
 };

@@ -14,6 +14,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMCanvasCollage.h"
@@ -358,6 +359,8 @@ void LMEditMainVC::viewWillAppear(bool animated)
 {
     LMPhotoEditBaseVC::viewWillAppear(animated);
     view().layoutIfNeeded();
+    if (auto canvas = m_editorView.lock())
+        canvas->videoBackground().setOnScreen(true);
     if (m_isUpdatedBottomHeight)
         resetEditorPosition(true);
 }
@@ -372,6 +375,8 @@ void LMEditMainVC::viewDidAppear(bool animated)
 void LMEditMainVC::viewWillDisappear(bool animated)
 {
     LMPhotoEditBaseVC::viewWillDisappear(animated);
+    if (auto canvas = m_editorView.lock())
+        canvas->videoBackground().setOnScreen(false);
 }
 
 void LMEditMainVC::viewDidLayoutSubviews()
@@ -576,6 +581,16 @@ void LMEditMainVC::didFinishExport(const LMEditorResult& result)
     save->editorResult = result;
     save->mainEditor = std::static_pointer_cast<LMEditMainVC>(shared_from_this());
     save->setModalPresentationStyle(ui::ModalPresentationStyle::Automatic);
+    // The sheet leaves this screen in place without telling it: the clip is paused under it and plays again
+    // (in playing mode) once it is gone, unless the editor was closed on the way.
+    if (auto canvas = m_editorView.lock())
+        canvas->videoBackground().setOnScreen(false);
+    save->setDismissalHandler([weakSelf = base::weakSelf(this)] {
+        auto self = weakSelf.lock();
+        auto canvas = self ? self->m_editorView.lock() : nullptr;
+        if (canvas && self->appearanceState() == ui::AppearanceState::Appeared)
+            canvas->videoBackground().setOnScreen(true);
+    });
     present(save, true);
 }
 

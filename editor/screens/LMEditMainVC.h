@@ -148,6 +148,9 @@ public:
     void refreshUndoRedoMenu();
     void undo();
     void redo();
+    // Ctrl+Z and Ctrl+Shift+Z press the undo and redo on screen (the header's, or the draw menu's while
+    // drawing), unless a text is being edited: the keys are the text's then.
+    bool handleKeyCommand(const ui::KeyEvent&) override;
 
     // Back, close and share.
     void goBack(bool closeWhenUnedited);

@@ -4,6 +4,8 @@
 #include "editor/LMCanvasHistory.h"
 #include "editor/LMEditorView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/window/TextInput.h"
+#include "platform/ui/window/Window.h"
 
 // The header's undo / redo menu: the installed source, else the canvas's history while the grid serves the
 // canvas's own stack, else the active manager.
@@ -93,4 +95,23 @@ void LMEditMainVC::redo()
     } else if (m_activeBackupManager) {
         m_activeBackupManager->redo();
     }
+}
+
+bool LMEditMainVC::handleKeyCommand(const ui::KeyEvent& event)
+{
+    bool undoKey = event.key == ui::Key::Character && (event.character == 'z' || event.character == 'Z')
+        && event.modifiers.control && !event.modifiers.alt;
+    auto* window = this->window();
+    if (!undoKey || (window && window->activeTextInput()))
+        return LMPhotoEditBaseVC::handleKeyCommand(event);
+    bool wantsRedo = event.modifiers.shift;
+    bool drawing = !m_viewDrawMenu->isHidden();
+    auto& button = drawing ? (wantsRedo ? m_btnDrawRedo : m_btnDrawUndo) : (wantsRedo ? m_btnRedo : m_btnUndo);
+    // As a tap would: only a button that shows and is enabled does anything.
+    bool shown = true;
+    for (const ui::View* part = button.get(); part && part != &view(); part = part->superview())
+        shown = shown && !part->isHidden();
+    if (shown && button->isEnabled())
+        button->sendActions(ui::ControlEvent::TouchUpInside);
+    return true;
 }

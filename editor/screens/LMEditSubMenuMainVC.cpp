@@ -105,8 +105,7 @@ void LMEditSubMenuMainVC::loadView()
     btnVideoPlay->setAccessibilityIdentifier("btnVideoPlay");
     btnVideoPlay->setTitle(std::string("▶"));
     btnVideoPlay->setTitle(std::string("❚❚"), ui::ControlState::Selected);
-    btnVideoPlay->addAction([this](ui::Control&) { btnVideoPlay->setSelected(!btnVideoPlay->isSelected()); },
-        ui::ControlEvent::TouchUpInside);
+    btnVideoPlay->addAction([this](ui::Control&) { toggleVideoPlayback(); }, ui::ControlEvent::TouchUpInside);
     viewVideoPlayButton->addSubview(btnVideoPlay);
     root->addSubview(viewVideoPlayButton);
     setView(root);
@@ -125,10 +124,7 @@ void LMEditSubMenuMainVC::viewDidLoad()
 void LMEditSubMenuMainVC::buildToolList()
 {
     auto canvas = mEditorView.lock();
-    auto main = mEditMainVC.lock();
-    viewVideoPlayButton->setHidden(true);
-    if (main && main->canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
-        viewVideoPlayButton->setHidden(false);
+    refreshVideoPlayButton();
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();
     for (auto type : editToolTypes(lmMode, canvas != nullptr, canvas && canvas->inputs().isEmojiEditMode,
@@ -154,6 +150,21 @@ void LMEditSubMenuMainVC::buildToolList()
         if (auto main = mEditMainVC.lock())
             openTouchupMenu(*main);
     }
+}
+
+void LMEditSubMenuMainVC::refreshVideoPlayButton()
+{
+    auto canvas = mEditorView.lock();
+    auto main = mEditMainVC.lock();
+    viewVideoPlayButton->setHidden(!main || main->canvasInputs.editSourceType != shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    btnVideoPlay->setSelected(canvas && canvas->videoBackground().videoIsPlayingMode());
+}
+
+void LMEditSubMenuMainVC::toggleVideoPlayback()
+{
+    btnVideoPlay->setSelected(!btnVideoPlay->isSelected());
+    if (auto canvas = mEditorView.lock())
+        canvas->videoBackground().setPlaying(btnVideoPlay->isSelected());
 }
 
 void LMEditSubMenuMainVC::openCollagePanel()
@@ -193,6 +204,8 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         canvas->touchupContainerView()->setHidden(true);
         canvas->btnCompare()->setHidden(true);
     }
+    // The canvas takes its playing mode when it is set up, after the grid was built.
+    refreshVideoPlayButton();
     if (mInteractionCount > 1) {
         lblTapEditBackgroundImage->setHidden(true);
     } else {

@@ -46,6 +46,10 @@ public:
     void viewDidLayoutSubviews() override;
 
     void buildToolList();
+    // The play / pause button: shown for a video canvas, selected while the canvas is in its playing mode.
+    void refreshVideoPlayButton();
+    // Flips the button and sets the canvas's playing mode to match, playing or pausing its clip.
+    void toggleVideoPlayback();
     void startTool(LM_EDIT_TOOL_TYPE);
     void openEmojiGraphicList(LMEditMainVC&, LM_EMOJI_GRAPHIC_MODE);
     // The collage panel (LMEditCollageVC) on the bottom tool stack; logged as missing while it is not registered.

@@ -78,6 +78,7 @@ void Player::replaceCurrentItem(Ref<PlayerItem> item)
     m_atEnd = false;
     m_shownEnd = 0;
     m_currentImage = nullptr;
+    m_needsFrame = m_item != nullptr;
     setAnchor(0);
     update();
 }
@@ -117,6 +118,7 @@ void Player::seek(Time time, std::function<void(bool)> completion)
     m_atEnd = false;
     setAnchor(time.seconds());
     m_shownEnd = time.seconds();
+    m_needsFrame = true;
     m_seekCompletion = std::move(completion);
     m_seekPending = true;
     ++m_seekNumber;
@@ -167,6 +169,7 @@ void Player::update()
         m_timer.stop();
         finishSeek(false);
         stopAudio();
+        setAwaitingFrame(false);
         return;
     }
     detail::PlaybackDecoder* decoder = this->decoder();
@@ -180,6 +183,7 @@ void Player::update()
     if (decoder) {
         detail::PlaybackDecoder::Due due = decoder->takeDue(position);
         if (due.frame) {
+            m_needsFrame = false;
             m_currentImage = due.frame->image;
             m_shownEnd = due.frame->loop * duration + (due.frame->time + due.frame->duration).seconds();
             if (m_frameObserver)
@@ -199,6 +203,7 @@ void Player::update()
         if (decoder->error()) {
             m_timer.stop();
             finishSeek(false);
+            setAwaitingFrame(false);
             return;
         }
         // A late frame: time stands at the end of the one on screen until it arrives.
@@ -206,6 +211,10 @@ void Player::update()
             position = m_shownEnd;
             setAnchor(position);
         }
+        // The decoder owes a frame to show now or, while playing, the next one.
+        setAwaitingFrame(!framesEnded && !nextFramePosition && (m_needsFrame || (m_rate > 0 && !m_atEnd)));
+    } else {
+        setAwaitingFrame(false);
     }
     if (m_atEnd) {
         stopAudio();
@@ -260,9 +269,18 @@ void Player::scheduleNextUpdate(double position, std::optional<double> nextFrame
     m_timer.start(delay, base::Timer::Repeats::No, [this] { update(); });
 }
 
+void Player::setAwaitingFrame(bool awaiting)
+{
+    if (!awaiting)
+        m_awaitingFrame.reset();
+    else if (!m_awaitingFrame)
+        m_awaitingFrame.emplace();
+}
+
 void Player::reachEnd()
 {
     m_timer.stop();
+    setAwaitingFrame(false);
     stopAudio();
     setAnchor((m_loop + 1) * itemDuration());
     m_atEnd = true;

@@ -6,6 +6,7 @@
 
 #include "platform/av/PlayerItem.h"
 #include "platform/av/Time.h"
+#include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
 #include "platform/base/Timer.h"
 #include "platform/gfx/Forward.h"
@@ -24,8 +25,9 @@ namespace detail {
 // clock drives playback in tests. When a frame is late, playback waits for it rather than skipping ahead.
 // What is shown is currentImage(), upright, announced to the frame observer (a player layer draws it). Sound
 // is played at rate 1 through the audio output, kept to the same clock: what is heard follows the picture,
-// and a seek, a pause, a late frame or a loop starts it again where the picture is. Lives on the main thread,
-// which needs a RunLoop installed as main.
+// and a seek, a pause, a late frame or a loop starts it again where the picture is. While it waits for a frame
+// it has to show (the first of an item or a seek, or a late one) the decoding counts as outside work, so
+// settling the app waits for the picture. Lives on the main thread, which needs a RunLoop installed as main.
 class Player : public std::enable_shared_from_this<Player> {
 public:
     enum class ActionAtItemEnd {
@@ -93,6 +95,7 @@ private:
     // two drift apart.
     void syncAudio(double position);
     void stopAudio();
+    void setAwaitingFrame(bool);
 
     Ref<PlayerItem> m_item;
     float m_rate { 0 };
@@ -108,6 +111,9 @@ private:
     bool m_looping { false };
     std::function<void()> m_didLoop;
     Ref<gfx::Image> m_currentImage;
+    // No frame was shown since the item was set or the last seek.
+    bool m_needsFrame { false };
+    std::optional<base::OutsideWork::Token> m_awaitingFrame;
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
     std::function<void(bool)> m_seekCompletion;
     bool m_seekPending { false };

@@ -69,6 +69,17 @@ void ViewController::setTitle(std::string title)
         navigation->childTitleDidChange({}, *this);
 }
 
+bool ViewController::handleKeyCommand(const KeyEvent& event)
+{
+    // A copy: a child that uses the key may change the containment.
+    auto children = m_children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->m_appearanceState == AppearanceState::Appeared && (*it)->handleKeyCommand(event))
+            return true;
+    }
+    return false;
+}
+
 void ViewController::addChild(Ref<ViewController> child)
 {
     if (!child || child.get() == this || child->m_parent == this)

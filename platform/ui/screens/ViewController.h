@@ -72,8 +72,9 @@ public:
     virtual void traitCollectionDidChange(InterfaceStyle /*previous*/) { }
     virtual void didReceiveMemoryWarning() { }
     // A key press that no text input used, offered by the window to its topmost presented screen. True
-    // when the screen used it.
-    virtual bool handleKeyCommand(const KeyEvent&) { return false; }
+    // when the screen used it. By default a screen offers it to its children on screen, the last added first
+    // (a navigation controller's top screen), so a screen inside containers hears its own keys.
+    virtual bool handleKeyCommand(const KeyEvent&);
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string);

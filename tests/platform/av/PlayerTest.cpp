@@ -5,8 +5,10 @@
 #include "platform/av/Asset.h"
 #include "platform/av/AudioOutput.h"
 #include "platform/av/PlayerLooper.h"
+#include "platform/base/BackgroundWork.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/OutsideWork.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/av/AvTestSupport.h"
@@ -255,6 +257,49 @@ TEST_F(PlayerTest, AnItemThatCannotOpenFailsWithAReason)
     EXPECT_TRUE(player->error());
     EXPECT_FALSE(player->currentImage());
     EXPECT_EQ(endNotifications, 0);
+}
+
+// Settling the app waits for the frames a player owes (its first, a seek's, the next one while it plays), so what
+// shows at a time on the clock does not depend on how fast the machine decodes; a player with nothing more to
+// show holds nothing up.
+TEST_F(PlayerTest, SettlingTheAppWaitsForTheFramesThePlayerHasToShow)
+{
+    auto settleApp = [&] {
+        auto settled = base::finishBackgroundWork(loop, 60);
+        ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    };
+    Ref<Player> player = playerOf(30);
+    settleApp();
+    EXPECT_EQ(shownFrame(*player), 0);
+    bool seeked = false;
+    player->seek(Time(10, 30), [&](bool finished) { seeked = finished; });
+    settleApp();
+    EXPECT_TRUE(seeked);
+    EXPECT_EQ(shownFrame(*player), 10);
+
+    player->play();
+    for (int step = 0; step < 30; ++step) {
+        loop.advance(1.0 / 60);
+        settleApp();
+    }
+    EXPECT_EQ(shownFrame(*player), 25);
+    for (int step = 0; step < 30 && player->rate() != 0; ++step) {
+        loop.advance(1.0 / 60);
+        settleApp();
+    }
+    EXPECT_EQ(endNotifications, 1);
+    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 0u) << "at the end";
+
+    std::filesystem::path sound = home.path() / "sound.mp4";
+    ASSERT_TRUE(av::testing::writeSoundOnly(sound, 22050).hasValue());
+    std::filesystem::path broken = home.path() / "broken.mp4";
+    av::testing::writeBytes(broken, "not a movie");
+    for (const auto& file : { sound, broken }) {
+        SCOPED_TRACE(file.filename().string());
+        Ref<Player> nothingToShow = Player::create(PlayerItem::create(file));
+        nothingToShow->play();
+        EXPECT_EQ(base::OutsideWork::unfinishedCount(), 0u);
+    }
 }
 
 } // namespace
