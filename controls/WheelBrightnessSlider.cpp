@@ -189,4 +189,9 @@ bool WheelBrightnessSlider::continueTracking(const ui::Touch& touch, const ui::E
     return true;
 }
 
+bool WheelBrightnessSlider::isTouchUpInside(const ui::Touch& touch, bool endsTracking) const
+{
+    return endsTracking || ui::Control::isTouchUpInside(touch, endsTracking);
+}
+
 } // namespace controls

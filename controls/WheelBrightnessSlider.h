@@ -58,6 +58,8 @@ public:
     bool pointInside(gfx::Point, const ui::Event*) const override;
     bool beginTracking(const ui::Touch&, const ui::Event&) override;
     bool continueTracking(const ui::Touch&, const ui::Event&) override;
+    // A drag that began tracking ends with touch-up-inside wherever the finger lifts.
+    bool isTouchUpInside(const ui::Touch&, bool endsTracking) const override;
 
 private:
     void relayout();

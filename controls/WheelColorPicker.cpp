@@ -216,6 +216,11 @@ void WheelColorPicker::endTracking(const ui::Touch*, const ui::Event*)
         animateHandleScale(*m_currentHandle, false);
 }
 
+bool WheelColorPicker::isTouchUpInside(const ui::Touch& touch, bool endsTracking) const
+{
+    return endsTracking || ui::Control::isTouchUpInside(touch, endsTracking);
+}
+
 void WheelColorPicker::animateHandleScale(WheelColorHandle& handle, bool grow)
 {
     gfx::AffineTransform target;

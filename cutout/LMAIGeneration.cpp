@@ -58,14 +58,27 @@ bool hasGenerationService()
         && environment.configuredHost(services::config::kApiBaseUrl).has_value();
 }
 
+namespace {
+
+    constexpr std::string_view kWhereTheServiceIsSet
+        = "Set its address as \"api_base_url\" in remote-config.json in the Vantor data folder.";
+
+} // namespace
+
 shell::AlertRequest generationServiceMissingAlert()
 {
     shell::AlertRequest alert;
     alert.title = "No AI Service";
     alert.message = "Creating pictures with AI needs an image generation service, and none is set up, so nothing "
-                    "was sent. Set its address as \"api_base_url\" in remote-config.json in the Vantor data folder.";
+                    "was sent. "
+        + std::string(kWhereTheServiceIsSet);
     alert.actions.push_back({ "OK", shell::AlertRequest::Action::Style::Cancel, nullptr });
     return alert;
+}
+
+std::string stylesServiceMissingMessage()
+{
+    return "Styles come from an image generation service, and none is set up. " + std::string(kWhereTheServiceIsSet);
 }
 
 LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text)

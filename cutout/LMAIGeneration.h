@@ -42,6 +42,8 @@ enum class LMAIGenerationCheck {
 bool hasGenerationService();
 // What the AI tools say when there is none: what is missing and where it is set.
 shell::AlertRequest generationServiceMissingAlert();
+// What the style strips and the style picker say in their place when there is none and nothing gave styles.
+std::string stylesServiceMissingMessage();
 
 // The checks before a generation, in order. A missing generation service and the quota check show their own
 // alert; a missing sign-in asks the app's delegate to show the sign-in screen over `screen`. An empty prompt is

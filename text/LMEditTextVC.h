@@ -89,8 +89,6 @@ public:
     double mTextEffectMaxDuration { 5.0 };
     WeakRef<LMEditShadowVC> mEditShadowVC;
     LMEditTextCanvasActions canvasActions;
-    // The device is a phone (the size slider's maximum is 120, else 160).
-    bool iphoneFlag { true };
 
     Ref<controls::WheelPickerView> toolPickerView;
     Ref<ui::View> viewBasic, viewStyle, viewBackground, viewSpacing, viewCurve;
@@ -187,6 +185,8 @@ private:
     void setupCurveTool();
     void setupAnimateTool();
     void setFontSize(double);
+    // Both size sliders' maximum: 120 on a phone, 160 on a tablet, by the app's device flag.
+    static double fontSizeMaximum();
     // The entrance length the duration slider asks for.
     double chosenAnimationDuration() const;
     base::ObserverId m_fontObserver { 0 };

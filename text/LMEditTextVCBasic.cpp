@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "shell/AppData.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
 #include "text/TextPanelEdits.h"
@@ -21,13 +22,18 @@ void LMEditTextVC::setupBasicTool()
     text_panels::showFill(
         *btnTextColor, textObj ? textObj->fillColor : std::nullopt, textObj ? textObj->fillImage : nullptr);
     updateAlignmentButtons();
-    text_panels::configureValueSlider(*sizeSlider, kFontSizeMinimum,
-        iphoneFlag ? kPhoneFontSizeMaximum : kTabletFontSizeMaximum, kFontSizeMinimum, false, 0);
+    text_panels::configureValueSlider(*sizeSlider, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
     sizeSlider->setDelegate(this);
     showFontSize(font ? font->pointSize() : 0);
     text_panels::configureValueSlider(*opacitySlider, 0, 1, 0, false, 0);
     opacitySlider->setDelegate(this);
     showOpacity(textObj ? textObj->opacity() : 1);
+}
+
+double LMEditTextVC::fontSizeMaximum()
+{
+    return shell::AppData::shared().iphoneFlag ? text_panels::ranges::kPhoneFontSizeMaximum
+                                               : text_panels::ranges::kTabletFontSizeMaximum;
 }
 
 void LMEditTextVC::showFontSize(double value)

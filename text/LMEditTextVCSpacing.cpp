@@ -68,8 +68,7 @@ void LMEditTextVC::setupCurveTool()
     curveSlider->setCurrentValue(textObj ? textObj->curveAngle() / kCurveDegreesAtEnd * kCurveSliderAtEnd : 0);
     curveSlider->setupLayers();
     lblCurveValue->setText(std::to_string(static_cast<long long>(std::trunc(curveSlider->currentValue()))));
-    text_panels::configureValueSlider(*sizeSlider2, kFontSizeMinimum,
-        iphoneFlag ? kPhoneFontSizeMaximum : kTabletFontSizeMaximum, kFontSizeMinimum, false, 0);
+    text_panels::configureValueSlider(*sizeSlider2, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
     sizeSlider2->setDelegate(this);
     auto font = textObj ? textObj->font() : std::nullopt;
     showFontSize2(font ? font->pointSize() : 0);

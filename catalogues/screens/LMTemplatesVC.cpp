@@ -19,12 +19,14 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMUnsplashAPI.h"
 #include "services/LMUnsplashPhotoCell.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
+#include "shell/NamedColors.h"
 
 // The screen's views, its first content and the switching between sources.
 
@@ -141,7 +143,9 @@ void LMTemplatesVC::loadView()
 
     viewSearchResult = ui::View::create(content);
     viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
-    viewSearchResult->setBackgroundColor(gfx::Color::white());
+    // The panel covers the grid under the header, so it takes the screen's own ground in either appearance.
+    ui::DynamicBackground::set(
+        *viewSearchResult, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     tblSearchResult = catalogue_screens::makeTagSuggestionTable(inside);
     viewSearchResult->addSubview(tblSearchResult);
     root->addSubview(viewSearchResult);

@@ -17,6 +17,7 @@
 #include "services/LMUnsplashAPI.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/NamedColors.h"
 #include "shell/UIKitExtensions.h"
 
 // Searching: the sources' loaders and their answers, the search bar and the tag suggestions.
@@ -225,7 +226,11 @@ size_t LMTemplatesVC::numberOfRows(ui::TableView&, size_t)
 
 Ref<ui::TableViewCell> LMTemplatesVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
-    return catalogue_screens::tagSuggestionRow(table, path, tagList);
+    auto row = catalogue_screens::tagSuggestionRow(table, path, tagList);
+    // White rows with black text would leave a white sheet under the dark header: the rows show the panel's ground.
+    row->contentView().setBackgroundColor(gfx::Color::clear());
+    row->textLabel().setTextColor(shell::NamedColors::app_white().value_or(ui::DynamicColor::label()));
+    return row;
 }
 
 void LMTemplatesVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)

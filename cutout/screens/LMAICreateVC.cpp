@@ -86,14 +86,16 @@ void LMAICreateVC::setupViews()
         title->setText("1. Describe any image");
     setUpPromptAndStrips(std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode))));
     selectSize(shell::OpenAI_SIZE_TYPE::square);
+    // The counts are the generation service's; without one no count is promised.
+    bool counted = cutout::hasGenerationService();
     if (auto seeAll = btnStyleSeeAll.lock())
-        seeAll->setTitle(std::string("See all (448)"));
+        seeAll->setTitle(std::string(counted ? "See all (448)" : "See all"));
     auto layout = viewLayout.lock();
     if (mAICreateMode == services::LMAICreateMode::app_icon) {
         if (auto title = lblDescribeTitle.lock())
             title->setText("1. Describe any app icon");
         if (auto seeAll = btnStyleSeeAll.lock())
-            seeAll->setTitle(std::string("See all (53)"));
+            seeAll->setTitle(std::string(counted ? "See all (53)" : "See all"));
         if (layout)
             layout->setHidden(true);
     } else if (mAICreateMode == services::LMAICreateMode::emoji) {

@@ -107,12 +107,21 @@ void LMAIPromptVC::didSelectStyle(ui::ViewController&, const std::optional<shell
             position = 0;
         }
     }
+    reloadStyleStrip();
+    if (auto styles = styleCollectionView.lock(); styles && position)
+        styles->scrollToItem({ *position, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+}
+
+void LMAIPromptVC::reloadStyleStrip()
+{
     auto styles = styleCollectionView.lock();
     if (!styles)
         return;
     styles->reloadData();
-    if (position)
-        styles->scrollToItem({ *position, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+    // Without a generation service the strip says what it needs, unless something gave styles all the same.
+    bool empty = numberOfItems(*styles, 0) == 0;
+    aiviews::setStylesMessage(
+        *styles, empty && !cutout::hasGenerationService() ? cutout::stylesServiceMissingMessage() : std::string());
 }
 
 void LMAIPromptVC::onClearPrompt()
@@ -150,8 +159,7 @@ void LMAIPromptVC::tapStyle(size_t index)
         mSelectedStyle.reset();
     else
         mSelectedStyle = *style;
-    if (auto styles = styleCollectionView.lock())
-        styles->reloadData();
+    reloadStyleStrip();
     shell::LMTapticEngine::Selection().feedback();
 }
 
@@ -214,8 +222,7 @@ void LMAIPromptVC::loadStyles(const std::string& tag)
     auto& cache = services::LMOpenAIEngine::styles();
     if (auto cached = cache.find(tag); cached != cache.end()) {
         mAIStyles = cached->second;
-        if (auto styles = styleCollectionView.lock())
-            styles->reloadData();
+        reloadStyleStrip();
         return;
     }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -224,8 +231,7 @@ void LMAIPromptVC::loadStyles(const std::string& tag)
         if (!self)
             return;
         self->mAIStyles = list;
-        if (auto styles = self->styleCollectionView.lock())
-            styles->reloadData();
+        self->reloadStyleStrip();
     });
 }
 

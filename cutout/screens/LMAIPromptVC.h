@@ -84,4 +84,7 @@ protected:
 
     // Whether the style picker lists sticker styles.
     virtual bool picksStickerStyles() const { return false; }
+
+private:
+    void reloadStyleStrip();
 };

@@ -89,6 +89,27 @@ Ref<ui::Button> createButton(gfx::Rect frame)
     return create;
 }
 
+void setStylesMessage(ui::CollectionView& styles, const std::string& message)
+{
+    if (message.empty()) {
+        styles.setBackgroundView(nullptr);
+        return;
+    }
+    auto bounds = styles.bounds();
+    auto holder = ui::View::create({ 0, 0, bounds.width(), bounds.height() });
+    auto label = ui::Label::create({ kMargin, 0, bounds.width() - 2 * kMargin, bounds.height() });
+    label->setAccessibilityIdentifier("lblStylesMessage");
+    label->setText(message);
+    label->setFont(text::Font::systemFont(15));
+    label->setTextColor(foreground());
+    label->setAlpha(0.7);
+    label->setNumberOfLines(0);
+    label->setTextAlignment(text::TextAlignment::Center);
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    holder->addSubview(label);
+    styles.setBackgroundView(holder);
+}
+
 gfx::Size suggestionSize(const std::string& suggestion, double stripWidth)
 {
     auto probe = ui::Label::create();

@@ -34,6 +34,9 @@ Ref<ui::Button> textButton(const std::string& title, gfx::Rect frame, const std:
 Ref<ui::CollectionView> strip(gfx::Rect frame, const std::string& identifier);
 Ref<kit::PlaceholderTextView> promptField(gfx::Rect frame);
 Ref<ui::Button> createButton(gfx::Rect frame);
+// Shows `message` over the style strip or grid in place of its styles, in a label "lblStylesMessage" kept clear of
+// the sides; an empty message takes it away.
+void setStylesMessage(ui::CollectionView&, const std::string& message);
 // A suggestion chip's size: its text's width, within the strip.
 gfx::Size suggestionSize(const std::string&, double stripWidth);
 

@@ -6,6 +6,7 @@
 #include "controls/TitleStripStyle.h"
 #include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
+#include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -148,6 +149,9 @@ void LMAIStyleListVC::applyStyles(const std::optional<shell::LMTemplateList>& li
     if (auto grid = styleCollectionView.lock()) {
         grid->setContentOffset({ 0, 0 });
         grid->reloadData();
+        bool empty = !mAIStyles || mAIStyles->templates.empty();
+        aiviews::setStylesMessage(
+            *grid, empty && !cutout::hasGenerationService() ? cutout::stylesServiceMissingMessage() : std::string());
     }
     kit::ProgressHud::dismiss();
 }

@@ -26,7 +26,8 @@ public:
     static constexpr const char* kFailureMessage = "Cannot process the request now. Please try again later!";
     static constexpr const char* kNotAvailableMessage
         = "Automatic cut-out needs the cut-out model or a background-removal service, and neither is set up on "
-          "this computer. Use Custom to cut out by hand.";
+          "this computer. To install the model, run 'make model' and then 'make build' in the Vantor source folder. "
+          "Until then, use Custom to cut out by hand.";
 
     enum Mode : int {
         Custom = 0,

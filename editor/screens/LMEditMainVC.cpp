@@ -124,7 +124,9 @@ void LMEditMainVC::loadView()
     m_viewInstructionPopup->setAccessibilityIdentifier("viewInstructionPopup");
     m_viewInstructionPopup->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
     m_viewInstructionPopup->layer().setCornerRadius(8);
-    m_viewInstructionPopup->addSubview(makeLabel("Tap to add or replace the photo", { 10, 8, 170, 44 }, 13));
+    auto tip = makeLabel("Tap to add or replace the photo", { 10, 8, 170, 44 }, 13);
+    tip->setNumberOfLines(2);
+    m_viewInstructionPopup->addSubview(tip);
     auto close = makeButton("btnCloseInstructionPopup", "✕", { 180, 10, 36, 40 });
     close->addAction([this](ui::Control&) { hideInstructionPopup(); }, ui::ControlEvent::TouchUpInside);
     m_viewInstructionPopup->addSubview(close);
@@ -641,7 +643,12 @@ void LMEditMainVC::layoutInstructionPopup()
     auto base = m_baseViewForPopup.lock();
     if (m_viewInstructionPopup->isHidden() || !base)
         return;
-    auto origin = base->convertPointToView({ 0, 0 }, m_viewMainEdit.get());
+    // At the slot's corner in the popup's own parent (the screen's root, above the canvas), and kept on the screen
+    // when the slot reaches its right edge.
+    auto origin = base->convertPointToView({ 0, 0 }, m_viewInstructionPopup->superview());
+    auto area = m_viewMainEdit->frame();
+    double width = m_viewInstructionPopup->bounds().width();
+    origin.x = std::clamp(origin.x, area.minX(), std::max(area.minX(), area.maxX() - width));
     m_viewInstructionPopup->setFrame({ origin, m_viewInstructionPopup->bounds().size });
 }
 

@@ -98,6 +98,11 @@ void Control::cancelTracking(const Event*)
 {
 }
 
+bool Control::isTouchUpInside(const Touch& touch, bool) const
+{
+    return isInsideWithSlop(touch.location(this));
+}
+
 const Ref<Touch>* Control::trackedTouchIn(const TouchSet& touches) const
 {
     auto it = std::find(touches.begin(), touches.end(), m_trackedTouch);
@@ -156,8 +161,8 @@ void Control::touchesEnded(const TouchSet& touches, const Event& event)
         return;
     Ref<View> protect = shared_from_this();
     Ref<Touch> touch = *tracked;
-    bool inside = isInsideWithSlop(touch->location(this));
     bool wasTracking = m_tracking;
+    bool inside = isTouchUpInside(*touch, wasTracking);
     stopTracking();
     setHighlighted(false);
     if (wasTracking)

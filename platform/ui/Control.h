@@ -93,6 +93,9 @@ public:
     virtual bool continueTracking(const Touch&, const Event&);
     virtual void endTracking(const Touch*, const Event*);
     virtual void cancelTracking(const Event*);
+    // Whether a lift sends touch-up-inside rather than touch-up-outside: when it is within kTouchInsideSlop of the
+    // bounds. `endsTracking` is true when the touch had begun tracking and kept it to the end.
+    virtual bool isTouchUpInside(const Touch&, bool endsTracking) const;
 
     void touchesBegan(const TouchSet&, const Event&) override;
     void touchesMoved(const TouchSet&, const Event&) override;

@@ -126,7 +126,10 @@ fs.mkdirSync(licences, { recursive: true });
 fs.copyFileSync(path.join(openmoji, 'LICENSE.txt'), path.join(licences, 'openmoji.txt'));
 fs.copyFileSync(path.join(tabler, 'LICENSE'), path.join(licences, 'tabler-icons.txt'));
 
-// Featured GIFs: 12 frames of 128 x 128 at 0.08 s, looping, with binary transparency.
+// Featured GIFs: 12 frames at 0.08 s, looping, with binary transparency, as large as a canvas shows them: a GIF
+// added to a canvas is 0.4 of its width, and the widest canvas is the pad's 820 points at scale 2 (656 pixels;
+// the phone's 390 points at scale 3 give 468), so it is never shown enlarged. The motions were drawn on 128 and
+// scale with the side.
 function hasTool(tool) {
     try {
         execFileSync(tool, ['--version'], { stdio: 'ignore' });
@@ -138,7 +141,10 @@ function hasTool(tool) {
 // ImageMagick's own binary, not a wrapper that may stand first on the PATH.
 const convert = fs.existsSync('/usr/bin/convert') ? '/usr/bin/convert' : 'convert';
 const frames = 12;
-const side = 128;
+const side = 656;
+const unit = side / 128;
+// The art fills 100 of every 128 pixels, leaving room for its motion.
+const artSide = Math.round(side * 100 / 128);
 
 // A fixed pseudo-random sequence, so each build draws the same confetti.
 function random(seed) {
@@ -154,7 +160,7 @@ function frameArguments(png, effect, frame, seed) {
     const c = side / 2;
     let scale = 1, angle = 0, dy = 0;
     if (effect === 'bounce') {
-        dy = -18 * Math.abs(Math.sin(Math.PI * t));
+        dy = -18 * unit * Math.abs(Math.sin(Math.PI * t));
         scale = 1 - 0.05 * Math.cos(2 * Math.PI * t);
     } else if (effect === 'spin') {
         angle = 360 * t;
@@ -168,17 +174,18 @@ function frameArguments(png, effect, frame, seed) {
         throw new Error('unknown effect ' + effect);
     }
     const args = ['(', png, '-background', 'none', '-virtual-pixel', 'transparent', '-distort', 'SRT',
-        `${c},${c} ${scale.toFixed(3)} ${angle.toFixed(2)} ${c},${(c + 8 + dy).toFixed(2)}`];
+        `${c},${c} ${scale.toFixed(3)} ${angle.toFixed(2)} ${c},${(c + 8 * unit + dy).toFixed(2)}`];
     if (effect === 'confetti') {
         const next = random(seed);
         const colours = ['#FF3B30', '#FFCC00', '#34C759', '#0A84FF', '#AF52DE', '#FF2D55'];
         for (let piece = 0; piece < 22; piece++) {
-            const x = 6 + next() * (side - 12);
-            const y = ((next() * side + t * side) % side) - 4;
+            const x = 6 * unit + next() * (side - 12 * unit);
+            const y = ((next() * side + t * side) % side) - 4 * unit;
             const turn = (next() * 180 + t * 360 * (piece % 2 ? 1 : -1)).toFixed(1);
             const colour = colours[piece % colours.length];
+            const [w, h] = [(4 * unit).toFixed(1), (1.8 * unit).toFixed(1)];
             args.push('-fill', colour, '-draw',
-                `translate ${x.toFixed(1)},${y.toFixed(1)} rotate ${turn} rectangle -4,-1.8 4,1.8`);
+                `translate ${x.toFixed(1)},${y.toFixed(1)} rotate ${turn} rectangle -${w},-${h} ${w},${h}`);
         }
     }
     args.push(')');
@@ -212,7 +219,7 @@ async function buildGifs() {
     const make = async ({ entry, effect, number }) => {
         const drawn = path.join(work, `${number}.png`);
         const png = path.join(work, `${number}-canvas.png`);
-        await run('rsvg-convert', ['-w', '100', '-h', '100', '-o', drawn,
+        await run('rsvg-convert', ['-w', String(artSide), '-h', String(artSide), '-o', drawn,
             path.join(openmoji, 'color', 'svg', entry.hexcode + '.svg')]);
         await run(convert, [drawn, '-background', 'none', '-gravity', 'center', '-extent', `${side}x${side}`, png]);
         const args = [];

@@ -167,6 +167,48 @@ namespace {
         EXPECT_EQ(picker->brightnessSlider(), other.get());
     }
 
+    // Wherever the finger lifts, even past the slop in which a plain control still counts a lift as inside, a drag
+    // that began tracking ends with one touch-up-inside and no touch-up-outside.
+    TEST_F(ColorWheelTest, EveryDragEndsWithOneTouchUpInside)
+    {
+        picker->connect(*slider);
+        picker->addHandle(gfx::Color(1, 0, 0));
+        struct Case {
+            const char* name;
+            ui::Control* control;
+            // The start and the lift in the control's own coordinates.
+            gfx::Point from, to;
+        };
+        auto radius = picker->colorWheelView().wheelRadius();
+        gfx::Point wheelCentre = picker->colorWheelView().convertPointToView({ radius, radius }, picker.get());
+        auto knob = slider->handleHitFrame();
+        gfx::Point onKnob = knob.center();
+        const Case cases[] = {
+            { "wheel, lifted inside", picker.get(), wheelCentre, { 150, 120 } },
+            { "wheel, lifted within the slop", picker.get(), wheelCentre, { 106, 212 + 60 } },
+            { "wheel, lifted far below", picker.get(), wheelCentre, { 106, 212 + 150 } },
+            { "wheel, lifted far right", picker.get(), wheelCentre, { 212 + 110, 106 } },
+            { "slider, lifted inside", slider.get(), onKnob, { 150, 14 } },
+            { "slider, lifted within the slop", slider.get(), onKnob, { 150, 28 + 60 } },
+            { "slider, lifted far below", slider.get(), onKnob, { 150, 28 + 150 } },
+            { "slider, lifted far above", slider.get(), onKnob, { 100, -120 } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            int inside = 0;
+            int outside = 0;
+            auto insideAction = c.control->addAction([&](ui::Control&) { ++inside; }, ui::ControlEvent::TouchUpInside);
+            auto outsideAction
+                = c.control->addAction([&](ui::Control&) { ++outside; }, ui::ControlEvent::TouchUpOutside);
+            host->drag(c.control->convertPointToView(c.from, nullptr), c.control->convertPointToView(c.to, nullptr));
+            EXPECT_EQ(inside, 1);
+            EXPECT_EQ(outside, 0);
+            EXPECT_FALSE(c.control->isTracking());
+            c.control->removeAction(insideAction);
+            c.control->removeAction(outsideAction);
+        }
+    }
+
     TEST_F(ColorWheelTest, SliderTrackAndHandle)
     {
         EXPECT_EQ(slider->sliderTrackView().gradientValues().second, gfx::Color::black());

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/text/TextTestSupport.h"
@@ -54,6 +55,25 @@ TEST_F(EditTextPanelTest, OpensOnBasicWithTheTextsValues)
     EXPECT_EQ(rawValue(panel->mTools[2]), "BASIC");
     EXPECT_EQ(textEditToolFromRawValue("EDIT TEXT"), LM_TextEdit_Tool_Type::_EDIT_TEXT);
     EXPECT_EQ(textEditToolFromRawValue("Basic"), std::nullopt);
+}
+
+// Both size sliders follow the app's device flag, read when the panel opens.
+TEST(EditTextPanelDeviceTest, SizeSlidersStopAtTheDevicesMaximum)
+{
+    ui::testing::ManualMainLoop loop;
+    bool wasPhone = shell::AppData::shared().iphoneFlag;
+    for (auto [phone, maximum] : { std::pair { true, 120.0 }, std::pair { false, 160.0 } }) {
+        SCOPED_TRACE(phone ? "phone" : "tablet");
+        shell::AppData::shared().iphoneFlag = phone;
+        auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
+        object->setFont(text::testing::testFont(40));
+        auto panel = base::makeRef<LMEditTextVC>();
+        panel->textObj = object;
+        panel->loadViewIfNeeded();
+        EXPECT_EQ(panel->sizeSlider->maxValue(), maximum);
+        EXPECT_EQ(panel->sizeSlider2->maxValue(), maximum);
+    }
+    shell::AppData::shared().iphoneFlag = wasPhone;
 }
 
 TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)

@@ -9,10 +9,13 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/window/Window.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
@@ -312,6 +315,31 @@ namespace {
         screen->searchBarCancelButtonClicked(bar);
         EXPECT_TRUE(screen->tagList.empty());
         EXPECT_TRUE(screen->viewSearchResult->isHidden());
+    }
+
+    // The suggestion panel covers the grid under the header: in either appearance it takes the screen's own ground,
+    // and its rows' text stands out from it.
+    TEST_F(TemplateChooserTest, SuggestionPanelFollowsTheAppearance)
+    {
+        auto screen = openChooser("party");
+        screen->searchBarShouldBeginEditing(*screen->mSearchBar);
+        screen->tagList = { "birthday" };
+        screen->tblSearchResult->reloadData();
+        auto same = [](gfx::Color a, gfx::Color b) {
+            return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+        };
+        for (auto style : { ui::InterfaceStyle::Light, ui::InterfaceStyle::Dark }) {
+            SCOPED_TRACE(style == ui::InterfaceStyle::Dark ? "dark" : "light");
+            window->setOverrideUserInterfaceStyle(style);
+            auto ground = screen->view().backgroundColor();
+            ASSERT_TRUE(ground);
+            EXPECT_TRUE(same(screen->viewSearchResult->backgroundColor().value_or(gfx::Color::clear()), *ground));
+            auto row = screen->cellForRow(*screen->tblSearchResult, { 0, 0 });
+            auto rowGround = row->contentView().backgroundColor().value_or(gfx::Color::clear());
+            EXPECT_TRUE(rowGround.alpha == 0 || same(rowGround, *ground)) << "the rows show the panel's ground";
+            double text = row->textLabel().textColor().resolved(style).hsb().brightness;
+            EXPECT_GT(std::abs(text - ground->hsb().brightness), 0.5);
+        }
     }
 
     TEST_F(TemplateChooserTest, ANewSearchDropsOlderAnswersAndPagesAgain)

@@ -346,10 +346,12 @@ namespace {
             bool damagedModel;
             bool service;
             const char* message;
+            // What the message must tell a user who has neither: how to install the model.
+            const char* says;
         };
         const Case cases[] = {
-            { "damaged model", true, true, cutout::SubjectLifter::kDamagedModelMessage },
-            { "no model, no service", false, false, LMNewCutoutToolVC::kNotAvailableMessage },
+            { "damaged model", true, true, cutout::SubjectLifter::kDamagedModelMessage, "" },
+            { "no model, no service", false, false, LMNewCutoutToolVC::kNotAvailableMessage, "'make model'" },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
@@ -368,6 +370,7 @@ namespace {
                 EXPECT_FALSE(kit::ProgressHud::isVisible());
                 EXPECT_EQ(alert()->alertTitle(), "Sorry!");
                 EXPECT_EQ(alert()->message(), testCase.message);
+                EXPECT_NE(alert()->message().value_or("").find(testCase.says), std::string::npos);
                 alert()->dismiss(false);
                 settle();
             }

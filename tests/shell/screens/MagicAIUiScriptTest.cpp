@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
+#include "cutout/screens/LMAIStyleListVC.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
@@ -26,6 +28,8 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/LMOpenAIEngine.h"
@@ -128,6 +132,7 @@ tap #homeTool.home_tool_magic_ai
 wait 1.5
 expect "1. Describe any image"
 expect "See all (448)"
+expect-not #lblStylesMessage
 screenshot ai-01-create
 tap #txtPrompt
 type "a dog in outer space"
@@ -324,6 +329,37 @@ wait 2.0
     auto body = base::parseJson(posts[0].body).value();
     EXPECT_EQ(body["prompt"], "a happy cat in the style of sticker style, white background, no background decor");
     EXPECT_EQ(body["size"], "1024x1024");
+}
+
+// The content service inside the app stands in for the web API but has no styles: the strip and the picker say
+// what they need where the styles would be, and See all promises no count.
+TEST_P(MagicAIUiScriptTest, WithoutAGenerationServiceTheStylePlacesSaySo)
+{
+    configure(false);
+    for (const char* scene : { "LMAICreateVC", "LMAICreateStickerVC" }) {
+        SCOPED_TRACE(scene);
+        run(std::string("open MagicAI ") + scene + R"vui(
+wait 1.0
+expect #lblStylesMessage
+screenshot ai-09-no-styles
+)vui",
+            "strip");
+        auto* seeAll = dynamic_cast<ui::Button*>(host->findView("#btnStyleSeeAll"));
+        ASSERT_TRUE(seeAll);
+        EXPECT_EQ(seeAll->currentTitle(), "See all");
+        auto* message = dynamic_cast<ui::Label*>(host->findView("#lblStylesMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), cutout::stylesServiceMissingMessage());
+        run(R"vui(
+tap #btnStyleSeeAll
+wait 1.0
+expect #lblStylesMessage
+screenshot ai-10-no-styles-picker
+)vui",
+            "picker");
+        EXPECT_TRUE(screenWith<LMAIStyleListVC>("#lblStylesMessage")) << "the picker's grid says it too";
+        run("tap #btnClose\nwait 0.8\ntap #btnBack\nwait 0.8\nexpect-not #txtPrompt", "back");
+    }
 }
 
 TEST_P(MagicAIUiScriptTest, EmojiEditionLiftsTheBackgroundAndStoresTheCutout)

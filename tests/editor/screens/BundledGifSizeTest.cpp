@@ -1,0 +1,79 @@
+// The GIFs the bundle carries (the featured GIFs and the content service's badge GIFs) are drawn at least as large
+// as a canvas shows a new GIF, on a phone at scale 3 and on a pad at scale 2, so none is enlarged into stepped
+// edges; and the content service's index gives their real size.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMGIFObjectView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "platform/kit/AnimatedImageView.h"
+#include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace editor_screens_test {
+namespace {
+
+    using BundledGifSizeTest = EditScreenTest;
+
+    const char* const kBundledGifs[]
+        = { "content/graphics/gifs/featured_gif_001.gif", "content/catalogue/gifs/badge_1.gif" };
+
+    // The placeholders checked in stand in when the npm art was not fetched; they are small on purpose.
+    bool hasBuiltGifs()
+    {
+        return std::filesystem::exists(testing_support::bundlePath() / "licenses" / "openmoji.txt");
+    }
+
+    TEST_F(BundledGifSizeTest, NoBundledGifIsShownLargerThanItIsDrawn)
+    {
+        if (!hasBuiltGifs())
+            GTEST_SKIP() << "the featured GIFs were not built into this build (no npm)";
+        for (auto device : { ui::Screen::Configuration::phone(), ui::Screen::Configuration::pad() }) {
+            SCOPED_TRACE(device.idiom == ui::UserInterfaceIdiom::Pad ? "pad" : "phone");
+            useScreen(device);
+            // A square design fills the width of the screen, the widest a canvas rests at.
+            auto screen = openToolGrid();
+            auto canvas = screen->editorView();
+            for (const char* file : kBundledGifs) {
+                SCOPED_TRACE(file);
+                auto bytes = base::readFile(testing_support::bundlePath() / file);
+                ASSERT_TRUE(bytes.hasValue());
+                canvas->objects().addGIFObject(bytes.value(), std::nullopt, false);
+                // At rest: a new object pops in a little larger first.
+                settle(2);
+                auto* object = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
+                ASSERT_TRUE(object && object->gifImage);
+                auto& image = *object->imageView;
+                double shownPixels = image.convertRectToView(image.bounds(), nullptr).width() * device.scale;
+                EXPECT_GT(shownPixels, 0);
+                EXPECT_GE(object->gifImage->size().width, shownPixels);
+            }
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
+
+    TEST(BundledGifIndexTest, TheContentIndexGivesEachGifsOwnSize)
+    {
+        if (!hasBuiltGifs())
+            GTEST_SKIP() << "the featured GIFs were not built into this build (no npm)";
+        auto root = testing_support::bundlePath();
+        auto index = base::parseJson(base::readFile(root / "content/catalogue/index.json").value()).value();
+        size_t checked = 0;
+        for (const auto& gif : index["kinds"]["gifs"]) {
+            auto bytes = base::readFile(root / gif["file"].get<std::string>());
+            ASSERT_TRUE(bytes.hasValue()) << gif["file"];
+            ASSERT_GE(bytes.value().size(), 10u);
+            const auto* header = reinterpret_cast<const unsigned char*>(bytes.value().data());
+            EXPECT_EQ(gif["width"].get<int>(), header[6] | header[7] << 8) << gif["file"];
+            EXPECT_EQ(gif["height"].get<int>(), header[8] | header[9] << 8) << gif["file"];
+            ++checked;
+        }
+        EXPECT_GT(checked, 0u);
+    }
+
+} // namespace
+} // namespace editor_screens_test
