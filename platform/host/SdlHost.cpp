@@ -254,7 +254,7 @@ void SdlHost::State::handle(const SDL_Event& event)
     Ref<ui::View> protect = window->shared_from_this();
     switch (event.type) {
     case SDL_QUIT:
-        ui::Application::shared().terminate();
+        // The app ends after the loop: run()'s caller stores what is open first.
         loop->stop();
         break;
     case SDL_WINDOWEVENT:
@@ -435,6 +435,12 @@ void SdlHost::run()
     m_state->compositor->renderFrame();
     m_state->loop->run();
     m_state->loop->setHost(nullptr);
+}
+
+void SdlHost::raise()
+{
+    SDL_RestoreWindow(m_state->sdlWindow);
+    SDL_RaiseWindow(m_state->sdlWindow);
 }
 
 void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)

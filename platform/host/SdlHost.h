@@ -28,8 +28,11 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Runs the loop until the window is closed.
+    // Runs the loop until the window is closed (its close button, the window manager's close keys, or the
+    // session ending); the caller then ends the app while the window still shows.
     void run();
+    // Brings the window to the front, restored if it was minimised (another start of the program asked).
+    void raise();
 
     void waitForEvents(std::optional<double> timeoutSeconds) override;
     void wake() override;

@@ -28,10 +28,12 @@
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_PushEvent)                                                                                                   \
     X(SDL_Quit)                                                                                                        \
+    X(SDL_RaiseWindow)                                                                                                 \
     X(SDL_RegisterEvents)                                                                                              \
     X(SDL_RenderClear)                                                                                                 \
     X(SDL_RenderCopy)                                                                                                  \
     X(SDL_RenderPresent)                                                                                               \
+    X(SDL_RestoreWindow)                                                                                               \
     X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetRenderDrawColor)                                                                                          \
@@ -178,6 +180,11 @@ int SDL_PushEvent(SDL_Event* event)
     VANTOR_SDL_FORWARD(SDL_PushEvent, event);
 }
 
+void SDL_RaiseWindow(SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_RaiseWindow, window);
+}
+
 void SDL_Quit()
 {
     VANTOR_SDL_FORWARD(SDL_Quit);
@@ -201,6 +208,11 @@ int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect*
 void SDL_RenderPresent(SDL_Renderer* renderer)
 {
     VANTOR_SDL_FORWARD(SDL_RenderPresent, renderer);
+}
+
+void SDL_RestoreWindow(SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_RestoreWindow, window);
 }
 
 int SDL_SetClipboardText(const char* text)
