@@ -15,7 +15,7 @@ class Window;
 namespace host {
 
 // Shows a window on the desktop through SDL2 (stands in for the device's window server): a resizable window
-// showing the app's window in points at the monitor's density (resizing resizes the app's window and
+// showing the app's window in points at the desktop's scale (resizing resizes the app's window and
 // screen), redrawn only when the layer tree changed or an animation runs. The mouse is one finger; touch
 // screens give real fingers; Ctrl + wheel pinches and Shift + wheel rotates about the pointer, a plain wheel
 // scrolls the scroll view under it. Keys and typed text go to the first responder; focus changes make the

@@ -16,6 +16,7 @@
     X(SDL_DestroyTexture)                                                                                              \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_GetClipboardText)                                                                                            \
+    X(SDL_GetCurrentVideoDriver)                                                                                       \
     X(SDL_GetDisplayDPI)                                                                                               \
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
@@ -123,6 +124,11 @@ void SDL_DestroyWindow(SDL_Window* window)
 char* SDL_GetClipboardText()
 {
     VANTOR_SDL_FORWARD(SDL_GetClipboardText);
+}
+
+const char* SDL_GetCurrentVideoDriver()
+{
+    VANTOR_SDL_FORWARD(SDL_GetCurrentVideoDriver);
 }
 
 int SDL_GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi)
