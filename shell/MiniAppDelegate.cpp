@@ -9,6 +9,7 @@
 #include "platform/net/Session.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
@@ -121,6 +122,26 @@ void MiniAppDelegate::applicationDidBecomeActive()
 void MiniAppDelegate::applicationDidReceiveMemoryWarning()
 {
     net::Session::shared().removeAllCachedResponses();
+}
+
+void MiniAppDelegate::applicationWillTerminate()
+{
+    auto& close = AppData::closeOpenEditor();
+    if (!close)
+        return;
+    // Back stores the canvas a moment after it is asked and then closes the editing screen: the app's end is
+    // held until that close.
+    auto& center = base::NotificationCenter::defaultCenter();
+    auto hold = std::make_shared<ui::Application::TerminationHold>(ui::Application::shared().holdTermination());
+    auto observer = std::make_shared<base::ObserverId>();
+    *observer = center.addObserver(scrollToTopNotification, [hold, observer](const base::Notification&) {
+        hold->reset();
+        base::NotificationCenter::defaultCenter().removeObserver(*observer);
+    });
+    if (!close()) {
+        hold->reset();
+        center.removeObserver(*observer);
+    }
 }
 
 void MiniAppDelegate::didReceiveRemoteNotification(

@@ -79,6 +79,10 @@ public:
     void applicationDidReceiveMemoryWarning();
     void didBecomeActive(ui::Application&) override { applicationDidBecomeActive(); }
     void didReceiveMemoryWarning(ui::Application&) override { applicationDidReceiveMemoryWarning(); }
+    // The app ends with its window (closed, or the session ends): an open canvas is stored as its Back button
+    // stores it, the way a hand-off closes it. The host finishes the save before the process goes.
+    void applicationWillTerminate();
+    void willTerminate(ui::Application&) override { applicationWillTerminate(); }
     enum class BackgroundFetchResult {
         NewData,
         NoData,

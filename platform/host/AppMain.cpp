@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/base/BackgroundWork.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
@@ -23,6 +24,8 @@ namespace host {
 namespace {
 
     constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
+    // Real seconds the end of the app may take: a few saves of large canvases.
+    constexpr double kEndTimeLimit = 30;
 
     ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
     {
@@ -69,11 +72,16 @@ namespace {
                     std::cout << program << ": screenshot " << std::filesystem::absolute(path).string() << std::endl;
                 }
             }
+            // The end of the run is the end of the app, as a closed window's is.
+            if (auto ended = host.close(); !ended.hasValue()) {
+                std::cerr << program << ": " << ended.error().toString() << std::endl;
+                status = 1;
+            }
         } else {
             std::cerr << program << ": the application opened no window" << std::endl;
             status = 1;
+            application.terminate();
         }
-        application.terminate();
         application.reset();
         return status;
     }
@@ -81,22 +89,34 @@ namespace {
     int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
         const std::string& program = arguments.program;
-        // A second start of the same program with a URL hands it to the running one and ends.
+        // A second start of the same program hands its URL to the running one, or has it raise its window, and
+        // ends: two apps would write to the same projects.
         auto socketPath = SingleInstance::defaultSocketPath(program);
-        if (arguments.url && SingleInstance::forward(socketPath, *arguments.url))
+        if (SingleInstance::handOff(socketPath, arguments.url))
             return 0;
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
         auto& application = ui::Application::shared();
         application.setDelegate(std::move(delegate));
         application.launch(launchOptionsFor(arguments));
-        auto listener = SingleInstance::listen(socketPath, [](std::string url) {
-            base::DispatchQueue::main().async([url = std::move(url)] {
-                auto& application = ui::Application::shared();
-                if (auto* delegate = application.delegate())
-                    delegate->openUrl(application, url);
+        // Requests reach the window only once it shows; the listener goes before the host.
+        std::unique_ptr<SdlHost> host;
+        auto listener = SingleInstance::listen(socketPath,
+            SingleInstance::Handlers {
+                [](std::string url) {
+                    base::DispatchQueue::main().async([url = std::move(url)] {
+                        auto& application = ui::Application::shared();
+                        if (auto* delegate = application.delegate())
+                            delegate->openUrl(application, url);
+                    });
+                },
+                [&host] {
+                    base::DispatchQueue::main().async([&host] {
+                        if (host)
+                            host->raise();
+                    });
+                },
             });
-        });
         if (!listener.hasValue())
             std::cerr << program << ": " << listener.error().toString() << std::endl;
         auto* window = application.keyWindow();
@@ -105,13 +125,22 @@ namespace {
             return 1;
         }
         Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-        auto host = SdlHost::create(loop, *window, "Vantor");
-        if (!host.hasValue()) {
-            std::cerr << program << ": " << host.error().toString() << std::endl;
+        auto created = SdlHost::create(loop, *window, "Vantor");
+        if (!created.hasValue()) {
+            std::cerr << program << ": " << created.error().toString() << std::endl;
             application.reset();
             return 1;
         }
-        host.value()->run();
+        host = std::move(created.value());
+        host->run();
+        // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
+        // real time, its timers firing) before the process goes.
+        application.terminate();
+        base::Expected<void> ended = loop.runUntil([&] { return !application.isTerminationHeld(); }, kEndTimeLimit)
+            ? base::finishBackgroundWork(loop, kEndTimeLimit)
+            : base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
+        if (!ended.hasValue())
+            std::cerr << program << ": " << ended.error().toString() << std::endl;
         application.reset();
         return 0;
     }

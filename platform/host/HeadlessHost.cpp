@@ -327,6 +327,24 @@ void HeadlessHost::drop(const std::filesystem::path& file)
     settle();
 }
 
+base::Expected<void> HeadlessHost::close()
+{
+    if (m_closed)
+        return {};
+    m_closed = true;
+    auto& application = ui::Application::shared();
+    application.terminate();
+    // What the app does on its way out may wait on its clock (a save starts a moment after it is asked for), so
+    // the clock moves a frame at a time, the worker queues' work finished after each, while the end is held.
+    for (double waited = 0; application.isTerminationHeld() && waited < kEndTimeLimit; waited += kStep)
+        advance(kStep);
+    RETURN_IF_ERROR(takeFrameWorkFailure());
+    if (application.isTerminationHeld())
+        return base::makeError(base::ErrorCode::Timeout,
+            "the app was still ending after " + std::to_string(int(kEndTimeLimit)) + " s on its clock");
+    return finishBackgroundWork();
+}
+
 bool HeadlessHost::key(ui::Key key, ui::KeyModifiers modifiers, char32_t character)
 {
     bool used = m_window.sendKeyEvent({ key, modifiers, character });

@@ -102,6 +102,13 @@ public:
     // A file dropped on the window from the desktop, as the windowed host passes it on: to the application's
     // delegate, path unchecked.
     void drop(const std::filesystem::path&);
+    // App seconds the end of the app may take (a save of the open canvas).
+    static constexpr double kEndTimeLimit = 30;
+    // The window's close button, as the windowed host takes it: the application terminates and the work it
+    // starts on the way out (storing the open canvas) is finished, moving the clock on while work outside the
+    // worker queues is unfinished. Nothing is delivered after it. Fails when that work overran its limits.
+    base::Expected<void> close();
+    bool isClosed() const { return m_closed; }
 
     // Lays out and renders a frame now.
     Ref<gfx::Image> snapshot();
@@ -122,6 +129,7 @@ private:
     std::uint64_t m_nextTouchId { 1 };
     std::optional<base::Error> m_frameWorkFailure;
     bool m_framesWaitForWorkers { true };
+    bool m_closed { false };
 };
 
 } // namespace host

@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/base/Timer.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/host/SdlLibrary.h"
+#include "platform/host/WindowScale.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -39,24 +40,19 @@ namespace {
     constexpr double kWheelRotateStep = 5 * std::numbers::pi / 180;
     constexpr double kWheelScrollStep = 40;
 
-    // Pixels per point: the monitor's DPI over 96, in quarter steps, at least 1 ($VANTOR_WINDOW_SCALE wins),
-    // lowered when the window would not fit on the display.
+    // Window units per point, as the desktop sets its scale (WindowScale.h).
     double windowDensity(gfx::Size points)
     {
-        double density = 1;
-        if (const char* forced = std::getenv("VANTOR_WINDOW_SCALE"); forced && std::atof(forced) > 0) {
-            density = std::atof(forced);
-        } else {
-            float ddpi = 0;
-            if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-                density = std::max(1.0, std::round(ddpi / 96.0 * 4) / 4);
-        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        auto inputs = sessionWindowScaleInputs(driver && std::string_view(driver) == "x11");
+        inputs.points = points;
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            inputs.monitorDpi = ddpi;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && points.width > 0 && points.height > 0) {
-            double fit = std::min(usable.w * 0.95 / points.width, usable.h * 0.95 / points.height);
-            density = std::min(density, fit);
-        }
-        return std::max(0.25, density);
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            inputs.usable = gfx::Size(usable.w, usable.h);
+        return windowScale(inputs);
     }
 
     std::optional<ui::Key> keyFor(SDL_Keycode code)
@@ -254,7 +250,7 @@ void SdlHost::State::handle(const SDL_Event& event)
     Ref<ui::View> protect = window->shared_from_this();
     switch (event.type) {
     case SDL_QUIT:
-        ui::Application::shared().terminate();
+        // The app ends after the loop: run()'s caller stores what is open first.
         loop->stop();
         break;
     case SDL_WINDOWEVENT:
@@ -435,6 +431,12 @@ void SdlHost::run()
     m_state->compositor->renderFrame();
     m_state->loop->run();
     m_state->loop->setHost(nullptr);
+}
+
+void SdlHost::raise()
+{
+    SDL_RestoreWindow(m_state->sdlWindow);
+    SDL_RaiseWindow(m_state->sdlWindow);
 }
 
 void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)

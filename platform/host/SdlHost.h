@@ -15,7 +15,7 @@ class Window;
 namespace host {
 
 // Shows a window on the desktop through SDL2 (stands in for the device's window server): a resizable window
-// showing the app's window in points at the monitor's density (resizing resizes the app's window and
+// showing the app's window in points at the desktop's scale (resizing resizes the app's window and
 // screen), redrawn only when the layer tree changed or an animation runs. The mouse is one finger; touch
 // screens give real fingers; Ctrl + wheel pinches and Shift + wheel rotates about the pointer, a plain wheel
 // scrolls the scroll view under it. Keys and typed text go to the first responder; focus changes make the
@@ -28,8 +28,11 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Runs the loop until the window is closed.
+    // Runs the loop until the window is closed (its close button, the window manager's close keys, or the
+    // session ending); the caller then ends the app while the window still shows.
     void run();
+    // Brings the window to the front, restored if it was minimised (another start of the program asked).
+    void raise();
 
     void waitForEvents(std::optional<double> timeoutSeconds) override;
     void wake() override;

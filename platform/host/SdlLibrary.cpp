@@ -16,6 +16,7 @@
     X(SDL_DestroyTexture)                                                                                              \
     X(SDL_DestroyWindow)                                                                                               \
     X(SDL_GetClipboardText)                                                                                            \
+    X(SDL_GetCurrentVideoDriver)                                                                                       \
     X(SDL_GetDisplayDPI)                                                                                               \
     X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetError)                                                                                                    \
@@ -28,10 +29,12 @@
     X(SDL_PollEvent)                                                                                                   \
     X(SDL_PushEvent)                                                                                                   \
     X(SDL_Quit)                                                                                                        \
+    X(SDL_RaiseWindow)                                                                                                 \
     X(SDL_RegisterEvents)                                                                                              \
     X(SDL_RenderClear)                                                                                                 \
     X(SDL_RenderCopy)                                                                                                  \
     X(SDL_RenderPresent)                                                                                               \
+    X(SDL_RestoreWindow)                                                                                               \
     X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetRenderDrawColor)                                                                                          \
@@ -123,6 +126,11 @@ char* SDL_GetClipboardText()
     VANTOR_SDL_FORWARD(SDL_GetClipboardText);
 }
 
+const char* SDL_GetCurrentVideoDriver()
+{
+    VANTOR_SDL_FORWARD(SDL_GetCurrentVideoDriver);
+}
+
 int SDL_GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi)
 {
     VANTOR_SDL_FORWARD(SDL_GetDisplayDPI, displayIndex, ddpi, hdpi, vdpi);
@@ -178,6 +186,11 @@ int SDL_PushEvent(SDL_Event* event)
     VANTOR_SDL_FORWARD(SDL_PushEvent, event);
 }
 
+void SDL_RaiseWindow(SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_RaiseWindow, window);
+}
+
 void SDL_Quit()
 {
     VANTOR_SDL_FORWARD(SDL_Quit);
@@ -201,6 +214,11 @@ int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect*
 void SDL_RenderPresent(SDL_Renderer* renderer)
 {
     VANTOR_SDL_FORWARD(SDL_RenderPresent, renderer);
+}
+
+void SDL_RestoreWindow(SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_RestoreWindow, window);
 }
 
 int SDL_SetClipboardText(const char* text)

@@ -50,6 +50,22 @@ namespace {
         return true;
     }
 
+    // A socket file (no link) owned by this user.
+    bool isOwnSocket(const std::filesystem::path& path)
+    {
+        struct stat info { };
+        return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
+    }
+
+    // Whether the process at the other end of a connected socket runs as this user (for a listener, as it was
+    // when it started listening).
+    bool peerIsThisUser(int fd)
+    {
+        ucred peer {};
+        socklen_t length = sizeof peer;
+        return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+    }
+
 } // namespace
 
 std::filesystem::path SingleInstance::defaultSocketPath(std::string_view program)
@@ -59,7 +75,28 @@ std::filesystem::path SingleInstance::defaultSocketPath(std::string_view program
 
 bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)
 {
-    if (url.empty() || url.size() > kMaximumUrlBytes || url.find(kTerminator) != std::string::npos)
+    if (url.empty() || url.size() > kMaximumUrlBytes || url.find(kTerminator) != std::string::npos
+        || url.starts_with(kRaiseMessage.front()))
+        return false;
+    return send(socketPath, url, timeoutSeconds);
+}
+
+bool SingleInstance::raise(const std::filesystem::path& socketPath, double timeoutSeconds)
+{
+    return send(socketPath, kRaiseMessage, timeoutSeconds);
+}
+
+bool SingleInstance::handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url)
+{
+    return url ? forward(socketPath, *url) : raise(socketPath);
+}
+
+bool SingleInstance::send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds)
+{
+    // What a URL carries (the path of a handed-over file) goes to no one else: the file must be a socket of this
+    // user, not a link to one elsewhere, and the listener must run as this user (checked again once connected,
+    // as the file can change in between).
+    if (!isOwnSocket(socketPath))
         return false;
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
@@ -74,10 +111,11 @@ bool SingleInstance::forward(const std::filesystem::path& socketPath, const std:
     timeval timeout { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
     bool ok = ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
         && ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
-        && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && writeAll(fd, url + kTerminator);
+        && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsThisUser(fd)
+        && writeAll(fd, std::string(message) + kTerminator);
     if (ok) {
         ::shutdown(fd, SHUT_WR);
-        // The listener answers one byte once it took the URL; none within the timeout counts as a refusal.
+        // The listener answers one byte once it took the message; none within the timeout counts as a refusal.
         char answer = 0;
         ssize_t n;
         do
@@ -90,29 +128,36 @@ bool SingleInstance::forward(const std::filesystem::path& socketPath, const std:
 }
 
 base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
-    const std::filesystem::path& socketPath, std::function<void(std::string)> received, double messageDeadlineSeconds)
+    const std::filesystem::path& socketPath, Handlers handlers, double messageDeadlineSeconds)
 {
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
         return base::makeError(base::ErrorCode::InvalidArgument, "socket path too long", socketPath.string());
+    // Only a socket of this user is ever replaced: whatever else is there (a link, a file, another user's
+    // socket) may be someone else's and stays.
+    struct stat info { };
+    if (::lstat(socketPath.c_str(), &info) == 0) {
+        if (!isOwnSocket(socketPath))
+            return base::makeError(base::ErrorCode::PermissionDenied,
+                "something other than a socket of this user is in the way", socketPath.string());
+        // A live one of this user means another instance runs; one that answers no connection was left by an
+        // instance that is gone, and one served by another user was taken over: both are replaced.
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe >= 0) {
+            bool alive
+                = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsThisUser(probe);
+            ::close(probe);
+            if (alive)
+                return base::makeError(
+                    base::ErrorCode::PermissionDenied, "another instance is running", socketPath.string());
+        }
+        ::unlink(socketPath.c_str());
+    }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return base::makeError(base::ErrorCode::Io, std::strerror(errno), "socket");
-    // A socket file left by an instance that is gone answers no connection and is replaced; a live one
-    // means another instance runs.
-    int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe >= 0) {
-        bool alive = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(probe);
-        if (alive) {
-            ::close(fd);
-            return base::makeError(
-                base::ErrorCode::PermissionDenied, "another instance is running", socketPath.string());
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove(socketPath, ignored);
-    // Created with no access for others from the start, then narrowed to exactly 0600.
+    // Created with no access for others from the start, then narrowed to exactly 0600. Binding never follows
+    // a link: anything put in the place meanwhile makes it fail.
     mode_t previous = ::umask(0177);
     int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::umask(previous);
@@ -122,16 +167,18 @@ base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
         return base::makeError(base::ErrorCode::Io, message, socketPath.string());
     }
     return std::unique_ptr<SingleInstance>(
-        new SingleInstance(socketPath, fd, std::move(received), messageDeadlineSeconds));
+        new SingleInstance(socketPath, fd, std::move(handlers), messageDeadlineSeconds));
 }
 
-SingleInstance::SingleInstance(
-    std::filesystem::path path, int socket, std::function<void(std::string)> received, double messageDeadlineSeconds)
+SingleInstance::SingleInstance(std::filesystem::path path, int socket, Handlers handlers, double messageDeadlineSeconds)
     : m_path(std::move(path))
     , m_socket(socket)
     , m_messageDeadlineSeconds(messageDeadlineSeconds)
-    , m_received(std::move(received))
+    , m_handlers(std::move(handlers))
 {
+    struct stat info { };
+    if (::lstat(m_path.c_str(), &info) == 0)
+        m_inode = info.st_ino;
     if (::pipe2(m_wakePipe, O_CLOEXEC) != 0)
         m_wakePipe[0] = m_wakePipe[1] = -1;
     m_thread = std::thread([this] { serve(); });
@@ -149,8 +196,11 @@ SingleInstance::~SingleInstance()
     for (int fd : m_wakePipe)
         if (fd >= 0)
             ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
+    // Only the socket this listener made: a file put in its place since is not ours to delete.
+    struct stat info { };
+    if (::lstat(m_path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == m_inode
+        && info.st_uid == ::geteuid())
+        ::unlink(m_path.c_str());
 }
 
 struct SingleInstance::Sender {
@@ -211,9 +261,7 @@ void SingleInstance::acceptSender(std::vector<Sender>& senders)
     auto deadline = SteadyClock::now()
         + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(m_messageDeadlineSeconds));
     Sender sender { client, {}, deadline };
-    ucred peer {};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+    if (!peerIsThisUser(client)) {
         answer(sender, false);
         return;
     }
@@ -241,9 +289,14 @@ bool SingleInstance::readFrom(Sender& sender)
     }
     // One message per connection: nothing may follow its terminator.
     bool complete = end > 0 && end <= kMaximumUrlBytes && end + 1 == sender.bytes.size();
-    if (complete && m_received) {
+    if (complete) {
         sender.bytes.resize(end);
-        m_received(std::move(sender.bytes));
+        if (sender.bytes == kRaiseMessage) {
+            if (m_handlers.raise)
+                m_handlers.raise();
+        } else if (m_handlers.openUrl) {
+            m_handlers.openUrl(std::move(sender.bytes));
+        }
     }
     answer(sender, complete);
     return false;

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -15,16 +17,27 @@ namespace host {
 
 // One running instance of each program per user home: the first instance listens on a UNIX socket (mode 0600)
 // in $VANTOR_HOME named after the program, so the programs sharing the home never take each other's URLs; a
-// later one started with a URL hands the URL over and exits. Only peers running as the same user are
-// heard; each connection carries one URL of at most kMaximumUrlBytes followed by a NUL byte, and must send
-// all of it within the message deadline. Anything else (a fragment, a missing or early terminator, a
-// sender that stalls) is dropped, and no sender holds up another.
+// later start hands its URL over, or asks the first to raise its window when it has none, and exits. Both
+// sides deal only with this user: a sender talks only to a socket file of its own (no link) whose listener
+// runs as the same user, and a listener hears only senders running as the same user and replaces only a stale
+// socket of its own. Each connection carries one message of at most kMaximumUrlBytes (a URL, or the raise
+// request) followed by a NUL byte, and must send all of it within the message deadline. Anything else (a
+// fragment, a missing or early terminator, a sender that stalls) is dropped, and no sender holds up another.
 class SingleInstance {
 public:
     static constexpr size_t kMaximumUrlBytes = 64 * 1024;
     static constexpr double kMessageDeadlineSeconds = 1;
     // A live listener answers within its message deadline; the margin covers a busy machine.
     static constexpr double kForwardTimeoutSeconds = kMessageDeadlineSeconds + 1;
+    // The message asking the running instance to raise its window; no URL starts with a control character.
+    static constexpr std::string_view kRaiseMessage = "\x01raise";
+
+    // What the listener does with a message; each runs on the listener's own thread, so the caller moves the
+    // work to the main queue. A missing one takes the message and does nothing.
+    struct Handlers {
+        std::function<void(std::string url)> openUrl;
+        std::function<void()> raise;
+    };
 
     // The socket of the program named `program` ("vantor", "vantor-messages").
     static std::filesystem::path defaultSocketPath(std::string_view program = "vantor");
@@ -34,19 +47,33 @@ public:
     // as none.
     static bool forward(const std::filesystem::path& socketPath, const std::string& url,
         double timeoutSeconds = kForwardTimeoutSeconds);
+    // Asks the instance listening at `socketPath` to raise its window; true when one took the request.
+    static bool raise(const std::filesystem::path& socketPath, double timeoutSeconds = kForwardTimeoutSeconds);
+    // What a second start does: forwards its URL, or asks for a raise when it has none. True when the running
+    // instance took it and this start can end.
+    static bool handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url);
 
-    // Starts listening. `received` runs on the listener's own thread for each URL; the caller moves it to
-    // the main queue. Each message must be complete within `messageDeadlineSeconds` of its connection.
-    // Fails when another instance is listening there.
+    // Starts listening. Each message must be complete within `messageDeadlineSeconds` of its connection.
+    // Fails when another instance of this user is listening there, or when something other than a socket of
+    // this user is in the way (left untouched).
+    static base::Expected<std::unique_ptr<SingleInstance>> listen(
+        const std::filesystem::path& socketPath, Handlers, double messageDeadlineSeconds = kMessageDeadlineSeconds);
+    // Listens for URLs only.
     static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
-        std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds);
+        std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds)
+    {
+        return listen(socketPath, Handlers { std::move(received), {} }, messageDeadlineSeconds);
+    }
 
     ~SingleInstance();
 
 private:
     struct Sender;
 
-    SingleInstance(std::filesystem::path, int socket, std::function<void(std::string)>, double messageDeadlineSeconds);
+    // Sends one message to a listener of this user; true when it answered that it took it.
+    static bool send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds);
+
+    SingleInstance(std::filesystem::path, int socket, Handlers, double messageDeadlineSeconds);
     void serve();
     void acceptSender(std::vector<Sender>&);
     // False once the sender is done with: its message delivered or refused, and the connection closed.
@@ -57,7 +84,8 @@ private:
     int m_socket;
     double m_messageDeadlineSeconds;
     int m_wakePipe[2] { -1, -1 };
-    std::function<void(std::string)> m_received;
+    Handlers m_handlers;
+    ino_t m_inode { 0 };
     std::thread m_thread;
 };
 

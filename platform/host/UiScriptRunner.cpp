@@ -189,6 +189,12 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         return {};
     };
 
+    if (m_host.isClosed())
+        return failure("the window is closed: " + verb + " cannot follow close");
+    if (verb == "close") {
+        RETURN_IF_ERROR(finish());
+        return m_host.close();
+    }
     if (verb == "tap" || verb == "doubletap") {
         ASSIGN_OR_RETURN(gfx::Point point, target(words, index));
         RETURN_IF_ERROR(finish());

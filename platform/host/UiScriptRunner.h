@@ -24,6 +24,7 @@ class HeadlessHost;
 //   expect TARGET                    expect-not TARGET
 //   screenshot NAME                  appearance light|dark|auto
 //   drop "PATH"                      (a file dropped on the window from the desktop)
+//   close                            (the window's close button: the app ends; nothing may follow)
 //   open STORYBOARD SCENE            (a test tool: opens a storyboard scene no screen of the app opens)
 // A TARGET is "X Y" in window points, "#identifier", or "quoted text" (a label, button title or
 // accessibility label). A view target must be reachable at its centre: a touch or `expect` fails, naming the

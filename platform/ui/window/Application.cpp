@@ -101,6 +101,13 @@ void Application::terminate()
     base::NotificationCenter::defaultCenter().post(kWillTerminateNotification);
 }
 
+Application::TerminationHold Application::holdTermination()
+{
+    ++*m_terminationHolds;
+    // The count outlives a hold kept past the application's reset.
+    return TerminationHold(nullptr, [holds = m_terminationHolds](void*) { --*holds; });
+}
+
 std::vector<Ref<Window>> Application::windows() const
 {
     std::vector<Ref<Window>> result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,12 @@ public:
     bool openUrl(const std::string&);
     // Tells the delegate and every screen in every window.
     void receiveMemoryWarning();
+    // Tells the delegate the app will terminate. Work it starts then that must be done before the process goes
+    // (storing the open canvas) holds the end: the host runs the loop on while a hold lives.
     void terminate();
+    using TerminationHold = std::shared_ptr<void>;
+    TerminationHold holdTermination();
+    bool isTerminationHeld() const { return *m_terminationHolds > 0; }
 
     // Visible windows, in the order they became visible; the key window is the last made key.
     std::vector<Ref<Window>> windows() const;
@@ -63,6 +69,7 @@ private:
     WeakRef<Window> m_keyWindow;
     int m_badgeNumber { 0 };
     bool m_active { false };
+    std::shared_ptr<int> m_terminationHolds { std::make_shared<int>(0) };
 };
 
 } // namespace ui

@@ -1,7 +1,10 @@
 #include "platform/host/SingleInstance.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -9,11 +12,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/FileSystem.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -94,10 +99,10 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=birthday%20cake" }, received.urls());
 
     // A second listener on a live socket is refused; once the first is gone the place is free again.
-    EXPECT_FALSE(host::SingleInstance::listen(path, {}).hasValue());
+    EXPECT_FALSE(host::SingleInstance::listen(path, nullptr).hasValue());
     listener.value().reset();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(host::SingleInstance::listen(path, {}).hasValue());
+    EXPECT_TRUE(host::SingleInstance::listen(path, nullptr).hasValue());
 }
 
 TEST(SingleInstanceTest, EachProgramHasItsOwnInstance)
@@ -218,6 +223,219 @@ TEST(SingleInstanceTest, AFirstInstanceThatNeverAnswersDoesNotHoldUpASecondStart
     ::close(wedged);
     EXPECT_EQ(std::future_status::ready, finished) << "the second start still waits for an answer";
     EXPECT_FALSE(forwarding.get()) << "no instance took the URL";
+}
+
+namespace planted {
+
+    // A socket bound and listening at `path` with nothing serving it; -1 when it cannot be made.
+    int bindRaw(const std::filesystem::path& path)
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::string text = path.string();
+        std::copy(text.begin(), text.end(), address.sun_path);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Whether someone connected to the raw listening socket.
+    bool connectionWaits(int fd)
+    {
+        pollfd entry { fd, POLLIN, 0 };
+        return ::poll(&entry, 1, 0) == 1;
+    }
+
+    constexpr uid_t kOtherUser = 65534;
+
+    // A listener in a child process running as another user on a socket file of ours: the child starts
+    // listening after it gave up our user, so the peer credentials a sender sees are the other user's. It tells
+    // through a pipe when it listens and how many bytes the one connection it takes brought.
+    class ForeignListener {
+    public:
+        explicit ForeignListener(const std::filesystem::path& path)
+        {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::string text = path.string();
+            std::copy(text.begin(), text.end(), address.sun_path);
+            int report[2];
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+                || ::pipe2(report, O_CLOEXEC) != 0) {
+                ::close(fd);
+                return;
+            }
+            m_pid = ::fork();
+            if (m_pid == 0) {
+                // Only calls that are safe after a fork of a threaded process.
+                if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0 || ::listen(fd, 4) != 0)
+                    ::_exit(1);
+                char listening = 'l';
+                (void)!::write(report[1], &listening, 1);
+                int client = ::accept(fd, nullptr, nullptr);
+                char buffer[256];
+                ssize_t total = 0;
+                for (ssize_t n; client >= 0 && (n = ::read(client, buffer, sizeof buffer)) > 0;)
+                    total += n;
+                char count = char('0' + std::min<ssize_t>(total, 9));
+                (void)!::write(report[1], &count, 1);
+                ::_exit(0);
+            }
+            ::close(fd);
+            ::close(report[1]);
+            m_pipe = report[0];
+            char listening = 0;
+            pollfd entry { m_pipe, POLLIN, 0 };
+            m_listening
+                = m_pid > 0 && ::poll(&entry, 1, 10000) == 1 && ::read(m_pipe, &listening, 1) == 1 && listening == 'l';
+        }
+        ~ForeignListener()
+        {
+            if (m_pid > 0) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+            }
+            if (m_pipe >= 0)
+                ::close(m_pipe);
+        }
+        bool isListening() const { return m_listening; }
+        // The bytes its connection brought (up to 9), once the sender hung up; none when nobody connected.
+        std::optional<int> bytesReceived()
+        {
+            pollfd entry { m_pipe, POLLIN, 0 };
+            char count = 0;
+            if (::poll(&entry, 1, 10000) != 1 || ::read(m_pipe, &count, 1) != 1)
+                return std::nullopt;
+            return count - '0';
+        }
+
+    private:
+        pid_t m_pid { -1 };
+        int m_pipe { -1 };
+        bool m_listening { false };
+    };
+
+} // namespace planted
+
+// Something planted where a program's socket goes must not receive what a second start hands over (a URL
+// carries the path of the file handed to the app), nor be deleted unless it is a stale socket of our own.
+TEST(SingleInstanceTest, APlantedSocketPathGetsNothingAndIsReplacedOnlyWhenItIsOurStaleSocket)
+{
+    enum class Plant {
+        LinkToASocketElsewhere,
+        SocketOfAnotherUser,
+        OurSocketServedByAnotherUser,
+        RegularFile,
+        StaleSocketOfOurs,
+    };
+    struct Case {
+        const char* name;
+        Plant plant;
+        bool needsRoot;
+        // Whether a first start may take the place (the planted file replaced by its own socket).
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "a link to a live socket elsewhere", Plant::LinkToASocketElsewhere, false, false },
+        { "a live socket owned by another user", Plant::SocketOfAnotherUser, true, false },
+        { "a socket file of ours that another user listens on", Plant::OurSocketServedByAnotherUser, true, true },
+        { "a regular file", Plant::RegularFile, false, false },
+        { "a stale socket of ours", Plant::StaleSocketOfOurs, false, true },
+    };
+    const std::string url = "vantorphotoeditor://edit?file=%2Fhome%2Fme%2Fgroup%2Fshared.png";
+    for (const char* program : { "vantor", "vantor-messages" }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(program) + ": " + c.name);
+            if (c.needsRoot && ::geteuid() != 0)
+                continue;
+            testing_support::TempHome home;
+            auto path = host::SingleInstance::defaultSocketPath(program);
+            Received elsewhereUrls;
+            std::unique_ptr<host::SingleInstance> elsewhere;
+            int raw = -1;
+            std::unique_ptr<planted::ForeignListener> foreign;
+            switch (c.plant) {
+            case Plant::LinkToASocketElsewhere: {
+                auto target = home.path() / "elsewhere.sock";
+                auto listening = host::SingleInstance::listen(target, [&](std::string got) { elsewhereUrls.add(got); });
+                ASSERT_TRUE(listening.hasValue()) << listening.error().toString();
+                elsewhere = std::move(listening.value());
+                std::filesystem::create_symlink(target, path);
+                break;
+            }
+            case Plant::SocketOfAnotherUser:
+                raw = planted::bindRaw(path);
+                ASSERT_GE(raw, 0);
+                ASSERT_EQ(0, ::chown(path.c_str(), planted::kOtherUser, planted::kOtherUser));
+                break;
+            case Plant::OurSocketServedByAnotherUser:
+                foreign = std::make_unique<planted::ForeignListener>(path);
+                ASSERT_TRUE(foreign->isListening());
+                break;
+            case Plant::RegularFile:
+                ASSERT_TRUE(base::writeFile(path, "planted").hasValue());
+                break;
+            case Plant::StaleSocketOfOurs:
+                ::close(planted::bindRaw(path));
+                break;
+            }
+            struct stat before { };
+            ASSERT_EQ(0, ::lstat(path.c_str(), &before));
+
+            EXPECT_FALSE(host::SingleInstance::forward(path, url)) << "nobody of ours took the URL";
+            EXPECT_FALSE(host::SingleInstance::raise(path));
+            EXPECT_TRUE(elsewhereUrls.urls().empty());
+            if (raw >= 0) {
+                EXPECT_FALSE(planted::connectionWaits(raw)) << "the other user's listener was not even reached";
+            }
+            if (foreign) {
+                EXPECT_EQ(std::optional(0), foreign->bytesReceived()) << "the other user's listener got no byte";
+            }
+
+            Received ownUrls;
+            auto listener = host::SingleInstance::listen(path, [&](std::string got) { ownUrls.add(got); });
+            EXPECT_EQ(c.replaced, listener.hasValue());
+            if (c.replaced) {
+                EXPECT_TRUE(host::SingleInstance::forward(path, url));
+                EXPECT_EQ(std::vector<std::string> { url }, ownUrls.urls());
+            } else {
+                struct stat after { };
+                ASSERT_EQ(0, ::lstat(path.c_str(), &after)) << "the planted file is left where it was";
+                EXPECT_EQ(before.st_ino, after.st_ino);
+            }
+            if (raw >= 0)
+                ::close(raw);
+        }
+    }
+}
+
+TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
+{
+    testing_support::TempHome home;
+    auto path = host::SingleInstance::defaultSocketPath();
+    EXPECT_FALSE(host::SingleInstance::handOff(path, std::nullopt)) << "nobody listens yet";
+
+    Received urls;
+    std::atomic<int> raised { 0 };
+    auto listener = host::SingleInstance::listen(path,
+        host::SingleInstance::Handlers {
+            [&](std::string url) { urls.add(std::move(url)); },
+            [&] { ++raised; },
+        });
+    ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
+    EXPECT_TRUE(host::SingleInstance::handOff(path, std::nullopt));
+    EXPECT_EQ(1, raised.load());
+    EXPECT_TRUE(urls.urls().empty()) << "a raise is no URL";
+    EXPECT_TRUE(host::SingleInstance::handOff(path, std::string("vantorphotoeditor://search?q=cat")));
+    EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=cat" }, urls.urls());
+    EXPECT_EQ(1, raised.load()) << "a URL is no raise";
+    // No URL can pass for the raise request.
+    EXPECT_FALSE(host::SingleInstance::forward(path, std::string(host::SingleInstance::kRaiseMessage)));
+    EXPECT_EQ(1, raised.load());
 }
 
 } // namespace
