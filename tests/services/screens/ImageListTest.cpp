@@ -3,8 +3,8 @@
 
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "controls/online/LMWebPhotoCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMWebPhotoCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
