@@ -14,6 +14,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "projects/store/LMRecentManager.h"
+#include "services/LMPixabayObject.h"
 #include "services/screens/LMImageListVC.h"
 #include "shell/AppData.h"
 
