@@ -13,10 +13,10 @@
 #include <span>
 #include <thread>
 
-#include "controls/online/GifThumbnailCell.h"
-#include "controls/online/LMImageListBaseVC.h"
-#include "controls/online/LMPhotoChooser.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/GifThumbnailCell.h"
+#include "online/LMImageListBaseVC.h"
+#include "online/LMPhotoChooser.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 

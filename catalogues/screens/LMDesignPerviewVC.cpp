@@ -1,10 +1,10 @@
 #include "catalogues/screens/LMDesignPerviewVC.h"
 
 #include "controls/LMToolPanelHost.h"
-#include "controls/online/OnlineScreenViews.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"

@@ -7,7 +7,7 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMThumbnailCell.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"

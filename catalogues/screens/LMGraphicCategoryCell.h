@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/online/LMAssetCategoryListCell.h"
+#include "online/LMAssetCategoryListCell.h"
 #include "shell/LMGraphicCategoryCellDelegate.h"
 
 // A table row of one category of the maker's stickers and graphics ("lmGraphicCategoryCell"): its name, "See

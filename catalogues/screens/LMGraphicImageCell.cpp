@@ -1,7 +1,7 @@
 #include "catalogues/screens/LMGraphicImageCell.h"
 
-#include "controls/ArtworkImageView.h"
 #include "controls/SpinnerImageLoad.h"
+#include "photoedit/ArtworkImageView.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -10,7 +10,7 @@
 
 LMGraphicImageCell::LMGraphicImageCell()
     : ui::CollectionViewCell(gfx::Rect {})
-    , m_imageView(controls::ArtworkImageView::create())
+    , m_imageView(photoedit::ArtworkImageView::create())
     , m_indicator(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
 {
     m_imageView->setTag(kImageTag);

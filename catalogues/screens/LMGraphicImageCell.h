@@ -6,11 +6,11 @@
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
-namespace controls {
-class ArtworkImageView;
-}
 namespace kit {
 class ImageLoadToken;
+}
+namespace photoedit {
+class ArtworkImageView;
 }
 namespace shell {
 class LMAsset;
@@ -44,7 +44,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    Ref<controls::ArtworkImageView> m_imageView;
+    Ref<photoedit::ArtworkImageView> m_imageView;
     Ref<ui::ActivityIndicator> m_indicator;
     Ref<kit::ImageLoadToken> m_load;
 };

@@ -1,9 +1,9 @@
 #include "catalogues/screens/LMGraphicListVC.h"
 
 #include "catalogues/screens/LMGraphicImageCell.h"
-#include "controls/online/LMGiphyGIFCell.h"
-#include "controls/online/OnlineMediaSupport.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/LMGiphyGIFCell.h"
+#include "online/OnlineMediaSupport.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/base/Strings.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/online/LMPhotoSource.h"
 #include "editor/LMEditToolItem.h"
 #include "editor/LMPhotoEditBaseVC.h"
+#include "online/LMPhotoSource.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"

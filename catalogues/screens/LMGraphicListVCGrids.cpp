@@ -1,8 +1,8 @@
 #include "catalogues/screens/LMGraphicListVC.h"
 
 #include "catalogues/screens/LMGraphicImageCell.h"
-#include "controls/online/LMGiphyGIFCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMGiphyGIFCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"

@@ -5,7 +5,7 @@
 
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"

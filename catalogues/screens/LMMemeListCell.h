@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"

@@ -4,7 +4,7 @@
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "controls/LMImageItemCell.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

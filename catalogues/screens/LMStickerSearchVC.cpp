@@ -4,10 +4,10 @@
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMGraphicImageCell.h"
-#include "controls/online/OnlineMediaSupport.h"
-#include "controls/online/OnlineScreenViews.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "online/OnlineMediaSupport.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "platform/base/Hook.h"
 #include "shell/LMTemplateCategory.h"
 

@@ -4,7 +4,7 @@
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "controls/SpinnerImageLoad.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogues/screens/LMTemplatesDesignSource.h"
-#include "controls/online/LMStockListsVC.h"
+#include "online/LMStockListsVC.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "shell/LMAssetList.h"

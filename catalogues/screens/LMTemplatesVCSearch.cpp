@@ -1,7 +1,7 @@
 #include "catalogues/screens/LMTemplatesVC.h"
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Utf16.h"

@@ -1,12 +1,12 @@
 #include "cutout/screens/LMAICreateStickerVC.h"
 
-#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/PlaceholderTextView.h"

@@ -1,7 +1,6 @@
 #include "cutout/screens/LMAICreateVC.h"
 
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
@@ -9,6 +8,7 @@
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/PlaceholderTextView.h"

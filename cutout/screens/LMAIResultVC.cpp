@@ -1,10 +1,10 @@
 #include "cutout/screens/LMAIResultVC.h"
 
-#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"

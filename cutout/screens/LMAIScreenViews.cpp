@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "controls/online/OnlineScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "controls/TitleStripStyle.h"
-#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"

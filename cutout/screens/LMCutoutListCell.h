@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "platform/base/NotificationCenter.h"
 
 #include "shell/CutoutInputs.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/online/LMImageListBaseVC.h"
+#include "online/LMImageListBaseVC.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 

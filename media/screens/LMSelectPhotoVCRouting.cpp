@@ -1,7 +1,7 @@
 // Where the chooser's picks go: the image wizard, the trim screen, the delegate or the editor openers.
 
-#include "controls/online/OnlineMediaSupport.h"
 #include "media/screens/LMSelectPhotoVC.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ProgressHud.h"

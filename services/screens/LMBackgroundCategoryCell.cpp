@@ -1,8 +1,8 @@
 #include "services/screens/LMBackgroundCategoryCell.h"
 
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "controls/online/LMWebPhotoCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMWebPhotoCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ChooserRowDelegates.h"
-#include "controls/online/LMAssetCategoryListCell.h"
+#include "online/LMAssetCategoryListCell.h"
 
 class LMImageListBaseVC;
 namespace ui {

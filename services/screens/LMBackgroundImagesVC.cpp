@@ -1,8 +1,8 @@
 #include "services/screens/LMBackgroundImagesVC.h"
 
-#include "controls/online/LMWebPhotoCell.h"
-#include "controls/online/OnlineMediaSupport.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/LMWebPhotoCell.h"
+#include "online/OnlineMediaSupport.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"

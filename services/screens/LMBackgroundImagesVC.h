@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "controls/online/LMImageListBaseVC.h"
+#include "online/LMImageListBaseVC.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "shell/LMAssetCategory.h"

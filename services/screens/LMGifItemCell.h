@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/online/GifThumbnailCell.h"
+#include "online/GifThumbnailCell.h"
 
 // The GIF cell of the home GIF rows ("lmGifItemCell"): either service's item, shown as the pickers' cells
 // show it. Main thread only.

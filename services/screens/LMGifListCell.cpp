@@ -1,6 +1,6 @@
 #include "services/screens/LMGifListCell.h"
 
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMGifPickerBaseVC.h"

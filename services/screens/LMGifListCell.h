@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "services/screens/LMSelectGIFDelegate.h"
 
 class LMGifItemCell;

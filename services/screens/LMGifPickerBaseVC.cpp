@@ -1,7 +1,7 @@
 #include "services/screens/LMGifPickerBaseVC.h"
 
-#include "controls/online/OnlineMediaSupport.h"
-#include "controls/online/OnlineScreenViews.h"
+#include "online/OnlineMediaSupport.h"
+#include "online/OnlineScreenViews.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"

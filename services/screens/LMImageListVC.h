@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/online/LMPhotoSource.h"
-#include "controls/online/LMStockListsVC.h"
+#include "online/LMPhotoSource.h"
+#include "online/LMStockListsVC.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetList.h"
 

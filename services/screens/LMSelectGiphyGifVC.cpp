@@ -1,7 +1,7 @@
 #include "services/screens/LMSelectGiphyGifVC.h"
 
-#include "controls/online/LMGiphyGIFCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMGiphyGIFCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/Button.h"

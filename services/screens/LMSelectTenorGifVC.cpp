@@ -1,7 +1,7 @@
 #include "services/screens/LMSelectTenorGifVC.h"
 
-#include "controls/online/LMTenorGIFCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMTenorGIFCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "controls/ArtworkImageView.h"
+#include "photoedit/ArtworkImageView.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -39,7 +39,7 @@ namespace {
     class LMHomeToolCell final : public ui::CollectionViewCell {
     public:
         LMHomeToolCell()
-            : igvIcon(controls::ArtworkImageView::create(kIconFrame))
+            : igvIcon(photoedit::ArtworkImageView::create(kIconFrame))
             , lblTitle(ui::Label::create(kTitleFrame))
             , igvNew(ui::Label::create(kNewBadgeFrame))
         {
@@ -69,7 +69,7 @@ namespace {
             setAccessibilityIdentifier("homeTool." + item.iconName);
         }
 
-        Ref<controls::ArtworkImageView> igvIcon;
+        Ref<photoedit::ArtworkImageView> igvIcon;
         Ref<ui::Label> lblTitle;
         Ref<ui::Label> igvNew;
     };

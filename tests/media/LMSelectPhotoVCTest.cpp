@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "services/screens/LMImageListVC.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "services/screens/OnlineMediaScreens.h"

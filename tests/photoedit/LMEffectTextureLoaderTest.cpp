@@ -12,7 +12,8 @@
 
 namespace {
 
-Ref<gfx::Image> solidImage(int width, int height)
+// A green picture; named apart from the effect tests' coloured one, which may share its compile unit.
+Ref<gfx::Image> greenImage(int width, int height)
 {
     auto context = gfx::BitmapContext::createWithPixels({ width, height }).value();
     context->context().setFillColor(gfx::Color(0, 1, 0));
@@ -128,7 +129,7 @@ TEST_F(LMEffectTextureLoaderLoadTest, LoadsJoinAndArePicturesKeptByAddress)
     ASSERT_EQ(1u, fetches.size());
     EXPECT_EQ("https://content.example/effects/grain.png", fetches[0]);
 
-    auto picture = solidImage(8, 8);
+    auto picture = greenImage(8, 8);
     answers[fetches[0]](picture);
     ASSERT_EQ(2u, results.size());
     EXPECT_EQ(picture, results[0]);
@@ -159,7 +160,7 @@ TEST_F(LMEffectTextureLoaderLoadTest, ALoadThatOutlastsTheTimeOutFails)
     EXPECT_FALSE(loader->isLoading(slow));
 
     // The late answer changes nothing; a new load fetches again.
-    answers[fetches[0]](solidImage(2, 2));
+    answers[fetches[0]](greenImage(2, 2));
     EXPECT_EQ(1u, results.size());
     EXPECT_FALSE(loader->cachedPicture(slow));
     loader->load(slow, nullptr);
@@ -186,7 +187,7 @@ TEST_F(LMEffectTextureLoaderLoadTest, OversizedPicturesAreRefused)
             called = true;
             result = picture;
         });
-        answers[fetches.back()](solidImage(c.width, c.height));
+        answers[fetches.back()](greenImage(c.width, c.height));
         ASSERT_TRUE(called);
         EXPECT_EQ(c.accepted, result != nullptr);
         EXPECT_EQ(c.accepted, loader->cachedPicture(url(c.name)) != nullptr);

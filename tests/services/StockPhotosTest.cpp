@@ -1,14 +1,7 @@
 #include "ServicesTestSupport.h"
 
-#include "platform/cloud/WebPage.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/Image.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "services/LMPixabayObject.h"
 #include "services/LMUnsplashAPI.h"
-#include "services/LMUnsplashPhotoCell.h"
 
 namespace {
 
@@ -184,50 +177,6 @@ TEST_F(StockPhotosTest, ProxySearchThroughTheWebService)
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
     EXPECT_EQ(1u, alerts.size());
-}
-
-TEST_F(StockPhotosTest, PhotoCellShowsTheNameAndOpensTheAttribution)
-{
-    std::vector<std::vector<std::string>> launched;
-    cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) {
-        launched.push_back(argv);
-        return base::Expected<void>();
-    });
-    auto cell = services::LMUnsplashPhotoCell::create({ 0, 0, 150, 200 });
-    ASSERT_TRUE(cell->lblTitle()->isUserInteractionEnabled());
-    EXPECT_FALSE(cell->lblTitle()->gestureRecognizers().empty());
-
-    auto named = photo(("{\"urls\": {\"thumb\": \"" + service.url("/downloads/thumb.png")
-        + "\"}, \"user\": {\"name\": "
-          "\"Ada\", \"links\": {\"html\": \"https://p.test/@ada\"}}}")
-                           .c_str());
-    cell->setUnsplashObject(named);
-    EXPECT_EQ("Ada", cell->lblTitle()->text());
-    ASSERT_TRUE(runUntil([&] { return cell->igvPhoto()->image() != nullptr; }));
-    // The thumbnail (one red pixel) fills the photo area; the name is drawn below it.
-    cell->layoutIfNeeded();
-    auto bitmap = gfx::BitmapContext::create({ 150, 200 }, 1).value();
-    cell->layer().renderInContext(bitmap->context());
-    EXPECT_EQ((gfx::Pixel { 255, 0, 0, 255 }), bitmap->readPixel(75, 80));
-    bool drawnText = false;
-    for (int x = 4; x < 146 && !drawnText; ++x) {
-        for (int y = 178; y < 200 && !drawnText; ++y)
-            drawnText = bitmap->readPixel(x, y).a > 0;
-    }
-    EXPECT_TRUE(drawnText);
-    cell->didTapForTitle();
-    ASSERT_EQ(1u, launched.size());
-    EXPECT_EQ("https://p.test/@ada?utm_source=zovoz&utm_medium=referral&utm_campaign=api-credit", launched[0].back());
-
-    cell->setUnsplashObject(photo(R"({"urls": {}, "user": {"links": {"html": "https://p.test/@x"}}})"));
-    EXPECT_EQ("Unsplash", cell->lblTitle()->text());
-    cell->didTapForTitle();
-    EXPECT_EQ(1u, launched.size());
-
-    cell->setUnsplashObject(nullptr);
-    EXPECT_EQ("", cell->lblTitle()->text());
-    EXPECT_FALSE(cell->igvPhoto()->image());
-    cloud::WebPage::shared().setLauncher(nullptr);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/ui/controls/ActivityIndicator.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateChooserTestSupport.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "projects/store/LMRecentImage.h"

@@ -4,7 +4,7 @@
 
 #include "TemplateChooserTestSupport.h"
 #include "catalogues/screens/LMTemplateCategoryCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"

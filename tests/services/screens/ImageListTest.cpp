@@ -3,8 +3,8 @@
 
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "controls/online/LMWebPhotoCell.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMWebPhotoCell.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "projects/store/LMRecentManager.h"
+#include "services/LMPixabayObject.h"
 #include "services/screens/LMImageListVC.h"
 #include "shell/AppData.h"
 

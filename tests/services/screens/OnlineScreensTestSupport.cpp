@@ -1,7 +1,7 @@
 #include "OnlineScreensTestSupport.h"
 
 #include "controls/LMListRows.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/online/LMPhotoChooser.h"
+#include "online/LMPhotoChooser.h"
 #include "platform/base/Hook.h"
 #include "platform/cloud/RecordingAnalyticsSink.h"
 #include "platform/host/HeadlessHost.h"

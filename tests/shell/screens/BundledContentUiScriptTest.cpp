@@ -7,9 +7,9 @@
 
 #include "app/screens/AppScreens.h"
 #include "catalogues/screens/LMTemplatesVC.h"
-#include "controls/online/OnlineMediaSupport.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/ImageCodecs.h"

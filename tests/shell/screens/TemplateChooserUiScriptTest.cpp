@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMTemplatesVC.h"
-#include "controls/online/OnlineMediaSupport.h"
 #include "editor/LMEditorView.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/lists/CollectionView.h"

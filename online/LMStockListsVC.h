@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/WheelPickerView.h"
-#include "controls/online/LMImageListBaseVC.h"
+#include "online/LMImageListBaseVC.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/lists/CollectionView.h"

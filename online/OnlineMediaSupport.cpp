@@ -1,8 +1,8 @@
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 
 #include "controls/ScreenBuilders.h"
 #include "controls/UIViewExtensions.h"
-#include "controls/online/LMPhotoChooser.h"
+#include "online/LMPhotoChooser.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/WaterfallLayout.h"

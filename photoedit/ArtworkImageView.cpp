@@ -1,4 +1,4 @@
-#include "controls/ArtworkImageView.h"
+#include "photoedit/ArtworkImageView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "photoedit/UIImageMasking.h"
 #include "platform/gfx/Image.h"
 
-namespace controls {
+namespace photoedit {
 
 namespace {
 
@@ -132,4 +132,4 @@ void ArtworkImageView::showForGround()
         setImage(shown);
 }
 
-} // namespace controls
+} // namespace photoedit

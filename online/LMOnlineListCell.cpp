@@ -1,7 +1,7 @@
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 
 #include "controls/ScreenBuilders.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"

@@ -1,4 +1,4 @@
-#include "controls/online/LMAssetCategoryListCell.h"
+#include "online/LMAssetCategoryListCell.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "controls/online/LMWebPhotoCell.h"
+#include "online/LMWebPhotoCell.h"
 
 #include <algorithm>
 

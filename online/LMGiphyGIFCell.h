@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/online/GifThumbnailCell.h"
+#include "online/GifThumbnailCell.h"
 
 // A first-service GIF in the pickers' grids ("gifCollectionCell"): its animated thumbnail on a placeholder
 // colour that changes from item to item. Main thread only.

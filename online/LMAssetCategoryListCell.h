@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "controls/online/LMOnlineListCell.h"
+#include "online/LMOnlineListCell.h"
 #include "shell/LMAssetCategory.h"
 
 // A row of one asset category: its name as the title and a strip of the first of its assets, as many as the

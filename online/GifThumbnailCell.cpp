@@ -1,4 +1,4 @@
-#include "controls/online/GifThumbnailCell.h"
+#include "online/GifThumbnailCell.h"
 
 #include "controls/BundleImages.h"
 #include "platform/gfx/Image.h"

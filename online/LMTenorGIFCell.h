@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/online/GifThumbnailCell.h"
+#include "online/GifThumbnailCell.h"
 
 // A second-service GIF in the pickers' and the search screen's grids ("gifCollectionCell"): its animated
 // thumbnail over the placeholder image. Main thread only.

@@ -6,7 +6,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/TraitCollection.h"
 
-namespace controls {
+namespace photoedit {
 
 // An image view for artwork laid straight on the app's grounds (sticker thumbnails, tool icons). Artwork that
 // is mostly dark vanishes on a near-black ground (the dark appearance's, or the sticker catalogue's in both),
@@ -44,4 +44,4 @@ private:
     Ref<gfx::Image> m_outlined;
 };
 
-} // namespace controls
+} // namespace photoedit

@@ -1,4 +1,4 @@
-#include "services/LMUnsplashPhotoCell.h"
+#include "online/LMUnsplashPhotoCell.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "controls/online/LMImageListBaseVC.h"
+#include "online/LMImageListBaseVC.h"
 
 #include <span>
 
-#include "controls/online/LMPhotoChooser.h"
-#include "controls/online/OnlineMediaSupport.h"
+#include "online/LMPhotoChooser.h"
+#include "online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"

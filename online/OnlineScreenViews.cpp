@@ -1,4 +1,4 @@
-#include "controls/online/OnlineScreenViews.h"
+#include "online/OnlineScreenViews.h"
 
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/text/Font.h"

@@ -1,4 +1,4 @@
-#include "controls/online/LMGiphyGIFCell.h"
+#include "online/LMGiphyGIFCell.h"
 
 #include "platform/kit/AnimatedImageView.h"
 

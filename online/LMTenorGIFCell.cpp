@@ -1,4 +1,4 @@
-#include "controls/online/LMTenorGIFCell.h"
+#include "online/LMTenorGIFCell.h"
 
 #include "platform/kit/AnimatedImageView.h"
 

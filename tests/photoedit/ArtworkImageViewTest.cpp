@@ -1,17 +1,20 @@
 // Artwork laid on the app's grounds: which pictures count as dark, and that those, and only those, show with a
 // light outline in the dark appearance and as they are in the light one, following the window's appearance.
-#include "controls/ArtworkImageView.h"
+#include "photoedit/ArtworkImageView.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "tests/controls/ControlsTestSupport.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "platform/ui/window/Window.h"
+#include "tests/platform/host/HostTestSupport.h"
 
 namespace {
 
-using controls::ArtworkImageView;
+using photoedit::ArtworkImageView;
 
 constexpr double kSide = 40;
 
@@ -111,7 +114,22 @@ TEST(ArtworkImageViewDarknessTest, OutlineIsLightAroundTheShapeAndKeepsTheArtwor
     EXPECT_EQ(at(2, 2).a, 0);
 }
 
-class ArtworkImageViewTest : public controls::testing::ControlsTest { };
+// A key window on the headless host with the view on a plain root screen.
+class ArtworkImageViewTest : public host::testing::HostTest {
+protected:
+    ~ArtworkImageViewTest() override
+    {
+        if (window)
+            window->setRootViewController(nullptr);
+    }
+
+    void showView(const Ref<ui::View>& view)
+    {
+        show(base::makeRef<ui::ViewController>());
+        window->rootViewController()->view().addSubview(view);
+        host->settle();
+    }
+};
 
 TEST_F(ArtworkImageViewTest, DarkArtworkIsOutlinedWhileTheAppearanceIsDark)
 {

@@ -1,4 +1,4 @@
-#include "controls/online/LMPhotoSource.h"
+#include "online/LMPhotoSource.h"
 
 #include "shell/RawValues.h"
 
