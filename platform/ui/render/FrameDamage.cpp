@@ -14,9 +14,9 @@
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -661,22 +661,22 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRendere
 std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
     const FadeAlone& alone, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
 {
-    auto& fadeSlot = alone.layer->m_shadowCache;
-    auto& backdropSlot = alone.parent->m_shadowCache;
-    if (!fadeSlot || !fadeSlot->fade || !backdropSlot || !backdropSlot->backdrop)
+    auto* fadeCaches = alone.layer->renderCaches();
+    auto* backdropCaches = alone.parent->renderCaches();
+    const FadeCache* fade = fadeCaches ? fadeCaches->fade() : nullptr;
+    const BackdropCache* backdrop = backdropCaches ? backdropCaches->backdrop() : nullptr;
+    if (!fade || !backdrop)
         return std::nullopt;
-    const FadeCache& fade = *fadeSlot->fade;
-    const BackdropCache& backdrop = *backdropSlot->backdrop;
-    auto fills = [&](const auto& cache, gfx::IntRect placed) {
-        return cache.picture && cache.opaque && placed == window
-            && cairo_surface_get_type(cache.picture->cairoSurface()) == CAIRO_SURFACE_TYPE_IMAGE
-            && cairo_image_surface_get_format(cache.picture->cairoSurface()) == CAIRO_FORMAT_ARGB32;
+    auto fills = [&](const KeptPicture& cache, gfx::IntRect placed) {
+        return cache.picture() && cache.opaque() && placed == window
+            && cairo_surface_get_type(cache.picture()->cairoSurface()) == CAIRO_SURFACE_TYPE_IMAGE
+            && cairo_image_surface_get_format(cache.picture()->cairoSurface()) == CAIRO_FORMAT_ARGB32;
     };
-    if (!fade.key || !fade.key->movers.empty() || !fills(fade, fade.key->deviceRect) || !backdrop.key
-        || !fills(backdrop, backdrop.key->deviceRect))
+    if (!fade->key() || !fade->key()->movers.empty() || !fills(*fade, fade->key()->deviceRect) || !backdrop->key()
+        || !fills(*backdrop, backdrop->key()->deviceRect))
         return std::nullopt;
-    return SteadyFade { alone.layer, alone.parent, fade.picture.get(), backdrop.picture.get(), FadeCache::drawCount,
-        BackdropCache::drawCount, rootToDevice, window, {}, backdrop.picture, false };
+    return SteadyFade { alone.layer, alone.parent, fade->picture().get(), backdrop->picture().get(),
+        FadeCache::drawCount, BackdropCache::drawCount, rootToDevice, window, {}, backdrop->picture(), false };
 }
 
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const

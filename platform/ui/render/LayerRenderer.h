@@ -13,8 +13,10 @@
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/MaskedLayerCache.h"
 #include "platform/ui/render/RenderSwitch.h"
-#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/SlideCache.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -222,17 +224,10 @@ private:
     bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
         const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // What a masked layer is drawn for now and where it lands, to find its kept pictures by.
-    struct KeptMaskedPlace {
-        MaskedLayerCache::Key key;
-        gfx::Point device;
-        gfx::Point target;
-        std::weak_ptr<const gfx::Image> maskPicture;
-    };
     // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
     // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        MaskedLayerCache* kept = nullptr, KeptMaskedPlace* keptPlace = nullptr);
+        MaskedLayerCache* kept = nullptr, MaskedLayerCache::Place* keptPlace = nullptr);
     // The cache of a masked layer that composites through its mask as a still picture in a window frame; null when
     // it cannot be kept so.
     MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);
