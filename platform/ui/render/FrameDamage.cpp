@@ -14,6 +14,7 @@
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/FrameDamageWalk.h"
 #include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/RenderGeometry.h"
@@ -22,12 +23,8 @@ namespace ui {
 
 namespace {
 
-    // More separate rectangles than this are drawn as their bounding box: every rectangle costs a walk.
-    constexpr size_t kMaxRectangles = 6;
     // Rows of one colour in both of a fade's pictures are left out of its frames in bands of this many.
     constexpr int kSteadyBand = 4;
-    // Damage covering more than this share of the window repaints all of it.
-    constexpr double kRepaintAllShare = 0.6;
     // Strokes cut by the edge of what is drawn are simplified beyond it, and the corners that makes can reach
     // inside by the stroke's miter: each rectangle is drawn with at least this much room around it, more
     // for the widest stroke of a shape layer.
@@ -38,59 +35,6 @@ namespace {
     // Pooled bitmap memory no frame took again for this many frames (a few seconds) goes back to the system;
     // sooner, drawing that comes back every second or so would fault in fresh pages each time.
     constexpr std::uint64_t kPooledBufferFrames = 240;
-    // How far past three sigmas a change of a caster's outline can change its shadow, in cells of the grid the
-    // blur is made on (as the renderer picks it): the box passes of the blur round up, the change takes whole
-    // cells, and the blur is drawn scaled up.
-    constexpr int kShadowSpreadCells = 6;
-
-    bool animatesInTree(const Layer& layer)
-    {
-        if (layer.hasAnimations())
-            return true;
-        if (layer.mask() && animatesInTree(*layer.mask()))
-            return true;
-        return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
-            [](const Ref<Layer>& sublayer) { return animatesInTree(*sublayer); });
-    }
-
-    bool overlapOrTouch(gfx::IntRect a, gfx::IntRect b)
-    {
-        return a.x <= b.maxX() && b.x <= a.maxX() && a.y <= b.maxY() && b.y <= a.maxY();
-    }
-
-    // Merges rectangles that overlap, touch or waste little when joined, so no pixel is drawn twice and
-    // few walks are made.
-    void simplify(std::vector<gfx::IntRect>& rects, gfx::IntRect window)
-    {
-        for (auto& rect : rects)
-            rect = rect.intersection(window);
-        std::erase_if(rects, [](gfx::IntRect rect) { return rect.isEmpty(); });
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < rects.size() && !merged; ++i) {
-                for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                    gfx::IntRect joined = rects[i].unionWith(rects[j]);
-                    if (overlapOrTouch(rects[i], rects[j])
-                        || render::area(joined) <= 1.25 * (render::area(rects[i]) + render::area(rects[j]))) {
-                        rects[i] = joined;
-                        rects.erase(rects.begin() + long(j));
-                        merged = true;
-                    }
-                }
-            }
-        }
-        double total = 0;
-        gfx::IntRect box;
-        for (auto rect : rects) {
-            total += render::area(rect);
-            box = box.unionWith(rect);
-        }
-        if (total > kRepaintAllShare * render::area(window))
-            rects = { window };
-        else if (rects.size() > kMaxRectangles)
-            rects = { box };
-    }
-
     // Copies `rect` of the target's pixels (device pixels, its origin at `origin`) from `source`, whose origin lies
     // at `sourceOrigin`, replacing what was there.
     void copyPixels(cairo_t* target, cairo_surface_t* source, gfx::IntPoint sourceOrigin, gfx::IntRect rect,
@@ -177,216 +121,6 @@ namespace {
 
 } // namespace
 
-class FrameDamage::Walk {
-public:
-    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window)
-        : m_previous(previous)
-        , m_renderer(renderer)
-        , m_window(window)
-    {
-    }
-
-    std::unordered_map<const Layer*, Record> records;
-    std::vector<gfx::IntRect> damage;
-    // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
-    // take all of them.
-    std::vector<gfx::IntRect> clippedShadows;
-    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
-    std::unordered_set<const Layer*> steadyOutlines;
-    double widestStroke { 0 };
-    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
-    // or moved, shadows).
-    std::vector<const Layer*> damagedLayers;
-    bool otherDamage { false };
-    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
-    std::vector<const Layer*> sublayersChanged;
-    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
-    bool rootChanged { false };
-    std::vector<bool> rootSublayersChanged;
-
-    // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
-    // Returns whether anything in the subtree was damaged.
-    bool visit(const LayerRenderer::Node& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
-        bool moved, double time)
-    {
-        const Layer& layer = *node.layer;
-        const LayerState& state = *node.state;
-        gfx::IntRect rect = render::reachedPixels(node.extent, toDevice).intersection(clip);
-        widestStroke = std::max(widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
-        const Record* before = previous(layer);
-        LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
-        // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
-        // begin, one from a value to the same, or one that ended on its model value), change nothing of its own.
-        // Without animations last frame, it drew its model values, unchanged since unless its looks changed.
-        bool animatesNow = layer.hasAnimations() || layer.m_animationsChanged;
-        const LayerState* drawnValues = nullptr;
-        if (animatesNow && before && !before->drawing.transition)
-            drawnValues = before->animated ? before->animated.get() : &layer.model();
-        bool sameValues = drawnValues && *drawnValues == state;
-        bool animates = animatesNow
-            && !(sameValues && before->toDevice == toDevice && before->clip == clip && before->drawing == drawing
-                && !drawing.transition);
-        bool changed
-            = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
-        bool damaged = !covered && changed;
-        if (damaged) {
-            addDamage(before, rect);
-            damagedLayers.push_back(&layer);
-        }
-
-        std::vector<const Layer*> sublayers;
-        sublayers.reserve(node.children.size());
-        for (auto& child : node.children)
-            sublayers.push_back(child.layer);
-        std::unordered_set<const Layer*> movedSublayers;
-        if (!covered && !damaged && before && before->sublayers != sublayers) {
-            damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
-            otherDamage = true;
-            sublayersChanged.push_back(&layer);
-        }
-
-        gfx::IntRect childClip = clip;
-        if (state.masksToBounds)
-            childClip = childClip.intersection(render::reachedPixels(state.bounds, toDevice));
-        if (node.mask)
-            childClip = childClip.intersection(
-                render::reachedPixels(node.mask->extent.applying(node.mask->toParent), toDevice));
-        bool shadow = render::castsShadow(state);
-        gfx::IntRect solid
-            = shadow && node.opaqueArea ? render::innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
-        gfx::IntRect caster = shadow ? render::reachedPixels(node.casterExtent, toDevice) : gfx::IntRect {};
-        size_t firstInside = damage.size();
-        bool inside = damaged;
-        bool root = !m_rootSeen;
-        m_rootSeen = true;
-        if (root)
-            rootChanged = damaged || covered;
-        for (auto& child : node.children) {
-            bool changedBelow = visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
-                movedSublayers.contains(child.layer), time);
-            inside |= changedBelow;
-            if (root)
-                rootSublayersChanged.push_back(changedBelow);
-        }
-        if (shadow) {
-            // The shadow follows the outline of everything below it.
-            size_t damageBefore = damage.size();
-            if (inside && !damaged && !covered
-                && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
-                steadyOutlines.insert(&layer);
-            otherDamage |= damage.size() != damageBefore;
-            // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
-            if (render::area(render::reachedPixels(node.extent, toDevice)) >= render::kMaxCachedShadowPixels)
-                clippedShadows.push_back(rect);
-        }
-        std::shared_ptr<const LayerState> animated;
-        if (layer.hasAnimations())
-            animated = sameValues && before->animated ? before->animated : std::make_shared<const LayerState>(state);
-        records[&layer]
-            = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing };
-        return inside;
-    }
-
-    // A shadow blurred from a clipped picture would miss what lies outside the clip: such casters are
-    // repainted whole wherever damage touches them.
-    void includeClippedShadows()
-    {
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (auto caster : clippedShadows) {
-                bool touched = std::any_of(damage.begin(), damage.end(),
-                    [&](gfx::IntRect rect) { return !rect.intersection(caster).isEmpty(); });
-                bool contained = std::any_of(
-                    damage.begin(), damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
-                if (touched && !contained) {
-                    otherDamage = true;
-                    damage.push_back(caster);
-                    simplify(damage, m_window);
-                    grew = true;
-                }
-            }
-        }
-    }
-
-private:
-    const Record* previous(const Layer& layer) const
-    {
-        auto found = m_previous.m_records.find(&layer);
-        return found == m_previous.m_records.end() ? nullptr : &found->second;
-    }
-
-    void addDamage(const Record* before, gfx::IntRect now)
-    {
-        if (before && !before->rect.isEmpty())
-            damage.push_back(before->rect);
-        if (!now.isEmpty())
-            damage.push_back(now);
-    }
-
-    // Damages where the caster's shadow can change because of the damage below it from `first` on: none
-    // where that lies inside what the caster surely covered and covers (its outline stays there), else the
-    // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
-    // place. Returns whether the outline is known to stay.
-    bool damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice, const Record* before,
-        gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
-    {
-        if (!before || before->caster != caster) {
-            addDamage(before, rect);
-            return false;
-        }
-        gfx::IntRect reach = rect.unionWith(before->rect);
-        gfx::Size offset = state.shadowOffset.applying(toDevice);
-        int dx = int(std::floor(offset.width));
-        int dy = int(std::floor(offset.height));
-        double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(toDevice);
-        int step = render::shadowGridStep(sigma);
-        int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + render::kEdgePixels;
-        bool steady = true;
-        for (size_t index = first, end = damage.size(); index < end; ++index) {
-            gfx::IntRect changed = damage[index];
-            if (render::containsRect(solid, changed) && render::containsRect(before->solid, changed))
-                continue;
-            steady = false;
-            gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
-                changed.height + 2 * spread + 1 };
-            cast = cast.intersection(reach);
-            if (!cast.isEmpty())
-                damage.push_back(cast);
-        }
-        return steady;
-    }
-
-    // Sublayers that left are damaged where they were; those that came or changed places among the others
-    // are marked moved, so they are damaged where they were and where they are now.
-    void damageSublayerChanges(const std::vector<const Layer*>& before, const std::vector<const Layer*>& now,
-        std::unordered_set<const Layer*>& moved)
-    {
-        std::unordered_set<const Layer*> nowSet(now.begin(), now.end());
-        std::unordered_set<const Layer*> beforeSet(before.begin(), before.end());
-        std::vector<const Layer*> keptBefore;
-        for (auto* layer : before) {
-            if (nowSet.contains(layer))
-                keptBefore.push_back(layer);
-            else if (auto* record = previous(*layer))
-                damage.push_back(record->rect);
-        }
-        std::vector<const Layer*> keptNow;
-        for (auto* layer : now) {
-            if (beforeSet.contains(layer))
-                keptNow.push_back(layer);
-            else
-                moved.insert(layer);
-        }
-        if (keptBefore != keptNow)
-            moved.insert(keptNow.begin(), keptNow.end());
-    }
-
-    const FrameDamage& m_previous;
-    const LayerRenderer& m_renderer;
-    gfx::IntRect m_window;
-    bool m_rootSeen { false };
-};
-
 FrameDamage::FrameDamage() = default;
 FrameDamage::~FrameDamage() = default;
 
@@ -410,17 +144,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
     renderer.m_steadyOutlines = std::move(walk.steadyOutlines);
-    if (repaintAll) {
-        walk.damage = { window };
-    } else {
-        // The root drew something last frame and draws nothing now.
-        if (!node) {
-            if (auto found = m_records.find(&root); found != m_records.end())
-                walk.damage.push_back(found->second.rect);
-        }
-        simplify(walk.damage, window);
-        walk.includeClippedShadows();
-    }
+    walk.finish(root, node.has_value(), repaintAll);
     double widestStroke = walk.widestStroke;
     std::optional<size_t> firstAbove;
     bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
