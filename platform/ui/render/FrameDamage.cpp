@@ -168,183 +168,219 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     // is cleared first (a fade over an opaque screen is then two passes over the window, not three).
     gfx::IntRect opaque
         = node && node->opaqueArea ? render::innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
-    cairo_t* target = context.cairo();
+    Painting painting { renderer, node ? &*node : nullptr, context, rootToDevice, window, opaque };
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
-        if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
-            // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
-            // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
-            if (!m_steadyFade->showsBelow()) {
-                for (auto rect : m_steadyFade->drawn)
-                    copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
-            }
-            m_steadyFade.reset();
-            ++fadesLeft;
-            return m_damage;
-        }
-        std::optional<FadeAlone> alone;
-        if (node && !repaintAll)
-            alone = fadingAlone(renderer, *node, walk, rootToDevice, window);
-        // The last frame blended the same pictures, and none was drawn since.
-        bool steady = alone && m_steadyFade && m_steadyFade->layer == alone->layer
-            && m_steadyFade->parent == alone->parent && m_steadyFade->rootToDevice == rootToDevice
-            && m_steadyFade->window == window;
-        if (steady) {
-            auto now = steadyFadeOf(*alone, rootToDevice, window);
-            steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
-                && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
-        }
-        std::uint64_t blends = 0, fadeDraws = 0, backdropDraws = 0;
-        auto paintWindow = [&](const std::vector<gfx::IntRect>* only) {
-            renderer.m_blendedFade.reset();
-            blends = FadeCache::blendCount;
-            fadeDraws = FadeCache::drawCount;
-            backdropDraws = BackdropCache::drawCount;
-            gfx::GraphicsStateSaver clipSaver(context);
-            if (only) {
-                cairo_matrix_t matrix;
-                cairo_get_matrix(target, &matrix);
-                cairo_identity_matrix(target);
-                cairo_new_path(target);
-                for (auto rect : *only)
-                    cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
-                cairo_clip(target);
-                cairo_set_matrix(target, &matrix);
-            }
-            // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
-            // every pixel it draws again (as checked after): nothing needs clearing first.
-            bool overBlend = only && m_steadyFade->blendedAllOver();
-            if (!overBlend)
-                clearOutside(target, window, opaque, { 0, 0 });
-            // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
-            // colour in both already, where they were not cleared.
-            if (only) {
-                renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-                    m_steadyFade->back, overBlend ? window : opaque.intersection(window), m_steadyFade->layer, false,
-                    overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
-            }
-            if (node)
-                renderer.paint(*node, context, gfx::AffineTransform {});
-            renderer.m_steadyBlend.reset();
-        };
-        auto blendedOnce = [&] { return FadeCache::blendCount == blends + 1; };
-        auto blendedAllOver = [&] {
-            auto& blended = renderer.m_blendedFade;
-            return blended && blended->target == cairo_get_target(target) && blended->pixels == window;
-        };
-        bool left = false;
-        if (steady) {
-            paintWindow(&m_steadyFade->drawn);
-            // What was left out holds the last frame's blend of the same pictures only if this frame blended them
-            // again all over, with none drawn anew; else the frame is painted whole.
-            left = blendedOnce() && (!m_steadyFade->blendedAllOver() || blendedAllOver())
-                && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
-            if (left)
-                ++steadyFadeFrames;
-            else
-                paintWindow(nullptr);
-        } else {
-            paintWindow(nullptr);
-        }
-        // A frame that changed more than the fade leaves its blend all over the window too, when the fade is
-        // drawn last of all: the next frame may leave the rows one colour in both pictures as they are.
-        if (!alone && node && blendedOnce() && blendedAllOver())
-            alone = fadingLast(renderer, *node, nullptr, rootToDevice, window);
-        std::optional<SteadyFade> next;
-        if (alone && blendedOnce())
-            next = steadyFadeOf(*alone, rootToDevice, window);
-        if (next && left) {
-            next->drawn = std::move(m_steadyFade->drawn);
-        } else if (next) {
-            next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
-                fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
-        }
-        if (next) {
-            if (blendedAllOver())
-                next->coverage = int(renderer.m_blendedFade->coverage);
-        }
-        m_steadyFade = std::move(next);
+        paintWholeWindow(painting, walk, fadeLeft, repaintAll);
         return m_damage;
     }
     m_steadyFade.reset();
+    paintDamage(painting, firstAbove, widestStroke, scale);
+    return m_damage;
+}
+
+// The fade and backdrop pictures made and blended so far, to tell what a painting of the window did.
+struct FrameDamage::FadeCounts {
+    std::uint64_t blends { FadeCache::blendCount };
+    std::uint64_t fadeDraws { FadeCache::drawCount };
+    std::uint64_t backdropDraws { BackdropCache::drawCount };
+
+    bool blendedOnce() const { return FadeCache::blendCount == blends + 1; }
+    bool drewNoPicture() const
+    {
+        return FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
+    }
+};
+
+void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fadeLeft, bool repaintAll)
+{
+    const gfx::IntRect& window = painting.window;
+    const gfx::AffineTransform& rootToDevice = painting.rootToDevice;
+    cairo_t* target = painting.context.cairo();
+    if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
+        // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
+        // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
+        if (!m_steadyFade->showsBelow()) {
+            for (auto rect : m_steadyFade->drawn)
+                copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
+        }
+        m_steadyFade.reset();
+        ++fadesLeft;
+        return;
+    }
+    std::optional<FadeAlone> alone;
+    if (painting.node && !repaintAll)
+        alone = fadingAlone(painting.renderer, *painting.node, walk, rootToDevice, window);
+    // The last frame blended the same pictures, and none was drawn since.
+    bool steady = alone && m_steadyFade && m_steadyFade->layer == alone->layer && m_steadyFade->parent == alone->parent
+        && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window;
+    if (steady) {
+        auto now = steadyFadeOf(*alone, rootToDevice, window);
+        steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
+            && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
+    }
+    auto& blended = painting.renderer.m_blendedFade;
+    auto blendedAllOver
+        = [&] { return blended && blended->target == cairo_get_target(target) && blended->pixels == window; };
+    bool left = false;
+    FadeCounts counts;
+    if (steady) {
+        counts = paintWindow(painting, &m_steadyFade->drawn);
+        // What was left out holds the last frame's blend of the same pictures only if this frame blended them
+        // again all over, with none drawn anew; else the frame is painted whole.
+        left = counts.blendedOnce() && (!m_steadyFade->blendedAllOver() || blendedAllOver()) && counts.drewNoPicture();
+        if (left)
+            ++steadyFadeFrames;
+        else
+            counts = paintWindow(painting, nullptr);
+    } else {
+        counts = paintWindow(painting, nullptr);
+    }
+    // A frame that changed more than the fade leaves its blend all over the window too, when the fade is
+    // drawn last of all: the next frame may leave the rows one colour in both pictures as they are.
+    if (!alone && painting.node && counts.blendedOnce() && blendedAllOver())
+        alone = fadingLast(painting.renderer, *painting.node, nullptr, rootToDevice, window);
+    std::optional<SteadyFade> next;
+    if (alone && counts.blendedOnce())
+        next = steadyFadeOf(*alone, rootToDevice, window);
+    if (next && left) {
+        next->drawn = std::move(m_steadyFade->drawn);
+    } else if (next) {
+        next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
+            fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
+    }
+    if (next && blendedAllOver())
+        next->coverage = int(blended->coverage);
+    m_steadyFade = std::move(next);
+}
+
+FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::vector<gfx::IntRect>* only)
+{
+    auto& renderer = painting.renderer;
+    cairo_t* target = painting.context.cairo();
+    renderer.m_blendedFade.reset();
+    FadeCounts counts;
+    gfx::GraphicsStateSaver clipSaver(painting.context);
+    if (only) {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(target, &matrix);
+        cairo_identity_matrix(target);
+        cairo_new_path(target);
+        for (auto rect : *only)
+            cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
+        cairo_clip(target);
+        cairo_set_matrix(target, &matrix);
+    }
+    // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
+    // every pixel it draws again (as checked after): nothing needs clearing first.
+    bool overBlend = only && m_steadyFade->blendedAllOver();
+    if (!overBlend)
+        clearOutside(target, painting.window, painting.opaque, { 0, 0 });
+    // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
+    // colour in both already, where they were not cleared.
+    if (only) {
+        renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
+            m_steadyFade->back, overBlend ? painting.window : painting.opaque.intersection(painting.window),
+            m_steadyFade->layer, false, overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
+    }
+    if (painting.node)
+        renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
+    renderer.m_steadyBlend.reset();
+    return counts;
+}
+
+void FrameDamage::paintDamage(Painting& painting, std::optional<size_t> firstAbove, double widestStroke, double scale)
+{
     // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
     // antialiased edges differently from drawing the whole frame.
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
         // Whole rows: a piece's side cutting a curved edge changes how cairo rasterises the rest of those
         // rows, some pixels a level apart from a whole repaint.
-        gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
-        gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
-        // A piece with some more rows below serves too, rather than a new bitmap cleared for each frame: rows are
-        // drawn as they would be in the whole frame, however far the bitmap goes on under them (a spinner's turning
-        // box changes height frame after frame). The tree is drawn into all of it, so a much taller one is not kept.
-        int pieceRows = m_piece ? m_piece->pixelSize().height : 0;
-        if (m_piece && m_piece->scale() == scale && m_piece->size().width == pieceSize.width
-            && m_piece->size().height >= pieceSize.height && pieceRows >= drawn.height
-            && pieceRows <= 2 * drawn.height) {
-            // Only the rectangle is copied out of the piece.
-            clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
-        } else {
-            m_piece.reset();
-            if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
-                m_piece = std::move(made.value());
-        }
-        if (!m_piece) {
+        gfx::IntRect drawn { 0, rect.y - margin, painting.window.width, rect.height + 2 * margin };
+        if (!preparePiece(drawn, rect, scale, painting.opaque)) {
             // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
-            auto userFromDevice = rootToDevice.inverted();
+            auto userFromDevice = painting.rootToDevice.inverted();
             if (!userFromDevice)
                 continue;
-            gfx::GraphicsStateSaver clipSaver(context);
-            context.clipToRect(rect.toRect().applying(*userFromDevice));
-            context.clearRect(context.clipBoundingBox());
-            if (node)
-                renderer.paint(*node, context, gfx::AffineTransform {});
+            gfx::GraphicsStateSaver clipSaver(painting.context);
+            painting.context.clipToRect(rect.toRect().applying(*userFromDevice));
+            painting.context.clearRect(painting.context.clipBoundingBox());
+            if (painting.node)
+                painting.renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
             continue;
         }
-        // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
-        bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
-            && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
-                   auto found = m_records.find(child.layer);
-                   return renderer.slidesOnly(child)
-                       && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
-               });
-        if (underlaid) {
-            copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
-                { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
-        }
-        if (node) {
-            auto& piece = m_piece->context();
-            gfx::GraphicsStateSaver pieceSaver(piece);
-            // Set outright, not composed from the piece's scale: a rounding off by a hair moves antialiased
-            // edges by a level from where a whole repaint puts them.
-            cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
-                rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
-            cairo_set_matrix(piece.cairo(), &pieceFromRoot);
-            // Only the rectangle is copied out: what reaches none of it is left out of the rows.
-            renderer.m_keptPixels
-                = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
-            if (underlaid) {
-                // Over what the window showed below them, only the sublayers above are drawn, as the root
-                // draws them; a sliding one does not reach here.
-                if (node->state->masksToBounds)
-                    piece.clipToRect(node->state->bounds);
-                for (size_t index = *firstAbove; index < node->children.size(); ++index) {
-                    auto& child = node->children[index];
-                    if (renderer.slidesOnly(child))
-                        continue;
-                    gfx::GraphicsStateSaver childSaver(piece);
-                    piece.concatCTM(child.toParent);
-                    renderer.paint(child, piece, child.toParent);
-                }
-            } else {
-                renderer.paint(*node, piece, gfx::AffineTransform {});
-            }
-        }
-        renderer.m_keptPixels.reset();
+        paintPiece(painting, drawn, rect, firstAbove);
         cairo_surface_flush(m_piece->surface());
-        copyPixels(target, m_piece->surface(), { drawn.x, drawn.y }, rect);
+        copyPixels(painting.context.cairo(), m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
-    return m_damage;
+}
+
+bool FrameDamage::preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double scale, gfx::IntRect opaque)
+{
+    gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
+    // A piece with some more rows below serves too, rather than a new bitmap cleared for each frame: rows are
+    // drawn as they would be in the whole frame, however far the bitmap goes on under them (a spinner's turning
+    // box changes height frame after frame). The tree is drawn into all of it, so a much taller one is not kept.
+    int pieceRows = m_piece ? m_piece->pixelSize().height : 0;
+    if (m_piece && m_piece->scale() == scale && m_piece->size().width == pieceSize.width
+        && m_piece->size().height >= pieceSize.height && pieceRows >= drawn.height && pieceRows <= 2 * drawn.height) {
+        // Only the rectangle is copied out of the piece.
+        clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
+        return true;
+    }
+    m_piece.reset();
+    if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
+        m_piece = std::move(made.value());
+    return m_piece != nullptr;
+}
+
+void FrameDamage::paintPiece(
+    Painting& painting, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove)
+{
+    auto& renderer = painting.renderer;
+    LayerRenderer::Node* node = painting.node;
+    // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
+    bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
+        && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
+               auto found = m_records.find(child.layer);
+               return renderer.slidesOnly(child)
+                   && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
+           });
+    if (underlaid) {
+        copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
+            { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
+    }
+    if (!node)
+        return;
+    auto& piece = m_piece->context();
+    gfx::GraphicsStateSaver pieceSaver(piece);
+    // Set outright, not composed from the piece's scale: a rounding off by a hair moves antialiased
+    // edges by a level from where a whole repaint puts them.
+    const gfx::AffineTransform& rootToDevice = painting.rootToDevice;
+    cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
+        rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
+    cairo_set_matrix(piece.cairo(), &pieceFromRoot);
+    // Only the rectangle is copied out: what reaches none of it is left out of the rows.
+    renderer.m_keptPixels
+        = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
+    if (underlaid) {
+        // Over what the window showed below them, only the sublayers above are drawn, as the root
+        // draws them; a sliding one does not reach here.
+        if (node->state->masksToBounds)
+            piece.clipToRect(node->state->bounds);
+        for (size_t index = *firstAbove; index < node->children.size(); ++index) {
+            auto& child = node->children[index];
+            if (renderer.slidesOnly(child))
+                continue;
+            gfx::GraphicsStateSaver childSaver(piece);
+            piece.concatCTM(child.toParent);
+            renderer.paint(child, piece, child.toParent);
+        }
+    } else {
+        renderer.paint(*painting.node, piece, gfx::AffineTransform {});
+    }
+    renderer.m_keptPixels.reset();
 }
 
 std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer,
