@@ -12,6 +12,7 @@
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
+#include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
 #include "platform/ui/render/MaskedLayerCache.h"
@@ -121,6 +122,10 @@ private:
     // sublayers that picture holds (0: none used, draw everything).
     size_t drawBackdrop(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered);
+    // The layer's kept picture of its first `below` sublayers over `pixels`, made on the second frame in a row that
+    // asks for it (at once for a window frame's fade that takes it); null when it is drawn directly this time.
+    BackdropCache* keptBackdrop(Node&, size_t below, bool plainly, const gfx::IntRect& pixels,
+        const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase);
     // Drawing that lands as drawn: no alpha, blend mode, shadow, mask or antialiased clip applies on top, so a
     // later opaque fill replaces what was below it, and a group drawn as one picture gives the same pixels.
     bool drawsPlainly(const gfx::GraphicsContext&) const;

@@ -114,37 +114,10 @@ size_t LayerRenderer::drawBackdrop(
     if (pixels.isEmpty())
         return forget();
 
-    BackdropCache::Key key;
-    // The subtree's version without the changes of what is drawn above the picture: each change below those
-    // sublayers counts once in theirs and once in the layer's.
-    key.treeVersion = layer.m_treeVersion;
-    for (size_t index = below; index < node.children.size(); ++index)
-        key.treeVersion -= node.children[index].layer->m_treeVersion;
-    for (size_t index = 0; index < below; ++index)
-        key.sublayers.push_back(node.children[index].layer);
-    key.deviceFromUser = deviceFromUser;
-    key.userToBase = userToBase;
-    key.deviceRect = pixels;
-    auto& cache = layer.ensureRenderCaches().ensureBackdrop();
-    if (!cache.holds(key)) {
-        // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
-        const Node& fading = node.children[below];
-        bool fadeTakesIt
-            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
-        if (!cache.askedFor(key) && !fadeTakesIt) {
-            // The first frame to ask for it: perhaps a single change, so drawn directly.
-            cache.want(std::move(key));
-            return 0;
-        }
-        auto paint = [&](gfx::GraphicsContext& pictureContext) {
-            CoverReset kept(*this);
-            // Only still sublayers may leave parts out: what animates above may move away while this is kept.
-            paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
-        };
-        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
-        if (!cache.redraw(std::move(key), paint, fadeTakesIt))
-            return forget();
-    }
+    BackdropCache* kept = keptBackdrop(node, below, plainly, pixels, deviceFromUser, userToBase);
+    if (!kept)
+        return 0;
+    auto& cache = *kept;
     drawPendingBackdrop(m_pendingBackdrop);
     if (!plainly) {
         touchBeforeFade();
@@ -181,6 +154,46 @@ size_t LayerRenderer::drawBackdrop(
     }
     BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), std::move(hidden));
     return below;
+}
+
+BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainly, const gfx::IntRect& pixels,
+    const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase)
+{
+    Layer& layer = *node.layer;
+    BackdropCache::Key key;
+    // The subtree's version without the changes of what is drawn above the picture: each change below those
+    // sublayers counts once in theirs and once in the layer's.
+    key.treeVersion = layer.m_treeVersion;
+    for (size_t index = below; index < node.children.size(); ++index)
+        key.treeVersion -= node.children[index].layer->m_treeVersion;
+    for (size_t index = 0; index < below; ++index)
+        key.sublayers.push_back(node.children[index].layer);
+    key.deviceFromUser = deviceFromUser;
+    key.userToBase = userToBase;
+    key.deviceRect = pixels;
+    auto& cache = layer.ensureRenderCaches().ensureBackdrop();
+    if (!cache.holds(key)) {
+        // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
+        const Node& fading = node.children[below];
+        bool fadeTakesIt
+            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
+        if (!cache.askedFor(key) && !fadeTakesIt) {
+            // The first frame to ask for it: perhaps a single change, so drawn directly.
+            cache.want(std::move(key));
+            return nullptr;
+        }
+        auto paint = [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
+            // Only still sublayers may leave parts out: what animates above may move away while this is kept.
+            paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
+        };
+        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
+        if (!cache.redraw(std::move(key), paint, fadeTakesIt)) {
+            layer.renderCaches()->dropBackdrop();
+            return nullptr;
+        }
+    }
+    return &cache;
 }
 
 std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, const gfx::Image& picture,

@@ -29,6 +29,29 @@ namespace {
             .intersection(clipPixels);
     }
 
+    // The pieces of `within` (the context's device pixels, `shift` from the target's) the clip lets through, when
+    // the clip is a region of whole pixels of the target (whose device offset is `offset`); none when it is not.
+    std::vector<gfx::IntRect> clipPartsWithin(cairo_t* cr, gfx::Point offset, gfx::IntPoint shift, gfx::IntRect within)
+    {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        std::vector<gfx::IntRect> parts;
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            for (int index = 0; index < clip->num_rectangles; ++index) {
+                const cairo_rectangle_t& rect = clip->rectangles[index];
+                gfx::IntRect pixels { int(std::lround(rect.x + offset.x)) - shift.x,
+                    int(std::lround(rect.y + offset.y)) - shift.y, int(std::lround(rect.width)),
+                    int(std::lround(rect.height)) };
+                if (auto part = pixels.intersection(within); !part.isEmpty())
+                    parts.push_back(part);
+            }
+        }
+        cairo_rectangle_list_destroy(clip);
+        return parts;
+    }
+
     // The most layers a picture drawn in bands may have.
     constexpr int kBandLayers = 8;
 } // namespace
@@ -57,24 +80,8 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     int dx = int(shiftX), dy = int(shiftY);
     int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     both = both.intersection({ -dx, -dy, width, height });
-    // The clip as whole pixels of the target; none when it is not so.
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    std::vector<gfx::IntRect> parts;
-    if (clip->status == CAIRO_STATUS_SUCCESS) {
-        for (int index = 0; index < clip->num_rectangles; ++index) {
-            const cairo_rectangle_t& rect = clip->rectangles[index];
-            gfx::IntRect pixels { int(std::lround(rect.x + offsetX)) - dx, int(std::lround(rect.y + offsetY)) - dy,
-                int(std::lround(rect.width)), int(std::lround(rect.height)) };
-            if (auto part = pixels.intersection(both); !part.isEmpty())
-                parts.push_back(part);
-        }
-    }
-    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(clip);
-    if (!whole || parts.empty())
+    std::vector<gfx::IntRect> parts = clipPartsWithin(cr, { offsetX, offsetY }, { dx, dy }, both);
+    if (parts.empty())
         return {};
 
     // What cairo composites with: the alpha as 16 bits, then its top byte.
