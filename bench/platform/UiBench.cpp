@@ -12,7 +12,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
-#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/BackdropCache.h"
+#include "platform/ui/render/FadeCache.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/ui/LayerDelegate.h"
 #include "platform/ui/LayerHost.h"
 #include "platform/ui/animation/Animation.h"
-#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 
 namespace ui {
 
@@ -27,6 +27,13 @@ Layer::~Layer()
     // Whoever waits for these animations hears that they will not finish.
     for (auto& running : m_animations)
         notifyStop(running, false, true);
+}
+
+LayerRenderCaches& Layer::ensureRenderCaches()
+{
+    if (!m_renderCaches)
+        m_renderCaches = std::make_unique<LayerRenderCaches>();
+    return *m_renderCaches;
 }
 
 bool Layer::movesOnly(std::string_view key)

@@ -21,7 +21,7 @@ class Animation;
 class AnimationCompletionGroup;
 class LayerDelegate;
 class LayerHost;
-struct ShadowCache;
+class LayerRenderCaches;
 
 // A node of the render tree (the platform's layer). Every view has one; plain layers can be added among a
 // view's sublayers and share one z-order with the layers of its subviews. A layer keeps model values, which
@@ -194,6 +194,10 @@ public:
     // The part of the bounds space the content may cover; by default the bounds.
     virtual gfx::Rect contentExtent(const LayerState&) const;
 
+    // What the renderer keeps of this layer's drawing between frames; null until it keeps something.
+    LayerRenderCaches* renderCaches() const { return m_renderCaches.get(); }
+    LayerRenderCaches& ensureRenderCaches();
+
 protected:
     // Runs a change of the model value named `key`, with the action (implicit animation) it asks for.
     template<typename Mutation> void changeProperty(std::string_view key, Mutation&& mutation)
@@ -258,7 +262,7 @@ private:
     std::string m_name;
     // Counts changes to this layer's drawing and everything below it, for caches of what it draws.
     std::uint64_t m_treeVersion { 0 };
-    std::unique_ptr<ShadowCache> m_shadowCache;
+    std::unique_ptr<LayerRenderCaches> m_renderCaches;
     // Whether anything about how this layer draws changed since the compositor's last frame (a new layer
     // has not been drawn yet); sublayers added, removed or reordered are found by comparing lists.
     bool m_looksChanged { true };

@@ -14,20 +14,17 @@
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/FrameDamageWalk.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
 namespace {
 
-    // More separate rectangles than this are drawn as their bounding box: every rectangle costs a walk.
-    constexpr size_t kMaxRectangles = 6;
     // Rows of one colour in both of a fade's pictures are left out of its frames in bands of this many.
     constexpr int kSteadyBand = 4;
-    // Damage covering more than this share of the window repaints all of it.
-    constexpr double kRepaintAllShare = 0.6;
     // Strokes cut by the edge of what is drawn are simplified beyond it, and the corners that makes can reach
     // inside by the stroke's miter: each rectangle is drawn with at least this much room around it, more
     // for the widest stroke of a shape layer.
@@ -38,59 +35,6 @@ namespace {
     // Pooled bitmap memory no frame took again for this many frames (a few seconds) goes back to the system;
     // sooner, drawing that comes back every second or so would fault in fresh pages each time.
     constexpr std::uint64_t kPooledBufferFrames = 240;
-    // How far past three sigmas a change of a caster's outline can change its shadow, in cells of the grid the
-    // blur is made on (as the renderer picks it): the box passes of the blur round up, the change takes whole
-    // cells, and the blur is drawn scaled up.
-    constexpr int kShadowSpreadCells = 6;
-
-    bool animatesInTree(const Layer& layer)
-    {
-        if (layer.hasAnimations())
-            return true;
-        if (layer.mask() && animatesInTree(*layer.mask()))
-            return true;
-        return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
-            [](const Ref<Layer>& sublayer) { return animatesInTree(*sublayer); });
-    }
-
-    bool overlapOrTouch(gfx::IntRect a, gfx::IntRect b)
-    {
-        return a.x <= b.maxX() && b.x <= a.maxX() && a.y <= b.maxY() && b.y <= a.maxY();
-    }
-
-    // Merges rectangles that overlap, touch or waste little when joined, so no pixel is drawn twice and
-    // few walks are made.
-    void simplify(std::vector<gfx::IntRect>& rects, gfx::IntRect window)
-    {
-        for (auto& rect : rects)
-            rect = rect.intersection(window);
-        std::erase_if(rects, [](gfx::IntRect rect) { return rect.isEmpty(); });
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < rects.size() && !merged; ++i) {
-                for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                    gfx::IntRect joined = rects[i].unionWith(rects[j]);
-                    if (overlapOrTouch(rects[i], rects[j])
-                        || render::area(joined) <= 1.25 * (render::area(rects[i]) + render::area(rects[j]))) {
-                        rects[i] = joined;
-                        rects.erase(rects.begin() + long(j));
-                        merged = true;
-                    }
-                }
-            }
-        }
-        double total = 0;
-        gfx::IntRect box;
-        for (auto rect : rects) {
-            total += render::area(rect);
-            box = box.unionWith(rect);
-        }
-        if (total > kRepaintAllShare * render::area(window))
-            rects = { window };
-        else if (rects.size() > kMaxRectangles)
-            rects = { box };
-    }
-
     // Copies `rect` of the target's pixels (device pixels, its origin at `origin`) from `source`, whose origin lies
     // at `sourceOrigin`, replacing what was there.
     void copyPixels(cairo_t* target, cairo_surface_t* source, gfx::IntPoint sourceOrigin, gfx::IntRect rect,
@@ -177,216 +121,6 @@ namespace {
 
 } // namespace
 
-class FrameDamage::Walk {
-public:
-    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window)
-        : m_previous(previous)
-        , m_renderer(renderer)
-        , m_window(window)
-    {
-    }
-
-    std::unordered_map<const Layer*, Record> records;
-    std::vector<gfx::IntRect> damage;
-    // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
-    // take all of them.
-    std::vector<gfx::IntRect> clippedShadows;
-    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
-    std::unordered_set<const Layer*> steadyOutlines;
-    double widestStroke { 0 };
-    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
-    // or moved, shadows).
-    std::vector<const Layer*> damagedLayers;
-    bool otherDamage { false };
-    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
-    std::vector<const Layer*> sublayersChanged;
-    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
-    bool rootChanged { false };
-    std::vector<bool> rootSublayersChanged;
-
-    // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
-    // Returns whether anything in the subtree was damaged.
-    bool visit(const LayerRenderer::Node& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
-        bool moved, double time)
-    {
-        const Layer& layer = *node.layer;
-        const LayerState& state = *node.state;
-        gfx::IntRect rect = render::reachedPixels(node.extent, toDevice).intersection(clip);
-        widestStroke = std::max(widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
-        const Record* before = previous(layer);
-        LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
-        // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
-        // begin, one from a value to the same, or one that ended on its model value), change nothing of its own.
-        // Without animations last frame, it drew its model values, unchanged since unless its looks changed.
-        bool animatesNow = layer.hasAnimations() || layer.m_animationsChanged;
-        const LayerState* drawnValues = nullptr;
-        if (animatesNow && before && !before->drawing.transition)
-            drawnValues = before->animated ? before->animated.get() : &layer.model();
-        bool sameValues = drawnValues && *drawnValues == state;
-        bool animates = animatesNow
-            && !(sameValues && before->toDevice == toDevice && before->clip == clip && before->drawing == drawing
-                && !drawing.transition);
-        bool changed
-            = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
-        bool damaged = !covered && changed;
-        if (damaged) {
-            addDamage(before, rect);
-            damagedLayers.push_back(&layer);
-        }
-
-        std::vector<const Layer*> sublayers;
-        sublayers.reserve(node.children.size());
-        for (auto& child : node.children)
-            sublayers.push_back(child.layer);
-        std::unordered_set<const Layer*> movedSublayers;
-        if (!covered && !damaged && before && before->sublayers != sublayers) {
-            damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
-            otherDamage = true;
-            sublayersChanged.push_back(&layer);
-        }
-
-        gfx::IntRect childClip = clip;
-        if (state.masksToBounds)
-            childClip = childClip.intersection(render::reachedPixels(state.bounds, toDevice));
-        if (node.mask)
-            childClip = childClip.intersection(
-                render::reachedPixels(node.mask->extent.applying(node.mask->toParent), toDevice));
-        bool shadow = render::castsShadow(state);
-        gfx::IntRect solid
-            = shadow && node.opaqueArea ? render::innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
-        gfx::IntRect caster = shadow ? render::reachedPixels(node.casterExtent, toDevice) : gfx::IntRect {};
-        size_t firstInside = damage.size();
-        bool inside = damaged;
-        bool root = !m_rootSeen;
-        m_rootSeen = true;
-        if (root)
-            rootChanged = damaged || covered;
-        for (auto& child : node.children) {
-            bool changedBelow = visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
-                movedSublayers.contains(child.layer), time);
-            inside |= changedBelow;
-            if (root)
-                rootSublayersChanged.push_back(changedBelow);
-        }
-        if (shadow) {
-            // The shadow follows the outline of everything below it.
-            size_t damageBefore = damage.size();
-            if (inside && !damaged && !covered
-                && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
-                steadyOutlines.insert(&layer);
-            otherDamage |= damage.size() != damageBefore;
-            // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
-            if (render::area(render::reachedPixels(node.extent, toDevice)) >= render::kMaxCachedShadowPixels)
-                clippedShadows.push_back(rect);
-        }
-        std::shared_ptr<const LayerState> animated;
-        if (layer.hasAnimations())
-            animated = sameValues && before->animated ? before->animated : std::make_shared<const LayerState>(state);
-        records[&layer]
-            = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing };
-        return inside;
-    }
-
-    // A shadow blurred from a clipped picture would miss what lies outside the clip: such casters are
-    // repainted whole wherever damage touches them.
-    void includeClippedShadows()
-    {
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (auto caster : clippedShadows) {
-                bool touched = std::any_of(damage.begin(), damage.end(),
-                    [&](gfx::IntRect rect) { return !rect.intersection(caster).isEmpty(); });
-                bool contained = std::any_of(
-                    damage.begin(), damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
-                if (touched && !contained) {
-                    otherDamage = true;
-                    damage.push_back(caster);
-                    simplify(damage, m_window);
-                    grew = true;
-                }
-            }
-        }
-    }
-
-private:
-    const Record* previous(const Layer& layer) const
-    {
-        auto found = m_previous.m_records.find(&layer);
-        return found == m_previous.m_records.end() ? nullptr : &found->second;
-    }
-
-    void addDamage(const Record* before, gfx::IntRect now)
-    {
-        if (before && !before->rect.isEmpty())
-            damage.push_back(before->rect);
-        if (!now.isEmpty())
-            damage.push_back(now);
-    }
-
-    // Damages where the caster's shadow can change because of the damage below it from `first` on: none
-    // where that lies inside what the caster surely covered and covers (its outline stays there), else the
-    // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
-    // place. Returns whether the outline is known to stay.
-    bool damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice, const Record* before,
-        gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
-    {
-        if (!before || before->caster != caster) {
-            addDamage(before, rect);
-            return false;
-        }
-        gfx::IntRect reach = rect.unionWith(before->rect);
-        gfx::Size offset = state.shadowOffset.applying(toDevice);
-        int dx = int(std::floor(offset.width));
-        int dy = int(std::floor(offset.height));
-        double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(toDevice);
-        int step = render::shadowGridStep(sigma);
-        int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + render::kEdgePixels;
-        bool steady = true;
-        for (size_t index = first, end = damage.size(); index < end; ++index) {
-            gfx::IntRect changed = damage[index];
-            if (render::containsRect(solid, changed) && render::containsRect(before->solid, changed))
-                continue;
-            steady = false;
-            gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
-                changed.height + 2 * spread + 1 };
-            cast = cast.intersection(reach);
-            if (!cast.isEmpty())
-                damage.push_back(cast);
-        }
-        return steady;
-    }
-
-    // Sublayers that left are damaged where they were; those that came or changed places among the others
-    // are marked moved, so they are damaged where they were and where they are now.
-    void damageSublayerChanges(const std::vector<const Layer*>& before, const std::vector<const Layer*>& now,
-        std::unordered_set<const Layer*>& moved)
-    {
-        std::unordered_set<const Layer*> nowSet(now.begin(), now.end());
-        std::unordered_set<const Layer*> beforeSet(before.begin(), before.end());
-        std::vector<const Layer*> keptBefore;
-        for (auto* layer : before) {
-            if (nowSet.contains(layer))
-                keptBefore.push_back(layer);
-            else if (auto* record = previous(*layer))
-                damage.push_back(record->rect);
-        }
-        std::vector<const Layer*> keptNow;
-        for (auto* layer : now) {
-            if (beforeSet.contains(layer))
-                keptNow.push_back(layer);
-            else
-                moved.insert(layer);
-        }
-        if (keptBefore != keptNow)
-            moved.insert(keptNow.begin(), keptNow.end());
-    }
-
-    const FrameDamage& m_previous;
-    const LayerRenderer& m_renderer;
-    gfx::IntRect m_window;
-    bool m_rootSeen { false };
-};
-
 FrameDamage::FrameDamage() = default;
 FrameDamage::~FrameDamage() = default;
 
@@ -410,17 +144,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
     renderer.m_steadyOutlines = std::move(walk.steadyOutlines);
-    if (repaintAll) {
-        walk.damage = { window };
-    } else {
-        // The root drew something last frame and draws nothing now.
-        if (!node) {
-            if (auto found = m_records.find(&root); found != m_records.end())
-                walk.damage.push_back(found->second.rect);
-        }
-        simplify(walk.damage, window);
-        walk.includeClippedShadows();
-    }
+    walk.finish(root, node.has_value(), repaintAll);
     double widestStroke = walk.widestStroke;
     std::optional<size_t> firstAbove;
     bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
@@ -444,183 +168,219 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     // is cleared first (a fade over an opaque screen is then two passes over the window, not three).
     gfx::IntRect opaque
         = node && node->opaqueArea ? render::innerPixels(*node->opaqueArea, rootToDevice) : gfx::IntRect {};
-    cairo_t* target = context.cairo();
+    Painting painting { renderer, node ? &*node : nullptr, context, rootToDevice, window, opaque };
     gfx::GraphicsStateSaver saver(context);
     if (m_damage.size() == 1 && m_damage.front() == window) {
-        if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
-            // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
-            // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
-            if (!m_steadyFade->showsBelow()) {
-                for (auto rect : m_steadyFade->drawn)
-                    copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
-            }
-            m_steadyFade.reset();
-            ++fadesLeft;
-            return m_damage;
-        }
-        std::optional<FadeAlone> alone;
-        if (node && !repaintAll)
-            alone = fadingAlone(renderer, *node, walk, rootToDevice, window);
-        // The last frame blended the same pictures, and none was drawn since.
-        bool steady = alone && m_steadyFade && m_steadyFade->layer == alone->layer
-            && m_steadyFade->parent == alone->parent && m_steadyFade->rootToDevice == rootToDevice
-            && m_steadyFade->window == window;
-        if (steady) {
-            auto now = steadyFadeOf(*alone, rootToDevice, window);
-            steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
-                && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
-        }
-        std::uint64_t blends = 0, fadeDraws = 0, backdropDraws = 0;
-        auto paintWindow = [&](const std::vector<gfx::IntRect>* only) {
-            renderer.m_blendedFade.reset();
-            blends = FadeCache::blendCount;
-            fadeDraws = FadeCache::drawCount;
-            backdropDraws = BackdropCache::drawCount;
-            gfx::GraphicsStateSaver clipSaver(context);
-            if (only) {
-                cairo_matrix_t matrix;
-                cairo_get_matrix(target, &matrix);
-                cairo_identity_matrix(target);
-                cairo_new_path(target);
-                for (auto rect : *only)
-                    cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
-                cairo_clip(target);
-                cairo_set_matrix(target, &matrix);
-            }
-            // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
-            // every pixel it draws again (as checked after): nothing needs clearing first.
-            bool overBlend = only && m_steadyFade->blendedAllOver();
-            if (!overBlend)
-                clearOutside(target, window, opaque, { 0, 0 });
-            // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
-            // colour in both already, where they were not cleared.
-            if (only) {
-                renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-                    m_steadyFade->back, overBlend ? window : opaque.intersection(window), m_steadyFade->layer, false,
-                    overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
-            }
-            if (node)
-                renderer.paint(*node, context, gfx::AffineTransform {});
-            renderer.m_steadyBlend.reset();
-        };
-        auto blendedOnce = [&] { return FadeCache::blendCount == blends + 1; };
-        auto blendedAllOver = [&] {
-            auto& blended = renderer.m_blendedFade;
-            return blended && blended->target == cairo_get_target(target) && blended->pixels == window;
-        };
-        bool left = false;
-        if (steady) {
-            paintWindow(&m_steadyFade->drawn);
-            // What was left out holds the last frame's blend of the same pictures only if this frame blended them
-            // again all over, with none drawn anew; else the frame is painted whole.
-            left = blendedOnce() && (!m_steadyFade->blendedAllOver() || blendedAllOver())
-                && FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
-            if (left)
-                ++steadyFadeFrames;
-            else
-                paintWindow(nullptr);
-        } else {
-            paintWindow(nullptr);
-        }
-        // A frame that changed more than the fade leaves its blend all over the window too, when the fade is
-        // drawn last of all: the next frame may leave the rows one colour in both pictures as they are.
-        if (!alone && node && blendedOnce() && blendedAllOver())
-            alone = fadingLast(renderer, *node, nullptr, rootToDevice, window);
-        std::optional<SteadyFade> next;
-        if (alone && blendedOnce())
-            next = steadyFadeOf(*alone, rootToDevice, window);
-        if (next && left) {
-            next->drawn = std::move(m_steadyFade->drawn);
-        } else if (next) {
-            next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
-                fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
-        }
-        if (next) {
-            if (blendedAllOver())
-                next->coverage = int(renderer.m_blendedFade->coverage);
-        }
-        m_steadyFade = std::move(next);
+        paintWholeWindow(painting, walk, fadeLeft, repaintAll);
         return m_damage;
     }
     m_steadyFade.reset();
+    paintDamage(painting, firstAbove, widestStroke, scale);
+    return m_damage;
+}
+
+// The fade and backdrop pictures made and blended so far, to tell what a painting of the window did.
+struct FrameDamage::FadeCounts {
+    std::uint64_t blends { FadeCache::blendCount };
+    std::uint64_t fadeDraws { FadeCache::drawCount };
+    std::uint64_t backdropDraws { BackdropCache::drawCount };
+
+    bool blendedOnce() const { return FadeCache::blendCount == blends + 1; }
+    bool drewNoPicture() const
+    {
+        return FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
+    }
+};
+
+void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fadeLeft, bool repaintAll)
+{
+    const gfx::IntRect& window = painting.window;
+    const gfx::AffineTransform& rootToDevice = painting.rootToDevice;
+    cairo_t* target = painting.context.cairo();
+    if (fadeLeft && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window) {
+        // The last frame showed the blend of the same picture of what lies below, still as it is, and the rows
+        // left out of it are one colour in that picture; blended at no coverage, it showed that picture already.
+        if (!m_steadyFade->showsBelow()) {
+            for (auto rect : m_steadyFade->drawn)
+                copyPixels(target, m_steadyFade->below->cairoSurface(), { 0, 0 }, rect);
+        }
+        m_steadyFade.reset();
+        ++fadesLeft;
+        return;
+    }
+    std::optional<FadeAlone> alone;
+    if (painting.node && !repaintAll)
+        alone = fadingAlone(painting.renderer, *painting.node, walk, rootToDevice, window);
+    // The last frame blended the same pictures, and none was drawn since.
+    bool steady = alone && m_steadyFade && m_steadyFade->layer == alone->layer && m_steadyFade->parent == alone->parent
+        && m_steadyFade->rootToDevice == rootToDevice && m_steadyFade->window == window;
+    if (steady) {
+        auto now = steadyFadeOf(*alone, rootToDevice, window);
+        steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
+            && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
+    }
+    auto& blended = painting.renderer.m_blendedFade;
+    auto blendedAllOver
+        = [&] { return blended && blended->target == cairo_get_target(target) && blended->pixels == window; };
+    bool left = false;
+    FadeCounts counts;
+    if (steady) {
+        counts = paintWindow(painting, &m_steadyFade->drawn);
+        // What was left out holds the last frame's blend of the same pictures only if this frame blended them
+        // again all over, with none drawn anew; else the frame is painted whole.
+        left = counts.blendedOnce() && (!m_steadyFade->blendedAllOver() || blendedAllOver()) && counts.drewNoPicture();
+        if (left)
+            ++steadyFadeFrames;
+        else
+            counts = paintWindow(painting, nullptr);
+    } else {
+        counts = paintWindow(painting, nullptr);
+    }
+    // A frame that changed more than the fade leaves its blend all over the window too, when the fade is
+    // drawn last of all: the next frame may leave the rows one colour in both pictures as they are.
+    if (!alone && painting.node && counts.blendedOnce() && blendedAllOver())
+        alone = fadingLast(painting.renderer, *painting.node, nullptr, rootToDevice, window);
+    std::optional<SteadyFade> next;
+    if (alone && counts.blendedOnce())
+        next = steadyFadeOf(*alone, rootToDevice, window);
+    if (next && left) {
+        next->drawn = std::move(m_steadyFade->drawn);
+    } else if (next) {
+        next->drawn = drawnOutsideSteady(fadeBlend::flatSpansOf(next->front->cairoSurface()),
+            fadeBlend::flatSpansOf(next->back->cairoSurface()), window);
+    }
+    if (next && blendedAllOver())
+        next->coverage = int(blended->coverage);
+    m_steadyFade = std::move(next);
+}
+
+FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::vector<gfx::IntRect>* only)
+{
+    auto& renderer = painting.renderer;
+    cairo_t* target = painting.context.cairo();
+    renderer.m_blendedFade.reset();
+    FadeCounts counts;
+    gfx::GraphicsStateSaver clipSaver(painting.context);
+    if (only) {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(target, &matrix);
+        cairo_identity_matrix(target);
+        cairo_new_path(target);
+        for (auto rect : *only)
+            cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
+        cairo_clip(target);
+        cairo_set_matrix(target, &matrix);
+    }
+    // Over the last frame's blend of the same pictures all over the window, this frame's blend writes
+    // every pixel it draws again (as checked after): nothing needs clearing first.
+    bool overBlend = only && m_steadyFade->blendedAllOver();
+    if (!overBlend)
+        clearOutside(target, painting.window, painting.opaque, { 0, 0 });
+    // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
+    // colour in both already, where they were not cleared.
+    if (only) {
+        renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
+            m_steadyFade->back, overBlend ? painting.window : painting.opaque.intersection(painting.window),
+            m_steadyFade->layer, false, overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
+    }
+    if (painting.node)
+        renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
+    renderer.m_steadyBlend.reset();
+    return counts;
+}
+
+void FrameDamage::paintDamage(Painting& painting, std::optional<size_t> firstAbove, double widestStroke, double scale)
+{
     // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
     // antialiased edges differently from drawing the whole frame.
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
         // Whole rows: a piece's side cutting a curved edge changes how cairo rasterises the rest of those
         // rows, some pixels a level apart from a whole repaint.
-        gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
-        gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
-        // A piece with some more rows below serves too, rather than a new bitmap cleared for each frame: rows are
-        // drawn as they would be in the whole frame, however far the bitmap goes on under them (a spinner's turning
-        // box changes height frame after frame). The tree is drawn into all of it, so a much taller one is not kept.
-        int pieceRows = m_piece ? m_piece->pixelSize().height : 0;
-        if (m_piece && m_piece->scale() == scale && m_piece->size().width == pieceSize.width
-            && m_piece->size().height >= pieceSize.height && pieceRows >= drawn.height
-            && pieceRows <= 2 * drawn.height) {
-            // Only the rectangle is copied out of the piece.
-            clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
-        } else {
-            m_piece.reset();
-            if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
-                m_piece = std::move(made.value());
-        }
-        if (!m_piece) {
+        gfx::IntRect drawn { 0, rect.y - margin, painting.window.width, rect.height + 2 * margin };
+        if (!preparePiece(drawn, rect, scale, painting.opaque)) {
             // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
-            auto userFromDevice = rootToDevice.inverted();
+            auto userFromDevice = painting.rootToDevice.inverted();
             if (!userFromDevice)
                 continue;
-            gfx::GraphicsStateSaver clipSaver(context);
-            context.clipToRect(rect.toRect().applying(*userFromDevice));
-            context.clearRect(context.clipBoundingBox());
-            if (node)
-                renderer.paint(*node, context, gfx::AffineTransform {});
+            gfx::GraphicsStateSaver clipSaver(painting.context);
+            painting.context.clipToRect(rect.toRect().applying(*userFromDevice));
+            painting.context.clearRect(painting.context.clipBoundingBox());
+            if (painting.node)
+                painting.renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
             continue;
         }
-        // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
-        bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
-            && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
-                   auto found = m_records.find(child.layer);
-                   return renderer.slidesOnly(child)
-                       && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
-               });
-        if (underlaid) {
-            copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
-                { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
-        }
-        if (node) {
-            auto& piece = m_piece->context();
-            gfx::GraphicsStateSaver pieceSaver(piece);
-            // Set outright, not composed from the piece's scale: a rounding off by a hair moves antialiased
-            // edges by a level from where a whole repaint puts them.
-            cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
-                rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
-            cairo_set_matrix(piece.cairo(), &pieceFromRoot);
-            // Only the rectangle is copied out: what reaches none of it is left out of the rows.
-            renderer.m_keptPixels
-                = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
-            if (underlaid) {
-                // Over what the window showed below them, only the sublayers above are drawn, as the root
-                // draws them; a sliding one does not reach here.
-                if (node->state->masksToBounds)
-                    piece.clipToRect(node->state->bounds);
-                for (size_t index = *firstAbove; index < node->children.size(); ++index) {
-                    auto& child = node->children[index];
-                    if (renderer.slidesOnly(child))
-                        continue;
-                    gfx::GraphicsStateSaver childSaver(piece);
-                    piece.concatCTM(child.toParent);
-                    renderer.paint(child, piece, child.toParent);
-                }
-            } else {
-                renderer.paint(*node, piece, gfx::AffineTransform {});
-            }
-        }
-        renderer.m_keptPixels.reset();
+        paintPiece(painting, drawn, rect, firstAbove);
         cairo_surface_flush(m_piece->surface());
-        copyPixels(target, m_piece->surface(), { drawn.x, drawn.y }, rect);
+        copyPixels(painting.context.cairo(), m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
-    return m_damage;
+}
+
+bool FrameDamage::preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double scale, gfx::IntRect opaque)
+{
+    gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
+    // A piece with some more rows below serves too, rather than a new bitmap cleared for each frame: rows are
+    // drawn as they would be in the whole frame, however far the bitmap goes on under them (a spinner's turning
+    // box changes height frame after frame). The tree is drawn into all of it, so a much taller one is not kept.
+    int pieceRows = m_piece ? m_piece->pixelSize().height : 0;
+    if (m_piece && m_piece->scale() == scale && m_piece->size().width == pieceSize.width
+        && m_piece->size().height >= pieceSize.height && pieceRows >= drawn.height && pieceRows <= 2 * drawn.height) {
+        // Only the rectangle is copied out of the piece.
+        clearOutside(m_piece->context().cairo(), rect, opaque, { drawn.x, drawn.y });
+        return true;
+    }
+    m_piece.reset();
+    if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
+        m_piece = std::move(made.value());
+    return m_piece != nullptr;
+}
+
+void FrameDamage::paintPiece(
+    Painting& painting, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove)
+{
+    auto& renderer = painting.renderer;
+    LayerRenderer::Node* node = painting.node;
+    // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
+    bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
+        && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
+               auto found = m_records.find(child.layer);
+               return renderer.slidesOnly(child)
+                   && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
+           });
+    if (underlaid) {
+        copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
+            { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
+    }
+    if (!node)
+        return;
+    auto& piece = m_piece->context();
+    gfx::GraphicsStateSaver pieceSaver(piece);
+    // Set outright, not composed from the piece's scale: a rounding off by a hair moves antialiased
+    // edges by a level from where a whole repaint puts them.
+    const gfx::AffineTransform& rootToDevice = painting.rootToDevice;
+    cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
+        rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
+    cairo_set_matrix(piece.cairo(), &pieceFromRoot);
+    // Only the rectangle is copied out: what reaches none of it is left out of the rows.
+    renderer.m_keptPixels
+        = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
+    if (underlaid) {
+        // Over what the window showed below them, only the sublayers above are drawn, as the root
+        // draws them; a sliding one does not reach here.
+        if (node->state->masksToBounds)
+            piece.clipToRect(node->state->bounds);
+        for (size_t index = *firstAbove; index < node->children.size(); ++index) {
+            auto& child = node->children[index];
+            if (renderer.slidesOnly(child))
+                continue;
+            gfx::GraphicsStateSaver childSaver(piece);
+            piece.concatCTM(child.toParent);
+            renderer.paint(child, piece, child.toParent);
+        }
+    } else {
+        renderer.paint(*painting.node, piece, gfx::AffineTransform {});
+    }
+    renderer.m_keptPixels.reset();
 }
 
 std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer,
@@ -661,22 +421,22 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRendere
 std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
     const FadeAlone& alone, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
 {
-    auto& fadeSlot = alone.layer->m_shadowCache;
-    auto& backdropSlot = alone.parent->m_shadowCache;
-    if (!fadeSlot || !fadeSlot->fade || !backdropSlot || !backdropSlot->backdrop)
+    auto* fadeCaches = alone.layer->renderCaches();
+    auto* backdropCaches = alone.parent->renderCaches();
+    const FadeCache* fade = fadeCaches ? fadeCaches->fade() : nullptr;
+    const BackdropCache* backdrop = backdropCaches ? backdropCaches->backdrop() : nullptr;
+    if (!fade || !backdrop)
         return std::nullopt;
-    const FadeCache& fade = *fadeSlot->fade;
-    const BackdropCache& backdrop = *backdropSlot->backdrop;
-    auto fills = [&](const auto& cache, gfx::IntRect placed) {
-        return cache.picture && cache.opaque && placed == window
-            && cairo_surface_get_type(cache.picture->cairoSurface()) == CAIRO_SURFACE_TYPE_IMAGE
-            && cairo_image_surface_get_format(cache.picture->cairoSurface()) == CAIRO_FORMAT_ARGB32;
+    auto fills = [&](const KeptPicture& cache, gfx::IntRect placed) {
+        return cache.picture() && cache.opaque() && placed == window
+            && cairo_surface_get_type(cache.picture()->cairoSurface()) == CAIRO_SURFACE_TYPE_IMAGE
+            && cairo_image_surface_get_format(cache.picture()->cairoSurface()) == CAIRO_FORMAT_ARGB32;
     };
-    if (!fade.key || !fade.key->movers.empty() || !fills(fade, fade.key->deviceRect) || !backdrop.key
-        || !fills(backdrop, backdrop.key->deviceRect))
+    if (!fade->key() || !fade->key()->movers.empty() || !fills(*fade, fade->key()->deviceRect) || !backdrop->key()
+        || !fills(*backdrop, backdrop->key()->deviceRect))
         return std::nullopt;
-    return SteadyFade { alone.layer, alone.parent, fade.picture.get(), backdrop.picture.get(), FadeCache::drawCount,
-        BackdropCache::drawCount, rootToDevice, window, {}, backdrop.picture, false };
+    return SteadyFade { alone.layer, alone.parent, fade->picture().get(), backdrop->picture().get(),
+        FadeCache::drawCount, BackdropCache::drawCount, rootToDevice, window, {}, backdrop->picture(), false };
 }
 
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const

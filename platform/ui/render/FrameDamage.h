@@ -122,6 +122,32 @@ private:
     static std::optional<SteadyFade> steadyFadeOf(
         const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
     std::optional<SteadyFade> m_steadyFade;
+
+    // What one frame paints with, and where.
+    struct Painting {
+        LayerRenderer& renderer;
+        // Null when the root draws nothing.
+        LayerRenderer::Node* node;
+        gfx::GraphicsContext& context;
+        gfx::AffineTransform rootToDevice;
+        gfx::IntRect window;
+        // Where the tree surely paints opaque whole pixels, in device pixels.
+        gfx::IntRect opaque;
+    };
+    struct FadeCounts;
+    // Paints a frame damaged all over: as the last frame's picture below a steady fade once the fade's layer left,
+    // else the window, leaving the rows a steady fade's blend keeps as they are when it can.
+    void paintWholeWindow(Painting&, const Walk&, bool fadeLeft, bool repaintAll);
+    // Paints the window, clearing first where the tree may not paint opaque; only within `only` (over the last
+    // frame's blend of the steady fade's pictures) when given. Returns the counts from before it painted.
+    FadeCounts paintWindow(Painting&, const std::vector<gfx::IntRect>* only);
+    // Paints each damaged rectangle into a bitmap of whole rows and copies it in.
+    void paintDamage(Painting&, std::optional<size_t> firstAbove, double widestStroke, double scale);
+    // Makes m_piece ready to draw rows `drawn` into for `rect`; false when no bitmap can be had.
+    bool preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double scale, gfx::IntRect opaque);
+    // Draws what `rect` shows into m_piece, which holds rows `drawn`: over the underlay from `firstAbove` on where
+    // it serves.
+    void paintPiece(Painting&, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove);
     // Whether the last frame's fade left its parent as the walk found, nothing else changing: the window then
     // shows what lay below it.
     bool fadeLeftAlone(const Walk&) const;

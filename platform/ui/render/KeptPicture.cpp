@@ -25,7 +25,7 @@ namespace {
 } // namespace
 
 KeptPicture::KeptPicture()
-    : seenFrame(frame)
+    : m_seenFrame(frame)
     , m_owner(std::this_thread::get_id())
 {
     auto& kept = keptPictures();
@@ -42,9 +42,18 @@ KeptPicture::~KeptPicture()
 
 void KeptPicture::release()
 {
-    picture = nullptr;
-    opaque = false;
-    bitmap.reset();
+    m_picture = nullptr;
+    m_opaque = false;
+    m_bitmap.reset();
+}
+
+bool KeptPicture::drawPicture(
+    const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser, render::PaintFunction paint)
+{
+    // Let go first: the picture shares the bitmap's pixels.
+    m_picture = nullptr;
+    m_picture = render::drawKept(m_bitmap, pixels, deviceFromUser, paint);
+    return m_picture != nullptr;
 }
 
 void KeptPicture::startFrame()
@@ -58,7 +67,8 @@ void KeptPicture::releaseUnseen(std::uint64_t frames)
     auto self = std::this_thread::get_id();
     std::lock_guard lock(kept.mutex);
     for (auto* picture : kept.all) {
-        if (picture->m_owner == self && picture->seenFrame + frames < frame && (picture->picture || picture->bitmap))
+        if (picture->m_owner == self && picture->m_seenFrame + frames < frame
+            && (picture->m_picture || picture->m_bitmap))
             picture->release();
     }
 }
@@ -70,8 +80,8 @@ std::size_t KeptPicture::heldBytes()
     std::lock_guard lock(kept.mutex);
     std::size_t bytes = 0;
     for (auto* picture : kept.all) {
-        if (picture->m_owner == self && picture->bitmap) {
-            auto size = picture->bitmap->pixelSize();
+        if (picture->m_owner == self && picture->m_bitmap) {
+            auto size = picture->m_bitmap->pixelSize();
             bytes += std::size_t(size.width) * std::size_t(size.height) * 4;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <type_traits>
 
 #include <cairo.h>
 
@@ -19,24 +20,46 @@
 
 namespace ui {
 
+namespace render {
+
+    // A drawing handed down to be run at once: refers to a callable the caller holds for the call, so passing it
+    // neither copies nor allocates.
+    class PaintFunction {
+    public:
+        template<typename Paint>
+        requires(!std::is_same_v<std::remove_cvref_t<Paint>, PaintFunction>) PaintFunction(Paint&& paint)
+            : m_paint(const_cast<void*>(static_cast<const void*>(std::addressof(paint))))
+            , m_call([](void* held, gfx::GraphicsContext& context) {
+                (*static_cast<std::remove_reference_t<Paint>*>(held))(context);
+            })
+        {
+        }
+        void operator()(gfx::GraphicsContext& context) const { m_call(m_paint, context); }
+
+    private:
+        void* m_paint;
+        void (*m_call)(void*, gfx::GraphicsContext&);
+    };
+
+} // namespace render
+
 // A picture kept only while something animates (what lies below an animation, a fading or a sliding
 // subtree). Each frame marks those of layers still animating in the window; one not marked for a few frames (its
 // layer left the window, was hidden under a hidden ancestor, or stopped animating outside the damage) lets go of
 // its memory. Each belongs to the thread that made it, whose frames alone count for it.
-struct KeptPicture {
+class KeptPicture {
+public:
     KeptPicture();
     virtual ~KeptPicture();
     KeptPicture(const KeptPicture&) = delete;
     KeptPicture& operator=(const KeptPicture&) = delete;
 
-    // Kept for the next picture of the same size.
-    std::unique_ptr<gfx::BitmapContext> bitmap;
-    Ref<gfx::Image> picture;
+    const Ref<gfx::Image>& picture() const { return m_picture; }
     // Every pixel of the picture is opaque, so it is drawn as a copy: the same pixels as a blend, at the cost of
     // a memcpy.
-    bool opaque { false };
-    // The last frame whose layer tree showed the layer animating.
-    std::uint64_t seenFrame { 0 };
+    bool opaque() const { return m_opaque; }
+    // The layer's tree shows it animating in this frame: the picture stays.
+    void markSeen() { m_seenFrame = frame; }
 
     // Lets go of the picture and what it was drawn for, so the next drawing makes it afresh.
     virtual void release();
@@ -49,7 +72,19 @@ struct KeptPicture {
 
     static inline std::atomic<std::uint64_t> frame { 1 };
 
+protected:
+    // Lets go of the picture, then draws `paint` as the new one into the kept bitmap (as render::drawKept does);
+    // false when no bitmap can be had.
+    bool drawPicture(const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser, render::PaintFunction);
+
+    // Kept for the next picture of the same size.
+    std::unique_ptr<gfx::BitmapContext> m_bitmap;
+    Ref<gfx::Image> m_picture;
+    bool m_opaque { false };
+
 private:
+    // The last frame whose layer tree showed the layer animating.
+    std::uint64_t m_seenFrame { 0 };
     std::thread::id m_owner;
 };
 

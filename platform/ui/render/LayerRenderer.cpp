@@ -18,6 +18,7 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
 
@@ -91,16 +92,13 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     const LayerState& state = *node.state;
     if (state.hidden || state.opacity <= 0) {
         // A fade that ended out of sight needs its picture no more.
-        if (layer.m_shadowCache) {
-            layer.m_shadowCache->fade.reset();
-            layer.m_shadowCache->slide.reset();
-            layer.m_shadowCache->masked.reset();
-        }
+        if (auto* caches = layer.renderCaches())
+            caches->layerStoppedDrawing();
         return std::nullopt;
     }
     // A slide that ended needs its picture no more.
-    if (!layer.hasAnimations() && layer.m_shadowCache)
-        layer.m_shadowCache->slide.reset();
+    if (auto* caches = layer.renderCaches(); caches && !layer.hasAnimations())
+        caches->dropSlide();
     if (!state.isDoubleSided && facesAway(state))
         return std::nullopt;
 
@@ -122,14 +120,8 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         node.children.push_back(std::move(*child));
     }
     // Pictures kept for an animation in this subtree stay while it runs.
-    if (node.animates && layer.m_shadowCache) {
-        for (KeptPicture* kept : { static_cast<KeptPicture*>(layer.m_shadowCache->backdrop.get()),
-                 static_cast<KeptPicture*>(layer.m_shadowCache->fade.get()),
-                 static_cast<KeptPicture*>(layer.m_shadowCache->slide.get()) }) {
-            if (kept)
-                kept->seenFrame = KeptPicture::frame;
-        }
-    }
+    if (auto* caches = layer.renderCaches(); caches && node.animates)
+        caches->markAnimating();
     if (state.masksToBounds)
         extent = extent.intersection(state.bounds);
     // A picture fading out still needs its room.
@@ -146,9 +138,8 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
             return std::nullopt;
         maskNode->toParent = maskNode->state->transformToSuperlayer();
         // A masked layer's kept pictures stay while frame after frame paints it.
-        if (auto* slot = layer.m_shadowCache.get();
-            slot && slot->masked && slot->masked->paintedFrame + 1 >= KeptPicture::frame)
-            slot->masked->seenFrame = KeptPicture::frame;
+        if (auto* caches = layer.renderCaches(); caches && caches->masked())
+            caches->masked()->markSeenIfPaintedLately();
         extent = extent.intersection(maskNode->extent.applying(maskNode->toParent));
         node.mask = std::make_unique<Node>(std::move(*maskNode));
     }
@@ -161,20 +152,22 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     node.opaqueArea = findOpaqueArea(node);
     // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
     // while nothing in it changed.
-    if (auto* slot = layer.m_shadowCache.get(); slot && slot->backdrop && !drawsEverything() && state.opacity >= 1
-        && !node.mask && !state.masksToBounds && !layer.hasAnimations() && !activeTransition(node)) {
-        const BackdropCache& cache = *slot->backdrop;
+    auto* caches = layer.renderCaches();
+    if (const BackdropCache* cache = caches ? caches->backdrop() : nullptr; cache && !drawsEverything()
+        && state.opacity >= 1 && !node.mask && !state.masksToBounds && !layer.hasAnimations()
+        && !activeTransition(node)) {
+        const auto& key = cache->key();
         std::uint64_t restVersion = layer.m_treeVersion;
-        for (size_t index = cache.key ? cache.key->sublayers.size() : 0; index < node.children.size(); ++index)
+        for (size_t index = key ? key->sublayers.size() : 0; index < node.children.size(); ++index)
             restVersion -= node.children[index].layer->m_treeVersion;
-        bool still = cache.key && cache.opaque && cache.key->treeVersion == restVersion
-            && cache.key->sublayers.size() < node.children.size();
-        for (size_t index = 0; still && index < cache.key->sublayers.size(); ++index) {
+        bool still
+            = key && cache->opaque() && key->treeVersion == restVersion && key->sublayers.size() < node.children.size();
+        for (size_t index = 0; still && index < key->sublayers.size(); ++index) {
             Layer* child = node.children[index].layer;
-            still = cache.key->sublayers[index] == child && !child->hasRunningAnimationsInTree(m_time);
+            still = key->sublayers[index] == child && !child->hasRunningAnimationsInTree(m_time);
         }
         if (still)
-            node.keptOpaque = std::pair(cache.key->deviceFromUser, cache.key->deviceRect);
+            node.keptOpaque = std::pair(key->deviceFromUser, key->deviceRect);
     }
     return node;
 }

@@ -12,9 +12,12 @@
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
+#include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeBlend.h"
+#include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/MaskedLayerCache.h"
 #include "platform/ui/render/RenderSwitch.h"
-#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/SlideCache.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -119,6 +122,10 @@ private:
     // sublayers that picture holds (0: none used, draw everything).
     size_t drawBackdrop(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered);
+    // The layer's kept picture of its first `below` sublayers over `pixels`, made on the second frame in a row that
+    // asks for it (at once for a window frame's fade that takes it); null when it is drawn directly this time.
+    BackdropCache* keptBackdrop(Node&, size_t below, bool plainly, const gfx::IntRect& pixels,
+        const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase);
     // Drawing that lands as drawn: no alpha, blend mode, shadow, mask or antialiased clip applies on top, so a
     // later opaque fill replaces what was below it, and a group drawn as one picture gives the same pixels.
     bool drawsPlainly(const gfx::GraphicsContext&) const;
@@ -222,17 +229,10 @@ private:
     bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
         const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // What a masked layer is drawn for now and where it lands, to find its kept pictures by.
-    struct KeptMaskedPlace {
-        MaskedLayerCache::Key key;
-        gfx::Point device;
-        gfx::Point target;
-        std::weak_ptr<const gfx::Image> maskPicture;
-    };
     // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
     // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        MaskedLayerCache* kept = nullptr, KeptMaskedPlace* keptPlace = nullptr);
+        MaskedLayerCache* kept = nullptr, MaskedLayerCache::Place* keptPlace = nullptr);
     // The cache of a masked layer that composites through its mask as a still picture in a window frame; null when
     // it cannot be kept so.
     MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);

@@ -14,9 +14,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -65,10 +65,9 @@ size_t LayerRenderer::drawBackdrop(
     if (drawsEverything())
         return 0;
     Layer& layer = *node.layer;
-    auto& slot = layer.m_shadowCache;
-    auto forget = [&slot] {
-        if (slot)
-            slot->backdrop.reset();
+    auto forget = [&layer] {
+        if (auto* caches = layer.renderCaches())
+            caches->dropBackdrop();
         return size_t(0);
     };
     size_t below = 0;
@@ -115,49 +114,10 @@ size_t LayerRenderer::drawBackdrop(
     if (pixels.isEmpty())
         return forget();
 
-    BackdropCache::Key key;
-    // The subtree's version without the changes of what is drawn above the picture: each change below those
-    // sublayers counts once in theirs and once in the layer's.
-    key.treeVersion = layer.m_treeVersion;
-    for (size_t index = below; index < node.children.size(); ++index)
-        key.treeVersion -= node.children[index].layer->m_treeVersion;
-    for (size_t index = 0; index < below; ++index)
-        key.sublayers.push_back(node.children[index].layer);
-    key.deviceFromUser = deviceFromUser;
-    key.userToBase = userToBase;
-    key.deviceRect = pixels;
-    if (!slot)
-        slot = std::make_unique<ShadowCache>();
-    if (!slot->backdrop)
-        slot->backdrop = std::make_unique<BackdropCache>();
-    auto& cache = *slot->backdrop;
-    if (cache.key != key) {
-        cache.key.reset();
-        cache.picture = nullptr;
-        // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
-        const Node& fading = node.children[below];
-        bool fadeTakesIt
-            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
-        if (cache.wanted != key && !fadeTakesIt) {
-            // The first frame to ask for it: perhaps a single change, so drawn directly.
-            cache.wanted = std::move(key);
-            return 0;
-        }
-        cache.picture = render::drawKept(
-            cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
-                CoverReset kept(*this);
-                // Only still sublayers may leave parts out: what animates above may move away while this is kept.
-                paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
-            });
-        if (!cache.picture)
-            return forget();
-        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
-        cache.opaque = fadeTakesIt ? fadeBlend::opaqueKeepingFlatSpans(cache.picture->cairoSurface())
-                                   : cache.picture->opaqueAllOver();
-        cache.key = std::move(key);
-        cache.wanted.reset();
-        ++BackdropCache::drawCount;
-    }
+    BackdropCache* kept = keptBackdrop(node, below, plainly, pixels, deviceFromUser, userToBase);
+    if (!kept)
+        return 0;
+    auto& cache = *kept;
     drawPendingBackdrop(m_pendingBackdrop);
     if (!plainly) {
         touchBeforeFade();
@@ -176,13 +136,13 @@ size_t LayerRenderer::drawBackdrop(
         context.concatCTM(*userFromDevice);
         context.clipToRect(inside.toRect());
         cairo_set_matrix(context.cairo(), &matrix);
-        drawKeptBackdrop(context, *cache.picture, pixels, cache.opaque);
+        drawKeptBackdrop(context, *cache.picture(), pixels, cache.opaque());
         return below;
     }
     // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
     const Node& next = node.children[below];
-    if (cache.opaque && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
-        m_pendingBackdrop = PendingBackdrop { &context, cache.picture, pixels, &next };
+    if (cache.opaque() && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
+        m_pendingBackdrop = PendingBackdrop { &context, cache.picture(), pixels, &next };
         return below;
     }
     touchBeforeFade();
@@ -192,8 +152,48 @@ size_t LayerRenderer::drawBackdrop(
         for (size_t index = below; index < node.children.size(); ++index)
             hidden.push_back(occludingPixels(node.children[index], deviceFromUser));
     }
-    BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture, pixels, cache.opaque, std::move(hidden));
+    BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), std::move(hidden));
     return below;
+}
+
+BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainly, const gfx::IntRect& pixels,
+    const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase)
+{
+    Layer& layer = *node.layer;
+    BackdropCache::Key key;
+    // The subtree's version without the changes of what is drawn above the picture: each change below those
+    // sublayers counts once in theirs and once in the layer's.
+    key.treeVersion = layer.m_treeVersion;
+    for (size_t index = below; index < node.children.size(); ++index)
+        key.treeVersion -= node.children[index].layer->m_treeVersion;
+    for (size_t index = 0; index < below; ++index)
+        key.sublayers.push_back(node.children[index].layer);
+    key.deviceFromUser = deviceFromUser;
+    key.userToBase = userToBase;
+    key.deviceRect = pixels;
+    auto& cache = layer.ensureRenderCaches().ensureBackdrop();
+    if (!cache.holds(key)) {
+        // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
+        const Node& fading = node.children[below];
+        bool fadeTakesIt
+            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
+        if (!cache.askedFor(key) && !fadeTakesIt) {
+            // The first frame to ask for it: perhaps a single change, so drawn directly.
+            cache.want(std::move(key));
+            return nullptr;
+        }
+        auto paint = [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
+            // Only still sublayers may leave parts out: what animates above may move away while this is kept.
+            paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
+        };
+        // The fade reads the picture's flat spans: found in the pass that checks its alpha.
+        if (!cache.redraw(std::move(key), paint, fadeTakesIt)) {
+            layer.renderCaches()->dropBackdrop();
+            return nullptr;
+        }
+    }
+    return &cache;
 }
 
 std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, const gfx::Image& picture,

@@ -14,9 +14,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -29,93 +29,31 @@ namespace {
             .intersection(clipPixels);
     }
 
-    // Bands of rows a picture drawn through a small bitmap is drawn in, and the rows drawn above and below each
-    // (strokes cut by the bitmap's edge are simplified beyond it, and may reach in by their miter).
-    constexpr int kBandRows = 64;
-    constexpr int kBandMargin = 16;
+    // The pieces of `within` (the context's device pixels, `shift` from the target's) the clip lets through, when
+    // the clip is a region of whole pixels of the target (whose device offset is `offset`); none when it is not.
+    std::vector<gfx::IntRect> clipPartsWithin(cairo_t* cr, gfx::Point offset, gfx::IntPoint shift, gfx::IntRect within)
+    {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        std::vector<gfx::IntRect> parts;
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            for (int index = 0; index < clip->num_rectangles; ++index) {
+                const cairo_rectangle_t& rect = clip->rectangles[index];
+                gfx::IntRect pixels { int(std::lround(rect.x + offset.x)) - shift.x,
+                    int(std::lround(rect.y + offset.y)) - shift.y, int(std::lround(rect.width)),
+                    int(std::lround(rect.height)) };
+                if (auto part = pixels.intersection(within); !part.isEmpty())
+                    parts.push_back(part);
+            }
+        }
+        cairo_rectangle_list_destroy(clip);
+        return parts;
+    }
+
     // The most layers a picture drawn in bands may have.
     constexpr int kBandLayers = 8;
-
-    // Draws `paint` as drawKept does into a new bitmap, but a band of rows at a time through a small one: a row that
-    // comes out all one opaque colour (that of the first such row) is left unwritten, its memory never touched, and
-    // marked in `unwritten`. Null when no bitmap can be had.
-    template<typename Paint>
-    Ref<gfx::Image> drawKeptInBands(std::unique_ptr<gfx::BitmapContext>& bitmap, const gfx::IntRect& pixels,
-        const gfx::AffineTransform& deviceFromUser, Paint&& paint, FadeCache::Unwritten& unwritten, bool& opaque)
-    {
-        bitmap.reset();
-        auto made = gfx::BitmapContext::createWithPixels(pixels.size());
-        auto band = gfx::BitmapContext::createWithPixels({ pixels.width, kBandRows + 2 * kBandMargin });
-        if (!made.hasValue() || !band.hasValue())
-            return nullptr;
-        bitmap = std::move(made.value());
-        cairo_surface_t* target = bitmap->surface();
-        cairo_surface_t* scratch = band.value()->surface();
-        cairo_surface_flush(target);
-        std::uint8_t* targetData = cairo_image_surface_get_data(target);
-        std::uint8_t* scratchData = cairo_image_surface_get_data(scratch);
-        size_t targetStride = size_t(cairo_image_surface_get_stride(target));
-        size_t scratchStride = size_t(cairo_image_surface_get_stride(scratch));
-        size_t rowBytes = size_t(pixels.width) * 4;
-        unwritten = { std::vector<bool>(size_t(pixels.height), false), 0 };
-        bool colourFound = false;
-        std::uint32_t alpha = 0xff000000;
-        for (int top = 0; top < pixels.height; top += kBandRows) {
-            if (top > 0) {
-                cairo_surface_flush(scratch);
-                std::memset(scratchData, 0, scratchStride * size_t(kBandRows + 2 * kBandMargin));
-                cairo_surface_mark_dirty(scratch);
-            }
-            auto& context = band.value()->context();
-            {
-                gfx::GraphicsStateSaver saver(context);
-                context.translate(-pixels.x, -(pixels.y + top - kBandMargin));
-                context.concatCTM(deviceFromUser);
-                paint(context);
-            }
-            cairo_surface_flush(scratch);
-            for (int y = top; y < std::min(top + kBandRows, pixels.height); ++y) {
-                const std::uint8_t* row = scratchData + size_t(y - top + kBandMargin) * scratchStride;
-                std::uint32_t first;
-                std::memcpy(&first, row, 4);
-                if ((first >> 24) == 0xff && (!colourFound || first == unwritten.colour)
-                    && fadeBlend::allPixelsAre(row, pixels.width, first)) {
-                    colourFound = true;
-                    unwritten.colour = first;
-                    unwritten.rows[size_t(y)] = true;
-                    continue;
-                }
-                std::memcpy(targetData + size_t(y) * targetStride, row, rowBytes);
-                for (size_t x = 0; x < size_t(pixels.width); ++x) {
-                    std::uint32_t pixel;
-                    std::memcpy(&pixel, row + x * 4, 4);
-                    alpha &= pixel;
-                }
-            }
-        }
-        cairo_surface_mark_dirty(target);
-        opaque = (alpha >> 24) == 0xff;
-        return gfx::Image::adoptSurface(cairo_surface_reference(target));
-    }
-
-    // Writes the rows a picture drawn in bands left unwritten, so it can be drawn as any other.
-    void writeUnwritten(const gfx::Image& picture, FadeCache::Unwritten& unwritten)
-    {
-        cairo_surface_t* surface = picture.cairoSurface();
-        cairo_surface_flush(surface);
-        std::uint8_t* data = cairo_image_surface_get_data(surface);
-        size_t stride = size_t(cairo_image_surface_get_stride(surface));
-        int width = cairo_image_surface_get_width(surface);
-        for (size_t y = 0; y < unwritten.rows.size(); ++y) {
-            if (unwritten.rows[y])
-                std::fill_n(reinterpret_cast<std::uint32_t*>(data + y * stride), width, unwritten.colour);
-        }
-        cairo_surface_mark_dirty(surface);
-    }
-
-    // A sublayer of a fading layer drawn anew within this many frames is drawn afresh rather than kept.
-    constexpr std::uint64_t kChangingFrames = 8;
-
 } // namespace
 
 gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::GraphicsContext& context,
@@ -142,24 +80,8 @@ gfx::IntRect LayerRenderer::blendOverBackdrop(PendingBackdrop& below, gfx::Graph
     int dx = int(shiftX), dy = int(shiftY);
     int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     both = both.intersection({ -dx, -dy, width, height });
-    // The clip as whole pixels of the target; none when it is not so.
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    std::vector<gfx::IntRect> parts;
-    if (clip->status == CAIRO_STATUS_SUCCESS) {
-        for (int index = 0; index < clip->num_rectangles; ++index) {
-            const cairo_rectangle_t& rect = clip->rectangles[index];
-            gfx::IntRect pixels { int(std::lround(rect.x + offsetX)) - dx, int(std::lround(rect.y + offsetY)) - dy,
-                int(std::lround(rect.width)), int(std::lround(rect.height)) };
-            if (auto part = pixels.intersection(both); !part.isEmpty())
-                parts.push_back(part);
-        }
-    }
-    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(clip);
-    if (!whole || parts.empty())
+    std::vector<gfx::IntRect> parts = clipPartsWithin(cr, { offsetX, offsetY }, { dx, dy }, both);
+    if (parts.empty())
         return {};
 
     // What cairo composites with: the alpha as 16 bits, then its top byte.
@@ -266,10 +188,9 @@ bool LayerRenderer::drawFade(
         DrawBelow& operator=(const DrawBelow&) = delete;
     } drawBelow(below);
     Layer& layer = *node.layer;
-    auto& slot = layer.m_shadowCache;
-    auto forget = [&slot] {
-        if (slot)
-            slot->fade.reset();
+    auto forget = [&layer] {
+        if (auto* caches = layer.renderCaches())
+            caches->dropFade();
         return false;
     };
     // Leaves the kept picture for the drawings that use it.
@@ -286,11 +207,7 @@ bool LayerRenderer::drawFade(
     gfx::IntRect pixels = pixelsWithinClip(node.extent, deviceFromUser, clipPixels);
     if (pixels.isEmpty())
         return forget();
-    if (!slot)
-        slot = std::make_unique<ShadowCache>();
-    if (!slot->fade)
-        slot->fade = std::make_unique<FadeCache>();
-    auto& cache = *slot->fade;
+    auto& cache = layer.ensureRenderCaches().ensureFade();
     FadeMovers movers = fadeMovers(node, cache, deviceFromUser, clipPixels);
     gfx::IntRect moving = movers.moving.intersection(pixels);
     if (!movers.movers.empty() && !render::axisAligned(deviceFromUser))
@@ -300,10 +217,10 @@ bool LayerRenderer::drawFade(
         return forget();
 
     FadeCache::Key key { movers.restVersion, deviceFromUser, userToBase, pixels, std::move(movers.movers) };
-    if (cache.key != key && !redrawFade(node, cache, key, below.has_value(), movers.leaveOut, userToBase))
+    if (!cache.holds(key) && !redrawFade(node, cache, key, below.has_value(), movers.leaveOut, userToBase))
         return forget();
     // Window frames only: what exports and snapshots draw stays exactly as it was.
-    bool withoutAlpha = cache.opaquePixels && gfx::ResampledCopiesAllowed::active() && !m_masked
+    bool withoutAlpha = cache.opaquePixels() && gfx::ResampledCopiesAllowed::active() && !m_masked
         && context.blendMode() == gfx::BlendMode::Normal;
     gfx::IntRect blended;
     if (below && withoutAlpha && render::axisAligned(deviceFromUser)) {
@@ -315,10 +232,8 @@ bool LayerRenderer::drawFade(
     }
     drawPendingBackdrop(below);
     // Drawn otherwise than blended, the picture needs every row.
-    if (cache.unwritten && blended != pixels) {
-        writeUnwritten(*cache.picture, *cache.unwritten);
-        cache.unwritten.reset();
-    }
+    if (blended != pixels)
+        cache.writeUnwrittenRows();
     drawFadePicture(node, context, cache, { pixels, moving, blended }, opacity, withoutAlpha, userToBase);
     return true;
 }
@@ -336,15 +251,7 @@ LayerRenderer::FadeMovers LayerRenderer::fadeMovers(
     std::uint64_t frame = KeptPicture::frame;
     for (size_t index = 0; index < node.children.size(); ++index) {
         auto& child = node.children[index];
-        auto [seen, added] = cache.sublayerVersions.try_emplace(child.layer);
-        auto& versions = seen->second;
-        if (added) {
-            versions.version = child.layer->m_treeVersion;
-        } else if (versions.version != child.layer->m_treeVersion) {
-            versions = { child.layer->m_treeVersion, frame, versions.changed };
-        }
-        // Changed twice lately: a one-off change is drawn into the picture again instead.
-        bool changing = versions.changedBefore && versions.changedBefore + kChangingFrames >= frame;
+        bool changing = cache.changing(child.layer, child.layer->m_treeVersion, frame);
         if (!changing && !child.layer->hasRunningAnimationsInTree(m_time))
             continue;
         found.leaveOut.resize(node.children.size() + 1, false);
@@ -354,69 +261,26 @@ LayerRenderer::FadeMovers LayerRenderer::fadeMovers(
         found.moving = found.moving.unionWith(
             pixelsWithinClip(child.extent.applying(child.toParent), deviceFromUser, clipPixels));
     }
-    if (cache.sublayerVersions.size() > 2 * node.children.size() + 8) {
-        // Sublayers that left.
-        std::erase_if(cache.sublayerVersions, [&](const auto& entry) {
-            return std::none_of(node.children.begin(), node.children.end(),
-                [&](const Node& child) { return child.layer == entry.first; });
-        });
-    }
+    cache.forgetLeftSublayers(node.children.size(), [&](const void* sublayer) {
+        return std::any_of(
+            node.children.begin(), node.children.end(), [&](const Node& child) { return child.layer == sublayer; });
+    });
     return found;
 }
 
 bool LayerRenderer::redrawFade(Node& node, FadeCache& cache, const FadeCache::Key& key, bool overBackdrop,
     const std::vector<bool>& leaveOut, const gfx::AffineTransform& userToBase)
 {
-    const gfx::IntRect& pixels = key.deviceRect;
-    const gfx::AffineTransform& deviceFromUser = key.deviceFromUser;
-    cache.key.reset();
-    cache.opaque = false;
-    cache.opaquePixels.reset();
-    cache.unwritten.reset();
-    cache.picture = nullptr;
     auto paint = [&](gfx::GraphicsContext& pictureContext) {
         CoverReset kept(*this);
         paintPicture(node, pictureContext, userToBase, leaveOut);
     };
     // A window frame's first picture of a fade over a kept picture below (a cover over the whole window, mostly
-    // one colour) is drawn in bands: the rows all of that colour are never written, and the blend reads only
-    // its flat spans there.
-    bool opaque = false;
-    // Each band draws every layer of the subtree again: only a few are.
+    // one colour) is drawn in bands. Each band draws every layer of the subtree again: only a few are.
     int bandLayers = kBandLayers;
     bool inBands = overBackdrop && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
-        && render::axisAligned(deviceFromUser) && drawsAlikeInBands(node, false, bandLayers)
-        && (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size());
-    if (inBands) {
-        FadeCache::Unwritten unwritten;
-        cache.picture = drawKeptInBands(cache.bitmap, pixels, deviceFromUser, paint, unwritten, opaque);
-        if (cache.picture) {
-            cairo_surface_t* surface = cache.picture->cairoSurface();
-            auto spans = fadeBlend::FlatSpans::find(cairo_image_surface_get_data(surface),
-                size_t(cairo_image_surface_get_stride(surface)), pixels.width, pixels.height, unwritten.rows,
-                unwritten.colour);
-            if (fadeBlend::keepFlatSpans(surface, std::move(spans)))
-                cache.unwritten = std::move(unwritten);
-            else
-                writeUnwritten(*cache.picture, unwritten);
-        }
-    } else {
-        cache.picture = render::drawKept(cache.bitmap, pixels, deviceFromUser, paint);
-        opaque = cache.picture && cache.picture->opaqueAllOver();
-    }
-    if (!cache.picture)
-        return false;
-    cache.key = key;
-    ++FadeCache::drawCount;
-    // An opaque picture composites as one without alpha (a cover over the whole window): the same pixels,
-    // at a third of the cost.
-    if (opaque) {
-        cairo_surface_t* surface = cache.picture->cairoSurface();
-        cache.opaque = true;
-        cache.opaquePixels.reset(cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
-            CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(surface)));
-    }
-    return true;
+        && render::axisAligned(key.deviceFromUser) && drawsAlikeInBands(node, false, bandLayers);
+    return cache.redraw(key, paint, inBands);
 }
 
 gfx::IntRect LayerRenderer::blendFade(Node& node, gfx::GraphicsContext& context, const FadeCache& cache,
@@ -435,7 +299,7 @@ gfx::IntRect LayerRenderer::blendFade(Node& node, gfx::GraphicsContext& context,
     auto steadySame = fadeBlend::SameColour::Left;
     int steadyCoverage = fadeBlend::kUnknownCoverage;
     if (m_steadyBlend && m_steadyBlend->target == cairo_get_group_target(context.cairo())
-        && m_steadyBlend->front == cache.picture.get() && m_steadyBlend->back == below.picture.get()) {
+        && m_steadyBlend->front == cache.picture().get() && m_steadyBlend->back == below.picture.get()) {
         steady = m_steadyBlend->pixels;
         if (m_steadyBlend->asBlended() && !m_steadyBlend->touched && m_steadyBlend->fading == node.layer) {
             steadySame = fadeBlend::SameColour::Kept;
@@ -443,8 +307,9 @@ gfx::IntRect LayerRenderer::blendFade(Node& node, gfx::GraphicsContext& context,
         }
     }
     BlendedFade done;
-    gfx::IntRect blended = blendOverBackdrop(below, context, *cache.picture, pixels, extentPixels.intersection(pixels),
-        moving, std::clamp(opacity, 0.0, 1.0), steady, steadySame, steadyCoverage, done);
+    gfx::IntRect blended
+        = blendOverBackdrop(below, context, *cache.picture(), pixels, extentPixels.intersection(pixels), moving,
+            std::clamp(opacity, 0.0, 1.0), steady, steadySame, steadyCoverage, done);
     if (done.target)
         m_blendedFade = done;
     return blended;
@@ -482,11 +347,11 @@ void LayerRenderer::drawFadePicture(Node& node, gfx::GraphicsContext& context, c
             cairo_new_path(cr);
             cairo_rectangle(cr, pixels.x, pixels.y, pixels.width, pixels.height);
             cairo_clip(cr);
-            cairo_set_source_surface(cr, cache.opaquePixels.get(), pixels.x, pixels.y);
+            cairo_set_source_surface(cr, cache.opaquePixels(), pixels.x, pixels.y);
             cairo_paint_with_alpha(cr, context.alpha());
             cairo_restore(cr);
         } else {
-            context.drawImage(*cache.picture, pixels.toRect());
+            context.drawImage(*cache.picture(), pixels.toRect());
         }
     }
     if (!moving.isEmpty()) {

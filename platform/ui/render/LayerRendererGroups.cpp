@@ -14,9 +14,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -37,17 +37,17 @@ void LayerRenderer::paintLayer(
         || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
         touchBeforeFade();
     MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
-    std::optional<KeptMaskedPlace> keptPlace;
+    std::optional<MaskedLayerCache::Place> keptPlace;
     if (kept) {
         cairo_matrix_t target;
         cairo_get_matrix(context.cairo(), &target);
         gfx::AffineTransform deviceFromUser = context.ctm();
         gfx::Point device { deviceFromUser.tx, deviceFromUser.ty };
         deviceFromUser.tx = deviceFromUser.ty = 0;
-        keptPlace
-            = KeptMaskedPlace { MaskedLayerCache::Key { node.layer->m_treeVersion, node.mask->layer->m_treeVersion,
-                                    deviceFromUser, userToBase, int(context.interpolationQuality()), {}, nullptr },
-                  device, { target.x0, target.y0 }, {} };
+        keptPlace = MaskedLayerCache::Place { MaskedLayerCache::Key { node.layer->m_treeVersion,
+                                                  node.mask->layer->m_treeVersion, deviceFromUser, userToBase,
+                                                  int(context.interpolationQuality()), {}, nullptr },
+            device, { target.x0, target.y0 }, {} };
     }
     if (node.mask)
         applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
@@ -67,8 +67,8 @@ void LayerRenderer::paintLayer(
             touchBeforeFade();
             return;
         }
-    } else if (node.layer->m_shadowCache) {
-        node.layer->m_shadowCache->slide.reset();
+    } else if (auto* caches = node.layer->renderCaches()) {
+        caches->dropSlide();
     }
     if (opacity < 1 && !render::castsShadow(state) && !node.mask && !blended
         && drawFade(node, context, userToBase, opacity))
@@ -83,39 +83,21 @@ void LayerRenderer::paintLayer(
             whole.emplace(*this);
         }
         if (kept) {
-            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
-            if (found && context.drawKeptLayer(*found->placement->layer, found->shift)) {
-                found->placement->lastUse = ++kept->uses;
-                ++MaskedLayerCache::reuseCount;
+            if (kept->drawKept(context, *keptPlace))
                 return;
-            }
-            if (!found)
-                found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target, true);
+            auto* placement = kept->startKeeping(*keptPlace);
             // Asked for the first time, perhaps a single change, or past the memory pictures may take: drawn straight.
-            if (!found || MaskedLayerCache::keptBytes >= MaskedLayerCache::kBudgetBytes) {
-                auto& wanted = found ? *found->placement : kept->oldest();
-                MaskedLayerCache::clear(wanted);
-                wanted = { std::move(keptPlace->key), true, nullptr, keptPlace->maskPicture, keptPlace->device,
-                    keptPlace->target, ++kept->uses };
+            if (!placement) {
                 context.beginTransparencyLayer();
                 paintPicture(node, context, userToBase);
                 context.endTransparencyLayer();
                 return;
             }
-            auto& placement = *found->placement;
-            MaskedLayerCache::clear(placement);
-            placement = { std::nullopt, false, nullptr, keptPlace->maskPicture, keptPlace->device, keptPlace->target,
-                ++kept->uses };
             // Kept past this frame: nothing may be left out for what covers it now.
             CoverReset cover(*this);
             context.beginTransparencyLayer();
             paintPicture(node, context, userToBase);
-            placement.layer = context.endTransparencyLayerKeeping();
-            if (placement.layer) {
-                placement.key = std::move(keptPlace->key);
-                placement.bytes = gfx::GraphicsContext::keptBytes(*placement.layer);
-                MaskedLayerCache::keptBytes += placement.bytes;
-            }
+            kept->keep(*placement, std::move(keptPlace->key), context.endTransparencyLayerKeeping());
             return;
         }
         context.beginTransparencyLayer();

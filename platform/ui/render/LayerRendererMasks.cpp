@@ -14,9 +14,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -34,7 +34,6 @@ namespace {
 MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::GraphicsContext& context, bool blended)
 {
     Layer& layer = *node.layer;
-    auto& slot = layer.m_shadowCache;
     // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
     if (drawsEverything() || !gfx::ResampledCopiesAllowed::active())
         return nullptr;
@@ -43,21 +42,17 @@ MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::Graphics
     bool keeps = !render::castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
         && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
     if (!keeps) {
-        if (slot)
-            slot->masked.reset();
+        if (auto* caches = layer.renderCaches())
+            caches->dropMasked();
         return nullptr;
     }
-    if (!slot)
-        slot = std::make_unique<ShadowCache>();
-    if (!slot->masked)
-        slot->masked = std::make_unique<MaskedLayerCache>();
-    slot->masked->seenFrame = KeptPicture::frame;
-    slot->masked->paintedFrame = KeptPicture::frame;
-    return slot->masked.get();
+    auto& kept = layer.ensureRenderCaches().ensureMasked();
+    kept.markPainted();
+    return &kept;
 }
 
 void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-    MaskedLayerCache* kept, KeptMaskedPlace* keptPlace)
+    MaskedLayerCache* kept, MaskedLayerCache::Place* keptPlace)
 {
     gfx::Rect whole = maskNode.extent.applying(maskNode.toParent);
     gfx::Rect maskRect = whole.intersection(context.clipBoundingBox());
@@ -91,7 +86,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     maskRect = onGrid(maskRect, kMaskReadMargin).intersection(gridWhole);
     // The mask's own edges stay where they were drawn on.
     context.clipToRect(wholeRect);
-    auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
+    Layer& owner = *maskNode.layer->m_maskOwner;
     gfx::AffineTransform linear = context.ctm();
     linear.tx = linear.ty = 0;
     // Only a shadow drawn in the mask follows the base space: without one, a mask drawn for a window frame serves a
@@ -113,8 +108,6 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     // once; a whole one exactly, so that such a picture may take it.
     bool copies = gfx::ResampledCopiesAllowed::active();
     bool exact = !copies || maskRect == gridWhole;
-    if (keep && slot && slot->otherMask && slot->otherMask->key == key)
-        std::swap(slot->mask, slot->otherMask);
     // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
     // same.
     // The picture covers `pictureRect`, which holds the rect the mask is drawn for.
@@ -123,27 +116,14 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
             keptPlace->key.maskRect = maskRect;
             keptPlace->key.maskPicture = picture.get();
             keptPlace->maskPicture = picture;
-            auto found = kept->find(keptPlace->key, keptPlace->device, keptPlace->target);
-            if (found && context.clipToKeptMask(pictureRect, *found->placement->layer, found->shift))
+            if (kept->clipToKeptMask(context, *keptPlace, pictureRect))
                 return;
         }
         context.clipToMask(pictureRect, *picture);
     };
-    if (keep && slot && slot->mask && slot->mask->key == key && (copies || slot->mask->exact)) {
-        clipTo(slot->mask->picture, maskRect);
-        return;
-    }
-    // A piece the clip cuts (a frame's damaged rows across a still sticker) lies in a kept whole mask of the same
-    // drawing: both lie on the one grid above, and outside the piece the clip lets nothing through.
-    if (keep && slot && copies) {
-        for (auto* whole : { slot->mask.get(), slot->otherMask.get() }) {
-            if (!whole || whole->key.maskRect == maskRect || !whole->key.maskRect.contains(maskRect))
-                continue;
-            MaskCache::Key same = key;
-            same.maskRect = whole->key.maskRect;
-            if (whole->key != same)
-                continue;
-            clipTo(whole->picture, same.maskRect);
+    if (auto* caches = owner.renderCaches(); caches && keep) {
+        if (const MaskCache* found = caches->masks().find(key, copies)) {
+            clipTo(found->picture(), found->key().maskRect);
             return;
         }
     }
@@ -164,29 +144,10 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);
     ++MaskCache::drawCount;
-    if (keep) {
-        if (!slot)
-            slot = std::make_unique<ShadowCache>();
-        // One kept for each of two densities; another drawing at the same density has replaced its mask. A piece
-        // of a mask kept whole (a thin strip of damage through the layer) is kept beside it instead, so the
-        // frames that show all of the layer again take the whole mask, and the layer's pictures drawn through it.
-        auto holdsThisPiece = [&](const std::unique_ptr<MaskCache>& mask) {
-            return mask && mask->key.density == density && mask->key.maskRect != maskRect
-                && mask->key.maskRect.contains(maskRect);
-        };
-        if (holdsThisPiece(slot->mask))
-            slot->otherMask = std::move(slot->mask);
-        else if (holdsThisPiece(slot->otherMask))
-            slot->mask.reset();
-        else if (slot->mask && slot->mask->key.density != density)
-            slot->otherMask = std::move(slot->mask);
-        else if (slot->otherMask && slot->otherMask->key.density == density)
-            slot->otherMask.reset();
-        slot->mask = std::make_unique<MaskCache>(MaskCache { key, image, exact });
-    } else if (slot && !drawsEverything()) {
-        slot->mask.reset();
-        slot->otherMask.reset();
-    }
+    if (keep)
+        owner.ensureRenderCaches().masks().keep(key, image, exact);
+    else if (auto* caches = owner.renderCaches(); caches && !drawsEverything())
+        caches->masks().clear();
     clipTo(image, maskRect);
 }
 

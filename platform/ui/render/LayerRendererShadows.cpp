@@ -8,7 +8,6 @@
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
@@ -16,10 +15,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
-#include "platform/ui/render/StretchedShadow.h"
 
 namespace ui {
 
@@ -67,31 +65,21 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
-    auto& cache = layer.m_shadowCache;
-    if (cache && m_steadyOutlines.contains(&layer) && cache->key.samePlacement(key) && cache->maskSize == maskSize
-        && cache->deviceRect.size() == deviceRect.size()) {
+    ShadowCache* cache = layer.renderCaches() ? layer.renderCaches()->shadow() : nullptr;
+    if (cache && m_steadyOutlines.contains(&layer) && cache->blurFits(key, maskSize, deviceRect.size())) {
         // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight
         // into the frame, as its kept picture no longer shows it.
-        cache->key = key;
-        cache->picture = nullptr;
-        cache->moment = true;
-        cache->blurOfKey = !animating;
-        cache->deviceRect = deviceRect;
-        cache->maskRect = maskRect;
+        cache->keepBlurDrawingStraight(key, deviceRect, maskRect, !animating);
         return ShadowPlan::Direct;
     }
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
     bool copies = gfx::ResampledCopiesAllowed::active();
-    bool samePlace = !animating && cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()
-        && (!drawsShadowCastersAsPictures || cache->exact);
-    // A picture made once takes the blur frames kept through changes where the layer is opaque, rather than
-    // drawing the outline only to find it unchanged.
-    bool sameDrawing = samePlace && (!cache->moment || (drawsShadowCastersAsPictures && cache->blurOfKey));
-    if (sameDrawing && cache->picture) {
+    bool sameDrawing
+        = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), drawsShadowCastersAsPictures);
+    if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
-        cache->deviceRect = deviceRect;
-        cache->maskRect = maskRect;
+        cache->moveTo(deviceRect, maskRect);
         return ShadowPlan::Picture;
     }
 
@@ -106,12 +94,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             return ShadowPlan::Uncached;
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
-            cache->picture = picture;
-            cache->moment = false;
-            cache->blurOfKey = false;
-            cache->exact = cache->exact && !copies;
-            cache->deviceRect = deviceRect;
-            cache->maskRect = maskRect;
+            cache->keepPicture(std::move(picture), deviceRect, maskRect, !copies);
             return ShadowPlan::Picture;
         }
         casterAlpha = casterAlphaOf(*picture, grid);
@@ -129,38 +112,16 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     // The outline on the coarse grid is drawn exactly; a picture, and a blur of it, are as the drawing allows.
     bool exact = !copies || (grid.step > 1 && !picture);
     ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
-    if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {
+    if (cache && cache->castFrom(key, maskSize, casterAlpha)) {
         // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
         // stands.
-        cache->key = key;
-        cache->picture = picture;
-        cache->moment = animating;
-        cache->blurOfKey = false;
-        cache->exact = exact;
-        cache->deviceRect = deviceRect;
-        cache->maskRect = maskRect;
+        cache->keepBlur(key, std::move(picture), deviceRect, maskRect, animating, exact);
         return plan;
     }
     std::vector<uint8_t> alpha = blurredAlpha(casterAlpha, grid);
     ++ShadowCache::blurCount;
-    auto made
-        = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize, maskRect,
-            std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, nullptr, animating, nullptr });
-    made->exact = exact;
-    if (cache) {
-        made->backdrop = std::move(cache->backdrop);
-        made->mask = std::move(cache->mask);
-        made->otherMask = std::move(cache->otherMask);
-        made->fade = std::move(cache->fade);
-        made->masked = std::move(cache->masked);
-        // The same blur again (a panel sliding in by whole pixels): its coloured and stretched pictures stand.
-        if (cache->maskSize == maskSize && cache->shadowAlpha == made->shadowAlpha) {
-            made->shadowPicture = std::move(cache->shadowPicture);
-            made->shadowPictureColor = cache->shadowPictureColor;
-            made->stretched = std::move(cache->stretched);
-        }
-    }
-    cache = std::move(made);
+    layer.ensureRenderCaches().replaceShadow(std::make_unique<ShadowCache>(key, std::move(picture), deviceRect,
+        std::move(alpha), maskSize, maskRect, std::move(casterAlpha), animating, exact));
     return plan;
 }
 
@@ -309,44 +270,10 @@ std::vector<uint8_t> LayerRenderer::blurredAlpha(const std::vector<uint8_t>& cas
     return alpha;
 }
 
-// The shadow as it is drawn: the blurred alpha in the colour.
-static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color)
-{
-    if (cache.shadowPicture && cache.shadowPictureColor == color)
-        return cache.shadowPicture;
-    cairo_surface_t* surface
-        = gfx::BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_surface_flush(surface);
-    // Premultiplied colour for each alpha value, so every pixel is one look-up.
-    double alpha = std::clamp(color.alpha, 0.0, 1.0);
-    std::array<uint32_t, 256> pixelFor {};
-    for (int value = 0; value < 256; ++value) {
-        double a = alpha * value / 255.0;
-        auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
-        pixelFor[value] = channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
-    }
-    uint8_t* pixels = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < cache.maskSize.height; ++y) {
-        auto* to = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
-        const uint8_t* from = cache.shadowAlpha.data() + size_t(y) * cache.maskSize.width;
-        for (int x = 0; x < cache.maskSize.width; ++x)
-            to[x] = pixelFor[from[x]];
-    }
-    cairo_surface_mark_dirty(surface);
-    cache.shadowPicture = gfx::Image::adoptSurface(surface);
-    cache.shadowPictureColor = color;
-    return cache.shadowPicture;
-}
-
 void LayerRenderer::drawShadowAndLayer(
     Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, ShadowPlan plan)
 {
-    auto& cache = *node.layer->m_shadowCache;
+    ShadowCache& cache = *node.layer->renderCaches()->shadow();
     const LayerState& state = *node.state;
     auto deviceFromUser = context.ctm();
     auto userFromDevice = deviceFromUser.inverted();
@@ -365,7 +292,7 @@ void LayerRenderer::drawShadowAndLayer(
         if (alpha > 0) {
             // Colour, opacity and offset are applied here, so changing them needs no new blur.
             gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
-            gfx::Rect shadowRect = cache.maskRect.offsetBy(offset.width, offset.height);
+            gfx::Rect shadowRect = cache.maskRect().offsetBy(offset.width, offset.height);
             gfx::GraphicsStateSaver shadowSaver(context);
             // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
             // the shadow is drawn only around it.
@@ -380,14 +307,12 @@ void LayerRenderer::drawShadowAndLayer(
                 }
             }
             // Wide blurs are kept on a coarse grid: stretched once, then copied each frame.
-            if (auto shadow = shadowPicture(cache, state.shadowColor->withAlpha(alpha));
-                shadow && !drawStretchedShadow(cache, context, shadow, shadowRect, covered))
+            if (auto shadow = cache.colouredShadow(state.shadowColor->withAlpha(alpha));
+                shadow && !cache.drawStretched(context, shadow, shadowRect, covered))
                 context.drawImageResampledOnce(*shadow, shadowRect);
         }
         if (plan == ShadowPlan::Picture)
-            context.drawImage(*cache.picture,
-                { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
-                    double(cache.deviceRect.height) });
+            context.drawImage(*cache.picture(), cache.deviceRect().toRect());
     }
     if (plan == ShadowPlan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.

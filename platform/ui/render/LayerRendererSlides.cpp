@@ -14,9 +14,9 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -36,10 +36,9 @@ namespace {
 bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
     Layer& layer = *node.layer;
-    auto& slot = layer.m_shadowCache;
-    auto forget = [&slot] {
-        if (slot)
-            slot->slide.reset();
+    auto forget = [&layer] {
+        if (auto* caches = layer.renderCaches())
+            caches->dropSlide();
         return false;
     };
     // Leaves the kept picture for the drawings that use it.
@@ -61,48 +60,30 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
     int originX = int(deviceFromUser.tx), originY = int(deviceFromUser.ty);
     SlideCache::Key key { layer.m_treeVersion, deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
         node.state->bounds, { pixels.x - originX, pixels.y - originY, pixels.width, pixels.height } };
-    if (!slot)
-        slot = std::make_unique<ShadowCache>();
-    if (!slot->slide)
-        slot->slide = std::make_unique<SlideCache>();
-    auto& cache = *slot->slide;
-    if (cache.key != key) {
+    auto& cache = layer.ensureRenderCaches().ensureSlide();
+    if (!cache.holds(key)) {
         gfx::AffineTransform fromOrigin = deviceFromUser;
         fromOrigin.tx -= originX;
         fromOrigin.ty -= originY;
         // Changed within, as drawn at the same size and scale: only the rows the changes touch are painted again.
         bool mended = false;
-        if (cache.key && cache.picture && cache.bitmap && cache.key->treeVersion != key.treeVersion) {
-            SlideCache::Key same = key;
-            same.treeVersion = cache.key->treeVersion;
-            if (same == *cache.key) {
-                std::vector<gfx::IntRect> changed;
-                findSlideChanges(node, fromOrigin, cache, changed);
-                mended = mendSlide(node, cache, pixels, deviceFromUser, userToBase, changed);
-            }
+        if (cache.mayMend(key)) {
+            std::vector<gfx::IntRect> changed;
+            findSlideChanges(node, fromOrigin, cache, changed);
+            mended = mendSlide(node, cache, pixels, deviceFromUser, userToBase, changed);
         }
-        if (!mended) {
-            cache.key.reset();
-            cache.picture = nullptr;
-            cache.picture
-                = render::drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
-                      CoverReset kept(*this);
-                      paintPicture(node, pictureContext, userToBase);
-                  });
-            if (!cache.picture)
-                return forget();
-            cache.opaque = cache.picture->opaqueAllOver();
-            ++SlideCache::drawCount;
-        }
-        cache.key = key;
-        cache.parts.clear();
-        cache.uncut.clear();
-        cache.widestStroke = 0;
+        auto paint = [&](gfx::GraphicsContext& pictureContext) {
+            CoverReset kept(*this);
+            paintPicture(node, pictureContext, userToBase);
+        };
+        if (!mended && !cache.redraw(pixels, deviceFromUser, paint))
+            return forget();
+        cache.startRecording(key);
         recordSlideParts(node, fromOrigin, cache);
     }
     // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
     // drawn later cover it (the screen a push slides in over the one sliding away).
-    SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture, pixels, cache.opaque, m_coverAbove);
+    SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_coverAbove);
     return true;
 }
 
@@ -113,13 +94,13 @@ void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransfor
     part.sublayers.reserve(node.children.size());
     for (auto& child : node.children)
         part.sublayers.push_back(child.layer);
-    cache.parts.insert_or_assign(node.layer, std::move(part));
-    cache.widestStroke = std::max(cache.widestStroke, render::strokeReach(*node.state) * render::linearScale(toDevice));
+    cache.record(node.layer, std::move(part));
+    cache.noteStroke(render::strokeReach(*node.state) * render::linearScale(toDevice));
     // A mask cut by the rows is drawn from resampled copies; a wide shadow is blurred from what the rows hold.
     if (node.mask
         || (render::castsShadow(*node.state)
             && render::area(render::reachedPixels(node.extent, toDevice)) > render::kMaxCachedShadowPixels / 4))
-        cache.uncut.push_back(render::reachedPixels(node.extent, toDevice));
+        cache.noteUncut(render::reachedPixels(node.extent, toDevice));
     for (auto& child : node.children)
         recordSlideParts(child, child.toParent.concatenating(toDevice), cache);
 }
@@ -128,17 +109,11 @@ void LayerRenderer::findSlideChanges(
     const Node& node, const gfx::AffineTransform& toDevice, const SlideCache& cache, std::vector<gfx::IntRect>& changed)
 {
     gfx::IntRect now = render::reachedPixels(node.extent, toDevice);
-    auto recorded = [&cache](const Node& part) -> const SlideCache::Part* {
-        auto found = cache.parts.find(part.layer);
-        // The same layer, not another one made where a gone one was.
-        if (found == cache.parts.end() || found->second.layer.lock().get() != part.layer)
-            return nullptr;
-        return &found->second;
-    };
+    auto recorded = [&cache](const Node& part) { return cache.recorded(part.layer); };
     const SlideCache::Part* part = recorded(node);
     // Where it was is not known: all of the picture.
     if (!part) {
-        changed.push_back(cache.key->relativeRect);
+        changed.push_back(cache.key()->relativeRect);
         return;
     }
     if (part->treeVersion == node.layer->m_treeVersion && part->pixels == now)
@@ -170,7 +145,7 @@ bool LayerRenderer::mendSlide(Node& node, SlideCache& cache, const gfx::IntRect&
     const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase,
     const std::vector<gfx::IntRect>& changed)
 {
-    const gfx::IntRect& relative = cache.key->relativeRect;
+    const gfx::IntRect& relative = cache.key()->relativeRect;
     int top = pixels.height, bottom = 0;
     for (auto rect : changed) {
         rect = rect.intersection(relative);
@@ -184,9 +159,9 @@ bool LayerRenderer::mendSlide(Node& node, SlideCache& cache, const gfx::IntRect&
         return true;
     if (bottom - top > kMaxMendShare * pixels.height)
         return false;
-    int margin = std::max(kMendMargin, int(std::ceil(cache.widestStroke)) + 4);
+    int margin = std::max(kMendMargin, int(std::ceil(cache.widestStroke())) + 4);
     int from = std::max(0, top - margin), to = std::min(pixels.height, bottom + margin);
-    for (auto rect : cache.uncut) {
+    for (auto rect : cache.uncut()) {
         int first = rect.y - relative.y, last = rect.maxY() - relative.y;
         if (first < to && last > from && (first < from || last > to))
             return false;
@@ -203,33 +178,7 @@ bool LayerRenderer::mendSlide(Node& node, SlideCache& cache, const gfx::IntRect&
         CoverReset kept(*this);
         paintPicture(node, rowsContext, userToBase);
     }
-    cairo_surface_t* drawn = rows.surface();
-    cairo_surface_flush(drawn);
-    // The picture's pixels are written in place: its image is let go first and made anew after.
-    cache.picture = nullptr;
-    cairo_surface_t* kept = cache.bitmap->surface();
-    cairo_surface_flush(kept);
-    fadeBlend::forgetFlatSpans(kept);
-    const std::uint8_t* source = cairo_image_surface_get_data(drawn);
-    std::uint8_t* target = cairo_image_surface_get_data(kept);
-    size_t sourceStride = size_t(cairo_image_surface_get_stride(drawn));
-    size_t targetStride = size_t(cairo_image_surface_get_stride(kept));
-    bool opaque = cache.opaque;
-    for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* row = source + size_t(y - from) * sourceStride;
-        std::memcpy(target + size_t(y) * targetStride, row, size_t(pixels.width) * 4);
-        if (opaque) {
-            std::uint32_t all = 0xffffffff;
-            auto* values = reinterpret_cast<const std::uint32_t*>(row);
-            for (int x = 0; x < pixels.width; ++x)
-                all &= values[x];
-            opaque = (all >> 24) == 0xff;
-        }
-    }
-    cairo_surface_mark_dirty(kept);
-    cache.opaque = opaque;
-    cache.picture = gfx::Image::adoptSurface(cairo_surface_reference(kept));
-    ++SlideCache::mendCount;
+    cache.mendRows(rows, from, top, bottom);
     return true;
 }
 

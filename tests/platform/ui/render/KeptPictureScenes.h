@@ -21,7 +21,6 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/LayerRenderer.h"
-#include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 

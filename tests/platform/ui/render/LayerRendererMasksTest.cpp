@@ -19,7 +19,8 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/LayerRenderer.h"
-#include "platform/ui/render/ShadowCache.h"
+#include "platform/ui/render/MaskCache.h"
+#include "platform/ui/render/MaskedLayerCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 

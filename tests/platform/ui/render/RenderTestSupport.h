@@ -10,7 +10,9 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/render/LayerRenderer.h"
 
 namespace ui::testing {
@@ -150,5 +152,24 @@ struct HiddenScene {
         root->addSublayer(panel);
     }
 };
+
+// The device pixels the compositor's last frame repainted.
+inline double damagedArea(const Compositor& compositor)
+{
+    double area = 0;
+    for (auto rect : compositor.lastDamage())
+        area += double(rect.width) * rect.height;
+    return area;
+}
+
+// An animation of the key from one value to another over a second.
+inline Ref<BasicAnimation> animation(std::string key, AnimationValue from, AnimationValue to)
+{
+    auto animation = BasicAnimation::create(std::move(key));
+    animation->setFromValue(std::move(from));
+    animation->setToValue(std::move(to));
+    animation->setDuration(1);
+    return animation;
+}
 
 } // namespace ui::testing

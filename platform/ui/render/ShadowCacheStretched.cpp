@@ -1,4 +1,4 @@
-#include "platform/ui/render/StretchedShadow.h"
+#include "platform/ui/render/ShadowCache.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,6 @@
 #include "platform/ui/render/KeptPicture.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
-#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -127,16 +126,16 @@ namespace {
         return pixels;
     }
 
-    // The pieces of the shadow picture stretched over `placed` (see ShadowCache::Stretched), or none when they
-    // would take more memory than a copy of it whole may.
-    std::optional<std::vector<ShadowCache::StretchedPiece>> stretchedPieces(const ShadowCache& cache,
-        const gfx::Image& shadow, gfx::Rect placed, gfx::IntSize pixels, gfx::InterpolationQuality quality)
+    // The pieces of the shadow picture (of `shadowAlpha` on a grid of `cells`) stretched over `placed`, or none when
+    // they would take more memory than a copy of it whole may.
+    std::optional<std::vector<ShadowCache::StretchedPiece>> stretchedPieces(const std::vector<uint8_t>& shadowAlpha,
+        gfx::IntSize cells, const gfx::Image& shadow, gfx::Rect placed, gfx::IntSize pixels,
+        gfx::InterpolationQuality quality)
     {
-        gfx::IntSize cells = cache.maskSize;
-        auto columns = stretchSpans(pixelsReadingOnly(longestSameRun(cache.shadowAlpha, cells, true),
+        auto columns = stretchSpans(pixelsReadingOnly(longestSameRun(shadowAlpha, cells, true),
                                         placed.width() / cells.width, placed.minX(), pixels.width),
             pixels.width);
-        auto rows = stretchSpans(pixelsReadingOnly(longestSameRun(cache.shadowAlpha, cells, false),
+        auto rows = stretchSpans(pixelsReadingOnly(longestSameRun(shadowAlpha, cells, false),
                                      placed.height() / cells.height, placed.minY(), pixels.height),
             pixels.height);
         auto keptLength
@@ -180,8 +179,8 @@ namespace {
 
 } // namespace
 
-bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow,
-    gfx::Rect rect, gfx::IntRect hidden)
+bool ShadowCache::drawStretched(
+    gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden)
 {
     auto quality = context.interpolationQuality();
     // Other filters than the bilinear one stretches take may give the pixels of a stretch apart.
@@ -197,7 +196,7 @@ bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, cons
     auto userFromDevice = deviceFromUser.inverted();
     gfx::Rect device = rect.applying(deviceFromUser);
     gfx::IntSize cells = shadow->pixelSize();
-    if (!userFromDevice || cells != cache.maskSize || device.width() <= cells.width || device.height() <= cells.height)
+    if (!userFromDevice || cells != m_maskSize || device.width() <= cells.width || device.height() <= cells.height)
         return false;
     double left = std::floor(device.minX()), top = std::floor(device.minY());
     gfx::IntSize pixels { int(std::ceil(device.maxX()) - left), int(std::ceil(device.maxY()) - top) };
@@ -205,7 +204,7 @@ bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, cons
     if (gfx::GraphicsContext::resampledCopyAffordable(double(pixels.width) * pixels.height, cells))
         return false;
     gfx::Rect placed = device.offsetBy(-left, -top);
-    auto& kept = cache.stretched;
+    auto& kept = m_stretched;
     auto samePlace = [&](gfx::Rect other) {
         return near(other.minX(), placed.minX()) && near(other.minY(), placed.minY())
             && near(other.width(), placed.width()) && near(other.height(), placed.height());
@@ -213,14 +212,14 @@ bool drawStretchedShadow(ShadowCache& cache, gfx::GraphicsContext& context, cons
     if (!kept || kept->shadow.get() != shadow.get() || !samePlace(kept->device)) {
         // Drawn straight the first time: pieces are made when it is drawn at the same place again (the sheet
         // holding still or moving by whole pixels), so a shadow changing every frame pays nothing for them.
-        kept = ShadowCache::Stretched { shadow, placed, {}, false };
+        kept = Stretched { shadow, placed, {}, false };
         return false;
     }
     if (!kept->tried) {
         kept->tried = true;
-        if (auto pieces = stretchedPieces(cache, *shadow, placed, pixels, quality)) {
+        if (auto pieces = stretchedPieces(m_shadowAlpha, m_maskSize, *shadow, placed, pixels, quality)) {
             kept->pieces = std::move(*pieces);
-            ++ShadowCache::stretchCount;
+            ++stretchCount;
         }
     }
     if (kept->pieces.empty())

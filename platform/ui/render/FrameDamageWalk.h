@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/IntRect.h"
+#include "platform/ui/render/FrameDamage.h"
+#include "platform/ui/render/LayerRenderer.h"
+
+namespace ui {
+
+// One frame's walk over the layer tree: records where each visible layer landed and what it drew, against the
+// last frame's records, and damages what changed.
+class FrameDamage::Walk {
+public:
+    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window);
+
+    std::unordered_map<const Layer*, Record> records;
+    std::vector<gfx::IntRect> damage;
+    // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
+    // take all of them.
+    std::vector<gfx::IntRect> clippedShadows;
+    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
+    std::unordered_set<const Layer*> steadyOutlines;
+    double widestStroke { 0 };
+    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
+    // or moved, shadows).
+    std::vector<const Layer*> damagedLayers;
+    bool otherDamage { false };
+    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
+    std::vector<const Layer*> sublayersChanged;
+    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
+    bool rootChanged { false };
+    std::vector<bool> rootSublayersChanged;
+
+    // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
+    // Returns whether anything in the subtree was damaged.
+    bool visit(const LayerRenderer::Node& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
+        bool moved, double time);
+    // Makes the damage final: all of the window when `repaintAll`; else where the root was when it draws nothing
+    // now (`drawn` false), merged into a few rectangles, with the shadows they cut taken whole.
+    void finish(const Layer& root, bool drawn, bool repaintAll);
+
+private:
+    // A shadow blurred from a clipped picture would miss what lies outside the clip: such casters are
+    // repainted whole wherever damage touches them.
+    void includeClippedShadows();
+    const Record* previous(const Layer& layer) const;
+    void addDamage(const Record* before, gfx::IntRect now);
+    // Damages where the caster's shadow can change because of the damage below it from `first` on: none
+    // where that lies inside what the caster surely covered and covers (its outline stays there), else the
+    // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
+    // place. Returns whether the outline is known to stay.
+    bool damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice, const Record* before,
+        gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect);
+    // Sublayers that left are damaged where they were; those that came or changed places among the others
+    // are marked moved, so they are damaged where they were and where they are now.
+    void damageSublayerChanges(const std::vector<const Layer*>& before, const std::vector<const Layer*>& now,
+        std::unordered_set<const Layer*>& moved);
+
+    const FrameDamage& m_previous;
+    const LayerRenderer& m_renderer;
+    gfx::IntRect m_window;
+    bool m_rootSeen { false };
+};
+
+} // namespace ui

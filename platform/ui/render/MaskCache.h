@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/Rect.h"
+
+namespace gfx {
+class Image;
+}
+
+namespace ui {
+
+// A mask layer's coverage as last drawn for its owner, kept while the mask's tree and where it lands stay the
+// same (masks with running animations are drawn every frame). Held by the owner's MaskPair.
+class MaskCache {
+public:
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        gfx::AffineTransform maskToOwner;
+        // Without their translations: the mask is drawn in the owner's space, and only sizes and scales reach it
+        // from where the owner lands.
+        gfx::AffineTransform deviceFromUser;
+        gfx::AffineTransform userToBase;
+        gfx::Rect maskRect;
+        double density { 0 };
+
+        bool operator==(const Key&) const = default;
+    };
+
+    MaskCache(const Key& key, Ref<gfx::Image> picture, bool exact)
+        : m_key(key)
+        , m_picture(std::move(picture))
+        , m_exact(exact)
+    {
+    }
+
+    const Key& key() const { return m_key; }
+    // The coverage over the key's maskRect.
+    const Ref<gfx::Image>& picture() const { return m_picture; }
+    // Drawn with no resampled copies (kept for frames): only such serve pictures made once, which must not depend
+    // on what was drawn before.
+    bool exact() const { return m_exact; }
+
+    // Masks drawn by every cache so far, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> drawCount { 0 };
+
+private:
+    Key m_key;
+    Ref<gfx::Image> m_picture;
+    bool m_exact { false };
+};
+
+} // namespace ui

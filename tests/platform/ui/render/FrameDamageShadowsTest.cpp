@@ -1,0 +1,172 @@
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/TransitionAnimation.h"
+#include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/FrameDamage.h"
+#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/MaskCache.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/NoisyPicture.h"
+
+namespace ui {
+namespace {
+
+    using ui::testing::animation;
+    using ui::testing::CountingLayer;
+    using ui::testing::damagedArea;
+    using ui::testing::pixelBytes;
+    using ui::testing::plainRepaint;
+    using ui::testing::solid;
+
+    TEST(FrameDamageTest, AChangeInsideAShadowCasterRepaintsOnlyWhereItOrTheShadowCanChange)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ui::testing::ManualMainLoop&, Layer& chip)> change;
+            // Whether the caster's outline, and so its shadow, stays as it was.
+            bool outlineStays;
+        };
+        const Case cases[] = {
+            { "animation where the caster is opaque",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 40, 30 }, gfx::Point { 200, 140 }), "move");
+                    loop.advance(0.3);
+                },
+                true },
+            { "new colour where the caster is opaque",
+                [](auto&, Layer& chip) { chip.setBackgroundColor(gfx::Color(0.9, 0.5, 0)); }, true },
+            { "animation across the caster's edge",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 250, 90 }, gfx::Point { 270, 90 }), "move");
+                    loop.advance(0.3);
+                },
+                false },
+            { "animation beside a rounded corner",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 8, 8 }, gfx::Point { 20, 8 }), "move");
+                    loop.advance(0.3);
+                },
+                false },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 300, 200 }, gfx::Color(0.95, 0.95, 0.9));
+            // A panel with a wide soft shadow, as the editing canvas has.
+            auto panel = solid({ 20, 20, 260, 160 }, gfx::Color(1, 1, 1));
+            panel->setCornerRadius(6);
+            panel->setShadowOpacity(0.5);
+            panel->setShadowRadius(12);
+            panel->setShadowOffset({ 0, 4 });
+            auto chip = solid({ 50, 40, 12, 8 }, gfx::Color(0.2, 0.3, 0.8));
+            panel->addSublayer(chip);
+            root->addSublayer(panel);
+            Compositor compositor(loop.loop(), root, { 300, 200 }, 2);
+            compositor.renderFrame();
+            compositor.renderFrame();
+            auto blurs = ShadowCache::blurCount.load();
+
+            testCase.change(loop, *chip);
+            compositor.renderFrame();
+            ASSERT_FALSE(compositor.lastDamage().empty());
+            gfx::IntRect panelPixels { 40, 40, 520, 320 };
+            bool outside = std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                [&](gfx::IntRect rect) { return rect.unionWith(panelPixels) != panelPixels; });
+            if (testCase.outlineStays) {
+                EXPECT_LT(damagedArea(compositor), 4000) << "more than the chip's old and new place";
+                EXPECT_FALSE(outside);
+                EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            } else {
+                // The shadow where the chip sticks out or leaves a corner, not the whole panel.
+                EXPECT_LT(damagedArea(compositor), 0.5 * panelPixels.width * panelPixels.height);
+                EXPECT_TRUE(outside);
+            }
+            EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                == pixelBytes(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
+        }
+    }
+
+    TEST(FrameDamageTest, EveryFrameOfAShadowCasterWithSublayersMovingInsideMatchesAPlainRepaint)
+    {
+        // A canvas with a wide shadow over a photo that clips its stickers: the outline the shadow is made from
+        // is drawn only where the opaque photo leaves it open, and must come out as drawn whole.
+        struct Case {
+            const char* name;
+            // The caster clips and is opaque itself, rather than holding a clipping photo.
+            bool casterClips;
+            double photoAlpha;
+            // Where the sticker moves from and to, in the photo's points.
+            gfx::Point from, to;
+        };
+        const Case cases[] = {
+            { "a sticker moving inside", false, 1, { 30, 25 }, { 70, 45 } },
+            { "a sticker poking past the edge", false, 1, { 20, 30 }, { -6, 70 } },
+            { "a sticker moving in a clipping caster", true, 1, { 96, 20 }, { 40, 62 } },
+            { "a sticker over a photo that is not opaque", false, 0.7, { 20, 30 }, { -6, 70 } },
+        };
+        const double scales[] = { 1, 2, 3, 1.75 };
+        for (const auto& testCase : cases) {
+            for (double scale : scales) {
+                SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+                // At fractional places, so the outline's edges fall inside cells of the blur's grid.
+                auto canvas = Layer::create();
+                canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
+                canvas->setShadowOpacity(0.5);
+                canvas->setShadowRadius(14);
+                canvas->setShadowOffset({ 0, 1.5 });
+                auto photo = solid({ 0, 0, 120.5, 80.25 }, gfx::Color(0.3, 0.5, 0.7, testCase.photoAlpha));
+                photo->addSublayer(solid({ 30.5, 10.25, 50, 40 }, gfx::Color(0.8, 0.7, 0.2)));
+                auto sticker = solid({ 0, 0, 22, 17 }, gfx::Color(0.9, 0.2, 0.3, 0.8));
+                sticker->setCornerRadius(5);
+                sticker->setAffineTransform(gfx::AffineTransform::makeRotation(0.3));
+                if (testCase.casterClips) {
+                    canvas->setBackgroundColor(gfx::Color(0.9, 0.9, 0.85));
+                    canvas->setMasksToBounds(true);
+                    canvas->addSublayer(sticker);
+                } else {
+                    photo->setMasksToBounds(true);
+                    photo->addSublayer(sticker);
+                    canvas->addSublayer(photo);
+                }
+                root->addSublayer(canvas);
+                Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+                compositor.renderFrame();
+                sticker->addAnimation(animation("position", testCase.from, testCase.to), "move");
+                for (int frame = 0; frame < 6; ++frame) {
+                    SCOPED_TRACE(frame);
+                    compositor.renderFrame();
+                    auto full = pixelBytes(*ui::testing::renderLayer(*root, { 150, 110 }, scale, loop.now()));
+                    EXPECT_TRUE(full == pixelBytes(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
+                    // A frame composites the caster in its own order, which may round a level apart.
+                    auto drawn = pixelBytes(*compositor.frameBuffer()->makeImage());
+                    int apart = 0;
+                    for (size_t index = 0; index < drawn.size(); ++index)
+                        apart = std::max(apart, std::abs(int(drawn[index]) - int(full[index])));
+                    EXPECT_LE(apart, 1);
+                    loop.advance(0.19);
+                }
+            }
+        }
+    }
+
+} // namespace
+} // namespace ui
