@@ -64,8 +64,9 @@ bool LMStockListsVC::isBundled(StockSource source)
 
 std::string LMStockListsVC::stockTitle(StockSource source)
 {
-    if (source != StockSource::TenorGif && isBundled(source))
-        return "Photos & Art";
+    // What the bundle answers is not the service's own: the tab says what it shows.
+    if (isBundled(source))
+        return source == StockSource::TenorGif ? "GIFs" : "Photos & Art";
     switch (source) {
     case StockSource::Pixabay:
         return std::string(rawValue(LM_PHOTO_SOURCE::PIXABAY));

@@ -179,7 +179,8 @@ TEST_P(BundledContentUiScriptTest, BundledGifFoundFromTheHomeIsSavedAsAMovingGif
     run(catsFromTheHomeToTheStock() + R"vui(
 wait 0.3
 expect-not "Unsplash"
-tap "Tenor GIFs"
+expect-not "Tenor GIFs"
+tap "GIFs"
 wait 0.5
 )vui",
         "search");
