@@ -153,15 +153,19 @@ std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
 
 void GifFrameEncoder::snapPixels(const Image& image, std::vector<uint32_t>& words)
 {
-    const int width = image.pixelWidth();
     auto held = image.heldSurface();
     cairo_surface_t* surface = held.get();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    words.resize(static_cast<size_t>(width) * image.pixelHeight());
-    for (int y = 0; y < image.pixelHeight(); ++y) {
+    snapPixels(cairo_image_surface_get_data(surface), static_cast<size_t>(cairo_image_surface_get_stride(surface)),
+        image.pixelSize(), words);
+}
+
+void GifFrameEncoder::snapPixels(const uint8_t* argb, size_t bytesPerRow, IntSize size, std::vector<uint32_t>& words)
+{
+    const int width = size.width;
+    words.resize(static_cast<size_t>(width) * size.height);
+    for (int y = 0; y < size.height; ++y) {
         uint32_t* row = words.data() + static_cast<size_t>(y) * width;
-        detail::argb32RowToRGBA(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride),
+        detail::argb32RowToRGBA(reinterpret_cast<const uint32_t*>(argb + static_cast<size_t>(y) * bytesPerRow),
             reinterpret_cast<uint8_t*>(row), width, true);
         // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give
         // all transparent pixels the same colour so they share a single palette entry.
@@ -187,6 +191,8 @@ namespace {
         const std::vector<GifColorType>* colors, int transparentIndex, GifDisposal disposal, int delayCentiseconds)
     {
         std::vector<uint8_t> bytes;
+        // Compressed indices seldom take more than half their count; growing by doubling copies them again.
+        bytes.reserve(indices.size() / 2 + 1024);
         int error = 0;
         GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
         if (!gif)
@@ -240,7 +246,9 @@ namespace {
 
         if (bytes.size() <= screenLength + 1 || std::memcmp(bytes.data(), "GIF8", 4) != 0 || bytes.back() != ';')
             return base::makeError(base::ErrorCode::Encode, "GIF encoder wrote an unexpected layout");
-        return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(screenLength), bytes.end() - 1);
+        bytes.pop_back();
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screenLength));
+        return bytes;
     }
 
     bool fillsRect(const GifFramePixels& frame)
@@ -272,6 +280,22 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
         return notFilling().error();
     return writeFrame(frame.rect, frame.indices, nullptr,
+        transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex, frame.disposal, delayCentiseconds);
+}
+
+base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
+    const GifIndexedPixels& frame, int delayCentiseconds, int transparentIndex, const std::vector<uint8_t>& rgbTable)
+{
+    if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
+        return notFilling().error();
+    size_t entries = rgbTable.size() / 3;
+    if (entries < 2 || entries > 256 || (entries & (entries - 1)) || entries * 3 != rgbTable.size())
+        return base::makeError(
+            base::ErrorCode::InvalidArgument, "a GIF colour table holds 2 to 256 entries, a power of two");
+    std::vector<GifColorType> colors(entries);
+    for (size_t i = 0; i < entries; ++i)
+        colors[i] = { rgbTable[i * 3], rgbTable[i * 3 + 1], rgbTable[i * 3 + 2] };
+    return writeFrame(frame.rect, frame.indices, &colors,
         transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex, frame.disposal, delayCentiseconds);
 }
 

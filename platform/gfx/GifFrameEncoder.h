@@ -27,6 +27,8 @@ public:
     static std::vector<uint32_t> snappedPixels(const Image&);
     // The same into `words`, whose storage is reused: frames of one size take no fresh buffer.
     static void snapPixels(const Image&, std::vector<uint32_t>& words);
+    // The same from premultiplied ARGB32 rows `bytesPerRow` apart.
+    static void snapPixels(const uint8_t* argb, size_t bytesPerRow, IntSize, std::vector<uint32_t>& words);
     static bool hasTransparentPixels(const std::vector<uint32_t>& snapped);
 
     // The whole frame, disposed as given.
@@ -38,6 +40,9 @@ public:
     // A frame of the file's shared palette (`transparentIndex` -1 for none), without a colour table of its own.
     static base::Expected<std::vector<uint8_t>> encode(
         const GifIndexedPixels&, int delayCentiseconds, int transparentIndex);
+    // The same with a colour table of its own (red, green and blue of a power of two entries, at most 256).
+    static base::Expected<std::vector<uint8_t>> encode(
+        const GifIndexedPixels&, int delayCentiseconds, int transparentIndex, const std::vector<uint8_t>& rgbTable);
 };
 
 } // namespace gfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cairo.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,9 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GifDelayRounder.h"
 #include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/GifPaletteMap.h"
+#include "platform/gfx/GifWorkingMemory.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
 
@@ -31,9 +35,14 @@ namespace {
     constexpr size_t kFramesInFlightBudgetBytes = 128u << 20;
     // Frames of a length times a rate that fall short of a whole number by less than this are that number.
     constexpr double kFrameCountSlack = 1e-3;
-    // Bytes per pixel of a frame in flight: the rendered picture and its snapped copy (4 each), the changed
-    // part (up to 4), the quantiser's floating-point copy (16) and the palette indices (1).
-    constexpr size_t kBytesPerFrameInFlight = 29;
+    // Bytes per pixel of a frame in flight: the drawn picture and its snapped copy (4 each), the changed part
+    // (up to 4), the palette indices (1) and the compressed bytes (at most about 1).
+    constexpr size_t kBytesPerFrameInFlight = 14;
+    // And per pixel of the video frame it is drawn from, held until it is drawn.
+    constexpr size_t kBytesPerSourcePixel = 4;
+    // A palette is kept while the frames' error against it stays within this many times what the frame it was
+    // made from had: looser, pictures lose colours the scene gained; tighter, the quantiser runs for nothing.
+    constexpr double kPaletteDrift = 1.15;
 
     std::string uniqueSuffix()
     {
@@ -51,14 +60,18 @@ namespace {
         bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
     }
 
-    // The file header: the logical screen (no global palette; every frame brings its own) and the looping
-    // extension.
-    std::vector<uint8_t> gifHeader(gfx::IntSize size, int loopCount)
+    // The file header: the logical screen with the first palette as the file's colour table (red, green and
+    // blue of a power of two entries), and the looping extension.
+    std::vector<uint8_t> gifHeader(gfx::IntSize size, int loopCount, const std::vector<uint8_t>& rgbTable)
     {
         std::vector<uint8_t> bytes = { 'G', 'I', 'F', '8', '9', 'a' };
         appendLittleEndian16(bytes, size.width);
         appendLittleEndian16(bytes, size.height);
-        bytes.insert(bytes.end(), { 0x00, 0x00, 0x00 });
+        int sizeBits = 0;
+        while ((size_t(2) << sizeBits) < rgbTable.size() / 3)
+            ++sizeBits;
+        bytes.insert(bytes.end(), { static_cast<uint8_t>(0xF0 | sizeBits), 0x00, 0x00 });
+        bytes.insert(bytes.end(), rgbTable.begin(), rgbTable.end());
         bytes.insert(
             bytes.end(), { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01 });
         appendLittleEndian16(bytes, std::clamp(loopCount, 0, 65535));
@@ -66,21 +79,46 @@ namespace {
         return bytes;
     }
 
-    // The frame as the track's transform shows it, scaled to the GIF's size.
-    base::Expected<Ref<gfx::Image>> renderFrame(
-        const gfx::Image& frame, const gfx::AffineTransform& transform, gfx::IntSize outputSize)
+    // One place in a batch of frames, with the buffers it keeps from batch to batch.
+    struct Slot {
+        std::optional<av::VideoFrame> source;
+        double seconds { 0 };
+        int delay { 0 };
+        // The frame drawn turned and scaled, when it is shown otherwise than stored.
+        std::unique_ptr<gfx::BitmapContext> bitmap;
+        std::vector<uint32_t> snapped;
+        gfx::GifFramePixels planned;
+        std::shared_ptr<const gfx::GifPaletteMap> palette;
+        gfx::GifIndexedPixels indexed;
+        std::vector<int32_t> scratch;
+        std::optional<base::Expected<std::vector<uint8_t>>> chunk;
+    };
+
+    // The frame as the track's transform shows it, scaled to the GIF's size, into the slot's snapped pixels.
+    base::Expected<void> drawFrame(
+        const gfx::Image& frame, const gfx::AffineTransform& linear, gfx::IntSize outputSize, Slot& slot)
     {
-        gfx::AffineTransform linear { transform.a, transform.b, transform.c, transform.d, 0, 0 };
         gfx::Rect natural(0, 0, frame.pixelWidth(), frame.pixelHeight());
         gfx::Rect shown = natural.applying(linear);
-        ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(outputSize, gfx::Opaque::Yes));
-        gfx::GraphicsContext& context = bitmap->context();
+        if (!slot.bitmap) {
+            ASSIGN_OR_RETURN(slot.bitmap, gfx::BitmapContext::createWithPixels(outputSize, gfx::Opaque::Yes));
+        }
+        gfx::GraphicsContext& context = slot.bitmap->context();
+        context.save();
+        // The frame's edges blend with what is below them: black, as in a new bitmap.
+        context.setFillColor(gfx::Color { 0, 0, 0, 1 });
+        context.fillRect({ 0, 0, double(outputSize.width), double(outputSize.height) });
         context.setInterpolationQuality(gfx::InterpolationQuality::High);
         context.scale(outputSize.width / shown.width(), outputSize.height / shown.height());
         context.translate(-shown.minX(), -shown.minY());
         context.concatCTM(linear);
         context.drawImage(frame, natural);
-        return bitmap->makeImage();
+        context.restore();
+        cairo_surface_t* surface = slot.bitmap->surface();
+        cairo_surface_flush(surface);
+        gfx::GifFrameEncoder::snapPixels(cairo_image_surface_get_data(surface),
+            static_cast<size_t>(cairo_image_surface_get_stride(surface)), outputSize, slot.snapped);
+        return {};
     }
 
     class GifFile {
@@ -190,67 +228,97 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         = request.destinationUrl.value_or(base::Paths::tmp() / ("vantor-" + uniqueSuffix() + ".gif"));
     GifFile file(destination);
     RETURN_IF_ERROR(file.open());
-    RETURN_IF_ERROR(file.write(gifHeader(gifSize, request.loopCount)));
+    gfx::GifWorkingMemory quantiserMemory;
 
-    // Frames are taken in batches: decoding and planning stay in order on this thread, quantising runs in
-    // parallel. A batch holds as many frames as a fixed memory budget allows (each frame in flight costs its
-    // picture, its snapped pixels, the changed part and the quantiser's working copy), never more than the
-    // pool can quantise at once, so the peak does not grow with the number of cores.
-    const size_t bytesPerFrame = static_cast<size_t>(gifSize.width) * gifSize.height * kBytesPerFrameInFlight;
+    // Frames are taken in batches: decoding, planning and choosing palettes stay in order on this thread;
+    // drawing, snapping, remapping and compressing run in parallel. A batch holds as many frames as a fixed
+    // memory budget allows, never more than the pool works on at once, so the peak does not grow with the
+    // number of cores. Each place in a batch keeps its buffers from batch to batch: frames after the first
+    // take no fresh memory.
+    const bool drawn = !linear.isIdentity() || gifSize != natural;
+    const size_t bytesPerFrame = static_cast<size_t>(gifSize.width) * gifSize.height * kBytesPerFrameInFlight
+        + static_cast<size_t>(natural.width) * natural.height * kBytesPerSourcePixel;
     const size_t batchSize = std::clamp<size_t>(
         kFramesInFlightBudgetBytes / std::max<size_t>(bytesPerFrame, 1), 1, base::parallelForThreadCount());
     auto noFrames
         = [&] { return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames")); };
     // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
     gfx::GifFramePlanner planner(gifSize);
-    std::vector<Ref<gfx::Image>> batch;
-    std::vector<double> batchSeconds;
+    std::vector<Slot> slots(batchSize);
+    size_t filled = 0;
+    // The palette frames are mapped to while they fit it, how well the frame it was made from fits it, and
+    // the first one, which the file's header carries.
+    std::shared_ptr<const gfx::GifPaletteMap> palette;
+    std::shared_ptr<const gfx::GifPaletteMap> filePalette;
+    double paletteFit = 0;
+    auto newPalette = [&](const Slot& slot) -> base::Expected<void> {
+        ASSIGN_OR_RETURN(std::unique_ptr<gfx::GifPaletteMap> made,
+            gfx::GifPaletteMap::quantise(slot.snapped, gifSize, request.quality));
+        palette = std::move(made);
+        paletteFit = std::max(palette->meanError(slot.snapped), palette->meanError(slot.planned.rgba));
+        if (!filePalette) {
+            filePalette = palette;
+            RETURN_IF_ERROR(file.write(gifHeader(gifSize, request.loopCount, filePalette->colorTable())));
+        }
+        return {};
+    };
     auto flush = [&]() -> base::Expected<void> {
-        std::vector<std::vector<uint32_t>> snapped(batch.size());
-        base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
+        std::vector<std::optional<base::Expected<void>>> drawnFrames(filled);
+        base::parallelFor(filled, 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                snapped[i] = gfx::GifFrameEncoder::snappedPixels(*batch[i]);
-                batch[i] = nullptr;
+                Slot& slot = slots[i];
+                if (drawn) {
+                    drawnFrames[i] = drawFrame(*slot.source->image(), linear, gifSize, slot);
+                } else {
+                    gfx::GifFrameEncoder::snapPixels(
+                        slot.source->bytes(), slot.source->bytesPerRow(), slot.source->size(), slot.snapped);
+                    drawnFrames[i] = base::Expected<void> {};
+                }
+                slot.source.reset();
             }
         });
-        std::vector<gfx::GifFramePixels> planned(batch.size());
-        for (size_t i = 0; i < batch.size(); ++i) {
-            planned[i] = planner.plan(snapped[i], nullptr);
-            std::vector<uint32_t>().swap(snapped[i]);
+        for (size_t i = 0; i < filled; ++i) {
+            RETURN_IF_ERROR(*drawnFrames[i]);
+            Slot& slot = slots[i];
+            planner.plan(slot.snapped, nullptr, slot.planned);
+            // Taken in frame order: each frame's rounding is carried into the next.
+            slot.delay = delays.centiseconds(slot.seconds);
+            // A frame its palette no longer fits (another scene) gets a palette of its own, which the frames
+            // after it keep while they fit.
+            if (!palette || palette->meanError(slot.planned.rgba) > kPaletteDrift * paletteFit)
+                RETURN_IF_ERROR(newPalette(slot));
+            slot.palette = palette;
         }
-        // Taken in frame order: each frame's rounding is carried into the next.
-        std::vector<int> delay(batch.size());
-        for (size_t i = 0; i < batch.size(); ++i)
-            delay[i] = delays.centiseconds(batchSeconds[i]);
-        std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(batch.size());
-        base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
+        base::parallelFor(filled, 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                chunks[i] = gfx::GifFrameEncoder::encode(planned[i], delay[i], request.quality);
-                std::vector<uint32_t>().swap(planned[i].rgba);
+                Slot& slot = slots[i];
+                slot.indexed.rect = slot.planned.rect;
+                slot.indexed.disposal = slot.planned.disposal;
+                slot.palette->remap(slot.planned, request.quality.dithering, slot.indexed.indices, slot.scratch);
+                slot.chunk = slot.palette == filePalette
+                    ? gfx::GifFrameEncoder::encode(slot.indexed, slot.delay, slot.palette->transparentIndex())
+                    : gfx::GifFrameEncoder::encode(
+                        slot.indexed, slot.delay, slot.palette->transparentIndex(), slot.palette->colorTable());
             }
         });
-        for (auto& chunk : chunks) {
-            if (!chunk->hasValue())
-                return chunk->error();
-            RETURN_IF_ERROR(file.write(chunk->value()));
+        for (size_t i = 0; i < filled; ++i) {
+            Slot& slot = slots[i];
+            slot.palette = nullptr;
+            if (!slot.chunk->hasValue())
+                return slot.chunk->error();
+            RETURN_IF_ERROR(file.write(slot.chunk->value()));
+            slot.chunk.reset();
         }
-        batch.clear();
-        batchSeconds.clear();
+        filled = 0;
         return {};
     };
     size_t added = 0;
-    // A video frame sampled again (a GIF rate above the video's) is drawn once.
-    std::optional<av::VideoFrame> lastSource;
-    Ref<gfx::Image> lastRendered;
     auto add = [&](const av::VideoFrame& source, double seconds) -> base::Expected<void> {
-        if (!lastSource || lastSource->bytes() != source.bytes()) {
-            ASSIGN_OR_RETURN(lastRendered, renderFrame(*source.image(), linear, gifSize));
-            lastSource = source;
-        }
-        batch.push_back(lastRendered);
-        batchSeconds.push_back(seconds);
+        slots[filled].source = source;
+        slots[filled].seconds = seconds;
+        ++filled;
         ++added;
-        if (batch.size() >= batchSize)
+        if (filled == batchSize)
             RETURN_IF_ERROR(flush());
         return {};
     };

@@ -12,10 +12,11 @@ namespace kit {
 // Makes an animated GIF from a movie file: frames at evenly spaced times (or the movie's own frames at their
 // own times), upright, at a size preset, each shown for 1 / rate (or its own time), in whole centiseconds
 // that add up to the frames' time. After the first, each frame
-// holds only the rectangle that changed. Frames are quantised with libimagequant, a batch at a time on the
-// shared pool, and written as they are done; a batch holds what a fixed memory budget allows, so the peak
-// stays the same on any number of cores and long videos never hold all their frames. The GIF appears at its
-// destination only when complete.
+// holds only the rectangle that changed. A palette is quantised from a frame's picture and kept while the
+// frames after it fit it about as well (a new scene gets its own, written with its frames); frames are mapped
+// to it with error diffusion, a batch at a time on the shared pool, and written as they are done. A batch
+// holds what a fixed memory budget allows, so the peak stays the same on any number of cores and long videos
+// never hold all their frames. The GIF appears at its destination only when complete.
 class VideoToGif {
 public:
     // How large the GIF is next to the video as shown.
@@ -41,9 +42,8 @@ public:
         bool keepsFrameTimes { false };
         // By default a new file in the temporary folder (base::Paths::tmp()).
         std::optional<std::filesystem::path> destinationUrl;
-        // A palette is made for every frame of a clip, so the quantiser runs two steps faster than for a GIF
-        // written from a few frames: a third less CPU for files about 5% larger.
-        gfx::GifWriter::Options quality { .speed = 6 };
+        // Palettes are made once a scene, not once a frame, so the quantiser's slower, better steps cost little.
+        gfx::GifWriter::Options quality;
     };
 
     static double scaleFactor(ScalePreset);

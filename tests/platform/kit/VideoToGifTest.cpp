@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/GifReader.h"
+#include "platform/gfx/GifStream.h"
 #include "platform/kit/GifToVideo.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
@@ -229,6 +230,32 @@ TEST_F(VideoToGifTest, ACompletedGifArrivesOnMain)
     ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->hasValue());
     EXPECT_EQ(readGif(result->value())->frameCount(), 8u);
+}
+
+// The first frame's palette is the file's colour table, so that frame (and those after it that fit the same
+// palette) carries no table of its own.
+TEST_F(VideoToGifTest, TheFirstPaletteIsTheFileColourTable)
+{
+    ClipSpec spec;
+    spec.frameCount = 12;
+    spec.framesPerSecond = 12;
+    VideoToGif::Request request;
+    request.sourceUrl = clip(spec);
+    request.destinationUrl = home.path() / "scene.gif";
+    auto made = VideoToGif::makeGif(request);
+    ASSERT_TRUE(made.hasValue()) << made.error().toString();
+    std::string text = av::testing::readBytes(made.value());
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    ASSERT_GT(bytes.size(), 13u);
+    EXPECT_TRUE(bytes[10] & 0x80) << "the file has a colour table";
+    auto structure = gfx::GifStream::scan(bytes);
+    ASSERT_TRUE(structure.hasValue()) << structure.error().toString();
+    ASSERT_EQ(structure.value().frames.size(), 12u);
+    EXPECT_FALSE(bytes.at(structure.value().frames[0].offset + 9) & 0x80) << "the first frame has its own table";
+    Ref<gfx::GifReader> gif = readGif(made.value());
+    ASSERT_TRUE(gif);
+    for (size_t i = 0; i < gif->frameCount(); ++i)
+        EXPECT_EQ(av::testing::frameIndexOf(*gif->frameAt(i).value()), static_cast<int>(i)) << i;
 }
 
 } // namespace
