@@ -27,6 +27,7 @@
 #include "shell/EditorInputs.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/BytesRead.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
@@ -90,18 +91,7 @@ private:
     std::shared_ptr<State> m_state { std::make_shared<State>() };
 };
 
-// Bytes this process has asked the kernel to read so far (the page cache included, so sparse files count).
-std::uint64_t bytesReadByThisProcess()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:")
-            return value;
-    }
-    return 0;
-}
+using testing_support::bytesReadByThisProcess;
 
 class RecordingWizard final : public ui::ViewController, public LMImageWizardInputReceiver {
 public:

@@ -9,6 +9,7 @@
 #include "editor/LMGIFObjectView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/support/TempHome.h"

@@ -31,6 +31,7 @@
 #include "shell/MiniAppDelegate.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/BytesRead.h"
 #include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -106,20 +107,6 @@ protected:
                 return found;
         }
         return findWizard(screen->presentedViewController());
-    }
-
-    // Bytes this process has read from files so far, whatever reads them (the kernel's count).
-    static std::uint64_t bytesReadSoFar()
-    {
-        std::ifstream io("/proc/self/io");
-        std::string key;
-        std::uint64_t value = 0;
-        while (io >> key >> value) {
-            if (key == "rchar:")
-                return value;
-        }
-        ADD_FAILURE() << "no read count in /proc/self/io";
-        return 0;
     }
 
     std::filesystem::path onDesk(const std::string& name, std::span<const std::uint8_t> bytes)
@@ -228,9 +215,9 @@ TEST_P(DropUiScriptTest, ATinyPictureInAHugeFileOpensWithoutReadingTheRest)
     std::filesystem::resize_file(padded, kPaddedBytes);
     run("wait 1.5", "home");
 
-    auto readBefore = bytesReadSoFar();
+    auto readBefore = testing_support::bytesReadByThisProcess();
     run("drop " + quoted(padded) + "\nsettle\nwait 1.0\nsettle\nexpect #wizardNext", "home");
-    EXPECT_LT(bytesReadSoFar() - readBefore, kMostBytesRead);
+    EXPECT_LT(testing_support::bytesReadByThisProcess() - readBefore, kMostBytesRead);
     ASSERT_TRUE(wizard() && wizard()->image);
     EXPECT_EQ(wizard()->image->size(), (gfx::Size { 4, 4 }));
     ASSERT_TRUE(AEAppData::shared().baseURL());
@@ -239,9 +226,9 @@ TEST_P(DropUiScriptTest, ATinyPictureInAHugeFileOpensWithoutReadingTheRest)
     run("tap #wizardBack\nwait 1.0\n" + blankSquareCanvas(), "canvas");
     ASSERT_TRUE(LMEditorView::current());
     size_t before = objectCount();
-    readBefore = bytesReadSoFar();
+    readBefore = testing_support::bytesReadByThisProcess();
     run("drop " + quoted(padded) + "\nsettle\nwait 0.5", "on canvas");
-    EXPECT_LT(bytesReadSoFar() - readBefore, kMostBytesRead);
+    EXPECT_LT(testing_support::bytesReadByThisProcess() - readBefore, kMostBytesRead);
     EXPECT_EQ(objectCount(), before + 1);
     EXPECT_EQ(std::filesystem::file_size(padded), kPaddedBytes) << "the dropped file stays as it was";
 }
