@@ -1,11 +1,63 @@
 #include "platform/kit/AnimatedImage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cairo.h>
+#include <cmath>
+#include <mutex>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 
 namespace kit {
+
+namespace {
+
+    // Main thread only, as the images are.
+    std::size_t s_allKeptBytes = 0;
+
+    base::Expected<Ref<gfx::Image>> scaledFrame(const gfx::Image& frame, gfx::IntSize pixels, double scale)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF frame of " + pixels.toString());
+        }
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, double(pixels.width) / frame.pixelWidth(), double(pixels.height) / frame.pixelHeight());
+        cairo_set_source_surface(cr, frame.heldSurface().get(), 0, 0);
+        // The filter the compositor shrinks pictures with, so a kept frame looks as the full one drawn small did.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return gfx::Image::adoptSurface(surface, scale);
+    }
+
+    // Runs on the image's queue (or any thread): the frame decoded at full size, then scaled.
+    base::Expected<Ref<gfx::Image>> makeFrame(
+        gfx::GifReader& reader, const Ref<gfx::Image>& poster, size_t index, gfx::IntSize pixels)
+    {
+        Ref<gfx::Image> full = poster;
+        if (index > 0) {
+            ASSIGN_OR_RETURN(full, reader.frameAt(index));
+        }
+        if (pixels == full->pixelSize())
+            return full;
+        // The same size in points: a view places a scaled frame as it placed the full one.
+        return scaledFrame(*full, pixels, full->scale() * pixels.width / full->pixelWidth());
+    }
+
+} // namespace
+
+// A frame being made on the queue. The task holds it only weakly: once nobody waits for it, it is not made.
+struct AnimatedImage::PreparedFrame {
+    size_t index { 0 };
+    std::mutex mutex;
+    std::optional<base::Expected<Ref<gfx::Image>>> result;
+};
 
 base::Expected<Ref<AnimatedImage>> AnimatedImage::create(
     std::span<const std::uint8_t> data, std::size_t keptFramesBudget)
@@ -25,15 +77,23 @@ AnimatedImage::AnimatedImage(
     base::PassKey<AnimatedImage>, Ref<gfx::GifReader> reader, Ref<gfx::Image> poster, std::size_t keptFramesBudget)
     : m_reader(std::move(reader))
     , m_poster(std::move(poster))
+    , m_queue(base::DispatchQueue::makeSerial("gif.frame.queue"))
+    , m_keptFramesBudget(keptFramesBudget)
+    , m_tasksInFlight(std::make_shared<std::atomic<int>>(0))
 {
     size_t frames = m_reader->frameCount();
     for (size_t index = 0; index < frames; ++index)
         m_duration += m_reader->frameDuration(index);
-    auto canvas = m_reader->canvasSize();
-    // Frames are canvas-sized premultiplied ARGB, four bytes a pixel.
-    double allFrames = double(canvas.width) * double(canvas.height) * 4 * double(frames);
-    if (frames > 1 && allFrames <= double(keptFramesBudget))
-        m_kept.resize(frames);
+}
+
+AnimatedImage::~AnimatedImage()
+{
+    for (auto& rendition : m_renditions)
+        dropKept(*rendition);
+    // Frames being made go with the image, not later on the queue's thread.
+    m_renditions.clear();
+    if (m_tasksInFlight->load() > 0)
+        m_queue->sync([] {});
 }
 
 const std::vector<std::uint8_t>& AnimatedImage::data() const
@@ -45,6 +105,11 @@ gfx::Size AnimatedImage::size() const
 {
     auto pixels = m_reader->canvasSize();
     return { double(pixels.width), double(pixels.height) };
+}
+
+gfx::IntSize AnimatedImage::pixelSize() const
+{
+    return m_reader->canvasSize();
 }
 
 size_t AnimatedImage::frameCount() const
@@ -62,33 +127,161 @@ int AnimatedImage::loopCount() const
     return m_reader->loopCount().value_or(0);
 }
 
-base::Expected<Ref<gfx::Image>> AnimatedImage::frameAt(size_t index) const
+gfx::IntSize AnimatedImage::keptSize(gfx::Size shownPixels) const
 {
-    if (index == 0)
-        return m_poster;
-    if (index >= frameCount())
-        return base::makeError(base::ErrorCode::InvalidArgument, "no frame " + std::to_string(index));
-    bool keep = m_holders > 0 && !m_kept.empty();
-    if (keep && m_kept[index])
-        return m_kept[index];
-    auto frame = m_reader->frameAt(index);
-    if (keep && frame.hasValue())
-        m_kept[index] = frame.value();
-    return frame;
+    gfx::IntSize own = pixelSize();
+    if (!(shownPixels.width > 0 && shownPixels.height > 0))
+        return own;
+    double factor = std::max(shownPixels.width / own.width, shownPixels.height / own.height);
+    if (factor >= 1)
+        return own;
+    // A hair over a whole pixel is that pixel: sizes worked out in floating point fall a hair apart.
+    constexpr double kHair = 1e-6;
+    auto side = [&](int length) { return std::clamp(int(std::ceil(length * factor - kHair)), 1, length); };
+    return { side(own.width), side(own.height) };
 }
 
-void AnimatedImage::releaseFrames()
+AnimatedImage::Rendition* AnimatedImage::rendition(gfx::IntSize pixels) const
 {
-    if (m_holders == 0 || --m_holders > 0)
+    for (auto& rendition : m_renditions) {
+        if (rendition->pixels == pixels)
+            return rendition.get();
+    }
+    return nullptr;
+}
+
+std::size_t AnimatedImage::bytesOfAllFrames(gfx::IntSize pixels) const
+{
+    // Premultiplied ARGB, four bytes a pixel.
+    return std::size_t(pixels.width) * std::size_t(pixels.height) * 4 * frameCount();
+}
+
+bool AnimatedImage::keepsFrames(gfx::IntSize pixels) const
+{
+    return frameCount() > 1 && bytesOfAllFrames(pixels) <= m_keptFramesBudget;
+}
+
+base::Expected<Ref<gfx::Image>> AnimatedImage::frameAt(size_t index, gfx::IntSize pixels) const
+{
+    if (index >= frameCount())
+        return base::makeError(base::ErrorCode::InvalidArgument, "no frame " + std::to_string(index));
+    if (pixels.isEmpty() || pixels.width > pixelSize().width || pixels.height > pixelSize().height)
+        return base::makeError(base::ErrorCode::InvalidArgument, "no frames of " + pixels.toString());
+    if (index == 0 && pixels == pixelSize())
+        return m_poster;
+    Rendition* held = rendition(pixels);
+    if (held && index == 0 && held->poster)
+        return held->poster;
+    if (held && !held->kept.empty() && held->kept[index])
+        return held->kept[index];
+
+    std::optional<base::Expected<Ref<gfx::Image>>> made;
+    if (held && held->prepared && held->prepared->index == index) {
+        auto prepared = std::exchange(held->prepared, nullptr);
+        auto take = [&] {
+            std::lock_guard lock(prepared->mutex);
+            made = std::move(prepared->result);
+        };
+        take();
+        if (!made) {
+            // Still being made: the queue finishes it first.
+            m_queue->sync([] {});
+            take();
+        }
+    }
+    if (!made)
+        m_queue->sync([&] { made = makeFrame(*m_reader, m_poster, index, pixels); });
+    if (held && made->hasValue()) {
+        if (index == 0)
+            held->poster = made->value();
+        else if (!held->kept.empty())
+            held->kept[index] = made->value();
+    }
+    return std::move(*made);
+}
+
+void AnimatedImage::prepareFrame(size_t index, gfx::IntSize pixels)
+{
+    Rendition* held = rendition(pixels);
+    if (!held || index >= frameCount() || (index == 0 && held->poster)
+        || (index > 0 && !held->kept.empty() && held->kept[index])
+        || (held->prepared && held->prepared->index == index))
         return;
-    for (auto& frame : m_kept)
-        frame = nullptr;
+    auto prepared = std::make_shared<PreparedFrame>();
+    prepared->index = index;
+    held->prepared = prepared;
+    ++*m_tasksInFlight;
+    m_queue->async([slot = WeakRef<PreparedFrame>(prepared), reader = WeakRef<gfx::GifReader>(m_reader),
+                       poster = WeakRef<gfx::Image>(m_poster), pixels, inFlight = m_tasksInFlight] {
+        {
+            auto prepared = slot.lock();
+            auto source = reader.lock();
+            auto first = poster.lock();
+            if (prepared && source && first) {
+                auto made = makeFrame(*source, first, prepared->index, pixels);
+                std::lock_guard lock(prepared->mutex);
+                prepared->result = std::move(made);
+            }
+        }
+        --*inFlight;
+    });
+}
+
+void AnimatedImage::holdFrames(gfx::IntSize pixels)
+{
+    Rendition* held = rendition(pixels);
+    if (!held) {
+        held = m_renditions.emplace_back(std::make_unique<Rendition>()).get();
+        held->pixels = pixels;
+        if (pixels == pixelSize())
+            held->poster = m_poster;
+    }
+    if (++held->holders > 1)
+        return;
+    std::size_t bytes = bytesOfAllFrames(pixels);
+    if (keepsFrames(pixels) && s_allKeptBytes + bytes <= kAllKeptFramesBudget) {
+        held->kept.resize(frameCount());
+        s_allKeptBytes += bytes;
+    }
+}
+
+void AnimatedImage::releaseFrames(gfx::IntSize pixels)
+{
+    Rendition* held = rendition(pixels);
+    if (!held || --held->holders > 0)
+        return;
+    dropKept(*held);
+    std::erase_if(m_renditions, [&](const auto& rendition) { return rendition.get() == held; });
+}
+
+void AnimatedImage::dropKept(Rendition& rendition)
+{
+    if (rendition.kept.empty())
+        return;
+    s_allKeptBytes -= bytesOfAllFrames(rendition.pixels);
+    rendition.kept.clear();
+}
+
+size_t AnimatedImage::keptFrameCount(gfx::IntSize pixels) const
+{
+    Rendition* held = rendition(pixels);
+    if (!held)
+        return 0;
+    return static_cast<size_t>(
+        std::count_if(held->kept.begin(), held->kept.end(), [](const auto& frame) { return frame != nullptr; }));
 }
 
 size_t AnimatedImage::keptFrameCount() const
 {
-    return static_cast<size_t>(
-        std::count_if(m_kept.begin(), m_kept.end(), [](const auto& frame) { return frame != nullptr; }));
+    size_t count = 0;
+    for (const auto& rendition : m_renditions)
+        count += keptFrameCount(rendition->pixels);
+    return count;
+}
+
+std::size_t AnimatedImage::allKeptBytes()
+{
+    return s_allKeptBytes;
 }
 
 } // namespace kit

@@ -3,6 +3,10 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/ui/ContentsPlacement.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerHost.h"
+#include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
 namespace kit {
@@ -115,13 +119,38 @@ bool AnimatedImageView::isOnScreen() const
 
 void AnimatedImageView::holdFrames(bool hold)
 {
-    if (hold == m_holdsFrames || !m_animatedImage)
+    if (!m_animatedImage)
         return;
-    m_holdsFrames = hold;
+    gfx::IntSize size = hold ? playedSize() : m_heldSize;
+    if (hold == m_holdsFrames && (!hold || size == m_heldSize))
+        return;
+    // Hold the new size before letting the old one go: a size both views of one image share stays kept.
     if (hold)
-        m_animatedImage->holdFrames();
-    else
-        m_animatedImage->releaseFrames();
+        m_animatedImage->holdFrames(size);
+    if (m_holdsFrames)
+        m_animatedImage->releaseFrames(m_heldSize);
+    m_holdsFrames = hold;
+    m_heldSize = size;
+}
+
+double AnimatedImageView::pixelsPerPoint() const
+{
+    const ui::View* root = this;
+    while (root->superview())
+        root = root->superview();
+    if (auto* host = root->layer().host())
+        return host->displayScale();
+    return ui::Screen::main().scale();
+}
+
+gfx::IntSize AnimatedImageView::playedSize() const
+{
+    gfx::Size natural = m_animatedImage->size();
+    gfx::Rect placed = ui::placeContents(bounds(), natural, ui::contentsGravityFor(contentMode()));
+    // As large as it lands in the window, through every transform above it (a zoomed canvas).
+    gfx::Size shown = convertRectToView(placed, nullptr).size;
+    double scale = pixelsPerPoint();
+    return m_animatedImage->keptSize({ shown.width * scale, shown.height * scale });
 }
 
 void AnimatedImageView::showFrame(size_t index)
@@ -129,12 +158,19 @@ void AnimatedImageView::showFrame(size_t index)
     m_catchUpTimer.stop();
     m_frameBehind = false;
     m_frameIndex = index;
-    if (index > 0)
+    bool onScreen = isOnScreen();
+    if (onScreen)
         holdFrames(true);
-    auto decoded = m_animatedImage->frameAt(index);
+    auto decoded = onScreen ? m_animatedImage->frameAt(index, m_heldSize)
+        : index == 0        ? m_animatedImage->frameAt(0)
+                            : m_animatedImage->frameAt(index, playedSize());
     // A damaged frame leaves the frame before it on screen.
     if (decoded.hasValue())
         setImage(decoded.value());
+    if (onScreen && m_animating) {
+        size_t next = index + 1 < m_animatedImage->frameCount() ? index + 1 : 0;
+        m_animatedImage->prepareFrame(next, m_heldSize);
+    }
 }
 
 void AnimatedImageView::loadImage(

@@ -15,10 +15,13 @@ class ImageLoadToken;
 // An image view that plays an animated GIF (the animated-GIF image view). While stopped it shows the
 // poster; playing shows each frame for its own duration on the main run loop's clock and repeats as the
 // GIF's loop count says (for ever when it says nothing), stopping on the last frame after the last pass.
-// Frames are decoded when shown; a small animation keeps them in the image while the view plays it on
-// screen. Out of any window, or hidden, the view keeps time without decoding or holding frames: the frame
-// due shows at the first step back on screen (within kCatchUpInterval for a long frame), and a last pass
-// that ends off screen still leaves its last frame. Main thread only.
+// Frames are played at the view's own pixel size (its bounds as placed by the content mode, times the screen's
+// scale; never larger than the GIF): each is decoded once off the main thread and scaled down, the next one
+// prepared while the current one shows. A small enough animation at that size keeps its frames in the image while
+// the view plays it on screen; a view that grows gets sharper frames from the next frame on. Out of any window, or
+// hidden, the view keeps time without decoding or holding frames: the frame due shows at the first step back on screen
+// (within kCatchUpInterval for a long frame), and a last pass that ends off screen still leaves its last frame. Main
+// thread only.
 class AnimatedImageView final : public ui::ImageView {
 public:
     static Ref<AnimatedImageView> create(gfx::Rect frame = {});
@@ -45,6 +48,10 @@ private:
     void advanceFrame();
     bool isOnScreen() const;
     void holdFrames(bool);
+    // The pixel size frames are played at now.
+    gfx::IntSize playedSize() const;
+    // Device pixels per point where the view is shown: its window's, else the screen's.
+    double pixelsPerPoint() const;
     void cancelLoad();
 
     // How soon a view back on screen shows the frame due when that frame is long.
@@ -55,6 +62,8 @@ private:
     base::Timer m_catchUpTimer;
     Ref<ImageLoadToken> m_loadToken;
     bool m_holdsFrames { false };
+    // The size whose frames the view holds while m_holdsFrames.
+    gfx::IntSize m_heldSize;
     // Off screen, the frame due was not decoded.
     bool m_frameBehind { false };
     size_t m_frameIndex { 0 };

@@ -10,6 +10,8 @@
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/net/Session.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerHost.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
@@ -301,6 +303,224 @@ TEST_F(AnimatedImageViewTest, OffScreenALongFrameAndTheEndOfTheLastPassStillShow
     EXPECT_FALSE(view->isAnimating());
     window->addSubview(view);
     EXPECT_EQ(shownFrame(*view), 2);
+}
+
+// A GIF of `side` x side/2 pixels: a grey ground with a coloured block, both on multiples of 4 pixels, that moves
+// and changes colour each frame, drawn over the frames before it.
+std::vector<uint8_t> blockGif(int side, int frames)
+{
+    gfx::GifWriter writer(gfx::GifWriter::Options { .dithering = 0 });
+    int height = side / 2;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::vector<uint8_t> pixels(size_t(side * height) * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < side; ++x) {
+                uint8_t* p = &pixels[size_t(y * side + x) * 4];
+                bool block = x / 8 == frame % (side / 8) && y / 8 == 1;
+                p[0] = block ? uint8_t(40 + frame * 20) : uint8_t(60 + (x / 16) * 40 % 160);
+                p[1] = block ? 200 : 128;
+                p[2] = block ? uint8_t(250 - frame * 20) : uint8_t(60 + (y / 16) * 50 % 160);
+                p[3] = 255;
+            }
+        }
+        auto image
+            = gfx::Image::fromRGBA(pixels.data(), { side, height }, size_t(side) * 4, gfx::AlphaFormat::Straight);
+        EXPECT_TRUE(writer.addFrame(image.value(), 0.1).hasValue());
+    }
+    return writer.encode().value();
+}
+
+// Where the window is shown: the pixels per point frames are made for.
+struct ScaleHost final : ui::LayerHost {
+    explicit ScaleHost(double scale)
+        : scale(scale)
+    {
+    }
+    void layerTreeNeedsFrame() override { }
+    double displayScale() const override { return scale; }
+    double scale;
+};
+
+// The largest difference of a channel between a shown frame and the full frame averaged over blocks of
+// `factor` pixels.
+int differenceFromShrunk(const gfx::Image& shown, const gfx::Image& full, int factor)
+{
+    int worst = 0;
+    for (int y = 0; y < shown.pixelHeight(); ++y) {
+        for (int x = 0; x < shown.pixelWidth(); ++x) {
+            int sum[4] = {};
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    gfx::Pixel p = full.pixelAt(x * factor + dx, y * factor + dy);
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, sum[3] += p.a;
+                }
+            }
+            gfx::Pixel p = shown.pixelAt(x, y);
+            int got[4] = { p.r, p.g, p.b, p.a };
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(got[c] - sum[c] / (factor * factor)));
+        }
+    }
+    return worst;
+}
+
+class AnimatedImageSizeTest : public AnimatedImageViewTest {
+protected:
+    AnimatedImageSizeTest() { window->layer().setHost(&host); }
+    ~AnimatedImageSizeTest() override { window->layer().setHost(nullptr); }
+
+    ScaleHost host { 2 };
+};
+
+TEST_F(AnimatedImageSizeTest, FramesAreKeptAtTheSizeTheViewShowsThem)
+{
+    // A 64 x 32 GIF.
+    auto bytes = blockGif(64, 4);
+    struct Case {
+        const char* name;
+        gfx::Size view;
+        ui::ContentMode mode;
+        double scale;
+        double parentScale;
+        gfx::IntSize kept;
+    } cases[] = {
+        { "filled exactly, at scale 2", { 16, 8 }, ui::ContentMode::ScaleToFill, 2, 1, { 32, 16 } },
+        { "fitted in a square", { 16, 16 }, ui::ContentMode::ScaleAspectFit, 2, 1, { 32, 16 } },
+        { "filling a square covers it", { 16, 16 }, ui::ContentMode::ScaleAspectFill, 2, 1, { 64, 32 } },
+        { "stretched: the longer side decides", { 10, 10 }, ui::ContentMode::ScaleToFill, 3, 1, { 60, 30 } },
+        { "at scale 1", { 8, 8 }, ui::ContentMode::ScaleToFill, 1, 1, { 16, 8 } },
+        { "part pixels round up", { 7, 7 }, ui::ContentMode::ScaleAspectFit, 3, 1, { 21, 11 } },
+        { "larger than the GIF: never enlarged", { 40, 20 }, ui::ContentMode::ScaleAspectFit, 2, 1, { 64, 32 } },
+        { "in a view zoomed twice", { 8, 4 }, ui::ContentMode::ScaleToFill, 2, 2, { 32, 16 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.scale = c.scale;
+        auto parent = ui::View::create({ 0, 0, 32, 32 });
+        parent->setTransform(gfx::AffineTransform::makeScale(c.parentScale, c.parentScale));
+        window->addSubview(parent);
+        parent->addSubview(view);
+        view->setFrame({ { 0, 0 }, c.view });
+        view->setContentMode(c.mode);
+        auto gif = AnimatedImage::create(bytes).value();
+        view->setAnimatedImage(gif);
+        view->startAnimating();
+        for (int step = 0; step < 3; ++step) {
+            ASSERT_TRUE(view->image());
+            EXPECT_EQ(view->image()->pixelSize(), c.kept) << "frame " << step;
+            // Placed as the full frame was: the same size in points.
+            EXPECT_NEAR(view->image()->size().width, 64, 1e-9);
+            loop.advance(0.1);
+        }
+        EXPECT_EQ(gif->keptFrameCount(c.kept), 3u);
+        EXPECT_EQ(gif->keptFrameCount(), 3u);
+        view->setAnimatedImage(nullptr);
+        parent->removeFromSuperview();
+    }
+}
+
+TEST_F(AnimatedImageSizeTest, FramesShownAreTheFullFramesScaledDownOnEveryPass)
+{
+    auto bytes = blockGif(64, 6);
+    auto reader = gfx::GifReader::create(bytes).value();
+    struct Case {
+        gfx::Size view;
+        int factor;
+    } cases[] = { { { 16, 8 }, 2 }, { { 8, 4 }, 4 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        view->setFrame({ { 0, 0 }, c.view });
+        auto gif = AnimatedImage::create(bytes).value();
+        view->setAnimatedImage(gif);
+        view->startAnimating();
+        std::vector<Ref<gfx::Image>> firstPass;
+        for (int step = 0; step < 2 * 6; ++step) {
+            size_t index = view->currentFrameIndex();
+            SCOPED_TRACE(step);
+            auto shown = view->image();
+            ASSERT_EQ(shown->pixelSize(), gfx::IntSize(64 / c.factor, 32 / c.factor));
+            EXPECT_LE(differenceFromShrunk(*shown, *reader->frameAt(index).value(), c.factor), 6);
+            if (step < 6)
+                firstPass.push_back(shown);
+            else
+                EXPECT_EQ(shown, firstPass[index]) << "made again";
+            loop.advance(0.1);
+        }
+        view->setAnimatedImage(nullptr);
+    }
+}
+
+TEST_F(AnimatedImageSizeTest, ASmallViewKeepsFramesThatAtFullSizeAreOverTheBudget)
+{
+    // 64 x 32 x 4 bytes x 8 frames is 64 KiB; the budget holds a quarter of that.
+    auto gif = AnimatedImage::create(blockGif(64, 8), 16 * 1024).value();
+    EXPECT_FALSE(gif->keepsFrames());
+    EXPECT_TRUE(gif->keepsFrames({ 32, 16 }));
+    auto large = AnimatedImageView::create({ 0, 0, 32, 16 });
+    window->addSubview(large);
+    view->setFrame({ 0, 0, 16, 8 });
+    for (auto& player : { view, large }) {
+        player->setAnimatedImage(gif);
+        player->startAnimating();
+    }
+    size_t before = AnimatedImage::allKeptBytes();
+    loop.advance(0.85);
+    EXPECT_EQ(gif->keptFrameCount({ 32, 16 }), 7u);
+    EXPECT_EQ(gif->keptFrameCount({ 64, 32 }), 0u);
+    EXPECT_EQ(large->image()->pixelSize(), gfx::IntSize(64, 32));
+    EXPECT_EQ(AnimatedImage::allKeptBytes(), before);
+    for (auto& player : { view, large })
+        player->setAnimatedImage(nullptr);
+}
+
+TEST_F(AnimatedImageSizeTest, AllImagesTogetherKeepNoMoreThanTheirBudget)
+{
+    // 256 x 128 x 4 bytes x 12 frames: 1.5 MiB an image, so the shared budget holds some dozens.
+    auto bytes = blockGif(256, 12);
+    std::size_t each = 256 * 128 * 4 * 12;
+    size_t count = AnimatedImage::kAllKeptFramesBudget / each + 3;
+    size_t start = AnimatedImage::allKeptBytes();
+    std::vector<Ref<AnimatedImageView>> views;
+    for (size_t i = 0; i < count; ++i) {
+        auto player = AnimatedImageView::create({ 0, 0, 128, 64 });
+        window->addSubview(player);
+        player->setAnimatedImage(AnimatedImage::create(bytes).value());
+        player->startAnimating();
+        views.push_back(player);
+    }
+    loop.advance(1.25);
+    EXPECT_LE(AnimatedImage::allKeptBytes(), AnimatedImage::kAllKeptFramesBudget);
+    EXPECT_GT(AnimatedImage::allKeptBytes() + each, AnimatedImage::kAllKeptFramesBudget);
+    // The ones past the budget still play, a frame at a time.
+    EXPECT_EQ(views.back()->animatedImage()->keptFrameCount(), 0u);
+    EXPECT_EQ(views.back()->currentFrameIndex(), 0u);
+    EXPECT_EQ(views.front()->animatedImage()->keptFrameCount(), 11u);
+    for (auto& player : views)
+        player->stopAnimating();
+    EXPECT_EQ(AnimatedImage::allKeptBytes(), start);
+}
+
+TEST_F(AnimatedImageSizeTest, AViewThatGrowsGetsSharperFramesAndLetsTheSmallOnesGo)
+{
+    auto gif = AnimatedImage::create(blockGif(64, 4)).value();
+    view->setFrame({ 0, 0, 8, 4 });
+    view->setAnimatedImage(gif);
+    view->startAnimating();
+    loop.advance(0.15);
+    EXPECT_EQ(view->image()->pixelSize(), gfx::IntSize(16, 8));
+    EXPECT_EQ(gif->keptFrameCount({ 16, 8 }), 1u);
+
+    view->setFrame({ 0, 0, 24, 12 });
+    loop.advance(0.1);
+    EXPECT_EQ(view->image()->pixelSize(), gfx::IntSize(48, 24));
+    EXPECT_EQ(gif->keptFrameCount({ 16, 8 }), 0u);
+    EXPECT_EQ(gif->keptFrameCount({ 48, 24 }), 1u);
+
+    // Shown on a sharper screen, the same view gets frames at the GIF's own size.
+    host.scale = 3;
+    loop.advance(0.1);
+    EXPECT_EQ(view->image()->pixelSize(), gfx::IntSize(64, 32));
+    EXPECT_EQ(gif->keptFrameCount(), 1u);
 }
 
 class AnimatedImageViewLoadTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
