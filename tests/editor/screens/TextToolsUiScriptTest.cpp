@@ -169,7 +169,7 @@ screenshot 33-heading-selected
         EXPECT_EQ(screen->activeBackupManager(), heading->backupManager);
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, heading);
+        EXPECT_EQ(panel->textObj(), heading);
         EXPECT_NEAR(screen->viewToolsContainer()->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
         EXPECT_NEAR(screen->navBottomTool()->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
         EXPECT_NEAR(panel->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
@@ -263,7 +263,7 @@ screenshot 43-small-text
         EXPECT_FALSE(small->underlineEnabled()) << "the last text's underline replaces the entered one";
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, small);
+        EXPECT_EQ(panel->textObj(), small);
         EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 2u) << "the heading's panel was closed";
     }
 
