@@ -81,7 +81,7 @@ public:
     LMEditTextVC();
     ~LMEditTextVC() override;
 
-    // Inputs, set by the canvas before the view loads.
+    // Inputs, set by the editing screen before the view loads.
     void setInputs(LMEditTextInputs);
     // The text the panel edits.
     const Ref<LMTextObjectView>& textObj() const { return m_textObj; }
