@@ -51,21 +51,27 @@ void LMEditTextVC::registerScene()
 }
 
 LMEditTextVC::LMEditTextVC()
-    : mTools { LM_TextEdit_Tool_Type::_NUDGE, LM_TextEdit_Tool_Type::_DUPLICATE, LM_TextEdit_Tool_Type::_BASIC,
+    : m_tools { LM_TextEdit_Tool_Type::_NUDGE, LM_TextEdit_Tool_Type::_DUPLICATE, LM_TextEdit_Tool_Type::_BASIC,
         LM_TextEdit_Tool_Type::_STYLE, LM_TextEdit_Tool_Type::_BACKGROUND, LM_TextEdit_Tool_Type::_CURVE,
         LM_TextEdit_Tool_Type::_ANIMATE, LM_TextEdit_Tool_Type::_LAYER, LM_TextEdit_Tool_Type::_SPACING }
-    , mTextEffects(LMTextEffectItem::effectList())
+    , m_textEffects(LMTextEffectItem::effectList())
 {
+}
+
+void LMEditTextVC::setInputs(LMEditTextInputs inputs)
+{
+    m_textObj = std::move(inputs.textObj);
+    m_canvasActions = std::move(inputs.canvasActions);
 }
 
 LMEditTextVC::~LMEditTextVC()
 {
-    if (textObj)
-        textObj->backupManager->notifyDelegate.reset();
+    if (m_textObj)
+        m_textObj->backupManager->notifyDelegate.reset();
     base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
-    if (animateCollectionView) {
-        animateCollectionView->setDataSource(nullptr);
-        animateCollectionView->setDelegate(nullptr);
+    if (m_animateCollectionView) {
+        m_animateCollectionView->setDataSource(nullptr);
+        m_animateCollectionView->setDelegate(nullptr);
     }
 }
 
@@ -73,15 +79,15 @@ void LMEditTextVC::viewDidLoad()
 {
     using namespace text_panels::layout;
     controls::LMToolBaseVC::viewDidLoad();
-    if (textObj)
-        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(
+    if (m_textObj)
+        m_textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(
             std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
-    m_fontObserver = text_panels::followText(*this, textObj.get(), &LMEditTextVC::applyFontName);
-    viewAlignment->setHidden(true);
-    text_panels::setUpToolPicker(*toolPickerView, this, this);
-    auto basic = std::find(mTools.begin(), mTools.end(), LM_TextEdit_Tool_Type::_BASIC);
+    m_fontObserver = text_panels::followText(*this, m_textObj.get(), &LMEditTextVC::applyFontName);
+    m_viewAlignment->setHidden(true);
+    text_panels::setUpToolPicker(*m_toolPickerView, this, this);
+    auto basic = std::find(m_tools.begin(), m_tools.end(), LM_TextEdit_Tool_Type::_BASIC);
     text_panels::showFirstTool(
-        *toolPickerView, basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()));
+        *m_toolPickerView, basic == m_tools.end() ? 0 : static_cast<size_t>(basic - m_tools.begin()));
 
     setupBasicTool();
     setupStyleTool();
@@ -94,14 +100,15 @@ void LMEditTextVC::viewDidLoad()
 void LMEditTextVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
-    text_panels::panelWillAppear(*this, textObj.get());
+    text_panels::panelWillAppear(*this, m_textObj.get());
     shell::logScreenView("LMEditTextVC");
 }
 
 void LMEditTextVC::hideAllToolViews()
 {
-    for (auto* view : { viewBasic.get(), viewStyle.get(), viewBackground.get(), viewSpacing.get(), viewCurve.get(),
-             viewLayerControls.get(), viewNudgeContainer.get(), viewDuplicateContainer.get(), viewAnimateTool.get() })
+    for (auto* view : { m_viewBasic.get(), m_viewStyle.get(), m_viewBackground.get(), m_viewSpacing.get(),
+             m_viewCurve.get(), m_viewLayerControls.get(), m_viewNudgeContainer.get(), m_viewDuplicateContainer.get(),
+             m_viewAnimateTool.get() })
         view->setHidden(true);
 }
 
@@ -115,31 +122,31 @@ void LMEditTextVC::showTool(LM_TextEdit_Tool_Type tool)
     ui::View* shown = nullptr;
     switch (tool) {
     case LM_TextEdit_Tool_Type::_NUDGE:
-        shown = viewNudgeContainer.get();
+        shown = m_viewNudgeContainer.get();
         break;
     case LM_TextEdit_Tool_Type::_DUPLICATE:
-        shown = viewDuplicateContainer.get();
+        shown = m_viewDuplicateContainer.get();
         break;
     case LM_TextEdit_Tool_Type::_BASIC:
-        shown = viewBasic.get();
+        shown = m_viewBasic.get();
         break;
     case LM_TextEdit_Tool_Type::_STYLE:
-        shown = viewStyle.get();
+        shown = m_viewStyle.get();
         break;
     case LM_TextEdit_Tool_Type::_BACKGROUND:
-        shown = viewBackground.get();
+        shown = m_viewBackground.get();
         break;
     case LM_TextEdit_Tool_Type::_LAYER:
-        shown = viewLayerControls.get();
+        shown = m_viewLayerControls.get();
         break;
     case LM_TextEdit_Tool_Type::_SPACING:
-        shown = viewSpacing.get();
+        shown = m_viewSpacing.get();
         break;
     case LM_TextEdit_Tool_Type::_CURVE:
-        shown = viewCurve.get();
+        shown = m_viewCurve.get();
         break;
     case LM_TextEdit_Tool_Type::_ANIMATE:
-        shown = viewAnimateTool.get();
+        shown = m_viewAnimateTool.get();
         break;
     default:
         break;
@@ -150,76 +157,76 @@ void LMEditTextVC::showTool(LM_TextEdit_Tool_Type tool)
 
 void LMEditTextVC::onEditText()
 {
-    if (textObj)
-        text_panels::askToEditText(*textObj);
+    if (m_textObj)
+        text_panels::askToEditText(*m_textObj);
 }
 
 void LMEditTextVC::onDone()
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    textObj->setTextFontDelegate({});
-    textObj->hideEditingHandles(true);
+    m_textObj->setTextFontDelegate({});
+    m_textObj->hideEditingHandles(true);
 }
 
 void LMEditTextVC::onDelete()
 {
-    if (textObj) {
-        textObj->setTextFontDelegate({});
-        text_panels::removeTextFromCanvas(*textObj);
+    if (m_textObj) {
+        m_textObj->setTextFontDelegate({});
+        text_panels::removeTextFromCanvas(*m_textObj);
     }
     markCanvasEdited();
 }
 
 void LMEditTextVC::nudge(int direction)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    shell::nudge(*textObj, static_cast<shell::LMNudgeDirection>(direction), 1);
-    textObj->updateOuterHandlePositions();
+    shell::nudge(*m_textObj, static_cast<shell::LMNudgeDirection>(direction), 1);
+    m_textObj->updateOuterHandlePositions();
 }
 
 void LMEditTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 {
-    beginValue = slider.selectedMaximum();
-    if (&slider == bgCornerRadiusSlider.get() && textObj)
-        textObj->hideAllHandleViews();
+    m_beginValue = slider.selectedMaximum();
+    if (&slider == m_bgCornerRadiusSlider.get() && m_textObj)
+        m_textObj->hideAllHandleViews();
 }
 
 void LMEditTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double v)
 {
-    if (&slider == sizeSlider.get()) {
+    if (&slider == m_sizeSlider.get()) {
         setFontSize(v);
-        lblFontSize->setText(base::formatted("%.0f", v));
+        m_lblFontSize->setText(base::formatted("%.0f", v));
         showFontSize2(v);
-    } else if (&slider == sizeSlider2.get()) {
+    } else if (&slider == m_sizeSlider2.get()) {
         setFontSize(v);
-        lblFontSize2->setText(base::formatted("%.0f", v));
+        m_lblFontSize2->setText(base::formatted("%.0f", v));
         showFontSize(v);
-    } else if (&slider == opacitySlider.get()) {
-        if (textObj)
-            textObj->setOpacity(v);
-        lblOpacityValue->setText(base::formatted("%.2f", v));
-    } else if (&slider == outlineSlider.get()) {
-        if (textObj)
-            text_panels::setOutlineWidth(*textObj, v);
+    } else if (&slider == m_opacitySlider.get()) {
+        if (m_textObj)
+            m_textObj->setOpacity(v);
+        m_lblOpacityValue->setText(base::formatted("%.2f", v));
+    } else if (&slider == m_outlineSlider.get()) {
+        if (m_textObj)
+            text_panels::setOutlineWidth(*m_textObj, v);
         updateOutlineControls(false);
-    } else if (&slider == shadowSlider.get()) {
-        if (textObj)
-            text_panels::setShadowDistance(*textObj, v);
+    } else if (&slider == m_shadowSlider.get()) {
+        if (m_textObj)
+            text_panels::setShadowDistance(*m_textObj, v);
         updateShadowControls(false);
-    } else if (&slider == bgCornerRadiusSlider.get()) {
-        if (textObj)
-            textObj->setBackgroundCornerRadius(v);
-    } else if (&slider == spacingSlider.get()) {
-        if (textObj) {
-            textObj->setLetterSpacing(v);
-            textObj->updateText(true);
+    } else if (&slider == m_bgCornerRadiusSlider.get()) {
+        if (m_textObj)
+            m_textObj->setBackgroundCornerRadius(v);
+    } else if (&slider == m_spacingSlider.get()) {
+        if (m_textObj) {
+            m_textObj->setLetterSpacing(v);
+            m_textObj->updateText(true);
         }
-    } else if (&slider == lineHeightSlider.get()) {
-        if (textObj) {
-            textObj->setLineHeightScale(v);
-            textObj->updateText(true);
+    } else if (&slider == m_lineHeightSlider.get()) {
+        if (m_textObj) {
+            m_textObj->setLineHeightScale(v);
+            m_textObj->updateText(true);
         }
     }
     markCanvasEdited();
@@ -227,32 +234,32 @@ void LMEditTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double
 
 void LMEditTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    if (&slider == sizeSlider.get() || &slider == sizeSlider2.get()) {
-        if (auto font = textObj->font())
-            textObj->backupFont(font->withSize(beginValue));
-    } else if (&slider == opacitySlider.get()) {
-        textObj->backupOpacity(beginValue);
-    } else if (&slider == outlineSlider.get()) {
-        textObj->backupOutlineWidth(beginValue);
-    } else if (&slider == shadowSlider.get()) {
-        textObj->backupShadowValue(LMShadowValue::distance, beginValue);
-    } else if (&slider == bgCornerRadiusSlider.get()) {
-        textObj->layoutEditingHandles();
-        if (!textObj->isLocked && textObj->isCurveMode()) {
-            textObj->hideAllHandleViews();
-            textObj->attachOuterHandles();
+    if (&slider == m_sizeSlider.get() || &slider == m_sizeSlider2.get()) {
+        if (auto font = m_textObj->font())
+            m_textObj->backupFont(font->withSize(m_beginValue));
+    } else if (&slider == m_opacitySlider.get()) {
+        m_textObj->backupOpacity(m_beginValue);
+    } else if (&slider == m_outlineSlider.get()) {
+        m_textObj->backupOutlineWidth(m_beginValue);
+    } else if (&slider == m_shadowSlider.get()) {
+        m_textObj->backupShadowValue(LMShadowValue::distance, m_beginValue);
+    } else if (&slider == m_bgCornerRadiusSlider.get()) {
+        m_textObj->layoutEditingHandles();
+        if (!m_textObj->isLocked && m_textObj->isCurveMode()) {
+            m_textObj->hideAllHandleViews();
+            m_textObj->attachOuterHandles();
         }
-        textObj->backupManager->addBackup(LMBackupItem::create(
-            LMBackupType::text_background_radius, beginValue, textObj->textBackgroundCornerRadius()));
-    } else if (&slider == spacingSlider.get()) {
-        textObj->backupLetterSpacing(beginValue);
-    } else if (&slider == lineHeightSlider.get()) {
-        textObj->backupLineHeight(beginValue);
-    } else if (&slider == animationDurationSlider.get()) {
-        auto type = textObj->textAnimation() ? textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
-        textObj->setTextAnimation(type, chosenAnimationDuration());
+        m_textObj->backupManager->addBackup(LMBackupItem::create(
+            LMBackupType::text_background_radius, m_beginValue, m_textObj->textBackgroundCornerRadius()));
+    } else if (&slider == m_spacingSlider.get()) {
+        m_textObj->backupLetterSpacing(m_beginValue);
+    } else if (&slider == m_lineHeightSlider.get()) {
+        m_textObj->backupLineHeight(m_beginValue);
+    } else if (&slider == m_animationDurationSlider.get()) {
+        auto type = m_textObj->textAnimation() ? m_textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
+        m_textObj->setTextAnimation(type, chosenAnimationDuration());
     }
 }
 
@@ -270,71 +277,71 @@ void LMEditTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)
 void LMEditTextVC::refreshControls(const LMBackupItem& item)
 {
     using text_panels::showColor;
-    if (!textObj)
+    if (!m_textObj)
         return;
-    auto shadowPanel = mEditShadowVC.lock();
+    auto shadowPanel = m_editShadowVC.lock();
     switch (item.type) {
     case LMBackupType::frame:
     case LMBackupType::text_font: {
-        auto font = textObj->font();
-        lblFont->setText(font ? std::string(shell::faceName(*font)) : std::string());
+        auto font = m_textObj->font();
+        m_lblFont->setText(font ? std::string(shell::faceName(*font)) : std::string());
         showFontSize(font ? font->pointSize() : 0);
         showFontSize2(font ? font->pointSize() : 0);
         break;
     }
     case LMBackupType::text_fill:
-        text_panels::showFill(*btnTextColor, textObj->fillColor, textObj->fillImage);
+        text_panels::showFill(*m_btnTextColor, m_textObj->fillColor, m_textObj->fillImage);
         break;
     case LMBackupType::text_alignment:
         updateAlignmentButtons();
         break;
     case LMBackupType::text_opacity:
-        showOpacity(textObj->opacity());
+        showOpacity(m_textObj->opacity());
         break;
     case LMBackupType::text_outline_color:
-        showColor(*btnOutlineColor, textObj->_outlineColor);
+        showColor(*m_btnOutlineColor, m_textObj->_outlineColor);
         break;
     case LMBackupType::text_outline_width:
         updateOutlineControls(true);
         break;
     case LMBackupType::text_shadow_color:
-        showColor(*btnShadowColor, textObj->_shadowColor);
+        showColor(*m_btnShadowColor, m_textObj->_shadowColor);
         if (shadowPanel)
-            showColor(*shadowPanel->btnShadowColor, textObj->_shadowColor);
+            showColor(*shadowPanel->btnShadowColor, m_textObj->_shadowColor);
         break;
     case LMBackupType::text_shadow_width:
         updateShadowControls(true);
         if (shadowPanel) {
-            shadowPanel->distanceSlider->setSelectedMaximum(textObj->_shadowDistance);
+            shadowPanel->distanceSlider->setSelectedMaximum(m_textObj->_shadowDistance);
             shadowPanel->updateControlsEnabled();
         }
         break;
     case LMBackupType::text_shadow_angle:
         if (shadowPanel)
-            shadowPanel->angleSlider->setSelectedMaximum(textObj->_shadowAngle);
+            shadowPanel->angleSlider->setSelectedMaximum(m_textObj->_shadowAngle);
         break;
     case LMBackupType::text_shadow_opacity:
         if (shadowPanel)
-            shadowPanel->opacitySlider->setSelectedMaximum(textObj->_shadowOpacity);
+            shadowPanel->opacitySlider->setSelectedMaximum(m_textObj->_shadowOpacity);
         break;
     case LMBackupType::text_shadow_radius:
         if (shadowPanel)
-            shadowPanel->radiusSlider->setSelectedMaximum(textObj->_shadowRadius);
+            shadowPanel->radiusSlider->setSelectedMaximum(m_textObj->_shadowRadius);
         break;
     case LMBackupType::text_enable_background:
         updateBackgroundControls(true);
         break;
     case LMBackupType::text_background_color:
-        showColor(*btnBGColor, textObj->textBackgroundColor());
+        showColor(*m_btnBGColor, m_textObj->textBackgroundColor());
         break;
     case LMBackupType::text_background_radius:
-        bgCornerRadiusSlider->setSelectedMaximum(textObj->textBackgroundCornerRadius());
+        m_bgCornerRadiusSlider->setSelectedMaximum(m_textObj->textBackgroundCornerRadius());
         break;
     case LMBackupType::text_letter_spacing:
-        spacingSlider->setSelectedMaximum(textObj->letterSpacing());
+        m_spacingSlider->setSelectedMaximum(m_textObj->letterSpacing());
         break;
     case LMBackupType::text_line_height:
-        lineHeightSlider->setSelectedMaximum(textObj->lineHeightScale());
+        m_lineHeightSlider->setSelectedMaximum(m_textObj->lineHeightScale());
         break;
     default:
         break;

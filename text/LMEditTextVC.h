@@ -55,6 +55,12 @@ struct LMEditTextCanvasActions {
     std::function<void()> sendBackward;
 };
 
+// What the canvas opens the panel with: the selected text and the canvas's actions.
+struct LMEditTextInputs {
+    Ref<LMTextObjectView> textObj;
+    LMEditTextCanvasActions canvasActions;
+};
+
 // The bottom tool panel of a selected plain text: a tool picker and one tool view at a time (nudge, duplicate,
 // basic, style, background, curve, animate, layer, spacing). Changes the text at once, records one undo
 // record per finished gesture on the text's own stacks and refreshes its controls when they are undone or
@@ -75,48 +81,16 @@ public:
     LMEditTextVC();
     ~LMEditTextVC() override;
 
-    Ref<LMTextObjectView> textObj;
-    // What the open colour picker colours (mColorPickerMode, openColorPicker's role).
+    // Inputs, set by the editing screen before the view loads.
+    void setInputs(LMEditTextInputs);
+    // The text the panel edits.
+    const Ref<LMTextObjectView>& textObj() const { return m_textObj; }
+
+    // What the open colour picker colours (openColorPicker's role).
     static constexpr int kFillColor = 0;
     static constexpr int kOutlineColor = 1;
     static constexpr int kBackgroundColor = 2;
     static constexpr int kShadowColor = 3;
-    int mColorPickerMode { kFillColor };
-    std::vector<LM_TextEdit_Tool_Type> mTools;
-    double maxCurveScale { text_panels::ranges::kCurveSliderAtEnd };
-    double beginValue { 0 };
-    std::vector<Ref<LMTextEffectItem>> mTextEffects;
-    double mTextEffectMaxDuration { 5.0 };
-    WeakRef<LMEditShadowVC> mEditShadowVC;
-    LMEditTextCanvasActions canvasActions;
-
-    Ref<controls::WheelPickerView> toolPickerView;
-    Ref<ui::View> viewBasic, viewStyle, viewBackground, viewSpacing, viewCurve;
-    Ref<ui::Label> lblFont;
-    Ref<controls::LMColorButton> btnTextColor;
-    Ref<kit::RangeSlider> sizeSlider, opacitySlider;
-    Ref<ui::Label> lblFontSize, lblOpacityValue;
-    Ref<ui::View> viewAlignment;
-    Ref<ui::Button> btnAlignLeft, btnAlignMiddle, btnAlignRight;
-    Ref<controls::LMColorButton> btnOutlineColor;
-    Ref<kit::RangeSlider> outlineSlider;
-    Ref<controls::LMColorButton> btnShadowColor;
-    Ref<kit::RangeSlider> shadowSlider;
-    Ref<ui::View> viewEditShadow;
-    Ref<ui::Switch> bgColorSwitch;
-    Ref<controls::LMColorButton> btnBGColor;
-    Ref<kit::RangeSlider> bgCornerRadiusSlider;
-    Ref<kit::RangeSlider> spacingSlider, lineHeightSlider;
-    Ref<controls::MidpointSlider> curveSlider;
-    Ref<ui::Label> lblCurveValue;
-    Ref<kit::RangeSlider> sizeSlider2;
-    Ref<ui::Label> lblFontSize2;
-    Ref<ui::View> viewLayerControls, viewNudgeContainer, viewDuplicateContainer;
-    Ref<ui::View> viewAnimateTool;
-    Ref<ui::CollectionView> animateCollectionView;
-    Ref<ui::View> viewAnimateDuration;
-    Ref<kit::RangeSlider> animationDurationSlider;
-    Ref<ui::Button> btnPlayAnimation;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -174,7 +148,7 @@ public:
 
 private:
     // Tool strip.
-    const std::vector<LM_TextEdit_Tool_Type>& pickerTools() const override { return mTools; }
+    const std::vector<LM_TextEdit_Tool_Type>& pickerTools() const override { return m_tools; }
     std::string_view toolTitle(LM_TextEdit_Tool_Type tool) const override { return rawValue(tool); }
     void pickTool(LM_TextEdit_Tool_Type tool) override { showTool(tool); }
     void hideAllToolViews();
@@ -190,4 +164,44 @@ private:
     // The entrance length the duration slider asks for.
     double chosenAnimationDuration() const;
     base::ObserverId m_fontObserver { 0 };
+
+    Ref<LMTextObjectView> m_textObj;
+    LMEditTextCanvasActions m_canvasActions;
+    int m_colorPickerMode { kFillColor };
+    std::vector<LM_TextEdit_Tool_Type> m_tools;
+    double m_maxCurveScale { text_panels::ranges::kCurveSliderAtEnd };
+    // A slider's value when its drag began: the undo record's previous value.
+    double m_beginValue { 0 };
+    std::vector<Ref<LMTextEffectItem>> m_textEffects;
+    double m_textEffectMaxDuration { 5.0 };
+    WeakRef<LMEditShadowVC> m_editShadowVC;
+
+    // Outlets (accessibility identifiers carry the same names).
+    Ref<controls::WheelPickerView> m_toolPickerView;
+    Ref<ui::View> m_viewBasic, m_viewStyle, m_viewBackground, m_viewSpacing, m_viewCurve;
+    Ref<ui::Label> m_lblFont;
+    Ref<controls::LMColorButton> m_btnTextColor;
+    Ref<kit::RangeSlider> m_sizeSlider, m_opacitySlider;
+    Ref<ui::Label> m_lblFontSize, m_lblOpacityValue;
+    Ref<ui::View> m_viewAlignment;
+    Ref<ui::Button> m_btnAlignLeft, m_btnAlignMiddle, m_btnAlignRight;
+    Ref<controls::LMColorButton> m_btnOutlineColor;
+    Ref<kit::RangeSlider> m_outlineSlider;
+    Ref<controls::LMColorButton> m_btnShadowColor;
+    Ref<kit::RangeSlider> m_shadowSlider;
+    Ref<ui::View> m_viewEditShadow;
+    Ref<ui::Switch> m_bgColorSwitch;
+    Ref<controls::LMColorButton> m_btnBGColor;
+    Ref<kit::RangeSlider> m_bgCornerRadiusSlider;
+    Ref<kit::RangeSlider> m_spacingSlider, m_lineHeightSlider;
+    Ref<controls::MidpointSlider> m_curveSlider;
+    Ref<ui::Label> m_lblCurveValue;
+    Ref<kit::RangeSlider> m_sizeSlider2;
+    Ref<ui::Label> m_lblFontSize2;
+    Ref<ui::View> m_viewLayerControls, m_viewNudgeContainer, m_viewDuplicateContainer;
+    Ref<ui::View> m_viewAnimateTool;
+    Ref<ui::CollectionView> m_animateCollectionView;
+    Ref<ui::View> m_viewAnimateDuration;
+    Ref<kit::RangeSlider> m_animationDurationSlider;
+    Ref<ui::Button> m_btnPlayAnimation;
 };

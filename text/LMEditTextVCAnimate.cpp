@@ -24,69 +24,69 @@ constexpr double kDefaultDuration = 1.0;
 
 void LMEditTextVC::setupAnimateTool()
 {
-    viewAnimateDuration->setHidden(false);
-    text_panels::configureValueSlider(*animationDurationSlider, 0, mTextEffectMaxDuration, 0, false, 0);
-    animationDurationSlider->setDelegate(this);
+    m_viewAnimateDuration->setHidden(false);
+    text_panels::configureValueSlider(*m_animationDurationSlider, 0, m_textEffectMaxDuration, 0, false, 0);
+    m_animationDurationSlider->setDelegate(this);
     updateAnimationDurationControls();
-    animateCollectionView->setDataSource(this);
-    animateCollectionView->setDelegate(this);
+    m_animateCollectionView->setDataSource(this);
+    m_animateCollectionView->setDelegate(this);
 }
 
 void LMEditTextVC::updateAnimationDurationControls()
 {
-    if (textObj && textObj->textAnimation() && textObj->textAnimation()->type != LM_Text_EFFECT_Type::_none) {
-        viewAnimateDuration->setHidden(false);
-        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - textObj->textAnimation()->duration);
+    if (m_textObj && m_textObj->textAnimation() && m_textObj->textAnimation()->type != LM_Text_EFFECT_Type::_none) {
+        m_viewAnimateDuration->setHidden(false);
+        m_animationDurationSlider->setSelectedMaximum(m_textEffectMaxDuration - m_textObj->textAnimation()->duration);
     } else {
-        viewAnimateDuration->setHidden(true);
-        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - kDefaultDuration);
+        m_viewAnimateDuration->setHidden(true);
+        m_animationDurationSlider->setSelectedMaximum(m_textEffectMaxDuration - kDefaultDuration);
     }
 }
 
 // The slider reads as speed: further right is a shorter entrance.
 double LMEditTextVC::chosenAnimationDuration() const
 {
-    return std::max(kMinimumAnimationDuration, mTextEffectMaxDuration - animationDurationSlider->selectedMaximum());
+    return std::max(kMinimumAnimationDuration, m_textEffectMaxDuration - m_animationDurationSlider->selectedMaximum());
 }
 
 void LMEditTextVC::selectAnimationEffect(size_t index)
 {
-    if (index >= mTextEffects.size())
+    if (index >= m_textEffects.size())
         return;
-    auto& item = *mTextEffects[index];
-    if (textObj)
-        textObj->setTextAnimation(item.type, chosenAnimationDuration());
+    auto& item = *m_textEffects[index];
+    if (m_textObj)
+        m_textObj->setTextAnimation(item.type, chosenAnimationDuration());
     updateAnimationDurationControls();
     markCanvasEdited();
-    animateCollectionView->reloadData();
+    m_animateCollectionView->reloadData();
 }
 
 void LMEditTextVC::playAnimation()
 {
-    if (textObj && textObj->textAnimation())
-        textObj->textAnimation()->replay();
+    if (m_textObj && m_textObj->textAnimation())
+        m_textObj->textAnimation()->replay();
 }
 
 size_t LMEditTextVC::numberOfItems(ui::CollectionView& view, size_t)
 {
-    return &view == animateCollectionView.get() ? mTextEffects.size() : 0;
+    return &view == m_animateCollectionView.get() ? m_textEffects.size() : 0;
 }
 
 Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
 {
     using namespace text_panels::layout;
-    if (&view != animateCollectionView.get())
+    if (&view != m_animateCollectionView.get())
         return std::make_shared<ui::CollectionViewCell>();
     auto cell = view.dequeueReusableCell("itemCell", path);
     cell->setAccessibilityIdentifier("effect" + std::to_string(path.item));
-    auto& item = *mTextEffects[path.item];
+    auto& item = *m_textEffects[path.item];
     auto* icon = static_cast<ui::ImageView*>(cell->contentView().viewWithTag(kEffectIconTag));
     auto* title = static_cast<ui::Label*>(cell->contentView().viewWithTag(kEffectTitleTag));
     icon->setImage(item.icon);
     title->setText(item.title);
     std::optional<LM_Text_EFFECT_Type> current;
-    if (textObj)
-        current = textObj->textAnimation() ? textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
+    if (m_textObj)
+        current = m_textObj->textAnimation() ? m_textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? kSelectedEffectBorderWidth : kEffectBorderWidth);
     icon->layer().setBorderColor(text_panels::panelColor(
@@ -99,6 +99,6 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
 
 void LMEditTextVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
 {
-    if (&view == animateCollectionView.get())
+    if (&view == m_animateCollectionView.get())
         selectAnimationEffect(path.item);
 }

@@ -17,17 +17,17 @@
 void LMEditTextVC::setupBasicTool()
 {
     using namespace text_panels::ranges;
-    auto font = textObj ? textObj->font() : std::nullopt;
-    lblFont->setText(font ? std::string(shell::faceName(*font)) : std::string());
+    auto font = m_textObj ? m_textObj->font() : std::nullopt;
+    m_lblFont->setText(font ? std::string(shell::faceName(*font)) : std::string());
     text_panels::showFill(
-        *btnTextColor, textObj ? textObj->fillColor : std::nullopt, textObj ? textObj->fillImage : nullptr);
+        *m_btnTextColor, m_textObj ? m_textObj->fillColor : std::nullopt, m_textObj ? m_textObj->fillImage : nullptr);
     updateAlignmentButtons();
-    text_panels::configureValueSlider(*sizeSlider, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
-    sizeSlider->setDelegate(this);
+    text_panels::configureValueSlider(*m_sizeSlider, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
+    m_sizeSlider->setDelegate(this);
     showFontSize(font ? font->pointSize() : 0);
-    text_panels::configureValueSlider(*opacitySlider, 0, 1, 0, false, 0);
-    opacitySlider->setDelegate(this);
-    showOpacity(textObj ? textObj->opacity() : 1);
+    text_panels::configureValueSlider(*m_opacitySlider, 0, 1, 0, false, 0);
+    m_opacitySlider->setDelegate(this);
+    showOpacity(m_textObj ? m_textObj->opacity() : 1);
 }
 
 double LMEditTextVC::fontSizeMaximum()
@@ -38,56 +38,56 @@ double LMEditTextVC::fontSizeMaximum()
 
 void LMEditTextVC::showFontSize(double value)
 {
-    sizeSlider->setSelectedMaximum(value);
-    lblFontSize->setText(base::formatted("%.0f", value));
+    m_sizeSlider->setSelectedMaximum(value);
+    m_lblFontSize->setText(base::formatted("%.0f", value));
 }
 
 void LMEditTextVC::showFontSize2(double value)
 {
-    sizeSlider2->setSelectedMaximum(value);
-    lblFontSize2->setText(base::formatted("%.0f", value));
+    m_sizeSlider2->setSelectedMaximum(value);
+    m_lblFontSize2->setText(base::formatted("%.0f", value));
 }
 
 void LMEditTextVC::showOpacity(double value)
 {
-    opacitySlider->setSelectedMaximum(value);
-    lblOpacityValue->setText(base::formatted("%.2f", value));
+    m_opacitySlider->setSelectedMaximum(value);
+    m_lblOpacityValue->setText(base::formatted("%.2f", value));
 }
 
 void LMEditTextVC::setFontSize(double size)
 {
-    if (!textObj || !textObj->font())
+    if (!m_textObj || !m_textObj->font())
         return;
-    textObj->setFont(textObj->font()->withSize(size));
-    textObj->updateText(true);
+    m_textObj->setFont(m_textObj->font()->withSize(size));
+    m_textObj->updateText(true);
 }
 
 void LMEditTextVC::onFontSelection()
 {
-    LMFontPickerVC::openFromPanel(*this, textObj ? textObj->font() : std::nullopt);
+    LMFontPickerVC::openFromPanel(*this, m_textObj ? m_textObj->font() : std::nullopt);
 }
 
 void LMEditTextVC::applyFontName(const std::string& name)
 {
-    text_panels::applyFontName(*lblFont, textObj.get(), name);
+    text_panels::applyFontName(*m_lblFont, m_textObj.get(), name);
 }
 
 void LMEditTextVC::updateAlignmentButtons()
 {
-    for (auto* button : { btnAlignLeft.get(), btnAlignMiddle.get(), btnAlignRight.get() })
+    for (auto* button : { m_btnAlignLeft.get(), m_btnAlignMiddle.get(), m_btnAlignRight.get() })
         button->setBackgroundColor(gfx::Color::clear());
-    if (!textObj)
+    if (!m_textObj)
         return;
     ui::Button* selected = nullptr;
-    switch (textObj->textAlignment()) {
+    switch (m_textObj->textAlignment()) {
     case text::TextAlignment::Left:
-        selected = btnAlignLeft.get();
+        selected = m_btnAlignLeft.get();
         break;
     case text::TextAlignment::Center:
-        selected = btnAlignMiddle.get();
+        selected = m_btnAlignMiddle.get();
         break;
     case text::TextAlignment::Right:
-        selected = btnAlignRight.get();
+        selected = m_btnAlignRight.get();
         break;
     default:
         return;
@@ -99,10 +99,10 @@ void LMEditTextVC::updateAlignmentButtons()
 
 void LMEditTextVC::setAlignment(text::TextAlignment alignment)
 {
-    if (textObj) {
-        textObj->backupAlignment(alignment);
-        textObj->setTextAlignment(alignment);
-        textObj->updateText(false);
+    if (m_textObj) {
+        m_textObj->backupAlignment(alignment);
+        m_textObj->setTextAlignment(alignment);
+        m_textObj->updateText(false);
     }
     updateAlignmentButtons();
     markCanvasEdited();

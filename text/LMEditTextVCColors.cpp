@@ -11,18 +11,18 @@
 
 void LMEditTextVC::openColorPicker(int role)
 {
-    mColorPickerMode = role;
+    m_colorPickerMode = role;
     if (role == kFillColor) {
-        if (!textObj)
+        if (!m_textObj)
             return;
         auto self = std::static_pointer_cast<LMEditTextVC>(shared_from_this());
         text_panels::pushFillPicker(
-            *this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
+            *this, *m_textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
         return;
     }
-    controls::LMColorButton* source = role == kOutlineColor ? btnOutlineColor.get()
-        : role == kBackgroundColor                          ? btnBGColor.get()
-                                                            : btnShadowColor.get();
+    controls::LMColorButton* source = role == kOutlineColor ? m_btnOutlineColor.get()
+        : role == kBackgroundColor                          ? m_btnBGColor.get()
+                                                            : m_btnShadowColor.get();
     text_panels::pushColorPicker(*this, source->color(), [](ui::ViewController& panel, gfx::Color color) {
         static_cast<LMEditTextVC&>(panel).applyPickedColor(color);
         markCanvasEdited();
@@ -31,25 +31,25 @@ void LMEditTextVC::openColorPicker(int role)
 
 void LMEditTextVC::applyPickedColor(gfx::Color color)
 {
-    switch (mColorPickerMode) {
+    switch (m_colorPickerMode) {
     case kShadowColor:
-        text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
+        text_panels::applyShadowColor(*m_btnShadowColor, m_textObj.get(), color);
         break;
     case kBackgroundColor:
-        text_panels::showColor(*btnBGColor, color);
-        if (!bgColorSwitch->isOn()) {
-            bgColorSwitch->setOn(true, true);
-            if (textObj) {
-                textObj->setEnableBackground(true);
+        text_panels::showColor(*m_btnBGColor, color);
+        if (!m_bgColorSwitch->isOn()) {
+            m_bgColorSwitch->setOn(true, true);
+            if (m_textObj) {
+                m_textObj->setEnableBackground(true);
             }
         }
-        if (textObj) {
-            textObj->backupBackgroundColor(color);
-            textObj->setTextBackgroundColor(color);
+        if (m_textObj) {
+            m_textObj->backupBackgroundColor(color);
+            m_textObj->setTextBackgroundColor(color);
         }
         break;
     case kOutlineColor:
-        text_panels::applyOutlineColor(*btnOutlineColor, textObj.get(), color);
+        text_panels::applyOutlineColor(*m_btnOutlineColor, m_textObj.get(), color);
         break;
     default:
         break;
@@ -58,7 +58,7 @@ void LMEditTextVC::applyPickedColor(gfx::Color color)
 
 void LMEditTextVC::applyFill(std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
 {
-    text_panels::applyFill(*btnTextColor, textObj.get(), color, image, url);
+    text_panels::applyFill(*m_btnTextColor, m_textObj.get(), color, image, url);
 }
 
 void LMEditTextVC::didChangeFill(
@@ -70,16 +70,16 @@ void LMEditTextVC::didChangeFill(
 
 void LMEditTextVC::didChangeFillImageAngle(double angle)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    text_panels::setFillImageAngle(*textObj, angle);
+    text_panels::setFillImageAngle(*m_textObj, angle);
     markCanvasEdited();
 }
 
 void LMEditTextVC::didChangeFillImageScale(double scale)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    text_panels::setFillImageScale(*textObj, scale);
+    text_panels::setFillImageScale(*m_textObj, scale);
     markCanvasEdited();
 }

@@ -50,10 +50,10 @@ void LMEditTextVC::loadView()
     auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
-    toolPickerView = controls::WheelPickerView::create({ 0, 0, width, kToolPickerHeight });
-    toolPickerView->setAccessibilityIdentifier("toolPickerView");
-    toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    root->addSubview(toolPickerView);
+    m_toolPickerView = controls::WheelPickerView::create({ 0, 0, width, kToolPickerHeight });
+    m_toolPickerView->setAccessibilityIdentifier("toolPickerView");
+    m_toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    root->addSubview(m_toolPickerView);
 
     gfx::Rect toolFrame { 0, kToolTop, width, kPanelHeight - kToolTop };
     auto toolView = [&](const char* identifier) {
@@ -69,138 +69,146 @@ void LMEditTextVC::loadView()
     };
 
     // NUDGE, DUPLICATE, LAYER.
-    viewNudgeContainer = toolView("viewNudgeContainer");
+    m_viewNudgeContainer = toolView("viewNudgeContainer");
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
-        addButton(*viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudge(i); });
-    viewDuplicateContainer = toolView("viewDuplicateContainer");
-    addButton(*viewDuplicateContainer, "btnDuplicate", "Duplicate",
+        addButton(
+            *m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudge(i); });
+    m_viewDuplicateContainer = toolView("viewDuplicateContainer");
+    addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] {
-            if (canvasActions.duplicateActiveObject)
-                canvasActions.duplicateActiveObject();
+            if (m_canvasActions.duplicateActiveObject)
+                m_canvasActions.duplicateActiveObject();
         });
-    viewLayerControls = toolView("viewLayerControls");
+    m_viewLayerControls = toolView("viewLayerControls");
     const char* layerNames[] = { "btnBringFront", "btnBringForwardOne", "btnSendBackwardOne", "btnSendBack" };
     const char* layerTitles[] = { "Front", "Forward", "Backward", "Back" };
     for (int i = 0; i < static_cast<int>(std::size(layerNames)); ++i) {
-        addButton(*viewLayerControls, layerNames[i], layerTitles[i], kLayerButtons.frame(i), [this, i] {
-            std::function<void()>* actions[] = { &canvasActions.bringToFront, &canvasActions.bringForward,
-                &canvasActions.sendBackward, &canvasActions.sendToBack };
+        addButton(*m_viewLayerControls, layerNames[i], layerTitles[i], kLayerButtons.frame(i), [this, i] {
+            std::function<void()>* actions[] = { &m_canvasActions.bringToFront, &m_canvasActions.bringForward,
+                &m_canvasActions.sendBackward, &m_canvasActions.sendToBack };
             if (*actions[i])
                 (*actions[i])();
         });
     }
 
     // BASIC.
-    viewBasic = toolView("viewBasic");
-    addButton(*viewBasic, "btnFont", "Font", kFontButtonFrame, [this] { onFontSelection(); });
-    lblFont = addCaption(*viewBasic, "", kFontNameFrame);
-    lblFont->setAccessibilityIdentifier("lblFont");
-    btnTextColor = colorButton(*viewBasic, "btnTextColor", kTextColorFrame, kFillColor);
+    m_viewBasic = toolView("viewBasic");
+    addButton(*m_viewBasic, "btnFont", "Font", kFontButtonFrame, [this] { onFontSelection(); });
+    m_lblFont = addCaption(*m_viewBasic, "", kFontNameFrame);
+    m_lblFont->setAccessibilityIdentifier("lblFont");
+    m_btnTextColor = colorButton(*m_viewBasic, "btnTextColor", kTextColorFrame, kFillColor);
     addButton(
-        *viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] { viewAlignment->setHidden(false); });
-    addButton(*viewBasic, "btnEditText", "Edit", kEditButtonFrame, [this] { onEditText(); });
-    addCaption(*viewBasic, "Size", captionFrame(kSizeRowY, kShortCaptionWidth));
-    sizeSlider
-        = addSlider(*viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
-    lblFontSize = addValueCaption(*viewBasic, valueFrame(kSizeRowY, width));
-    addCaption(*viewBasic, "Opacity", captionFrame(kOpacityRowY, kShortCaptionWidth));
-    opacitySlider = addSlider(
-        *viewBasic, "opacitySlider", sliderFrame(kSliderAfterShortCaptionX, kOpacityRowY, width, kValueColumn));
-    lblOpacityValue = addValueCaption(*viewBasic, valueFrame(kOpacityRowY, width));
+        *m_viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] { m_viewAlignment->setHidden(false); });
+    addButton(*m_viewBasic, "btnEditText", "Edit", kEditButtonFrame, [this] { onEditText(); });
+    addCaption(*m_viewBasic, "Size", captionFrame(kSizeRowY, kShortCaptionWidth));
+    m_sizeSlider
+        = addSlider(*m_viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
+    m_lblFontSize = addValueCaption(*m_viewBasic, valueFrame(kSizeRowY, width));
+    m_lblFontSize->setAccessibilityIdentifier("lblFontSize");
+    addCaption(*m_viewBasic, "Opacity", captionFrame(kOpacityRowY, kShortCaptionWidth));
+    m_opacitySlider = addSlider(
+        *m_viewBasic, "opacitySlider", sliderFrame(kSliderAfterShortCaptionX, kOpacityRowY, width, kValueColumn));
+    m_lblOpacityValue = addValueCaption(*m_viewBasic, valueFrame(kOpacityRowY, width));
+    m_lblOpacityValue->setAccessibilityIdentifier("lblOpacityValue");
 
-    viewAlignment = ui::View::create(toolFrame);
-    ui::DynamicBackground::set(*viewAlignment, text_panels::panelBackgroundColor());
-    viewAlignment->setAccessibilityIdentifier("viewAlignment");
-    root->addSubview(viewAlignment);
-    btnAlignLeft = addButton(*viewAlignment, "btnAlignLeft", "Left", kAlignmentButtons.frame(0),
+    m_viewAlignment = ui::View::create(toolFrame);
+    ui::DynamicBackground::set(*m_viewAlignment, text_panels::panelBackgroundColor());
+    m_viewAlignment->setAccessibilityIdentifier("viewAlignment");
+    root->addSubview(m_viewAlignment);
+    m_btnAlignLeft = addButton(*m_viewAlignment, "btnAlignLeft", "Left", kAlignmentButtons.frame(0),
         [this] { setAlignment(text::TextAlignment::Left); });
-    btnAlignMiddle = addButton(*viewAlignment, "btnAlignMiddle", "Center", kAlignmentButtons.frame(1),
+    m_btnAlignMiddle = addButton(*m_viewAlignment, "btnAlignMiddle", "Center", kAlignmentButtons.frame(1),
         [this] { setAlignment(text::TextAlignment::Center); });
-    btnAlignRight = addButton(*viewAlignment, "btnAlignRight", "Right", kAlignmentButtons.frame(2),
+    m_btnAlignRight = addButton(*m_viewAlignment, "btnAlignRight", "Right", kAlignmentButtons.frame(2),
         [this] { setAlignment(text::TextAlignment::Right); });
-    addButton(*viewAlignment, "btnDoneAlignment", "Done", kAlignmentButtons.frame(3),
-        [this] { viewAlignment->setHidden(true); });
+    addButton(*m_viewAlignment, "btnDoneAlignment", "Done", kAlignmentButtons.frame(3),
+        [this] { m_viewAlignment->setHidden(true); });
 
     // STYLE.
-    viewStyle = toolView("viewStyle");
-    addCaption(*viewStyle, "Outline", captionFrame(kFirstRowY));
-    btnOutlineColor = colorButton(
-        *viewStyle, "btnOutlineColor", { kStyleColorX, kFirstRowY, kRowHeight, kRowHeight }, kOutlineColor);
-    outlineSlider = addSlider(*viewStyle, "outlineSlider", sliderFrame(kStyleSliderX, kFirstRowY, width, kEdgeInset));
-    addCaption(*viewStyle, "Shadow", captionFrame(kStyleSecondRowY));
-    btnShadowColor = colorButton(
-        *viewStyle, "btnShadowColor", { kStyleColorX, kStyleSecondRowY, kRowHeight, kRowHeight }, kShadowColor);
-    shadowSlider
-        = addSlider(*viewStyle, "shadowSlider", sliderFrame(kStyleSliderX, kStyleSecondRowY, width, kEdgeInset));
-    viewEditShadow = ui::View::create({ 0, kEditShadowRowY, width, kEditShadowRowHeight });
-    viewStyle->addSubview(viewEditShadow);
-    addButton(*viewEditShadow, "btnEditShadow", "Edit shadow",
+    m_viewStyle = toolView("viewStyle");
+    addCaption(*m_viewStyle, "Outline", captionFrame(kFirstRowY));
+    m_btnOutlineColor = colorButton(
+        *m_viewStyle, "btnOutlineColor", { kStyleColorX, kFirstRowY, kRowHeight, kRowHeight }, kOutlineColor);
+    m_outlineSlider
+        = addSlider(*m_viewStyle, "outlineSlider", sliderFrame(kStyleSliderX, kFirstRowY, width, kEdgeInset));
+    addCaption(*m_viewStyle, "Shadow", captionFrame(kStyleSecondRowY));
+    m_btnShadowColor = colorButton(
+        *m_viewStyle, "btnShadowColor", { kStyleColorX, kStyleSecondRowY, kRowHeight, kRowHeight }, kShadowColor);
+    m_shadowSlider
+        = addSlider(*m_viewStyle, "shadowSlider", sliderFrame(kStyleSliderX, kStyleSecondRowY, width, kEdgeInset));
+    m_viewEditShadow = ui::View::create({ 0, kEditShadowRowY, width, kEditShadowRowHeight });
+    m_viewEditShadow->setAccessibilityIdentifier("viewEditShadow");
+    m_viewStyle->addSubview(m_viewEditShadow);
+    addButton(*m_viewEditShadow, "btnEditShadow", "Edit shadow",
         centredFrame(width, 0, kEditShadowButtonWidth, kEditShadowButtonHeight), [this] { openShadowPanel(); });
 
     // BACKGROUND.
-    viewBackground = toolView("viewBackground");
-    addCaption(*viewBackground, "Background", captionFrame(kFirstRowY, kWideCaptionWidth));
-    bgColorSwitch = ui::Switch::create({ kBackgroundSwitchX, kFirstRowY });
-    bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
-    bgColorSwitch->addAction(
-        [this](ui::Control&) { changeBackground(bgColorSwitch->isOn()); }, ui::ControlEvent::ValueChanged);
-    viewBackground->addSubview(bgColorSwitch);
-    btnBGColor = colorButton(
-        *viewBackground, "btnBGColor", { kBackgroundColorX, kFirstRowY, kRowHeight, kRowHeight }, kBackgroundColor);
-    addCaption(*viewBackground, "Corners", captionFrame(kSecondRowY));
-    bgCornerRadiusSlider = addSlider(
-        *viewBackground, "bgCornerRadiusSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
+    m_viewBackground = toolView("viewBackground");
+    addCaption(*m_viewBackground, "Background", captionFrame(kFirstRowY, kWideCaptionWidth));
+    m_bgColorSwitch = ui::Switch::create({ kBackgroundSwitchX, kFirstRowY });
+    m_bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
+    m_bgColorSwitch->addAction(
+        [this](ui::Control&) { changeBackground(m_bgColorSwitch->isOn()); }, ui::ControlEvent::ValueChanged);
+    m_viewBackground->addSubview(m_bgColorSwitch);
+    m_btnBGColor = colorButton(
+        *m_viewBackground, "btnBGColor", { kBackgroundColorX, kFirstRowY, kRowHeight, kRowHeight }, kBackgroundColor);
+    addCaption(*m_viewBackground, "Corners", captionFrame(kSecondRowY));
+    m_bgCornerRadiusSlider = addSlider(
+        *m_viewBackground, "bgCornerRadiusSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
 
     // SPACING.
-    viewSpacing = toolView("viewSpacing");
-    addCaption(*viewSpacing, "Letters", captionFrame(kFirstRowY));
-    spacingSlider
-        = addSlider(*viewSpacing, "spacingSlider", sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kEdgeInset));
-    addCaption(*viewSpacing, "Lines", captionFrame(kSecondRowY));
-    lineHeightSlider = addSlider(
-        *viewSpacing, "lineHeightSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
+    m_viewSpacing = toolView("viewSpacing");
+    addCaption(*m_viewSpacing, "Letters", captionFrame(kFirstRowY));
+    m_spacingSlider
+        = addSlider(*m_viewSpacing, "spacingSlider", sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kEdgeInset));
+    addCaption(*m_viewSpacing, "Lines", captionFrame(kSecondRowY));
+    m_lineHeightSlider = addSlider(
+        *m_viewSpacing, "lineHeightSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
 
     // CURVE.
-    viewCurve = toolView("viewCurve");
-    addCaption(*viewCurve, "Curve", captionFrame(kFirstRowY));
-    curveSlider = controls::MidpointSlider::create(sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kValueColumn));
-    curveSlider->setAccessibilityIdentifier("curveSlider");
-    curveSlider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    curveSlider->addAction([this](ui::Control&) { changeCurve(); }, ui::ControlEvent::ValueChanged);
-    curveSlider->addAction(
+    m_viewCurve = toolView("viewCurve");
+    addCaption(*m_viewCurve, "Curve", captionFrame(kFirstRowY));
+    m_curveSlider
+        = controls::MidpointSlider::create(sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kValueColumn));
+    m_curveSlider->setAccessibilityIdentifier("curveSlider");
+    m_curveSlider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    m_curveSlider->addAction([this](ui::Control&) { changeCurve(); }, ui::ControlEvent::ValueChanged);
+    m_curveSlider->addAction(
         [this](ui::Control&) { changeCurve(); }, ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside);
-    viewCurve->addSubview(curveSlider);
-    lblCurveValue = addValueCaption(*viewCurve, valueFrame(kFirstRowY, width));
-    lblCurveValue->setText("0");
-    lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
-    addCaption(*viewCurve, "Size", captionFrame(kSecondRowY));
-    sizeSlider2
-        = addSlider(*viewCurve, "sizeSlider2", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kValueColumn));
-    lblFontSize2 = addValueCaption(*viewCurve, valueFrame(kSecondRowY, width));
+    m_viewCurve->addSubview(m_curveSlider);
+    m_lblCurveValue = addValueCaption(*m_viewCurve, valueFrame(kFirstRowY, width));
+    m_lblCurveValue->setText("0");
+    m_lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
+    addCaption(*m_viewCurve, "Size", captionFrame(kSecondRowY));
+    m_sizeSlider2
+        = addSlider(*m_viewCurve, "sizeSlider2", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kValueColumn));
+    m_lblFontSize2 = addValueCaption(*m_viewCurve, valueFrame(kSecondRowY, width));
+    m_lblFontSize2->setAccessibilityIdentifier("lblFontSize2");
 
     // ANIMATE.
-    viewAnimateTool = toolView("viewAnimateTool");
+    m_viewAnimateTool = toolView("viewAnimateTool");
     auto listLayout = ui::CollectionViewFlowLayout::create();
     listLayout->setScrollDirection(ui::ScrollDirection::Horizontal);
     listLayout->setItemSize({ kEffectWidth, kEffectHeight });
     listLayout->setMinimumLineSpacing(kEffectSpacing);
     listLayout->setSectionInset({ 0, kEdgeInset, 0, kEdgeInset });
-    animateCollectionView = ui::CollectionView::create({ 0, 0, width, kEffectListHeight }, listLayout);
-    animateCollectionView->setAccessibilityIdentifier("animateCollectionView");
-    animateCollectionView->setBackgroundColor(gfx::Color::clear());
-    animateCollectionView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    animateCollectionView->registerCell("itemCell", [] { return std::make_shared<EffectCell>(); });
-    viewAnimateTool->addSubview(animateCollectionView);
-    viewAnimateDuration = ui::View::create({ 0, kDurationRowY, width, kDurationRowHeight });
-    viewAnimateDuration->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    viewAnimateTool->addSubview(viewAnimateDuration);
-    addCaption(*viewAnimateDuration, "Speed", captionFrame(kDurationControlsY, kShortCaptionWidth));
-    animationDurationSlider = addSlider(*viewAnimateDuration, "animationDurationSlider",
+    m_animateCollectionView = ui::CollectionView::create({ 0, 0, width, kEffectListHeight }, listLayout);
+    m_animateCollectionView->setAccessibilityIdentifier("animateCollectionView");
+    m_animateCollectionView->setBackgroundColor(gfx::Color::clear());
+    m_animateCollectionView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    m_animateCollectionView->registerCell("itemCell", [] { return std::make_shared<EffectCell>(); });
+    m_viewAnimateTool->addSubview(m_animateCollectionView);
+    m_viewAnimateDuration = ui::View::create({ 0, kDurationRowY, width, kDurationRowHeight });
+    m_viewAnimateDuration->setAccessibilityIdentifier("viewAnimateDuration");
+    m_viewAnimateDuration->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    m_viewAnimateTool->addSubview(m_viewAnimateDuration);
+    addCaption(*m_viewAnimateDuration, "Speed", captionFrame(kDurationControlsY, kShortCaptionWidth));
+    m_animationDurationSlider = addSlider(*m_viewAnimateDuration, "animationDurationSlider",
         sliderFrame(kSliderAfterShortCaptionX, kDurationControlsY, width, kDurationSliderEndInset));
-    btnPlayAnimation = addButton(*viewAnimateDuration, "btnPlayAnimation", "\xE2\x96\xB6",
+    m_btnPlayAnimation = addButton(*m_viewAnimateDuration, "btnPlayAnimation", "\xE2\x96\xB6",
         { width - kEdgeInset - kPlayButtonWidth, kDurationControlsY, kPlayButtonWidth, kRowHeight },
         [this] { playAnimation(); });
-    btnPlayAnimation->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
+    m_btnPlayAnimation->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
 }

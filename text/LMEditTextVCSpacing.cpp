@@ -18,26 +18,26 @@ using namespace text_panels::ranges;
 
 void LMEditTextVC::setupBackgroundTool()
 {
-    text_panels::showColor(*btnBGColor, textObj ? textObj->textBackgroundColor() : std::nullopt);
+    text_panels::showColor(*m_btnBGColor, m_textObj ? m_textObj->textBackgroundColor() : std::nullopt);
     updateBackgroundControls(true);
-    bgCornerRadiusSlider->setDelegate(this);
-    text_panels::configureValueSlider(*bgCornerRadiusSlider, 0, kCornerRadiusMaximum,
-        textObj ? textObj->textBackgroundCornerRadius() : 0, true, kCornerRadiusStep);
+    m_bgCornerRadiusSlider->setDelegate(this);
+    text_panels::configureValueSlider(*m_bgCornerRadiusSlider, 0, kCornerRadiusMaximum,
+        m_textObj ? m_textObj->textBackgroundCornerRadius() : 0, true, kCornerRadiusStep);
 }
 
 void LMEditTextVC::updateBackgroundControls(bool updateSwitch)
 {
-    bool on = textObj && textObj->enableBackground();
+    bool on = m_textObj && m_textObj->enableBackground();
     if (updateSwitch)
-        bgColorSwitch->setOn(on, false);
-    text_panels::setUsable(*btnBGColor, on);
+        m_bgColorSwitch->setOn(on, false);
+    text_panels::setUsable(*m_btnBGColor, on);
 }
 
 void LMEditTextVC::changeBackground(bool on)
 {
-    if (textObj) {
-        textObj->backupEnableBackground(on);
-        textObj->setEnableBackground(on);
+    if (m_textObj) {
+        m_textObj->backupEnableBackground(on);
+        m_textObj->setEnableBackground(on);
     }
     updateBackgroundControls(false);
     markCanvasEdited();
@@ -46,49 +46,50 @@ void LMEditTextVC::changeBackground(bool on)
 void LMEditTextVC::setupSpacingTool()
 {
     text_panels::configureValueSlider(
-        *spacingSlider, 0, kLetterSpacingMaximum, textObj ? textObj->letterSpacing() : 0, false, 0);
-    spacingSlider->setDelegate(this);
+        *m_spacingSlider, 0, kLetterSpacingMaximum, m_textObj ? m_textObj->letterSpacing() : 0, false, 0);
+    m_spacingSlider->setDelegate(this);
     text_panels::configureValueSlider(
-        *lineHeightSlider, 0, kLineHeightMaximum, textObj ? textObj->lineHeightScale() : 1.0, false, 0);
-    lineHeightSlider->setDelegate(this);
+        *m_lineHeightSlider, 0, kLineHeightMaximum, m_textObj ? m_textObj->lineHeightScale() : 1.0, false, 0);
+    m_lineHeightSlider->setDelegate(this);
     updateSpacingEnabled();
 }
 
 void LMEditTextVC::updateSpacingEnabled()
 {
-    text_panels::setUsable(*viewSpacing, !(textObj && textObj->isCurveMode()));
+    text_panels::setUsable(*m_viewSpacing, !(m_textObj && m_textObj->isCurveMode()));
 }
 
 void LMEditTextVC::setupCurveTool()
 {
-    curveSlider->setMinimumValue(-maxCurveScale);
-    curveSlider->setupLayers();
-    curveSlider->setMaximumValue(maxCurveScale);
-    curveSlider->setupLayers();
-    curveSlider->setCurrentValue(textObj ? textObj->curveAngle() / kCurveDegreesAtEnd * kCurveSliderAtEnd : 0);
-    curveSlider->setupLayers();
-    lblCurveValue->setText(std::to_string(static_cast<long long>(std::trunc(curveSlider->currentValue()))));
-    text_panels::configureValueSlider(*sizeSlider2, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
-    sizeSlider2->setDelegate(this);
-    auto font = textObj ? textObj->font() : std::nullopt;
+    m_curveSlider->setMinimumValue(-m_maxCurveScale);
+    m_curveSlider->setupLayers();
+    m_curveSlider->setMaximumValue(m_maxCurveScale);
+    m_curveSlider->setupLayers();
+    m_curveSlider->setCurrentValue(m_textObj ? m_textObj->curveAngle() / kCurveDegreesAtEnd * kCurveSliderAtEnd : 0);
+    m_curveSlider->setupLayers();
+    m_lblCurveValue->setText(std::to_string(static_cast<long long>(std::trunc(m_curveSlider->currentValue()))));
+    text_panels::configureValueSlider(*m_sizeSlider2, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
+    m_sizeSlider2->setDelegate(this);
+    auto font = m_textObj ? m_textObj->font() : std::nullopt;
     showFontSize2(font ? font->pointSize() : 0);
 }
 
 void LMEditTextVC::changeCurve()
 {
-    auto n = static_cast<long long>(std::trunc(curveSlider->currentValue()));
+    auto n = static_cast<long long>(std::trunc(m_curveSlider->currentValue()));
     bool nearMiddle = std::abs(n) < kCurveSnapDistance;
     // Under a moving finger the slider keeps its value (small steps add up and leave the middle); it
     // snaps to the middle when the finger lifts.
-    if (nearMiddle && !curveSlider->isTracking()) {
-        curveSlider->setCurrentValue(0);
-        curveSlider->setupLayers();
+    if (nearMiddle && !m_curveSlider->isTracking()) {
+        m_curveSlider->setCurrentValue(0);
+        m_curveSlider->setupLayers();
     }
     if (nearMiddle)
         n = 0;
-    lblCurveValue->setText(std::to_string(n));
-    if (textObj)
-        textObj->setCurveAngle(nearMiddle ? 0 : curveSlider->currentValue() / kCurveSliderAtEnd * kCurveDegreesAtEnd);
+    m_lblCurveValue->setText(std::to_string(n));
+    if (m_textObj)
+        m_textObj->setCurveAngle(
+            nearMiddle ? 0 : m_curveSlider->currentValue() / kCurveSliderAtEnd * kCurveDegreesAtEnd);
     updateSpacingEnabled();
     markCanvasEdited();
 }

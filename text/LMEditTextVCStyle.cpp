@@ -11,74 +11,75 @@
 void LMEditTextVC::setupStyleTool()
 {
     using namespace text_panels::ranges;
-    text_panels::showColor(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
+    text_panels::showColor(*m_btnOutlineColor, m_textObj ? m_textObj->_outlineColor : std::nullopt);
     text_panels::configureValueSlider(
-        *outlineSlider, 0, kOutlineWidthMaximum, textObj ? textObj->_outlineWidth : 0, true, kStrokeStep);
-    outlineSlider->setDelegate(this);
+        *m_outlineSlider, 0, kOutlineWidthMaximum, m_textObj ? m_textObj->_outlineWidth : 0, true, kStrokeStep);
+    m_outlineSlider->setDelegate(this);
     updateOutlineControls(false);
-    text_panels::showColor(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
+    text_panels::showColor(
+        *m_btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->_shadowColor) : std::nullopt);
     text_panels::configureValueSlider(
-        *shadowSlider, 0, kShadowDistanceMaximum, textObj ? textObj->_shadowDistance : 0, true, kStrokeStep);
-    shadowSlider->setDelegate(this);
+        *m_shadowSlider, 0, kShadowDistanceMaximum, m_textObj ? m_textObj->_shadowDistance : 0, true, kStrokeStep);
+    m_shadowSlider->setDelegate(this);
     updateShadowControls(false);
 }
 
 void LMEditTextVC::updateOutlineControls(bool updateSlider)
 {
-    double width = textObj ? textObj->_outlineWidth : 0;
+    double width = m_textObj ? m_textObj->_outlineWidth : 0;
     if (updateSlider)
-        outlineSlider->setSelectedMaximum(width);
-    btnOutlineColor->setEnabled(width != 0);
-    text_panels::setUsable(*btnOutlineColor, width != 0);
+        m_outlineSlider->setSelectedMaximum(width);
+    m_btnOutlineColor->setEnabled(width != 0);
+    text_panels::setUsable(*m_btnOutlineColor, width != 0);
 }
 
 void LMEditTextVC::updateShadowControls(bool updateSlider)
 {
-    double distance = textObj ? textObj->_shadowDistance : 0;
+    double distance = m_textObj ? m_textObj->_shadowDistance : 0;
     if (updateSlider)
-        shadowSlider->setSelectedMaximum(distance);
-    text_panels::setUsable(*btnShadowColor, distance != 0);
-    text_panels::setUsable(*viewEditShadow, distance != 0);
+        m_shadowSlider->setSelectedMaximum(distance);
+    text_panels::setUsable(*m_btnShadowColor, distance != 0);
+    text_panels::setUsable(*m_viewEditShadow, distance != 0);
 }
 
 void LMEditTextVC::openShadowPanel()
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
     auto panel = LMEditShadowVC::pushFor(*this,
-        { textObj->_shadowColor, textObj->_shadowDistance, textObj->_shadowAngle, textObj->_shadowOpacity,
-            textObj->_shadowRadius },
+        { m_textObj->_shadowColor, m_textObj->_shadowDistance, m_textObj->_shadowAngle, m_textObj->_shadowOpacity,
+            m_textObj->_shadowRadius },
         std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
     if (!panel)
         return;
-    mEditShadowVC = panel;
+    m_editShadowVC = panel;
 }
 
 void LMEditTextVC::shadowColorDidChange(gfx::Color color)
 {
-    text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
+    text_panels::applyShadowColor(*m_btnShadowColor, m_textObj.get(), color);
 }
 
 void LMEditTextVC::shadowValueDidChange(LMShadowValue which, double v)
 {
     if (which == LMShadowValue::distance) {
-        if (textObj)
-            text_panels::setShadowDistance(*textObj, v);
+        if (m_textObj)
+            text_panels::setShadowDistance(*m_textObj, v);
         updateShadowControls(true);
         return;
     }
-    if (!textObj)
+    if (!m_textObj)
         return;
     switch (which) {
     case LMShadowValue::angle:
-        textObj->_shadowAngle = v;
-        textObj->updateShadow();
+        m_textObj->_shadowAngle = v;
+        m_textObj->updateShadow();
         break;
     case LMShadowValue::opacity:
-        textObj->setShadowOpacity(v);
+        m_textObj->setShadowOpacity(v);
         break;
     case LMShadowValue::radius:
-        textObj->setShadowRadius(v);
+        m_textObj->setShadowRadius(v);
         break;
     case LMShadowValue::distance:
         break;
@@ -87,6 +88,6 @@ void LMEditTextVC::shadowValueDidChange(LMShadowValue which, double v)
 
 void LMEditTextVC::shadowValueDidEnd(LMShadowValue which, double begin)
 {
-    if (textObj)
-        textObj->backupShadowValue(which, begin);
+    if (m_textObj)
+        m_textObj->backupShadowValue(which, begin);
 }

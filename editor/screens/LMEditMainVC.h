@@ -91,7 +91,6 @@ public:
     Ref<LMEditorView> editorView() const { return m_editorView.lock(); }
     const Ref<LMBackupManager>& activeBackupManager() const { return m_activeBackupManager; }
     void setActiveBackupManager(Ref<LMBackupManager>);
-    LM_ImageEdit_Mode activeImageEditMode() const { return m_activeImageEditMode; }
     const Ref<LMObjectView>& activeEditObject() const { return m_activeEditObject; }
     void setActiveEdit(LM_ImageEdit_Mode, Ref<LMObjectView>);
     Ref<LMUndoRedoDelegate> undoRedoDelegate() const { return m_undoRedoDelegate.lock(); }
@@ -101,31 +100,12 @@ public:
     double bottomMainHeight() const { return m_bottomMainHeight; }
     double layoutMainEditBottom() const { return m_layoutMainEditBottom; }
 
-    // Outlets (accessibility identifiers carry the same names).
-    const Ref<ui::View>& viewMainHeader() const { return m_viewMainHeader; }
+    // The header's object controls, which the panels that edit one object show and hide. Tests and UI
+    // scripts find every outlet by its accessibility identifier, which carries its name.
     const Ref<ui::View>& viewTopBar() const { return m_viewTopBar; }
-    const Ref<ui::Button>& btnBack() const { return m_btnBack; }
-    const Ref<ui::Button>& btnSettings() const { return m_btnSettings; }
-    const Ref<ui::Button>& btnShare() const { return m_btnShare; }
-    const Ref<ui::Button>& btnPlayAnimation() const { return m_btnPlayAnimation; }
-    const Ref<ui::View>& viewMainEdit() const { return m_viewMainEdit; }
-    const Ref<ui::View>& viewToolsContainer() const { return m_viewToolsContainer; }
     const Ref<ui::Button>& btnEditBack() const { return m_btnEditBack; }
     const Ref<ui::Button>& btnEditDelete() const { return m_btnEditDelete; }
     const Ref<ui::View>& viewMenuUndoRedo() const { return m_viewMenuUndoRedo; }
-    const Ref<ui::Button>& btnUndo() const { return m_btnUndo; }
-    const Ref<ui::Button>& btnRedo() const { return m_btnRedo; }
-    const Ref<ui::View>& viewDropDownMenu() const { return m_viewDropDownMenu; }
-    const Ref<ui::Switch>& switchAlignmentHints() const { return m_switchAlignmentHints; }
-    const Ref<ui::Switch>& switchRotationHints() const { return m_switchRotationHints; }
-    const Ref<ui::View>& viewAppearance() const { return m_viewAppearance; }
-    const Ref<ui::ImageView>& igvRadioboxAuto() const { return m_igvRadioboxAuto; }
-    const Ref<ui::ImageView>& igvRadioboxLight() const { return m_igvRadioboxLight; }
-    const Ref<ui::ImageView>& igvRadioboxDark() const { return m_igvRadioboxDark; }
-    const Ref<ui::View>& viewDrawMenu() const { return m_viewDrawMenu; }
-    const Ref<ui::Button>& btnDrawUndo() const { return m_btnDrawUndo; }
-    const Ref<ui::Button>& btnDrawRedo() const { return m_btnDrawRedo; }
-    const Ref<ui::Button>& btnDrawClear() const { return m_btnDrawClear; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -167,7 +147,6 @@ public:
 
     // Free drawing: a drawing surface over the canvas, the drawing palette docked below and the draw menu
     // in place of the header. The surface keeps the stroke history; done makes the strokes an image object.
-    const Ref<LMDrawingToolPicker>& pkToolPicker() const { return m_pkToolPicker; }
     void startDrawing();
     void endDrawing();
     void onDrawDone();

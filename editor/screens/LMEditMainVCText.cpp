@@ -156,7 +156,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
     auto edited = std::static_pointer_cast<LMTextObjectView>(text->shared_from_this());
     // Selecting the text that is already being edited keeps its panel.
     auto* top = m_navBottomTool->topViewController();
-    if (auto* plain = dynamic_cast<LMEditTextVC*>(top); plain && plain->textObj == edited)
+    if (auto* plain = dynamic_cast<LMEditTextVC*>(top); plain && plain->textObj() == edited)
         return;
     if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
         return;
@@ -165,8 +165,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
         auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
         if (!panel)
             return;
-        panel->textObj = edited;
-        panel->canvasActions = LMCanvasText::textPanelCanvasActions();
+        panel->setInputs({ edited, LMCanvasText::textPanelCanvasActions() });
         m_navBottomTool->pushViewController(panel, false);
     } else {
         LMEditBubbleTextVC::registerScene();

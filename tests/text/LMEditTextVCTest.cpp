@@ -10,10 +10,13 @@
 #include "shell/AppData.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/ZZYLabel.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class EditTextPanelTest : public ::testing::Test {
 protected:
@@ -24,9 +27,12 @@ protected:
         object->setFont(text::testing::testFont(40));
         object->setText("Panel");
         panel = base::makeRef<LMEditTextVC>();
-        panel->textObj = object;
+        panel->setInputs({ object, {} });
         panel->loadViewIfNeeded();
     }
+
+    // The panel's outlet with the identifier.
+    template<class T = ui::View> T& outlet(const char* identifier) { return viewById<T>(*panel, identifier); }
 
     void drag(kit::RangeSlider& slider, std::vector<double> values)
     {
@@ -45,14 +51,15 @@ protected:
 
 TEST_F(EditTextPanelTest, OpensOnBasicWithTheTextsValues)
 {
-    EXPECT_FALSE(panel->viewBasic->isHidden());
-    EXPECT_TRUE(panel->viewStyle->isHidden());
-    EXPECT_EQ(panel->lblFontSize->text(), "40");
-    EXPECT_EQ(panel->lblOpacityValue->text(), "1.00");
-    EXPECT_EQ(panel->sizeSlider->maxValue(), 120);
-    EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5) << "no outline: its colour is inert";
-    EXPECT_EQ(panel->btnBGColor->alpha(), 0.5);
-    EXPECT_EQ(rawValue(panel->mTools[2]), "BASIC");
+    EXPECT_FALSE(outlet<ui::View>("viewBasic").isHidden());
+    EXPECT_TRUE(outlet<ui::View>("viewStyle").isHidden());
+    EXPECT_EQ(outlet<ui::Label>("lblFontSize").text(), "40");
+    EXPECT_EQ(outlet<ui::Label>("lblOpacityValue").text(), "1.00");
+    EXPECT_EQ(outlet<kit::RangeSlider>("sizeSlider").maxValue(), 120);
+    EXPECT_EQ(outlet<controls::LMColorButton>("btnOutlineColor").alpha(), 0.5) << "no outline: its colour is inert";
+    EXPECT_EQ(outlet<controls::LMColorButton>("btnBGColor").alpha(), 0.5);
+    auto& tools = outlet<controls::WheelPickerView>("toolPickerView");
+    EXPECT_EQ(tools.dataSource()->titleForItem(tools, 2), "BASIC");
     EXPECT_EQ(textEditToolFromRawValue("EDIT TEXT"), LM_TextEdit_Tool_Type::_EDIT_TEXT);
     EXPECT_EQ(textEditToolFromRawValue("Basic"), std::nullopt);
 }
@@ -68,10 +75,10 @@ TEST(EditTextPanelDeviceTest, SizeSlidersStopAtTheDevicesMaximum)
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
         object->setFont(text::testing::testFont(40));
         auto panel = base::makeRef<LMEditTextVC>();
-        panel->textObj = object;
+        panel->setInputs({ object, {} });
         panel->loadViewIfNeeded();
-        EXPECT_EQ(panel->sizeSlider->maxValue(), maximum);
-        EXPECT_EQ(panel->sizeSlider2->maxValue(), maximum);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*panel, "sizeSlider").maxValue(), maximum);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*panel, "sizeSlider2").maxValue(), maximum);
     }
     shell::AppData::shared().iphoneFlag = wasPhone;
 }
@@ -79,14 +86,14 @@ TEST(EditTextPanelDeviceTest, SizeSlidersStopAtTheDevicesMaximum)
 TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
 {
     auto& manager = *object->backupManager;
-    drag(*panel->sizeSlider, { 45, 52, 60 });
+    drag(outlet<kit::RangeSlider>("sizeSlider"), { 45, 52, 60 });
     ASSERT_EQ(manager.pathArray.size(), 1u);
     EXPECT_EQ(std::any_cast<text::Font>(manager.pathArray[0]->previous).pointSize(), 40);
-    EXPECT_EQ(panel->lblFontSize2->text(), "60");
-    drag(*panel->outlineSlider, { 1, 2.5 });
-    EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
-    drag(*panel->spacingSlider, { 3 });
-    drag(*panel->bgCornerRadiusSlider, { 12 });
+    EXPECT_EQ(outlet<ui::Label>("lblFontSize2").text(), "60");
+    drag(outlet<kit::RangeSlider>("outlineSlider"), { 1, 2.5 });
+    EXPECT_EQ(outlet<controls::LMColorButton>("btnOutlineColor").alpha(), 1.0);
+    drag(outlet<kit::RangeSlider>("spacingSlider"), { 3 });
+    drag(outlet<kit::RangeSlider>("bgCornerRadiusSlider"), { 12 });
     panel->changeBackground(true);
     panel->setAlignment(text::TextAlignment::Right);
     ASSERT_EQ(manager.pathArray.size(), 6u);
@@ -97,12 +104,26 @@ TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
     };
     const Refresh refreshes[] = {
         { "alignment", [&] { return object->textAlignment() == text::TextAlignment::Center; } },
-        { "background switch", [&] { return !panel->bgColorSwitch->isOn() && panel->btnBGColor->alpha() == 0.5; } },
-        { "corner radius", [&] { return panel->bgCornerRadiusSlider->selectedMaximum() == 0; } },
-        { "spacing", [&] { return panel->spacingSlider->selectedMaximum() == 0 && object->letterSpacing() == 0; } },
+        { "background switch",
+            [&] {
+                return !outlet<ui::Switch>("bgColorSwitch").isOn()
+                    && outlet<controls::LMColorButton>("btnBGColor").alpha() == 0.5;
+            } },
+        { "corner radius", [&] { return outlet<kit::RangeSlider>("bgCornerRadiusSlider").selectedMaximum() == 0; } },
+        { "spacing",
+            [&] {
+                return outlet<kit::RangeSlider>("spacingSlider").selectedMaximum() == 0 && object->letterSpacing() == 0;
+            } },
         { "outline",
-            [&] { return panel->outlineSlider->selectedMaximum() == 0 && panel->btnOutlineColor->alpha() == 0.5; } },
-        { "font size", [&] { return panel->lblFontSize->text() == "40" && panel->lblFontSize2->text() == "40"; } },
+            [&] {
+                return outlet<kit::RangeSlider>("outlineSlider").selectedMaximum() == 0
+                    && outlet<controls::LMColorButton>("btnOutlineColor").alpha() == 0.5;
+            } },
+        { "font size",
+            [&] {
+                return outlet<ui::Label>("lblFontSize").text() == "40"
+                    && outlet<ui::Label>("lblFontSize2").text() == "40";
+            } },
     };
     for (auto& refresh : refreshes) {
         manager.undo();
@@ -121,11 +142,11 @@ TEST_F(EditTextPanelTest, CurveSnapsToItsMiddleAndDimsSpacing)
         = { { 50, "50", 90 }, { 1.7, "0", 0 }, { 2.0, "2", 3.6 }, { 37.6, "37", 67.68 }, { -100, "-100", -180 } };
     for (auto& c : cases) {
         SCOPED_TRACE(c.slider);
-        panel->curveSlider->setCurrentValue(c.slider);
+        outlet<controls::MidpointSlider>("curveSlider").setCurrentValue(c.slider);
         panel->changeCurve();
-        EXPECT_EQ(panel->lblCurveValue->text(), c.label);
+        EXPECT_EQ(outlet<ui::Label>("lblCurveValue").text(), c.label);
         EXPECT_NEAR(object->curveAngle(), c.angle, 1e-9);
-        EXPECT_EQ(panel->viewSpacing->alpha(), c.angle == 0 ? 1.0 : 0.5);
+        EXPECT_EQ(outlet<ui::View>("viewSpacing").alpha(), c.angle == 0 ? 1.0 : 0.5);
     }
 }
 
@@ -140,13 +161,13 @@ TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
     panel->showTool(LM_TextEdit_Tool_Type::_CURVE);
     window->layoutIfNeeded();
     ui::testing::TouchDriver touches(loop, *window);
-    auto& slider = *panel->curveSlider;
+    auto& slider = outlet<controls::MidpointSlider>("curveSlider");
     auto middle = slider.convertPointToView({ slider.positionForValue(0), slider.bounds().height() / 2 }, nullptr);
 
     touches.drag(middle, { middle.x + 60, middle.y }, 60);
     EXPECT_GT(slider.currentValue(), 30);
     EXPECT_GT(object->curveAngle(), 50);
-    EXPECT_NE(panel->lblCurveValue->text(), "0");
+    EXPECT_NE(outlet<ui::Label>("lblCurveValue").text(), "0");
 
     auto thumb = slider.convertPointToView(
         { slider.positionForValue(slider.currentValue()), slider.bounds().height() / 2 }, nullptr);
@@ -157,7 +178,7 @@ TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
     EXPECT_EQ(object->curveAngle(), 0) << "near the middle the text is straight";
     touches.up(1, { thumb.x + step * 30, thumb.y });
     EXPECT_EQ(slider.currentValue(), 0);
-    EXPECT_EQ(panel->lblCurveValue->text(), "0");
+    EXPECT_EQ(outlet<ui::Label>("lblCurveValue").text(), "0");
 }
 
 TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)
@@ -166,14 +187,14 @@ TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)
     ASSERT_TRUE(object->textAnimation());
     EXPECT_EQ(object->textAnimation()->type, LM_Text_EFFECT_Type::_opacity);
     EXPECT_EQ(object->textAnimation()->duration, 1.0);
-    EXPECT_FALSE(panel->viewAnimateDuration->isHidden());
-    drag(*panel->animationDurationSlider, { 5.0 });
+    EXPECT_FALSE(outlet<ui::View>("viewAnimateDuration").isHidden());
+    drag(outlet<kit::RangeSlider>("animationDurationSlider"), { 5.0 });
     EXPECT_EQ(object->textAnimation()->duration, 0.05) << "the slider's end gives the shortest animation, not none";
-    drag(*panel->animationDurationSlider, { 0 });
+    drag(outlet<kit::RangeSlider>("animationDurationSlider"), { 0 });
     EXPECT_EQ(object->textAnimation()->duration, 5.0);
     panel->selectAnimationEffect(0);
     EXPECT_FALSE(object->textAnimation());
-    EXPECT_TRUE(panel->viewAnimateDuration->isHidden());
+    EXPECT_TRUE(outlet<ui::View>("viewAnimateDuration").isHidden());
     panel->selectAnimationEffect(99);
 }
 
@@ -182,11 +203,11 @@ TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
     panel->shadowValueDidChange(LMShadowValue::distance, 6);
     panel->shadowValueDidEnd(LMShadowValue::distance, 0);
     EXPECT_TRUE(object->enableShadow());
-    EXPECT_EQ(panel->btnShadowColor->alpha(), 1.0);
+    EXPECT_EQ(outlet<controls::LMColorButton>("btnShadowColor").alpha(), 1.0);
     object->backupManager->undo();
     EXPECT_FALSE(object->enableShadow());
-    EXPECT_EQ(panel->shadowSlider->selectedMaximum(), 0);
-    EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
+    EXPECT_EQ(outlet<kit::RangeSlider>("shadowSlider").selectedMaximum(), 0);
+    EXPECT_EQ(outlet<controls::LMColorButton>("btnShadowColor").alpha(), 0.5);
 }
 
 TEST_F(EditTextPanelTest, ValuesStayBesideTheirSlidersAtEveryPanelWidth)
@@ -197,11 +218,11 @@ TEST_F(EditTextPanelTest, ValuesStayBesideTheirSlidersAtEveryPanelWidth)
         ui::View* value;
     };
     const Row rows[] = {
-        { "size", panel->sizeSlider.get(), panel->lblFontSize.get() },
-        { "opacity", panel->opacitySlider.get(), panel->lblOpacityValue.get() },
-        { "curve", panel->curveSlider.get(), panel->lblCurveValue.get() },
-        { "curve size", panel->sizeSlider2.get(), panel->lblFontSize2.get() },
-        { "speed", panel->animationDurationSlider.get(), panel->btnPlayAnimation.get() },
+        { "size", &outlet<kit::RangeSlider>("sizeSlider"), &outlet<ui::Label>("lblFontSize") },
+        { "opacity", &outlet<kit::RangeSlider>("opacitySlider"), &outlet<ui::Label>("lblOpacityValue") },
+        { "curve", &outlet<controls::MidpointSlider>("curveSlider"), &outlet<ui::Label>("lblCurveValue") },
+        { "curve size", &outlet<kit::RangeSlider>("sizeSlider2"), &outlet<ui::Label>("lblFontSize2") },
+        { "speed", &outlet<kit::RangeSlider>("animationDurationSlider"), &outlet<ui::Button>("btnPlayAnimation") },
     };
     for (double width : { 320.0, 390.0, 744.0, 1024.0, 1366.0 }) {
         panel->view().setFrame({ 0, 0, width, panel->view().bounds().height() });
@@ -224,13 +245,13 @@ TEST_F(EditTextPanelTest, FontLabelNamesTheFaceWhenTheTextIsSelectedAgain)
         // Chosen in the font picker, the label shows the face's name; a panel opened on the text again
         // (the text reselected) and an undo of the font show the same.
         panel->applyFontName(name);
-        EXPECT_EQ(panel->lblFont->text(), name);
+        EXPECT_EQ(outlet<ui::Label>("lblFont").text(), name);
         auto reopened = base::makeRef<LMEditTextVC>();
-        reopened->textObj = object;
+        reopened->setInputs({ object, {} });
         reopened->loadViewIfNeeded();
-        EXPECT_EQ(reopened->lblFont->text(), name);
+        EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
         reopened->refreshControls(LMBackupItem(LMBackupType::text_font, {}, {}));
-        EXPECT_EQ(reopened->lblFont->text(), name);
+        EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
     }
 }
 

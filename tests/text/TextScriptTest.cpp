@@ -23,6 +23,7 @@
 #include "shell/NotificationNames.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 #include "text/LMEditBubbleTextVC.h"
 #include "text/LMEditMemeTextVC.h"
 #include "text/LMEditTextVC.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using host::testing::HostTest;
+using testing_support::viewById;
 
 Ref<gfx::Image> photo(gfx::Size size)
 {
@@ -220,7 +222,7 @@ public:
             return;
         LMEditTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
-        panel->textObj = std::static_pointer_cast<LMTextObjectView>(object->shared_from_this());
+        panel->setInputs({ std::static_pointer_cast<LMTextObjectView>(object->shared_from_this()), {} });
         auto navigation = base::makeRef<ui::NavigationController>(panel);
         navigation->setNavigationBarHidden(true);
         addChild(navigation);
@@ -431,7 +433,8 @@ TEST_F(TextScriptTest, TextPanelToolsChangeTheSelectedText)
     auto& plain = *screen->objects[0];
     auto* panel = dynamic_cast<LMEditTextVC*>(screen->bottomNavigation->topViewController());
     ASSERT_TRUE(panel);
-    EXPECT_NE(panel->curveSlider->currentValue(), 0) << panel->lblCurveValue->text();
+    EXPECT_NE(viewById<controls::MidpointSlider>(*panel, "curveSlider").currentValue(), 0)
+        << viewById<ui::Label>(*panel, "lblCurveValue").text();
     EXPECT_NE(plain.curveAngle(), 0);
     EXPECT_TRUE(plain.textAnimation());
     EXPECT_GT(plain._outlineWidth, 6);

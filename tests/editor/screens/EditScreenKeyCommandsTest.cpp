@@ -51,14 +51,14 @@ namespace {
         auto screen = openWithDeletedSticker();
         EXPECT_TRUE(press(false));
         EXPECT_TRUE(onCanvas(*screen));
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
-        EXPECT_TRUE(screen->btnRedo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
         // Nothing left to undo: the key changes nothing, as the disabled button would.
         EXPECT_TRUE(press(false));
         EXPECT_TRUE(onCanvas(*screen));
         EXPECT_TRUE(press(true));
         EXPECT_FALSE(onCanvas(*screen));
-        EXPECT_TRUE(screen->btnUndo()->isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
     }
 
     TEST_F(EditScreenKeyCommandsTest, TheKeysStayWithAnEditedTextAndWithAScreenOverTheEditor)
@@ -72,7 +72,7 @@ namespace {
             { "a text field being edited",
                 [](LMEditMainVC& screen) -> std::function<void()> {
                     auto field = ui::TextField::create({ 20, 20, 200, 30 });
-                    screen.viewToolsContainer()->addSubview(field);
+                    viewById(screen, "viewToolsContainer").addSubview(field);
                     EXPECT_TRUE(field->becomeFirstResponder());
                     field->insertText("hello");
                     return [field] {
@@ -118,7 +118,7 @@ namespace {
         EXPECT_TRUE(press(false));
         EXPECT_FALSE(surface->canUndo());
         EXPECT_TRUE(surface->canRedo());
-        EXPECT_TRUE(screen->btnDrawRedo()->isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnDrawRedo").isEnabled());
         EXPECT_TRUE(press(true));
         EXPECT_TRUE(surface->canUndo());
         EXPECT_FALSE(surface->canRedo());

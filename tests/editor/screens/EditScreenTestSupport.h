@@ -14,8 +14,12 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
+
+// Screens' outlets are found by identifier, as the UI scripts find them.
+using testing_support::viewById;
 
 // The editing screen as the app opens it: a start screen at the root of a navigation controller in a
 // key window, and the editing screen pushed over it, on a headless host.

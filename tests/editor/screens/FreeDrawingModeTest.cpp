@@ -37,6 +37,16 @@ namespace {
             host->drag({ middle.x - 60, middle.y - 20 }, { middle.x + 50, middle.y + 30 });
             settle(0.1);
         }
+        // The drawing palette docked on the screen, or null.
+        static ui::View* paletteOf(LMEditMainVC& screen)
+        {
+            return screen.view().viewWithAccessibilityIdentifier("drawingToolPicker");
+        }
+        // The part of the screen the docked palette covers.
+        static gfx::Rect obscuredBy(ui::View& palette, LMEditMainVC& screen)
+        {
+            return palette.convertRectToView(palette.bounds(), &screen.view()).intersection(screen.view().bounds());
+        }
         static bool enabled(const ui::Button& button) { return button.isEnabled() && button.alpha() == 1.0; }
     };
 
@@ -45,15 +55,16 @@ namespace {
         auto screen = openDrawing();
         auto canvas = screen->editorView();
         ASSERT_TRUE(surfaceOf(*screen));
-        ASSERT_TRUE(screen->pkToolPicker());
+        auto* palette = paletteOf(*screen);
+        ASSERT_TRUE(palette);
         EXPECT_EQ(canvas->imgView()->subviews().back(), canvas->pkCanvasView()) << "the surface lies over the objects";
-        EXPECT_TRUE(screen->viewMainHeader()->isHidden());
-        EXPECT_FALSE(screen->viewDrawMenu()->isHidden());
-        EXPECT_TRUE(screen->viewToolsContainer()->isHidden());
-        EXPECT_TRUE(host->isVisible(*screen->pkToolPicker()->paletteView()));
+        EXPECT_TRUE(viewById(*screen, "viewMainHeader").isHidden());
+        EXPECT_FALSE(viewById(*screen, "viewDrawMenu").isHidden());
+        EXPECT_TRUE(viewById(*screen, "viewToolsContainer").isHidden());
+        EXPECT_TRUE(host->isVisible(*palette));
 
         // The docked palette's height is what the canvas is fitted above.
-        auto obscured = screen->pkToolPicker()->frameObscuredInView(screen->view());
+        auto obscured = obscuredBy(*palette, *screen);
         ASSERT_FALSE(obscured.isNull());
         EXPECT_EQ(obscured.size.height, LMDrawingToolPicker::kPaletteHeight);
         EXPECT_EQ(obscured.maxY(), screen->view().bounds().size.height);
@@ -61,15 +72,15 @@ namespace {
         auto canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
             canvas->viewMainImageContainer()->bounds(), &screen->view());
         EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
-        EXPECT_FALSE(screen->btnDrawUndo()->isHidden());
-        EXPECT_FALSE(screen->btnDrawRedo()->isHidden());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnDrawUndo").isHidden());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnDrawRedo").isHidden());
 
         // A shorter screen moves the palette down with its bottom edge and fits the canvas again.
         auto screenBounds = screen->view().bounds();
         screen->view().setBounds({ screenBounds.origin, { screenBounds.width(), screenBounds.height() - 120 } });
         screen->view().layoutIfNeeded();
         settle(0.5);
-        obscured = screen->pkToolPicker()->frameObscuredInView(screen->view());
+        obscured = obscuredBy(*palette, *screen);
         EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
         canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
             canvas->viewMainImageContainer()->bounds(), &screen->view());
@@ -79,9 +90,9 @@ namespace {
         settle(0.5);
 
         // Nothing drawn yet: every menu button is off.
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawUndo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawRedo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawClear")));
 
         // The palette's choices reach the surface.
         host->tap(host->centerOf(*host->findView("#drawToolMarker")));
@@ -92,21 +103,21 @@ namespace {
         EXPECT_EQ(surfaceOf(*screen)->lineWidth(), 10);
 
         drawStroke(*screen);
-        EXPECT_TRUE(enabled(*screen->btnDrawUndo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
-        EXPECT_TRUE(enabled(*screen->btnDrawClear()));
-        host->tap(host->centerOf(*screen->btnDrawUndo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
-        EXPECT_TRUE(enabled(*screen->btnDrawRedo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
-        host->tap(host->centerOf(*screen->btnDrawRedo()));
-        EXPECT_TRUE(enabled(*screen->btnDrawClear()));
+        EXPECT_TRUE(enabled(viewById<ui::Button>(*screen, "btnDrawUndo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawRedo")));
+        EXPECT_TRUE(enabled(viewById<ui::Button>(*screen, "btnDrawClear")));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnDrawUndo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawUndo")));
+        EXPECT_TRUE(enabled(viewById<ui::Button>(*screen, "btnDrawRedo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawClear")));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnDrawRedo")));
+        EXPECT_TRUE(enabled(viewById<ui::Button>(*screen, "btnDrawClear")));
         // A clear cannot be undone.
-        host->tap(host->centerOf(*screen->btnDrawClear()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnDrawClear")));
         EXPECT_FALSE(surfaceOf(*screen)->holdsAnything());
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawUndo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawRedo")));
+        EXPECT_FALSE(enabled(viewById<ui::Button>(*screen, "btnDrawClear")));
     }
 
     TEST_F(FreeDrawingModeTest, DoneKeepsTheStrokesAsAnImageObjectAndCancelDropsThem)
@@ -127,7 +138,8 @@ namespace {
             auto screen = openDrawing();
             auto canvas = screen->editorView();
             size_t objects = canvas->objects().arrayObjects().size();
-            auto palette = screen->pkToolPicker()->paletteView();
+            ASSERT_TRUE(paletteOf(*screen));
+            auto palette = paletteOf(*screen)->shared_from_this();
             gfx::Rect drawn = gfx::Rect::null();
             if (c.draw) {
                 drawStroke(*screen);
@@ -139,11 +151,11 @@ namespace {
 
             // Drawing mode is over either way.
             EXPECT_FALSE(canvas->pkCanvasView());
-            EXPECT_FALSE(screen->pkToolPicker());
+            EXPECT_FALSE(paletteOf(*screen));
             EXPECT_EQ(palette->superview(), nullptr);
-            EXPECT_FALSE(screen->viewMainHeader()->isHidden());
-            EXPECT_TRUE(screen->viewDrawMenu()->isHidden());
-            EXPECT_FALSE(screen->viewToolsContainer()->isHidden());
+            EXPECT_FALSE(viewById(*screen, "viewMainHeader").isHidden());
+            EXPECT_TRUE(viewById(*screen, "viewDrawMenu").isHidden());
+            EXPECT_FALSE(viewById(*screen, "viewToolsContainer").isHidden());
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
 
             ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + (c.addsObject ? 1 : 0));

@@ -39,7 +39,8 @@ namespace {
             ASSERT_TRUE(popup);
             auto tip = popup->convertRectToView(popup->bounds(), nullptr);
             auto place = slot->convertRectToView(slot->bounds(), nullptr);
-            auto area = screen->viewMainEdit()->convertRectToView(screen->viewMainEdit()->bounds(), nullptr);
+            auto area = viewById(*screen, "viewMainEdit")
+                            .convertRectToView(viewById(*screen, "viewMainEdit").bounds(), nullptr);
             EXPECT_NEAR(tip.minY(), place.minY(), 0.5) << "the tip starts at the slot's top, below what is above it";
             EXPECT_GE(tip.minX(), area.minX() - 0.5);
             EXPECT_LE(tip.maxX(), area.maxX() + 0.5) << "the tip stays on the screen";

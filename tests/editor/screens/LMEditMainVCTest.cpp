@@ -63,7 +63,7 @@ namespace {
         EXPECT_EQ(LMEditorView::current(), canvas);
         EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
         EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
-        EXPECT_EQ(canvas->superview(), screen->viewMainEdit().get());
+        EXPECT_EQ(canvas->superview(), &viewById(*screen, "viewMainEdit"));
         EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
         // nothing to delete and no undo source.
@@ -73,8 +73,8 @@ namespace {
         EXPECT_FALSE(screen->btnEditBack()->isHidden());
         EXPECT_TRUE(screen->btnEditDelete()->isHidden());
         EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
-        EXPECT_TRUE(screen->viewDrawMenu()->isHidden());
-        EXPECT_TRUE(screen->viewDropDownMenu()->isHidden());
+        EXPECT_TRUE(viewById(*screen, "viewDrawMenu").isHidden());
+        EXPECT_TRUE(viewById(*screen, "viewDropDownMenu").isHidden());
         EXPECT_EQ(screen->bottomMainHeight(), 120);
         EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
         EXPECT_EQ(gridTitles(*screen),
@@ -88,8 +88,8 @@ namespace {
         EXPECT_TRUE(screen->btnEditDelete()->isHidden());
         EXPECT_EQ(screen->activeBackupManager(), canvas->mainBackupManager());
         EXPECT_FALSE(screen->viewMenuUndoRedo()->isHidden());
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
-        EXPECT_EQ(screen->btnUndo()->alpha(), 0.5);
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_EQ(viewById<ui::Button>(*screen, "btnUndo").alpha(), 0.5);
     }
 
     TEST_F(LMEditMainVCTest, FrameBarsAndPanelsTakeTheNamedColoursOfTheAppearance)
@@ -108,8 +108,8 @@ namespace {
         // The tool strip and the canvas panel are covered by the colour panel while the appearance changes.
         const Part parts[] = {
             { "frame", screen->view(), "app_black" },
-            { "header", *screen->viewMainHeader(), "app_black" },
-            { "tool area", *screen->viewToolsContainer(), "mainBackground" },
+            { "header", viewById(*screen, "viewMainHeader"), "app_black" },
+            { "tool area", viewById(*screen, "viewToolsContainer"), "mainBackground" },
             { "tool strip", grid(*screen).view(), "mainBackground" },
             { "canvas panel", canvasPanel.view(), "mainBackground" },
             { "colour panel", colorPanel->view(), "mainBackground" },
@@ -174,7 +174,7 @@ namespace {
             useScreen(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
             auto screen = openBlankCanvas();
             auto canvas = screen->editorView();
-            ASSERT_EQ(screen->viewMainEdit()->bounds().size.height, c.pad ? 1010 : 674);
+            ASSERT_EQ(viewById(*screen, "viewMainEdit").bounds().size.height, c.pad ? 1010 : 674);
             auto container = canvas->viewMainImageContainer()->bounds();
             canvas->viewMainImageContainer()->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
             screen->fitEditorAbovePanel(false, c.panel);
@@ -184,12 +184,12 @@ namespace {
             EXPECT_NEAR(t.ty, -c.moveUp, 1e-9);
             EXPECT_TRUE(screen->isUpdatedBottomHeight());
             screen->setDefaultToolAreaHeight();
-            EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 188);
+            EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 188);
             screen->resetEditorPosition(false);
             settle(0.5);
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
             EXPECT_FALSE(screen->isUpdatedBottomHeight());
-            EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 120);
+            EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 120);
             navigation->popToRootViewController(false);
             settle();
         }
@@ -213,33 +213,35 @@ namespace {
         auto& appData = shell::AppData::shared();
         appData.setEnableRotationHints(false);
         auto screen = openToolGrid();
-        EXPECT_TRUE(screen->switchAlignmentHints()->isOn());
-        EXPECT_FALSE(screen->switchRotationHints()->isOn());
+        EXPECT_TRUE(viewById<ui::Switch>(*screen, "switchAlignmentHints").isOn());
+        EXPECT_FALSE(viewById<ui::Switch>(*screen, "switchRotationHints").isOn());
         EXPECT_TRUE(screen->isAlignmentHintsOn());
         EXPECT_FALSE(screen->isRotationHintsOn());
 
-        auto* hit = host->window().hitTest(host->centerOf(*screen->btnSettings()), nullptr);
+        auto* hit = host->window().hitTest(host->centerOf(viewById<ui::Button>(*screen, "btnSettings")), nullptr);
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->accessibilityIdentifier(), "btnSettings");
-        host->tap(host->centerOf(*screen->btnSettings()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnSettings")));
         settle(0.3);
-        EXPECT_FALSE(screen->viewDropDownMenu()->isHidden());
-        host->tap(host->centerOf(*screen->switchAlignmentHints()));
+        EXPECT_FALSE(viewById(*screen, "viewDropDownMenu").isHidden());
+        host->tap(host->centerOf(viewById<ui::Switch>(*screen, "switchAlignmentHints")));
         settle(0.3);
-        EXPECT_FALSE(screen->switchAlignmentHints()->isOn());
+        EXPECT_FALSE(viewById<ui::Switch>(*screen, "switchAlignmentHints").isOn());
         EXPECT_FALSE(appData.isEnableAlignmentHints());
         auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
         EXPECT_EQ(defaults->optionalBool("AppIsAlignmentHints"), false);
-        screen->switchRotationHints()->setOn(true);
+        viewById<ui::Switch>(*screen, "switchRotationHints").setOn(true);
         screen->storeHintSwitch(false);
         EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
         EXPECT_TRUE(appData.isEnableRotationHints());
-        EXPECT_FALSE(screen->viewAppearance()->isHidden());
-        EXPECT_EQ(screen->igvRadioboxAuto()->image(), controls::bundledImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxDark()->image(), controls::bundledImage("radiobox", 22));
+        EXPECT_FALSE(viewById(*screen, "viewAppearance").isHidden());
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "igvRadioboxAuto").image(),
+            controls::bundledImage("radiobox_selected", 22));
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "igvRadioboxDark").image(), controls::bundledImage("radiobox", 22));
         screen->onAppearance(shell::LM_INTERFACE_STYLE::_DARK);
-        EXPECT_EQ(screen->igvRadioboxDark()->image(), controls::bundledImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxAuto()->image(), controls::bundledImage("radiobox", 22));
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "igvRadioboxDark").image(),
+            controls::bundledImage("radiobox_selected", 22));
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "igvRadioboxAuto").image(), controls::bundledImage("radiobox", 22));
         shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
     }
 
@@ -265,23 +267,23 @@ namespace {
             SCOPED_TRACE(c.name);
             auto* target = host->findView(c.target);
             ASSERT_TRUE(target);
-            host->tap(host->centerOf(*screen->btnSettings()));
+            host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnSettings")));
             settle(0.3);
-            ASSERT_FALSE(screen->viewDropDownMenu()->isHidden());
+            ASSERT_FALSE(viewById(*screen, "viewDropDownMenu").isHidden());
             size_t panels = screen->navBottomTool()->viewControllers().size();
             host->tap(host->centerOf(*target));
             settle(0.5);
-            EXPECT_TRUE(screen->viewDropDownMenu()->isHidden());
-            EXPECT_TRUE(screen->viewDrawMenu()->isHidden()) << "the tap went no further";
+            EXPECT_TRUE(viewById(*screen, "viewDropDownMenu").isHidden());
+            EXPECT_TRUE(viewById(*screen, "viewDrawMenu").isHidden()) << "the tap went no further";
             EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), panels);
             EXPECT_FALSE(screen->viewTopBar()->isHidden());
         }
         // Taps inside it leave it open.
-        host->tap(host->centerOf(*screen->btnSettings()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnSettings")));
         settle(0.3);
-        host->tap(host->centerOf(*screen->switchRotationHints()));
+        host->tap(host->centerOf(viewById<ui::Switch>(*screen, "switchRotationHints")));
         settle(0.3);
-        EXPECT_FALSE(screen->viewDropDownMenu()->isHidden());
+        EXPECT_FALSE(viewById(*screen, "viewDropDownMenu").isHidden());
     }
 
     TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)
@@ -289,9 +291,9 @@ namespace {
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
         auto screen = openBlankCanvas();
         EXPECT_TRUE(screen->canvasInputs.isEmojiEditMode);
-        EXPECT_FALSE(screen->switchAlignmentHints()->isOn());
-        EXPECT_FALSE(screen->switchRotationHints()->isOn());
-        EXPECT_TRUE(screen->viewAppearance()->isHidden());
+        EXPECT_FALSE(viewById<ui::Switch>(*screen, "switchAlignmentHints").isOn());
+        EXPECT_FALSE(viewById<ui::Switch>(*screen, "switchRotationHints").isOn());
+        EXPECT_TRUE(viewById(*screen, "viewAppearance").isHidden());
         EXPECT_EQ(gridTitles(*screen).front(), "Bodies");
     }
 
@@ -317,7 +319,7 @@ namespace {
         // Another manager's records leave the menu as it is.
         auto other = LMBackupManager::create();
         other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
         // The canvas's own: adding an object records a deletion-undoable step once it is removed.
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
@@ -325,21 +327,21 @@ namespace {
         screen->setActiveEdit(LM_ImageEdit_Mode::_STICKER, object);
         screen->deleteActiveObject();
         settle(0.3);
-        EXPECT_TRUE(screen->btnUndo()->isEnabled());
-        EXPECT_EQ(screen->btnUndo()->alpha(), 1.0);
-        EXPECT_FALSE(screen->btnRedo()->isEnabled());
-        host->tap(host->centerOf(*screen->btnUndo()));
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_EQ(viewById<ui::Button>(*screen, "btnUndo").alpha(), 1.0);
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnUndo")));
         settle(0.3);
         EXPECT_EQ(object->superview(), canvas->imgView().get());
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
-        EXPECT_TRUE(screen->btnRedo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
 
         // A brush panel's source takes precedence over the manager.
         auto source = base::makeRef<RecordingUndoSource>();
         screen->setUndoRedoDelegate(source);
         screen->refreshUndoRedoMenu();
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
-        EXPECT_TRUE(screen->btnRedo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
         screen->redo();
         EXPECT_EQ(source->redos, 1);
         EXPECT_EQ(object->superview(), canvas->imgView().get()) << "the canvas manager was not asked";
@@ -356,7 +358,7 @@ namespace {
     {
         // Unedited: back to the screen that opened the editor.
         auto screen = openToolGrid();
-        host->tap(host->centerOf(*screen->btnBack()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnBack")));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
@@ -365,7 +367,7 @@ namespace {
         navigation->pushViewController(middle, false);
         screen = openPhoto(makeImage(400, 300));
         screen->editorView()->document().setHasEdits(true);
-        host->tap(host->centerOf(*screen->btnBack()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnBack")));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
@@ -431,7 +433,7 @@ namespace {
     TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
     {
         auto screen = openToolGrid(600, 400);
-        host->tap(host->centerOf(*screen->btnShare()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnShare")));
         EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
         settle();
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
@@ -688,7 +690,7 @@ namespace {
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->btnBgColor->color(), gfx::Color::white()) << "a clear background shows white";
         EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
-        EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 188);
+        EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 188);
 
         host->tap(host->centerOf(*panel->transparentSwitch));
         settle();
@@ -709,7 +711,7 @@ namespace {
         host->tap(host->centerOf(*host->findView("#btnOK")));
         settle();
         EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
-        EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 120);
+        EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 120);
     }
 
     // The size button types a new size in; the design takes it with its objects, a refused size changes nothing.

@@ -80,7 +80,7 @@ namespace {
         ASSERT_TRUE(object);
         settle(0.5);
         ASSERT_TRUE(object->isSelected) << "a new object comes selected";
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
         auto before = geometryOf(*object);
         ASSERT_TRUE(object->igvDelete());
@@ -108,9 +108,9 @@ namespace {
         }
 
         ASSERT_FALSE(screen->viewMenuUndoRedo()->isHidden());
-        EXPECT_TRUE(screen->btnUndo()->isEnabled());
-        EXPECT_FALSE(screen->btnRedo()->isEnabled());
-        host->tap(host->centerOf(*screen->btnUndo()));
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnUndo")));
         settle(0.3);
         expectGeometry(geometryOf(*object), before, c.kind, "undone");
         if (!c.deselectFirst) {
@@ -118,14 +118,14 @@ namespace {
             EXPECT_NEAR(object->igvDelete()->center().x, deleteHandleBefore.x, 2);
             EXPECT_NEAR(object->igvDelete()->center().y, deleteHandleBefore.y, 2);
         }
-        EXPECT_FALSE(screen->btnUndo()->isEnabled());
-        EXPECT_TRUE(screen->btnRedo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
 
-        host->tap(host->centerOf(*screen->btnRedo()));
+        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnRedo")));
         settle(0.3);
         expectGeometry(geometryOf(*object), after, c.kind, "redone");
-        EXPECT_TRUE(screen->btnUndo()->isEnabled());
-        EXPECT_FALSE(screen->btnRedo()->isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
     }
 
     std::vector<Case> allCases()
@@ -187,13 +187,13 @@ namespace {
                 screen->redo();
             EXPECT_EQ(first->center(), press.first) << press.what;
             EXPECT_EQ(second->center(), press.second) << press.what;
-            EXPECT_EQ(screen->btnUndo()->isEnabled(), press.canUndo) << press.what;
-            EXPECT_EQ(screen->btnRedo()->isEnabled(), press.canRedo) << press.what;
+            EXPECT_EQ(viewById<ui::Button>(*screen, "btnUndo").isEnabled(), press.canUndo) << press.what;
+            EXPECT_EQ(viewById<ui::Button>(*screen, "btnRedo").isEnabled(), press.canRedo) << press.what;
         }
 
         // A new step on the second ends the first's undone move.
         moveTo(*second, { 250, 250 });
-        EXPECT_FALSE(screen->btnRedo()->isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
         screen->redo();
         EXPECT_EQ(first->center(), (gfx::Point { 100, 100 }));
     }

@@ -58,7 +58,8 @@ namespace {
         for (const auto& step : steps) {
             step.action();
             settle(0.3);
-            EXPECT_EQ(!screen->btnPlayAnimation()->isHidden(), step.shown) << step.what;
+            EXPECT_EQ(!viewById<ui::Button>(*screen->viewTopBar(), "btnPlayAnimation").isHidden(), step.shown)
+                << step.what;
         }
     }
 

@@ -169,8 +169,9 @@ screenshot 33-heading-selected
         EXPECT_EQ(screen->activeBackupManager(), heading->backupManager);
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, heading);
-        EXPECT_NEAR(screen->viewToolsContainer()->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+        EXPECT_EQ(panel->textObj(), heading);
+        EXPECT_NEAR(
+            viewById(*screen, "viewToolsContainer").bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
         EXPECT_NEAR(screen->navBottomTool()->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
         EXPECT_NEAR(panel->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
 
@@ -263,7 +264,7 @@ screenshot 43-small-text
         EXPECT_FALSE(small->underlineEnabled()) << "the last text's underline replaces the entered one";
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, small);
+        EXPECT_EQ(panel->textObj(), small);
         EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 2u) << "the heading's panel was closed";
     }
 
@@ -305,8 +306,8 @@ screenshot 43-small-text
         EXPECT_EQ(back[1]->text(), "small print");
         // The first canvas showed the play button once its heading was animated; the reopened one has the
         // animated text too, which the play button plays.
-        EXPECT_FALSE(screen->btnPlayAnimation()->isHidden());
-        ASSERT_FALSE(reopened->btnPlayAnimation()->isHidden());
+        EXPECT_FALSE(viewById<ui::Button>(*screen->viewTopBar(), "btnPlayAnimation").isHidden());
+        ASSERT_FALSE(viewById<ui::Button>(*reopened->viewTopBar(), "btnPlayAnimation").isHidden());
         std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
             if (layer.hasAnimations())
                 return true;

@@ -12,8 +12,11 @@
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class EditingRoadUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -47,19 +50,19 @@ TEST_P(EditingRoadUiScriptTest, ImageDraggedThenUndoneAndRedoneFromTheHeader)
     ASSERT_TRUE(image);
     auto* screen = editor();
     ASSERT_TRUE(screen);
-    EXPECT_FALSE(screen->btnUndo()->isEnabled());
+    EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
     auto placed = image->center();
     run("drag " + at(host->centerOf(*image)) + " by 60 40\nwait 0.5\nscreenshot 52-dragged", "drag");
     auto dragged = image->center();
     ASSERT_NE(dragged, placed);
-    EXPECT_TRUE(screen->btnUndo()->isEnabled());
+    EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
     run("tap #btnUndo\nwait 0.5\nscreenshot 53-undone", "undo");
     EXPECT_EQ(image->center(), placed);
-    EXPECT_TRUE(screen->btnRedo()->isEnabled());
+    EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
     run("tap #btnRedo\nwait 0.5\nscreenshot 54-redone", "redo");
     EXPECT_EQ(image->center(), dragged);
-    EXPECT_FALSE(screen->btnRedo()->isEnabled());
+    EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
 }
 
 TEST_P(EditingRoadUiScriptTest, SavedProjectOpenedByItsThumbnailAndItsSheet)
