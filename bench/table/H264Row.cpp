@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -12,7 +13,7 @@ namespace table {
 
 namespace {
 
-    // The raw frames (498 MB at full length) on tmpfs when there is one, so the peer reads memory as we do.
+    // The raw frames (498 MB at full length) on tmpfs when there is one; both sides read them from there.
     std::filesystem::path rawFolder()
     {
         std::error_code error;
@@ -37,11 +38,42 @@ namespace {
         return std::string(text.substr(options, end - options));
     }
 
+    constexpr int kVideoWidth = 1080, kVideoHeight = 1920, kVideoFrames = 60;
+
 } // namespace
+
+int h264EncodeMain(const char* raw, const char* destination)
+{
+    std::ifstream in(raw, std::ios::binary);
+    if (!in)
+        return 1;
+    std::filesystem::remove(destination);
+    auto writer = av::AssetWriter::create(destination);
+    if (!writer.hasValue())
+        return 1;
+    av::VideoSettings settings;
+    settings.width = kVideoWidth;
+    settings.height = kVideoHeight;
+    settings.quality = 23;
+    settings.encoderPreset = "veryfast";
+    auto input = writer.value()->addVideoInput(settings);
+    if (!input.hasValue() || !writer.value()->startWriting().hasValue())
+        return 1;
+    writer.value()->startSession(av::Time::zero());
+    std::vector<uint8_t> frame(size_t(kVideoWidth) * kVideoHeight * 4);
+    for (int i = 0; i < kVideoFrames && in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size()));
+         ++i) {
+        if (!input.value()
+                 ->appendPixels(frame.data(), kVideoWidth * 4, { kVideoWidth, kVideoHeight },
+                     av::VideoPixelFormat::BGRA, av::Time(i, 30))
+                 .hasValue())
+            return 1;
+    }
+    return writer.value()->finishWriting().hasValue() ? 0 : 1;
+}
 
 void h264Row()
 {
-    constexpr int width = 1080, height = 1920, frameCount = 60;
     std::filesystem::path raw = rawFolder() / ("vantor-table-" + std::to_string(getpid()) + "-1080x1920.bgra");
     if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30",
                       "-frames:v", "60", "-pix_fmt", "bgra", "-f", "rawvideo", raw.string() })
@@ -50,25 +82,10 @@ void h264Row()
         std::filesystem::remove(raw);
         return;
     }
-    std::vector<uint8_t> frames = readFile(raw);
-    const size_t frameBytes = size_t(width) * height * 4;
+    // Ours as a whole process reading the raw file as it goes, as the CLI does.
     std::filesystem::path output = workFolder() / "ours.mp4";
-    Timing ours = best(3, [&] {
-        std::filesystem::remove(output);
-        auto writer = av::AssetWriter::create(output).value();
-        av::VideoSettings settings;
-        settings.width = width;
-        settings.height = height;
-        settings.quality = 23;
-        settings.encoderPreset = "veryfast";
-        auto input = writer->addVideoInput(settings).value();
-        (void)writer->startWriting();
-        writer->startSession(av::Time::zero());
-        for (int i = 0; i < frameCount && size_t(i + 1) * frameBytes <= frames.size(); ++i)
-            (void)input->appendPixels(frames.data() + size_t(i) * frameBytes, width * 4, { width, height },
-                av::VideoPixelFormat::BGRA, av::Time(i, 30));
-        (void)writer->finishWriting();
-    });
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ChildResult ours = bestChild({ self, "--h264-encode", raw.string(), output.string() });
     auto bestPeer = [&](const std::filesystem::path& file, const std::vector<std::string>& options) {
         std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra",
             "-s", "1080x1920", "-r", "30", "-i", raw.string(), "-c:v", "libx264" };
@@ -90,11 +107,11 @@ void h264Row()
     std::filesystem::path veryfastOutput = workFolder() / "ffmpeg-defaults-veryfast.mp4";
     ChildResult veryfast = bestPeer(veryfastOutput, { "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p" });
     std::filesystem::remove(raw);
-    if (!peer.ok)
+    if (!peer.ok || !ours.ok)
         return;
     printRow("H.264 1080x1920, 60 frames: wall (CPU)", format("%.0f ms", ours.wallMs) + format(" (%.0f)", ours.cpuMs),
         format("%.0f ms", peer.wallMs) + format(" (%.0f) CLI", peer.cpuMs), ours.wallMs / peer.wallMs,
-        "<= 1.1x ffmpeg CLI, raw input on tmpfs", ours.wallMs <= 1.1 * peer.wallMs);
+        "<= 1.1x ffmpeg CLI; both processes read the raw file", ours.wallMs <= 1.1 * peer.wallMs);
     std::error_code error;
     double ourBytes = double(std::filesystem::file_size(output, error));
     double peerBytes = double(std::filesystem::file_size(peerOutput, error));

@@ -66,6 +66,8 @@ void videoToGifRow(const std::string& self);
 void shareRows();
 // A text animation's frame against a whole-window repaint, and the sticker pack's scroll, from the same child.
 void frameRows();
+// The sticker browser on a home of 1,000 projects against one of 10, whole processes.
+void stickerBrowserRow();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.
@@ -74,6 +76,8 @@ int roadEncodesMain(char** arguments);
 int videoToGifMain(const char* source, const char* destination, const char* fps);
 // The GIF row's encode on its own, in a child process as the peer is.
 int gifEncodeMain(const char* source, const char* destination);
+// The H.264 row's encode as a whole process reading the raw frames from the file, as its peer does.
+int h264EncodeMain(const char* raw, const char* destination);
 // The PNG row's encode on its own, for a child process with a pool of another size.
 int pngEncodeMain();
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <span>
+#include <sys/stat.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 
 namespace {
@@ -33,6 +36,50 @@ bool isSticker(const std::filesystem::path& file)
     std::span<const std::uint8_t> read(head.data(), size_t(in.gcount()));
     return gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
         && gfx::checkImageHeader(read, size, MEAppData::kMaximumStickerPixels).hasValue();
+}
+
+// The file's own modification time, not following a link; nothing when it is not a regular file.
+std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& file)
+{
+    struct stat status { };
+    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    auto since = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since));
+}
+
+// The PNG file drawn with its longer side at most `longestSide` pixels.
+base::Expected<Ref<gfx::Image>> readPng(const std::filesystem::path& file, int longestSide, std::int64_t maximumPixels)
+{
+    auto bytes = base::readRegularFile(file, MEAppData::kMaximumStickerBytes);
+    if (!bytes.hasValue())
+        return bytes.error();
+    std::span<const std::uint8_t> data(
+        reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
+    if (gfx::sniffImageFormat(data) != gfx::ImageFormat::Png)
+        return base::makeError(base::ErrorCode::InvalidArgument, "not a PNG", file.string());
+    auto image = gfx::decodeImageFitting(data, longestSide, maximumPixels);
+    if (!image.hasValue())
+        return base::makeError(image.error().code, image.error().toString(), file.string());
+    return image.value();
+}
+
+// Writes the cell copy and gives it the sticker's time (read before the sticker was), so that a sticker saved
+// again while the copy was made is newer than the copy. A copy that cannot be written costs only its remaking.
+void writeCellCopy(const std::filesystem::path& copy, const gfx::Image& image, std::filesystem::file_time_type time)
+{
+    auto png = gfx::encodePng(image);
+    if (!png.hasValue()) {
+        std::cerr << "vantor-messages: " << copy.string() << ": " << png.error().toString() << std::endl;
+        return;
+    }
+    auto written = base::writeFileAtomically(
+        copy, std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
+    std::error_code error;
+    if (written.hasValue())
+        std::filesystem::last_write_time(copy, time, error);
+    if (!written.hasValue() || error)
+        std::cerr << "vantor-messages: cannot write " << copy.string() << std::endl;
 }
 
 } // namespace
@@ -75,23 +122,32 @@ std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem:
     return stickers;
 }
 
+std::filesystem::path MEAppData::cellCopyOf(const std::filesystem::path& file)
+{
+    return file.parent_path() / (file.stem().string() + "-cell" + file.extension().string());
+}
+
 Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int longestSide)
 {
-    auto bytes = base::readRegularFile(file, kMaximumStickerBytes);
-    if (!bytes.hasValue()) {
-        std::cerr << "vantor-messages: " << bytes.error().toString() << std::endl;
-        return nullptr;
+    bool fromCopy = longestSide > 0 && longestSide <= kStickerCellSide;
+    auto stickerTime = modificationTime(file);
+    auto copy = cellCopyOf(file);
+    if (fromCopy && stickerTime) {
+        auto copyTime = modificationTime(copy);
+        if (copyTime && *copyTime >= *stickerTime) {
+            // A copy declaring more than a cell is none of ours; it is made again below, as a damaged one is.
+            auto image = readPng(copy, longestSide, std::int64_t(kStickerCellSide) * kStickerCellSide);
+            if (image.hasValue())
+                return image.value();
+        }
     }
-    std::span<const std::uint8_t> data(
-        reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
-    if (gfx::sniffImageFormat(data) != gfx::ImageFormat::Png) {
-        std::cerr << "vantor-messages: " << file.string() << ": not a PNG" << std::endl;
-        return nullptr;
-    }
-    auto image = gfx::decodeImageFitting(data, longestSide, kMaximumStickerPixels);
+    auto image = readPng(file, fromCopy ? kStickerCellSide : longestSide, kMaximumStickerPixels);
     if (!image.hasValue()) {
-        std::cerr << "vantor-messages: " << file.string() << ": " << image.error().toString() << std::endl;
+        std::cerr << "vantor-messages: " << image.error().toString() << std::endl;
         return nullptr;
     }
-    return image.value();
+    if (!fromCopy)
+        return image.value();
+    writeCellCopy(copy, *image.value(), *stickerTime);
+    return gfx::scaledToFit(image.value(), longestSide);
 }

@@ -40,9 +40,22 @@ bool isLink(const std::filesystem::path& path)
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
 }
 
+// The sticker scaled down (never up) to a sticker browser cell and encoded.
+std::optional<std::vector<std::uint8_t>> stickerCellPng(const Ref<gfx::Image>& sticker)
+{
+    auto cell = gfx::scaledToFit(sticker, LMProjectManager::kStickerCellSide);
+    if (!cell)
+        return std::nullopt;
+    auto png = gfx::encodePng(*cell);
+    if (!png.hasValue())
+        return std::nullopt;
+    return std::move(png).value();
+}
+
 // The files the store replaces atomically; each write goes through ".<name>.XXXXXX" beside its target.
-constexpr std::string_view kAtomicallyWrittenFiles[] = { LMProjectManager::kProjectFile,
-    LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile, LMProjectManager::kStickerFile };
+constexpr std::string_view kAtomicallyWrittenFiles[]
+    = { LMProjectManager::kProjectFile, LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile,
+          LMProjectManager::kStickerFile, LMProjectManager::kStickerCellFile };
 
 // A temporary file of an atomic write of ours, left behind when the write was interrupted: a dot, one of our
 // file names, a dot and mkstemp's six letters or digits.
@@ -244,10 +257,13 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
         return false;
     // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
     // (the file, then its folder).
-    auto sticker
-        = base::HelpedTask<bool>::start([file = *folder / kStickerFile, bytes = bytesAsText(made->stickerPng)] {
-              return base::writeFileAtomically(file, bytes).hasValue();
-          });
+    // The cell copy goes after the sticker, so that it is never older than the sticker it was made from. An
+    // encoding made without one leaves the old copy older than the sticker, which tells the browser to remake it.
+    auto sticker = base::HelpedTask<bool>::start(
+        [folder = *folder, bytes = bytesAsText(made->stickerPng), cell = bytesAsText(made->stickerCellPng)] {
+            return base::writeFileAtomically(folder / kStickerFile, bytes).hasValue()
+                && (cell.empty() || base::writeFileAtomically(folder / kStickerCellFile, cell).hasValue());
+        });
     bool thumbnailWritten
         = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
     return sticker->take() && thumbnailWritten;
@@ -268,6 +284,10 @@ std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const R
     if (!sticker)
         return std::nullopt;
     pictures.stickerPng = std::move(sticker->png);
+    auto cell = stickerCellPng(sticker->image);
+    if (!cell)
+        return std::nullopt;
+    pictures.stickerCellPng = std::move(*cell);
     return pictures;
 }
 
@@ -318,7 +338,9 @@ bool LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::
     if (!folder || !image)
         return false;
     auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit);
-    return sticker && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue();
+    auto cell = sticker ? stickerCellPng(sticker->image) : std::nullopt;
+    return cell && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue()
+        && base::writeFileAtomically(*folder / kStickerCellFile, bytesAsText(*cell)).hasValue();
 }
 
 Ref<gfx::Image> LMProjectManager::resizeStickerImage(const Ref<gfx::Image>& image) const

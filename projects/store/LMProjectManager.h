@@ -24,6 +24,8 @@ class UserDefaults;
 struct LMProjectPictures {
     std::vector<std::uint8_t> thumbnailPng;
     std::vector<std::uint8_t> stickerPng;
+    // The sticker drawn at most kStickerCellSide pixels on its longer side: what the sticker browser's cells read.
+    std::vector<std::uint8_t> stickerCellPng;
 };
 
 // The project folder store: one folder per project under "projects" in the app-group container, holding
@@ -55,6 +57,10 @@ public:
     static constexpr std::string_view kBaseVideoFile = "base_video.mp4";
     // "sticker.png" is kept below this many bytes of PNG.
     static constexpr size_t kStickerByteLimit = 512000;
+    // The sticker at the size of a sticker browser cell, written after the sticker at every save so that the
+    // browser need not decode the whole sticker for a small cell. The browser keeps the same name and side.
+    static constexpr std::string_view kStickerCellFile = "sticker-cell.png";
+    static constexpr int kStickerCellSide = 288;
 
     static bool isUsableProjectId(std::string_view);
 
@@ -80,8 +86,8 @@ public:
     std::optional<std::filesystem::path> dataFolderURL(const std::string& projectId) const;
 
     // Writes the document (replacing the old one only once the new one is complete), then the image as
-    // "thumbnail.png" and as "sticker.png". False when any of them could not be written (the document written
-    // before a failed picture stays). Without an image the former thumbnail and sticker stay.
+    // "thumbnail.png" and as "sticker.png" (and its cell-size copy). False when any of them could not be written (the
+    // document written before a failed picture stays). Without an image the former thumbnail and sticker stay.
     bool saveProject(const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image);
     // The same with the image's pictures made by `pictures` (encodeProjectPictures, or an encoding made on
     // another thread meanwhile), asked for once the document is written; nothing from it fails the save.

@@ -14,6 +14,8 @@
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/ChannelDifference.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
@@ -261,6 +264,142 @@ TEST_F(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellB
             EXPECT_EQ(loaded->pixelSize(), *c.shown);
         }
     }
+}
+
+// A sticker as the app saves one, 512 pixels wide.
+std::string stickerBytes(gfx::Color fill)
+{
+    auto bitmap = gfx::BitmapContext::create({ 512, 384 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color { 0.2, 0.5, 0.9, 1 });
+    bitmap->context().fillRect({ 0, 0, 512, 384 });
+    bitmap->context().setFillColor(fill);
+    bitmap->context().fillEllipseIn({ 64, 32, 384, 320 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    return std::string(png.begin(), png.end());
+}
+
+Ref<gfx::Image> decoded(const std::string& bytes)
+{
+    return gfx::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).value();
+}
+
+int differenceOf(const gfx::Image& first, const gfx::Image& second)
+{
+    EXPECT_EQ(first.pixelSize(), second.pixelSize());
+    if (first.pixelSize() != second.pixelSize())
+        return 255;
+    return testing_support::largestChannelDifference(
+        first.pixelWidth(), first.pixelHeight(), [&](int x, int y) { return first.pixelAt(x, y); },
+        [&](int x, int y) { return second.pixelAt(x, y); });
+}
+
+ino_t inodeOf(const std::filesystem::path& file)
+{
+    struct stat status { };
+    EXPECT_EQ(::lstat(file.c_str(), &status), 0);
+    return status.st_ino;
+}
+
+void setTime(const std::filesystem::path& file, const std::filesystem::path& like, std::chrono::seconds later)
+{
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(like) + later);
+}
+
+// Drawing within a cell reads the sticker's cell copy; whatever is wrong with the copy, the cell still shows the
+// sticker and the copy is made again from it, once.
+TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSound)
+{
+    auto folder = home.path() / "projects" / "1700000000000";
+    auto sticker = folder / "sticker.png";
+    auto copy = folder / "sticker-cell.png";
+    EXPECT_EQ(MEAppData::cellCopyOf(sticker), copy);
+    write(sticker, stickerBytes(gfx::Color { 1, 0.6, 0.1, 1 }));
+    auto whole = decoded(base::readFile(sticker).value());
+    auto other = stickerBytes(gfx::Color { 0.1, 0.8, 0.2, 1 });
+
+    enum class Copy { Missing, Damaged, Older, LargerThanACell, Link };
+    struct Case {
+        const char* name;
+        Copy copy;
+    };
+    const Case cases[] = {
+        { "missing", Copy::Missing },
+        { "damaged", Copy::Damaged },
+        { "older than the sticker", Copy::Older },
+        { "larger than a cell", Copy::LargerThanACell },
+        { "a link to another picture", Copy::Link },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(copy);
+        switch (c.copy) {
+        case Copy::Missing:
+            break;
+        case Copy::Damaged:
+            write(copy, base::readFile(sticker).value().substr(0, 300));
+            setTime(copy, sticker, std::chrono::seconds(1));
+            break;
+        case Copy::Older:
+            write(copy, other);
+            setTime(copy, sticker, -std::chrono::seconds(1));
+            break;
+        case Copy::LargerThanACell:
+            write(copy, other);
+            setTime(copy, sticker, std::chrono::seconds(1));
+            break;
+        case Copy::Link:
+            write(folder / "other.png", other);
+            std::filesystem::create_symlink(folder / "other.png", copy);
+            break;
+        }
+        for (int side : { 288, 200 }) {
+            SCOPED_TRACE(side);
+            auto shown = MEAppData::loadSticker(sticker, side);
+            ASSERT_TRUE(shown);
+            // Below a cell's side the sticker is drawn smaller in two steps, which moves an edge's pixels a little.
+            EXPECT_LE(differenceOf(*shown, *gfx::scaledToFit(whole, side)), side == 288 ? 2 : 24)
+                << "the sticker, drawn at the side";
+        }
+        ASSERT_FALSE(std::filesystem::is_symlink(copy));
+        auto made = gfx::decodeImageFile(copy);
+        ASSERT_TRUE(made.hasValue()) << "made again";
+        EXPECT_EQ(made.value()->pixelSize(), (gfx::IntSize { 288, 216 }));
+        EXPECT_EQ(std::filesystem::last_write_time(copy), std::filesystem::last_write_time(sticker))
+            << "stamped with the sticker's time";
+    }
+
+    // Made once: later cells read the copy as it is, without writing it again.
+    auto inode = inodeOf(copy);
+    ASSERT_TRUE(MEAppData::loadSticker(sticker, 96));
+    EXPECT_EQ(inodeOf(copy), inode);
+    auto green = gfx::BitmapContext::create({ 288, 216 }, 1).value();
+    green->context().setFillColor(gfx::Color { 0, 1, 0, 1 });
+    green->context().fillRect({ 0, 0, 288, 216 });
+    auto greenPng = gfx::encodePng(*green->makeImage()).value();
+    write(copy, std::string(greenPng.begin(), greenPng.end()));
+    setTime(copy, sticker, std::chrono::seconds(0));
+    auto fromCopy = MEAppData::loadSticker(sticker, 256);
+    ASSERT_TRUE(fromCopy);
+    EXPECT_EQ(fromCopy->pixelSize(), (gfx::IntSize { 256, 192 }));
+    EXPECT_EQ(fromCopy->pixelAt(128, 96).g, 255) << "what the copy holds";
+    EXPECT_EQ(fromCopy->pixelAt(128, 96).r, 0);
+
+    // Beyond a cell's side the sticker itself is drawn, and the copy is left alone.
+    inode = inodeOf(copy);
+    auto larger = MEAppData::loadSticker(sticker, 400);
+    ASSERT_TRUE(larger);
+    EXPECT_LE(differenceOf(*larger, *gfx::scaledToFit(whole, 400)), 1);
+    EXPECT_EQ(inodeOf(copy), inode);
+
+    // A sticker saved again after the copy was made is shown, not the older copy.
+    write(sticker, stickerBytes(gfx::Color { 0.5, 0.1, 0.7, 1 }));
+    setTime(sticker, copy, std::chrono::seconds(1));
+    auto cell = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
+    cell->loadSticker(sticker, 288);
+    ASSERT_TRUE(loop.runUntil([&] { return !cell->isLoading(); }));
+    ASSERT_TRUE(cell->stickerView->image());
+    EXPECT_LE(
+        differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)), 8);
 }
 
 } // namespace

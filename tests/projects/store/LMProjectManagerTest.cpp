@@ -6,8 +6,10 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Uuid.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/projects/support/ProjectStoreTest.h"
+#include "tests/support/ChannelDifference.h"
 
 namespace {
 
@@ -132,6 +134,39 @@ TEST_F(LMProjectManagerTest, SaveWritesDocumentThumbnailAndSticker)
     EXPECT_NE(readText(folderOf(projectId) / "project.lumetto").find('\n'), std::string::npos) << "pretty-printed";
 }
 
+// The sticker browser's cells read a cell-size copy of the sticker, written after it at every save so that it is
+// never older than the sticker.
+TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool saveProject;
+    };
+    for (auto c : { Case { "a large project", 600, 300, true }, Case { "a small project", 40, 20, true },
+             Case { "a sticker alone", 300, 600, false } }) {
+        SCOPED_TRACE(c.name);
+        auto projectId = *projects().createNewProjectFolder();
+        auto image = makeImage(c.width, c.height);
+        ASSERT_TRUE(c.saveProject ? projects().saveProject(projectId, editorDocument(projectId, {}), image)
+                                  : projects().saveSticker(projectId, image));
+        auto sticker = gfx::decodeImageFile(folderOf(projectId) / "sticker.png");
+        auto copy = gfx::decodeImageFile(folderOf(projectId) / "sticker-cell.png");
+        ASSERT_TRUE(sticker.hasValue());
+        ASSERT_TRUE(copy.hasValue());
+        auto expected = gfx::scaledToFit(sticker.value(), LMProjectManager::kStickerCellSide);
+        ASSERT_EQ(copy.value()->pixelSize(), expected->pixelSize());
+        EXPECT_LE(
+            testing_support::largestChannelDifference(
+                expected->pixelWidth(), expected->pixelHeight(), [&](int x, int y) { return expected->pixelAt(x, y); },
+                [&](int x, int y) { return copy.value()->pixelAt(x, y); }),
+            1);
+        EXPECT_GE(std::filesystem::last_write_time(folderOf(projectId) / "sticker-cell.png"),
+            std::filesystem::last_write_time(folderOf(projectId) / "sticker.png"));
+    }
+}
+
 TEST_F(LMProjectManagerTest, SaveWithoutImageKeepsFormerThumbnailAndSticker)
 {
     auto projectId = *projects().createNewProjectFolder();
@@ -179,7 +214,7 @@ TEST_F(LMProjectManagerTest, FailedDocumentWriteLeavesOldDocumentIntact)
         << "a save whose document failed writes no thumbnail";
     EXPECT_FALSE(projects().hasWebProject(projectId));
     EXPECT_EQ(namesIn(folderOf(projectId)),
-        (std::vector<std::string> { "data", "project.lumetto", "sticker.png", "thumbnail.png" }))
+        (std::vector<std::string> { "data", "project.lumetto", "sticker-cell.png", "sticker.png", "thumbnail.png" }))
         << "no temporary file is left behind";
 }
 
