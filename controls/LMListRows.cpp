@@ -153,11 +153,6 @@ void LMHomeRowRegistry::registerRow(LM_LIST_CELL_TYPE kind, RowFactory factory)
     rows()[kind] = std::move(factory);
 }
 
-void LMHomeRowRegistry::unregisterRow(LM_LIST_CELL_TYPE kind)
-{
-    rows().erase(kind);
-}
-
 bool LMHomeRowRegistry::hasRow(LM_LIST_CELL_TYPE kind)
 {
     return rows().count(kind) > 0;

@@ -97,7 +97,6 @@ public:
     using RowFactory = std::function<Ref<LMBaseListCell>()>;
 
     static void registerRow(LM_LIST_CELL_TYPE, RowFactory);
-    static void unregisterRow(LM_LIST_CELL_TYPE);
     static bool hasRow(LM_LIST_CELL_TYPE);
     // Registers every known row on `table` under its kind's reuse identifier.
     static void registerRows(ui::TableView& table);

@@ -86,16 +86,6 @@ void LMGpuVideoWriter::setExpectsMediaDataInRealTime(bool expects)
     gpu::detail::writeLocked(lock, _expectsMediaDataInRealTime, expects);
 }
 
-double LMGpuVideoWriter::audioSampleRate() const
-{
-    return gpu::detail::readLocked(lock, m_audioSampleRate);
-}
-
-void LMGpuVideoWriter::setAudioSampleRate(double sampleRate)
-{
-    gpu::detail::writeLocked(lock, m_audioSampleRate, sampleRate);
-}
-
 void LMGpuVideoWriter::reset()
 {
     writer = nullptr;
@@ -122,7 +112,7 @@ bool LMGpuVideoWriter::prepareAssetWriter()
     }
     videoInput = true;
     if (_hasAudioTrack) {
-        if (!writer->addAudioInput(m_audioSampleRate, 1, _expectsMediaDataInRealTime)) {
+        if (!writer->addAudioInput(kAudioSampleRate, 1, _expectsMediaDataInRealTime)) {
             base::log("Asset writer can not add audio input");
             return false;
         }

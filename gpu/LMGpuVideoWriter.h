@@ -63,9 +63,6 @@ public:
     void setHasAudioTrack(bool);
     bool expectsMediaDataInRealTime() const;
     void setExpectsMediaDataInRealTime(bool);
-    // The sample rate of the audio track (the platform has no shared audio session to ask).
-    double audioSampleRate() const;
-    void setAudioSampleRate(double);
 
     using StartHandler = std::function<void(gpu::MediaTime)>;
     using Progress = std::function<void(const LMGpuVideoWriterProgressType&)>;
@@ -106,7 +103,8 @@ private:
     bool sessionStarted { false };
     bool _hasAudioTrack { true };
     bool _expectsMediaDataInRealTime { true };
-    double m_audioSampleRate { 44100 };
+    // The sample rate of the audio track (the platform has no shared audio session to ask).
+    static constexpr double kAudioSampleRate = 44100;
     bool audioInput { false };
     Progress progress;
     StartHandler startHandler;

@@ -18,6 +18,28 @@
 
 namespace services {
 
+// A catalogue request: its path and query items.
+struct BundledQuery {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> items;
+
+    std::string item(std::string_view name) const
+    {
+        for (const auto& [key, value] : items) {
+            if (key == name)
+                return value;
+        }
+        return {};
+    }
+    std::size_t number(std::string_view name, std::size_t fallback) const
+    {
+        auto text = item(name);
+        std::size_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+    }
+};
+
 namespace {
 
     // Pictures and documents of the bundle are at most this big; anything larger is no content of ours.
@@ -33,33 +55,12 @@ namespace {
     // Thumbnails of templates are drawn this many pixels wide.
     constexpr int kTemplateThumbnailWidth = 480;
 
-    struct Query {
-        std::string path;
-        std::vector<std::pair<std::string, std::string>> items;
-
-        std::string item(std::string_view name) const
-        {
-            for (const auto& [key, value] : items) {
-                if (key == name)
-                    return value;
-            }
-            return {};
-        }
-        std::size_t number(std::string_view name, std::size_t fallback) const
-        {
-            auto text = item(name);
-            std::size_t value = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            return error == std::errc() && end == text.data() + text.size() ? value : fallback;
-        }
-    };
-
-    std::optional<Query> queryOf(const net::Request& request)
+    std::optional<BundledQuery> queryOf(const net::Request& request)
     {
         auto url = base::Url::parse(request.url);
         if (!url)
             return std::nullopt;
-        Query query { url->path(), {} };
+        BundledQuery query { url->path(), {} };
         for (const auto& item : url->queryItems().value_or(std::vector<base::QueryItem> {})) {
             // The tag query is sent with "??": its first parameter's name begins with "?".
             auto name = item.name;
@@ -315,201 +316,282 @@ net::Response BundledContentService::answer(const net::Request& request) const
     return response;
 }
 
+// One entry of the route table: a whole path, or a path's start (and, when given, its end).
+struct BundledContentService::Route {
+    enum class Match { Whole, Start };
+    using Handler = net::Response (BundledContentService::*)(const Query&, const std::string& rest) const;
+
+    std::string_view path;
+    Match match;
+    Handler handler;
+    std::string_view end {};
+
+    bool matches(const std::string& requested) const
+    {
+        if (match == Match::Whole)
+            return requested == path;
+        return requested.starts_with(path) && requested.ends_with(end);
+    }
+};
+
 net::Response BundledContentService::catalogueAnswer(const net::Request& request) const
 {
+    using enum Route::Match;
+    // The first route that matches answers; `rest` is what follows the start of a Start route.
+    static constexpr Route kRoutes[] = {
+        { "/files/", Start, &BundledContentService::bundleFileAnswer },
+        { "/apiv2/lumettoAsset/featuredBackground", Whole, &BundledContentService::featuredBackgroundsAnswer },
+        { "/apiv2/lumettoAsset/featured", Whole, &BundledContentService::featuredStickersAnswer },
+        { "/apiv2/lumettoTemplate/featured", Whole, &BundledContentService::featuredTemplatesAnswer },
+        { "/apiv2/lumettoTemplate/search/", Start, &BundledContentService::templateSearchAnswer },
+        { "/apiv2/projectTag/query/", Start, &BundledContentService::projectTagAnswer },
+        { "/apiv2/lumettoAsset/searchTag/", Start, &BundledContentService::assetTagsAnswer },
+        { "/apiv2/lumettoAsset/search/", Start, &BundledContentService::assetSearchAnswer },
+        { "/apiv2/applications", Whole, &BundledContentService::applicationsAnswer },
+        { "/google/search", Whole, &BundledContentService::googleSearchAnswer },
+        { "/pixabay/search", Whole, &BundledContentService::pixabaySearchAnswer },
+        { "/v1/gifs/search", Whole, &BundledContentService::giphyAnswer },
+        { "/v1/stickers/search", Whole, &BundledContentService::giphyAnswer },
+        { "/v1/gifs/trending", Whole, &BundledContentService::giphyAnswer },
+        { "/v1/stickers/trending", Whole, &BundledContentService::giphyAnswer },
+        { "/v1/search", Whole, &BundledContentService::tenorAnswer },
+        { "/v1/trending", Whole, &BundledContentService::tenorAnswer },
+        { "/v7.0/images/search", Whole, &BundledContentService::bingSearchAnswer },
+        { "/search/photos", Whole, &BundledContentService::unsplashSearchAnswer },
+        { "/photos/", Start, &BundledContentService::unsplashDownloadAnswer, "/download" },
+    };
+
     auto query = queryOf(request);
     if (!query)
         return notFound();
-    const auto& path = query->path;
     if (request.method != "GET" && request.method != "HEAD") {
         return jsonAnswer(base::Json { { "Error",
                               "This needs a web service and none is configured (\"api_base_url\" in "
                               "remote-config.json)" } },
             501);
     }
-    if (path.starts_with("/files/"))
-        return fileAnswer(remainder(path, "/files/"));
+    for (const auto& route : kRoutes) {
+        if (route.matches(query->path))
+            return (this->*route.handler)(*query, remainder(query->path, route.path));
+    }
+    return notFound();
+}
 
-    // Read at the first answer that needs it.
-    auto content = [this]() -> const BundledCatalogue& { return catalogue(); };
-    // Stickers, GIFs, backgrounds and stock pictures, best matches first.
-    auto searched
-        = [&](BundledKind kind, std::string_view text) { return rankedByMatch(content().search(kind, text), text); };
-    auto categoriesOf = [&](BundledKind kind, std::string_view type) {
-        base::Json list = base::Json::array();
-        int sequence = 0;
-        for (const auto& category : content().categories(kind)) {
-            ++sequence;
-            base::Json assets = base::Json::array();
-            for (const auto* item : pageOf(content().inCategory(kind, category.name), 0, kFeaturedPerCategory))
-                assets.push_back(assetObject(*item, type));
-            list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
-                { "sequence", sequence }, { "lumettoAssets", std::move(assets) } });
-        }
-        return list;
-    };
-    auto templatesOf = [&](const std::vector<const BundledItem*>& items) {
-        base::Json list = base::Json::array();
-        int sequence = 0;
-        for (const auto* item : items)
-            list.push_back(templateObject(*item, ++sequence));
-        return list;
-    };
+std::vector<const BundledItem*> BundledContentService::searched(BundledKind kind, std::string_view text) const
+{
+    return rankedByMatch(catalogue().search(kind, text), text);
+}
 
-    if (path == "/apiv2/lumettoAsset/featuredBackground")
-        return jsonAnswer(categoriesOf(BundledKind::Backgrounds, "background"));
-    if (path == "/apiv2/lumettoAsset/featured")
-        return jsonAnswer(categoriesOf(BundledKind::Stickers, "sticker"));
-    if (path == "/apiv2/lumettoTemplate/featured") {
-        const auto& templates = templateCatalogue();
+base::Json BundledContentService::categoryList(BundledKind kind, std::string_view type) const
+{
+    const auto& content = catalogue();
+    base::Json list = base::Json::array();
+    int sequence = 0;
+    for (const auto& category : content.categories(kind)) {
+        ++sequence;
+        base::Json assets = base::Json::array();
+        for (const auto* item : pageOf(content.inCategory(kind, category.name), 0, kFeaturedPerCategory))
+            assets.push_back(assetObject(*item, type));
+        list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
+            { "sequence", sequence }, { "lumettoAssets", std::move(assets) } });
+    }
+    return list;
+}
+
+base::Json BundledContentService::templateList(const std::vector<const BundledItem*>& items) const
+{
+    base::Json list = base::Json::array();
+    int sequence = 0;
+    for (const auto* item : items)
+        list.push_back(templateObject(*item, ++sequence));
+    return list;
+}
+
+net::Response BundledContentService::bundleFileAnswer(const Query&, const std::string& rest) const
+{
+    return fileAnswer(rest);
+}
+
+net::Response BundledContentService::featuredBackgroundsAnswer(const Query&, const std::string&) const
+{
+    return jsonAnswer(categoryList(BundledKind::Backgrounds, "background"));
+}
+
+net::Response BundledContentService::featuredStickersAnswer(const Query&, const std::string&) const
+{
+    return jsonAnswer(categoryList(BundledKind::Stickers, "sticker"));
+}
+
+net::Response BundledContentService::featuredTemplatesAnswer(const Query&, const std::string&) const
+{
+    const auto& templates = templateCatalogue();
+    base::Json list = base::Json::array();
+    int sequence = 0;
+    for (const auto& category : templates.categories(BundledKind::Templates)) {
+        ++sequence;
+        list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
+            { "sequence", sequence },
+            { "photoResponses", templateList(templates.inCategory(BundledKind::Templates, category.name)) } });
+    }
+    return jsonAnswer(list);
+}
+
+net::Response BundledContentService::templateSearchAnswer(const Query&, const std::string& word) const
+{
+    if (word == "imagesuggestion" || word == "stickersuggestion") {
+        // The search screens show these captions as ideas to tap.
         base::Json list = base::Json::array();
         int sequence = 0;
-        for (const auto& category : templates.categories(BundledKind::Templates)) {
-            ++sequence;
-            list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
-                { "sequence", sequence },
-                { "photoResponses", templatesOf(templates.inCategory(BundledKind::Templates, category.name)) } });
+        // Each idea comes with a picture it finds, as a record needs one.
+        auto kind = word == "imagesuggestion" ? BundledKind::Backgrounds : BundledKind::Stickers;
+        for (const auto& tag : catalogue().suggestions("", kSuggestionCount)) {
+            auto found = searched(kind, tag);
+            if (found.empty())
+                continue;
+            list.push_back(base::Json { { "imageName", "suggestion-" + tag }, { "caption", tag },
+                { "sequence", ++sequence }, { "src", fileUrl(found.front()->file) },
+                { "thumbnail", fileUrl(found.front()->thumbnailFile()) } });
         }
         return jsonAnswer(list);
     }
-    if (path.starts_with("/apiv2/lumettoTemplate/search/")) {
-        auto word = remainder(path, "/apiv2/lumettoTemplate/search/");
-        if (word == "imagesuggestion" || word == "stickersuggestion") {
-            // The search screens show these captions as ideas to tap.
-            base::Json list = base::Json::array();
-            int sequence = 0;
-            // Each idea comes with a picture it finds, as a record needs one.
-            auto kind = word == "imagesuggestion" ? BundledKind::Backgrounds : BundledKind::Stickers;
-            for (const auto& tag : content().suggestions("", kSuggestionCount)) {
-                auto found = searched(kind, tag);
-                if (found.empty())
-                    continue;
-                list.push_back(base::Json { { "imageName", "suggestion-" + tag }, { "caption", tag },
-                    { "sequence", ++sequence }, { "src", fileUrl(found.front()->file) },
-                    { "thumbnail", fileUrl(found.front()->thumbnailFile()) } });
-            }
-            return jsonAnswer(list);
-        }
-        // AI styles and ideas belong to a generation service, which the bundle is not.
-        if (word.starts_with("ai"))
-            return jsonAnswer(base::Json::array());
-        return jsonAnswer(templatesOf(content().search(BundledKind::Templates, word)));
-    }
-    if (path.starts_with("/apiv2/projectTag/query/")) {
-        auto tag = remainder(path, "/apiv2/projectTag/query/");
-        if (query->item("tagOnly") == "1")
-            return jsonAnswer(base::Json { { "tags", content().suggestions(tag, kSuggestionCount) } });
-        return jsonAnswer(base::Json { { "projects", templatesOf(content().search(BundledKind::Templates, tag)) } });
-    }
-    if (path.starts_with("/apiv2/lumettoAsset/searchTag/"))
-        return jsonAnswer(content().suggestions(remainder(path, "/apiv2/lumettoAsset/searchTag/"), kSuggestionCount));
-    if (path.starts_with("/apiv2/lumettoAsset/search/")) {
-        bool backgrounds = base::lowercased(query->item("type")) == "background";
-        auto kind = backgrounds ? BundledKind::Backgrounds : BundledKind::Stickers;
-        base::Json list = base::Json::array();
-        for (const auto* item : searched(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
-            list.push_back(assetObject(*item, backgrounds ? "background" : "sticker"));
-        return jsonAnswer(list);
-    }
-    if (path == "/apiv2/applications")
+    // AI styles and ideas belong to a generation service, which the bundle is not.
+    if (word.starts_with("ai"))
         return jsonAnswer(base::Json::array());
-    if (path == "/google/search") {
-        base::Json items = base::Json::array();
-        for (const auto* item : pageOf(searched(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
-            items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
-        return jsonAnswer(base::Json { { "items", std::move(items) } });
-    }
-    if (path == "/pixabay/search") {
-        auto found = searched(BundledKind::Photos, query->item("q"));
-        base::Json hits = base::Json::array();
-        for (const auto* item : pageOf(found, 0, kMaximumPage))
-            hits.push_back(base::Json { { "id", item->id }, { "user", item->credit },
-                { "previewURL", fileUrl(item->thumbnailFile()) }, { "fullHDURL", fileUrl(item->file) },
-                { "previewWidth", item->width }, { "previewHeight", item->height }, { "tags", tagsOf(*item) } });
-        return jsonAnswer(base::Json { { "total", found.size() }, { "totalHits", hits.size() }, { "hits", hits } });
-    }
+    return jsonAnswer(templateList(catalogue().search(BundledKind::Templates, word)));
+}
 
-    // The GIF services: search and trending, GIFs and stickers alike, paged by offset.
-    bool giphySearch = path == "/v1/gifs/search" || path == "/v1/stickers/search";
-    if (giphySearch || path == "/v1/gifs/trending" || path == "/v1/stickers/trending") {
-        auto found = searched(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
-        auto offset = query->number("offset", 0);
-        auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
-        std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
-        base::Json data = base::Json::array();
-        for (const auto* item : page) {
-            auto url = fileUrl(item->file);
-            data.push_back(base::Json { { "type", type }, { "id", item->id }, { "title", item->name },
-                { "images",
-                    { { "original", { { "url", url }, { "width", item->width }, { "height", item->height } } },
-                        { "fixed_height",
-                            { { "url", url }, { "width", item->width }, { "height", item->height } } } } } });
-        }
-        return jsonAnswer(base::Json { { "data", std::move(data) },
-            { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
+net::Response BundledContentService::projectTagAnswer(const Query& query, const std::string& tag) const
+{
+    if (query.item("tagOnly") == "1")
+        return jsonAnswer(base::Json { { "tags", catalogue().suggestions(tag, kSuggestionCount) } });
+    return jsonAnswer(base::Json { { "projects", templateList(catalogue().search(BundledKind::Templates, tag)) } });
+}
+
+net::Response BundledContentService::assetTagsAnswer(const Query&, const std::string& start) const
+{
+    return jsonAnswer(catalogue().suggestions(start, kSuggestionCount));
+}
+
+net::Response BundledContentService::assetSearchAnswer(const Query& query, const std::string& text) const
+{
+    bool backgrounds = base::lowercased(query.item("type")) == "background";
+    auto kind = backgrounds ? BundledKind::Backgrounds : BundledKind::Stickers;
+    base::Json list = base::Json::array();
+    for (const auto* item : searched(kind, text))
+        list.push_back(assetObject(*item, backgrounds ? "background" : "sticker"));
+    return jsonAnswer(list);
+}
+
+net::Response BundledContentService::applicationsAnswer(const Query&, const std::string&) const
+{
+    return jsonAnswer(base::Json::array());
+}
+
+net::Response BundledContentService::googleSearchAnswer(const Query& query, const std::string&) const
+{
+    base::Json items = base::Json::array();
+    for (const auto* item : pageOf(searched(BundledKind::Stickers, query.item("term")), 0, kMaximumPage))
+        items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
+    return jsonAnswer(base::Json { { "items", std::move(items) } });
+}
+
+net::Response BundledContentService::pixabaySearchAnswer(const Query& query, const std::string&) const
+{
+    auto found = searched(BundledKind::Photos, query.item("q"));
+    base::Json hits = base::Json::array();
+    for (const auto* item : pageOf(found, 0, kMaximumPage))
+        hits.push_back(base::Json { { "id", item->id }, { "user", item->credit },
+            { "previewURL", fileUrl(item->thumbnailFile()) }, { "fullHDURL", fileUrl(item->file) },
+            { "previewWidth", item->width }, { "previewHeight", item->height }, { "tags", tagsOf(*item) } });
+    return jsonAnswer(base::Json { { "total", found.size() }, { "totalHits", hits.size() }, { "hits", hits } });
+}
+
+// The GIF services: search and trending, GIFs and stickers alike, paged by offset.
+net::Response BundledContentService::giphyAnswer(const Query& query, const std::string&) const
+{
+    const auto& path = query.path;
+    bool search = path.ends_with("/search");
+    auto found = searched(BundledKind::Gifs, search ? query.item("q") : std::string());
+    auto offset = query.number("offset", 0);
+    auto page = pageOf(found, offset, query.number("limit", kDefaultPage));
+    std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
+    base::Json data = base::Json::array();
+    for (const auto* item : page) {
+        auto url = fileUrl(item->file);
+        data.push_back(base::Json { { "type", type }, { "id", item->id }, { "title", item->name },
+            { "images",
+                { { "original", { { "url", url }, { "width", item->width }, { "height", item->height } } },
+                    { "fixed_height", { { "url", url }, { "width", item->width }, { "height", item->height } } } } } });
     }
-    if (path == "/v1/search" || path == "/v1/trending") {
-        auto found = searched(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
-        auto offset = query->number("pos", 0);
-        auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
-        base::Json results = base::Json::array();
-        for (const auto* item : page) {
-            base::Json gif { { "url", fileUrl(item->file) }, { "dims", { item->width, item->height } } };
-            // The bundle has no video of its GIFs: the GIF itself stands in, as the players read GIF too.
-            results.push_back(base::Json { { "id", item->id }, { "title", item->name },
-                { "media",
-                    base::Json::array({ base::Json {
-                        { "tinygif", gif }, { "mediumgif", gif }, { "gif", gif }, { "mp4", gif } } }) } });
-        }
-        auto next = offset + page.size();
-        return jsonAnswer(base::Json { { "results", std::move(results) },
-            { "next", next < found.size() && !page.empty() ? std::to_string(next) : std::string() } });
+    return jsonAnswer(base::Json { { "data", std::move(data) },
+        { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
+}
+
+net::Response BundledContentService::tenorAnswer(const Query& query, const std::string&) const
+{
+    auto found = searched(BundledKind::Gifs, query.path == "/v1/search" ? query.item("q") : std::string());
+    auto offset = query.number("pos", 0);
+    auto page = pageOf(found, offset, query.number("limit", kDefaultPage));
+    base::Json results = base::Json::array();
+    for (const auto* item : page) {
+        base::Json gif { { "url", fileUrl(item->file) }, { "dims", { item->width, item->height } } };
+        // The bundle has no video of its GIFs: the GIF itself stands in, as the players read GIF too.
+        results.push_back(base::Json { { "id", item->id }, { "title", item->name },
+            { "media",
+                base::Json::array(
+                    { base::Json { { "tinygif", gif }, { "mediumgif", gif }, { "gif", gif }, { "mp4", gif } } }) } });
     }
-    if (path == "/v7.0/images/search") {
-        bool transparent = query->item("imageType") == "Transparent";
-        auto found = searched(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
-        auto offset = query->number("offset", 0);
-        auto page = pageOf(found, offset, query->number("count", kDefaultPage));
-        base::Json value = base::Json::array();
-        for (const auto* item : page)
-            value.push_back(base::Json { { "name", item->name }, { "thumbnailUrl", fileUrl(item->thumbnailFile()) },
-                { "contentUrl", fileUrl(item->file) }, { "width", item->width }, { "height", item->height } });
-        base::Json answer { { "_type", "Images" }, { "value", std::move(value) } };
-        if (offset + page.size() < found.size() && !page.empty())
-            answer["nextOffset"] = offset + page.size();
-        return jsonAnswer(answer);
+    auto next = offset + page.size();
+    return jsonAnswer(base::Json { { "results", std::move(results) },
+        { "next", next < found.size() && !page.empty() ? std::to_string(next) : std::string() } });
+}
+
+net::Response BundledContentService::bingSearchAnswer(const Query& query, const std::string&) const
+{
+    bool transparent = query.item("imageType") == "Transparent";
+    auto found = searched(transparent ? BundledKind::Stickers : BundledKind::Photos, query.item("q"));
+    auto offset = query.number("offset", 0);
+    auto page = pageOf(found, offset, query.number("count", kDefaultPage));
+    base::Json value = base::Json::array();
+    for (const auto* item : page)
+        value.push_back(base::Json { { "name", item->name }, { "thumbnailUrl", fileUrl(item->thumbnailFile()) },
+            { "contentUrl", fileUrl(item->file) }, { "width", item->width }, { "height", item->height } });
+    base::Json answer { { "_type", "Images" }, { "value", std::move(value) } };
+    if (offset + page.size() < found.size() && !page.empty())
+        answer["nextOffset"] = offset + page.size();
+    return jsonAnswer(answer);
+}
+
+net::Response BundledContentService::unsplashSearchAnswer(const Query& query, const std::string&) const
+{
+    auto found = searched(BundledKind::Photos, query.item("query"));
+    auto perPage = std::clamp<std::size_t>(query.number("per_page", 10), 1, kMaximumPage);
+    auto page = std::max<std::size_t>(query.number("page", 1), 1);
+    // A page past the last starts past the end, however far: its offset would wrap around.
+    auto offset = page - 1 <= found.size() / perPage ? (page - 1) * perPage : found.size();
+    base::Json results = base::Json::array();
+    for (const auto* item : pageOf(found, offset, perPage)) {
+        auto thumb = fileUrl(item->thumbnailFile());
+        auto full = fileUrl(item->file);
+        results.push_back(base::Json { { "id", item->id }, { "width", item->width }, { "height", item->height },
+            { "description", item->name },
+            { "urls",
+                { { "raw", full }, { "full", full }, { "regular", full }, { "small", thumb }, { "thumb", thumb } } },
+            // The author and licence; they have no page of theirs to link to (the app's credits name them).
+            { "user", { { "name", item->credit } } },
+            { "links", { { "download_location", m_baseUrl + "/photos/" + encodeUrlPart(item->id) + "/download" } } } });
     }
-    if (path == "/search/photos") {
-        auto found = searched(BundledKind::Photos, query->item("query"));
-        auto perPage = std::clamp<std::size_t>(query->number("per_page", 10), 1, kMaximumPage);
-        auto page = std::max<std::size_t>(query->number("page", 1), 1);
-        // A page past the last starts past the end, however far: its offset would wrap around.
-        auto offset = page - 1 <= found.size() / perPage ? (page - 1) * perPage : found.size();
-        base::Json results = base::Json::array();
-        for (const auto* item : pageOf(found, offset, perPage)) {
-            auto thumb = fileUrl(item->thumbnailFile());
-            auto full = fileUrl(item->file);
-            results.push_back(base::Json { { "id", item->id }, { "width", item->width }, { "height", item->height },
-                { "description", item->name },
-                { "urls",
-                    { { "raw", full }, { "full", full }, { "regular", full }, { "small", thumb },
-                        { "thumb", thumb } } },
-                // The author and licence; they have no page of theirs to link to (the app's credits name them).
-                { "user", { { "name", item->credit } } },
-                { "links",
-                    { { "download_location", m_baseUrl + "/photos/" + encodeUrlPart(item->id) + "/download" } } } });
-        }
-        auto totalPages = (found.size() + perPage - 1) / perPage;
-        return jsonAnswer(
-            base::Json { { "total", found.size() }, { "total_pages", totalPages }, { "results", results } });
-    }
-    if (path.starts_with("/photos/") && path.ends_with("/download")) {
-        auto id = path.substr(8, path.size() - 8 - 9);
-        for (const auto& item : content().items(BundledKind::Photos)) {
-            if (item.id == id)
-                return jsonAnswer(base::Json { { "url", fileUrl(item.file) } });
-        }
-        return notFound();
+    auto totalPages = (found.size() + perPage - 1) / perPage;
+    return jsonAnswer(base::Json { { "total", found.size() }, { "total_pages", totalPages }, { "results", results } });
+}
+
+// "/photos/<id>/download"; `rest` is "<id>/download".
+net::Response BundledContentService::unsplashDownloadAnswer(const Query&, const std::string& rest) const
+{
+    auto id = rest.substr(0, rest.size() - std::string_view("/download").size());
+    for (const auto& item : catalogue().items(BundledKind::Photos)) {
+        if (item.id == id)
+            return jsonAnswer(base::Json { { "url", fileUrl(item.file) } });
     }
     return notFound();
 }

@@ -22,6 +22,8 @@ namespace services {
 inline constexpr std::string_view kBundledServiceHost = "content.vantor.invalid";
 inline constexpr std::string_view kBundledServiceUrl = "https://content.vantor.invalid";
 
+struct BundledQuery;
+
 // Answers the catalogue requests of the web clients from the bundle's content, in the shapes, paths and paging
 // of the web API: template categories and searches, tag queries and suggestions, featured and searched
 // backgrounds and stickers, the two GIF services' searches and trending lists, the three stock searches, and
@@ -61,7 +63,30 @@ private:
     base::Json assetObject(const BundledItem&, std::string_view type) const;
     base::Json templateObject(const BundledItem&, int sequence) const;
     net::Response fileAnswer(std::string_view relativePath) const;
+    // Finds the route of a request's path in a table and answers with its handler.
     net::Response catalogueAnswer(const net::Request&) const;
+    using Query = BundledQuery;
+    struct Route;
+    net::Response bundleFileAnswer(const Query&, const std::string& rest) const;
+    net::Response featuredBackgroundsAnswer(const Query&, const std::string&) const;
+    net::Response featuredStickersAnswer(const Query&, const std::string&) const;
+    net::Response featuredTemplatesAnswer(const Query&, const std::string&) const;
+    net::Response templateSearchAnswer(const Query&, const std::string& word) const;
+    net::Response projectTagAnswer(const Query&, const std::string& tag) const;
+    net::Response assetTagsAnswer(const Query&, const std::string& start) const;
+    net::Response assetSearchAnswer(const Query&, const std::string& text) const;
+    net::Response applicationsAnswer(const Query&, const std::string&) const;
+    net::Response googleSearchAnswer(const Query&, const std::string&) const;
+    net::Response pixabaySearchAnswer(const Query&, const std::string&) const;
+    net::Response giphyAnswer(const Query&, const std::string&) const;
+    net::Response tenorAnswer(const Query&, const std::string&) const;
+    net::Response bingSearchAnswer(const Query&, const std::string&) const;
+    net::Response unsplashSearchAnswer(const Query&, const std::string&) const;
+    net::Response unsplashDownloadAnswer(const Query&, const std::string& rest) const;
+    // Stickers, GIFs, backgrounds and stock pictures, best matches first.
+    std::vector<const BundledItem*> searched(BundledKind, std::string_view text) const;
+    base::Json categoryList(BundledKind, std::string_view type) const;
+    base::Json templateList(const std::vector<const BundledItem*>&) const;
     // The templates alone, for the featured templates the home asks for first, until the whole catalogue is
     // read for some other answer.
     const BundledCatalogue& templateCatalogue() const;

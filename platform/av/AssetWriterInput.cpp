@@ -90,12 +90,6 @@ base::Expected<void> AssetWriterInput::appendPixels(
     return writer->appendVideo({}, pixels, bytesPerRow, size, format, presentationTime);
 }
 
-base::Expected<void> AssetWriterInput::appendVideoFrame(const VideoFrame& frame)
-{
-    return appendPixels(
-        frame.bytes(), frame.bytesPerRow(), frame.size(), frame.pixelFormat(), frame.presentationTime());
-}
-
 base::Expected<void> AssetWriterInput::appendAudio(const AudioBuffer& buffer)
 {
     ASSIGN_OR_RETURN(

@@ -35,7 +35,6 @@ public:
     base::Expected<void> appendImage(const gfx::Image&, Time presentationTime);
     base::Expected<void> appendPixels(
         const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize, VideoPixelFormat, Time presentationTime);
-    base::Expected<void> appendVideoFrame(const VideoFrame&);
     // Audio: buffers are laid end to end from the first one's time.
     base::Expected<void> appendAudio(const AudioBuffer&);
     void markAsFinished();

@@ -175,16 +175,6 @@ std::optional<std::string> UrlComponents::fragment() const
     return decoded(m_fragment);
 }
 
-void UrlComponents::setUser(const std::optional<std::string>& user)
-{
-    m_user = encoded(user, UrlAllowed::User);
-}
-
-void UrlComponents::setPassword(const std::optional<std::string>& password)
-{
-    m_password = encoded(password, UrlAllowed::Password);
-}
-
 void UrlComponents::setHost(const std::optional<std::string>& host)
 {
     m_host = encoded(host, UrlAllowed::Host);
@@ -193,11 +183,6 @@ void UrlComponents::setHost(const std::optional<std::string>& host)
 void UrlComponents::setPath(std::string_view path)
 {
     m_path = percentEncode(path, UrlAllowed::Path);
-}
-
-void UrlComponents::setQuery(const std::optional<std::string>& query)
-{
-    m_query = encoded(query, UrlAllowed::Query);
 }
 
 void UrlComponents::setFragment(const std::optional<std::string>& fragment)

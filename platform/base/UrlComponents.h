@@ -37,12 +37,9 @@ public:
     std::optional<std::string> query() const;
     std::optional<std::string> fragment() const;
 
-    void setUser(const std::optional<std::string>&);
-    void setPassword(const std::optional<std::string>&);
     void setHost(const std::optional<std::string>&);
     void setPort(std::optional<int> port) { m_port = port; }
     void setPath(std::string_view);
-    void setQuery(const std::optional<std::string>&);
     void setFragment(const std::optional<std::string>&);
 
     const std::optional<std::string>& percentEncodedUser() const { return m_user; }

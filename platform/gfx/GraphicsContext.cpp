@@ -246,11 +246,6 @@ void GraphicsContext::setInterpolationQuality(InterpolationQuality quality)
     state().interpolationQuality = quality;
 }
 
-void GraphicsContext::setShouldAntialias(bool antialias)
-{
-    cairo_set_antialias(m_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-}
-
 void GraphicsContext::setShadow(const Shadow& shadow)
 {
     state().shadow = shadow;

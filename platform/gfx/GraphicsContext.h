@@ -106,7 +106,6 @@ public:
     BlendMode blendMode() const { return state().blendMode; }
     void setInterpolationQuality(InterpolationQuality);
     InterpolationQuality interpolationQuality() const { return state().interpolationQuality; }
-    void setShouldAntialias(bool);
     // A shadow with a fully transparent colour switches shadows off.
     void setShadow(const Shadow&);
     void clearShadow();

@@ -101,21 +101,6 @@ void ProgressHud::setDefaultStyle(ProgressHudStyle style)
     s_style = style;
 }
 
-ProgressHudMaskType ProgressHud::defaultMaskType()
-{
-    return s_maskType;
-}
-
-ProgressHudAnimationType ProgressHud::defaultAnimationType()
-{
-    return s_animationType;
-}
-
-ProgressHudStyle ProgressHud::defaultStyle()
-{
-    return s_style;
-}
-
 void ProgressHud::show()
 {
     present(Kind::Spinner, {}, 0);

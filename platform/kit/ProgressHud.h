@@ -55,9 +55,6 @@ public:
     static void setDefaultMaskType(ProgressHudMaskType);
     static void setDefaultAnimationType(ProgressHudAnimationType);
     static void setDefaultStyle(ProgressHudStyle);
-    static ProgressHudMaskType defaultMaskType();
-    static ProgressHudAnimationType defaultAnimationType();
-    static ProgressHudStyle defaultStyle();
 
     static void show();
     static void showWithStatus(std::string status);

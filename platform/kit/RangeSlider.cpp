@@ -99,30 +99,6 @@ void RangeSlider::setLeftHandleHidden(bool hidden)
     refresh();
 }
 
-void RangeSlider::setTintColor(ui::DynamicColor color)
-{
-    m_tintColor = color;
-    setNeedsDisplay();
-}
-
-void RangeSlider::setTintColorBetweenHandles(ui::DynamicColor color)
-{
-    m_spanColor = color;
-    setNeedsDisplay();
-}
-
-void RangeSlider::setHandleColor(ui::DynamicColor color)
-{
-    m_handleColor = color;
-    setNeedsDisplay();
-}
-
-void RangeSlider::setHandleDiameter(double diameter)
-{
-    m_handleDiameter = std::max(0.0, diameter);
-    refresh();
-}
-
 void RangeSlider::refresh()
 {
     setNeedsLayout();

@@ -53,15 +53,6 @@ public:
     double step() const { return m_step; }
     void setStep(double);
 
-    // The track outside the selected span, the span itself, and the handles.
-    ui::DynamicColor tintColor() const { return m_tintColor; }
-    void setTintColor(ui::DynamicColor);
-    ui::DynamicColor tintColorBetweenHandles() const { return m_spanColor; }
-    void setTintColorBetweenHandles(ui::DynamicColor);
-    ui::DynamicColor handleColor() const { return m_handleColor; }
-    void setHandleColor(ui::DynamicColor);
-    double handleDiameter() const { return m_handleDiameter; }
-    void setHandleDiameter(double);
     // A dragged handle grows by this factor.
     double selectedHandleDiameterMultiplier() const { return m_selectedMultiplier; }
     void setSelectedHandleDiameterMultiplier(double multiplier) { m_selectedMultiplier = multiplier; }
@@ -112,6 +103,7 @@ private:
     Handle m_activeHandle { Handle::None };
     bool m_leftHandleHidden { false };
     bool m_enableStep { false };
+    // The track outside the selected span, the span itself, and the handles.
     ui::DynamicColor m_tintColor { ui::DynamicColor::systemGray4() };
     ui::DynamicColor m_spanColor { ui::DynamicColor::systemBlue() };
     ui::DynamicColor m_handleColor { gfx::Color::white() };

@@ -165,13 +165,6 @@ std::optional<av::Time> VideoTrimmerView::endTime() const
     return av::Time::fromSeconds(m_end);
 }
 
-std::optional<av::Time> VideoTrimmerView::positionBarTime() const
-{
-    if (!m_asset)
-        return std::nullopt;
-    return av::Time::fromSeconds(m_position);
-}
-
 void VideoTrimmerView::setRange(double startSeconds, double endSeconds)
 {
     m_start = std::clamp(startSeconds, 0.0, std::max(0.0, span() - m_minDuration));
@@ -223,12 +216,6 @@ double VideoTrimmerView::xForSeconds(double seconds) const
 {
     double track = std::max(0.0, bounds().width() - 2 * kHandleWidth);
     return kHandleWidth + (span() > 0 ? seconds / span() * track : 0);
-}
-
-double VideoTrimmerView::secondsForX(double x) const
-{
-    double track = std::max(1.0, bounds().width() - 2 * kHandleWidth);
-    return (x - kHandleWidth) / track * span();
 }
 
 void VideoTrimmerView::layoutSubviews()

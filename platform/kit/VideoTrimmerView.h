@@ -67,7 +67,6 @@ public:
     // Selects [start, end] as far as the limits allow.
     void setRange(double startSeconds, double endSeconds);
     void seek(av::Time);
-    std::optional<av::Time> positionBarTime() const;
 
     // As the gestures move them, reporting to the delegate: `ended` gives the stopped report.
     void moveStartHandle(double startSeconds, bool ended);
@@ -82,7 +81,6 @@ private:
     void reportMove(double seconds, bool ended);
     double span() const;
     double xForSeconds(double) const;
-    double secondsForX(double) const;
     void thumbnailDidLoad(size_t generation, size_t index, Ref<gfx::Image>);
 
     Ref<av::Asset> m_asset;

@@ -18,12 +18,6 @@ void WaterfallLayout::setDelegate(WaterfallLayoutDelegate* delegate)
     invalidateLayout();
 }
 
-void WaterfallLayout::setColumnCount(size_t count)
-{
-    m_columnCount = count;
-    invalidateLayout();
-}
-
 void WaterfallLayout::setMinimumColumnSpacing(double spacing)
 {
     m_columnSpacing = spacing;

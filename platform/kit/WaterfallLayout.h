@@ -42,7 +42,6 @@ public:
 
     // Used when no delegate answers.
     size_t columnCount() const { return m_columnCount; }
-    void setColumnCount(size_t);
     double minimumColumnSpacing() const { return m_columnSpacing; }
     void setMinimumColumnSpacing(double);
     double minimumInteritemSpacing() const { return m_itemSpacing; }

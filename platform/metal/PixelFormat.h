@@ -18,8 +18,6 @@ constexpr size_t bytesPerPixel(PixelFormat format)
     return format == PixelFormat::Invalid ? 0 : 4;
 }
 
-const char* pixelFormatName(PixelFormat);
-
 // How a texture may be used; combine with |.
 enum class TextureUsage : uint8_t {
     Unknown = 0,

@@ -8,19 +8,6 @@
 
 namespace metal {
 
-const char* pixelFormatName(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::Invalid:
-        return "invalid";
-    case PixelFormat::RGBA8Unorm:
-        return "rgba8Unorm";
-    case PixelFormat::BGRA8Unorm:
-        return "bgra8Unorm";
-    }
-    return "invalid";
-}
-
 static bool isAcceptableSize(const TextureDescriptor& descriptor)
 {
     return descriptor.pixelFormat != PixelFormat::Invalid && descriptor.width > 0 && descriptor.height > 0

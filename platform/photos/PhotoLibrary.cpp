@@ -161,12 +161,6 @@ void PhotoLibrary::setRequestAnswer(AuthorizationStatus answer)
     m_requestAnswer = answer;
 }
 
-AuthorizationStatus PhotoLibrary::requestAnswer() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_requestAnswer;
-}
-
 void PhotoLibrary::saveImageData(std::vector<uint8_t> data, Completion completion)
 {
     const char* extension = extensionForImage(data);

@@ -37,13 +37,12 @@ public:
     std::filesystem::path folder() const;
 
     AuthorizationStatus authorizationStatus(AccessLevel) const;
-    // Asks for access; while undetermined the answer is requestAnswer(), which then becomes the status.
+    // Asks for access; while undetermined the answer set by setRequestAnswer() becomes the status.
     // The completion gets the status, on the main queue.
     void requestAuthorization(AccessLevel, std::function<void(AuthorizationStatus)> completion);
     // Settings standing in for the user's choice and the system's rules.
     void setAuthorizationStatus(AuthorizationStatus);
     void setRequestAnswer(AuthorizationStatus);
-    AuthorizationStatus requestAnswer() const;
 
     // The completion gets the new file's path, or why nothing was saved (PermissionDenied without
     // authorisation, Unsupported for data that is no image or movie).

@@ -167,13 +167,4 @@ void Statement::reset()
     m_statement->tryReset();
 }
 
-void Statement::clearBindings()
-{
-    try {
-        m_statement->clearBindings();
-    } catch (const std::exception&) {
-        // sqlite3_clear_bindings cannot fail on a valid statement.
-    }
-}
-
 } // namespace store

@@ -43,9 +43,8 @@ public:
     base::Expected<int> execute();
     base::Expected<std::vector<Row>> fetchAll();
 
-    // Makes the statement ready to run again. Bindings stay until clearBindings().
+    // Makes the statement ready to run again. Bindings stay until bound again.
     void reset();
-    void clearBindings();
 
 private:
     base::Error fail(const std::exception&) const;

@@ -120,11 +120,6 @@ void Layer::setSublayerTransform(const gfx::Transform3D& transform)
     changeProperty("sublayerTransform", [&](LayerState& state) { state.sublayerTransform = transform; });
 }
 
-void Layer::setGeometryFlipped(bool flipped)
-{
-    changeProperty("geometryFlipped", [&](LayerState& state) { state.isGeometryFlipped = flipped; });
-}
-
 void Layer::setOpacity(double opacity)
 {
     changeProperty("opacity", [&](LayerState& state) { state.opacity = opacity; });
@@ -267,17 +262,6 @@ void Layer::insertSublayerAbove(Ref<Layer> layer, const Layer& sibling)
     insertSublayerAt(std::move(layer), index ? *index + 1 : m_sublayers.size());
 }
 
-void Layer::replaceSublayer(const Layer& oldLayer, Ref<Layer> newLayer)
-{
-    auto index = indexOfSublayer(oldLayer);
-    if (!index)
-        return;
-    if (newLayer.get() == &oldLayer)
-        return;
-    removeSublayerAt(*index);
-    insertSublayerAt(std::move(newLayer), *index);
-}
-
 void Layer::removeFromSuperlayer()
 {
     Layer* superlayer = m_superlayer;
@@ -298,14 +282,6 @@ bool Layer::isDescendantOf(const Layer& ancestor) const
             return true;
     }
     return false;
-}
-
-const Layer& Layer::rootLayer() const
-{
-    const Layer* layer = this;
-    while (layer->m_superlayer)
-        layer = layer->m_superlayer;
-    return *layer;
 }
 
 std::optional<size_t> Layer::indexOfSublayer(const Layer& layer) const

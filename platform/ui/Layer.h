@@ -58,8 +58,6 @@ public:
     void setAffineTransform(const gfx::AffineTransform&);
     const gfx::Transform3D& sublayerTransform() const { return m_model.sublayerTransform; }
     void setSublayerTransform(const gfx::Transform3D&);
-    bool isGeometryFlipped() const { return m_model.isGeometryFlipped; }
-    void setGeometryFlipped(bool);
 
     // Appearance.
     double opacity() const { return m_model.opacity; }
@@ -113,10 +111,8 @@ public:
     void insertSublayer(Ref<Layer>, size_t index);
     void insertSublayerBelow(Ref<Layer>, const Layer& sibling);
     void insertSublayerAbove(Ref<Layer>, const Layer& sibling);
-    void replaceSublayer(const Layer& oldLayer, Ref<Layer> newLayer);
     void removeFromSuperlayer();
     bool isDescendantOf(const Layer&) const;
-    const Layer& rootLayer() const;
     std::optional<size_t> indexOfSublayer(const Layer&) const;
 
     // A layer whose drawn alpha masks this one, placed in this layer's bounds space; it is not a sublayer.

@@ -14,8 +14,6 @@ gfx::AffineTransform LayerState::transformToSuperlayer() const
 gfx::AffineTransform LayerState::sublayerMatrix() const
 {
     gfx::AffineTransform matrix;
-    if (isGeometryFlipped)
-        matrix = gfx::AffineTransform(1, 0, 0, -1, 0, bounds.minY() + bounds.maxY());
     if (!sublayerTransform.isIdentity()) {
         gfx::Point anchorInBounds { bounds.origin.x + anchorPoint.x * bounds.size.width,
             bounds.origin.y + anchorPoint.y * bounds.size.height };

@@ -47,8 +47,6 @@ struct LayerState {
     gfx::Point anchorPoint { 0.5, 0.5 };
     gfx::Transform3D transform;
     gfx::Transform3D sublayerTransform;
-    // Sublayers are laid out with y growing upwards inside the bounds.
-    bool isGeometryFlipped { false };
 
     double opacity { 1 };
     bool hidden { false };

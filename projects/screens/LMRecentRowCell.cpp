@@ -47,12 +47,6 @@ void LMRecentRowCell::awakeFromNib(const char* notificationName)
         notificationName, [this](const base::Notification&) { loadItems(); });
 }
 
-void LMRecentRowCell::setStripHeight(double height)
-{
-    m_stripHeight = height;
-    setNeedsLayout();
-}
-
 void LMRecentRowCell::updateTitleColor()
 {
     m_title->setTextColor(isGraphicMode

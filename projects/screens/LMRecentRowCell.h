@@ -40,7 +40,6 @@ protected:
     // The base set-up: no selection style, the first load, the item cell, the title colour, then the
     // observer of `notificationName`.
     void awakeFromNib(const char* notificationName);
-    void setStripHeight(double);
     // The navigation controller of the screen that holds the row.
     ui::NavigationController* hostNavigationController() const;
 

@@ -1,7 +1,5 @@
 #include "platform/ui/animation/AnimationValue.h"
 
-#include <sstream>
-
 #include "platform/ui/animation/TransformDecomposition.h"
 
 namespace ui {
@@ -150,25 +148,6 @@ std::optional<AnimationValue> addAnimationValues(
     default:
         return std::nullopt;
     }
-}
-
-std::string animationValueToString(const AnimationValue& value)
-{
-    std::ostringstream out;
-    std::visit(
-        [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                out << "none";
-            else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool>)
-                out << v;
-            else if constexpr (std::is_same_v<T, Ref<gfx::Image>>)
-                out << "image(" << static_cast<const void*>(v.get()) << ")";
-            else
-                out << v.toString();
-        },
-        value);
-    return out.str();
 }
 
 } // namespace ui

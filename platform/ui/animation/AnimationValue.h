@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <variant>
 
 #include "platform/base/Ref.h"
@@ -43,7 +42,5 @@ AnimationValue interpolateAnimationValues(
 // from + by, for the "by" form of a basic animation.
 std::optional<AnimationValue> addAnimationValues(
     const AnimationValue& from, const AnimationValue& by, AnimationValueKind);
-
-std::string animationValueToString(const AnimationValue&);
 
 } // namespace ui

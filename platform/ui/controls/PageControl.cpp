@@ -45,18 +45,6 @@ void PageControl::updateVisibility()
         setHidden(m_numberOfPages <= 1);
 }
 
-void PageControl::setPageIndicatorTintColor(DynamicColor color)
-{
-    m_indicatorColor = color;
-    setNeedsDisplay();
-}
-
-void PageControl::setCurrentPageIndicatorTintColor(DynamicColor color)
-{
-    m_currentIndicatorColor = color;
-    setNeedsDisplay();
-}
-
 gfx::Rect PageControl::dotRect(size_t page) const
 {
     double total

@@ -24,11 +24,6 @@ public:
     bool hidesForSinglePage() const { return m_hidesForSinglePage; }
     void setHidesForSinglePage(bool);
 
-    DynamicColor pageIndicatorTintColor() const { return m_indicatorColor; }
-    void setPageIndicatorTintColor(DynamicColor);
-    DynamicColor currentPageIndicatorTintColor() const { return m_currentIndicatorColor; }
-    void setCurrentPageIndicatorTintColor(DynamicColor);
-
     // Where the dot of a page is drawn, in bounds space.
     gfx::Rect dotRect(size_t page) const;
 

@@ -57,32 +57,6 @@ void SegmentedControl::insertSegment(std::string title, size_t index)
     setNeedsDisplay();
 }
 
-void SegmentedControl::removeSegment(size_t index)
-{
-    if (index >= m_segments.size())
-        return;
-    m_segments.erase(m_segments.begin() + long(index));
-    if (m_selectedIndex == int(index))
-        m_selectedIndex = kNoSegment;
-    else if (m_selectedIndex > int(index))
-        --m_selectedIndex;
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
-}
-
-void SegmentedControl::removeAllSegments()
-{
-    m_segments.clear();
-    m_selectedIndex = kNoSegment;
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
-}
-
-std::string SegmentedControl::titleForSegment(size_t index) const
-{
-    return index < m_segments.size() ? m_segments[index].title : std::string();
-}
-
 void SegmentedControl::setTitle(std::string title, size_t index)
 {
     if (index >= m_segments.size())
@@ -92,11 +66,6 @@ void SegmentedControl::setTitle(std::string title, size_t index)
     setNeedsDisplay();
 }
 
-Ref<gfx::Image> SegmentedControl::imageForSegment(size_t index) const
-{
-    return index < m_segments.size() ? m_segments[index].image : nullptr;
-}
-
 void SegmentedControl::setImage(Ref<gfx::Image> image, size_t index)
 {
     if (index >= m_segments.size())
@@ -104,11 +73,6 @@ void SegmentedControl::setImage(Ref<gfx::Image> image, size_t index)
     m_segments[index].image = std::move(image);
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
-}
-
-bool SegmentedControl::isEnabledForSegment(size_t index) const
-{
-    return index < m_segments.size() && m_segments[index].enabled;
 }
 
 void SegmentedControl::setEnabledForSegment(bool enabled, size_t index)
@@ -137,13 +101,6 @@ text::TextAttributes SegmentedControl::titleTextAttributes(ControlState state) c
 {
     auto it = m_titleAttributes.find(unsigned(state));
     return it == m_titleAttributes.end() ? text::TextAttributes {} : it->second;
-}
-
-void SegmentedControl::setTitleTextAttributes(text::TextAttributes attributes, ControlState state)
-{
-    m_titleAttributes[unsigned(state)] = std::move(attributes);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
 }
 
 gfx::Rect SegmentedControl::segmentRect(size_t index) const

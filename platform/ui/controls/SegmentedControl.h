@@ -26,13 +26,8 @@ public:
 
     size_t numberOfSegments() const { return m_segments.size(); }
     void insertSegment(std::string title, size_t index);
-    void removeSegment(size_t index);
-    void removeAllSegments();
-    std::string titleForSegment(size_t index) const;
     void setTitle(std::string, size_t index);
-    Ref<gfx::Image> imageForSegment(size_t index) const;
     void setImage(Ref<gfx::Image>, size_t index);
-    bool isEnabledForSegment(size_t index) const;
     void setEnabledForSegment(bool, size_t index);
 
     int selectedSegmentIndex() const { return m_selectedIndex; }
@@ -45,7 +40,6 @@ public:
     DynamicColor selectedSegmentTintColor() const { return m_selectedTintColor; }
     void setSelectedSegmentTintColor(DynamicColor);
     text::TextAttributes titleTextAttributes(ControlState) const;
-    void setTitleTextAttributes(text::TextAttributes, ControlState);
     // What controls made from now on start with.
     static void setDefaultTitleTextAttributes(text::TextAttributes, ControlState);
     static void resetDefaultTitleTextAttributes();

@@ -30,12 +30,6 @@ void Switch::setOn(bool on, bool)
     setNeedsDisplay();
 }
 
-void Switch::setOnTintColor(DynamicColor color)
-{
-    m_onTintColor = color;
-    setNeedsDisplay();
-}
-
 void Switch::setThumbTintColor(DynamicColor color)
 {
     m_thumbTintColor = color;

@@ -17,8 +17,6 @@ public:
     bool isOn() const { return m_on; }
     void setOn(bool on, bool animated = false);
 
-    DynamicColor onTintColor() const { return m_onTintColor; }
-    void setOnTintColor(DynamicColor);
     DynamicColor thumbTintColor() const { return m_thumbTintColor; }
     void setThumbTintColor(DynamicColor);
 

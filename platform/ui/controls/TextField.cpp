@@ -124,18 +124,6 @@ void TextField::setLeftViewMode(TextFieldViewMode mode)
     setNeedsLayout();
 }
 
-void TextField::setRightView(Ref<View> view)
-{
-    replaceHeldSubview(*this, m_rightView, std::move(view));
-    setNeedsLayout();
-}
-
-void TextField::setRightViewMode(TextFieldViewMode mode)
-{
-    m_rightViewMode = mode;
-    setNeedsLayout();
-}
-
 void TextField::setSecureTextEntry(bool secure)
 {
     m_traits.secureTextEntry = secure;
@@ -177,8 +165,6 @@ gfx::Rect TextField::textRect() const
         double width = m_leftView->frame().width();
         rect = { rect.minX() + width, rect.minY(), std::max(0.0, rect.width() - width), rect.height() };
     }
-    if (m_rightView && showsSideView(m_rightViewMode))
-        rect.size.width = std::max(0.0, rect.width() - m_rightView->frame().width());
     return rect;
 }
 
@@ -189,12 +175,6 @@ void TextField::layoutSubviews()
         m_leftView->setHidden(!showsSideView(m_leftViewMode));
         gfx::Rect frame = m_leftView->frame();
         m_leftView->setFrame({ b.minX(), b.minY() + (b.height() - frame.height()) / 2, frame.width(), frame.height() });
-    }
-    if (m_rightView) {
-        m_rightView->setHidden(!showsSideView(m_rightViewMode));
-        gfx::Rect frame = m_rightView->frame();
-        m_rightView->setFrame(
-            { b.maxX() - frame.width(), b.minY() + (b.height() - frame.height()) / 2, frame.width(), frame.height() });
     }
 }
 

@@ -83,10 +83,6 @@ public:
     void setLeftView(Ref<View>);
     TextFieldViewMode leftViewMode() const { return m_leftViewMode; }
     void setLeftViewMode(TextFieldViewMode);
-    View* rightView() const { return m_rightView.get(); }
-    void setRightView(Ref<View>);
-    TextFieldViewMode rightViewMode() const { return m_rightViewMode; }
-    void setRightViewMode(TextFieldViewMode);
 
     TextInputTraits& traits() { return m_traits; }
     const TextInputTraits& traits() const { return m_traits; }
@@ -144,9 +140,7 @@ private:
     text::TextAlignment m_alignment { text::TextAlignment::Natural };
     TextBorderStyle m_borderStyle { TextBorderStyle::None };
     Ref<View> m_leftView;
-    Ref<View> m_rightView;
     TextFieldViewMode m_leftViewMode { TextFieldViewMode::Never };
-    TextFieldViewMode m_rightViewMode { TextFieldViewMode::Never };
     TextInputTraits m_traits;
     TextFieldDelegate* m_delegate { nullptr };
     // How far the text is shifted left to keep the caret in view.

@@ -94,13 +94,6 @@ gfx::Point GestureRecognizer::location(const View* view) const
     return view ? view->convertPointFromView(inWindow, nullptr) : inWindow;
 }
 
-gfx::Point GestureRecognizer::locationOfTouch(size_t index, const View* view) const
-{
-    if (index >= m_touches.size())
-        return location(view);
-    return m_touches[index]->location(view);
-}
-
 gfx::Point GestureRecognizer::centroid(const TouchSet& touches)
 {
     if (touches.empty())

@@ -80,7 +80,6 @@ public:
     const TouchSet& touches() const { return m_touches; }
     size_t numberOfTouches() const { return m_touches.size(); }
     gfx::Point location(const View*) const;
-    gfx::Point locationOfTouch(size_t index, const View*) const;
 
     // Kind-specific rules for arbitration.
     virtual bool isDiscrete() const { return false; }

@@ -10,12 +10,12 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&)
 {
     if (state() != State::Possible)
         return;
-    if (numberOfTouches() > m_touchesRequired) {
+    if (numberOfTouches() > kTouchesRequired) {
         cancelTimer();
         setState(State::Failed);
         return;
     }
-    if (numberOfTouches() < m_touchesRequired)
+    if (numberOfTouches() < kTouchesRequired)
         return;
     startTimer(m_minimumPressDuration, [this] {
         if (state() == State::Possible)

@@ -15,8 +15,6 @@ public:
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
     double allowableMovement() const { return m_allowableMovement; }
     void setAllowableMovement(double points) { m_allowableMovement = points; }
-    unsigned numberOfTouchesRequired() const { return m_touchesRequired; }
-    void setNumberOfTouchesRequired(unsigned touches) { m_touchesRequired = std::max(1u, touches); }
 
 private:
     void touchesBegan(const TouchSet&, const Event&) override;
@@ -25,7 +23,7 @@ private:
 
     double m_minimumPressDuration { 0.5 };
     double m_allowableMovement { 10 };
-    unsigned m_touchesRequired { 1 };
+    static constexpr unsigned kTouchesRequired = 1;
 };
 
 } // namespace ui

@@ -36,7 +36,7 @@ void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
         }
     }
     m_mostTouchesDown = std::max(m_mostTouchesDown, numberOfTouches());
-    if (m_mostTouchesDown > m_touchesRequired)
+    if (m_mostTouchesDown > kTouchesRequired)
         setState(GestureRecognizerState::Failed);
 }
 
@@ -55,7 +55,7 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
     if (!remainingTouches(touches).empty())
         return;
     // All fingers are up: one tap is complete.
-    if (m_mostTouchesDown != m_touchesRequired) {
+    if (m_mostTouchesDown != kTouchesRequired) {
         setState(GestureRecognizerState::Failed);
         return;
     }

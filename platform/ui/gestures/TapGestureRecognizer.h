@@ -13,8 +13,6 @@ class TapGestureRecognizer final : public GestureRecognizerKind<TapGestureRecogn
 public:
     unsigned numberOfTapsRequired() const { return m_tapsRequired; }
     void setNumberOfTapsRequired(unsigned taps) { m_tapsRequired = std::max(1u, taps); }
-    unsigned numberOfTouchesRequired() const { return m_touchesRequired; }
-    void setNumberOfTouchesRequired(unsigned touches) { m_touchesRequired = std::max(1u, touches); }
 
     static constexpr double kMaximumTapInterval = 0.35;
     static constexpr double kAllowableMovement = 45;
@@ -32,7 +30,7 @@ private:
     void reset() override;
 
     unsigned m_tapsRequired { 1 };
-    unsigned m_touchesRequired { 1 };
+    static constexpr unsigned kTouchesRequired = 1;
     unsigned m_tapsSeen { 0 };
     size_t m_mostTouchesDown { 0 };
     gfx::Point m_firstLocation;

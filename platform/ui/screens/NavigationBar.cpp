@@ -60,12 +60,6 @@ bool NavigationBar::showsBackButton() const
     return !m_backButton->isHidden();
 }
 
-void NavigationBar::setBarTintColor(DynamicColor color)
-{
-    m_barTintColor = color;
-    setNeedsDisplay();
-}
-
 void NavigationBar::layoutSubviews()
 {
     gfx::Rect b = bounds();

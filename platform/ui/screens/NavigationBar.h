@@ -26,9 +26,6 @@ public:
     bool showsBackButton() const;
     void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
 
-    DynamicColor barTintColor() const { return m_barTintColor; }
-    void setBarTintColor(DynamicColor);
-
     void layoutSubviews() override;
     void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
 

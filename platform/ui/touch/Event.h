@@ -12,9 +12,6 @@ class Event {
 public:
     double timestamp() const { return m_timestamp; }
     const TouchSet& allTouches() const { return m_touches; }
-    // The touches bound to a view (hit on it).
-    TouchSet touchesForView(const View&) const;
-    TouchSet touchesForGestureRecognizer(const GestureRecognizer&) const;
 
     void set(base::PassKey<TouchDispatcher>, double timestamp, TouchSet touches)
     {

@@ -66,21 +66,6 @@ TouchDispatcher::Record* TouchDispatcher::findRecord(const Touch& touch)
     return nullptr;
 }
 
-void TouchDispatcher::touchBegan(std::uint64_t identifier, gfx::Point location, double timestamp)
-{
-    dispatch({ { identifier, TouchPhase::Began, location } }, timestamp);
-}
-
-void TouchDispatcher::touchMoved(std::uint64_t identifier, gfx::Point location, double timestamp)
-{
-    dispatch({ { identifier, TouchPhase::Moved, location } }, timestamp);
-}
-
-void TouchDispatcher::touchEnded(std::uint64_t identifier, gfx::Point location, double timestamp)
-{
-    dispatch({ { identifier, TouchPhase::Ended, location } }, timestamp);
-}
-
 void TouchDispatcher::touchCancelled(std::uint64_t identifier, double timestamp)
 {
     auto* record = find(identifier);

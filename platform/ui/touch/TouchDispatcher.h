@@ -40,9 +40,6 @@ public:
 
     // Several fingers that changed at the same moment (a two-finger pinch step) come as one event.
     void dispatch(const std::vector<TouchInput>&, double timestamp);
-    void touchBegan(std::uint64_t identifier, gfx::Point locationInWindow, double timestamp);
-    void touchMoved(std::uint64_t identifier, gfx::Point locationInWindow, double timestamp);
-    void touchEnded(std::uint64_t identifier, gfx::Point locationInWindow, double timestamp);
     void touchCancelled(std::uint64_t identifier, double timestamp);
     // Cancels every touch that is down (the window lost focus).
     void cancelAllTouches(double timestamp);
