@@ -13,8 +13,13 @@ void LMCutoutHelper::liftSubject(const Ref<gfx::Image>& image, std::function<voi
     });
 }
 
-Ref<cutout::LiftRun> LMCutoutHelper::lift(
-    const Ref<gfx::Image>& image, cutout::LiftKind kind, std::function<void(cutout::LiftResult)> completion)
+Ref<cutout::LiftRun> LMCutoutHelper::lift(const Ref<gfx::Image>& image, cutout::LiftKind kind,
+    std::function<void(cutout::LiftResult)> completion, std::function<void(cutout::LiftProgress)> progress)
 {
-    return cutout::SubjectLifter::shared().lift(image, kind, std::move(completion));
+    return cutout::SubjectLifter::shared().lift(image, kind, std::move(completion), std::move(progress));
+}
+
+void LMCutoutHelper::prepareLifting()
+{
+    cutout::SubjectLifter::shared().prepare();
 }

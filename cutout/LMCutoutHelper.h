@@ -18,6 +18,10 @@ public:
     // Hands the lifted subjects, or nothing, to the completion on the main queue, never inside the call. The work
     // runs off the main thread.
     static void liftSubject(const Ref<gfx::Image>&, std::function<void(Ref<gfx::Image>)>);
-    // The same for either kind, with the reason when nothing came of it; the run can be cancelled.
-    static Ref<cutout::LiftRun> lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>);
+    // The same for either kind, with the reason when nothing came of it; the run can be cancelled. `progress`
+    // hears how a model load the run waits for goes (cutout::SubjectLifter::lift).
+    static Ref<cutout::LiftRun> lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>,
+        std::function<void(cutout::LiftProgress)> progress = {});
+    // Loads the model off the main thread when lifting is possible here, so the first lift need not wait for it.
+    static void prepareLifting();
 };

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cairo.h>
 
@@ -30,6 +34,12 @@ namespace {
     // The installed model is 176 MB; a file far larger is no model of ours and is not read into memory.
     constexpr size_t kMaximumModelBytes = size_t(1) << 30;
     constexpr size_t kDigestHexLength = 64;
+    // The model is read this much at a time, so its load can tell how far it is.
+    constexpr size_t kReadChunk = size_t(8) << 20;
+    // The parts of a load by the time each takes: reading the file, checking its digest, then (the rest) building
+    // the network.
+    constexpr double kReadShare = 0.55;
+    constexpr double kCheckShare = 0.15;
 
     std::filesystem::path moduleFile()
     {
@@ -67,9 +77,43 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
+    // The file's bytes in one buffer of the size it had when opened, told `read(fraction)` as it goes: a buffer
+    // grown as it fills would hold the model twice while it moves. A file that changes meanwhile fails its digest.
+    base::Expected<std::string> readModelFile(
+        const std::filesystem::path& path, const std::function<void(double)>& read)
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return base::makeError(base::ErrorCode::Io, "cannot open " + path.string());
+        struct stat info { };
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaximumModelBytes) {
+            ::close(fd);
+            return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
+        }
+        std::string bytes(size_t(info.st_size), '\0');
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            ssize_t count = ::read(fd, bytes.data() + filled, std::min(kReadChunk, bytes.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                ::close(fd);
+                return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+            }
+            if (count == 0)
+                break;
+            filled += size_t(count);
+            read(double(filled) / double(bytes.size()));
+        }
+        ::close(fd);
+        bytes.resize(filled);
+        return bytes;
+    }
+
     // The model's bytes when they are the ones its digest file records; else why not, for the log. The inference
     // library trusts the sizes a file declares, so only the file the install wrote may reach it.
-    base::Expected<std::string> recordedModel(const std::filesystem::path& path)
+    base::Expected<std::string> recordedModel(
+        const std::filesystem::path& path, const std::function<void(double)>& read)
     {
         auto digestPath = path;
         digestPath += SubjectLifter::kDigestSuffix;
@@ -81,7 +125,7 @@ namespace {
         if (recorded.size() != kDigestHexLength
             || recorded.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
             return base::makeError(base::ErrorCode::Decode, "the model's digest file holds no SHA-256");
-        ASSIGN_OR_RETURN(std::string bytes, base::readFile(path, kMaximumModelBytes));
+        ASSIGN_OR_RETURN(std::string bytes, readModelFile(path, read));
         if (net::Digest::sha256Hex(bytes) != base::lowercased(recorded))
             return base::makeError(base::ErrorCode::Decode, "the model's bytes are not those the install recorded");
         return bytes;
@@ -109,10 +153,9 @@ SubjectLifter::ModelPathRegistration SubjectLifter::installModelPath(std::filesy
     return m_modelPathOverride.install(std::move(path));
 }
 
-void SubjectLifter::setThreads(int threads)
+SubjectLifter::LoadObserverRegistration SubjectLifter::observeLoads(std::function<void(const LoadStep&)> observer)
 {
-    std::lock_guard lock(m_mutex);
-    m_threads = threads;
+    return m_loadObservers.install(std::move(observer));
 }
 
 bool SubjectLifter::isAvailable() const
@@ -127,17 +170,101 @@ bool SubjectLifter::isModelLoaded() const
     return m_model != nullptr;
 }
 
-Ref<LiftRun> SubjectLifter::lift(
-    const Ref<gfx::Image>& photo, LiftKind kind, std::function<void(LiftResult)> completion)
+base::DispatchQueue& SubjectLifter::queue()
 {
-    auto run = base::makeRef<LiftRun>();
+    std::lock_guard lock(m_mutex);
+    if (!m_queue)
+        m_queue = base::DispatchQueue::makeSerial("cutout.subject-lifting");
+    return *m_queue;
+}
+
+void SubjectLifter::prepare()
+{
+    if (m_preparing || !isAvailable())
+        return;
+    auto path = modelPath();
     {
         std::lock_guard lock(m_mutex);
-        if (!m_queue)
-            m_queue = base::DispatchQueue::makeSerial("cutout.subject-lifting");
+        if (m_readyPath == path)
+            return;
     }
-    m_queue->async([this, photo, kind, run, completion = std::move(completion)]() mutable {
-        auto result = liftNow(photo, kind, run.get());
+    m_preparing = true;
+    queue().async([this] {
+        {
+            std::lock_guard lock(m_workMutex);
+            std::string failure;
+            model(failure);
+            endLoad();
+        }
+        base::DispatchQueue::main().async([this] { m_preparing = false; });
+    });
+}
+
+bool SubjectLifter::isPreparing() const
+{
+    return m_preparing;
+}
+
+std::optional<double> SubjectLifter::loadProgress() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loadProgress;
+}
+
+void SubjectLifter::reportLoad(const LoadStep& step)
+{
+    std::vector<Waiting> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        m_loadProgress = step.done;
+        waiting = m_waiting;
+    }
+    if (auto observer = m_loadObservers.value())
+        observer(step);
+    if (waiting.empty())
+        return;
+    base::DispatchQueue::main().async([waiting = std::move(waiting), done = step.done] {
+        for (const auto& lift : waiting) {
+            if (!lift.run->isCancelled())
+                (*lift.progress)({ done });
+        }
+    });
+}
+
+void SubjectLifter::endLoad()
+{
+    std::lock_guard lock(m_mutex);
+    m_loadProgress.reset();
+}
+
+void SubjectLifter::stopWaiting(const LiftRun* run)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_waiting, [run](const Waiting& lift) { return lift.run.get() == run; });
+}
+
+Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
+    std::function<void(LiftResult)> completion, std::function<void(LiftProgress)> progress)
+{
+    auto run = base::makeRef<LiftRun>();
+    auto& work = queue();
+    std::shared_ptr<const std::function<void(LiftProgress)>> told;
+    if (progress) {
+        told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
+        std::lock_guard lock(m_mutex);
+        m_waiting.push_back({ run, told });
+    }
+    work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
+        auto result = liftWith(photo, kind, run.get(), [this, run, told] {
+            if (!told)
+                return;
+            stopWaiting(run.get());
+            base::DispatchQueue::main().async([run, told] {
+                if (!run->isCancelled())
+                    (*told)({});
+            });
+        });
+        stopWaiting(run.get());
         // Asked again on the main thread, where cancel() is called: once it returns, nothing is delivered.
         base::DispatchQueue::main().async(
             [run, completion = std::move(completion), result = std::move(result)]() mutable {
@@ -163,29 +290,38 @@ VantorSubjectModel* SubjectLifter::model(std::string& failure)
         failure = "The cut-out model is not installed on this computer.";
         return nullptr;
     }
-    int threads;
-    {
-        std::lock_guard lock(m_mutex);
-        threads = m_threads;
-    }
-    if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    auto bytes = recordedModel(path);
+    LoadStep step { path, int(base::defaultThreadCount()), 0 };
+    auto report = [&](double done) {
+        step.done = done;
+        reportLoad(step);
+    };
+    report(0);
+    auto bytes = recordedModel(path, [&](double read) { report(read * kReadShare); });
     if (!bytes.hasValue()) {
         base::log("SubjectLifter: cannot load the model: " + bytes.error().toString());
         failure = kDamagedModelMessage;
+        endLoad();
         return nullptr;
     }
+    report(kReadShare + kCheckShare);
     std::array<char, kErrorSize> error {};
-    // The very bytes that were checked are read: the file may change after the check.
+    // The very bytes that were checked are read: the file may change after the check. They go as soon as the
+    // network is built from them.
     m_model = function<decltype(vantor_subject_model_read)>(Read)(
-        bytes.value().data(), bytes.value().size(), threads, error.data(), error.size());
+        bytes.value().data(), bytes.value().size(), step.threads, error.data(), error.size());
+    bytes = std::string();
     if (!m_model) {
         base::log(std::string("SubjectLifter: cannot load the model: ") + error.data());
         failure = kDamagedModelMessage;
+        endLoad();
         return nullptr;
     }
     m_loadedPath = path;
+    {
+        std::lock_guard lock(m_mutex);
+        m_readyPath = path;
+    }
+    report(1);
     return m_model;
 }
 
@@ -195,9 +331,17 @@ void SubjectLifter::unloadModel()
         function<decltype(vantor_subject_model_close)>(Close)(m_model);
     m_model = nullptr;
     m_loadedPath.clear();
+    std::lock_guard lock(m_mutex);
+    m_readyPath.clear();
 }
 
 LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run)
+{
+    return liftWith(photo, kind, run, {});
+}
+
+LiftResult SubjectLifter::liftWith(
+    const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run, const std::function<void()>& modelReady)
 {
     if (!photo)
         return { nullptr, "There is no photo to cut out." };
@@ -207,10 +351,13 @@ LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, c
         return {};
     std::string failure;
     auto* loaded = model(failure);
+    endLoad();
     if (!loaded)
         return { nullptr, failure };
     if (cancelled())
         return {};
+    if (modelReady)
+        modelReady();
 
     // The stored pixels are read where they lie: no copy and no change of format on the way to the model.
     auto upright = photo->redrawnUpright();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,8 +32,16 @@ struct LiftResult {
     std::string failure;
 };
 
-// One lift under way. Cancelling it on the main thread means its completion never runs; the work stops at its
-// next step (the model's own pass cannot be stopped midway), and nothing of it is kept.
+// Where a lift stands, told on the main queue while it waits: `loading` is the part of the model's load done
+// (reading, checking and building it) while the lift waits for the model, and nothing once the lift's own pass
+// has begun.
+struct LiftProgress {
+    std::optional<double> loading;
+};
+
+// One lift under way. Cancelling it on the main thread means its completion and progress never run again; the
+// work stops at its next step (the model's own pass cannot be stopped midway), and nothing of it is kept. A
+// model load it waits for goes on and is kept.
 class LiftRun {
 public:
     void cancel() { m_cancelled.store(true, std::memory_order_release); }
@@ -43,11 +52,12 @@ private:
 };
 
 // Lifts subjects on this computer with a salient-object model (a file of the bundle, or
-// $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read on the first lift,
-// off the main thread, and kept for the run; a file that fails to load is tried again on the next lift. Only
-// the bytes the install recorded are run: the model's SHA-256 is in a file beside it (kDigestSuffix), and a
-// model whose bytes differ, or that has no such file, is damaged. Lifts run one at a time on a queue of their
-// own.
+// $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read off the main thread
+// when a screen that cuts out opens (prepare) or else on the first lift, and kept for the run; a file that fails
+// to load is tried again next time. Only the bytes the install recorded are run: the model's SHA-256 is in a file
+// beside it (kDigestSuffix), and a model whose bytes differ, or that has no such file, is damaged. The model runs
+// on the program's worker count (base::defaultThreadCount: VANTOR_THREADS, else the CPUs the process may use).
+// Loads and lifts run one at a time on a queue of their own.
 class SubjectLifter {
 public:
     static constexpr const char* kModelResource = "models/subject-isnet.onnx";
@@ -66,32 +76,74 @@ public:
     std::filesystem::path modelPath() const;
     // For tests and the benchmark: another model file, or none (an empty path), while the registration lives.
     [[nodiscard]] ModelPathRegistration installModelPath(std::filesystem::path);
-    void setThreads(int);
+
+    // A step of a model load, told on the thread that loads: the model, the inference threads it is read for and
+    // the part of the load done (0 as it begins, 1 once the model is ready).
+    struct LoadStep {
+        std::filesystem::path path;
+        int threads { 0 };
+        double done { 0 };
+    };
+    using LoadObserverRegistration = base::Installed<std::function<void(const LoadStep&)>, std::mutex>::Registration;
+    // For tests: sees each step of every load while the registration lives; the load waits for it.
+    [[nodiscard]] LoadObserverRegistration observeLoads(std::function<void(const LoadStep&)>);
 
     // Both the model file and the module are there. Cheap: nothing is read.
     bool isAvailable() const;
+    // Waits for a load or lift under way: not for the main thread.
     bool isModelLoaded() const;
 
+    // Reads the current model off the main thread, unless it is loaded or on its way, so that the first lift need
+    // not wait for it. For a screen that may cut out, as it opens; never at launch. A model that cannot be read
+    // is logged, and the next lift says why. Main thread.
+    void prepare();
+    // A prepare() is queued or running, or its end is not yet handled on the main queue. Main thread.
+    bool isPreparing() const;
+    // The part of the model's load done while one runs (for prepare() or a lift), else nothing.
+    std::optional<double> loadProgress() const;
+
     // Lifts off the main thread; the completion runs on the main queue, never inside the call, unless the run
-    // is cancelled first.
-    Ref<LiftRun> lift(const Ref<gfx::Image>&, LiftKind, std::function<void(LiftResult)>);
+    // is cancelled first. `progress`, when given, is told on the main queue how a model load the lift waits for
+    // goes, then that the lift's own pass has begun.
+    Ref<LiftRun> lift(const Ref<gfx::Image>&, LiftKind, std::function<void(LiftResult)>,
+        std::function<void(LiftProgress)> progress = {});
     // The same work on the calling thread; a cancelled run gives nothing and no failure.
     LiftResult liftNow(const Ref<gfx::Image>&, LiftKind, const LiftRun* = nullptr);
 
 private:
+    // A lift waiting for the model, with whom to tell how its load goes.
+    struct Waiting {
+        Ref<LiftRun> run;
+        std::shared_ptr<const std::function<void(LiftProgress)>> progress;
+    };
+
     SubjectLifter() = default;
-    // The loaded model for the current path, loading it when needed; null with `failure` set when it cannot.
+    base::DispatchQueue& queue();
+    // Under m_workMutex: the loaded model for the current path, loading it when needed; null with `failure` set
+    // when it cannot.
     VantorSubjectModel* model(std::string& failure);
     // Under m_workMutex, with the module loaded when a model is.
     void unloadModel();
+    // A step of the load under way, or its end (nothing), for the observer and the lifts waiting.
+    void reportLoad(const LoadStep&);
+    void endLoad();
+    LiftResult liftWith(const Ref<gfx::Image>&, LiftKind, const LiftRun*, const std::function<void()>& modelReady);
+    void stopWaiting(const LiftRun*);
 
     mutable std::mutex m_mutex;
     base::Installed<std::optional<std::filesystem::path>, std::mutex> m_modelPathOverride;
-    int m_threads { 0 };
+    base::Installed<std::function<void(const LoadStep&)>, std::mutex> m_loadObservers;
+    // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
+    // model loaded, which the main thread may read.
+    Ref<base::DispatchQueue> m_queue;
+    std::vector<Waiting> m_waiting;
+    std::optional<double> m_loadProgress;
+    std::filesystem::path m_readyPath;
+    // Main thread only.
+    bool m_preparing { false };
     mutable std::mutex m_workMutex;
     VantorSubjectModel* m_model { nullptr };
     std::filesystem::path m_loadedPath;
-    Ref<base::DispatchQueue> m_queue;
 };
 
 // The photo (upright) with the mask laid on its own pixels: the mask, at any size, is stretched smoothly over the

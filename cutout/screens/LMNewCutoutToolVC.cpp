@@ -92,6 +92,8 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().addSubview(m_btnNext);
 
     selectMode(Custom);
+    // Auto and Face are a tap away: the model's load, seconds of work, starts now rather than on that tap.
+    LMCutoutHelper::prepareLifting();
 }
 
 void LMNewCutoutToolVC::viewDidLayoutSubviews()
@@ -156,9 +158,11 @@ void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     if (LMCutoutHelper::isSubjectLiftingSupported()) {
         m_btnNext->setEnabled(false);
-        kit::ProgressHud::showWithStatus("Processing...");
-        m_lift = LMCutoutHelper::lift(image, kind,
-            [weakSelf](cutout::LiftResult result) { didRemoveBackground(weakSelf, result.image, result.failure); });
+        showLiftProgress({ cutout::SubjectLifter::shared().loadProgress() });
+        m_lift = LMCutoutHelper::lift(
+            image, kind,
+            [weakSelf](cutout::LiftResult result) { didRemoveBackground(weakSelf, result.image, result.failure); },
+            [](cutout::LiftProgress progress) { showLiftProgress(progress); });
         m_liftCancelOffer = kit::ProgressHud::offerCancel([weakSelf] {
             if (auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock()))
                 self->cancelLift();
@@ -172,12 +176,20 @@ void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
     showFailure(kNotAvailableMessage);
 }
 
+void LMNewCutoutToolVC::showLiftProgress(const cutout::LiftProgress& progress)
+{
+    if (progress.loading)
+        kit::ProgressHud::showProgress(*progress.loading, kLoadingStatus);
+    else
+        kit::ProgressHud::showWithStatus(kProcessingStatus);
+}
+
 void LMNewCutoutToolVC::removeBackground(std::string_view mattingType)
 {
     if (!image)
         return;
     m_btnNext->setEnabled(false);
-    kit::ProgressHud::showWithStatus("Processing...");
+    kit::ProgressHud::showWithStatus(kProcessingStatus);
     // Held weakly: the user may leave while the service works.
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     LMCutoutProAPIHelper::shared().removeBackground(

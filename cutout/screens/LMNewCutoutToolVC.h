@@ -19,7 +19,9 @@ class Label;
 // when the subject model is installed, else by the background-removal service when one is set up). Every finished
 // cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
-// still saved, but goes nowhere else. Main thread only.
+// still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, so that the
+// first Auto or Face does not wait for it; one tapped while the model still loads shows the load's progress first.
+// Main thread only.
 class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
     static constexpr const char* kClassName = "LMNewCutoutToolVC";
@@ -28,6 +30,8 @@ public:
         = "Automatic cut-out needs the cut-out model or a background-removal service, and neither is set up on "
           "this computer. To install the model, run 'make model' and then 'make build' in the Vantor source folder. "
           "Until then, use Custom to cut out by hand.";
+    static constexpr const char* kLoadingStatus = "Loading the cut-out model...";
+    static constexpr const char* kProcessingStatus = "Processing...";
 
     enum Mode : int {
         Custom = 0,
@@ -75,6 +79,8 @@ private:
     static void didRemoveBackground(
         const WeakRef<ui::ViewController>&, const Ref<gfx::Image>&, const std::string& failure);
     void handleResult(const Ref<gfx::Image>&, const std::string& failure);
+    // The HUD over a run on this computer: the model's load while the run waits for it, then the run's own work.
+    static void showLiftProgress(const cutout::LiftProgress&);
     void showFailure(const std::string& message);
     // Still one of its navigation's screens: not popped, not being popped.
     bool isInNavigationStack() const;

@@ -1,6 +1,7 @@
 // Launches the program headless as app/vantor/main.cpp does, running a UI script, then says which of the libraries
 // loaded on first use are mapped, opens a video and says it again, a line each: "launched: libavcodec unmapped",
-// "video opened: libSDL2 unmapped" and so on. For a test that needs a process of its own.
+// "video opened: libSDL2 unmapped" and so on, and whether the cut-out's subject model was loaded. For a test that
+// needs a process of its own.
 // Usage: launch_maps_probe SCRIPT VIDEO
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/screens/AppScreens.h"
+#include "cutout/SubjectLifter.h"
 #include "platform/av/Asset.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
@@ -41,6 +43,9 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
     printMapped("launched");
+    auto& lifter = cutout::SubjectLifter::shared();
+    std::cout << "launched: subject model "
+              << (lifter.isPreparing() || lifter.isModelLoaded() ? "loaded" : "not loaded") << std::endl;
     auto asset = av::Asset::open(argv[2]);
     if (!asset.hasValue()) {
         std::cerr << asset.error().toString() << std::endl;

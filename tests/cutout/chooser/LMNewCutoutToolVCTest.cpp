@@ -1,9 +1,15 @@
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 #include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMNewCutoutToolVC.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -78,6 +84,20 @@ namespace {
             chooser->onAuto();
             chooser->onNext();
             return chooser;
+        }
+
+        // The test model under a path of its own, so that the lifter has not loaded it yet.
+        std::filesystem::path freshModel(const std::string& name)
+        {
+            auto path = home.path() / (name + ".onnx");
+            auto fixture = testing_support::fixturePath("cutout/subject-model.onnx");
+            std::filesystem::copy_file(fixture, path, std::filesystem::copy_options::overwrite_existing);
+            auto digest = fixture;
+            digest += cutout::SubjectLifter::kDigestSuffix;
+            auto digestCopy = path;
+            digestCopy += cutout::SubjectLifter::kDigestSuffix;
+            std::filesystem::copy_file(digest, digestCopy, std::filesystem::copy_options::overwrite_existing);
+            return path;
         }
 
         Ref<gfx::Image> photo = makePhoto({ 800, 600 });
@@ -336,6 +356,139 @@ namespace {
         EXPECT_EQ(delegate->cutouts.size(), 1u) << "only the second run delivers";
         EXPECT_EQ(savedCutouts().size(), 1u) << "only the second run is saved";
         EXPECT_EQ(service.requestCount(), 0u);
+    }
+
+    // Counts model loads and holds the first at its first step past the start until opened, as a slow disk
+    // would; open at the latest when it goes.
+    class LoadGate {
+    public:
+        LoadGate()
+            : m_registration(cutout::SubjectLifter::shared().observeLoads([this](const auto& step) {
+                if (step.done <= 0) {
+                    ++m_loads;
+                    return;
+                }
+                std::unique_lock lock(m_mutex);
+                if (m_held)
+                    return;
+                m_held = true;
+                m_reached.store(true);
+                // Wakes the main loop to see it.
+                base::DispatchQueue::main().async([] {});
+                m_opened.wait(lock, [this] { return m_open; });
+            }))
+        {
+        }
+        ~LoadGate() { open(); }
+        bool isReached() const { return m_reached.load(); }
+        int loads() const { return m_loads.load(); }
+        void open()
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+            m_opened.notify_all();
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_opened;
+        bool m_held { false };
+        bool m_open { false };
+        std::atomic<bool> m_reached { false };
+        std::atomic<int> m_loads { 0 };
+        cutout::SubjectLifter::LoadObserverRegistration m_registration;
+    };
+
+    // Opening the chooser starts the model's load at once, off the main thread; a second chooser and the lifts
+    // after it read the model no more.
+    TEST_F(LMNewCutoutToolVCTest, OpeningTheChooserLoadsTheModelOnceOffTheMainThread)
+    {
+        auto& lifter = cutout::SubjectLifter::shared();
+        modelPath = lifter.installModelPath(freshModel("opened"));
+        std::mutex mutex;
+        std::vector<std::thread::id> loadThreads;
+        auto observer = lifter.observeLoads([&](const auto& step) {
+            std::lock_guard lock(mutex);
+            if (step.done == 0)
+                loadThreads.push_back(std::this_thread::get_id());
+        });
+        EXPECT_FALSE(lifter.isPreparing());
+        photo = redL({ 120, 80 });
+        auto loads = [&] {
+            std::lock_guard lock(mutex);
+            return loadThreads.size();
+        };
+        auto chooser = pushChooser(false);
+        ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+        EXPECT_EQ(loads(), 1u) << "opening the chooser loads the model";
+        auto again = pushChooser(false);
+        EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
+        again->onAuto();
+        again->onNext();
+        ASSERT_TRUE(runUntil([&] { return delegate->cutouts.size() == 1; }));
+        ASSERT_EQ(loads(), 1u);
+        std::lock_guard lock(mutex);
+        EXPECT_NE(loadThreads[0], std::this_thread::get_id());
+    }
+
+    // Auto tapped while the model still loads shows the load's progress, and then gives the cut-out it would have
+    // given with the model loaded; the HUD's Cancel then ends the run but not the load, which the next run uses.
+    TEST_F(LMNewCutoutToolVCTest, AutoDuringTheLoadShowsItsProgressAndCancelStillWorks)
+    {
+        auto& lifter = cutout::SubjectLifter::shared();
+        photo = redL({ 120, 80 });
+        // Frames go on while the load is held, as a window's do.
+        host->setFramesWaitForWorkers(false);
+        for (bool cancel : { false, true }) {
+            SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+            modelPath = lifter.installModelPath(freshModel(cancel ? "cancelled" : "waited"));
+            delegate->cutouts.clear();
+            auto saved = savedCutouts().size();
+            LoadGate gate;
+            auto chooser = pushChooser(false);
+            ASSERT_TRUE(runUntil([&] { return gate.isReached(); }));
+            chooser->onAuto();
+            chooser->onNext();
+            settle();
+            auto* hud = kit::ProgressHud::current();
+            ASSERT_TRUE(hud && kit::ProgressHud::isVisible());
+            EXPECT_EQ(hud->kind(), kit::ProgressHud::Kind::Progress);
+            EXPECT_EQ(hud->status(), LMNewCutoutToolVC::kLoadingStatus);
+            EXPECT_GT(hud->progress(), 0);
+            EXPECT_LT(hud->progress(), 1);
+            ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+            if (cancel) {
+                auto* button = host->findView("#progressHudCancel");
+                ASSERT_TRUE(button && host->isVisible(*button));
+                host->tap(host->centerOf(*button));
+                settle();
+                EXPECT_TRUE(chooser->btnNext()->isEnabled());
+                EXPECT_FALSE(kit::ProgressHud::isVisible());
+            }
+            gate.open();
+            ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing() && chooser->btnNext()->isEnabled(); }));
+            settle();
+            EXPECT_EQ(alert(), nullptr);
+            EXPECT_FALSE(kit::ProgressHud::isVisible());
+            if (cancel) {
+                EXPECT_TRUE(delegate->cutouts.empty());
+                EXPECT_EQ(savedCutouts().size(), saved);
+                chooser->onNext();
+                ASSERT_TRUE(runUntil([&] { return delegate->cutouts.size() == 1; }));
+            }
+            ASSERT_EQ(delegate->cutouts.size(), 1u);
+            auto expected = lifter.liftNow(photo, cutout::LiftKind::Subject);
+            ASSERT_TRUE(expected.image);
+            auto& delivered = delegate->cutouts[0];
+            ASSERT_EQ(delivered->pixelSize(), expected.image->pixelSize());
+            for (int y = 0; y < delivered->pixelHeight(); y += 7) {
+                for (int x = 0; x < delivered->pixelWidth(); x += 7)
+                    ASSERT_EQ(delivered->pixelAt(x, y), expected.image->pixelAt(x, y)) << x << ", " << y;
+            }
+            EXPECT_EQ(gate.loads(), 1) << "the load the chooser began is the one used";
+            navigation->popToRootViewController(false);
+            settle();
+        }
     }
 
     // A damaged model, or neither model nor service: a clear message, nothing saved, and the chooser stays ready.

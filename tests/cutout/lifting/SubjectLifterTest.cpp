@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "cutout/LMCutoutHelper.h"
@@ -9,9 +11,11 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Digest.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -45,11 +49,12 @@ namespace {
     class SubjectLifterTest : public ::testing::Test {
     protected:
         // A model file with the digest file the install writes beside it.
-        std::filesystem::path writeModel(const std::string& bytes)
+        std::filesystem::path writeModel(const std::string& bytes, const std::string& name = "model")
         {
-            auto path = home.path() / "model.onnx";
+            auto path = home.path() / (name + ".onnx");
             std::ofstream(path, std::ios::binary) << bytes;
-            std::ofstream(home.path() / "model.onnx.sha256") << net::Digest::sha256Hex(bytes) << "  model.onnx\n";
+            std::ofstream(home.path() / (name + ".onnx.sha256"))
+                << net::Digest::sha256Hex(bytes) << "  " << name << ".onnx\n";
             return path;
         }
 
@@ -219,6 +224,78 @@ namespace {
                 "The cut-out model is not installed on this computer.");
         }
         EXPECT_EQ(lifter.modelPath(), testing_support::fixturePath("cutout/subject-model.onnx"));
+    }
+
+    // The model runs on the program's worker count: VANTOR_THREADS when set, else what the CPU mask allows, with
+    // no cap of its own.
+    TEST_F(SubjectLifterTest, TheModelRunsOnTheProgramsWorkerCount)
+    {
+        struct Case {
+            const char* setting;
+            int threads;
+        };
+        const Case cases[] = {
+            { "1", 1 },
+            { "3", 3 },
+            { "6", 6 },
+            { "12", 12 },
+            // What the CPU mask allows: 0 here.
+            { nullptr, 0 },
+        };
+        std::string good = fixture("subject-model.onnx");
+        std::vector<int> read;
+        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+            if (step.done == 0)
+                read.push_back(step.threads);
+        });
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.setting ? testCase.setting : "unset");
+            testing_support::ScopedEnvironment setting("VANTOR_THREADS", testCase.setting);
+            read.clear();
+            // A path the lifter has not loaded yet, so the model is read again.
+            auto installed = lifter.installModelPath(writeModel(good, testCase.setting ? testCase.setting : "unset"));
+            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            EXPECT_TRUE(result.image) << result.failure;
+            int expected = testCase.threads ? testCase.threads : int(base::defaultThreadCount());
+            EXPECT_EQ(read, std::vector<int> { expected });
+        }
+    }
+
+    // Preparing reads the model once, off the main thread, and tells how far the load is, in order, up to done; the
+    // lift after it reads nothing. Without a model there is nothing to prepare.
+    TEST_F(SubjectLifterTest, PreparingReadsTheModelOnceOffTheMainThread)
+    {
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        {
+            auto none = lifter.installModelPath(home.path() / "none.onnx");
+            lifter.prepare();
+            EXPECT_FALSE(lifter.isPreparing());
+        }
+        std::mutex mutex;
+        std::vector<double> steps;
+        std::vector<std::thread::id> threads;
+        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+            std::lock_guard lock(mutex);
+            steps.push_back(step.done);
+            threads.push_back(std::this_thread::get_id());
+        });
+        auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "prepared"));
+        lifter.prepare();
+        lifter.prepare();
+        EXPECT_TRUE(lifter.isPreparing());
+        ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
+        EXPECT_FALSE(lifter.loadProgress());
+        lifter.prepare();
+        EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
+        EXPECT_TRUE(lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject).image);
+        std::lock_guard lock(mutex);
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 0.0), 1) << "one load";
+        EXPECT_EQ(steps.back(), 1);
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
     }
 
     // The work runs off the main thread: the completion comes later, on the main loop.
