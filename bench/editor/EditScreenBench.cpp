@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/editor/RepaintScene.h"
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/EditScreenWindow.h"
 #include "controls/LMMainColorPicker.h"
@@ -317,6 +318,12 @@ void BM_WholeWindowRepaintOfTextAnimationScreen(benchmark::State& state)
     auto screen = openCanvasWithAnimatedText(bench, state);
     auto& compositor = bench.host->compositor();
     auto frame = gfx::BitmapContext::create(compositor.size(), compositor.scale()).valueOrFixme();
+    // The performance table's plain cairo peer draws the same picture from this scene.
+    if (const char* folder = std::getenv("VANTOR_REPAINT_SCENE")) {
+        if (!benchsupport::writeRepaintScene(
+                compositor.rootLayer(), compositor.size(), compositor.scale(), bench.host->runLoop().now(), folder))
+            state.SkipWithError("the scene could not be written");
+    }
     for (auto _ : state) {
         auto& context = frame->context();
         context.clearRect({ { 0, 0 }, compositor.size() });

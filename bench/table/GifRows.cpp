@@ -12,6 +12,8 @@ namespace table {
 namespace {
 
     constexpr int kGifSide = 480;
+    constexpr double kVideoToGifCpuRatio = 1.2;
+    constexpr const char* kVideoToGifGoal = "<= 1.2x ffmpeg's CPU, no larger file";
 
     // 60 frames of 480x480 from an ffmpeg test source, written by our GifWriter and by ffmpeg (one palette for
     // all frames, as ours), each a whole process reading the same raw frames from a file and writing its GIF:
@@ -96,7 +98,7 @@ void videoToGifRow(const std::string& self)
     if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
                       "20", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
              .ok) {
-        std::printf("video -> GIF row skipped: ffmpeg could not make the movie\n");
+        printRow("video -> GIF 20 s 1080p: CPU", "-", "no movie from ffmpeg", NAN, kVideoToGifGoal, false);
         return;
     }
     std::filesystem::path ourGif = workFolder() / "ours-1080p.gif";
@@ -118,7 +120,8 @@ void videoToGifRow(const std::string& self)
         std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
         "-loop", "0", peerGif.string() });
     if (!eight.ok || !two.ok || !peer.ok) {
-        std::printf("video -> GIF row: a conversion failed\n");
+        printRow(std::string("video -> GIF 20 s 1080p at ") + fps + " fps: CPU", eight.ok && two.ok ? "-" : "failed",
+            peer.ok ? "-" : "ffmpeg failed", NAN, kVideoToGifGoal, false);
         return;
     }
     double ourMb = double(std::filesystem::file_size(ourGif)) / (1 << 20);
@@ -132,12 +135,14 @@ void videoToGifRow(const std::string& self)
     printRow(label + "peak (2 threads)", format("%.0f MB", two.peakMegabytes),
         format("%.0f MB at 8", eight.peakMegabytes), two.peakMegabytes / eight.peakMegabytes,
         "independent of core count", std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
+    // A cheaper conversion that writes a larger file has not met the goal.
+    bool noLarger = ourMb <= peerMb;
     printRow(label + "CPU (8 threads)", format("%.0f ms", eight.cpuMs) + sizes,
-        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU",
-        eight.cpuMs <= 1.5 * peer.cpuMs);
+        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, kVideoToGifGoal,
+        eight.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
     printRow(label + "CPU (2 threads)", format("%.0f ms", two.cpuMs) + sizes,
-        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, two.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU",
-        two.cpuMs <= 1.5 * peer.cpuMs);
+        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, two.cpuMs / peer.cpuMs, kVideoToGifGoal,
+        two.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
     printRow(label + "wall (8 threads)", format("%.0f ms", eight.wallMs) + sizes,
         format("%.0f ms ffmpeg", peer.wallMs) + peerSizes, eight.wallMs / peer.wallMs, "information", true);
 }

@@ -13,6 +13,9 @@ namespace table {
 
 namespace {
 
+    // Same settings as the CLI, both reading the same raw file.
+    constexpr const char* kH264Goal = "<= 1.1x ffmpeg CLI's wall, same settings";
+
     // The raw frames (498 MB at full length) on tmpfs when there is one; both sides read them from there.
     std::filesystem::path rawFolder()
     {
@@ -78,7 +81,7 @@ void h264Row()
     if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30",
                       "-frames:v", "60", "-pix_fmt", "bgra", "-f", "rawvideo", raw.string() })
              .ok) {
-        std::printf("H.264 row skipped: ffmpeg could not make the frames\n");
+        printRow("H.264 1080x1920, 60 frames: wall (CPU)", "-", "no frames from ffmpeg", NAN, kH264Goal, false);
         std::filesystem::remove(raw);
         return;
     }
@@ -107,11 +110,14 @@ void h264Row()
     std::filesystem::path veryfastOutput = workFolder() / "ffmpeg-defaults-veryfast.mp4";
     ChildResult veryfast = bestPeer(veryfastOutput, { "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p" });
     std::filesystem::remove(raw);
-    if (!peer.ok || !ours.ok)
+    if (!peer.ok || !ours.ok) {
+        printRow("H.264 1080x1920, 60 frames: wall (CPU)", ours.ok ? "-" : "failed", peer.ok ? "-" : "CLI failed", NAN,
+            kH264Goal, false);
         return;
+    }
     printRow("H.264 1080x1920, 60 frames: wall (CPU)", format("%.0f ms", ours.wallMs) + format(" (%.0f)", ours.cpuMs),
-        format("%.0f ms", peer.wallMs) + format(" (%.0f) CLI", peer.cpuMs), ours.wallMs / peer.wallMs,
-        "<= 1.1x ffmpeg CLI; both processes read the raw file", ours.wallMs <= 1.1 * peer.wallMs);
+        format("%.0f ms", peer.wallMs) + format(" (%.0f) CLI", peer.cpuMs), ours.wallMs / peer.wallMs, kH264Goal,
+        ours.wallMs <= 1.1 * peer.wallMs);
     std::error_code error;
     double ourBytes = double(std::filesystem::file_size(output, error));
     double peerBytes = double(std::filesystem::file_size(peerOutput, error));

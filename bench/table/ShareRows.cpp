@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/table/TableSupport.h"
 #include "platform/base/Json.h"
@@ -32,12 +34,14 @@ namespace {
     }
 
     // The best real and CPU time of each benchmark the filter picks, by name.
-    std::map<std::string, BenchFigures> editorBenchmarks(const std::string& filter)
+    std::map<std::string, BenchFigures> editorBenchmarks(
+        const std::string& filter, const std::vector<std::string>& extraEnvironment = {})
     {
         std::map<std::string, BenchFigures> figures;
 #ifdef VANTOR_EDITOR_BENCH
         auto child = runChild({ VANTOR_EDITOR_BENCH, "--benchmark_filter=" + filter, "--benchmark_format=json",
-            "--benchmark_repetitions=3" });
+                                  "--benchmark_repetitions=3" },
+            extraEnvironment);
         // A counter that is zero in every repetition has a coefficient of variation of NaN, which is no JSON.
         std::string output = child.output;
         for (size_t at = output.find(": NaN"); at != std::string::npos; at = output.find(": NaN", at))
@@ -99,23 +103,45 @@ void shareRows()
     }
 }
 
+// CPU per frame of the plain cairo peer drawing the scene the editor benchmark wrote; none without the peer.
+std::optional<double> cairoRepaintFloor(const std::filesystem::path& scene)
+{
+#ifdef VANTOR_CAIRO_REPAINT_FLOOR
+    ChildResult result = runChild({ VANTOR_CAIRO_REPAINT_FLOOR, scene.string() });
+    if (result.ok)
+        return field(result.output, "frame_ms");
+#else
+    (void)scene;
+#endif
+    return std::nullopt;
+}
+
 void frameRows()
 {
+    std::filesystem::path scene = workFolder() / "repaint-scene";
     auto figures = editorBenchmarks(
-        "BM_TextAnimationFrame|BM_WholeWindowRepaintOfTextAnimationScreen|BM_StickerPackScrollSvgThumbnails");
+        "BM_TextAnimationFrame|BM_WholeWindowRepaintOfTextAnimationScreen|BM_StickerPackScrollSvgThumbnails",
+        { "VANTOR_REPAINT_SCENE=" + scene.string() });
     auto animation = figures.find("BM_TextAnimationFrame");
     auto repaint = figures.find("BM_WholeWindowRepaintOfTextAnimationScreen");
-    if (animation != figures.end() && repaint != figures.end()) {
-        double ratio = animation->second.cpuMs / repaint->second.cpuMs;
+    // The floor is a plain cairo repaint of the same picture; our own whole-window repaint is shown beside it.
+    constexpr const char* kGoal = "<= 2x a plain cairo repaint";
+    std::optional<double> floor = animation != figures.end() ? cairoRepaintFloor(scene) : std::nullopt;
+    if (animation != figures.end() && floor && *floor > 0) {
+        double ratio = animation->second.cpuMs / *floor;
         printRow("text animation frame: CPU", format("%.2f ms", animation->second.cpuMs),
-            format("%.2f ms whole-window repaint", repaint->second.cpuMs), ratio, "<= 2x a whole-window repaint",
-            ratio <= 2);
+            format("%.2f ms plain cairo repaint", *floor), ratio, kGoal, ratio <= 2);
+        if (repaint != figures.end()) {
+            printRow("text animation: our whole-window repaint: CPU", format("%.2f ms", repaint->second.cpuMs),
+                format("%.2f ms plain cairo repaint", *floor), repaint->second.cpuMs / *floor, "information", true);
+        }
         if (animation->second.counters.count("frames_repainting_nothing")
             && animation->second.counters["frames_repainting_nothing"] > 0)
             std::printf("text animation: %.0f frames repainted nothing\n",
                 animation->second.counters["frames_repainting_nothing"]);
     } else {
-        printRow("text animation frame: CPU", "-", "-", NAN, "<= 2x (no bench_editor)", false);
+        printRow("text animation frame: CPU", animation != figures.end() ? "-" : "no bench_editor",
+            animation != figures.end() && !floor ? "no cairo peer" : "-", NAN, kGoal, false);
     }
     auto scroll = figures.find("BM_StickerPackScrollSvgThumbnails");
     if (scroll != figures.end() && scroll->second.counters.count("frame_ms_p95")) {

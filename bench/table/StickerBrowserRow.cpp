@@ -92,7 +92,7 @@ void stickerBrowserRow()
     ChildResult manyRun = bestRun(many, script, false);
     ChildResult firstRun = bestRun(many, script, true);
     if (!fewRun.ok || !manyRun.ok || !firstRun.ok) {
-        printRow("sticker browser, 1,000 projects: CPU", "-", "-", NAN, "the browser did not run", false);
+        printRow("sticker browser, 1,000 projects: CPU", "did not run", "-", NAN, "<= 1.5x 10 projects", false);
         return;
     }
     double ratio = manyRun.cpuMs / fewRun.cpuMs;

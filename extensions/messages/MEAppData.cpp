@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
+#include <dirent.h>
+#include <fcntl.h>
 #include <iostream>
 #include <span>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -20,22 +22,29 @@ bool allDigits(const std::string& name)
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool isSticker(const std::filesystem::path& file)
+// Whether `name` inside the open projects folder is a sticker: a regular file (a link is not followed, a pipe is
+// not waited on) of at most kMaximumStickerBytes whose PNG header is within the limits. One open, one fstat and
+// one read of the header, by a path relative to the folder: the listing does this for every project.
+bool isSticker(int projects, const std::string& name)
 {
-    std::error_code error;
-    auto status = std::filesystem::symlink_status(file, error);
-    if (error || !std::filesystem::is_regular_file(status))
+    int fd = ::openat(projects, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    auto size = std::filesystem::file_size(file, error);
-    if (error || size == 0 || size > MEAppData::kMaximumStickerBytes)
-        return false;
-    // The header is enough to list it: the cell decodes the file when it shows it.
-    std::array<std::uint8_t, 64> head {};
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    std::span<const std::uint8_t> read(head.data(), size_t(in.gcount()));
-    return gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
-        && gfx::checkImageHeader(read, size, MEAppData::kMaximumStickerPixels).hasValue();
+    struct stat status { };
+    bool sticker = false;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
+        && std::uintmax_t(status.st_size) <= MEAppData::kMaximumStickerBytes) {
+        std::array<std::uint8_t, 64> head {};
+        ssize_t length = ::pread(fd, head.data(), head.size(), 0);
+        if (length > 0) {
+            std::span<const std::uint8_t> read(head.data(), size_t(length));
+            sticker = gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
+                && gfx::checkImageHeader(read, std::uintmax_t(status.st_size), MEAppData::kMaximumStickerPixels)
+                       .hasValue();
+        }
+    }
+    ::close(fd);
+    return sticker;
 }
 
 // The file's own modification time, not following a link; nothing when it is not a regular file.
@@ -103,22 +112,38 @@ std::vector<std::filesystem::path> MEAppData::stickerList() const
 
 std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem::path& projects)
 {
+    // One walk of the folder: the entry's type comes with its name, so no folder is looked up on its own.
+    int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return {};
+    DIR* walk = ::fdopendir(folder);
+    if (!walk) {
+        ::close(folder);
+        return {};
+    }
     std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(projects, error), end; !error && entry != end;
-         entry.increment(error)) {
-        auto name = entry->path().filename().string();
-        if (allDigits(name) && entry->is_directory(error) && !entry->is_symlink(error))
+    while (const dirent* entry = ::readdir(walk)) {
+        std::string name = entry->d_name;
+        if (!allDigits(name))
+            continue;
+        bool directory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems leave the type out: ask, without following a link.
+            struct stat status { };
+            directory = ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (directory)
             names.push_back(std::move(name));
     }
     // Project folders are named by their creation in milliseconds, all of one length: the newest sorts first.
     std::sort(names.begin(), names.end(), std::greater<>());
     std::vector<std::filesystem::path> stickers;
+    stickers.reserve(names.size());
     for (const auto& name : names) {
-        auto file = projects / name / kStickerFile;
-        if (isSticker(file))
-            stickers.push_back(std::move(file));
+        if (isSticker(folder, name + "/" + kStickerFile))
+            stickers.push_back(projects / name / kStickerFile);
     }
+    ::closedir(walk);
     return stickers;
 }
 
