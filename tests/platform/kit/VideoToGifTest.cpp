@@ -32,17 +32,23 @@ protected:
         EXPECT_TRUE(reader.hasValue());
         return reader.hasValue() ? reader.value() : nullptr;
     }
+
+    // A clip of `frames` frames at `framesPerSecond` made into NAME.gif in the home folder.
+    base::Expected<std::filesystem::path> gifOf(int frames, int framesPerSecond, const std::string& name)
+    {
+        ClipSpec spec;
+        spec.frameCount = frames;
+        spec.framesPerSecond = framesPerSecond;
+        VideoToGif::Request request;
+        request.sourceUrl = clip(spec, name + ".mp4");
+        request.destinationUrl = home.path() / (name + ".gif");
+        return VideoToGif::makeGif(request);
+    }
 };
 
 TEST_F(VideoToGifTest, FramesAreEvenlySpacedAtTheVideoRateAndLoopForever)
 {
-    ClipSpec spec;
-    spec.frameCount = 20;
-    spec.framesPerSecond = 10;
-    VideoToGif::Request request;
-    request.sourceUrl = clip(spec);
-    request.destinationUrl = home.path() / "out.gif";
-    auto made = VideoToGif::makeGif(request);
+    auto made = gifOf(20, 10, "out");
     ASSERT_TRUE(made.hasValue()) << made.error().toString();
     EXPECT_EQ(made.value(), home.path() / "out.gif");
 
@@ -118,14 +124,8 @@ TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
     const Case cases[] = { { 30, 60, 60 }, { 30, 120, 120 }, { 24, 48, 48 }, { 60, 120, 100 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.framesPerSecond) + " fps");
-        ClipSpec spec;
-        spec.frameCount = c.frames;
-        spec.framesPerSecond = c.framesPerSecond;
-        VideoToGif::Request request;
-        std::string name = std::to_string(c.frames) + "-at-" + std::to_string(c.framesPerSecond);
-        request.sourceUrl = clip(spec, name + ".mp4");
-        request.destinationUrl = home.path() / (name + ".gif");
-        auto made = VideoToGif::makeGif(request);
+        auto made
+            = gifOf(c.frames, c.framesPerSecond, std::to_string(c.frames) + "-at-" + std::to_string(c.framesPerSecond));
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
         auto probed = av::testing::probe(made.value());
         ASSERT_TRUE(probed.count("nb_read_frames") && probed.count("duration")) << "ffprobe could not read the GIF";
@@ -236,13 +236,7 @@ TEST_F(VideoToGifTest, ACompletedGifArrivesOnMain)
 // palette) carries no table of its own.
 TEST_F(VideoToGifTest, TheFirstPaletteIsTheFileColourTable)
 {
-    ClipSpec spec;
-    spec.frameCount = 12;
-    spec.framesPerSecond = 12;
-    VideoToGif::Request request;
-    request.sourceUrl = clip(spec);
-    request.destinationUrl = home.path() / "scene.gif";
-    auto made = VideoToGif::makeGif(request);
+    auto made = gifOf(12, 12, "scene");
     ASSERT_TRUE(made.hasValue()) << made.error().toString();
     std::string text = av::testing::readBytes(made.value());
     std::vector<uint8_t> bytes(text.begin(), text.end());

@@ -82,4 +82,21 @@ private:
     std::uint64_t m_touch { 0 };
 };
 
+// A text control in the window in the test face, telling a recording delegate, which it lets go of at the end
+// (the delegate dies before the window does).
+template<class TextControl, class Delegate> class TextControlTest : public WindowTest {
+protected:
+    explicit TextControlTest(Ref<TextControl> made)
+        : control(std::move(made))
+    {
+        control->setFont(testFont(10));
+        control->setDelegate(&delegate);
+        window->addSubview(control);
+    }
+    ~TextControlTest() override { control->setDelegate(nullptr); }
+
+    Delegate delegate;
+    Ref<TextControl> control;
+};
+
 } // namespace ui::testing

@@ -43,19 +43,14 @@ namespace {
         }
     };
 
-    class TextFieldTest : public WindowTest {
+    class TextFieldTest : public TextControlTest<TextField, RecordingFieldDelegate> {
     protected:
         TextFieldTest()
+            : TextControlTest(TextField::create({ 20, 100, 300, 34 }))
         {
-            field = TextField::create({ 20, 100, 300, 34 });
-            field->setFont(testFont(10));
-            field->setDelegate(&delegate);
-            window->addSubview(field);
         }
-        ~TextFieldTest() override { field->setDelegate(nullptr); }
 
-        RecordingFieldDelegate delegate;
-        Ref<TextField> field;
+        Ref<TextField>& field { control };
     };
 
     TEST_F(TextFieldTest, TapBeginsEditingWhenTheDelegateAgrees)

@@ -16,20 +16,15 @@ namespace {
         void textViewDidChange(TextView&) override { ++changes; }
     };
 
-    class TextViewTest : public WindowTest {
+    class TextViewTest : public TextControlTest<TextView, RecordingTextViewDelegate> {
     protected:
         TextViewTest()
+            : TextControlTest(TextView::create({ 0, 0, 100, 40 }))
         {
-            view = TextView::create({ 0, 0, 100, 40 });
-            view->setFont(testFont(10));
             view->setTextContainerInset({ 0, 0, 0, 0 });
-            view->setDelegate(&delegate);
-            window->addSubview(view);
         }
-        ~TextViewTest() override { view->setDelegate(nullptr); }
 
-        RecordingTextViewDelegate delegate;
-        Ref<TextView> view;
+        Ref<TextView>& view { control };
     };
 
     TEST_F(TextViewTest, TypingGrowsTheContentAndReturnStartsANewLine)
