@@ -25,15 +25,8 @@
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/support/NoisyPicture.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::animation;
-    using ui::testing::CountingLayer;
-    using ui::testing::damagedArea;
-    using ui::testing::pixelBytes;
-    using ui::testing::plainRepaint;
-    using ui::testing::solid;
 
     // An editing canvas: a panel casting a wide shadow, holding stickers shrunk from bigger pictures and cut by
     // masks of the same pictures, and a self-drawing layer; one more sticker lies outside the panel.
@@ -216,4 +209,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

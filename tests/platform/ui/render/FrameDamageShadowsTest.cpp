@@ -25,15 +25,8 @@
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/support/NoisyPicture.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::animation;
-    using ui::testing::CountingLayer;
-    using ui::testing::damagedArea;
-    using ui::testing::pixelBytes;
-    using ui::testing::plainRepaint;
-    using ui::testing::solid;
 
     TEST(FrameDamageTest, AChangeInsideAShadowCasterRepaintsOnlyWhereItOrTheShadowCanChange)
     {
@@ -169,4 +162,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

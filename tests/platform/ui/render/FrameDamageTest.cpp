@@ -25,15 +25,8 @@
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/support/NoisyPicture.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::animation;
-    using ui::testing::CountingLayer;
-    using ui::testing::damagedArea;
-    using ui::testing::pixelBytes;
-    using ui::testing::plainRepaint;
-    using ui::testing::solid;
 
     // A small screen with the kinds of layers a frame must repaint correctly: a shadow-casting card with a
     // child (its picture is kept between frames), a masked layer, a clipping container, a layer that draws
@@ -566,4 +559,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

@@ -8,11 +8,10 @@
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/support/GoldenImage.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
 
     using testing_support::matchesGoldenImage;
-    using ui::testing::renderLayer;
 
     constexpr double kScale = 2;
 
@@ -170,4 +169,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

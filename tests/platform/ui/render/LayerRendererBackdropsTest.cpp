@@ -25,18 +25,8 @@
 #include "tests/platform/ui/render/KeptPictureScenes.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::CountingLayer;
-    using ui::testing::Fade;
-    using ui::testing::HiddenScene;
-    using ui::testing::photo;
-    using ui::testing::pixelBytes;
-    using ui::testing::plainRepaint;
-    using ui::testing::samePixels;
-    using ui::testing::Slide;
-    using ui::testing::solid;
 
     TEST(HiddenLayersTest, AFadeOverAStillScreenDrawsTheScreenFromOnePicture)
     {
@@ -647,4 +637,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

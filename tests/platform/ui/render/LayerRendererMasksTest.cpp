@@ -24,16 +24,8 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::CountingLayer;
-    using ui::testing::HiddenScene;
-    using ui::testing::photo;
-    using ui::testing::pixelBytes;
-    using ui::testing::plainRepaint;
-    using ui::testing::samePixels;
-    using ui::testing::solid;
 
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
     {
@@ -284,4 +276,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

@@ -19,13 +19,8 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::pixelString;
-    using ui::testing::plainLayer;
-    using ui::testing::renderLayer;
-    using ui::testing::solid;
 
     const gfx::Color kRed(1, 0, 0);
     const gfx::Color kBlue(0, 0, 1);
@@ -532,4 +527,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

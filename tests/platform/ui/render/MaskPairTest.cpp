@@ -7,7 +7,7 @@
 
 #include "platform/ui/render/MaskPair.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
 
     MaskCache::Key maskAt(double density, gfx::Rect maskRect, std::uint64_t treeVersion = 3)
@@ -83,4 +83,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing

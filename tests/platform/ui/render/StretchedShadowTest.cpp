@@ -13,11 +13,8 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
-namespace ui {
+namespace ui::testing {
 namespace {
-
-    using ui::testing::pixelBytes;
-    using ui::testing::solid;
 
     // A panel sliding up over a screen, casting a shadow wide enough to be blurred on a coarse grid and large enough
     // that frames do not keep it stretched whole: every frame must show what a fresh drawing of the screen shows.
@@ -91,4 +88,4 @@ namespace {
     }
 
 } // namespace
-} // namespace ui
+} // namespace ui::testing
