@@ -47,11 +47,7 @@ struct Fade {
         cover->addSublayer(badge);
         scene.root->addSublayer(cover);
         compositor.renderFrame();
-        auto fade = BasicAnimation::create("opacity");
-        fade->setFromValue(1.0);
-        fade->setToValue(0.0);
-        fade->setDuration(1);
-        cover->addAnimation(fade, "fade");
+        cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
     }
 
     void frame()

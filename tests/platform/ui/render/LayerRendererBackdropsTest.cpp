@@ -177,11 +177,7 @@ namespace {
             screen->addSublayer(cover);
             Compositor compositor(loop.loop(), root, { 80, 60 }, 2);
             compositor.renderFrame();
-            auto fade = BasicAnimation::create("opacity");
-            fade->setFromValue(1.0);
-            fade->setToValue(0.0);
-            fade->setDuration(1);
-            cover->addAnimation(fade, "fade");
+            cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
             for (int frame = 0; frame < 8; ++frame) {
                 SCOPED_TRACE("frame " + std::to_string(frame));
                 if (frame == 4 && c.change)

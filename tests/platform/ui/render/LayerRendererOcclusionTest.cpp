@@ -484,20 +484,10 @@ namespace {
             { "below a fade",
                 [](Nested& n, const Ref<Layer>& cover) {
                     n.content->addSublayer(cover);
-                    auto fade = BasicAnimation::create("opacity");
-                    fade->setFromValue(1.0);
-                    fade->setToValue(0.0);
-                    fade->setDuration(1);
-                    cover->addAnimation(fade, "fade");
+                    cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
                 } },
             { "fading",
-                [](Nested& n, const Ref<Layer>&) {
-                    auto fade = BasicAnimation::create("opacity");
-                    fade->setFromValue(1.0);
-                    fade->setToValue(0.2);
-                    fade->setDuration(1);
-                    n.content->addAnimation(fade, "fade");
-                } },
+                [](Nested& n, const Ref<Layer>&) { n.content->addAnimation(animation("opacity", 1.0, 0.2), "fade"); } },
             { "sliding",
                 [](Nested& n, const Ref<Layer>&) {
                     // Kept only while opaque all over: no shadow reaching past it.
