@@ -207,8 +207,15 @@ namespace {
             ASSIGN_OR_RETURN(bool more, reader.reach(at + 2));
             if (!more)
                 return reader.kept().size();
-            // Fill bytes before a marker, and stray ones, which the decoder skips.
-            if (reader.at(at) != 0xFF || reader.at(at + 1) == 0xFF) {
+            // Fill bytes before a marker, and stray ones, which the decoder skips: a run of them is passed at
+            // once, so a file padded with megabytes of them costs a search, not a step a byte.
+            if (reader.at(at) != 0xFF) {
+                auto kept = reader.kept();
+                auto* found = static_cast<const std::uint8_t*>(std::memchr(kept.data() + at, 0xFF, kept.size() - at));
+                at = found ? std::uintmax_t(found - kept.data()) : kept.size();
+                continue;
+            }
+            if (reader.at(at + 1) == 0xFF) {
                 ++at;
                 continue;
             }
