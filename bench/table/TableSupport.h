@@ -66,6 +66,8 @@ void videoToGifRow(const std::string& self);
 void shareRows();
 // A text animation's frame against a whole-window repaint, and the sticker pack's scroll, from the same child.
 void frameRows();
+// The offline home's scroll frame against a whole-window repaint, as it runs and pinned to two cores.
+void scrollRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.
