@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/RenderGeometry.h"
 
@@ -312,6 +313,9 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const LayerRend
     gfx::IntRect pixels = render::innerPixels(state.bounds, toDevice).intersection(inner);
     if (pixels.isEmpty())
         return std::nullopt;
+    // A gradient is sampled a level apart here and there when drawn whole pixels away: it is painted where it is.
+    if (holdsGradient(node))
+        return std::nullopt;
     bool opaque = node.opaqueArea && render::containsRect(render::innerPixels(*node.opaqueArea, toDevice), pixels);
     if (!opaque && !overOneColour(node, pixels))
         return std::nullopt;
@@ -344,6 +348,14 @@ bool FrameDamage::Walk::overOneColour(const LayerRenderer::Node& node, gfx::IntR
         child = parent;
     }
     return false;
+}
+
+bool FrameDamage::Walk::holdsGradient(const LayerRenderer::Node& node)
+{
+    if (dynamic_cast<const GradientLayer*>(node.layer) || (node.mask && holdsGradient(*node.mask)))
+        return true;
+    return std::any_of(
+        node.children.begin(), node.children.end(), [](const auto& child) { return holdsGradient(child); });
 }
 
 bool FrameDamage::Walk::drawsItself(Layer& layer, const LayerState& state)

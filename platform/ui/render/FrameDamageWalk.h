@@ -64,6 +64,8 @@ private:
     // Whether what lies below the layer's subtree at `pixels` is one opaque colour: the background of a layer above
     // it, with nothing drawn between.
     bool overOneColour(const LayerRenderer::Node&, gfx::IntRect pixels) const;
+    // Whether a gradient layer is drawn in the subtree.
+    static bool holdsGradient(const LayerRenderer::Node&);
     // Whether the layer's own drawing (its content, not its background) leaves any ink.
     static bool drawsItself(Layer&, const LayerState&);
     // Damages what a layer drawn over moved pixels showed there and shows now.

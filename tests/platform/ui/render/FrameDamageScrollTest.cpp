@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Path.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/render/FrameDamage.h"
@@ -176,19 +177,42 @@ namespace {
         }
     }
 
-    TEST(FrameDamageScrollTest, AListOverSomethingElseIsPaintedAgainWhole)
+    TEST(FrameDamageScrollTest, AListWhosePixelsCannotMoveIsPaintedAgain)
     {
-        // A picture below the clear list would move with its rows: the list is painted again.
-        ListScene scene(2, false);
-        auto below = solid({ 10, 30, 20, 20 }, gfx::Color(0.3, 0.8, 0.3));
-        scene.root->insertSublayerBelow(below, *scene.list);
-        scene.compositor.renderFrame();
-        auto shiftedBefore = FrameDamage::shiftedFrames.load();
-        scene.scrollTo({ 0, 5 });
-        scene.compositor.renderFrame();
-        EXPECT_EQ(FrameDamage::shiftedFrames.load(), shiftedBefore);
-        EXPECT_EQ(pixelBytes(*scene.compositor.snapshot()),
-            pixelBytes(*plainRepaint(*scene.root, kWindow, 2, scene.loop.now())));
+        struct Case {
+            const char* name;
+            std::function<void(ListScene&)> setUp;
+        };
+        const Case cases[] = {
+            // A picture below the clear list would move with its rows.
+            { "something below a clear list",
+                [](ListScene& s) {
+                    s.root->insertSublayerBelow(solid({ 10, 30, 20, 20 }, gfx::Color(0.3, 0.8, 0.3)), *s.list);
+                } },
+            // A gradient drawn whole pixels away is sampled a level apart here and there.
+            { "a gradient in a row",
+                [](ListScene& s) {
+                    auto gradient = GradientLayer::create();
+                    gradient->setFrame({ 53, 1, 6, 11 });
+                    gradient->setColors({ gfx::Color(0.9, 0.9, 0.2), gfx::Color(0.2, 0.4, 0.9) });
+                    s.rows[3]->addSublayer(gradient);
+                } },
+            { "a translucent list", [](ListScene& s) { s.list->setOpacity(0.9); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ListScene scene(3, false);
+            c.setUp(scene);
+            scene.compositor.renderFrame();
+            auto shiftedBefore = FrameDamage::shiftedFrames.load();
+            for (double offset : { 5.0, 11.0, 12.0 }) {
+                scene.scrollTo({ 0, offset });
+                scene.compositor.renderFrame();
+                EXPECT_EQ(pixelBytes(*scene.compositor.snapshot()),
+                    pixelBytes(*plainRepaint(*scene.root, kWindow, 3, scene.loop.now())));
+            }
+            EXPECT_EQ(FrameDamage::shiftedFrames.load(), shiftedBefore);
+        }
     }
 
     TEST(FrameDamageScrollTest, RowsSetToThePlaceTheyHoldAreNotPaintedAgain)
