@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,road,stickers,gif,h264,video,launch); all by default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,road,stickers,gif,h264,video,launch); all by
+    // default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
         shareRows();
     if (wanted("frames"))
         frameRows();
+    if (wanted("scroll"))
+        scrollRows();
     if (wanted("road"))
         roadRow(self);
     if (wanted("stickers"))

@@ -68,6 +68,8 @@ void shareRows();
 void frameRows();
 // The sticker browser on a home of 1,000 projects against one of 10, whole processes.
 void stickerBrowserRow();
+// The offline home's scroll frame against a whole-window repaint, as it runs and pinned to two cores.
+void scrollRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.

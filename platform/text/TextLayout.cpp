@@ -177,27 +177,46 @@ size_t TextLayout::Impl::runIndexAt(size_t utf16Index) const
     return it == runs.begin() ? 0 : static_cast<size_t>(it - runs.begin()) - 1;
 }
 
-void TextLayout::Impl::build()
-{
-    std::lock_guard lock(detail::textLock());
-    context = detail::createContext();
-    map = detail::Utf16Map(string.string());
-    const std::string& text = string.string();
-    if (text.empty())
-        return;
+namespace {
 
-    bool widthLimited = !isUnlimited(container.size.width);
-    bool heightLimited = !isUnlimited(container.size.height);
+    // The steps of laying out a text: each paragraph broken into lines by Pango, the lines stacked until the
+    // container is full, the last one standing for what is left over, and each placed across.
+    struct LayoutBuilder {
+        TextLayout::Impl& impl;
+        const std::string& text;
+        bool widthLimited;
+        bool heightLimited;
+
+        struct Candidate {
+            detail::PlacedLine placed;
+            LayoutLine line;
+            ParagraphStyle style;
+            TextAttributes emptyLineAttributes;
+            // UTF-8 offset where the line's paragraph text ends (before its separator).
+            size_t paragraphContentEnd { 0 };
+        };
+
+        detail::GObjectPtr<PangoLayout> makeLayout(
+            std::string_view layoutText, size_t byteBase, const ParagraphStyle&, PangoEllipsizeMode) const;
+        std::vector<Candidate> breakParagraphs();
+        void placeVertically(Candidate&, double top) const;
+        // Keeps the lines that fit; returns whether text was left over.
+        bool stackLines(std::vector<Candidate>&) const;
+        void truncateLastLine(Candidate&);
+        void placeAcross(std::vector<Candidate>&);
+    };
 
     // One Pango layout per byte range, attributes taken from the runs over it.
-    auto makeLayout = [&](std::string_view layoutText, size_t byteBase, const ParagraphStyle& style,
-                          PangoEllipsizeMode ellipsize) {
-        detail::GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
+    detail::GObjectPtr<PangoLayout> LayoutBuilder::makeLayout(
+        std::string_view layoutText, size_t byteBase, const ParagraphStyle& style, PangoEllipsizeMode ellipsize) const
+    {
+        const auto& map = impl.map;
+        detail::GObjectPtr<PangoLayout> layout(pango_layout_new(impl.context.get()));
         pango_layout_set_text(layout.get(), layoutText.data(), static_cast<int>(layoutText.size()));
         detail::AttrListPtr attributes(pango_attr_list_new());
         addAttribute(attributes.get(), pango_attr_insert_hyphens_new(FALSE), 0, layoutText.size());
         size_t byteEnd = byteBase + layoutText.size();
-        for (auto& run : string.runs()) {
+        for (auto& run : impl.string.runs()) {
             size_t runStart = std::max(map.utf8Offset(run.range.location), byteBase);
             size_t runEnd = std::min(map.utf8Offset(run.range.end()), byteEnd);
             if (runStart >= runEnd)
@@ -219,7 +238,7 @@ void TextLayout::Impl::build()
                 start, end);
         }
         pango_layout_set_attributes(layout.get(), attributes.get());
-        auto defaultFont = string.attributesAt(map.utf16Offset(byteBase)).resolvedFont();
+        auto defaultFont = impl.string.attributesAt(map.utf16Offset(byteBase)).resolvedFont();
         pango_layout_set_font_description(layout.get(), detail::fontDescription(defaultFont).get());
         bool wraps
             = style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
@@ -229,7 +248,7 @@ void TextLayout::Impl::build()
             // exact: allow for that rounding, or text measured to fit its width exactly would wrap. Justified
             // lines are stretched to the width Pango is given, so they get the width itself.
             int slack = justified ? 0 : static_cast<int>(layoutText.size() / 2) + 1;
-            pango_layout_set_width(layout.get(), toPango(container.size.width) + slack);
+            pango_layout_set_width(layout.get(), toPango(impl.container.size.width) + slack);
         }
         if (wraps && ellipsize == PANGO_ELLIPSIZE_NONE) {
             pango_layout_set_wrap(layout.get(),
@@ -239,49 +258,47 @@ void TextLayout::Impl::build()
         if (widthLimited)
             pango_layout_set_ellipsize(layout.get(), ellipsize);
         return layout;
-    };
-
-    struct Candidate {
-        detail::PlacedLine placed;
-        LayoutLine line;
-        ParagraphStyle style;
-        TextAttributes emptyLineAttributes;
-        // UTF-8 offset where the line's paragraph text ends (before its separator).
-        size_t paragraphContentEnd { 0 };
-    };
-    std::vector<Candidate> candidates;
-    for (auto& paragraph : splitParagraphs(text)) {
-        size_t first16 = map.utf16Offset(paragraph.start);
-        size_t styleIndex = first16 < string.length() ? first16 : string.length() - 1;
-        auto styleAttributes = string.attributesAt(styleIndex);
-        auto style = styleAttributes.resolvedParagraphStyle();
-        auto content = std::string_view(text).substr(paragraph.start, paragraph.contentEnd - paragraph.start);
-        auto layout = makeLayout(
-            content, paragraph.start, style, widthLimited ? ellipsizeMode(style.lineBreakMode) : PANGO_ELLIPSIZE_NONE);
-        bool ellipsized = pango_layout_is_ellipsized(layout.get());
-        if (ellipsized)
-            restoreEllipsisWidths(layout.get());
-        int count = pango_layout_get_line_count(layout.get());
-        auto offsets = lineOffsetsInLayout(layout.get());
-        for (int i = 0; i < count; ++i) {
-            PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
-            size_t lineStart = paragraph.start + static_cast<size_t>(line->start_index);
-            size_t lineEnd = i + 1 == count ? paragraph.end : lineStart + static_cast<size_t>(line->length);
-            Candidate candidate;
-            candidate.placed = { layout.get(), line, paragraph.start, 0, offsets[static_cast<size_t>(i)] };
-            candidate.line.range
-                = { map.utf16Offset(lineStart), map.utf16Offset(lineEnd) - map.utf16Offset(lineStart) };
-            candidate.line.truncated = ellipsized;
-            candidate.style = style;
-            candidate.emptyLineAttributes = styleAttributes;
-            candidate.paragraphContentEnd = paragraph.contentEnd;
-            candidates.push_back(std::move(candidate));
-        }
-        layouts.push_back(std::move(layout));
     }
 
-    // Stack the lines by the platform's rules until the line limit or the container's height is reached.
-    auto placeVertically = [&](Candidate& candidate, double top) {
+    std::vector<LayoutBuilder::Candidate> LayoutBuilder::breakParagraphs()
+    {
+        const auto& map = impl.map;
+        std::vector<Candidate> candidates;
+        for (auto& paragraph : splitParagraphs(text)) {
+            size_t first16 = map.utf16Offset(paragraph.start);
+            size_t styleIndex = first16 < impl.string.length() ? first16 : impl.string.length() - 1;
+            auto styleAttributes = impl.string.attributesAt(styleIndex);
+            auto style = styleAttributes.resolvedParagraphStyle();
+            auto content = std::string_view(text).substr(paragraph.start, paragraph.contentEnd - paragraph.start);
+            auto layout = makeLayout(content, paragraph.start, style,
+                widthLimited ? ellipsizeMode(style.lineBreakMode) : PANGO_ELLIPSIZE_NONE);
+            bool ellipsized = pango_layout_is_ellipsized(layout.get());
+            if (ellipsized)
+                restoreEllipsisWidths(layout.get());
+            int count = pango_layout_get_line_count(layout.get());
+            auto offsets = lineOffsetsInLayout(layout.get());
+            for (int i = 0; i < count; ++i) {
+                PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), i);
+                size_t lineStart = paragraph.start + static_cast<size_t>(line->start_index);
+                size_t lineEnd = i + 1 == count ? paragraph.end : lineStart + static_cast<size_t>(line->length);
+                Candidate candidate;
+                candidate.placed = { layout.get(), line, paragraph.start, 0, offsets[static_cast<size_t>(i)] };
+                candidate.line.range
+                    = { map.utf16Offset(lineStart), map.utf16Offset(lineEnd) - map.utf16Offset(lineStart) };
+                candidate.line.truncated = ellipsized;
+                candidate.style = style;
+                candidate.emptyLineAttributes = styleAttributes;
+                candidate.paragraphContentEnd = paragraph.contentEnd;
+                candidates.push_back(std::move(candidate));
+            }
+            impl.layouts.push_back(std::move(layout));
+        }
+        return candidates;
+    }
+
+    // A line's height and baseline by the platform's rules, from the fonts its runs were shaped with.
+    void LayoutBuilder::placeVertically(Candidate& candidate, double top) const
+    {
         double ascent = 0;
         double descent = 0;
         double leading = 0;
@@ -293,12 +310,12 @@ void TextLayout::Impl::build()
         }
         for (GSList* item = candidate.placed.line->runs; item; item = item->next) {
             auto* run = static_cast<PangoGlyphItem*>(item->data);
-            auto metrics = detail::metricsOf(run->item->analysis.font, requestedPointSize(candidate.placed, run));
+            auto metrics = detail::metricsOf(run->item->analysis.font, impl.requestedPointSize(candidate.placed, run));
             ascent = std::max(ascent, metrics.ascent);
             descent = std::max(descent, metrics.descent);
             leading = std::max(leading, metrics.leading);
         }
-        double natural = ascent + descent + (container.usesFontLeading ? leading : 0);
+        double natural = ascent + descent + (impl.container.usesFontLeading ? leading : 0);
         double height = candidate.style.lineHeightMultiple > 0 ? natural * candidate.style.lineHeightMultiple : natural;
         height = std::max(height, candidate.style.minimumLineHeight);
         candidate.line.ascent = ascent;
@@ -306,92 +323,119 @@ void TextLayout::Impl::build()
         // Extra height goes above the glyphs, as on the platform.
         candidate.line.baseline = top + (height - natural) + ascent;
         candidate.line.rect = { 0, top, 0, height };
-    };
-
-    size_t limit = container.maximumNumberOfLines > 0 ? container.maximumNumberOfLines : candidates.size();
-    double top = 0;
-    size_t visible = 0;
-    for (auto& candidate : candidates) {
-        if (visible == limit)
-            break;
-        placeVertically(candidate, top);
-        if (visible > 0 && heightLimited && candidate.line.rect.maxY() > container.size.height + 1e-9)
-            break;
-        top = candidate.line.rect.maxY() + candidate.style.lineSpacing;
-        ++visible;
     }
-    bool textLeftOver = visible < candidates.size();
-    candidates.resize(visible);
+
+    // Stacks the lines until the line limit or the container's height is reached.
+    bool LayoutBuilder::stackLines(std::vector<Candidate>& candidates) const
+    {
+        const auto& container = impl.container;
+        size_t limit = container.maximumNumberOfLines > 0 ? container.maximumNumberOfLines : candidates.size();
+        double top = 0;
+        size_t visible = 0;
+        for (auto& candidate : candidates) {
+            if (visible == limit)
+                break;
+            placeVertically(candidate, top);
+            if (visible > 0 && heightLimited && candidate.line.rect.maxY() > container.size.height + 1e-9)
+                break;
+            top = candidate.line.rect.maxY() + candidate.style.lineSpacing;
+            ++visible;
+        }
+        bool textLeftOver = visible < candidates.size();
+        candidates.resize(visible);
+        return textLeftOver;
+    }
 
     // The last line stands for all the text left over, shortened with an ellipsis by the container's mode.
-    auto lastLineEllipsis = ellipsizeMode(container.lineBreakMode);
-    if (textLeftOver && !candidates.empty()) {
-        truncated = true;
-        Candidate& last = candidates.back();
-        last.line.range = { last.line.range.location, string.length() - last.line.range.location };
-        if (widthLimited && lastLineEllipsis != PANGO_ELLIPSIZE_NONE) {
-            size_t startByte = map.utf8Offset(last.line.range.location);
-            std::string rest;
-            if (lastLineEllipsis == PANGO_ELLIPSIZE_END) {
-                // The line keeps its own text; when what follows is in later paragraphs, an ellipsis says so.
-                rest = text.substr(startByte, last.paragraphContentEnd - startByte);
-                if (last.paragraphContentEnd < text.size())
-                    rest += "\xE2\x80\xA6";
-            } else {
-                // The end of the text shows, so it is brought onto the line.
-                rest = joinedOnOneLine(std::string_view(text).substr(startByte));
-            }
-            ParagraphStyle oneLine = last.style;
-            oneLine.lineBreakMode = container.lineBreakMode;
-            auto layout = makeLayout(rest, startByte, oneLine, lastLineEllipsis);
-            restoreEllipsisWidths(layout.get());
-            last.placed = { layout.get(), pango_layout_get_line_readonly(layout.get(), 0), startByte, 0,
-                lineOffsetsInLayout(layout.get()).front() };
-            last.line.truncated = true;
-            layouts.push_back(std::move(layout));
-            placeVertically(last, last.line.rect.minY());
+    void LayoutBuilder::truncateLastLine(Candidate& last)
+    {
+        const auto& map = impl.map;
+        auto lastLineEllipsis = ellipsizeMode(impl.container.lineBreakMode);
+        impl.truncated = true;
+        last.line.range = { last.line.range.location, impl.string.length() - last.line.range.location };
+        if (!widthLimited || lastLineEllipsis == PANGO_ELLIPSIZE_NONE)
+            return;
+        size_t startByte = map.utf8Offset(last.line.range.location);
+        std::string rest;
+        if (lastLineEllipsis == PANGO_ELLIPSIZE_END) {
+            // The line keeps its own text; when what follows is in later paragraphs, an ellipsis says so.
+            rest = text.substr(startByte, last.paragraphContentEnd - startByte);
+            if (last.paragraphContentEnd < text.size())
+                rest += "\xE2\x80\xA6";
+        } else {
+            // The end of the text shows, so it is brought onto the line.
+            rest = joinedOnOneLine(std::string_view(text).substr(startByte));
         }
+        ParagraphStyle oneLine = last.style;
+        oneLine.lineBreakMode = impl.container.lineBreakMode;
+        auto layout = makeLayout(rest, startByte, oneLine, lastLineEllipsis);
+        restoreEllipsisWidths(layout.get());
+        last.placed = { layout.get(), pango_layout_get_line_readonly(layout.get(), 0), startByte, 0,
+            lineOffsetsInLayout(layout.get()).front() };
+        last.line.truncated = true;
+        impl.layouts.push_back(std::move(layout));
+        placeVertically(last, last.line.rect.minY());
     }
 
     // Horizontal placement: alignment within the container width, or within the widest line when unlimited.
-    double widest = 0;
-    for (auto& candidate : candidates) {
-        // Summed from the runs rather than asked from Pango, which caches widths from before the ellipsis
-        // was narrowed.
-        double width = 0;
-        for (GSList* item = candidate.placed.line->runs; item; item = item->next) {
-            auto* run = static_cast<PangoGlyphItem*>(item->data);
-            width += detail::glyphStringWidth(
-                run->item->analysis.font, run->glyphs, requestedPointSize(candidate.placed, run));
+    void LayoutBuilder::placeAcross(std::vector<Candidate>& candidates)
+    {
+        double widest = 0;
+        for (auto& candidate : candidates) {
+            // Summed from the runs rather than asked from Pango, which caches widths from before the ellipsis
+            // was narrowed.
+            double width = 0;
+            for (GSList* item = candidate.placed.line->runs; item; item = item->next) {
+                auto* run = static_cast<PangoGlyphItem*>(item->data);
+                width += detail::glyphStringWidth(
+                    run->item->analysis.font, run->glyphs, impl.requestedPointSize(candidate.placed, run));
+            }
+            candidate.line.usedRect = { 0, candidate.line.rect.minY(), width, candidate.line.rect.height() };
+            widest = std::max(widest, candidate.line.usedRect.width());
         }
-        candidate.line.usedRect = { 0, candidate.line.rect.minY(), width, candidate.line.rect.height() };
-        widest = std::max(widest, candidate.line.usedRect.width());
-    }
-    double bandWidth = widthLimited ? container.size.width : widest;
-    for (auto& candidate : candidates) {
-        bool rightToLeft = candidate.placed.line->resolved_dir == PANGO_DIRECTION_RTL;
-        double width = candidate.line.usedRect.width();
-        double x = 0;
-        switch (candidate.style.alignment) {
-        case TextAlignment::Left:
-            break;
-        case TextAlignment::Right:
-            x = bandWidth - width;
-            break;
-        case TextAlignment::Center:
-            x = (bandWidth - width) / 2;
-            break;
-        case TextAlignment::Natural:
-        case TextAlignment::Justified:
-            x = rightToLeft ? bandWidth - width : 0;
-            break;
+        double bandWidth = widthLimited ? impl.container.size.width : widest;
+        for (auto& candidate : candidates) {
+            bool rightToLeft = candidate.placed.line->resolved_dir == PANGO_DIRECTION_RTL;
+            double width = candidate.line.usedRect.width();
+            double x = 0;
+            switch (candidate.style.alignment) {
+            case TextAlignment::Left:
+                break;
+            case TextAlignment::Right:
+                x = bandWidth - width;
+                break;
+            case TextAlignment::Center:
+                x = (bandWidth - width) / 2;
+                break;
+            case TextAlignment::Natural:
+            case TextAlignment::Justified:
+                x = rightToLeft ? bandWidth - width : 0;
+                break;
+            }
+            candidate.placed.x = x;
+            candidate.line.usedRect.origin.x = x;
+            candidate.line.rect.size.width = bandWidth;
+            impl.placed.push_back(candidate.placed);
+            impl.lines.push_back(candidate.line);
         }
-        candidate.placed.x = x;
-        candidate.line.usedRect.origin.x = x;
-        candidate.line.rect.size.width = bandWidth;
-        placed.push_back(candidate.placed);
-        lines.push_back(candidate.line);
     }
+
+} // namespace
+
+void TextLayout::Impl::build()
+{
+    std::lock_guard lock(detail::textLock());
+    context = detail::createContext();
+    map = detail::Utf16Map(string.string());
+    const std::string& text = string.string();
+    if (text.empty())
+        return;
+
+    LayoutBuilder builder { *this, text, !isUnlimited(container.size.width), !isUnlimited(container.size.height) };
+    auto candidates = builder.breakParagraphs();
+    if (builder.stackLines(candidates) && !candidates.empty())
+        builder.truncateLastLine(candidates.back());
+    builder.placeAcross(candidates);
 
     if (!lines.empty()) {
         double minX = lines.front().usedRect.minX();

@@ -199,7 +199,12 @@ protected:
     template<typename Mutation> void changeProperty(std::string_view key, Mutation&& mutation)
     {
         auto action = beginPropertyChange(key);
+        // A value set to what it holds, with nothing to animate, changes nothing (lists set their rows' frames
+        // on every scroll); a picture set again may have been drawn anew.
+        auto before = action || key == "contents" ? std::nullopt : modelValue(key);
         mutation(m_model);
+        if (before && *before == modelValue(key))
+            return;
         endPropertyChange(key, std::move(action), !movesOnly(key));
     }
     // Marks the tree as needing a new frame. `ownContentChanged` is false for changes that only move the
@@ -228,6 +233,8 @@ private:
     };
 
     std::optional<PendingAction> beginPropertyChange(std::string_view key);
+    // The model's value of an animatable property; none for other names.
+    std::optional<AnimationValue> modelValue(std::string_view key) const;
     void endPropertyChange(std::string_view key, std::optional<PendingAction>, bool ownContentChanged);
     static bool movesOnly(std::string_view key);
     std::optional<Ref<Animation>> actionForKey(std::string_view key);

@@ -63,6 +63,14 @@ std::optional<Layer::PendingAction> Layer::beginPropertyChange(std::string_view 
     return PendingAction { *action, property->get(presentation()) };
 }
 
+std::optional<AnimationValue> Layer::modelValue(std::string_view key) const
+{
+    auto property = KeyPath::find(key);
+    if (!property)
+        return std::nullopt;
+    return property->get(m_model);
+}
+
 void Layer::endPropertyChange(std::string_view key, std::optional<PendingAction> action, bool ownContentChanged)
 {
     invalidate(ownContentChanged);

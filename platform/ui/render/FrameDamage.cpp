@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <unordered_set>
 
@@ -137,10 +138,16 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     // Frames repeat: a picture shown at one place is resampled once. Snapshots and exports draw exactly.
     gfx::ResampledCopiesAllowed resampling;
     KeptPicture::startFrame();
-    auto node = renderer.buildNode(root);
+    auto node = renderer.buildNode(root, rootToDevice);
     KeptPicture::releaseUnseen(kKeptPictureFrames);
     gfx::BitmapPool::releaseIdle(kPooledBufferFrames);
-    Walk walk(*this, renderer, window);
+    cairo_surface_t* frame = cairo_get_target(context.cairo());
+    bool canShift = !repaintAll && !LayerRenderer::drawsEverything()
+        && cairo_surface_get_type(frame) == CAIRO_SURFACE_TYPE_IMAGE
+        && cairo_image_surface_get_format(frame) == CAIRO_FORMAT_ARGB32
+        && cairo_image_surface_get_width(frame) == pixelSize.width
+        && cairo_image_surface_get_height(frame) == pixelSize.height;
+    Walk walk(*this, renderer, window, canShift);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
     renderer.m_steadyOutlines = std::move(walk.steadyOutlines);
@@ -148,7 +155,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     double widestStroke = walk.widestStroke;
     std::optional<size_t> firstAbove;
     bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
-    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !LayerRenderer::drawsEverything())
+    // Pixels moved for a scroll are not what the window showed below: no underlay is taken or used.
+    bool shifted = !walk.shifts.empty() && !wholeWindow;
+    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !shifted && !LayerRenderer::drawsEverything())
         firstAbove = underlaidSublayers(
             renderer, *node, walk.rootChanged, walk.rootSublayersChanged, walk.damage, rootToDevice, context);
     else if (!walk.damage.empty())
@@ -175,8 +184,35 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         return m_damage;
     }
     m_steadyFade.reset();
+    if (shifted) {
+        applyShifts(frame, walk.shifts);
+        ++shiftedFrames;
+    }
     paintDamage(painting, firstAbove, widestStroke, scale);
     return m_damage;
+}
+
+void FrameDamage::applyShifts(cairo_surface_t* frame, const std::vector<Shift>& shifts)
+{
+    cairo_surface_flush(frame);
+    unsigned char* data = cairo_image_surface_get_data(frame);
+    auto stride = size_t(cairo_image_surface_get_stride(frame));
+    for (const auto& shift : shifts) {
+        const gfx::IntRect& rect = shift.pixels;
+        auto row = [&](int y, int x) { return data + size_t(y) * stride + size_t(x) * 4; };
+        auto move = [&](int y) {
+            std::memmove(row(y, rect.x), row(y - shift.by.y, rect.x - shift.by.x), size_t(rect.width) * 4);
+        };
+        // Rows are read before they are written over.
+        if (shift.by.y > 0) {
+            for (int y = rect.maxY(); y-- > rect.y;)
+                move(y);
+        } else {
+            for (int y = rect.y; y < rect.maxY(); ++y)
+                move(y);
+        }
+        cairo_surface_mark_dirty_rectangle(frame, rect.x, rect.y, rect.width, rect.height);
+    }
 }
 
 // The fade and backdrop pictures made and blended so far, to tell what a painting of the window did.

@@ -46,6 +46,8 @@ public:
     // layer left that showed its kept picture of what lies below, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> steadyFadeFrames { 0 };
     static inline std::atomic<std::uint64_t> fadesLeft { 0 };
+    // Frames that moved the last frame's pixels for a scroll rather than paint them again, for tests.
+    static inline std::atomic<std::uint64_t> shiftedFrames { 0 };
 
 private:
     struct Record {
@@ -60,7 +62,20 @@ private:
         gfx::AffineTransform toDevice;
         gfx::IntRect clip;
         LayerRenderer::Drawing drawing;
+        // For a layer that clips its sublayers: its values, to tell a scroll (its bounds'
+        // origin alone changed) from other changes, and where its sublayers' space landed on the device.
+        std::shared_ptr<const LayerState> clipping;
+        gfx::AffineTransform contentToDevice;
     };
+
+    // A scroll moved what a layer shows by whole device pixels: the pixels of `pixels` are the last frame's from
+    // `by` device pixels back.
+    struct Shift {
+        gfx::IntRect pixels;
+        gfx::IntPoint by;
+    };
+    // Moves the last frame's pixels as the shifts say, in the order found.
+    static void applyShifts(cairo_surface_t* frame, const std::vector<Shift>&);
 
     static void forgetChanges(Layer&);
     // Which of the root's sublayers (from the returned index on) are drawn over the underlay this frame, keeping,

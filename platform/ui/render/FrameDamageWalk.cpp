@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cairo.h>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/RenderGeometry.h"
 
@@ -27,6 +31,30 @@ namespace {
             return true;
         return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
             [](const Ref<Layer>& sublayer) { return animatesInTree(*sublayer); });
+    }
+
+    gfx::IntRect moved(gfx::IntRect rect, gfx::IntPoint by)
+    {
+        return rect.isEmpty() ? rect : gfx::IntRect { rect.x + by.x, rect.y + by.y, rect.width, rect.height };
+    }
+
+    // What of `outer` lies outside `inner` (within it), as up to four rectangles.
+    std::vector<gfx::IntRect> outside(gfx::IntRect outer, gfx::IntRect inner)
+    {
+        if (inner.isEmpty())
+            return { outer };
+        std::vector<gfx::IntRect> strips { { outer.x, outer.y, outer.width, inner.y - outer.y },
+            { outer.x, inner.maxY(), outer.width, outer.maxY() - inner.maxY() },
+            { outer.x, inner.y, inner.x - outer.x, inner.height },
+            { inner.maxX(), inner.y, outer.maxX() - inner.maxX(), inner.height } };
+        std::erase_if(strips, [](gfx::IntRect strip) { return strip.isEmpty(); });
+        return strips;
+    }
+
+    // Whether a number worked out in floating point is a whole one.
+    bool whole(double value)
+    {
+        return std::abs(value - std::round(value)) < 1e-6;
     }
 
     bool overlapOrTouch(gfx::IntRect a, gfx::IntRect b)
@@ -56,23 +84,41 @@ namespace {
             }
         }
         double total = 0;
-        gfx::IntRect box;
         for (auto rect : rects) {
             total += render::area(rect);
-            box = box.unionWith(rect);
         }
-        if (total > kRepaintAllShare * render::area(window))
+        if (total > kRepaintAllShare * render::area(window)) {
             rects = { window };
-        else if (rects.size() > kMaxRectangles)
-            rects = { box };
+            return;
+        }
+        // Too many: the two that waste least when joined are joined, until few are left (a scroll's band and the
+        // spinners of a few rows far from it stay apart).
+        while (rects.size() > kMaxRectangles) {
+            size_t first = 0, second = 1;
+            double least = INFINITY;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    double waste
+                        = render::area(rects[i].unionWith(rects[j])) - render::area(rects[i]) - render::area(rects[j]);
+                    if (waste < least) {
+                        least = waste;
+                        first = i;
+                        second = j;
+                    }
+                }
+            }
+            rects[first] = rects[first].unionWith(rects[second]);
+            rects.erase(rects.begin() + long(second));
+        }
     }
 
 } // namespace
 
-FrameDamage::Walk::Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window)
+FrameDamage::Walk::Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window, bool canShift)
     : m_previous(previous)
     , m_renderer(renderer)
     , m_window(window)
+    , m_canShift(canShift)
 {
 }
 
@@ -93,14 +139,36 @@ bool FrameDamage::Walk::visit(const LayerRenderer::Node& node, const gfx::Affine
     if (animatesNow && before && !before->drawing.transition)
         drawnValues = before->animated ? before->animated.get() : &layer.model();
     bool sameValues = drawnValues && *drawnValues == state;
+    gfx::AffineTransform wasToDevice = before ? before->toDevice : gfx::AffineTransform {};
+    if (m_shift)
+        wasToDevice = wasToDevice.concatenating(gfx::AffineTransform::makeTranslation(m_shift->x, m_shift->y));
     bool animates = animatesNow
-        && !(sameValues && before->toDevice == toDevice && before->clip == clip && before->drawing == drawing
+        && !(sameValues && wasToDevice == toDevice && was(before->clip) == clip && before->drawing == drawing
             && !drawing.transition);
     bool changed
         = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
-    bool damaged = !covered && changed;
+    if (!shifts.empty())
+        damageOverShifts(node, before, toDevice, clip, changed);
+    gfx::AffineTransform contentToDevice
+        = state.sublayerMatrix()
+              .concatenating(gfx::AffineTransform::makeTranslation(node.contentSnap.x, node.contentSnap.y))
+              .concatenating(toDevice);
+    std::optional<Shift> shift;
+    if (changed && !covered && !moved)
+        shift = scrollShift(node, before, toDevice, contentToDevice, clip);
+    bool damaged = !covered && changed && !shift;
     if (damaged) {
         addDamage(before, rect);
+        damagedLayers.push_back(&layer);
+    }
+    if (shift) {
+        // Only what the move brings in from outside, and the edges it blends with what is below, are painted.
+        gfx::IntRect touched = render::reachedPixels(state.bounds, toDevice).intersection(clip);
+        if (auto edges = gfx::IntRect::enclosing(state.bounds.applying(toDevice)).intersection(clip);
+            render::innerPixels(state.bounds, toDevice).intersection(clip) == edges)
+            touched = edges;
+        for (auto strip : outside(touched, shift->pixels))
+            damage.push_back(strip);
         damagedLayers.push_back(&layer);
     }
 
@@ -109,6 +177,10 @@ bool FrameDamage::Walk::visit(const LayerRenderer::Node& node, const gfx::Affine
     for (auto& child : node.children)
         sublayers.push_back(child.layer);
     std::unordered_set<const Layer*> movedSublayers;
+    // The records of a scroll's sublayers lie where the move took their pixels.
+    auto outerShift = m_shift;
+    if (shift)
+        m_shift = shift->by;
     if (!covered && !damaged && before && before->sublayers != sublayers) {
         damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
         otherDamage = true;
@@ -130,12 +202,23 @@ bool FrameDamage::Walk::visit(const LayerRenderer::Node& node, const gfx::Affine
     m_rootSeen = true;
     if (root)
         rootChanged = damaged || covered;
+    bool plain = state.opacity >= 1 && !node.mask && state.borderWidth <= 0
+        && !(state.masksToBounds && state.cornerRadius > 0);
+    m_unplainAbove += plain ? 0 : 1;
+    m_path.push_back({ &node, toDevice });
     for (auto& child : node.children) {
         bool changedBelow = visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
             movedSublayers.contains(child.layer), time);
         inside |= changedBelow;
         if (root)
             rootSublayersChanged.push_back(changedBelow);
+    }
+    m_shift = outerShift;
+    m_path.pop_back();
+    m_unplainAbove -= plain ? 0 : 1;
+    if (shift) {
+        shifts.push_back(*shift);
+        inside = true;
     }
     if (shadow) {
         // The shadow follows the outline of everything below it.
@@ -150,8 +233,13 @@ bool FrameDamage::Walk::visit(const LayerRenderer::Node& node, const gfx::Affine
     std::shared_ptr<const LayerState> animated;
     if (layer.hasAnimations())
         animated = sameValues && before->animated ? before->animated : std::make_shared<const LayerState>(state);
-    records[&layer]
-        = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing };
+    std::shared_ptr<const LayerState> clipping;
+    if (state.masksToBounds) {
+        bool same = before && before->clipping && !layer.m_looksChanged && !animatesNow;
+        clipping = same ? before->clipping : std::make_shared<const LayerState>(state);
+    }
+    records[&layer] = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing,
+        std::move(clipping), contentToDevice };
     return inside;
 }
 
@@ -180,10 +268,137 @@ const FrameDamage::Record* FrameDamage::Walk::previous(const Layer& layer) const
     return found == m_previous.m_records.end() ? nullptr : &found->second;
 }
 
+gfx::IntRect FrameDamage::Walk::was(gfx::IntRect rect) const
+{
+    return m_shift ? moved(rect, *m_shift) : rect;
+}
+
+std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const LayerRenderer::Node& node, const Record* before,
+    const gfx::AffineTransform& toDevice, const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const
+{
+    const Layer& layer = *node.layer;
+    const LayerState& state = *node.state;
+    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->clipping || !layer.m_looksChanged
+        || layer.hasAnimations() || layer.m_animationsChanged || node.mask || state.opacity < 1 || state.borderWidth > 0
+        || state.cornerRadius > 0 || render::castsShadow(state) || before->clip != clip)
+        return std::nullopt;
+    LayerState values = *before->clipping;
+    gfx::Rect wasBounds = values.bounds;
+    values.bounds.origin = state.bounds.origin;
+    if (!(values == state))
+        return std::nullopt;
+    // The layer stays where it was on the device; its sublayers move by whole device pixels.
+    gfx::Rect placed = state.bounds.applying(toDevice), wasPlaced = wasBounds.applying(before->toDevice);
+    const gfx::AffineTransform& now = contentToDevice;
+    const gfx::AffineTransform& then = before->contentToDevice;
+    double dx = now.tx - then.tx, dy = now.ty - then.ty;
+    if (std::abs(placed.minX() - wasPlaced.minX()) > 1e-6 || std::abs(placed.minY() - wasPlaced.minY()) > 1e-6
+        || std::abs(placed.width() - wasPlaced.width()) > 1e-6 || std::abs(placed.height() - wasPlaced.height()) > 1e-6
+        || now.a != then.a || now.b != then.b || now.c != then.c || now.d != then.d || !whole(dx) || !whole(dy))
+        return std::nullopt;
+    gfx::IntPoint by { int(std::round(dx)), int(std::round(dy)) };
+    if (by == gfx::IntPoint {})
+        return std::nullopt;
+    // The clip from above may cut pixels partly: those blend with what is below. The window's edges cut none.
+    gfx::IntRect inner = clip;
+    constexpr int kCut = render::kEdgePixels + 1;
+    if (inner.x > m_window.x)
+        inner = { inner.x + kCut, inner.y, inner.width - kCut, inner.height };
+    if (inner.y > m_window.y)
+        inner = { inner.x, inner.y + kCut, inner.width, inner.height - kCut };
+    if (inner.maxX() < m_window.maxX())
+        inner.width -= kCut;
+    if (inner.maxY() < m_window.maxY())
+        inner.height -= kCut;
+    gfx::IntRect pixels = render::innerPixels(state.bounds, toDevice).intersection(inner);
+    if (pixels.isEmpty())
+        return std::nullopt;
+    // A gradient is sampled a level apart here and there when drawn whole pixels away: it is painted where it is.
+    if (holdsGradient(node))
+        return std::nullopt;
+    bool opaque = node.opaqueArea && render::containsRect(render::innerPixels(*node.opaqueArea, toDevice), pixels);
+    if (!opaque && !overOneColour(node, pixels))
+        return std::nullopt;
+    gfx::IntRect kept = pixels.intersection(moved(pixels, by));
+    if (kept.isEmpty())
+        return std::nullopt;
+    return Shift { kept, by };
+}
+
+bool FrameDamage::Walk::overOneColour(const LayerRenderer::Node& node, gfx::IntRect pixels) const
+{
+    const LayerRenderer::Node* child = &node;
+    for (size_t level = m_path.size(); level-- > 0;) {
+        const auto& [parent, parentToDevice] = m_path[level];
+        for (const auto& sibling : parent->children) {
+            if (&sibling == child)
+                break;
+            if (!render::reachedPixels(sibling.extent, sibling.toParent.concatenating(parentToDevice))
+                     .intersection(pixels)
+                     .isEmpty())
+                return false;
+        }
+        const LayerState& state = *parent->state;
+        if (state.contents || render::castsShadow(state) || drawsItself(*parent->layer, state))
+            return false;
+        if (state.backgroundColor && state.backgroundColor->alpha > 0) {
+            return state.backgroundColor->alpha >= 1 && state.cornerRadius <= 0
+                && render::containsRect(render::innerPixels(state.bounds, parentToDevice), pixels);
+        }
+        child = parent;
+    }
+    return false;
+}
+
+bool FrameDamage::Walk::holdsGradient(const LayerRenderer::Node& node)
+{
+    if (dynamic_cast<const GradientLayer*>(node.layer) || (node.mask && holdsGradient(*node.mask)))
+        return true;
+    return std::any_of(
+        node.children.begin(), node.children.end(), [](const auto& child) { return holdsGradient(child); });
+}
+
+bool FrameDamage::Walk::drawsItself(Layer& layer, const LayerState& state)
+{
+    // Drawn where nothing is kept, only to see whether it leaves ink.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cairo = cairo_create(recording);
+    {
+        gfx::GraphicsContext context(cairo);
+        layer.drawContent(context, state);
+    }
+    cairo_destroy(cairo);
+    double x = 0, y = 0, width = 0, height = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &width, &height);
+    cairo_surface_destroy(recording);
+    return width > 0 && height > 0;
+}
+
+void FrameDamage::Walk::damageOverShifts(const LayerRenderer::Node& node, const Record* before,
+    const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool changed)
+{
+    const LayerState& state = *node.state;
+    gfx::Rect own = node.layer->contentExtent(state);
+    if (render::castsShadow(state))
+        own = own.unionWith(node.extent);
+    gfx::IntRect drawn = render::reachedPixels(own, toDevice).intersection(clip);
+    for (const auto& shift : shifts) {
+        // What it showed there moved with the pixels, and what it shows was moved over.
+        for (auto rect : { drawn, moved(drawn, shift.by) }) {
+            if (auto over = rect.intersection(shift.pixels); !over.isEmpty())
+                damage.push_back(over);
+        }
+        if (changed && before) {
+            if (auto over = moved(was(before->rect), shift.by).intersection(shift.pixels); !over.isEmpty())
+                damage.push_back(over);
+        }
+    }
+}
+
 void FrameDamage::Walk::addDamage(const Record* before, gfx::IntRect now)
 {
     if (before && !before->rect.isEmpty())
-        damage.push_back(before->rect);
+        damage.push_back(was(before->rect));
     if (!now.isEmpty())
         damage.push_back(now);
 }
@@ -191,11 +406,11 @@ void FrameDamage::Walk::addDamage(const Record* before, gfx::IntRect now)
 bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice,
     const Record* before, gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
 {
-    if (!before || before->caster != caster) {
+    if (!before || was(before->caster) != caster) {
         addDamage(before, rect);
         return false;
     }
-    gfx::IntRect reach = rect.unionWith(before->rect);
+    gfx::IntRect reach = rect.unionWith(was(before->rect));
     gfx::Size offset = state.shadowOffset.applying(toDevice);
     int dx = int(std::floor(offset.width));
     int dy = int(std::floor(offset.height));
@@ -205,7 +420,7 @@ bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineT
     bool steady = true;
     for (size_t index = first, end = damage.size(); index < end; ++index) {
         gfx::IntRect changed = damage[index];
-        if (render::containsRect(solid, changed) && render::containsRect(before->solid, changed))
+        if (render::containsRect(solid, changed) && render::containsRect(was(before->solid), changed))
             continue;
         steady = false;
         gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
@@ -227,7 +442,7 @@ void FrameDamage::Walk::damageSublayerChanges(const std::vector<const Layer*>& b
         if (nowSet.contains(layer))
             keptBefore.push_back(layer);
         else if (auto* record = previous(*layer))
-            damage.push_back(record->rect);
+            damage.push_back(was(record->rect));
     }
     std::vector<const Layer*> keptNow;
     for (auto* layer : now) {

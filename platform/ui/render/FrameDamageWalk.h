@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/AffineTransform.h"
@@ -16,7 +18,8 @@ namespace ui {
 // last frame's records, and damages what changed.
 class FrameDamage::Walk {
 public:
-    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window);
+    // With `canShift`, a scroll over an opaque background moves the last frame's pixels (see `shifts`).
+    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window, bool canShift);
 
     std::unordered_map<const Layer*, Record> records;
     std::vector<gfx::IntRect> damage;
@@ -35,6 +38,8 @@ public:
     // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
     bool rootChanged { false };
     std::vector<bool> rootSublayersChanged;
+    // Pixels of the last frame to move before the damage is painted, for scrolls by whole device pixels.
+    std::vector<Shift> shifts;
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
@@ -49,7 +54,23 @@ private:
     // repainted whole wherever damage touches them.
     void includeClippedShadows();
     const Record* previous(const Layer& layer) const;
+    // Where the last frame's pixels at `rect` are now: moved with the scroll being walked through.
+    gfx::IntRect was(gfx::IntRect rect) const;
     void addDamage(const Record* before, gfx::IntRect now);
+    // The move of the last frame's pixels that a scroll of the layer allows: its bounds' origin alone changed, its
+    // sublayers moved by whole device pixels, and what it shows is its own opaque drawing alone.
+    std::optional<Shift> scrollShift(const LayerRenderer::Node&, const Record* before,
+        const gfx::AffineTransform& toDevice, const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const;
+    // Whether what lies below the layer's subtree at `pixels` is one opaque colour: the background of a layer above
+    // it, with nothing drawn between.
+    bool overOneColour(const LayerRenderer::Node&, gfx::IntRect pixels) const;
+    // Whether a gradient layer is drawn in the subtree.
+    static bool holdsGradient(const LayerRenderer::Node&);
+    // Whether the layer's own drawing (its content, not its background) leaves any ink.
+    static bool drawsItself(Layer&, const LayerState&);
+    // Damages what a layer drawn over moved pixels showed there and shows now.
+    void damageOverShifts(const LayerRenderer::Node&, const Record* before, const gfx::AffineTransform& toDevice,
+        gfx::IntRect clip, bool changed);
     // Damages where the caster's shadow can change because of the damage below it from `first` on: none
     // where that lies inside what the caster surely covered and covers (its outline stays there), else the
     // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
@@ -65,6 +86,13 @@ private:
     const LayerRenderer& m_renderer;
     gfx::IntRect m_window;
     bool m_rootSeen { false };
+    bool m_canShift { false };
+    // The move of the scroll whose subtree is being walked: its layers' last records lie that far back.
+    std::optional<gfx::IntPoint> m_shift;
+    // The layers above the one being walked, with where each landed on the device.
+    std::vector<std::pair<const LayerRenderer::Node*, gfx::AffineTransform>> m_path;
+    // Layers above that draw their subtree other than plainly (translucent, masked, bordered, rounded clip).
+    int m_unplainAbove { 0 };
 };
 
 } // namespace ui

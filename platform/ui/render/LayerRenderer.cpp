@@ -73,13 +73,19 @@ namespace {
 
 void LayerRenderer::render(Layer& layer, gfx::GraphicsContext& context)
 {
-    auto node = buildNode(layer);
+    auto node = buildNode(layer, context.ctm());
     if (!node)
         return;
     paint(*node, context, gfx::AffineTransform {});
 }
 
-std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
+std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer, const gfx::AffineTransform& toDevice)
+{
+    return buildNode(layer, toDevice, true);
+}
+
+std::optional<LayerRenderer::Node> LayerRenderer::buildNode(
+    Layer& layer, const gfx::AffineTransform& placement, bool placesBounds)
 {
     Node node;
     node.layer = &layer;
@@ -103,10 +109,16 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         return std::nullopt;
 
     gfx::Rect extent = layer.contentExtent(state);
+    gfx::AffineTransform toDevice = placesBounds ? placement : state.transformToSuperlayer().concatenating(placement);
     gfx::AffineTransform sublayerMatrix = state.sublayerMatrix();
+    node.contentSnap = contentSnapOf(state, toDevice);
+    if (node.contentSnap != gfx::Point {})
+        sublayerMatrix = sublayerMatrix.concatenating(
+            gfx::AffineTransform::makeTranslation(node.contentSnap.x, node.contentSnap.y));
+    gfx::AffineTransform sublayersToDevice = sublayerMatrix.concatenating(toDevice);
     node.animates = layer.hasAnimations();
     for (auto& sublayer : layer.sublayers()) {
-        auto child = buildNode(*sublayer);
+        auto child = buildNode(*sublayer, sublayersToDevice, false);
         if (!child)
             continue;
         node.animates = node.animates || child->animates;
@@ -132,7 +144,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     }
 
     if (auto& mask = layer.mask()) {
-        auto maskNode = buildNode(*mask);
+        auto maskNode = buildNode(*mask, toDevice, false);
         // A mask that draws nothing lets nothing through.
         if (!maskNode)
             return std::nullopt;
@@ -170,6 +182,17 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
             node.keptOpaque = std::pair(key->deviceFromUser, key->deviceRect);
     }
     return node;
+}
+
+gfx::Point LayerRenderer::contentSnapOf(const LayerState& state, const gfx::AffineTransform& toDevice)
+{
+    // Scrolling views clip to their bounds; other layers keep their sublayers where they are.
+    gfx::Point origin = state.bounds.origin;
+    if (!state.masksToBounds || origin == gfx::Point {} || !render::axisAligned(toDevice) || toDevice.a == 0
+        || toDevice.d == 0)
+        return {};
+    return { origin.x - std::round(origin.x * toDevice.a) / toDevice.a,
+        origin.y - std::round(origin.y * toDevice.d) / toDevice.d };
 }
 
 bool LayerRenderer::fadesOnly(const Layer& layer) const
@@ -260,7 +283,7 @@ std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::acti
 std::optional<LayerRenderer::Snapshot> LayerRenderer::snapshot(Layer& layer, double time, double scale)
 {
     LayerRenderer renderer(time);
-    auto node = renderer.buildNode(layer);
+    auto node = renderer.buildNode(layer, gfx::AffineTransform::makeScale(scale, scale));
     if (!node)
         return std::nullopt;
     gfx::Rect rect = node->extent.integral();

@@ -94,9 +94,17 @@ private:
         std::optional<std::pair<gfx::AffineTransform, gfx::IntRect>> keptOpaque;
         // Whether the layer or one below it has animations.
         bool animates { false };
+        // Moves the sublayers within the bounds space so that the bounds' origin (a scroll's offset) moves them
+        // by whole device pixels: a scrolled picture is then the last one shifted.
+        gfx::Point contentSnap;
     };
 
-    std::optional<Node> buildNode(Layer&);
+    // The tree as drawn with the layer's bounds space mapped onto the device by `toDevice`.
+    std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& toDevice);
+    // `placement` maps the layer's bounds space onto the device when `placesBounds`, else its superlayer's space.
+    std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& placement, bool placesBounds);
+    // How far the sublayers move so that the bounds' origin lands on whole device pixels.
+    static gfx::Point contentSnapOf(const LayerState&, const gfx::AffineTransform& toDevice);
     void paint(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     // Draws the layer with its opacity, clip, mask and shadow; `alphaScale` fades it as a whole.
     void paintLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double alphaScale);

@@ -293,7 +293,7 @@ namespace {
                 true },
             { "a sticker moves by a fraction within its cell",
                 [](Sheet& s, int frame) {
-                    s.sticker->setPosition({ 11.3 + 0.35 * frame, 10.1 });
+                    s.sticker->setPosition({ 11.3 + 0.35 * (frame + 1), 10.1 });
                 },
                 true },
             { "a layer comes and goes in a cell",
@@ -331,7 +331,7 @@ namespace {
             // All of the sheet's rows.
             { "the cell moves within the sheet",
                 [](Sheet& s, int frame) {
-                    s.cell->setPosition({ 23.5 + 0.3 * frame, 70.6 });
+                    s.cell->setPosition({ 23.5 + 0.3 * (frame + 1), 70.6 });
                 },
                 false },
             { "the sheet's own background changes",

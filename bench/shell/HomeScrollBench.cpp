@@ -1,0 +1,173 @@
+// The offline home scrolled from its top to its last row, a frame at a time as a fling would move it, against a
+// plain cairo whole-window repaint of the same screen: the window's picture painted whole into a frame of the
+// same size with cairo alone. Counters: the median CPU per scroll frame (all threads of the process), the same
+// for the floor, and their ratio.
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#ifdef VANTOR_APP_SCREENS
+#include "app/screens/AppScreens.h"
+#endif
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/render/FrameDamage.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
+
+namespace {
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The app's start page as the program opens it in a phone window, its cover gone, drawn once at rest.
+struct HomeWindow {
+    base::ScopedLogCapture quiet { [](std::string_view) {} };
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scope { loop };
+    Ref<ui::Window> window = ui::Window::create();
+    std::unique_ptr<host::HeadlessHost> host;
+    ui::TableView* list { nullptr };
+
+    HomeWindow()
+    {
+#ifdef VANTOR_APP_SCREENS
+        // The home's rows come from the modules, connected once as the program does.
+        static base::HookRegistrations screens = registerAppScreens();
+#endif
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
+        window->makeKeyAndVisible();
+        host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+        host->advance(2.0);
+        (void)host->finishBackgroundWork();
+        host->advance(0.5);
+        list = homeList(*window);
+    }
+    ~HomeWindow()
+    {
+        host.reset();
+        window->setRootViewController(nullptr);
+    }
+
+    // The home's list: the tallest list on screen.
+    static ui::TableView* homeList(ui::View& view)
+    {
+        ui::TableView* found = dynamic_cast<ui::TableView*>(&view);
+        if (found && (found->isHidden() || found->contentSize().height <= found->bounds().height()))
+            found = nullptr;
+        for (auto& subview : view.subviews()) {
+            auto* below = homeList(*subview);
+            if (below && (!found || below->contentSize().height > found->contentSize().height))
+                found = below;
+        }
+        return found;
+    }
+
+    ui::TableView& table()
+    {
+        return *list;
+    }
+
+    // The offsets of a fling from the top to the last row: fast at first, slowing to a stop, in points that
+    // fall between device pixels as a deceleration's do.
+    std::vector<double> flingOffsets()
+    {
+        double end = table().maximumContentOffset().y;
+        std::vector<double> offsets;
+        constexpr int kFrames = 90;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            double t = double(frame) / kFrames;
+            offsets.push_back(end * (1 - std::pow(1 - t, 3)));
+        }
+        return offsets;
+    }
+
+    // One frame at each offset, as the app runs it (its timers, layout, the thumbnails its workers decode and the
+    // frame's painting); returns each frame's CPU time.
+    std::vector<double> scroll(const std::vector<double>& offsets)
+    {
+        std::vector<double> frames;
+        frames.reserve(offsets.size());
+        for (double offset : offsets) {
+            double before = processCpuMs();
+            table().setContentOffset({ 0, offset });
+            host->advance(host::HeadlessHost::kStep);
+            frames.push_back(processCpuMs() - before);
+        }
+        return frames;
+    }
+};
+
+void BM_HomeScrollFrame(benchmark::State& state)
+{
+    HomeWindow home;
+    if (!home.list) {
+        state.SkipWithError("the home's list was not found");
+        return;
+    }
+    auto offsets = home.flingOffsets();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        home.table().setContentOffset({ 0, 0 });
+        home.host->advance(host::HeadlessHost::kStep);
+        auto pass = home.scroll(offsets);
+        frames.insert(frames.end(), pass.begin(), pass.end());
+    }
+
+    // The floor: the last screen's picture painted over a frame of the window's size, cairo alone.
+    auto screen = home.host->compositor().snapshot();
+    auto size = screen->pixelSize();
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    cairo_t* cr = cairo_create(frame);
+    std::vector<double> floors;
+    for (size_t index = 0; index < offsets.size() * 3; ++index) {
+        double before = processCpuMs();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, screen->cairoSurface(), 0, 0);
+        cairo_paint(cr);
+        cairo_surface_flush(frame);
+        floors.push_back(processCpuMs() - before);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(frame);
+
+    double scrollMs = median(frames), floorMs = median(floors);
+    double total = 0;
+    for (double frame : frames)
+        total += frame;
+    state.counters["frame_cpu_ms"] = scrollMs;
+    state.counters["mean_frame_cpu_ms"] = frames.empty() ? 0 : total / double(frames.size());
+    state.counters["floor_cpu_ms"] = floorMs;
+    state.counters["ratio"] = floorMs > 0 ? scrollMs / floorMs : 0;
+    state.counters["frames"] = double(offsets.size());
+    state.counters["shifted_frames"] = double(ui::FrameDamage::shiftedFrames.load());
+}
+BENCHMARK(BM_HomeScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
