@@ -50,29 +50,20 @@ int h264EncodeMain(const char* raw, const char* destination)
     std::ifstream in(raw, std::ios::binary);
     if (!in)
         return 1;
-    std::filesystem::remove(destination);
-    auto writer = av::AssetWriter::create(destination);
-    if (!writer.hasValue())
+    auto video = startVideo(destination, kVideoWidth, kVideoHeight);
+    if (!video)
         return 1;
-    av::VideoSettings settings;
-    settings.width = kVideoWidth;
-    settings.height = kVideoHeight;
-    settings.quality = 23;
-    settings.encoderPreset = "veryfast";
-    auto input = writer.value()->addVideoInput(settings);
-    if (!input.hasValue() || !writer.value()->startWriting().hasValue())
-        return 1;
-    writer.value()->startSession(av::Time::zero());
+    auto& [writer, input] = *video;
     std::vector<uint8_t> frame(size_t(kVideoWidth) * kVideoHeight * 4);
     for (int i = 0; i < kVideoFrames && in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size()));
          ++i) {
-        if (!input.value()
+        if (!input
                  ->appendPixels(frame.data(), kVideoWidth * 4, { kVideoWidth, kVideoHeight },
                      av::VideoPixelFormat::BGRA, av::Time(i, 30))
                  .hasValue())
             return 1;
     }
-    return writer.value()->finishWriting().hasValue() ? 0 : 1;
+    return writer->finishWriting().hasValue() ? 0 : 1;
 }
 
 void h264Row()

@@ -101,29 +101,20 @@ int roadEncodesMain(char** arguments)
     if (!gfx::encodePng(*picture).hasValue() || !gfx::encodePng(*scaled(thumbnailSize)).hasValue())
         return 1;
 
-    std::filesystem::remove(output);
-    auto writer = av::AssetWriter::create(output);
-    if (!writer.hasValue())
+    auto video = startVideo(output, videoWidth, videoHeight);
+    if (!video)
         return 1;
-    av::VideoSettings settings;
-    settings.width = videoWidth;
-    settings.height = videoHeight;
-    settings.quality = 23;
-    settings.encoderPreset = "veryfast";
-    auto input = writer.value()->addVideoInput(settings);
-    if (!input.hasValue() || !writer.value()->startWriting().hasValue())
-        return 1;
-    writer.value()->startSession(av::Time::zero());
+    auto& [writer, input] = *video;
     gfx::Size size { double(videoWidth), double(videoHeight) };
     auto frame = gfx::BitmapContext::createWithPixels({ videoWidth, videoHeight }, gfx::Opaque::Yes).value();
     std::vector<uint8_t> pixels(size_t(videoWidth) * size_t(videoHeight) * 4);
     for (int index = 0; index < frames; ++index) {
         drawVideoFrame(frame->context(), *picture, size, index);
         frame->makeImage()->copyRGBA(pixels.data(), size_t(videoWidth) * 4, gfx::AlphaFormat::Premultiplied);
-        (void)input.value()->appendPixels(pixels.data(), videoWidth * 4, { videoWidth, videoHeight },
+        (void)input->appendPixels(pixels.data(), videoWidth * 4, { videoWidth, videoHeight },
             av::VideoPixelFormat::RGBA, av::Time(int64_t(index) * 600 / int64_t(std::lround(frameRate)), 600));
     }
-    return writer.value()->finishWriting().hasValue() ? 0 : 1;
+    return writer->finishWriting().hasValue() ? 0 : 1;
 }
 
 void roadRow(const std::string& self)

@@ -1,4 +1,6 @@
 #include "bench/table/TableSupport.h"
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
 
 #include <chrono>
 #include <cmath>
@@ -173,4 +175,22 @@ bool haveFfmpeg()
     static bool have = runChild({ "ffmpeg", "-version" }).ok;
     return have;
 }
+std::optional<StartedVideo> startVideo(const std::filesystem::path& output, int width, int height)
+{
+    std::filesystem::remove(output);
+    auto writer = av::AssetWriter::create(output);
+    if (!writer.hasValue())
+        return std::nullopt;
+    av::VideoSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.quality = 23;
+    settings.encoderPreset = "veryfast";
+    auto input = writer.value()->addVideoInput(settings);
+    if (!input.hasValue() || !writer.value()->startWriting().hasValue())
+        return std::nullopt;
+    writer.value()->startSession(av::Time::zero());
+    return StartedVideo { writer.value(), input.value() };
+}
+
 } // namespace table

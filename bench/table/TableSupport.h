@@ -5,9 +5,15 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace av {
+class AssetWriter;
+class AssetWriterInput;
+}
 
 namespace table {
 
@@ -47,6 +53,13 @@ bool haveFfmpeg();
 
 // A folder for the rows' files, removed when the table ends.
 std::filesystem::path workFolder();
+// An H.264 writer at `output` (an old file removed) set as the app's video saves set it (crf 23, veryfast), its
+// session started at time zero; nothing when it cannot start.
+struct StartedVideo {
+    std::shared_ptr<av::AssetWriter> writer;
+    std::shared_ptr<av::AssetWriterInput> input;
+};
+std::optional<StartedVideo> startVideo(const std::filesystem::path& output, int width, int height);
 std::vector<uint8_t> readFile(const std::filesystem::path&);
 
 void printHeader();
