@@ -26,12 +26,21 @@ namespace {
 UsageDataManager& UsageDataManager::shared()
 {
     static UsageDataManager s_shared(base::UserDefaults::standard());
+    // The counts belong to the home they were made in: a process that moves to another home counts afresh there
+    // rather than carrying one home's launches into the next.
+    if (auto current = base::UserDefaults::standard(); current != s_shared.userDefaults)
+        s_shared.countIn(std::move(current));
     return s_shared;
 }
 
 UsageDataManager::UsageDataManager(Ref<base::UserDefaults> defaults)
-    : userDefaults(std::move(defaults))
 {
+    countIn(std::move(defaults));
+}
+
+void UsageDataManager::countIn(Ref<base::UserDefaults> defaults)
+{
+    userDefaults = std::move(defaults);
     userDefaults->registerDefaults({ { kFirstUseDate, 0 }, { kUseCount, 0 }, { kSignificantEventCount, 0 },
         { kRateDone, false }, { kTrackingVersion, "" }, { kReminderRequestDate, 0 } });
 }

@@ -41,6 +41,9 @@ public:
     // Starts the counts afresh, recording the version of the app they count for when given, in one write; the
     // launch count starts at `useCount` (a launch that starts them afresh counts itself in the same write).
     void reset(std::optional<std::string> trackingVersion = std::nullopt, std::int64_t useCount = 0);
+
+private:
+    void countIn(Ref<base::UserDefaults>);
 };
 
 // Counts launches and exports and asks for a rating with its own alert ("Rate", "Remind me later",

@@ -81,6 +81,21 @@ TEST_F(LMRaterTest, ANewVersionStartsTheCountersAgain)
     EXPECT_EQ(2, usage.userDefaults->integer(UsageDataManager::kUseCount));
 }
 
+TEST_F(LMRaterTest, EachHomeKeepsItsOwnCounts)
+{
+    for (int launch = 0; launch < 4; ++launch)
+        LMRater::appLaunched("1.0");
+    ASSERT_TRUE(UsageDataManager::shared().ratingConditionsHaveBeenMet());
+    {
+        // Launches counted in one home do not make the prompt due in the next one.
+        testing_support::TempHome other;
+        LMRater::appLaunched("1.0");
+        EXPECT_EQ(1, UsageDataManager::shared().userDefaults->integer(UsageDataManager::kUseCount));
+        EXPECT_FALSE(UsageDataManager::shared().ratingConditionsHaveBeenMet());
+    }
+    EXPECT_EQ(4, UsageDataManager::shared().userDefaults->integer(UsageDataManager::kUseCount));
+}
+
 TEST_F(LMRaterTest, AReminderWaitsItsDaysAndHidesTheOtherThresholds)
 {
     for (int launch = 0; launch < 4; ++launch)
