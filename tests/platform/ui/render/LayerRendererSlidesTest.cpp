@@ -28,22 +28,29 @@
 namespace ui::testing {
 namespace {
 
+    // Eight frames of the slide, each the plain repaint's pixels: its picture is made once, and the badge drawn in it
+    // once.
+    void expectPaintedOnceOverEightFrames(Slide& slide)
+    {
+        auto made = SlideCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            slide.badge->draws = 0;
+            slide.frame();
+            badgeDraws += slide.badge->draws;
+            EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
+        }
+        EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
+        EXPECT_EQ(badgeDraws, 1);
+    }
+
     TEST(HiddenLayersTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
     {
         for (double scale : { 1.0, 2.0, 3.0 }) {
             SCOPED_TRACE("scale " + std::to_string(scale));
             Slide slide(scale);
-            auto made = SlideCache::drawCount.load();
             int kept = SlideCache::alive.load();
-            int badgeDraws = 0;
-            for (int frame = 0; frame < 8; ++frame) {
-                slide.badge->draws = 0;
-                slide.frame();
-                badgeDraws += slide.badge->draws;
-                EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
-            }
-            EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
-            EXPECT_EQ(badgeDraws, 1);
+            expectPaintedOnceOverEightFrames(slide);
             EXPECT_EQ(SlideCache::alive.load(), kept + 1);
             // Once the slide ends the picture goes, and the screen stands where the slide left it.
             slide.loop.advance(1);
@@ -85,16 +92,7 @@ namespace {
                 SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
                 Slide slide(scale);
                 c.make(slide);
-                auto made = SlideCache::drawCount.load();
-                int badgeDraws = 0;
-                for (int frame = 0; frame < 8; ++frame) {
-                    slide.badge->draws = 0;
-                    slide.frame();
-                    badgeDraws += slide.badge->draws;
-                    EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
-                }
-                EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
-                EXPECT_EQ(badgeDraws, 1);
+                expectPaintedOnceOverEightFrames(slide);
             }
         }
     }
