@@ -12,6 +12,7 @@
 #ifdef VANTOR_APP_SCREENS
 #include "app/screens/AppScreens.h"
 #endif
+#include "bench/support/RepaintFloor.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -28,20 +29,7 @@
 
 namespace {
 
-double processCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchsupport::processCpuMs;
 
 // The app's start page as the program opens it in a phone window, its cover gone, drawn once at rest.
 struct HomeWindow {
@@ -141,23 +129,8 @@ void BM_HomeScrollFrame(benchmark::State& state)
     }
 
     // The floor: the last screen's picture painted over a frame of the window's size, cairo alone.
-    auto screen = home.host->compositor().snapshot();
-    auto size = screen->pixelSize();
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    cairo_t* cr = cairo_create(frame);
-    std::vector<double> floors;
-    for (size_t index = 0; index < offsets.size() * 3; ++index) {
-        double before = processCpuMs();
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, screen->cairoSurface(), 0, 0);
-        cairo_paint(cr);
-        cairo_surface_flush(frame);
-        floors.push_back(processCpuMs() - before);
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(frame);
-
-    double scrollMs = median(frames), floorMs = median(floors);
+    double floorMs = benchsupport::wholeWindowRepaintMs(*home.host->compositor().snapshot(), offsets.size() * 3);
+    double scrollMs = benchsupport::medianOf(frames);
     double total = 0;
     for (double frame : frames)
         total += frame;

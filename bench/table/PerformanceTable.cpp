@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,road,stickers,gif,h264,video,launch); all by
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,road,stickers,gif,h264,video,launch); all by
     // default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
@@ -82,6 +82,8 @@ int main(int argc, char** argv)
         frameRows();
     if (wanted("scroll"))
         scrollRows();
+    if (wanted("slide"))
+        slideRows();
     if (wanted("road"))
         roadRow(self);
     if (wanted("stickers"))

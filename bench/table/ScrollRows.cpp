@@ -1,7 +1,7 @@
-// The home scroll rows: a scroll frame of the offline home, run by the shell benchmark program in a child (the
-// table does not link the app's screens), against a plain cairo whole-window repaint of the same screen measured in
-// the same child. Each figure is the median CPU per frame of the process, all threads; once with the table's pool
-// size and once pinned to two cores with a pool of two.
+// Frames of the app's own screens against a plain cairo whole-window repaint of the same screen, run by a benchmark
+// program in a child (the table does not link the app's screens) that measures the floor in the same child. Each
+// figure is the median CPU per frame of the process, all threads; once with the table's pool size and once pinned
+// to two cores with a pool of two. Here the home scroll rows: a scroll frame of the offline home.
 
 #include <cmath>
 #include <optional>
@@ -16,20 +16,21 @@ namespace table {
 
 namespace {
 
-    // A scroll frame costs at most this many times the plain repaint of the same screen.
+    // A frame costs at most this many times the plain repaint of the same screen.
     constexpr double kGoal = 2;
 
-    struct ScrollFigures {
+    struct FrameFigures {
         double frameMs { NAN };
         double floorMs { NAN };
     };
 
-    std::optional<ScrollFigures> homeScroll(const std::vector<std::string>& prefix, const std::vector<std::string>& env)
+    std::optional<FrameFigures> benchmarkFrame(const char* program, const std::string& benchmark,
+        const std::vector<std::string>& prefix, const std::vector<std::string>& env)
     {
-#ifdef VANTOR_SHELL_BENCH
+        if (!program)
+            return std::nullopt;
         std::vector<std::string> command = prefix;
-        command.insert(
-            command.end(), { VANTOR_SHELL_BENCH, "--benchmark_filter=BM_HomeScrollFrame", "--benchmark_format=json" });
+        command.insert(command.end(), { program, "--benchmark_filter=" + benchmark, "--benchmark_format=json" });
         auto child = runChild(command, env);
         auto json = base::parseJson(child.output);
         if (!child.ok || !json || !json->contains("benchmarks"))
@@ -37,21 +38,16 @@ namespace {
         for (const auto& run : (*json)["benchmarks"]) {
             if (run.value("error_occurred", false) || !run.contains("frame_cpu_ms"))
                 continue;
-            return ScrollFigures { run.value("frame_cpu_ms", double(NAN)), run.value("floor_cpu_ms", double(NAN)) };
+            return FrameFigures { run.value("frame_cpu_ms", double(NAN)), run.value("floor_cpu_ms", double(NAN)) };
         }
-#else
-        (void)prefix;
-        (void)env;
-#endif
         return std::nullopt;
     }
 
-    void printScrollRow(const std::string& how, const std::optional<ScrollFigures>& figures)
+    void printFrameRow(const std::string& work, const std::string& missing, const std::optional<FrameFigures>& figures)
     {
-        std::string work = "home scroll frame: CPU, " + how;
         std::string goal = "<= 2x a whole-window repaint";
         if (!figures || !(figures->floorMs > 0)) {
-            printRow(work, "-", "-", NAN, goal + " (no bench_shell)", false);
+            printRow(work, "-", "-", NAN, goal + " (" + missing + ")", false);
             return;
         }
         double ratio = figures->frameMs / figures->floorMs;
@@ -61,11 +57,28 @@ namespace {
 
 } // namespace
 
+void frameAgainstRepaintRows(const std::string& work, BenchProgram which, const std::string& benchmark)
+{
+    const char* program = nullptr;
+    std::string missing = which == BenchProgram::Shell ? "no bench_shell" : "no bench_editor";
+#ifdef VANTOR_SHELL_BENCH
+    if (which == BenchProgram::Shell)
+        program = VANTOR_SHELL_BENCH;
+#endif
+#ifdef VANTOR_EDITOR_BENCH
+    if (which == BenchProgram::Editor)
+        program = VANTOR_EDITOR_BENCH;
+#endif
+    std::string threads = std::to_string(base::ThreadPool::shared().threadCount());
+    printFrameRow(work + ": CPU, " + threads + " threads", missing,
+        benchmarkFrame(program, benchmark, {}, { "VANTOR_THREADS=" + threads }));
+    printFrameRow(work + ": CPU, two cores", missing,
+        benchmarkFrame(program, benchmark, { "taskset", "-c", "0,1" }, { "VANTOR_THREADS=2" }));
+}
+
 void scrollRows()
 {
-    std::string threads = std::to_string(base::ThreadPool::shared().threadCount());
-    printScrollRow(threads + " threads", homeScroll({}, { "VANTOR_THREADS=" + threads }));
-    printScrollRow("two cores", homeScroll({ "taskset", "-c", "0,1" }, { "VANTOR_THREADS=2" }));
+    frameAgainstRepaintRows("home scroll frame", BenchProgram::Shell, "BM_HomeScrollFrame");
 }
 
 } // namespace table

@@ -81,8 +81,15 @@ void shareRows();
 void frameRows();
 // The sticker browser on a home of 1,000 projects against one of 10, whole processes.
 void stickerBrowserRow();
+// The benchmark programs the table runs as children (when they were built).
+enum class BenchProgram { Shell, Editor };
+// A frame measured by `benchmark` of a benchmark program against a plain cairo whole-window repaint of the same
+// screen, as it runs and pinned to two cores.
+void frameAgainstRepaintRows(const std::string& work, BenchProgram, const std::string& benchmark);
 // The offline home's scroll frame against a whole-window repaint, as it runs and pinned to two cores.
 void scrollRows();
+// The editor sliding for its panel against a whole-window repaint, as it runs and pinned to two cores.
+void slideRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.

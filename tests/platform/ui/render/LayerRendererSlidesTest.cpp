@@ -28,28 +28,72 @@
 namespace ui::testing {
 namespace {
 
+    // Eight frames of the slide, each the plain repaint's pixels: its picture is made once, and the badge drawn in it
+    // once.
+    void expectPaintedOnceOverEightFrames(Slide& slide)
+    {
+        auto made = SlideCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            slide.badge->draws = 0;
+            slide.frame();
+            badgeDraws += slide.badge->draws;
+            EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
+        }
+        EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
+        EXPECT_EQ(badgeDraws, 1);
+    }
+
     TEST(HiddenLayersTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
     {
         for (double scale : { 1.0, 2.0, 3.0 }) {
             SCOPED_TRACE("scale " + std::to_string(scale));
             Slide slide(scale);
-            auto made = SlideCache::drawCount.load();
             int kept = SlideCache::alive.load();
-            int badgeDraws = 0;
-            for (int frame = 0; frame < 8; ++frame) {
-                slide.badge->draws = 0;
-                slide.frame();
-                badgeDraws += slide.badge->draws;
-                EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
-            }
-            EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
-            EXPECT_EQ(badgeDraws, 1);
+            expectPaintedOnceOverEightFrames(slide);
             EXPECT_EQ(SlideCache::alive.load(), kept + 1);
             // Once the slide ends the picture goes, and the screen stands where the slide left it.
             slide.loop.advance(1);
             slide.compositor.renderFrame();
             EXPECT_EQ(SlideCache::alive.load(), kept);
             EXPECT_TRUE(slide.matchesPlainRepaint());
+        }
+    }
+
+    TEST(HiddenLayersTest, ATranslucentSlidingLayerIsCopiedWhereOpaqueAndPaintedWhereItLandsElsewhere)
+    {
+        // Half-transparent drawings overlapping outside the opaque part blend in another order when drawn from a
+        // picture: those pixels must be painted where the layer lands.
+        struct Case {
+            const char* name;
+            std::function<void(Slide&)> make;
+        };
+        const Case cases[] = {
+            { "a clear screen holding a canvas that casts a shadow",
+                [](Slide& s) {
+                    s.screen->setBackgroundColor(gfx::Color::clear());
+                    s.screen->setMasksToBounds(false);
+                    auto canvas = solid({ 1.5, 1.25, 57, 44 }, gfx::Color::white());
+                    canvas->setShadowOpacity(0.4);
+                    canvas->setShadowRadius(3);
+                    canvas->setShadowOffset({ 0, 2 });
+                    s.screen->insertSublayer(canvas, 0);
+                    s.screen->addSublayer(solid({ 20.25, 40.5, 16, 10 }, gfx::Color(0.9, 0.2, 0.5, 0.5)));
+                } },
+            { "rounded corners and a half-transparent strip across an edge",
+                [](Slide& s) {
+                    s.screen->setCornerRadius(8);
+                    s.screen->setMasksToBounds(false);
+                    s.screen->addSublayer(solid({ -6.5, 20.25, 20, 6 }, gfx::Color(0.1, 0.3, 0.8, 0.6)));
+                } },
+        };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 3.0 }) {
+                SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
+                Slide slide(scale);
+                c.make(slide);
+                expectPaintedOnceOverEightFrames(slide);
+            }
         }
     }
 
@@ -157,7 +201,8 @@ namespace {
                     s.screen->addAnimation(grow, "grow");
                 },
                 false },
-            // Blended over what is below, a picture would round differently from painting it there.
+            // Blended over what is below, a picture would round differently from painting it there: only an
+            // opaque part of it serves, and only where the clip takes whole pixels.
             { "half-transparent background",
                 [](Slide& s) { s.screen->setBackgroundColor(gfx::Color(0.97, 0.96, 0.9, 0.5)); }, false },
             { "rounded corners", [](Slide& s) { s.screen->setCornerRadius(8); }, false },
@@ -166,7 +211,7 @@ namespace {
                     s.screen->setMasksToBounds(false);
                     s.card->setPosition({ 8, 16 });
                 },
-                false },
+                true },
             { "turned", [](Slide& s) { s.screen->setAffineTransform(gfx::AffineTransform::makeRotation(0.1)); },
                 false },
             { "a sublayer starts spinning",

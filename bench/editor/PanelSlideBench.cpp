@@ -1,0 +1,80 @@
+// The editor moving up and down as its background panel opens and closes over a canvas of 30 objects, a frame at a
+// time, against a plain cairo whole-window repaint of the same screen: the window's picture painted whole into a
+// frame of the same size with cairo alone. Counters: the median CPU per frame of the slides (all threads of the
+// process), the same for the floor, and their ratio.
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <vector>
+
+#include "bench/support/BenchCanvas.h"
+#include "bench/support/EditScreenWindow.h"
+#include "bench/support/RepaintFloor.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/gfx/Image.h"
+#include "platform/host/UiScriptRunner.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/SlideCache.h"
+#include "shell/AppData.h"
+
+namespace {
+
+using benchsupport::processCpuMs;
+
+// The CPU of each frame while the editor's view slides after `line` (a tap), until it stands still.
+std::vector<double> slideFrames(
+    benchsupport::EditScreenWindow& window, host::UiScriptRunner& runner, ui::Layer& editor, const char* line)
+{
+    std::vector<double> frames;
+    if (!runner.run(line, "slide").hasValue())
+        return frames;
+    for (int frame = 0; frame < 60; ++frame) {
+        bool sliding = editor.hasAnimations();
+        double before = processCpuMs();
+        window.host->advance(host::HeadlessHost::kStep);
+        if (sliding)
+            frames.push_back(processCpuMs() - before);
+        else if (!frames.empty())
+            break;
+    }
+    return frames;
+}
+
+void BM_EditorPanelSlideFrame(benchmark::State& state)
+{
+    benchsupport::EditScreenWindow window(true);
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
+    screen->canvasInputs.canvasSize = { 1080, 1080 };
+    window.navigation->pushViewController(screen, false);
+    window.advance(0.5);
+    benchsupport::addImageObjects(screen->editorView(), benchsupport::stickerPictures(30));
+    window.advance(0.5);
+    host::UiScriptRunner runner(*window.host, std::filesystem::temp_directory_path());
+    ui::Layer& editor = screen->editorView()->layer();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (const char* line : { "tap #btnEditBack", "tap #tool_Background" }) {
+            auto slide = slideFrames(window, runner, editor, line);
+            frames.insert(frames.end(), slide.begin(), slide.end());
+            window.advance(0.3);
+        }
+    }
+    if (frames.empty()) {
+        state.SkipWithError("the editor did not slide");
+        return;
+    }
+
+    // The floor: the screen's picture painted over a frame of the window's size, cairo alone.
+    double floorMs = benchsupport::wholeWindowRepaintMs(*window.host->compositor().snapshot(), frames.size() * 3);
+    double slideMs = benchsupport::medianOf(frames);
+    state.counters["frame_cpu_ms"] = slideMs;
+    state.counters["floor_cpu_ms"] = floorMs;
+    state.counters["ratio"] = floorMs > 0 ? slideMs / floorMs : 0;
+    state.counters["frames"] = double(frames.size());
+    state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
+}
+BENCHMARK(BM_EditorPanelSlideFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

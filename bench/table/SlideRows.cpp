@@ -1,0 +1,13 @@
+// The slide rows: a frame of the editor moving up and down as its background panel opens and closes over a canvas
+// of objects, run by the editor benchmark program, against a plain cairo whole-window repaint of the same screen.
+
+#include "bench/table/TableSupport.h"
+
+namespace table {
+
+void slideRows()
+{
+    frameAgainstRepaintRows("editor panel slide frame", BenchProgram::Editor, "BM_EditorPanelSlideFrame");
+}
+
+} // namespace table
