@@ -1,12 +1,14 @@
 // The sticker browser opened on a home of 1,000 saved projects against one of 10, both whole processes run
 // headless until their first screen of cells is drawn. Every sticker is a 512 px picture with its cell-size
-// copy beside it, as the app saves them; a further run has no copies, as on the first start after an update.
+// copy (a bitmap file stamped with the sticker) beside it, as the app saves them; a further run has no copies, as
+// on the first start after an update.
 #include <cmath>
 #include <fstream>
 #include <string>
 
 #include "bench/table/TableSupport.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -18,12 +20,12 @@ namespace {
     constexpr double kGoalRatio = 1.5;
     constexpr int kRuns = 5;
     // The browser's copy, as the app writes it.
-    constexpr const char* kCellCopy = "sticker-cell.png";
+    constexpr const char* kCellCopy = "sticker-cell.bitmap";
     constexpr int kCellSide = 288;
 
     struct Pictures {
         std::vector<uint8_t> sticker;
-        std::vector<uint8_t> cell;
+        Ref<gfx::Image> cell;
     };
 
     // A sticker as a design comes out: a soft gradient under a shape, transparent around it.
@@ -36,7 +38,7 @@ namespace {
             context.fillEllipseIn({ 16.0 + band * 2, 16.0 + band * 2, 480.0 - band * 4, 480.0 - band * 4 });
         }
         auto image = bitmap->makeImage();
-        return { gfx::encodePng(*image).value(), gfx::encodePng(*gfx::scaledToFit(image, kCellSide)).value() };
+        return { gfx::encodePng(*image).value(), gfx::scaledToFit(image, kCellSide) };
     }
 
     void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
@@ -55,7 +57,8 @@ namespace {
             std::filesystem::create_directories(folder / "data");
             writeBytes(folder / "sticker.png", pictures.sticker);
             if (copies)
-                writeBytes(folder / kCellCopy, pictures.cell);
+                writeBytes(folder / kCellCopy,
+                    gfx::encodeBitmapFile(pictures.cell, gfx::fileStampOf(folder / "sticker.png").value()));
         }
         return home;
     }

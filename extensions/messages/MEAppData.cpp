@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
@@ -12,6 +11,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 
@@ -47,16 +47,6 @@ bool isSticker(int projects, const std::string& name)
     return sticker;
 }
 
-// The file's own modification time, not following a link; nothing when it is not a regular file.
-std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& file)
-{
-    struct stat status { };
-    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    auto since = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since));
-}
-
 // The PNG file drawn with its longer side at most `longestSide` pixels.
 base::Expected<Ref<gfx::Image>> readPng(const std::filesystem::path& file, int longestSide, std::int64_t maximumPixels)
 {
@@ -73,22 +63,20 @@ base::Expected<Ref<gfx::Image>> readPng(const std::filesystem::path& file, int l
     return image.value();
 }
 
-// Writes the cell copy and gives it the sticker's time (read before the sticker was), so that a sticker saved
-// again while the copy was made is newer than the copy. A copy that cannot be written costs only its remaking.
-void writeCellCopy(const std::filesystem::path& copy, const gfx::Image& image, std::filesystem::file_time_type time)
+// Writes the cell copy stamped with the sticker's version read before the sticker was, so that a sticker saved
+// again while the copy was made does not match it. A copy that cannot be written costs only its remaking. The
+// PNG copy of former versions goes with it.
+void writeCellCopy(const std::filesystem::path& copy, const Ref<gfx::Image>& image, gfx::FileStamp sticker)
 {
-    auto png = gfx::encodePng(image);
-    if (!png.hasValue()) {
-        std::cerr << "vantor-messages: " << copy.string() << ": " << png.error().toString() << std::endl;
+    auto bytes = gfx::encodeBitmapFile(image, sticker);
+    auto written
+        = base::writeFileAtomically(copy, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written.hasValue()) {
+        std::cerr << "vantor-messages: cannot write " << copy.string() << std::endl;
         return;
     }
-    auto written = base::writeFileAtomically(
-        copy, std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
-    std::error_code error;
-    if (written.hasValue())
-        std::filesystem::last_write_time(copy, time, error);
-    if (!written.hasValue() || error)
-        std::cerr << "vantor-messages: cannot write " << copy.string() << std::endl;
+    std::error_code ignored;
+    std::filesystem::remove(copy.parent_path() / (copy.stem().string() + ".png"), ignored);
 }
 
 } // namespace
@@ -149,22 +137,18 @@ std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem:
 
 std::filesystem::path MEAppData::cellCopyOf(const std::filesystem::path& file)
 {
-    return file.parent_path() / (file.stem().string() + "-cell" + file.extension().string());
+    return file.parent_path() / (file.stem().string() + "-cell.bitmap");
 }
 
 Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int longestSide)
 {
     bool fromCopy = longestSide > 0 && longestSide <= kStickerCellSide;
-    auto stickerTime = modificationTime(file);
+    auto sticker = gfx::fileStampOf(file);
     auto copy = cellCopyOf(file);
-    if (fromCopy && stickerTime) {
-        auto copyTime = modificationTime(copy);
-        if (copyTime && *copyTime >= *stickerTime) {
-            // A copy declaring more than a cell is none of ours; it is made again below, as a damaged one is.
-            auto image = readPng(copy, longestSide, std::int64_t(kStickerCellSide) * kStickerCellSide);
-            if (image.hasValue())
-                return image.value();
-        }
+    if (fromCopy && sticker.hasValue()) {
+        auto image = gfx::readBitmapFile(copy, sticker.value(), kStickerCellSide);
+        if (image.hasValue())
+            return gfx::scaledToFit(image.value(), longestSide);
     }
     auto image = readPng(file, fromCopy ? kStickerCellSide : longestSide, kMaximumStickerPixels);
     if (!image.hasValue()) {
@@ -173,6 +157,7 @@ Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int lo
     }
     if (!fromCopy)
         return image.value();
-    writeCellCopy(copy, *image.value(), *stickerTime);
+    if (sticker.hasValue())
+        writeCellCopy(copy, image.value(), sticker.value());
     return gfx::scaledToFit(image.value(), longestSide);
 }

@@ -10,15 +10,17 @@
 #include "platform/gfx/Forward.h"
 
 // The sticker browser's view of the shared container: the "sticker.png" the app writes into each project
-// folder under "projects", and its cell-size copy "sticker-cell.png" beside it. It writes only that copy, for a
-// sticker that lacks a sound one.
+// folder under "projects", and its cell-size copy "sticker-cell.bitmap" beside it. It writes only that copy, for
+// a sticker that lacks a sound one.
 class MEAppData {
 public:
     static constexpr const char* kProjectsPath = "projects";
     static constexpr const char* kStickerFile = "sticker.png";
     // A sticker drawn at most kStickerCellSide pixels on its longer side (a phone's cell), as the app writes it at
-    // every save after the sticker. The browser has no link to the app's code, so the two are kept alike by hand.
-    static constexpr const char* kStickerCellFile = "sticker-cell.png";
+    // every save after the sticker: a bitmap file (gfx::encodeBitmapFile) stamped with the sticker it was drawn
+    // from, read straight into the cell's picture. The browser has no link to the app's code, so the two are kept
+    // alike by hand.
+    static constexpr const char* kStickerCellFile = "sticker-cell.bitmap";
     static constexpr int kStickerCellSide = 288;
     // The app keeps each sticker under this many bytes; a larger file is none of its stickers.
     static constexpr std::uintmax_t kMaximumStickerBytes = 512000;
@@ -40,10 +42,11 @@ public:
     // a file that is gone, a link, too large, no PNG, damaged or declaring more than kMaximumStickerPixels,
     // which is judged from its header before anything is decoded. Any thread; not the main one, as it may write.
     // Up to kStickerCellSide pixels it is drawn from the cell copy beside the file (named as cellCopyOf says)
-    // when that copy is no older than the file; a copy that is missing, older or unreadable is made again from
-    // the file, stamped with the file's time, so a sticker saved again meanwhile leaves it stale.
+    // when that copy was drawn from this very version of the file (its size and time); a copy that is missing,
+    // of another version, larger than a cell, a link or damaged is made again from the file, stamped with the
+    // version read before the file was, so a sticker saved again meanwhile leaves it stale.
     static Ref<gfx::Image> loadSticker(const std::filesystem::path& file, int longestSide);
-    // "sticker-cell.png" beside "sticker.png"; "<name>-cell.png" beside any other "<name>.png".
+    // "sticker-cell.bitmap" beside "sticker.png"; "<name>-cell.bitmap" beside any other "<name>.png".
     static std::filesystem::path cellCopyOf(const std::filesystem::path& file);
 
     const std::optional<std::string>& appGroupID() const { return m_appGroupID; }

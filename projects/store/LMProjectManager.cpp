@@ -14,6 +14,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "projects/store/ShrunkImage.h"
@@ -40,22 +41,34 @@ bool isLink(const std::filesystem::path& path)
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
 }
 
-// The sticker scaled down (never up) to a sticker browser cell and encoded.
-std::optional<std::vector<std::uint8_t>> stickerCellPng(const Ref<gfx::Image>& sticker)
+// The cell copy the app wrote before it was a bitmap file; a save removes it.
+constexpr std::string_view kFormerStickerCellFile = "sticker-cell.png";
+
+// Writes the sticker, then (unless `cell` is null) its cell copy stamped with the sticker file as it was written,
+// so that the browser shows the copy beside that very sticker only. An encoding made without a copy leaves the
+// old one stamped with an older sticker, which tells the browser to remake it.
+bool writeStickerAndCell(const std::filesystem::path& folder, const std::string& png, const Ref<gfx::Image>& cell)
 {
-    auto cell = gfx::scaledToFit(sticker, LMProjectManager::kStickerCellSide);
+    auto sticker = folder / LMProjectManager::kStickerFile;
+    if (!base::writeFileAtomically(sticker, png).hasValue())
+        return false;
     if (!cell)
-        return std::nullopt;
-    auto png = gfx::encodePng(*cell);
-    if (!png.hasValue())
-        return std::nullopt;
-    return std::move(png).value();
+        return true;
+    auto stamp = gfx::fileStampOf(sticker);
+    if (!stamp.hasValue())
+        return false;
+    std::error_code ignored;
+    std::filesystem::remove(folder / kFormerStickerCellFile, ignored);
+    return base::writeFileAtomically(
+        folder / LMProjectManager::kStickerCellFile, bytesAsText(gfx::encodeBitmapFile(cell, stamp.value())))
+        .hasValue();
 }
 
-// The files the store replaces atomically; each write goes through ".<name>.XXXXXX" beside its target.
+// The files the store replaces atomically (and did: the former cell copy); each write goes through
+// ".<name>.XXXXXX" beside its target.
 constexpr std::string_view kAtomicallyWrittenFiles[]
     = { LMProjectManager::kProjectFile, LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile,
-          LMProjectManager::kStickerFile, LMProjectManager::kStickerCellFile };
+          LMProjectManager::kStickerFile, LMProjectManager::kStickerCellFile, kFormerStickerCellFile };
 
 // A temporary file of an atomic write of ours, left behind when the write was interrupted: a dot, one of our
 // file names, a dot and mkstemp's six letters or digits.
@@ -257,12 +270,9 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
         return false;
     // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
     // (the file, then its folder).
-    // The cell copy goes after the sticker, so that it is never older than the sticker it was made from. An
-    // encoding made without one leaves the old copy older than the sticker, which tells the browser to remake it.
     auto sticker = base::HelpedTask<bool>::start(
-        [folder = *folder, bytes = bytesAsText(made->stickerPng), cell = bytesAsText(made->stickerCellPng)] {
-            return base::writeFileAtomically(folder / kStickerFile, bytes).hasValue()
-                && (cell.empty() || base::writeFileAtomically(folder / kStickerCellFile, cell).hasValue());
+        [folder = *folder, bytes = bytesAsText(made->stickerPng), cell = made->stickerCell] {
+            return writeStickerAndCell(folder, bytes, cell);
         });
     bool thumbnailWritten
         = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
@@ -284,10 +294,9 @@ std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const R
     if (!sticker)
         return std::nullopt;
     pictures.stickerPng = std::move(sticker->png);
-    auto cell = stickerCellPng(sticker->image);
-    if (!cell)
+    pictures.stickerCell = gfx::scaledToFit(sticker->image, kStickerCellSide);
+    if (!pictures.stickerCell)
         return std::nullopt;
-    pictures.stickerCellPng = std::move(*cell);
     return pictures;
 }
 
@@ -338,9 +347,8 @@ bool LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::
     if (!folder || !image)
         return false;
     auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit);
-    auto cell = sticker ? stickerCellPng(sticker->image) : std::nullopt;
-    return cell && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue()
-        && base::writeFileAtomically(*folder / kStickerCellFile, bytesAsText(*cell)).hasValue();
+    auto cell = sticker ? gfx::scaledToFit(sticker->image, kStickerCellSide) : nullptr;
+    return cell && writeStickerAndCell(*folder, bytesAsText(sticker->png), cell);
 }
 
 Ref<gfx::Image> LMProjectManager::resizeStickerImage(const Ref<gfx::Image>& image) const

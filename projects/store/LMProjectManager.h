@@ -25,7 +25,7 @@ struct LMProjectPictures {
     std::vector<std::uint8_t> thumbnailPng;
     std::vector<std::uint8_t> stickerPng;
     // The sticker drawn at most kStickerCellSide pixels on its longer side: what the sticker browser's cells read.
-    std::vector<std::uint8_t> stickerCellPng;
+    Ref<gfx::Image> stickerCell;
 };
 
 // The project folder store: one folder per project under "projects" in the app-group container, holding
@@ -58,8 +58,10 @@ public:
     // "sticker.png" is kept below this many bytes of PNG.
     static constexpr size_t kStickerByteLimit = 512000;
     // The sticker at the size of a sticker browser cell, written after the sticker at every save so that the
-    // browser need not decode the whole sticker for a small cell. The browser keeps the same name and side.
-    static constexpr std::string_view kStickerCellFile = "sticker-cell.png";
+    // browser need not decode the whole sticker for a small cell: a bitmap file (gfx::encodeBitmapFile) stamped
+    // with the sticker file as written, which the browser reads straight into a cell. The browser keeps the same
+    // name and side.
+    static constexpr std::string_view kStickerCellFile = "sticker-cell.bitmap";
     static constexpr int kStickerCellSide = 288;
 
     static bool isUsableProjectId(std::string_view);

@@ -14,6 +14,7 @@
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -305,51 +306,78 @@ void setTime(const std::filesystem::path& file, const std::filesystem::path& lik
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(like) + later);
 }
 
+gfx::FileStamp stampOf(const std::filesystem::path& file)
+{
+    auto stamp = gfx::fileStampOf(file);
+    EXPECT_TRUE(stamp.hasValue());
+    return stamp.hasValue() ? stamp.value() : gfx::FileStamp {};
+}
+
+// A sound cell copy of `picture` (scaled to a cell unless `side` says otherwise) stamped with `source`.
+std::string cellCopyBytes(const std::string& picture, gfx::FileStamp source, int side = MEAppData::kStickerCellSide)
+{
+    auto bytes = gfx::encodeBitmapFile(gfx::scaledToFit(decoded(picture), side), source);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Drawing within a cell reads the sticker's cell copy; whatever is wrong with the copy, the cell still shows the
 // sticker and the copy is made again from it, once.
 TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSound)
 {
     auto folder = home.path() / "projects" / "1700000000000";
     auto sticker = folder / "sticker.png";
-    auto copy = folder / "sticker-cell.png";
+    auto copy = folder / "sticker-cell.bitmap";
+    auto former = folder / "sticker-cell.png";
     EXPECT_EQ(MEAppData::cellCopyOf(sticker), copy);
     write(sticker, stickerBytes(gfx::Color { 1, 0.6, 0.1, 1 }));
     auto whole = decoded(base::readFile(sticker).value());
     auto other = stickerBytes(gfx::Color { 0.1, 0.8, 0.2, 1 });
 
-    enum class Copy { Missing, Damaged, Older, LargerThanACell, Link };
+    enum class Copy { Missing, Truncated, DamagedPixel, OtherVersion, LargerThanACell, Link, FormerPng };
     struct Case {
         const char* name;
         Copy copy;
     };
     const Case cases[] = {
         { "missing", Copy::Missing },
-        { "damaged", Copy::Damaged },
-        { "older than the sticker", Copy::Older },
+        { "cut short", Copy::Truncated },
+        { "one pixel damaged", Copy::DamagedPixel },
+        // As when a sticker is restored from a backup: the copy is newer, yet of another picture.
+        { "drawn from another version of the sticker", Copy::OtherVersion },
         { "larger than a cell", Copy::LargerThanACell },
         { "a link to another picture", Copy::Link },
+        { "only the PNG copy of former versions", Copy::FormerPng },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(copy);
+        auto sound = cellCopyBytes(base::readFile(sticker).value(), stampOf(sticker));
         switch (c.copy) {
         case Copy::Missing:
             break;
-        case Copy::Damaged:
-            write(copy, base::readFile(sticker).value().substr(0, 300));
-            setTime(copy, sticker, std::chrono::seconds(1));
+        case Copy::Truncated:
+            write(copy, sound.substr(0, sound.size() - 4));
             break;
-        case Copy::Older:
-            write(copy, other);
-            setTime(copy, sticker, -std::chrono::seconds(1));
+        case Copy::DamagedPixel:
+            sound[sound.size() / 2] ^= 0x10;
+            write(copy, sound);
             break;
+        case Copy::OtherVersion: {
+            auto stamp = stampOf(sticker);
+            write(copy, cellCopyBytes(other, { stamp.bytes, stamp.modifiedNanoseconds - 1'000'000'000 }));
+            setTime(copy, sticker, std::chrono::seconds(60));
+            break;
+        }
         case Copy::LargerThanACell:
-            write(copy, other);
-            setTime(copy, sticker, std::chrono::seconds(1));
+            write(copy, cellCopyBytes(base::readFile(sticker).value(), stampOf(sticker), 512));
             break;
         case Copy::Link:
-            write(folder / "other.png", other);
-            std::filesystem::create_symlink(folder / "other.png", copy);
+            write(folder / "other.bitmap", cellCopyBytes(other, stampOf(sticker)));
+            std::filesystem::create_symlink(folder / "other.bitmap", copy);
+            break;
+        case Copy::FormerPng:
+            write(former, other);
+            setTime(former, sticker, std::chrono::seconds(60));
             break;
         }
         for (int side : { 288, 200 }) {
@@ -361,11 +389,11 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
                 << "the sticker, drawn at the side";
         }
         ASSERT_FALSE(std::filesystem::is_symlink(copy));
-        auto made = gfx::decodeImageFile(copy);
-        ASSERT_TRUE(made.hasValue()) << "made again";
+        auto made = gfx::readBitmapFile(copy, stampOf(sticker), MEAppData::kStickerCellSide);
+        ASSERT_TRUE(made.hasValue()) << "made again, of this sticker: " << made.error().toString();
         EXPECT_EQ(made.value()->pixelSize(), (gfx::IntSize { 288, 216 }));
-        EXPECT_EQ(std::filesystem::last_write_time(copy), std::filesystem::last_write_time(sticker))
-            << "stamped with the sticker's time";
+        EXPECT_LE(differenceOf(*made.value(), *gfx::scaledToFit(whole, 288)), 2);
+        EXPECT_FALSE(std::filesystem::exists(former)) << "the former copy goes";
     }
 
     // Made once: later cells read the copy as it is, without writing it again.
@@ -375,9 +403,8 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
     auto green = gfx::BitmapContext::create({ 288, 216 }, 1).value();
     green->context().setFillColor(gfx::Color { 0, 1, 0, 1 });
     green->context().fillRect({ 0, 0, 288, 216 });
-    auto greenPng = gfx::encodePng(*green->makeImage()).value();
-    write(copy, std::string(greenPng.begin(), greenPng.end()));
-    setTime(copy, sticker, std::chrono::seconds(0));
+    auto greenCopy = gfx::encodeBitmapFile(green->makeImage(), stampOf(sticker));
+    write(copy, std::string(greenCopy.begin(), greenCopy.end()));
     auto fromCopy = MEAppData::loadSticker(sticker, 256);
     ASSERT_TRUE(fromCopy);
     EXPECT_EQ(fromCopy->pixelSize(), (gfx::IntSize { 256, 192 }));
@@ -391,15 +418,20 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
     EXPECT_LE(differenceOf(*larger, *gfx::scaledToFit(whole, 400)), 1);
     EXPECT_EQ(inodeOf(copy), inode);
 
-    // A sticker saved again after the copy was made is shown, not the older copy.
-    write(sticker, stickerBytes(gfx::Color { 0.5, 0.1, 0.7, 1 }));
-    setTime(sticker, copy, std::chrono::seconds(1));
-    auto cell = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
-    cell->loadSticker(sticker, 288);
-    ASSERT_TRUE(loop.runUntil([&] { return !cell->isLoading(); }));
-    ASSERT_TRUE(cell->stickerView->image());
-    EXPECT_LE(
-        differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)), 8);
+    // A sticker saved again after the copy was made is shown, not the older copy, whatever the times say.
+    for (auto later : { std::chrono::seconds(1), -std::chrono::seconds(60) }) {
+        SCOPED_TRACE(later.count());
+        write(copy, std::string(greenCopy.begin(), greenCopy.end()));
+        write(sticker, stickerBytes(gfx::Color { 0.5, 0.1, 0.7, later.count() > 0 ? 1.0 : 0.5 }));
+        setTime(sticker, copy, later);
+        auto cell = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
+        cell->loadSticker(sticker, 288);
+        ASSERT_TRUE(loop.runUntil([&] { return !cell->isLoading(); }));
+        ASSERT_TRUE(cell->stickerView->image());
+        EXPECT_LE(
+            differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
+            8);
+    }
 }
 
 } // namespace

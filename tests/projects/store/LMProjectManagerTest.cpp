@@ -1,11 +1,13 @@
 #include "projects/store/LMProjectManager.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Uuid.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/projects/support/ProjectStoreTest.h"
@@ -134,8 +136,9 @@ TEST_F(LMProjectManagerTest, SaveWritesDocumentThumbnailAndSticker)
     EXPECT_NE(readText(folderOf(projectId) / "project.lumetto").find('\n'), std::string::npos) << "pretty-printed";
 }
 
-// The sticker browser's cells read a cell-size copy of the sticker, written after it at every save so that it is
-// never older than the sticker.
+// The sticker browser's cells read a cell-size copy of the sticker, written after it at every save and stamped with
+// the sticker file as written, so that the browser shows it beside that very sticker only. A save removes the PNG
+// copy of former versions.
 TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
 {
     struct Case {
@@ -148,13 +151,18 @@ TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
              Case { "a sticker alone", 300, 600, false } }) {
         SCOPED_TRACE(c.name);
         auto projectId = *projects().createNewProjectFolder();
+        auto former = folderOf(projectId) / "sticker-cell.png";
+        std::ofstream(former) << "a former copy";
         auto image = makeImage(c.width, c.height);
         ASSERT_TRUE(c.saveProject ? projects().saveProject(projectId, editorDocument(projectId, {}), image)
                                   : projects().saveSticker(projectId, image));
         auto sticker = gfx::decodeImageFile(folderOf(projectId) / "sticker.png");
-        auto copy = gfx::decodeImageFile(folderOf(projectId) / "sticker-cell.png");
         ASSERT_TRUE(sticker.hasValue());
-        ASSERT_TRUE(copy.hasValue());
+        auto stamp = gfx::fileStampOf(folderOf(projectId) / "sticker.png");
+        ASSERT_TRUE(stamp.hasValue());
+        auto copy = gfx::readBitmapFile(
+            folderOf(projectId) / "sticker-cell.bitmap", stamp.value(), LMProjectManager::kStickerCellSide);
+        ASSERT_TRUE(copy.hasValue()) << copy.error().toString();
         auto expected = gfx::scaledToFit(sticker.value(), LMProjectManager::kStickerCellSide);
         ASSERT_EQ(copy.value()->pixelSize(), expected->pixelSize());
         EXPECT_LE(
@@ -162,8 +170,7 @@ TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
                 expected->pixelWidth(), expected->pixelHeight(), [&](int x, int y) { return expected->pixelAt(x, y); },
                 [&](int x, int y) { return copy.value()->pixelAt(x, y); }),
             1);
-        EXPECT_GE(std::filesystem::last_write_time(folderOf(projectId) / "sticker-cell.png"),
-            std::filesystem::last_write_time(folderOf(projectId) / "sticker.png"));
+        EXPECT_FALSE(std::filesystem::exists(former));
     }
 }
 
@@ -214,7 +221,7 @@ TEST_F(LMProjectManagerTest, FailedDocumentWriteLeavesOldDocumentIntact)
         << "a save whose document failed writes no thumbnail";
     EXPECT_FALSE(projects().hasWebProject(projectId));
     EXPECT_EQ(namesIn(folderOf(projectId)),
-        (std::vector<std::string> { "data", "project.lumetto", "sticker-cell.png", "sticker.png", "thumbnail.png" }))
+        (std::vector<std::string> { "data", "project.lumetto", "sticker-cell.bitmap", "sticker.png", "thumbnail.png" }))
         << "no temporary file is left behind";
 }
 
