@@ -39,15 +39,9 @@ std::vector<base::Json> items(const base::Json& catalogue)
 {
     auto* designs = base::member(catalogue, "DesignTemplates");
     auto* list = designs ? base::member(*designs, "items") : nullptr;
-    if (!list || !list->is_array())
+    if (!list || !base::isArrayOfObjects(*list))
         return {};
-    std::vector<base::Json> formats;
-    for (const auto& item : *list) {
-        if (!item.is_object())
-            return {};
-        formats.push_back(item);
-    }
-    return formats;
+    return std::vector<base::Json>(list->begin(), list->end());
 }
 
 std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, const base::Json& item)

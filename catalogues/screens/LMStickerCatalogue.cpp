@@ -42,15 +42,9 @@ namespace {
 
     std::vector<base::Json> dictionaries(const base::Json* list)
     {
-        if (!list || !list->is_array())
+        if (!list || !base::isArrayOfObjects(*list))
             return {};
-        std::vector<base::Json> items;
-        for (const auto& item : *list) {
-            if (!item.is_object())
-                return {};
-            items.push_back(item);
-        }
-        return items;
+        return std::vector<base::Json>(list->begin(), list->end());
     }
 
 } // namespace

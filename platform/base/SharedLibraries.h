@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/Expected.h"
@@ -27,6 +28,9 @@ public:
     // The address of the function at `index` of the names. Only after load() succeeded: a caller that did not
     // check is stopped here, with the Error printed.
     void* function(size_t index) const;
+    template<typename Index>
+    requires std::is_enum_v<Index>
+    void* function(Index index) const { return function(static_cast<size_t>(index)); }
 
 private:
     Expected<std::vector<void*>> m_functions;
@@ -34,3 +38,11 @@ private:
 };
 
 } // namespace base
+
+// From an X-macro list of functions, `kFunctionNames` for a LoadedFunctions and `Function`, the enumeration of
+// their indexes in it, so that a forwarder names its function once.
+#define VANTOR_LOADED_FUNCTION_NAME(name) #name,
+#define VANTOR_LOADED_FUNCTION_INDEX(name) name,
+#define VANTOR_DECLARE_LOADED_FUNCTIONS(LIST)                                                                          \
+    constexpr const char* kFunctionNames[] = { LIST(VANTOR_LOADED_FUNCTION_NAME) };                                    \
+    enum class Function : size_t { LIST(VANTOR_LOADED_FUNCTION_INDEX) }

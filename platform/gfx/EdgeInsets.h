@@ -11,15 +11,6 @@ struct EdgeInsets {
     double bottom { 0 };
     double right { 0 };
 
-    constexpr EdgeInsets() = default;
-    constexpr EdgeInsets(double top, double left, double bottom, double right)
-        : top(top)
-        , left(left)
-        , bottom(bottom)
-        , right(right)
-    {
-    }
-
     static constexpr EdgeInsets zero() { return {}; }
 
     bool operator==(const EdgeInsets&) const = default;

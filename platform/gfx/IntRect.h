@@ -22,15 +22,6 @@ struct IntRect {
     int width { 0 };
     int height { 0 };
 
-    constexpr IntRect() = default;
-    constexpr IntRect(int x, int y, int width, int height)
-        : x(x)
-        , y(y)
-        , width(width)
-        , height(height)
-    {
-    }
-
     bool operator==(const IntRect&) const = default;
 
     int maxX() const { return x + width; }

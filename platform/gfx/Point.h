@@ -11,13 +11,6 @@ struct Point {
     double x { 0 };
     double y { 0 };
 
-    constexpr Point() = default;
-    constexpr Point(double x, double y)
-        : x(x)
-        , y(y)
-    {
-    }
-
     static constexpr Point zero() { return {}; }
 
     bool operator==(const Point&) const = default;

@@ -11,13 +11,6 @@ struct Size {
     double width { 0 };
     double height { 0 };
 
-    constexpr Size() = default;
-    constexpr Size(double width, double height)
-        : width(width)
-        , height(height)
-    {
-    }
-
     static constexpr Size zero() { return {}; }
 
     bool operator==(const Size&) const = default;

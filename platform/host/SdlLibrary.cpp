@@ -50,15 +50,7 @@ namespace host {
 
 namespace {
 
-#define VANTOR_SDL_STRING(name) #name,
-    constexpr const char* kFunctionNames[] = { VANTOR_SDL_FUNCTIONS(VANTOR_SDL_STRING) };
-#undef VANTOR_SDL_STRING
-
-    enum class Function : size_t {
-#define VANTOR_SDL_ENUM(name) name,
-        VANTOR_SDL_FUNCTIONS(VANTOR_SDL_ENUM)
-#undef VANTOR_SDL_ENUM
-    };
+    VANTOR_DECLARE_LOADED_FUNCTIONS(VANTOR_SDL_FUNCTIONS);
 
     // SDL 2 keeps this name for every release of its stable interface.
     constexpr const char* kLibraries[] = { "libSDL2-2.0.so.0" };
@@ -71,12 +63,6 @@ namespace {
         return *functions;
     }
 
-    // Callers load through loadSdl first and stop at its Error.
-    void* function(Function which)
-    {
-        return loaded().function(static_cast<size_t>(which));
-    }
-
 } // namespace
 
 base::Expected<void> loadSdl()
@@ -87,7 +73,7 @@ base::Expected<void> loadSdl()
 } // namespace host
 
 #define VANTOR_SDL_FORWARD(name, ...)                                                                                  \
-    return reinterpret_cast<decltype(&::name)>(host::function(host::Function::name))(__VA_ARGS__)
+    return reinterpret_cast<decltype(&::name)>(host::loaded().function(host::Function::name))(__VA_ARGS__)
 
 extern "C" {
 

@@ -50,15 +50,7 @@ namespace net {
 
 namespace {
 
-#define VANTOR_CURL_STRING(name) #name,
-    constexpr const char* kFunctionNames[] = { VANTOR_CURL_FUNCTIONS(VANTOR_CURL_STRING) };
-#undef VANTOR_CURL_STRING
-
-    enum class Function : size_t {
-#define VANTOR_CURL_ENUM(name) name,
-        VANTOR_CURL_FUNCTIONS(VANTOR_CURL_ENUM)
-#undef VANTOR_CURL_ENUM
-    };
+    VANTOR_DECLARE_LOADED_FUNCTIONS(VANTOR_CURL_FUNCTIONS);
 
     // libcurl has kept this name for every release of its interface since 7.16.
     constexpr const char* kLibraries[] = { "libcurl.so.4" };
@@ -68,12 +60,6 @@ namespace {
         // Never destroyed: transfers abandoned at exit may still call through it.
         static const auto* functions = new base::LoadedFunctions(kLibraries, kFunctionNames, "the network library");
         return *functions;
-    }
-
-    // Callers load through loadCurl first and stop at its Error.
-    void* function(Function which)
-    {
-        return loaded().function(static_cast<size_t>(which));
     }
 
 } // namespace
@@ -89,7 +75,7 @@ base::Expected<void> loadCurl()
 } // namespace net
 
 #define VANTOR_CURL_FORWARD(name, ...)                                                                                 \
-    return reinterpret_cast<decltype(&::name)>(net::function(net::Function::name))(__VA_ARGS__)
+    return reinterpret_cast<decltype(&::name)>(net::loaded().function(net::Function::name))(__VA_ARGS__)
 
 namespace {
 
@@ -144,7 +130,8 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 {
     va_list arguments;
     va_start(arguments, option);
-    CURLcode code = forwardOption<CURLcode>(net::function(net::Function::curl_easy_setopt), curl, option, arguments);
+    CURLcode code
+        = forwardOption<CURLcode>(net::loaded().function(net::Function::curl_easy_setopt), curl, option, arguments);
     va_end(arguments);
     return code;
 }
@@ -244,8 +231,8 @@ CURLMcode curl_multi_setopt(CURLM* multi_handle, CURLMoption option, ...)
 {
     va_list arguments;
     va_start(arguments, option);
-    CURLMcode code
-        = forwardOption<CURLMcode>(net::function(net::Function::curl_multi_setopt), multi_handle, option, arguments);
+    CURLMcode code = forwardOption<CURLMcode>(
+        net::loaded().function(net::Function::curl_multi_setopt), multi_handle, option, arguments);
     va_end(arguments);
     return code;
 }

@@ -11,13 +11,6 @@ struct TextRange {
     size_t location { 0 };
     size_t length { 0 };
 
-    constexpr TextRange() = default;
-    constexpr TextRange(size_t location, size_t length)
-        : location(location)
-        , length(length)
-    {
-    }
-
     bool operator==(const TextRange&) const = default;
 
     constexpr size_t end() const { return location + length; }

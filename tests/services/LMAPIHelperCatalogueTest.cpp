@@ -14,6 +14,12 @@ using services::LMAPIHelper;
 using testing_support::FakeRoute;
 using testing_support::WebFailure;
 
+// A completion for any helper that only says the call finished, whatever it is handed.
+auto finishing(std::function<void()> finished)
+{
+    return [finished](auto&&...) { finished(); };
+}
+
 class LMAPIHelperCatalogueTest : public services_testing::ServicesTest {
 protected:
     // The target the last request carried, as sent.
@@ -43,60 +49,46 @@ TEST_F(LMAPIHelperCatalogueTest, SearchPathsEncodeEachVariablePart)
         std::function<void(std::function<void()>)> call;
         const char* target;
     };
-    auto done = [](std::function<void()> finished) { return finished; };
-    (void)done;
     const Case cases[] = {
         { "project tag trimmed and lower-cased",
-            [](auto finished) { LMAPIHelper::queryProjectTag(" Cats\n", [=](const auto&) { finished(); }); },
+            [](auto finished) { LMAPIHelper::queryProjectTag(" Cats\n", finishing(finished)); },
             "/apiv2/projectTag/query/cats??tagOnly=0" },
         { "text templates with a blank",
-            [](auto finished) { LMAPIHelper::loadTextTemplates("text style", [=](const auto&) { finished(); }); },
+            [](auto finished) { LMAPIHelper::loadTextTemplates("text style", finishing(finished)); },
             "/apiv2/projectTag/query/text%20style??tagOnly=0" },
-        { "tag only",
-            [](auto finished) { LMAPIHelper::queryProjectTagOnly("Birthday", [=](bool, const Json&) { finished(); }); },
+        { "tag only", [](auto finished) { LMAPIHelper::queryProjectTagOnly("Birthday", finishing(finished)); },
             "/apiv2/projectTag/query/birthday??tagOnly=1" },
-        { "asset search keeps case",
-            [](auto finished) { LMAPIHelper::searchAssets("Red Car ", [=](const auto&, bool) { finished(); }); },
+        { "asset search keeps case", [](auto finished) { LMAPIHelper::searchAssets("Red Car ", finishing(finished)); },
             "/apiv2/lumettoAsset/search/Red%20Car" },
         { "asset search cannot add segments or parameters",
-            [](auto finished) {
-                LMAPIHelper::searchAssets("a/b?type=x&y#z 100%", [=](const auto&, bool) { finished(); });
-            },
+            [](auto finished) { LMAPIHelper::searchAssets("a/b?type=x&y#z 100%", finishing(finished)); },
             "/apiv2/lumettoAsset/search/a%2Fb%3Ftype%3Dx%26y%23z%20100%25" },
-        { "non-ASCII search",
-            [](auto finished) { LMAPIHelper::searchAssets("caf\xC3\xA9", [=](const auto&, bool) { finished(); }); },
+        { "non-ASCII search", [](auto finished) { LMAPIHelper::searchAssets("caf\xC3\xA9", finishing(finished)); },
             "/apiv2/lumettoAsset/search/caf%C3%A9" },
         { "tag suggestions keep the asterisk",
-            [](auto finished) { LMAPIHelper::searchAssetTags("cat*", [=](bool, const Json&) { finished(); }); },
+            [](auto finished) { LMAPIHelper::searchAssetTags("cat*", finishing(finished)); },
             "/apiv2/lumettoAsset/searchTag/cat*" },
         { "featured backgrounds with app",
-            [](auto finished) { LMAPIHelper::getFeaturedBackgrounds("zovoz", [=](const auto&) { finished(); }); },
+            [](auto finished) { LMAPIHelper::getFeaturedBackgrounds("zovoz", finishing(finished)); },
             "/apiv2/lumettoAsset/featuredBackground?app=zovoz" },
-        { "featured assets without app",
-            [](auto finished) { LMAPIHelper::getFeaturedAssets("", [=](const auto&) { finished(); }); },
+        { "featured assets without app", [](auto finished) { LMAPIHelper::getFeaturedAssets("", finishing(finished)); },
             "/apiv2/lumettoAsset/featured" },
         { "featured templates app is a value",
-            [](auto finished) {
-                LMAPIHelper::getFeaturedTemplates("a&b=c", [=](bool, const auto&, const Json&) { finished(); });
-            },
+            [](auto finished) { LMAPIHelper::getFeaturedTemplates("a&b=c", finishing(finished)); },
             "/apiv2/lumettoTemplate/featured?app=a%26b%3Dc" },
-        { "image suggestions",
-            [](auto finished) { LMAPIHelper::getImageSuggestions([=](const auto&) { finished(); }); },
+        { "image suggestions", [](auto finished) { LMAPIHelper::getImageSuggestions(finishing(finished)); },
             "/apiv2/lumettoTemplate/search/imagesuggestion" },
-        { "sticker suggestions",
-            [](auto finished) { LMAPIHelper::getStickerSuggestions([=](const auto&) { finished(); }); },
+        { "sticker suggestions", [](auto finished) { LMAPIHelper::getStickerSuggestions(finishing(finished)); },
             "/apiv2/lumettoTemplate/search/stickersuggestion" },
         { "AI emoji suggestions",
-            [](auto finished) {
-                LMAPIHelper::getAISuggestions(services::LMAICreateMode::emoji, [=](const auto&) { finished(); });
-            },
+            [](auto finished) { LMAPIHelper::getAISuggestions(services::LMAICreateMode::emoji, finishing(finished)); },
             "/apiv2/lumettoTemplate/search/aiemojisuggestion" },
         { "AI app icon suggestions",
             [](auto finished) {
-                LMAPIHelper::getAISuggestions(services::LMAICreateMode::app_icon, [=](const auto&) { finished(); });
+                LMAPIHelper::getAISuggestions(services::LMAICreateMode::app_icon, finishing(finished));
             },
             "/apiv2/lumettoTemplate/search/aiappiconsuggestion" },
-        { "AI styles", [](auto finished) { LMAPIHelper::getAIStyles("aifeatured", [=](const auto&) { finished(); }); },
+        { "AI styles", [](auto finished) { LMAPIHelper::getAIStyles("aifeatured", finishing(finished)); },
             "/apiv2/lumettoTemplate/search/aifeatured" },
     };
     for (const auto& c : cases) {

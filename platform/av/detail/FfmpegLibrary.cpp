@@ -94,15 +94,7 @@ namespace av::detail {
 
 namespace {
 
-#define VANTOR_FFMPEG_STRING(name) #name,
-    constexpr const char* kFunctionNames[] = { VANTOR_FFMPEG_FUNCTIONS(VANTOR_FFMPEG_STRING) };
-#undef VANTOR_FFMPEG_STRING
-
-    enum class Function : size_t {
-#define VANTOR_FFMPEG_ENUM(name) name,
-        VANTOR_FFMPEG_FUNCTIONS(VANTOR_FFMPEG_ENUM)
-#undef VANTOR_FFMPEG_ENUM
-    };
+    VANTOR_DECLARE_LOADED_FUNCTIONS(VANTOR_FFMPEG_FUNCTIONS);
 
 #define VANTOR_SONAME(library, major) "lib" #library ".so." AV_STRINGIFY(major)
     // The major versions of the headers the build was configured with; dependencies first.
@@ -121,12 +113,6 @@ namespace {
         static const auto* functions
             = new base::LoadedFunctions(kLibraries, kFunctionNames, "the media libraries (FFmpeg)");
         return *functions;
-    }
-
-    // Callers load through loadFfmpeg first and stop at its Error.
-    void* function(Function which)
-    {
-        return loaded().function(static_cast<size_t>(which));
     }
 
     // The device inputs are a library of their own: a machine without it still plays and writes movies.
@@ -160,7 +146,7 @@ base::Expected<void> loadFfmpegDevices()
 } // namespace av::detail
 
 #define VANTOR_FFMPEG_FORWARD(name, ...)                                                                               \
-    return reinterpret_cast<decltype(&::name)>(av::detail::function(av::detail::Function::name))(__VA_ARGS__)
+    return reinterpret_cast<decltype(&::name)>(av::detail::loaded().function(av::detail::Function::name))(__VA_ARGS__)
 
 extern "C" {
 

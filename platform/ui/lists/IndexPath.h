@@ -11,13 +11,6 @@ struct IndexPath {
     size_t section { 0 };
     size_t item { 0 };
 
-    constexpr IndexPath() = default;
-    constexpr IndexPath(size_t section, size_t item)
-        : section(section)
-        , item(item)
-    {
-    }
-
     // Tables call items rows.
     constexpr size_t row() const { return item; }
 
