@@ -83,6 +83,9 @@ void frameRows();
 void stickerBrowserRow();
 // The offline home's scroll frame against a whole-window repaint, as it runs and pinned to two cores.
 void scrollRows();
+// The on-device cut-out's warm lift against the model's own pass, the model's cold first pass, and the first Auto
+// after the chooser's preload against a warm one, as it runs and pinned to two cores.
+void cutoutRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.
