@@ -2,22 +2,24 @@
 // a 12 MP photo (4000 x 3000) to a finished cut-out once the model is loaded and has made a pass (goal: at most
 // 4 s on two cores, peak memory at most 1 GB), the first Auto of a session on the same photo (the model's load and
 // its first pass: the user's wait the first time), and the floor: the model's inference alone on a photo already
-// at its 1024 x 1024 input. The stages around the inference have rows of their own: the photo's JPEG decoded
-// before the chooser, the model's mask laid on the 12 MP photo, and the PNG the store writes in the background
-// afterwards. The model rows are skipped without the model (scripts/install-subject-model).
+// at its 1024 x 1024 input, timed warm as the lift is (its load and first pass are counters of their own). The
+// stages around the inference have rows of their own: the photo's JPEG decoded before the chooser, the model's
+// mask laid on the 12 MP photo, and the PNG the store writes in the background afterwards. The model rows are
+// skipped without the model (scripts/install-subject-model). bench_table runs these rows as children.
 //
 // A "first" row measures only when it is the process's first use of the model: run each alone, e.g.
-//   bench_cutout --benchmark_filter='BM_SubjectFirstAuto12MP$'
-//   taskset -c 0,1 env VANTOR_THREADS=2 bench_cutout --benchmark_filter='BM_SubjectFirstAuto12MP$'
+//   bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
+//   taskset -c 0,1 env VANTOR_THREADS=2 bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
 // and compare with BM_SubjectLift12MP run the same way.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -64,10 +66,17 @@ double peakMegabytes()
     return 0;
 }
 
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 bool prepare(benchmark::State& state)
 {
     if (!cutout::SubjectLifter::shared().isAvailable()) {
-        state.SkipWithError("the subject model is not installed (scripts/install-subject-model)");
+        state.SkipWithError("the subject model is not installed: make model");
         return false;
     }
     return true;
@@ -109,42 +118,65 @@ BENCHMARK(BM_SubjectFirstAuto12MP)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-// The first Auto of the process on a 12 MP photo, tapped once the chooser has been open 5 s: its opening started
-// the model's load. The time and CPU are the tap's to the cut-out; "load_left_ms" is how much of it went on
-// waiting for the load, and "load_CPU_s" the CPU spent before the tap, the load's.
-void BM_SubjectFirstAuto12MPAfterChooserOpen5s(benchmark::State& state)
+// The first Auto of the process on a 12 MP photo, tapped once the chooser has been open long enough for the
+// model's load, which its opening starts, to end: the chooser's own preload call, waited on until the model is
+// ready rather than for a fixed 5 s. The time and CPU are the tap's to the cut-out; "load_ms" is how long the
+// load took from the chooser's opening (a tap at 5 s waits for whatever of it is past 5 s), "load_CPU_s" its
+// CPU, and "warm_ms" the mean of three Autos after it in the same process.
+void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
 {
     if (!prepare(state))
         return;
     auto photo = makePhoto(4000, 3000);
     auto& lifter = cutout::SubjectLifter::shared();
-    auto processCpu = [] {
-        timespec now {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    };
+    std::mutex mutex;
+    std::condition_variable stepped;
+    bool begun = false;
+    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep&) {
+        std::lock_guard lock(mutex);
+        begun = true;
+        stepped.notify_all();
+    });
     for (auto _ : state) {
         state.PauseTiming();
-        double before = processCpu();
+        double cpuBefore = processCpuSeconds();
+        auto opened = std::chrono::steady_clock::now();
         lifter.prepare();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        state.counters["load_CPU_s"] = processCpu() - before;
+        {
+            // The load tells its first step once it holds the model's lock; from then on isModelLoaded() waits
+            // for its end.
+            std::unique_lock lock(mutex);
+            if (!stepped.wait_for(lock, std::chrono::minutes(2), [&] { return begun; })) {
+                state.SkipWithError("the model's load did not begin");
+                return;
+            }
+        }
+        if (!lifter.isModelLoaded()) {
+            state.SkipWithError("the model did not load");
+            return;
+        }
+        state.counters["load_ms"]
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
+        state.counters["load_CPU_s"] = processCpuSeconds() - cpuBefore;
         state.ResumeTiming();
-        auto tapped = std::chrono::steady_clock::now();
-        // Waits for the load as the queued lift would.
-        bool loaded = lifter.isModelLoaded();
-        benchmark::DoNotOptimize(loaded);
-        state.counters["load_left_ms"]
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tapped).count();
         auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
         if (!result.image) {
             state.SkipWithError(result.failure.c_str());
             return;
         }
+        state.PauseTiming();
+        // Later Autos in the same process, the warm ones to compare with.
+        constexpr int kWarmLifts = 3;
+        auto warm = std::chrono::steady_clock::now();
+        for (int lift = 0; lift < kWarmLifts; ++lift)
+            benchmark::DoNotOptimize(lifter.liftNow(photo, cutout::LiftKind::Subject));
+        state.counters["warm_ms"]
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm).count() / kWarmLifts;
+        state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_SubjectFirstAuto12MPAfterChooserOpen5s)
+BENCHMARK(BM_SubjectFirstAuto12MPAfterPreload)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -220,13 +252,23 @@ struct DirectModel {
 };
 
 // The floor: the module's mask of a photo already at the model's side, which is its inference and little else.
+// Timed warm, as BM_SubjectLift12MP is: the model's read and build ("load_ms") and its first pass
+// ("first_pass_ms", "first_pass_CPU_s"), the slow one, are counters of their own and not in the time.
 void BM_SubjectModelInferenceFloor(benchmark::State& state)
 {
     if (!prepare(state))
         return;
+    auto loading = std::chrono::steady_clock::now();
     DirectModel direct(state);
     if (!direct.model)
         return;
+    auto loaded = std::chrono::steady_clock::now();
+    double cpuBefore = processCpuSeconds();
+    direct.pass();
+    state.counters["load_ms"] = std::chrono::duration<double, std::milli>(loaded - loading).count();
+    state.counters["first_pass_ms"]
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loaded).count();
+    state.counters["first_pass_CPU_s"] = processCpuSeconds() - cpuBefore;
     for (auto _ : state)
         direct.pass();
 }
@@ -235,6 +277,51 @@ BENCHMARK(BM_SubjectModelInferenceFloor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// The warm 12 MP lift against its floor, the model's own pass on its input, timed alike and taken in turns in one
+// process so that a busy machine weighs on both the same: "lift_ms" and "pass_ms" are the means of three of each,
+// after the model's cold read and build ("load_ms") and first pass ("first_pass_ms"), which come first in the
+// process, and an untimed lift. The time column is the whole run's. For bench_table.
+void BM_SubjectLift12MPAgainstModelPass(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    constexpr int kRounds = 3;
+    auto photo = makePhoto(4000, 3000);
+    auto& lifter = cutout::SubjectLifter::shared();
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        auto loading = Clock::now();
+        DirectModel direct(state);
+        if (!direct.model)
+            return;
+        state.counters["load_ms"] = since(loading);
+        auto passing = Clock::now();
+        direct.pass();
+        state.counters["first_pass_ms"] = since(passing);
+        lifter.liftNow(makePhoto(16, 16), cutout::LiftKind::Subject);
+        double liftMs = 0, passMs = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            passing = Clock::now();
+            direct.pass();
+            passMs += since(passing);
+            auto lifting = Clock::now();
+            auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
+            liftMs += since(lifting);
+            if (!result.image) {
+                state.SkipWithError(result.failure.c_str());
+                return;
+            }
+        }
+        state.counters["lift_ms"] = liftMs / kRounds;
+        state.counters["pass_ms"] = passMs / kRounds;
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_SubjectLift12MPAgainstModelPass)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whether a network's first pass is slower than the later ones, and whether a pass on a blank input first
 // makes up for it: the first real pass of a freshly built model, without and with such a pass before it. Each

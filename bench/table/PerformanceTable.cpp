@@ -5,7 +5,8 @@
 // are noisy; every timing is the best of a few runs.
 //
 //   bench_table                 the whole table
-//   (VANTOR_TABLE_ROWS=filters,png,share,frames,road,stickers,gif,h264,video,launch picks rows) bench_table
+//   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,stickers,gif,h264,video,launch picks rows)
+//   bench_table
 //   --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
@@ -67,8 +68,8 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,road,stickers,gif,h264,video,launch); all by
-    // default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,stickers,gif,h264,video,
+    // launch); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
         scrollRows();
     if (wanted("slide"))
         slideRows();
+    if (wanted("cutout"))
+        cutoutRows();
     if (wanted("road"))
         roadRow(self);
     if (wanted("stickers"))

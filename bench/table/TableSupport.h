@@ -90,6 +90,9 @@ void frameAgainstRepaintRows(const std::string& work, BenchProgram, const std::s
 void scrollRows();
 // The editor sliding for its panel against a whole-window repaint, as it runs and pinned to two cores.
 void slideRows();
+// The on-device cut-out's warm lift against the model's own pass, the model's cold first pass, and the first Auto
+// after the chooser's preload against a warm one, as it runs and pinned to two cores.
+void cutoutRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.
