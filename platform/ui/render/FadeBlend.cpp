@@ -80,100 +80,20 @@ namespace {
     };
 
 #if defined(__SSE2__)
-    struct Sse2 {
-        // scaled() for sixteen bytes held as 16-bit lanes.
-        [[gnu::always_inline]] static inline __m128i scaled(__m128i values, __m128i by)
-        {
-            __m128i product = _mm_add_epi16(_mm_mullo_epi16(values, by), _mm_set1_epi16(0x80));
-            return _mm_mulhi_epu16(product, _mm_set1_epi16(0x101));
-        }
+    struct Sse2Lanes {
+        using Vector = __m128i;
+        static Vector mulhi16(Vector a, Vector b) { return _mm_mulhi_epu16(a, b); }
+        static Vector unpackLow8(Vector a, Vector b) { return _mm_unpacklo_epi8(a, b); }
+        static bool equal32(Vector a, Vector b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff; }
+        static Vector unpackHigh8(Vector a, Vector b) { return _mm_unpackhi_epi8(a, b); }
+        static Vector pack16(Vector low, Vector high) { return _mm_packus_epi16(low, high); }
+    };
 
-        [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
-            const std::uint8_t* back, std::size_t bytes, unsigned coverage)
-        {
-            if (bytes < 16) {
-                Bytes::blend(out, front, back, bytes, coverage);
-                return;
-            }
-            __m128i zero = _mm_setzero_si128();
-            __m128i frontBy = _mm_set1_epi16(short(coverage));
-            __m128i backBy = _mm_set1_epi16(short(255 - coverage));
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + index));
-                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + index));
-                __m128i low = _mm_add_epi16(
-                    scaled(_mm_unpacklo_epi8(f, zero), frontBy), scaled(_mm_unpacklo_epi8(b, zero), backBy));
-                __m128i high = _mm_add_epi16(
-                    scaled(_mm_unpackhi_epi8(f, zero), frontBy), scaled(_mm_unpackhi_epi8(b, zero), backBy));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
-            };
-            std::size_t index = 0;
-            for (; index + 16 <= bytes; index += 16)
-                step(index);
-            if (index < bytes)
-                step(bytes - 16);
-        }
+    namespace sse2 {
+#include "platform/ui/render/FadeBlendLoops.h"
+    } // namespace sse2
 
-        [[gnu::always_inline]] static inline void blendFlat(
-            std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
-        {
-            if (bytes < 16) {
-                Bytes::blendFlat(out, pixels, bytes, by, term);
-                return;
-            }
-            __m128i zero = _mm_setzero_si128();
-            __m128i pixelsBy = _mm_set1_epi16(short(by));
-            // Unpacked, either half of sixteen bytes holds two whole pixels: the term's lanes repeat alike.
-            __m128i terms = _mm_unpacklo_epi8(_mm_set1_epi32(int(term)), zero);
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index));
-                __m128i low = _mm_add_epi16(terms, scaled(_mm_unpacklo_epi8(p, zero), pixelsBy));
-                __m128i high = _mm_add_epi16(terms, scaled(_mm_unpackhi_epi8(p, zero), pixelsBy));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
-            };
-            std::size_t index = 0;
-            for (; index + 16 <= bytes; index += 16)
-                step(index);
-            if (index < bytes)
-                step(bytes - 16);
-        }
-
-        [[gnu::always_inline]] static inline void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
-        {
-            if (count < 4) {
-                Bytes::fill(out, pixel, count);
-                return;
-            }
-            __m128i value = _mm_set1_epi32(int(pixel));
-            std::size_t bytes = count * 4, index = 0;
-            for (; index + 16 <= bytes; index += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), value);
-            if (index < bytes)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), value);
-        }
-
-        [[gnu::always_inline]] static inline void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
-        {
-            if (count < 4) {
-                Bytes::refill(out, pixel, count);
-                return;
-            }
-            __m128i value = _mm_set1_epi32(int(pixel));
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                auto* at = reinterpret_cast<__m128i*>(out + index);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), value)) != 0xffff)
-                    _mm_storeu_si128(at, value);
-            };
-            std::size_t bytes = count * 4, index = 0;
-            for (; index + 16 <= bytes; index += 16)
-                step(index);
-            if (index < bytes)
-                step(bytes - 16);
-        }
-
+    struct Sse2 : sse2::VectorLoops<Sse2Lanes, Bytes> {
         // Whether the FlatSpans::kBlock pixels at `pixels` are all `colour`.
         [[gnu::always_inline]] static inline bool allAre(const std::uint8_t* pixels, std::uint32_t colour)
         {
@@ -294,96 +214,39 @@ namespace {
 
     // Twice the lanes of the SSE2 loops, the same arithmetic: the same bytes. Unpacking and packing work within
     // each 128-bit half, so the bytes come back in their order.
+    struct Avx2Lanes {
+        using Vector = __m256i;
+        static Vector mulhi16(Vector a, Vector b) { return _mm256_mulhi_epu16(a, b); }
+        static Vector unpackLow8(Vector a, Vector b) { return _mm256_unpacklo_epi8(a, b); }
+        static bool equal32(Vector a, Vector b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+        static Vector unpackHigh8(Vector a, Vector b) { return _mm256_unpackhi_epi8(a, b); }
+        static Vector pack16(Vector low, Vector high) { return _mm256_packus_epi16(low, high); }
+    };
+
+    namespace avx2 {
+#include "platform/ui/render/FadeBlendLoops.h"
+    } // namespace avx2
+
+    // Called, not inlined, from the loop over a row's spans, which is compiled without AVX.
     struct Avx2 {
-        [[gnu::always_inline]] static inline __m256i scaled(__m256i values, __m256i by)
-        {
-            __m256i product = _mm256_add_epi16(_mm256_mullo_epi16(values, by), _mm256_set1_epi16(0x80));
-            return _mm256_mulhi_epu16(product, _mm256_set1_epi16(0x101));
-        }
+        using Loops = avx2::VectorLoops<Avx2Lanes, Narrow>;
 
         static void blend(std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes,
             unsigned coverage)
         {
-            if (bytes < 32) {
-                Narrow::blend(out, front, back, bytes, coverage);
-                return;
-            }
-            __m256i zero = _mm256_setzero_si256();
-            __m256i frontBy = _mm256_set1_epi16(short(coverage));
-            __m256i backBy = _mm256_set1_epi16(short(255 - coverage));
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(front + index));
-                __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + index));
-                __m256i low = _mm256_add_epi16(
-                    scaled(_mm256_unpacklo_epi8(f, zero), frontBy), scaled(_mm256_unpacklo_epi8(b, zero), backBy));
-                __m256i high = _mm256_add_epi16(
-                    scaled(_mm256_unpackhi_epi8(f, zero), frontBy), scaled(_mm256_unpackhi_epi8(b, zero), backBy));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), _mm256_packus_epi16(low, high));
-            };
-            std::size_t index = 0;
-            for (; index + 32 <= bytes; index += 32)
-                step(index);
-            if (index < bytes)
-                step(bytes - 32);
+            Loops::blend(out, front, back, bytes, coverage);
         }
 
         static void blendFlat(
             std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
         {
-            if (bytes < 32) {
-                Narrow::blendFlat(out, pixels, bytes, by, term);
-                return;
-            }
-            __m256i zero = _mm256_setzero_si256();
-            __m256i pixelsBy = _mm256_set1_epi16(short(by));
-            __m256i terms = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(term)), zero);
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + index));
-                __m256i low = _mm256_add_epi16(terms, scaled(_mm256_unpacklo_epi8(p, zero), pixelsBy));
-                __m256i high = _mm256_add_epi16(terms, scaled(_mm256_unpackhi_epi8(p, zero), pixelsBy));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), _mm256_packus_epi16(low, high));
-            };
-            std::size_t index = 0;
-            for (; index + 32 <= bytes; index += 32)
-                step(index);
-            if (index < bytes)
-                step(bytes - 32);
+            Loops::blendFlat(out, pixels, bytes, by, term);
         }
 
-        static void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
-        {
-            if (count < 8) {
-                Narrow::fill(out, pixel, count);
-                return;
-            }
-            __m256i value = _mm256_set1_epi32(int(pixel));
-            std::size_t bytes = count * 4, index = 0;
-            for (; index + 32 <= bytes; index += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), value);
-            if (index < bytes)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + bytes - 32), value);
-        }
-
+        static void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count) { Loops::fill(out, pixel, count); }
         static void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
         {
-            if (count < 8) {
-                Narrow::refill(out, pixel, count);
-                return;
-            }
-            __m256i value = _mm256_set1_epi32(int(pixel));
-            auto step = [&](std::size_t index) __attribute__((always_inline))
-            {
-                auto* at = reinterpret_cast<__m256i*>(out + index);
-                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), value)) != -1)
-                    _mm256_storeu_si256(at, value);
-            };
-            std::size_t bytes = count * 4, index = 0;
-            for (; index + 32 <= bytes; index += 32)
-                step(index);
-            if (index < bytes)
-                step(bytes - 32);
+            Loops::refill(out, pixel, count);
         }
     };
 
