@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/ui/Layer.h"
+
 namespace ui {
 
 namespace {
@@ -14,6 +16,12 @@ namespace {
     }
 
 } // namespace
+
+void LayerRenderCaches::drop(Layer& layer, void (LayerRenderCaches::*drop)())
+{
+    if (auto* caches = layer.renderCaches())
+        (caches->*drop)();
+}
 
 BackdropCache& LayerRenderCaches::ensureBackdrop()
 {

@@ -11,6 +11,8 @@
 
 namespace ui {
 
+class Layer;
+
 // What the renderer keeps of one layer's drawing from frame to frame: its shadow, its picture of what lies below
 // its first animating sublayer, its picture while it fades or slides, the coverage of the mask it owns and its
 // subtree as composited through that mask. Each is made when first needed; a layer keeps this for as long as it
@@ -41,6 +43,8 @@ public:
     void dropFade() { m_fade.reset(); }
     void dropSlide() { m_slide.reset(); }
     void dropMasked() { m_masked.reset(); }
+    // One of the drops above on the layer's kept pictures, where it keeps any.
+    static void drop(Layer&, void (LayerRenderCaches::*)());
     // The layer draws nothing: a fade or slide that ended out of sight, and the masked pictures, are needed no more.
     void layerStoppedDrawing();
     // Something in the layer's subtree animates this frame: the pictures kept for it stay.

@@ -66,8 +66,7 @@ size_t LayerRenderer::drawBackdrop(
         return 0;
     Layer& layer = *node.layer;
     auto forget = [&layer] {
-        if (auto* caches = layer.renderCaches())
-            caches->dropBackdrop();
+        LayerRenderCaches::drop(layer, &LayerRenderCaches::dropBackdrop);
         return size_t(0);
     };
     size_t below = 0;

@@ -187,15 +187,14 @@ bool LayerRenderer::drawFade(
         DrawBelow(const DrawBelow&) = delete;
         DrawBelow& operator=(const DrawBelow&) = delete;
     } drawBelow(below);
-    Layer& layer = *node.layer;
-    auto forget = [&layer] {
-        if (auto* caches = layer.renderCaches())
-            caches->dropFade();
-        return false;
-    };
     // Leaves the kept picture for the drawings that use it.
     if (drawsEverything())
         return false;
+    Layer& layer = *node.layer;
+    auto forget = [&layer] {
+        LayerRenderCaches::drop(layer, &LayerRenderCaches::dropFade);
+        return false;
+    };
     if (!fadesOnly(layer) || context.shadow().color.alpha > 0)
         return forget();
     gfx::AffineTransform deviceFromUser = context.ctm();

@@ -40,8 +40,7 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
 {
     Layer& layer = *node.layer;
     auto forget = [&layer] {
-        if (auto* caches = layer.renderCaches())
-            caches->dropSlide();
+        LayerRenderCaches::drop(layer, &LayerRenderCaches::dropSlide);
         return false;
     };
     // Leaves the kept picture for the drawings that use it.
