@@ -243,8 +243,7 @@ namespace {
                 if (frame == c.coverLeaves)
                     cover->removeFromSuperlayer();
                 compositor.renderFrame();
-                EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
-                    == pixelBytes(*ui::testing::renderLayer(*root, compositor.size(), 2, loop.now())));
+                EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
                 loop.advance(0.05);
             }
             EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);

@@ -91,8 +91,7 @@ namespace {
                 EXPECT_LT(damagedArea(compositor), 0.5 * panelPixels.width * panelPixels.height);
                 EXPECT_TRUE(outside);
             }
-            EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
-                == pixelBytes(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
+            EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
         }
     }
 

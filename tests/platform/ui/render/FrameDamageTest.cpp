@@ -248,11 +248,7 @@ namespace {
             compositor.renderFrame();
         }
 
-        bool frameMatches()
-        {
-            return pixelBytes(*compositor.frameBuffer()->makeImage())
-                == pixelBytes(*ui::testing::renderLayer(*root, { 120, 90 }, scale, loop.now()));
-        }
+        bool frameMatches() { return frameMatchesFullRepaint(compositor, *root, loop.now()); }
 
         bool barDamaged() const
         {
@@ -456,8 +452,7 @@ namespace {
             bar->setPosition({ 42.0 + 3 * frame, 23.0 + 2 * frame });
             compositor.renderFrame();
             ASSERT_FALSE(compositor.lastDamage().empty());
-            EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
-                == pixelBytes(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
+            EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
         }
     }
 
@@ -547,8 +542,7 @@ namespace {
                     SCOPED_TRACE(frame);
                     bar->setPosition({ bar->position().x + 3.3, bar->position().y + 1.5 });
                     compositor.renderFrame();
-                    EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
-                        == pixelBytes(*ui::testing::renderLayer(*root, { 160, 60 }, scale, loop.now())));
+                    EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
                 }
                 afresh.reset();
                 if (!c.shadowReachesTheBar) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -59,7 +61,7 @@ struct Fade {
     ::testing::AssertionResult matchesPlainRepaint()
     {
         // Drawn as one picture, what lies below blends into the frame in another order: a level off at most.
-        return samePixels(*compositor.snapshot(), *plainRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
+        return ui::testing::matchesPlainRepaint(compositor, *scene.root, loop.now(), 1);
     }
 };
 
@@ -102,9 +104,20 @@ struct Slide {
 
     ::testing::AssertionResult matchesPlainRepaint()
     {
-        return samePixels(
-            *compositor.snapshot(), *plainRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
+        return ui::testing::matchesPlainRepaint(compositor, *scene.root, loop.now());
     }
 };
+
+// `frames` frames of a scene, each with the plain repaint's pixels, over which the kept picture that `made` counts
+// the drawings of is made once and `drawn` is drawn (into it) once: the picture serves every other frame.
+template<typename Scene>
+void expectPaintedOnce(Scene& scene, int frames, const std::atomic<std::uint64_t>& made, CountingLayer& drawn)
+{
+    auto madeBefore = made.load();
+    FrameDraws draws { drawn };
+    EXPECT_TRUE(framesMatchPlainRepaint(scene, frames, nullptr, &draws));
+    EXPECT_EQ(made.load(), madeBefore + 1);
+    EXPECT_EQ(draws.count, 1);
+}
 
 } // namespace ui::testing

@@ -31,17 +31,8 @@ namespace {
     TEST(HiddenLayersTest, AFadeOverAStillScreenDrawsTheScreenFromOnePicture)
     {
         Fade fade;
-        auto made = BackdropCache::drawCount.load();
         // Made once, on the fade's first frame (the fade asks for it every frame): the screen is drawn that once.
-        int screenDraws = 0;
-        for (int frame = 0; frame < 9; ++frame) {
-            fade.scene.painted->draws = 0;
-            fade.frame();
-            screenDraws += fade.scene.painted->draws;
-            EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
-        }
-        EXPECT_EQ(BackdropCache::drawCount.load(), made + 1);
-        EXPECT_EQ(screenDraws, 1);
+        expectPaintedOnce(fade, 9, BackdropCache::drawCount, *fade.scene.painted);
     }
 
     TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
@@ -68,10 +59,7 @@ namespace {
             fade.cover->removeFromSuperlayer();
             screen->addSublayer(fade.cover);
             auto made = BackdropCache::drawCount.load();
-            for (int frame = 0; frame < 5; ++frame) {
-                fade.frame();
-                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 5));
             EXPECT_GT(BackdropCache::drawCount.load(), made);
         }
     }
@@ -102,12 +90,7 @@ namespace {
                 [](Fade& f) {
                     auto ring = solid({ 34, 24, 12, 12 }, gfx::Color(0.9, 0.2, 0.1, 0.7));
                     f.cover->addSublayer(ring);
-                    auto spin = BasicAnimation::create("transform.rotation");
-                    spin->setFromValue(0.0);
-                    spin->setToValue(6.283);
-                    spin->setDuration(0.5);
-                    spin->setRepeatCount(100);
-                    ring->addAnimation(spin, "spin");
+                    ring->addAnimation(spin(0.5), "spin");
                 },
                 true },
             { "at a fractional place",
@@ -123,10 +106,7 @@ namespace {
             Fade fade;
             c.arrange(fade);
             auto blends = FadeCache::blendCount.load();
-            for (int frame = 0; frame < 6; ++frame) {
-                fade.frame();
-                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 6));
             if (c.blended) {
                 EXPECT_EQ(FadeCache::blendCount.load() > blends, *c.blended);
             }
@@ -191,7 +171,7 @@ namespace {
                 if (frame == 2 || frame == 3) {
                     EXPECT_EQ(under->draws, 0);
                 }
-                EXPECT_TRUE(samePixels(*compositor.snapshot(), *plainRepaint(*root, { 80, 60 }, 2, loop.now()), 1));
+                EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now(), 1));
             }
         }
     }
@@ -229,11 +209,8 @@ namespace {
             { "root background", [](Fade& f) { f.scene.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2)); } },
             { "animation starts below",
                 [](Fade& f) {
-                    auto move = BasicAnimation::create("position");
-                    move->setFromValue(gfx::Point { 20, 16 });
-                    move->setToValue(gfx::Point { 50, 40 });
-                    move->setDuration(1);
-                    f.scene.card->addAnimation(move, "move");
+                    f.scene.card->addAnimation(
+                        animation("position", gfx::Point { 20, 16 }, gfx::Point { 50, 40 }), "move");
                 } },
             { "window resized",
                 [](Fade& f) {
@@ -247,12 +224,7 @@ namespace {
             fade.frame();
             fade.frame();
             c.change(fade);
-            for (int frame = 0; frame < 3; ++frame) {
-                fade.frame();
-                auto expected
-                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
-                EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 3));
         }
     }
 
@@ -276,12 +248,7 @@ namespace {
             box->setCornerRadius(5);
             ring->setFrame({ 8, 6, 10, 10 });
             box->addSublayer(ring);
-            auto spin = BasicAnimation::create("transform.rotation");
-            spin->setFromValue(0.0);
-            spin->setToValue(6.283);
-            spin->setDuration(1);
-            spin->setRepeatCount(100);
-            ring->addAnimation(spin, "spin");
+            ring->addAnimation(spin(1), "spin");
             scene.root->addSublayer(box);
             auto fade = BasicAnimation::create("opacity");
             fade->setFromValue(0.1);
@@ -390,9 +357,7 @@ namespace {
                 if (arrival.box->superlayer()) {
                     EXPECT_GT(arrival.ring->draws, 0);
                 }
-                auto expected = plainRepaint(
-                    *arrival.scene.root, arrival.compositor.size(), arrival.compositor.scale(), arrival.loop.now());
-                EXPECT_TRUE(samePixels(*arrival.compositor.snapshot(), *expected, 1));
+                EXPECT_TRUE(matchesPlainRepaint(arrival.compositor, *arrival.scene.root, arrival.loop.now(), 1));
             }
             if (c.paintedAgain) {
                 EXPECT_EQ(drawsAfter > 0, *c.paintedAgain);
@@ -461,8 +426,7 @@ namespace {
 
         ::testing::AssertionResult matchesPlainRepaint()
         {
-            return samePixels(
-                *compositor.snapshot(), *plainRepaint(*root, compositor.size(), compositor.scale(), loop.now()));
+            return ui::testing::matchesPlainRepaint(compositor, *root, loop.now());
         }
     };
 
@@ -516,27 +480,23 @@ namespace {
                     // The new place drawn first: a frame that repaints the whole window asks for no picture of
                     // what lies below the sticker where later frames' rectangles do.
                     canvas.frame();
-                    auto animation = BasicAnimation::create(animate.keyPath);
-                    animation->setFromValue(animate.from);
-                    animation->setToValue(animate.to);
-                    animation->setDuration(1);
-                    canvas.sticker->addAnimation(animation, "arrive");
+                    canvas.sticker->addAnimation(animation(animate.keyPath, animate.from, animate.to), "arrive");
                     auto made = BackdropCache::drawCount.load();
-                    int textDraws = 0;
+                    // Kept from the animation's second frame on.
+                    FrameDraws textDraws { *canvas.text };
                     auto inside = solid({ 20, 40, 30, 20 }, gfx::Color::white());
                     canvas.sticker->addSublayer(inside);
-                    for (int frame = 0; frame < 6; ++frame) {
-                        canvas.text->draws = 0;
-                        if (animate.changesWithin)
-                            inside->setBackgroundColor(gfx::Color(0.1 * frame, 0.5, 0.2));
-                        canvas.frame();
-                        // Kept from the animation's second frame on.
-                        if (frame >= 2)
-                            textDraws += canvas.text->draws;
-                        EXPECT_TRUE(canvas.matchesPlainRepaint()) << "frame " << frame;
-                    }
+                    EXPECT_TRUE(framesMatchPlainRepaint(
+                        canvas, 6,
+                        [&](int frame) {
+                            if (animate.changesWithin)
+                                inside->setBackgroundColor(gfx::Color(0.1 * frame, 0.5, 0.2));
+                            if (frame == 2)
+                                textDraws.count = 0;
+                        },
+                        &textDraws));
                     EXPECT_EQ(BackdropCache::drawCount.load() == made, place.drawnAfresh);
-                    EXPECT_EQ(textDraws > 0, place.drawnAfresh);
+                    EXPECT_EQ(textDraws.count > 0, place.drawnAfresh);
                 }
             }
         }

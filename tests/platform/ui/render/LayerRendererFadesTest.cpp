@@ -30,17 +30,8 @@ namespace {
     TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
-        auto made = FadeCache::drawCount.load();
-        int badgeDraws = 0;
-        for (int frame = 0; frame < 8; ++frame) {
-            fade.badge->draws = 0;
-            fade.frame();
-            badgeDraws += fade.badge->draws;
-            EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
-        }
         // Painted for the fade's first frame only.
-        EXPECT_EQ(FadeCache::drawCount.load(), made + 1);
-        EXPECT_EQ(badgeDraws, 1);
+        expectPaintedOnce(fade, 8, FadeCache::drawCount, *fade.badge);
     }
 
     TEST(HiddenLayersTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
@@ -71,10 +62,7 @@ namespace {
             SCOPED_TRACE(c.name);
             Fade fade;
             c.arrange(fade);
-            for (int frame = 0; frame < 6; ++frame) {
-                fade.frame();
-                EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 6));
         }
     }
 
@@ -88,12 +76,7 @@ namespace {
         ring->setBackgroundColor(gfx::Color(0.9, 0.2, 0.1, 0.7));
         ring->setCornerRadius(3);
         fade.cover->addSublayer(ring);
-        auto spin = BasicAnimation::create("transform.rotation");
-        spin->setFromValue(0.0);
-        spin->setToValue(6.283);
-        spin->setDuration(0.5);
-        spin->setRepeatCount(100);
-        ring->addAnimation(spin, "spin");
+        ring->addAnimation(spin(0.5), "spin");
         auto made = FadeCache::drawCount.load();
         int badgeDraws = 0;
         for (int frame = 0; frame < 6; ++frame) {
@@ -125,29 +108,27 @@ namespace {
         preview->setFrame({ 6, 30, 16, 10 });
         fade.cover->addSublayer(preview);
         auto made = FadeCache::drawCount.load();
-        int badgeDraws = 0;
-        for (int frame = 0; frame < 16; ++frame) {
-            SCOPED_TRACE("frame " + std::to_string(frame));
-            if (frame < 10) {
-                preview->shade = frame / 10.0;
-                preview->setNeedsDisplay();
-            }
-            // A one-off change elsewhere in the panel is drawn into its picture again.
-            if (frame == 6)
-                fade.logo->setBackgroundColor(gfx::Color(0.9, 0.3, 0.1));
-            fade.badge->draws = 0;
-            fade.frame();
-            badgeDraws += fade.badge->draws;
-            EXPECT_TRUE(fade.matchesPlainRepaint());
-            if (frame == 9) {
-                // Made for the first frame, for each of the preview's first two changes (a change may be a
-                // one-off) and for the logo's change.
-                EXPECT_EQ(FadeCache::drawCount.load(), made + 4);
-            }
-        }
+        FrameDraws badgeDraws { *fade.badge };
+        EXPECT_TRUE(framesMatchPlainRepaint(
+            fade, 16,
+            [&](int frame) {
+                if (frame < 10) {
+                    preview->shade = frame / 10.0;
+                    preview->setNeedsDisplay();
+                }
+                // A one-off change elsewhere in the panel is drawn into its picture again.
+                if (frame == 6)
+                    fade.logo->setBackgroundColor(gfx::Color(0.9, 0.3, 0.1));
+                if (frame == 10) {
+                    // By the tenth frame: made for the first frame, for each of the preview's first two changes (a
+                    // change may be a one-off) and for the logo's change.
+                    EXPECT_EQ(FadeCache::drawCount.load(), made + 4);
+                }
+            },
+            &badgeDraws));
         // Once the preview stops changing it goes back into the picture.
         EXPECT_EQ(FadeCache::drawCount.load(), made + 5);
-        EXPECT_EQ(badgeDraws, 5);
+        EXPECT_EQ(badgeDraws.count, 5);
     }
 
     TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
@@ -192,30 +173,19 @@ namespace {
             // Left out of the picture, drawn afresh where it moves.
             { "sublayer starts moving",
                 [](Fade& f) {
-                    auto move = BasicAnimation::create("position");
-                    move->setFromValue(gfx::Point { 10, 10 });
-                    move->setToValue(gfx::Point { 60, 40 });
-                    move->setDuration(1);
-                    f.logo->addAnimation(move, "move");
+                    f.logo->addAnimation(animation("position", gfx::Point { 10, 10 }, gfx::Point { 60, 40 }), "move");
                 },
                 true },
             { "sublayer over most of it starts moving",
                 [](Fade& f) {
                     f.logo->setBounds({ 0, 0, 70, 50 });
-                    auto move = BasicAnimation::create("position");
-                    move->setFromValue(gfx::Point { 36, 26 });
-                    move->setToValue(gfx::Point { 44, 34 });
-                    move->setDuration(1);
-                    f.logo->addAnimation(move, "move");
+                    f.logo->addAnimation(animation("position", gfx::Point { 36, 26 }, gfx::Point { 44, 34 }), "move");
                 },
                 false },
             { "own colour animates too",
                 [](Fade& f) {
-                    auto tint = BasicAnimation::create("backgroundColor");
-                    tint->setFromValue(gfx::Color::white());
-                    tint->setToValue(gfx::Color(0.2, 0.2, 0.2));
-                    tint->setDuration(1);
-                    f.cover->addAnimation(tint, "tint");
+                    f.cover->addAnimation(
+                        animation("backgroundColor", gfx::Color::white(), gfx::Color(0.2, 0.2, 0.2)), "tint");
                 },
                 false },
         };
@@ -226,12 +196,7 @@ namespace {
             fade.frame();
             c.change(fade);
             auto made = FadeCache::drawCount.load();
-            for (int frame = 0; frame < 3; ++frame) {
-                fade.frame();
-                auto expected
-                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
-                EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 3));
             // Made again once for the change, or not at all once something else animates.
             EXPECT_EQ(FadeCache::drawCount.load(), made + (c.kept ? 1 : 0));
         }

@@ -27,6 +27,15 @@
 namespace ui::testing {
 namespace {
 
+    // A sticker's cut-out: an ellipse over most of its 26-point owner, a fraction of a point off.
+    Ref<ShapeLayer> ellipseMask()
+    {
+        auto mask = ShapeLayer::create();
+        mask->setFrame({ 2.2, 3, 22, 20 });
+        mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+        return mask;
+    }
+
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
     {
         struct Case {
@@ -74,9 +83,7 @@ namespace {
             SCOPED_TRACE(c.name);
             auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
             auto owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
-            auto mask = ShapeLayer::create();
-            mask->setFrame({ 2.2, 3, 22, 20 });
-            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+            auto mask = ellipseMask();
             owner->setMask(mask);
             root->addSublayer(owner);
             ui::testing::renderLayer(*root, { 40, 40 }, 2);
@@ -99,10 +106,7 @@ namespace {
         auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
         auto holder = ui::testing::plainLayer({ 0, 0, 40, 40 });
         auto owner = solid({ 6.3, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
-        auto mask = ShapeLayer::create();
-        mask->setFrame({ 2.2, 3, 22, 20 });
-        mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
-        owner->setMask(mask);
+        owner->setMask(ellipseMask());
         holder->addSublayer(owner);
         root->addSublayer(holder);
         // Drawn shifted by whole device pixels (as in a strip of a frame), or by a fraction of one; odd shifts move
@@ -142,14 +146,12 @@ namespace {
         Ref<Layer> root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
         Ref<Layer> holder = ui::testing::plainLayer({ 0, 0.25, 40, 38.5 });
         Ref<Layer> owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
-        Ref<ShapeLayer> mask = ShapeLayer::create();
+        Ref<ShapeLayer> mask = ellipseMask();
         Ref<Layer> inside = solid({ 3, 14, 18, 9 }, gfx::Color(0.9, 0.3, 0.1, 0.7));
 
         MaskedScene()
         {
             holder->setMasksToBounds(true);
-            mask->setFrame({ 2.2, 3, 22, 20 });
-            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
             owner->setMask(mask);
             inside->setCornerRadius(2.5);
             owner->addSublayer(inside);

@@ -165,10 +165,7 @@ namespace {
                 false },
             { "covered by a layer fading in",
                 [](HiddenScene& s) {
-                    auto fade = BasicAnimation::create("opacity");
-                    fade->setFromValue(0.0);
-                    fade->setToValue(1.0);
-                    fade->setDuration(1);
+                    auto fade = animation("opacity", 0.0, 1.0);
                     fade->setBeginTime(0.001);
                     s.panel->addAnimation(fade, "fade");
                 },
@@ -401,11 +398,8 @@ namespace {
                 } },
             { "under a bar sliding between pixels",
                 [](Bars& b) {
-                    auto slide = BasicAnimation::create("position");
-                    slide->setFromValue(gfx::Point { 37.6, 26.75 });
-                    slide->setToValue(gfx::Point { 37.6, 20.1 });
-                    slide->setDuration(1);
-                    b.photo->addAnimation(slide, "slide");
+                    b.photo->addAnimation(
+                        animation("position", gfx::Point { 37.6, 26.75 }, gfx::Point { 37.6, 20.1 }), "slide");
                 } },
             { "under opaque layers in a clear bar",
                 [](Bars& b) {
@@ -492,11 +486,8 @@ namespace {
                 [](Nested& n, const Ref<Layer>&) {
                     // Kept only while opaque all over: no shadow reaching past it.
                     n.card->setShadowOpacity(0);
-                    auto move = BasicAnimation::create("position");
-                    move->setFromValue(gfx::Point { 40, 32 });
-                    move->setToValue(gfx::Point { 40, 30 });
-                    move->setDuration(1);
-                    n.content->addAnimation(move, "move");
+                    n.content->addAnimation(
+                        animation("position", gfx::Point { 40, 32 }, gfx::Point { 40, 30 }), "move");
                 } },
         };
         for (const auto& c : cases) {
@@ -512,9 +503,7 @@ namespace {
                 compositor.renderFrame();
                 if (frame == 3)
                     nested.panel->removeFromSuperlayer();
-                EXPECT_TRUE(
-                    samePixels(*compositor.snapshot(), *plainRepaint(*nested.root, { 80, 60 }, 2, loop.now()), 1))
-                    << "frame " << frame;
+                EXPECT_TRUE(matchesPlainRepaint(compositor, *nested.root, loop.now(), 1)) << "frame " << frame;
             }
         }
     }

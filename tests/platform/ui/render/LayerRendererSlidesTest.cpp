@@ -28,29 +28,13 @@
 namespace ui::testing {
 namespace {
 
-    // Eight frames of the slide, each the plain repaint's pixels: its picture is made once, and the badge drawn in it
-    // once.
-    void expectPaintedOnceOverEightFrames(Slide& slide)
-    {
-        auto made = SlideCache::drawCount.load();
-        int badgeDraws = 0;
-        for (int frame = 0; frame < 8; ++frame) {
-            slide.badge->draws = 0;
-            slide.frame();
-            badgeDraws += slide.badge->draws;
-            EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
-        }
-        EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
-        EXPECT_EQ(badgeDraws, 1);
-    }
-
     TEST(HiddenLayersTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
     {
         for (double scale : { 1.0, 2.0, 3.0 }) {
             SCOPED_TRACE("scale " + std::to_string(scale));
             Slide slide(scale);
             int kept = SlideCache::alive.load();
-            expectPaintedOnceOverEightFrames(slide);
+            expectPaintedOnce(slide, 8, SlideCache::drawCount, *slide.badge);
             EXPECT_EQ(SlideCache::alive.load(), kept + 1);
             // Once the slide ends the picture goes, and the screen stands where the slide left it.
             slide.loop.advance(1);
@@ -92,7 +76,7 @@ namespace {
                 SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
                 Slide slide(scale);
                 c.make(slide);
-                expectPaintedOnceOverEightFrames(slide);
+                expectPaintedOnce(slide, 8, SlideCache::drawCount, *slide.badge);
             }
         }
     }
@@ -194,11 +178,8 @@ namespace {
                 true },
             { "resized as it slides",
                 [](Slide& s) {
-                    auto grow = BasicAnimation::create("bounds");
-                    grow->setFromValue(gfx::Rect { 0, 0, 60, 50 });
-                    grow->setToValue(gfx::Rect { 0, 0, 70, 56 });
-                    grow->setDuration(1);
-                    s.screen->addAnimation(grow, "grow");
+                    s.screen->addAnimation(
+                        animation("bounds", gfx::Rect { 0, 0, 60, 50 }, gfx::Rect { 0, 0, 70, 56 }), "grow");
                 },
                 false },
             // Blended over what is below, a picture would round differently from painting it there: only an
@@ -216,20 +197,14 @@ namespace {
                 false },
             { "a sublayer starts spinning",
                 [](Slide& s) {
-                    auto spin = BasicAnimation::create("transform.rotation");
-                    spin->setFromValue(0.0);
-                    spin->setToValue(6.283);
-                    spin->setDuration(0.5);
-                    s.badge->addAnimation(spin, "spin");
+                    // Once round, not again.
+                    s.badge->addAnimation(spin(0.5, 0), "spin");
                 },
                 false },
             { "its colour animates too",
                 [](Slide& s) {
-                    auto tint = BasicAnimation::create("backgroundColor");
-                    tint->setFromValue(gfx::Color::white());
-                    tint->setToValue(gfx::Color(0.2, 0.2, 0.2));
-                    tint->setDuration(1);
-                    s.screen->addAnimation(tint, "tint");
+                    s.screen->addAnimation(
+                        animation("backgroundColor", gfx::Color::white(), gfx::Color(0.2, 0.2, 0.2)), "tint");
                 },
                 false },
         };
@@ -240,10 +215,7 @@ namespace {
             slide.frame();
             c.change(slide);
             auto made = SlideCache::drawCount.load() + SlideCache::mendCount.load();
-            for (int frame = 0; frame < 3; ++frame) {
-                slide.frame();
-                EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
-            }
+            EXPECT_TRUE(framesMatchPlainRepaint(slide, 3));
             // Made again once for the change (whole, or in the rows it touches), or not at all once it cannot be
             // kept.
             EXPECT_EQ(SlideCache::drawCount.load() + SlideCache::mendCount.load(), made + (c.kept ? 1 : 0));
@@ -303,17 +275,18 @@ namespace {
             sheet->setMasksToBounds(true);
             root->addSublayer(sheet);
             compositor.renderFrame();
-            auto rise = BasicAnimation::create("position");
-            rise->setFromValue(gfx::Point { 40.37, 110.2 });
-            rise->setToValue(gfx::Point { 40, 52.5 });
-            rise->setDuration(1);
-            sheet->addAnimation(rise, "rise");
+            sheet->addAnimation(animation("position", gfx::Point { 40.37, 110.2 }, gfx::Point { 40, 52.5 }), "rise");
         }
 
         void frame()
         {
             loop.advance(Compositor::kFrameInterval * 1.37);
             compositor.renderFrame();
+        }
+
+        ::testing::AssertionResult matchesPlainRepaint()
+        {
+            return ui::testing::matchesPlainRepaint(compositor, *root, loop.now());
         }
     };
 
@@ -391,20 +364,13 @@ namespace {
                 s.frame();
                 auto made = SlideCache::drawCount.load();
                 auto mended = SlideCache::mendCount.load();
-                int headerDraws = 0;
-                for (int frame = 0; frame < 6; ++frame) {
-                    c.change(s, frame);
-                    s.header->draws = 0;
-                    s.frame();
-                    headerDraws += s.header->draws;
-                    EXPECT_TRUE(samePixels(*s.compositor.snapshot(),
-                        *plainRepaint(*s.root, s.compositor.size(), s.compositor.scale(), s.loop.now())))
-                        << "frame " << frame;
-                }
+                FrameDraws headerDraws { *s.header };
+                EXPECT_TRUE(framesMatchPlainRepaint(
+                    s, 6, [&](int frame) { c.change(s, frame); }, &headerDraws));
                 if (c.mended) {
                     EXPECT_EQ(SlideCache::drawCount.load(), made);
                     EXPECT_EQ(SlideCache::mendCount.load(), mended + 6);
-                    EXPECT_EQ(headerDraws, 0);
+                    EXPECT_EQ(headerDraws.count, 0);
                 } else {
                     EXPECT_EQ(SlideCache::drawCount.load(), made + 6);
                     EXPECT_EQ(SlideCache::mendCount.load(), mended);

@@ -240,9 +240,7 @@ namespace {
                 card->setTransform(gfx::Transform3D::makeRotation(0.3, 0, 0, 1));
                 caster->addSublayer(card);
                 if (drawing == Drawing::Animating) {
-                    auto still = BasicAnimation::create("opacity");
-                    still->setFromValue(1.0);
-                    still->setToValue(1.0);
+                    auto still = animation("opacity", 1.0, 1.0);
                     still->setDuration(100);
                     card->addAnimation(still);
                 }
@@ -278,10 +276,7 @@ namespace {
         for (double radius : { 3.0, 24.0 }) {
             SCOPED_TRACE(radius);
             auto [root, caster, card, square] = cardInShadowCaster(radius, 20);
-            auto slide = BasicAnimation::create("position");
-            slide->setFromValue(gfx::Point { 20, 50 });
-            slide->setToValue(gfx::Point { 120, 50 });
-            slide->setDuration(1);
+            auto slide = animation("position", gfx::Point { 20, 50 }, gfx::Point { 120, 50 });
             slide->setBeginTime(100);
             square->addAnimation(slide, "slide");
             auto frame = [&](double time) { return renderLayer(*root, { 200, 200 }, 1, 100 + time); };
@@ -351,9 +346,7 @@ namespace {
     TEST(LayerRenderingTest, DrawsPresentationValuesAtTheGivenTime)
     {
         auto root = solid({ 0, 0, 10, 10 }, kRed);
-        auto fade = BasicAnimation::create("backgroundColor");
-        fade->setFromValue(kRed);
-        fade->setToValue(kBlue);
+        auto fade = animation("backgroundColor", kRed, kBlue);
         fade->setDuration(2);
         fade->setBeginTime(10);
         root->addAnimation(fade);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -121,6 +122,23 @@ inline ::testing::AssertionResult samePixels(const gfx::Image& actual, const gfx
     return ::testing::AssertionSuccess();
 }
 
+// Whether the compositor's last frame has the pixels of the tree drawn afresh with nothing kept, at the window's
+// size and scale, each channel at most `tolerance` apart.
+inline ::testing::AssertionResult matchesPlainRepaint(
+    Compositor& compositor, Layer& root, double now, int tolerance = 0)
+{
+    return samePixels(
+        *compositor.snapshot(), *plainRepaint(root, compositor.size(), compositor.scale(), now), tolerance);
+}
+
+// Whether the compositor's frame buffer holds, byte for byte, the tree drawn afresh into a new bitmap (its kept
+// pictures in use) at the window's size and scale.
+inline bool frameMatchesFullRepaint(const Compositor& compositor, Layer& root, double now)
+{
+    return pixelBytes(*compositor.frameBuffer()->makeImage())
+        == pixelBytes(*renderLayer(root, compositor.size(), compositor.scale(), now));
+}
+
 // A screen of layers under a panel that may hide them: a shadowed card with a child, a masked layer, a
 // clipping container, a layer that draws itself (counting its drawings) and a turned one.
 struct HiddenScene {
@@ -170,6 +188,44 @@ inline Ref<BasicAnimation> animation(std::string key, AnimationValue from, Anima
     animation->setToValue(std::move(to));
     animation->setDuration(1);
     return animation;
+}
+
+// A whole turn every `seconds`, `repeats` times over, as a progress ring spins.
+inline Ref<BasicAnimation> spin(double seconds, double repeats = 100)
+{
+    auto spin = animation("transform.rotation", 0.0, 6.283);
+    spin->setDuration(seconds);
+    spin->setRepeatCount(repeats);
+    return spin;
+}
+
+// A layer's drawings in the window's frames alone, not in the plain repaints compared with them.
+struct FrameDraws {
+    CountingLayer& layer;
+    int count { 0 };
+};
+
+// Draws `frames` frames of a scene (anything with frame() and matchesPlainRepaint()), comparing each with the plain
+// repaint; `beforeEach`, when given, runs before each frame with its number, and `draws`, when given, counts its
+// layer's drawings in the frames. Names every frame that differs.
+template<typename Scene>
+::testing::AssertionResult framesMatchPlainRepaint(
+    Scene& scene, int frames, const std::function<void(int frame)>& beforeEach = nullptr, FrameDraws* draws = nullptr)
+{
+    std::ostringstream differing;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (beforeEach)
+            beforeEach(frame);
+        int before = draws ? draws->layer.draws : 0;
+        scene.frame();
+        if (draws)
+            draws->count += draws->layer.draws - before;
+        if (auto matches = scene.matchesPlainRepaint(); !matches)
+            differing << "frame " << frame << ": " << matches.message() << "\n";
+    }
+    if (differing.str().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing.str();
 }
 
 } // namespace ui::testing
