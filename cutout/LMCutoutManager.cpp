@@ -64,21 +64,9 @@ std::optional<std::string> writeTemporaryFile(
 
 } // namespace
 
-base::SharedInstance<LMCutoutManager>& LMCutoutManager::sharedInstance()
+std::shared_ptr<LMCutoutManager> LMCutoutManager::makeShared()
 {
-    static base::SharedInstance<LMCutoutManager> instance(
-        [] { return std::shared_ptr<LMCutoutManager>(new LMCutoutManager); });
-    return instance;
-}
-
-LMCutoutManager& LMCutoutManager::shared()
-{
-    return sharedInstance().get();
-}
-
-base::SharedInstance<LMCutoutManager>::Registration LMCutoutManager::installFresh()
-{
-    return sharedInstance().installFresh();
+    return std::shared_ptr<LMCutoutManager>(new LMCutoutManager);
 }
 
 LMCutoutManager::LMCutoutManager()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,14 +18,8 @@
 // shared instance, made at first use and kept for the run. Operations are synchronous on the caller's thread
 // (the main thread) and report failure only through their result. Every successful save and delete posts
 // "LM_refreshCutoutsNotification" without object.
-class LMCutoutManager {
+class LMCutoutManager : public base::SharedStore<LMCutoutManager> {
 public:
-    static LMCutoutManager& shared();
-    // Makes shared() answer with an instance of its own, resolving the folder at first use, while the
-    // registration lives, and drops the one made before. For tests, which switch homes between cases; nothing
-    // may still hold the instance when the registration goes.
-    [[nodiscard]] static base::SharedInstance<LMCutoutManager>::Registration installFresh();
-
     static constexpr std::string_view kCutoutsPath = "cutouts";
     // The most pixels a cut-out of the store may have: the cut-out of a 64-megapixel photo. A file declaring
     // more is none the app wrote and is neither listed nor decoded.
@@ -64,7 +59,9 @@ public:
     static bool isCutoutFile(const std::filesystem::path& folder, std::string_view name);
 
 private:
-    static base::SharedInstance<LMCutoutManager>& sharedInstance();
+    friend class base::SharedStore<LMCutoutManager>;
+    // The instance of shared(): resolves the folder of the current home.
+    static std::shared_ptr<LMCutoutManager> makeShared();
     LMCutoutManager();
     void makeFolder();
     // The path of a listed name, or nothing for a name that would lead out of the folder.

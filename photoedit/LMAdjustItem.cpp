@@ -15,15 +15,11 @@
 #include "gpu/filters/LMGpuWhiteBalanceFilter.h"
 #include "photoedit/BundleImages.h"
 #include "shell/AppUtils.h"
+#include "shell/RawValues.h"
 
 namespace {
 
-struct AdjustName {
-    LM_ADJUST_TYPE type;
-    std::string_view raw;
-};
-
-constexpr std::array<AdjustName, 12> kAdjustNames { {
+constexpr shell::RawValueTable<LM_ADJUST_TYPE, 12> kAdjustNames { {
     { LM_ADJUST_TYPE::_BRIGHTNESS, "brightness" },
     { LM_ADJUST_TYPE::_CONTRAST, "contrast" },
     { LM_ADJUST_TYPE::_TEMPERATURE, "temperature" },
@@ -51,20 +47,12 @@ template<typename Filter> Filter* as(LMGpuBaseFilter& filter)
 
 std::string_view rawValue(LM_ADJUST_TYPE type)
 {
-    for (auto& name : kAdjustNames) {
-        if (name.type == type)
-            return name.raw;
-    }
-    return {};
+    return shell::rawValueIn(kAdjustNames, type);
 }
 
 std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValue(std::string_view raw)
 {
-    for (auto& name : kAdjustNames) {
-        if (name.raw == raw)
-            return name.type;
-    }
-    return std::nullopt;
+    return shell::valueForRawIn(kAdjustNames, raw);
 }
 
 LMAdjustItem::LMAdjustItem(std::optional<LM_ADJUST_TYPE> type, std::string_view iconName, std::string title,

@@ -27,21 +27,9 @@ namespace {
 
 } // namespace
 
-base::SharedInstance<LMBingDB>& LMBingDB::sharedInstance()
+std::shared_ptr<LMBingDB> LMBingDB::makeShared()
 {
-    static base::SharedInstance<LMBingDB> instance(
-        [] { return std::make_shared<LMBingDB>(WebServiceEnvironment::current().documents()); });
-    return instance;
-}
-
-LMBingDB& LMBingDB::shared()
-{
-    return sharedInstance().get();
-}
-
-base::SharedInstance<LMBingDB>::Registration LMBingDB::installFresh()
-{
-    return sharedInstance().installFresh();
+    return std::make_shared<LMBingDB>(WebServiceEnvironment::current().documents());
 }
 
 LMBingDB::LMBingDB(const std::filesystem::path& documentsFolder)

@@ -16,14 +16,8 @@ namespace services {
 // The web image search's answer cache: the first page answered for a search, kept 30 days in
 // "bing_images.sqlite" in the documents folder; expired rows are purged when it opens. Inert (saves false,
 // reads nothing) when the file cannot be opened. Main thread.
-class LMBingDB {
+class LMBingDB : public base::SharedStore<LMBingDB> {
 public:
-    // Opens the file in the environment's documents folder at first use.
-    static LMBingDB& shared();
-    // Makes shared() answer with an instance of its own, opened at first use, while the registration lives, and
-    // drops the one made before (tests switch homes).
-    [[nodiscard]] static base::SharedInstance<LMBingDB>::Registration installFresh();
-
     explicit LMBingDB(const std::filesystem::path& documentsFolder);
     ~LMBingDB();
 
@@ -36,7 +30,9 @@ public:
     std::optional<std::string> getResponse(const std::string& searchWord);
 
 private:
-    static base::SharedInstance<LMBingDB>& sharedInstance();
+    friend class base::SharedStore<LMBingDB>;
+    // The instance of shared(): opens the file in the environment's documents folder.
+    static std::shared_ptr<LMBingDB> makeShared();
     std::unique_ptr<store::Database> dbConnection;
 };
 

@@ -23,6 +23,7 @@
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ void scrollChooser(benchmark::State& state, Filling filling)
     size_t worstPassesInAFrame = 0;
     size_t invalidations = 0;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto registrations = registerTemplateChooserScreens();
         auto screen = LMTemplatesVC::instantiate();
         // The first content is a category already in hand, so nothing is asked of a service.
@@ -99,7 +98,7 @@ void scrollChooser(benchmark::State& state, Filling filling)
         auto window = ui::Window::create();
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
-        host::HeadlessHost host(loop, clock, *window);
+        host::HeadlessHost host(mainLoop.loop, mainLoop.clock, *window);
         host.snapshot();
         auto source
             = filling == Filling::TemplatesFromAnswer ? LM_DESIGN_SOURCE::_TEMPLATE : LM_DESIGN_SOURCE::_BACKGROUND;
@@ -149,7 +148,7 @@ void scrollChooser(benchmark::State& state, Filling filling)
             grid->setContentOffset({ 0, offset });
             size_t before = counter->passes;
             auto start = std::chrono::steady_clock::now();
-            loop.advance(1.0 / 60);
+            mainLoop.loop.advance(1.0 / 60);
             benchmark::DoNotOptimize(host.snapshot());
             frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             worstPassesInAFrame = std::max(worstPassesInAFrame, counter->passes - before);

@@ -22,6 +22,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -62,11 +63,9 @@ void BM_RowOfFiveBundledGifsIn100ptCellsAtScale3(benchmark::State& state)
     size_t framesShown = 0;
     int side = 0;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto window = ui::Window::create({ 0, 0, kCells * kCellSide, kCellSide });
-        ui::Compositor compositor(loop, window->layer().shared_from_this(), window->bounds().size, 3);
+        ui::Compositor compositor(mainLoop.loop, window->layer().shared_from_this(), window->bounds().size, 3);
         std::vector<Ref<kit::AnimatedImageView>> views;
         for (int i = 0; i < kCells; ++i) {
             auto view = kit::AnimatedImageView::create({ i * kCellSide, 0, kCellSide, kCellSide });
@@ -85,7 +84,7 @@ void BM_RowOfFiveBundledGifsIn100ptCellsAtScale3(benchmark::State& state)
         double mainStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         auto wallStart = std::chrono::steady_clock::now();
         for (double t = 0; t < kSeconds; t += kTick) {
-            loop.advance(kTick);
+            mainLoop.loop.advance(kTick);
             for (size_t i = 0; i < views.size(); ++i) {
                 if (views[i]->currentFrameIndex() != last[i])
                     ++framesShown;

@@ -14,6 +14,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeCache.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -189,10 +190,8 @@ void fadeFrames(benchmark::State& state, base::ManualClock& clock, ui::Composito
 // every frame repaints the whole window.
 void BM_CoverFadeFrame(benchmark::State& state)
 {
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
     // Animations take their times from the main run loop's clock.
-    base::ScopedMainRunLoop scope(loop);
+    testing_support::ManualMainLoop mainLoop;
     auto screen = makeScreen();
     auto cover = ui::View::create({ { 0, 0 }, kScreen });
     cover->setBackgroundColor(gfx::Color::white());
@@ -201,11 +200,11 @@ void BM_CoverFadeFrame(benchmark::State& state)
     logo->layer().setCornerRadius(20);
     cover->addSubview(logo);
     screen->addSubview(cover);
-    ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
+    ui::Compositor compositor(mainLoop.loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
     auto fadePictures = ui::FadeCache::drawCount.load();
     auto screenPictures = ui::BackdropCache::drawCount.load();
-    fadeFrames(state, clock, compositor, *cover, 1, 0, 1.5);
+    fadeFrames(state, mainLoop.clock, compositor, *cover, 1, 0, 1.5);
     // Pictures of the cover and of the screen below made per frame: each fade should make one of each.
     state.counters["fadePictures"] = benchmark::Counter(
         double(ui::FadeCache::drawCount.load() - fadePictures), benchmark::Counter::kAvgIterations);
@@ -218,16 +217,14 @@ BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 // A frame of a small animation over the unchanged screen: one text-sized layer fades in, again and again.
 void BM_SmallFadeOverScreenFrame(benchmark::State& state)
 {
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
-    base::ScopedMainRunLoop scope(loop);
+    testing_support::ManualMainLoop mainLoop;
     auto screen = makeScreen();
     auto text = ui::View::create({ 100, 300, 190, 60 });
     text->setBackgroundColor(gfx::Color(0.9, 0.2, 0.3));
     screen->addSubview(text);
-    ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
+    ui::Compositor compositor(mainLoop.loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
-    fadeFrames(state, clock, compositor, *text, 0.2, 1, 1);
+    fadeFrames(state, mainLoop.clock, compositor, *text, 0.2, 1, 1);
 }
 BENCHMARK(BM_SmallFadeOverScreenFrame)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppUtils.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -156,14 +157,12 @@ void scrollGrid(benchmark::State& state, bool animated)
     size_t frames = 0;
     size_t cachedFrames = 0;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto screen = base::makeRef<GridScreen>(gifs, animated);
         auto window = ui::Window::create();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
-        host::HeadlessHost host(loop, clock, *window);
+        host::HeadlessHost host(mainLoop.loop, mainLoop.clock, *window);
         host.snapshot();
         double offset = 0;
         double direction = 1;
@@ -178,7 +177,7 @@ void scrollGrid(benchmark::State& state, bool animated)
             }
             screen->grid->setContentOffset({ 0, offset });
             auto start = std::chrono::steady_clock::now();
-            loop.advance(1.0 / 60);
+            mainLoop.loop.advance(1.0 / 60);
             benchmark::DoNotOptimize(host.snapshot());
             frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ++frames;
@@ -247,15 +246,13 @@ void BM_StockJpegPickedMainThreadStall(benchmark::State& state)
     double stall = 0;
     gfx::Size kept;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto chooser = base::makeRef<Chooser>();
         auto list = base::makeRef<LMImageListBaseVC>();
         auto navigation = base::makeRef<ui::NavigationController>(chooser);
         navigation->pushViewController(list, false);
         stall = longestStall(
-            loop, [&] { list->downloadAndOpen(base::Url::parse(service.url("/stock/big.jpg"))); },
+            mainLoop.loop, [&] { list->downloadAndOpen(base::Url::parse(service.url("/stock/big.jpg"))); },
             [&] { return bool(chooser->picked); });
         kept = chooser->picked ? chooser->picked->size() : gfx::Size {};
         onlinemedia::PickGate::end();

@@ -14,6 +14,7 @@
 #include "shell/AppData.h"
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -30,13 +31,11 @@ void drawFirstFrame(benchmark::State& state, const std::function<Ref<ui::ViewCon
 {
     static Setup setup;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto window = ui::Window::create();
         window->setRootViewController(makeRoot());
         window->makeKeyAndVisible();
-        host::HeadlessHost host(loop, clock, *window);
+        host::HeadlessHost host(mainLoop.loop, mainLoop.clock, *window);
         auto frame = host.snapshot();
         benchmark::DoNotOptimize(frame);
         window->setRootViewController(nullptr);
@@ -60,18 +59,16 @@ void BM_SearchBurstOf20Keystrokes(benchmark::State& state)
     static Setup setup;
     std::uint64_t requests = 0;
     for (auto _ : state) {
-        base::ManualClock clock;
-        base::RunLoop loop(clock);
-        base::ScopedMainRunLoop scope(loop);
+        testing_support::ManualMainLoop mainLoop;
         auto home = base::makeRef<shell::screens::MNHomeVC>();
         home->loadViewIfNeeded();
         std::string text;
         for (int i = 0; i < 20; ++i) {
             text += char('a' + i % 26);
             home->searchBarTextDidChange(*home->mSearchBar, text);
-            loop.advance(0.05);
+            mainLoop.loop.advance(0.05);
         }
-        loop.advance(1);
+        mainLoop.loop.advance(1);
         requests = home->suggestionRequestCount();
     }
     state.counters["requests"] = double(requests);

@@ -58,4 +58,23 @@ private:
     Slot m_installed;
 };
 
+// The process-wide accessors of a store kept in a SharedInstance: `class Store : public SharedStore<Store>`, with
+// a private `static std::shared_ptr<Store> makeShared()` (and `friend class base::SharedStore<Store>;`) that
+// makes the instance at first use.
+template<typename T> class SharedStore {
+public:
+    static T& shared() { return instance().get(); }
+    // Makes shared() answer with an instance of its own, made at first use, while the registration lives, and
+    // drops the one made before. For tests, which switch homes between cases; nothing may still hold the
+    // instance when the registration goes.
+    [[nodiscard]] static typename SharedInstance<T>::Registration installFresh() { return instance().installFresh(); }
+
+private:
+    static SharedInstance<T>& instance()
+    {
+        static SharedInstance<T> slot([] { return T::makeShared(); });
+        return slot;
+    }
+};
+
 } // namespace base

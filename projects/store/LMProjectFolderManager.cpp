@@ -44,29 +44,16 @@ constexpr std::string_view kProjectOrder = R"( ORDER BY "updated_at" DESC, "proj
 
 } // namespace
 
-base::SharedInstance<LMProjectFolderManager>& LMProjectFolderManager::sharedInstance()
+std::shared_ptr<LMProjectFolderManager> LMProjectFolderManager::makeShared()
 {
-    static base::SharedInstance<LMProjectFolderManager> instance([] {
-        std::shared_ptr<LMProjectFolderManager> manager(new LMProjectFolderManager);
-        manager->openDatabase();
-        // Runs once the code that made the first use has gone back to the main loop.
-        base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(manager)] {
-            if (auto manager = weakManager.lock())
-                manager->importOldProjects();
-        });
-        return manager;
+    std::shared_ptr<LMProjectFolderManager> manager(new LMProjectFolderManager);
+    manager->openDatabase();
+    // Runs once the code that made the first use has gone back to the main loop.
+    base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(manager)] {
+        if (auto manager = weakManager.lock())
+            manager->importOldProjects();
     });
-    return instance;
-}
-
-LMProjectFolderManager& LMProjectFolderManager::shared()
-{
-    return sharedInstance().get();
-}
-
-base::SharedInstance<LMProjectFolderManager>::Registration LMProjectFolderManager::installFresh()
-{
-    return sharedInstance().installFresh();
+    return manager;
 }
 
 LMProjectFolderManager::LMProjectFolderManager() = default;

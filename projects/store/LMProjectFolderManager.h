@@ -20,13 +20,8 @@
 // connection stays open for the run; it then queues the reconciliation of project folders that lack a row
 // on the main queue. Every operation runs synchronously on the main thread and posts its notifications
 // (LMProjectNotifications.h) before it returns; operations of several statements run in one transaction.
-class LMProjectFolderManager {
+class LMProjectFolderManager : public base::SharedStore<LMProjectFolderManager> {
 public:
-    static LMProjectFolderManager& shared();
-    // Makes shared() answer with an instance of its own, opening the database of the current home at first use,
-    // while the registration lives, and drops the one made before (and its connection). For tests; nothing may
-    // still hold the instance when the registration goes.
-    [[nodiscard]] static base::SharedInstance<LMProjectFolderManager>::Registration installFresh();
     ~LMProjectFolderManager();
 
     static constexpr std::string_view kDatabaseFile = "projects.sqlite";
@@ -86,7 +81,10 @@ public:
     std::vector<Ref<LMLocalProject>> getProjectsInFolder(const LMFolder& folder);
 
 private:
-    static base::SharedInstance<LMProjectFolderManager>& sharedInstance();
+    friend class base::SharedStore<LMProjectFolderManager>;
+    // The instance of shared(): opens the database of the current home and imports the old projects once back
+    // on the main loop.
+    static std::shared_ptr<LMProjectFolderManager> makeShared();
     LMProjectFolderManager();
 
     std::vector<Ref<LMLocalProject>> queryProjects(std::string_view sql, const std::vector<store::Value>& values);

@@ -131,21 +131,9 @@ void copyProjectTree(
 
 } // namespace
 
-base::SharedInstance<LMProjectManager>& LMProjectManager::sharedInstance()
+std::shared_ptr<LMProjectManager> LMProjectManager::makeShared()
 {
-    static base::SharedInstance<LMProjectManager> instance(
-        [] { return std::shared_ptr<LMProjectManager>(new LMProjectManager); });
-    return instance;
-}
-
-LMProjectManager& LMProjectManager::shared()
-{
-    return sharedInstance().get();
-}
-
-base::SharedInstance<LMProjectManager>::Registration LMProjectManager::installFresh()
-{
-    return sharedInstance().installFresh();
+    return std::shared_ptr<LMProjectManager>(new LMProjectManager);
 }
 
 bool LMProjectManager::isUsableProjectId(std::string_view projectId)

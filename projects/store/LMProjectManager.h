@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,14 +40,8 @@ struct LMProjectPictures {
 // "data" folder that is a symbolic link could lead anywhere, so such a project is not listed and every
 // operation refuses it. Temporary files that an interrupted save left (".<file>.XXXXXX") are removed when a
 // project is opened or duplicated.
-class LMProjectManager {
+class LMProjectManager : public base::SharedStore<LMProjectManager> {
 public:
-    static LMProjectManager& shared();
-    // Makes shared() answer with an instance of its own, made at first use, while the registration lives, and
-    // drops the one made before. For tests, which switch homes between cases; nothing may still hold the
-    // instance when the registration goes.
-    [[nodiscard]] static base::SharedInstance<LMProjectManager>::Registration installFresh();
-
     static constexpr std::string_view kProjectsPath = "projects";
     static constexpr std::string_view kThumbnailFile = "thumbnail.png";
     static constexpr std::string_view kProjectFile = "project.lumetto";
@@ -163,7 +158,8 @@ public:
     void createDesignProject(const Ref<gfx::Image>& image, const std::optional<std::string>& title);
 
 private:
-    static base::SharedInstance<LMProjectManager>& sharedInstance();
+    friend class base::SharedStore<LMProjectManager>;
+    static std::shared_ptr<LMProjectManager> makeShared();
     LMProjectManager() = default;
 
     std::optional<std::filesystem::path> projectFolder(std::string_view projectId) const;

@@ -46,25 +46,12 @@ constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "i
 
 } // namespace
 
-base::SharedInstance<LMRecentManager>& LMRecentManager::sharedInstance()
+std::shared_ptr<LMRecentManager> LMRecentManager::makeShared()
 {
-    static base::SharedInstance<LMRecentManager> instance([] {
-        std::shared_ptr<LMRecentManager> manager(new LMRecentManager);
-        manager->createFolder();
-        manager->openDatabase();
-        return manager;
-    });
-    return instance;
-}
-
-LMRecentManager& LMRecentManager::shared()
-{
-    return sharedInstance().get();
-}
-
-base::SharedInstance<LMRecentManager>::Registration LMRecentManager::installFresh()
-{
-    return sharedInstance().installFresh();
+    std::shared_ptr<LMRecentManager> manager(new LMRecentManager);
+    manager->createFolder();
+    manager->openDatabase();
+    return manager;
 }
 
 LMRecentManager::LMRecentManager() = default;

@@ -25,13 +25,8 @@
 // front. One shared instance, made at first use, whose folder and connection stay for the run. Every
 // operation runs synchronously on the main thread and posts its kind's notification (no object) before it
 // returns.
-class LMRecentManager {
+class LMRecentManager : public base::SharedStore<LMRecentManager> {
 public:
-    static LMRecentManager& shared();
-    // Makes shared() answer with an instance of its own, opening the current home's store at first use, while
-    // the registration lives, and drops the one made before. For tests; nothing may still hold the instance
-    // when the registration goes.
-    [[nodiscard]] static base::SharedInstance<LMRecentManager>::Registration installFresh();
     ~LMRecentManager();
 
     static constexpr std::string_view kDatabaseFile = "recent_assets.sqlite";
@@ -90,7 +85,9 @@ public:
     bool deleteRecentImage(const LMRecentImage& image, bool notify);
 
 private:
-    static base::SharedInstance<LMRecentManager>& sharedInstance();
+    friend class base::SharedStore<LMRecentManager>;
+    // The instance of shared(): makes the folder and opens the current home's store.
+    static std::shared_ptr<LMRecentManager> makeShared();
     LMRecentManager();
 
     bool hasRows(std::string_view table);

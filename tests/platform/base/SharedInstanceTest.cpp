@@ -77,4 +77,36 @@ TEST_F(SharedInstanceTest, ThreadsAskingAtOnceGetOneInstance)
         EXPECT_EQ(store, seen.front());
 }
 
+// A store with the process-wide accessors, made only through its private maker.
+class CountedStore : public base::SharedStore<CountedStore> {
+public:
+    static inline int made = 0;
+    int number;
+
+private:
+    friend class base::SharedStore<CountedStore>;
+    explicit CountedStore(int number)
+        : number(number)
+    {
+    }
+    static std::shared_ptr<CountedStore> makeShared()
+    {
+        return std::shared_ptr<CountedStore>(new CountedStore(++made));
+    }
+};
+
+TEST(SharedStoreTest, SharedIsMadeByTheStoreAndAFreshInstallAnswersForItsLifetime)
+{
+    auto outer = CountedStore::installFresh();
+    EXPECT_EQ(CountedStore::made, 0) << "made at first use";
+    auto& first = CountedStore::shared();
+    EXPECT_EQ(&CountedStore::shared(), &first);
+    {
+        auto fresh = CountedStore::installFresh();
+        EXPECT_NE(CountedStore::shared().number, first.number);
+        EXPECT_EQ(CountedStore::made, 2);
+    }
+    EXPECT_EQ(&CountedStore::shared(), &first) << "the outer install's instance answers again";
+}
+
 } // namespace
