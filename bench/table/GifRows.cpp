@@ -90,61 +90,91 @@ int videoToGifMain(const char* source, const char* destination, const char* fps)
     return 0;
 }
 
+namespace {
+
+    // The mean PSNR (dB, all channels) of a GIF's frames against the movie's frames at `fps`, as `reference`
+    // (an ffmpeg filter chain that picks and converts the frames) gives them; NAN when ffmpeg cannot tell.
+    double gifPsnr(const std::filesystem::path& gif, const std::filesystem::path& movie, const std::string& reference)
+    {
+        std::string graph = "[0:v]format=rgb24[g];[1:v]" + reference + ",format=rgb24[s];[g][s]psnr";
+        ChildResult run = runChild({ "sh", "-c",
+            "ffmpeg -loglevel info -i '" + gif.string() + "' -i '" + movie.string() + "' -lavfi '" + graph
+                + "' -f null - 2>&1" });
+        auto at = run.output.rfind("average:");
+        return run.ok && at != std::string::npos ? std::atof(run.output.c_str() + at + 8) : NAN;
+    }
+
+    void videoToGifRowFor(const std::string& self, const std::string& name, const std::string& source)
+    {
+        // 20 s of 1080p; the GIF at full size, at a few frames per second so the row takes a minute, not ten.
+        const char* fps = std::getenv("VANTOR_TABLE_GIF_FPS") ? std::getenv("VANTOR_TABLE_GIF_FPS") : "4";
+        std::string label = "video -> GIF 20 s 1080p " + name + " at " + fps + " fps: ";
+        std::filesystem::path movie = workFolder() / ("movie-1080p-" + name + ".mp4");
+        if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source, "-t", "20", "-c:v",
+                          "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
+                 .ok) {
+            printRow(label + "CPU", "-", "no movie from ffmpeg", NAN, kVideoToGifGoal, false);
+            return;
+        }
+        std::filesystem::path ourGif = workFolder() / ("ours-1080p-" + name + ".gif");
+        auto measured = [&](std::vector<std::string> command, std::vector<std::string> environment = {}) {
+            command.insert(command.begin(), { self, "--measure" });
+            ChildResult result = runChild(command, environment);
+            result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
+            result.cpuMs = field(result.output, "cpu_ms").value_or(0);
+            return result;
+        };
+        ChildResult eight
+            = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
+        ChildResult two
+            = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
+        // Ours makes a palette for each frame, so the peer does too: it then holds one frame at a time, as ours
+        // does, where ffmpeg's single palette for the whole clip would hold every frame first.
+        std::filesystem::path peerGif = workFolder() / ("ffmpeg-1080p-" + name + ".gif");
+        ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
+            std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
+            "-loop", "0", peerGif.string() });
+        if (!eight.ok || !two.ok || !peer.ok) {
+            printRow(label + "CPU", eight.ok && two.ok ? "-" : "failed", peer.ok ? "-" : "ffmpeg failed", NAN,
+                kVideoToGifGoal, false);
+            return;
+        }
+        double ourMb = double(std::filesystem::file_size(ourGif)) / (1 << 20);
+        double peerMb = double(std::filesystem::file_size(peerGif)) / (1 << 20);
+        std::string sizes = format(", %.1f MB", ourMb);
+        std::string peerSizes = format(", %.1f MB", peerMb);
+        printRow(label + "peak (8 threads)", format("%.0f MB", eight.peakMegabytes),
+            format("%.0f MB ffmpeg per frame", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes,
+            "<= 1.2x ffmpeg's peak", eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
+        printRow(label + "peak (2 threads)", format("%.0f MB", two.peakMegabytes),
+            format("%.0f MB at 8", eight.peakMegabytes), two.peakMegabytes / eight.peakMegabytes,
+            "independent of core count", std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
+        // A cheaper conversion that writes a larger file has not met the goal.
+        bool noLarger = ourMb <= peerMb;
+        printRow(label + "CPU (8 threads)", format("%.0f ms", eight.cpuMs) + sizes,
+            format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, kVideoToGifGoal,
+            eight.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
+        printRow(label + "CPU (2 threads)", format("%.0f ms", two.cpuMs) + sizes,
+            format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, two.cpuMs / peer.cpuMs, kVideoToGifGoal,
+            two.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
+        printRow(label + "wall (8 threads)", format("%.0f ms", eight.wallMs) + sizes,
+            format("%.0f ms ffmpeg", peer.wallMs) + peerSizes, eight.wallMs / peer.wallMs, "information", true);
+        // Each GIF against the movie's frames as its own encoder decodes them: ours takes the frame at or after
+        // each sampling time, converted as BT.709; ffmpeg its own frame-rate filter and default conversion.
+        double ourPsnr = gifPsnr(ourGif, movie, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
+        double peerPsnr = gifPsnr(peerGif, movie, std::string("fps=") + fps);
+        printRow(label + "PSNR", format("%.2f dB", ourPsnr), format("%.2f dB ffmpeg", peerPsnr), ourPsnr / peerPsnr,
+            "no worse than ffmpeg's", ourPsnr >= peerPsnr);
+    }
+
+} // namespace
+
 void videoToGifRow(const std::string& self)
 {
-    // 20 s of 1080p; the GIF at full size, at a few frames per second so the row takes a minute, not ten.
-    const char* fps = std::getenv("VANTOR_TABLE_GIF_FPS") ? std::getenv("VANTOR_TABLE_GIF_FPS") : "4";
-    std::filesystem::path movie = workFolder() / "movie-1080p.mp4";
-    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
-                      "20", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
-             .ok) {
-        printRow("video -> GIF 20 s 1080p: CPU", "-", "no movie from ffmpeg", NAN, kVideoToGifGoal, false);
-        return;
-    }
-    std::filesystem::path ourGif = workFolder() / "ours-1080p.gif";
-    auto measured = [&](std::vector<std::string> command, std::vector<std::string> environment = {}) {
-        command.insert(command.begin(), { self, "--measure" });
-        ChildResult result = runChild(command, environment);
-        result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
-        result.cpuMs = field(result.output, "cpu_ms").value_or(0);
-        return result;
-    };
-    ChildResult eight
-        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
-    ChildResult two
-        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
-    // Ours makes a palette for each frame, so the peer does too: it then holds one frame at a time, as ours
-    // does, where ffmpeg's single palette for the whole clip would hold every frame first.
-    std::filesystem::path peerGif = workFolder() / "ffmpeg-1080p.gif";
-    ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
-        std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
-        "-loop", "0", peerGif.string() });
-    if (!eight.ok || !two.ok || !peer.ok) {
-        printRow(std::string("video -> GIF 20 s 1080p at ") + fps + " fps: CPU", eight.ok && two.ok ? "-" : "failed",
-            peer.ok ? "-" : "ffmpeg failed", NAN, kVideoToGifGoal, false);
-        return;
-    }
-    double ourMb = double(std::filesystem::file_size(ourGif)) / (1 << 20);
-    double peerMb = double(std::filesystem::file_size(peerGif)) / (1 << 20);
-    std::string sizes = format(", %.1f MB", ourMb);
-    std::string peerSizes = format(", %.1f MB", peerMb);
-    std::string label = std::string("video -> GIF 20 s 1080p at ") + fps + " fps: ";
-    printRow(label + "peak (8 threads)", format("%.0f MB", eight.peakMegabytes),
-        format("%.0f MB ffmpeg per frame", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes,
-        "<= 1.2x ffmpeg's peak", eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
-    printRow(label + "peak (2 threads)", format("%.0f MB", two.peakMegabytes),
-        format("%.0f MB at 8", eight.peakMegabytes), two.peakMegabytes / eight.peakMegabytes,
-        "independent of core count", std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
-    // A cheaper conversion that writes a larger file has not met the goal.
-    bool noLarger = ourMb <= peerMb;
-    printRow(label + "CPU (8 threads)", format("%.0f ms", eight.cpuMs) + sizes,
-        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, kVideoToGifGoal,
-        eight.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
-    printRow(label + "CPU (2 threads)", format("%.0f ms", two.cpuMs) + sizes,
-        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, two.cpuMs / peer.cpuMs, kVideoToGifGoal,
-        two.cpuMs <= kVideoToGifCpuRatio * peer.cpuMs && noLarger);
-    printRow(label + "wall (8 threads)", format("%.0f ms", eight.wallMs) + sizes,
-        format("%.0f ms ffmpeg", peer.wallMs) + peerSizes, eight.wallMs / peer.wallMs, "information", true);
+    // A test pattern: flat colours and a few moving shapes.
+    videoToGifRowFor(self, "test-pattern", "testsrc2=size=1920x1080:rate=30");
+    // The same with grain that changes every frame, as a camera's: every pixel changes in every frame.
+    videoToGifRowFor(self, "grainy", "testsrc2=size=1920x1080:rate=30,noise=alls=20:allf=t");
 }
 
 } // namespace table

@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <libimagequant.h>
 
+#include "platform/gfx/GifLzw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/PixelConversion.h"
 #include "platform/gfx/detail/Quantiser.h"
@@ -21,16 +22,6 @@ using detail::LiqResultDeleter;
 using detail::useOneOpenMpThreadHere;
 
 namespace {
-
-    // giflib writes a version and a screen descriptor before, and a trailer after, what we want to keep.
-    constexpr size_t kHeaderLength = 6 + 7;
-
-    int appendToVector(GifFileType* gif, const GifByteType* bytes, int length)
-    {
-        auto* output = static_cast<std::vector<uint8_t>*>(gif->UserData);
-        output->insert(output->end(), bytes, bytes + length);
-        return length;
-    }
 
     struct IndexedImage {
         std::vector<uint8_t> indices;
@@ -185,69 +176,46 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
 
 namespace {
 
+    void appendLittleEndian16(std::vector<uint8_t>& bytes, int value)
+    {
+        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    }
+
     // The bytes of one frame: control extension, image descriptor (with a colour table when one is given) and
     // the compressed indices.
     base::Expected<std::vector<uint8_t>> writeFrame(IntRect rect, const std::vector<uint8_t>& indices,
         const std::vector<GifColorType>* colors, int transparentIndex, GifDisposal disposal, int delayCentiseconds)
     {
+        if (rect.x < 0 || rect.y < 0 || rect.maxX() > 65535 || rect.maxY() > 65535)
+            return base::makeError(base::ErrorCode::Encode, "GIF frame " + rect.toString() + " is out of range");
         std::vector<uint8_t> bytes;
         // Compressed indices seldom take more than half their count; growing by doubling copies them again.
         bytes.reserve(indices.size() / 2 + 1024);
-        int error = 0;
-        GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
-        if (!gif)
-            return base::makeError(base::ErrorCode::Encode, "GIF encoder: " + std::string(GifErrorString(error)));
-        auto fail = [&](const char* step) {
-            std::string message = std::string("GIF ") + step + ": " + GifErrorString(gif->Error);
-            int ignored = 0;
-            EGifCloseFile(gif, &ignored);
-            return base::makeError(base::ErrorCode::Encode, message);
-        };
+        const bool transparent = transparentIndex != NO_TRANSPARENT_COLOR;
+        bytes.insert(bytes.end(),
+            { 0x21, 0xF9, 0x04, static_cast<uint8_t>((static_cast<int>(disposal) & 7) << 2 | (transparent ? 1 : 0)) });
+        appendLittleEndian16(bytes, std::clamp(delayCentiseconds, 0, 65535));
+        bytes.push_back(static_cast<uint8_t>(transparent ? transparentIndex : 0));
+        bytes.push_back(0x00);
 
-        EGifSetGifVersion(gif, true);
-        // giflib checks the image against this screen and wants a colour table somewhere; the file's own
-        // screen (with the shared table) comes from the writer, so a frame without a table of its own gets a
-        // stand-in one here, cut away below with the screen. It has 256 entries, as giflib keeps only the
-        // index bits the table's size needs.
-        GifColorType standIn[256] = {};
-        ColorMapObject* screenMap = colors ? nullptr : GifMakeMapObject(256, standIn);
-        size_t screenLength = kHeaderLength + (screenMap ? sizeof(standIn) : 0);
-        bool screen = EGifPutScreenDesc(gif, rect.maxX(), rect.maxY(), 8, 0, screenMap) != GIF_ERROR;
-        if (screenMap)
-            GifFreeMapObject(screenMap);
-        if (!screen)
-            return fail("screen descriptor");
-
-        GraphicsControlBlock control {};
-        control.DisposalMode = static_cast<int>(disposal);
-        control.UserInputFlag = false;
-        control.DelayTime = delayCentiseconds;
-        control.TransparentColor = transparentIndex;
-        GifByteType extension[4];
-        size_t extensionLength = EGifGCBToExtension(&control, extension);
-        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension) == GIF_ERROR)
-            return fail("control extension");
-
-        ColorMapObject* colorMap = nullptr;
+        bytes.push_back(0x2C);
+        appendLittleEndian16(bytes, rect.x);
+        appendLittleEndian16(bytes, rect.y);
+        appendLittleEndian16(bytes, rect.width);
+        appendLittleEndian16(bytes, rect.height);
+        int tableBits = 0;
         if (colors) {
-            colorMap = GifMakeMapObject(static_cast<int>(colors->size()), colors->data());
-            if (!colorMap)
-                return fail("colour table");
+            while ((size_t(2) << tableBits) < colors->size())
+                ++tableBits;
+            bytes.push_back(static_cast<uint8_t>(0x80 | tableBits));
+            for (const GifColorType& color : *colors)
+                bytes.insert(bytes.end(), { color.Red, color.Green, color.Blue });
+            bytes.insert(bytes.end(), ((size_t(2) << tableBits) - colors->size()) * 3, 0);
+        } else {
+            bytes.push_back(0x00);
         }
-        bool described = EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, colorMap) != GIF_ERROR;
-        if (colorMap)
-            GifFreeMapObject(colorMap);
-        if (!described)
-            return fail("image descriptor");
-        if (EGifPutLine(gif, const_cast<uint8_t*>(indices.data()), static_cast<int>(indices.size())) == GIF_ERROR)
-            return fail("image data");
-        if (EGifCloseFile(gif, &error) == GIF_ERROR)
-            return base::makeError(base::ErrorCode::Encode, "GIF frame end: " + std::string(GifErrorString(error)));
-
-        if (bytes.size() <= screenLength + 1 || std::memcmp(bytes.data(), "GIF8", 4) != 0 || bytes.back() != ';')
-            return base::makeError(base::ErrorCode::Encode, "GIF encoder wrote an unexpected layout");
-        bytes.pop_back();
-        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screenLength));
+        GifLzw::compress(indices, GifLzw::minimumCodeSize(indices), bytes);
         return bytes;
     }
 

@@ -6,8 +6,13 @@ namespace gfx {
 
 namespace {
 
-    IntRect boundsOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, IntSize size,
-        bool (*differs)(uint32_t, uint32_t))
+    // Fewer pixels in a row than this that are only near what is shown are drawn all the same: where the
+    // picture is grainy such pixels fall at random, and transparent ones strewn among drawn ones cost the
+    // compression more than drawing them.
+    constexpr int kShortestKeptRun = 4;
+
+    template<typename Differs>
+    IntRect boundsOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, IntSize size, Differs differs)
     {
         int minX = size.width, minY = size.height, maxX = -1, maxY = -1;
         for (int y = 0; y < size.height; ++y) {
@@ -33,8 +38,9 @@ namespace {
 
 } // namespace
 
-GifFramePlanner::GifFramePlanner(IntSize canvasSize)
+GifFramePlanner::GifFramePlanner(IntSize canvasSize, int tolerance)
     : m_size(canvasSize)
+    , m_tolerance(std::max(0, tolerance))
     , m_canvas(static_cast<size_t>(canvasSize.width) * canvasSize.height, 0u)
 {
 }
@@ -55,7 +61,7 @@ void GifFramePlanner::plan(
         changed = { 0, 0, m_size.width, m_size.height };
         m_first = false;
     } else {
-        changed = boundsOf(frame, m_canvas, m_size, [](uint32_t a, uint32_t b) { return a != b; });
+        changed = boundsOf(frame, m_canvas, m_size, [this](uint32_t a, uint32_t b) { return differs(a, b); });
     }
 
     // Pixels that go from drawn to transparent in the next frame cannot be cleared by drawing: this frame is
@@ -64,26 +70,67 @@ void GifFramePlanner::plan(
     if (next)
         cleared = boundsOf(frame, *next, m_size, [](uint32_t now, uint32_t after) { return now && !after; });
     IntRect rect = cleared.isEmpty() ? changed : (changed.isEmpty() ? cleared : changed.unionWith(cleared));
-    // A frame that changes nothing still needs one pixel to carry its delay.
-    if (rect.isEmpty())
+    // A frame that changes nothing still needs one pixel to carry its delay: a transparent one.
+    const bool unchanged = rect.isEmpty();
+    if (unchanged)
         rect = { 0, 0, 1, 1 };
 
     planned.rect = rect;
     planned.disposal = GifDisposal::DoNotDispose;
     planned.rgba.resize(static_cast<size_t>(rect.width) * rect.height);
+    if (unchanged) {
+        planned.rgba[0] = 0u;
+        return;
+    }
     for (int y = 0; y < rect.height; ++y) {
         const uint32_t* source = frame.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
-        const uint32_t* shown = m_canvas.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
+        uint32_t* shown = m_canvas.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
         uint32_t* out = planned.rgba.data() + static_cast<size_t>(y) * rect.width;
-        for (int x = 0; x < rect.width; ++x)
-            out[x] = source[x] != shown[x] ? source[x] : 0u;
+        int x = 0;
+        while (x < rect.width) {
+            if (differs(source[x], shown[x])) {
+                out[x] = source[x];
+                shown[x] = source[x];
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            bool same = source[x] == shown[x];
+            while (end < rect.width && !differs(source[end], shown[end])) {
+                same = same && source[end] == shown[end];
+                ++end;
+            }
+            const bool kept = same || end - x >= kShortestKeptRun;
+            for (; x < end; ++x) {
+                if (kept || source[x] == shown[x]) {
+                    out[x] = 0u;
+                } else {
+                    out[x] = source[x];
+                    shown[x] = source[x];
+                }
+            }
+        }
     }
-    m_canvas = frame;
     if (!cleared.isEmpty()) {
         planned.disposal = GifDisposal::RestoreToBackground;
         for (int y = rect.y; y < rect.maxY(); ++y)
             std::fill_n(m_canvas.data() + static_cast<size_t>(y) * width + rect.x, rect.width, 0u);
     }
+}
+
+bool GifFramePlanner::differs(uint32_t now, uint32_t shown) const
+{
+    if (now == shown)
+        return false;
+    // Transparency never counts as near a colour.
+    if (!m_tolerance || !(now >> 24) || !(shown >> 24))
+        return true;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int difference = int((now >> shift) & 0xff) - int((shown >> shift) & 0xff);
+        if (difference > m_tolerance || difference < -m_tolerance)
+            return true;
+    }
+    return false;
 }
 
 } // namespace gfx

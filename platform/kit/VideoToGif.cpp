@@ -43,6 +43,10 @@ namespace {
     // A palette is kept while the frames' error against it stays within this many times what the frame it was
     // made from had: looser, pictures lose colours the scene gained; tighter, the quantiser runs for nothing.
     constexpr double kPaletteDrift = 1.15;
+    // A pixel within this much a channel of the colour last drawn there is left as shown: a video's
+    // compression leaves such differences all over still areas, which would otherwise be drawn (and dithered
+    // anew) frame after frame.
+    constexpr int kUnchangedTolerance = 4;
 
     std::string uniqueSuffix()
     {
@@ -243,7 +247,7 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     auto noFrames
         = [&] { return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames")); };
     // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
-    gfx::GifFramePlanner planner(gifSize);
+    gfx::GifFramePlanner planner(gifSize, kUnchangedTolerance);
     std::vector<Slot> slots(batchSize);
     size_t filled = 0;
     // The palette frames are mapped to while they fit it, how well the frame it was made from fits it, and

@@ -1,0 +1,102 @@
+#include "platform/gfx/GifLzw.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+#include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/GifStream.h"
+
+using namespace gfx;
+
+namespace {
+
+// A GIF of one frame of `indices` (width x height) under a 256-entry grey colour table.
+std::vector<uint8_t> gifOf(const std::vector<uint8_t>& indices, int width, int height)
+{
+    std::vector<uint8_t> bytes = { 'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+        uint8_t(height >> 8), 0xF7, 0, 0 };
+    for (int i = 0; i < 256; ++i)
+        bytes.insert(bytes.end(), { uint8_t(i), uint8_t(i), uint8_t(i) });
+    GifIndexedPixels frame { { 0, 0, width, height }, indices, GifDisposal::DoNotDispose };
+    auto chunk = GifFrameEncoder::encode(frame, 10, -1);
+    EXPECT_TRUE(chunk.hasValue());
+    if (chunk.hasValue())
+        bytes.insert(bytes.end(), chunk.value().begin(), chunk.value().end());
+    bytes.push_back(0x3B);
+    return bytes;
+}
+
+std::vector<uint8_t> decoded(const std::vector<uint8_t>& gif)
+{
+    auto structure = GifStream::scan(gif);
+    if (!structure.hasValue() || structure.value().frames.size() != 1)
+        return {};
+    auto frame = GifStream::decodeFrame(gif, structure.value().frames[0], structure.value().canvasSize);
+    return frame.hasValue() ? frame.value().indices : std::vector<uint8_t> {};
+}
+
+std::vector<uint8_t> randomIndices(size_t count, int colors, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> indices(count);
+    for (uint8_t& index : indices)
+        index = uint8_t(random() % unsigned(colors));
+    return indices;
+}
+
+TEST(GifLzwTest, MinimumCodeSizeHoldsTheHighestIndex)
+{
+    struct Case {
+        std::vector<uint8_t> indices;
+        int bits;
+    };
+    const Case cases[] = { { {}, 2 }, { { 0, 1 }, 2 }, { { 3 }, 2 }, { { 4 }, 3 }, { { 0, 127 }, 7 }, { { 128 }, 8 },
+        { { 255, 0 }, 8 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(GifLzw::minimumCodeSize(c.indices), c.bits) << int(c.indices.empty() ? -1 : c.indices.back());
+}
+
+// Every kind of run through the code table decodes to the indices given: short data ending anywhere in a
+// sub-block, the table widening and filling, a full table kept over noise and one cleared when the picture
+// turns from noise to flat colour and back.
+TEST(GifLzwTest, CompressedIndicesDecodeToThemselves)
+{
+    for (int colors : { 2, 5, 256 }) {
+        for (size_t count = 1; count <= 1200; count += 7) {
+            auto indices = randomIndices(count, colors, uint32_t(count));
+            ASSERT_EQ(decoded(gifOf(indices, int(count), 1)), indices) << colors << " colours, " << count;
+        }
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> indices;
+    };
+    std::vector<uint8_t> mixed;
+    for (int part = 0; part < 6; ++part) {
+        auto noise = randomIndices(60000, part % 2 ? 256 : 7, uint32_t(part));
+        mixed.insert(mixed.end(), noise.begin(), noise.end());
+        mixed.insert(mixed.end(), 40000, uint8_t(part * 40));
+    }
+    std::vector<uint8_t> stripes;
+    for (int i = 0; i < 300000; ++i)
+        stripes.push_back(uint8_t((i / 3) % 251));
+    const Case cases[] = {
+        { "noise over 256 colours", randomIndices(400 * 400, 256, 1) },
+        { "noise over 16 colours", randomIndices(400 * 400, 16, 2) },
+        { "noise, then flat, by turns", mixed },
+        { "long repeating stripes", stripes },
+        { "one colour", std::vector<uint8_t>(500 * 400, 9) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = 500;
+        const int height = int(c.indices.size() / width);
+        std::vector<uint8_t> indices(c.indices.begin(), c.indices.begin() + std::ptrdiff_t(width) * height);
+        auto gif = gifOf(indices, width, height);
+        auto back = decoded(gif);
+        ASSERT_EQ(back.size(), indices.size());
+        EXPECT_TRUE(back == indices);
+    }
+}
+
+} // namespace
