@@ -98,83 +98,118 @@ int GifLzw::minimumCodeSize(std::span<const uint8_t> indices)
     return bits;
 }
 
-void GifLzw::compress(std::span<const uint8_t> indices, int minimumCodeSize, std::vector<uint8_t>& out)
-{
-    const int rootBits = std::clamp(minimumCodeSize, 2, 8);
-    const int clearCode = 1 << rootBits;
-    const int endCode = clearCode + 1;
-    out.push_back(uint8_t(rootBits));
-    CodeWriter writer(out);
-    thread_local std::unique_ptr<Dictionary> dictionary = std::make_unique<Dictionary>();
-    dictionary->clear();
-    int width = rootBits + 1;
-    int next = endCode + 1;
-    bool full = false;
-    // Bits written and pixels taken since the last clear code, and the bits a pixel they came to at the last
-    // look while the table was full.
-    size_t bits = 0;
-    size_t clearedAt = 0;
-    size_t lookedAt = 0;
-    double lastRate = 0;
-    auto put = [&](int code) {
-        writer.put(code, width);
-        bits += size_t(width);
-    };
-    auto clearTable = [&](size_t position) {
-        put(clearCode);
+namespace {
+
+    // Appends the compressed indices; true when the table filled at least once (else both ways write the same).
+    bool compressWith(
+        std::span<const uint8_t> indices, int rootBits, GifLzw::FullTable whenFull, std::vector<uint8_t>& out)
+    {
+        const int clearCode = 1 << rootBits;
+        const int endCode = clearCode + 1;
+        out.push_back(uint8_t(rootBits));
+        CodeWriter writer(out);
+        thread_local std::unique_ptr<Dictionary> dictionary = std::make_unique<Dictionary>();
         dictionary->clear();
-        width = rootBits + 1;
-        next = endCode + 1;
-        full = false;
-        bits = 0;
-        clearedAt = position;
-    };
-    put(clearCode);
-    if (indices.empty()) {
-        put(endCode);
-        writer.finish();
-        return;
-    }
-    int prefix = indices[0];
-    for (size_t i = 1; i < indices.size(); ++i) {
-        const int index = indices[i];
-        const uint32_t key = (uint32_t(prefix) << 8) | uint32_t(index);
-        size_t slot = 0;
-        int found = dictionary->find(key, slot);
-        if (found >= 0) {
-            prefix = found;
-            continue;
+        int width = rootBits + 1;
+        int next = endCode + 1;
+        bool full = false;
+        // Bits written and pixels taken since the last clear code, and the bits a pixel they came to at the last
+        // look while the table was full.
+        size_t bits = 0;
+        size_t clearedAt = 0;
+        size_t lookedAt = 0;
+        double lastRate = 0;
+        auto put = [&](int code) {
+            writer.put(code, width);
+            bits += size_t(width);
+        };
+        auto clearTable = [&](size_t position) {
+            put(clearCode);
+            dictionary->clear();
+            width = rootBits + 1;
+            next = endCode + 1;
+            full = false;
+            bits = 0;
+            clearedAt = position;
+        };
+        bool filled = false;
+        put(clearCode);
+        if (indices.empty()) {
+            put(endCode);
+            writer.finish();
+            return false;
+        }
+        int prefix = indices[0];
+        for (size_t i = 1; i < indices.size(); ++i) {
+            const int index = indices[i];
+            const uint32_t key = (uint32_t(prefix) << 8) | uint32_t(index);
+            size_t slot = 0;
+            int found = dictionary->find(key, slot);
+            if (found >= 0) {
+                prefix = found;
+                continue;
+            }
+            put(prefix);
+            prefix = index;
+            if (!full) {
+                dictionary->insert(slot, key, next);
+                ++next;
+                if (next > (1 << width) && width < kMostCodeBits)
+                    ++width;
+                if (next == kCodeLimit) {
+                    filled = true;
+                    if (whenFull == GifLzw::FullTable::Clear) {
+                        clearTable(i);
+                        continue;
+                    }
+                    full = true;
+                    lookedAt = i;
+                    lastRate = double(bits) / double(i - clearedAt);
+                }
+            } else if (i - lookedAt >= kPixelsBetweenLooks) {
+                // A full table is kept while the strings it learnt keep paying: on noise a fresh one spends its
+                // first thousands of codes learning pairs, on pictures that change it holds strings no longer met.
+                double rate = double(bits) / double(i - clearedAt);
+                if (rate > lastRate) {
+                    clearTable(i);
+                } else {
+                    lookedAt = i;
+                    lastRate = rate;
+                }
+            }
         }
         put(prefix);
-        prefix = index;
-        if (!full) {
-            dictionary->insert(slot, key, next);
-            ++next;
-            if (next > (1 << width) && width < kMostCodeBits)
-                ++width;
-            if (next == kCodeLimit) {
-                full = true;
-                lookedAt = i;
-                lastRate = double(bits) / double(i - clearedAt);
-            }
-        } else if (i - lookedAt >= kPixelsBetweenLooks) {
-            // A full table is kept while the strings it learnt keep paying: on noise a fresh one spends its
-            // first thousands of codes learning pairs, on pictures that change it holds strings no longer met.
-            double rate = double(bits) / double(i - clearedAt);
-            if (rate > lastRate) {
-                clearTable(i);
-            } else {
-                lookedAt = i;
-                lastRate = rate;
-            }
-        }
+        // The decoder adds an entry for that last code too, and may widen before it reads the end code.
+        if (!full && next == (1 << width) && width < kMostCodeBits)
+            ++width;
+        put(endCode);
+        writer.finish();
+        return filled;
     }
-    put(prefix);
-    // The decoder adds an entry for that last code too, and may widen before it reads the end code.
-    if (!full && next == (1 << width) && width < kMostCodeBits)
-        ++width;
-    put(endCode);
-    writer.finish();
+
+} // namespace
+
+void GifLzw::compress(std::span<const uint8_t> indices, int minimumCodeSize, std::vector<uint8_t>& out)
+{
+    // Neither way wins everywhere: a kept table pays on grain, a fresh one on pictures whose strings change. A
+    // frame that fills its table is written both ways and keeps the shorter.
+    const int rootBits = std::clamp(minimumCodeSize, 2, 8);
+    size_t start = out.size();
+    if (!compressWith(indices, rootBits, FullTable::KeepWhilePaying, out))
+        return;
+    thread_local std::vector<uint8_t> cleared;
+    cleared.clear();
+    compressWith(indices, rootBits, FullTable::Clear, cleared);
+    if (cleared.size() < out.size() - start) {
+        out.resize(start);
+        out.insert(out.end(), cleared.begin(), cleared.end());
+    }
+}
+
+void GifLzw::compress(
+    std::span<const uint8_t> indices, int minimumCodeSize, FullTable whenFull, std::vector<uint8_t>& out)
+{
+    compressWith(indices, std::clamp(minimumCodeSize, 2, 8), whenFull, out);
 }
 
 } // namespace gfx

@@ -1,6 +1,7 @@
 #include "platform/gfx/GifLzw.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 #include "platform/gfx/GifFrameEncoder.h"
@@ -96,6 +97,52 @@ TEST(GifLzwTest, CompressedIndicesDecodeToThemselves)
         auto back = decoded(gif);
         ASSERT_EQ(back.size(), indices.size());
         EXPECT_TRUE(back == indices);
+    }
+}
+
+// A frame is written the shorter way: a full table kept pays over grain, a fresh one where the picture's strings
+// change (kept alone, the still-ish and full-motion GIFs grew by a twentieth). Each way decodes to the frame.
+TEST(GifLzwTest, AFrameIsWrittenTheShorterWay)
+{
+    auto sizeOf = [](const std::vector<uint8_t>& indices, std::optional<GifLzw::FullTable> way) {
+        std::vector<uint8_t> out;
+        if (way)
+            GifLzw::compress(indices, 8, *way, out);
+        else
+            GifLzw::compress(indices, 8, out);
+        return out.size();
+    };
+    // Rows of a pattern that moves a step each row, with a band of grain every few rows, as a test card has.
+    std::vector<uint8_t> card;
+    std::mt19937 random(7);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 500; ++x)
+            card.push_back(y % 40 < 4 ? uint8_t(random() % 64) : uint8_t(((x + y) / 5) % 200));
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> indices;
+        GifLzw::FullTable shorter;
+    };
+    const Case cases[] = {
+        { "grain over 16 colours", randomIndices(500 * 600, 16, 3), GifLzw::FullTable::KeepWhilePaying },
+        { "a moving pattern with bands of grain", card, GifLzw::FullTable::Clear },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t clear = sizeOf(c.indices, GifLzw::FullTable::Clear);
+        size_t kept = sizeOf(c.indices, GifLzw::FullTable::KeepWhilePaying);
+        EXPECT_EQ(sizeOf(c.indices, std::nullopt), std::min(clear, kept));
+        EXPECT_EQ(c.shorter == GifLzw::FullTable::Clear, clear < kept);
+        for (auto way : { GifLzw::FullTable::Clear, GifLzw::FullTable::KeepWhilePaying }) {
+            std::vector<uint8_t> gif = { 'G', 'I', 'F', '8', '9', 'a', 0xF4, 0x01, 0x58, 0x02, 0xF7, 0, 0 };
+            for (int i = 0; i < 256; ++i)
+                gif.insert(gif.end(), { uint8_t(i), uint8_t(i), uint8_t(i) });
+            gif.insert(gif.end(), { 0x2C, 0, 0, 0, 0, 0xF4, 0x01, 0x58, 0x02, 0 });
+            GifLzw::compress(c.indices, 8, way, gif);
+            gif.push_back(0x3B);
+            EXPECT_TRUE(decoded(gif) == c.indices) << int(way);
+        }
     }
 }
 
