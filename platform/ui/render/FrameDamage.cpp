@@ -327,13 +327,16 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
 
 void FrameDamage::paintDamage(Painting& painting, std::optional<size_t> firstAbove, double widestStroke, double scale)
 {
-    // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
-    // antialiased edges differently from drawing the whole frame.
+    // Each rectangle is drawn as whole rows with room around it, into a bitmap of its own copied in unless it spans
+    // the window: drawing through a clip at its sides would round some antialiased edges differently from drawing
+    // the whole frame.
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
         // Whole rows: a piece's side cutting a curved edge changes how cairo rasterises the rest of those
         // rows, some pixels a level apart from a whole repaint.
         gfx::IntRect drawn { 0, rect.y - margin, painting.window.width, rect.height + 2 * margin };
+        if (paintRowsInPlace(painting, drawn, rect, firstAbove))
+            continue;
         if (!preparePiece(drawn, rect, scale, painting.opaque)) {
             // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
             auto userFromDevice = painting.rootToDevice.inverted();
@@ -350,6 +353,62 @@ void FrameDamage::paintDamage(Painting& painting, std::optional<size_t> firstAbo
         cairo_surface_flush(m_piece->surface());
         copyPixels(painting.context.cairo(), m_piece->surface(), { drawn.x, drawn.y }, rect);
     }
+}
+
+bool FrameDamage::paintRowsInPlace(
+    Painting& painting, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove)
+{
+    const gfx::IntRect& window = painting.window;
+    cairo_t* target = painting.context.cairo();
+    cairo_surface_t* frame = cairo_get_target(target);
+    if (rect.x != window.x || rect.width != window.width || cairo_surface_get_type(frame) != CAIRO_SURFACE_TYPE_IMAGE
+        || cairo_image_surface_get_format(frame) != CAIRO_FORMAT_ARGB32
+        || cairo_image_surface_get_width(frame) != window.width
+        || cairo_image_surface_get_height(frame) != window.height)
+        return false;
+    // The rows drawn past the rectangle lie in the frame: what they held is put back after.
+    gfx::IntRect rows = drawn.intersection(window);
+    gfx::IntRect above { window.x, rows.y, window.width, rect.y - rows.y };
+    gfx::IntRect below { window.x, rect.maxY(), window.width, rows.maxY() - rect.maxY() };
+    auto stride = size_t(cairo_image_surface_get_stride(frame));
+    cairo_surface_flush(frame);
+    unsigned char* data = cairo_image_surface_get_data(frame);
+    m_keptRows.resize(size_t(std::max(0, above.height) + std::max(0, below.height)) * stride);
+    auto keep = [&](gfx::IntRect band, size_t at, bool back) {
+        if (band.height <= 0)
+            return;
+        unsigned char* pixels = data + size_t(band.y) * stride;
+        size_t bytes = size_t(band.height) * stride;
+        if (back)
+            std::memcpy(pixels, m_keptRows.data() + at, bytes);
+        else
+            std::memcpy(m_keptRows.data() + at, pixels, bytes);
+    };
+    size_t belowAt = size_t(std::max(0, above.height)) * stride;
+    keep(above, 0, false);
+    keep(below, belowAt, false);
+
+    clearOutside(target, rect, painting.opaque, { 0, 0 });
+    bool underlaid = underlaidIn(painting, rect, firstAbove);
+    if (underlaid)
+        copyPixels(target, m_underlay->pixels->surface(), { m_underlay->rect.x, m_underlay->rect.y }, rect);
+    {
+        gfx::GraphicsStateSaver saver(painting.context);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(target, &matrix);
+        cairo_identity_matrix(target);
+        cairo_new_path(target);
+        cairo_rectangle(target, rows.x, rows.y, rows.width, rows.height);
+        cairo_clip(target);
+        cairo_set_matrix(target, &matrix);
+        drawTree(painting, painting.context, rect, underlaid ? firstAbove : std::nullopt);
+    }
+    cairo_surface_flush(frame);
+    keep(above, 0, true);
+    keep(below, belowAt, true);
+    cairo_surface_mark_dirty_rectangle(frame, rows.x, rows.y, rows.width, rows.height);
+    ++rowsPaintedInPlace;
+    return true;
 }
 
 bool FrameDamage::preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double scale, gfx::IntRect opaque)
@@ -371,23 +430,27 @@ bool FrameDamage::preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double sca
     return m_piece != nullptr;
 }
 
+bool FrameDamage::underlaidIn(const Painting& painting, gfx::IntRect rect, std::optional<size_t> firstAbove) const
+{
+    // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
+    const LayerRenderer::Node* node = painting.node;
+    return node && firstAbove && render::containsRect(m_underlay->rect, rect)
+        && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
+               auto found = m_records.find(child.layer);
+               return painting.renderer.slidesOnly(child)
+                   && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
+           });
+}
+
 void FrameDamage::paintPiece(
     Painting& painting, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove)
 {
-    auto& renderer = painting.renderer;
-    LayerRenderer::Node* node = painting.node;
-    // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
-    bool underlaid = node && firstAbove && render::containsRect(m_underlay->rect, rect)
-        && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
-               auto found = m_records.find(child.layer);
-               return renderer.slidesOnly(child)
-                   && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
-           });
+    bool underlaid = underlaidIn(painting, rect, firstAbove);
     if (underlaid) {
         copyPixels(m_piece->context().cairo(), m_underlay->pixels->surface(),
             { m_underlay->rect.x, m_underlay->rect.y }, rect, { drawn.x, drawn.y });
     }
-    if (!node)
+    if (!painting.node)
         return;
     auto& piece = m_piece->context();
     gfx::GraphicsStateSaver pieceSaver(piece);
@@ -397,24 +460,34 @@ void FrameDamage::paintPiece(
     cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
         rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
     cairo_set_matrix(piece.cairo(), &pieceFromRoot);
-    // Only the rectangle is copied out: what reaches none of it is left out of the rows.
-    renderer.m_keptPixels
-        = LayerRenderer::KeptPixels { &piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height } };
-    if (underlaid) {
+    drawTree(painting, piece, { rect.x - drawn.x, rect.y - drawn.y, rect.width, rect.height },
+        underlaid ? firstAbove : std::nullopt);
+}
+
+void FrameDamage::drawTree(
+    Painting& painting, gfx::GraphicsContext& target, gfx::IntRect kept, std::optional<size_t> underlaidFrom)
+{
+    auto& renderer = painting.renderer;
+    LayerRenderer::Node* node = painting.node;
+    if (!node)
+        return;
+    // Only the rectangle is kept: what reaches none of it is left out of the rows.
+    renderer.m_keptPixels = LayerRenderer::KeptPixels { &target, kept };
+    if (underlaidFrom) {
         // Over what the window showed below them, only the sublayers above are drawn, as the root
         // draws them; a sliding one does not reach here.
         if (node->state->masksToBounds)
-            piece.clipToRect(node->state->bounds);
-        for (size_t index = *firstAbove; index < node->children.size(); ++index) {
+            target.clipToRect(node->state->bounds);
+        for (size_t index = *underlaidFrom; index < node->children.size(); ++index) {
             auto& child = node->children[index];
             if (renderer.slidesOnly(child))
                 continue;
-            gfx::GraphicsStateSaver childSaver(piece);
-            piece.concatCTM(child.toParent);
-            renderer.paint(child, piece, child.toParent);
+            gfx::GraphicsStateSaver childSaver(target);
+            target.concatCTM(child.toParent);
+            renderer.paint(child, target, child.toParent);
         }
     } else {
-        renderer.paint(*painting.node, piece, gfx::AffineTransform {});
+        renderer.paint(*node, target, gfx::AffineTransform {});
     }
     renderer.m_keptPixels.reset();
 }

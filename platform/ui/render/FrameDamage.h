@@ -48,6 +48,8 @@ public:
     static inline std::atomic<std::uint64_t> fadesLeft { 0 };
     // Frames that moved the last frame's pixels for a scroll rather than paint them again, for tests.
     static inline std::atomic<std::uint64_t> shiftedFrames { 0 };
+    // Damaged rectangles across the window painted straight into the frame, for tests.
+    static inline std::atomic<std::uint64_t> rowsPaintedInPlace { 0 };
 
 private:
     struct Record {
@@ -156,13 +158,22 @@ private:
     // Paints the window, clearing first where the tree may not paint opaque; only within `only` (over the last
     // frame's blend of the steady fade's pictures) when given. Returns the counts from before it painted.
     FadeCounts paintWindow(Painting&, const std::vector<gfx::IntRect>* only);
-    // Paints each damaged rectangle into a bitmap of whole rows and copies it in.
+    // Paints each damaged rectangle: one across the window in place, any other into a bitmap of whole rows copied
+    // in.
     void paintDamage(Painting&, std::optional<size_t> firstAbove, double widestStroke, double scale);
+    // Paints `rect`, as wide as the window, straight into the frame's rows `drawn` (its margin rows put back after
+    // as they were); false when the rectangle or the frame does not allow it.
+    bool paintRowsInPlace(Painting&, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove);
+    // Whether `rect` is drawn over the underlay, from the root's sublayer `firstAbove` on.
+    bool underlaidIn(const Painting&, gfx::IntRect rect, std::optional<size_t> firstAbove) const;
     // Makes m_piece ready to draw rows `drawn` into for `rect`; false when no bitmap can be had.
     bool preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double scale, gfx::IntRect opaque);
     // Draws what `rect` shows into m_piece, which holds rows `drawn`: over the underlay from `firstAbove` on where
     // it serves.
     void paintPiece(Painting&, gfx::IntRect drawn, gfx::IntRect rect, std::optional<size_t> firstAbove);
+    // Draws the tree into `target` (its ctm the root's placement there), leaving out what reaches none of `kept`
+    // (device pixels of the target): only the root's sublayers from `underlaidFrom` on, when given.
+    void drawTree(Painting&, gfx::GraphicsContext& target, gfx::IntRect kept, std::optional<size_t> underlaidFrom);
     // Whether the last frame's fade left its parent as the walk found, nothing else changing: the window then
     // shows what lay below it.
     bool fadeLeftAlone(const Walk&) const;
@@ -171,6 +182,8 @@ private:
     // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages
     // the same rectangle frame after frame).
     std::unique_ptr<gfx::BitmapContext> m_piece;
+    // The frame's rows painted in place past a damaged rectangle, held while they are drawn over.
+    std::vector<unsigned char> m_keptRows;
     std::optional<gfx::AffineTransform> m_rootToDevice;
     std::vector<gfx::IntRect> m_damage;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
@@ -547,6 +548,68 @@ namespace {
                 afresh.reset();
                 if (!c.shadowReachesTheBar) {
                     EXPECT_EQ(counted->draws, draws + 4) << "drawn only by the full repaints";
+                }
+            }
+        }
+    }
+
+    TEST(FrameDamageTest, ABandAcrossTheWindowIsPaintedInPlaceAndLeavesItsRowsAroundAsTheyWere)
+    {
+        // A panel rising from the bottom of the window a few points a frame (a tool area opening): its damage spans
+        // the window, and is painted straight into the frame rather than into a bitmap copied in. Just above it, in
+        // the rows painted around the band for strokes cut at its edge, a small stroked badge that reaches none of
+        // the band is left out of that painting: those rows must show it as before. A bar moving off to the side
+        // keeps the bitmap for damage short of the window's width.
+        struct Case {
+            const char* name;
+            bool barMoves;
+        };
+        const Case cases[] = { { "the band alone", false }, { "the band and a bar to the side", true } };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 3.0 }) {
+                SCOPED_TRACE(c.name + std::string(" at scale ") + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 160, 240 }, gfx::Color(0.94, 0.94, 0.96));
+                auto badge = ShapeLayer::create();
+                badge->setFrame({ 70, 144, 20, 6 });
+                badge->setPath(gfx::Path::ellipseIn({ 1, 1, 18, 4 }));
+                badge->setFillColor(gfx::Color(0.9, 0.6, 0.1));
+                badge->setStrokeColor(gfx::Color(0.3, 0, 0.4));
+                badge->setLineWidth(1.5);
+                auto bar = solid({ 8, 20, 30, 8 }, gfx::Color(0.2, 0.4, 0.9, 0.7));
+                bar->setCornerRadius(3);
+                auto panel = solid({ 0, 200, 160, 40 }, gfx::Color::white());
+                auto knob = solid({ 12, 8, 40, 20 }, gfx::Color(0.2, 0.7, 0.4));
+                knob->setCornerRadius(10);
+                knob->setShadowOpacity(0.5);
+                knob->setShadowRadius(2);
+                knob->setShadowOffset({ 0, 1 });
+                panel->addSublayer(knob);
+                auto painted = base::makeRef<CountingLayer>(gfx::Color(0.8, 0.2, 0.3));
+                painted->setFrame({ 70, 6, 60, 24 });
+                panel->addSublayer(painted);
+                root->addSublayer(badge);
+                root->addSublayer(bar);
+                root->addSublayer(panel);
+                Compositor compositor(loop.loop(), root, { 160, 240 }, scale);
+                compositor.renderFrame();
+                auto bitmaps = [] { return gfx::BitmapPool::reuseCount + gfx::BitmapPool::freshCount; };
+                // Made by the frames alone, not by the full repaints they are compared with.
+                std::uint64_t framesBitmaps = 0;
+                for (int frame = 1; frame <= 6; ++frame) {
+                    SCOPED_TRACE(frame);
+                    // The last frames reach within a few points of the badge.
+                    double top = 200 - 8 * frame;
+                    panel->setFrame({ 0, top, 160, 240 - top });
+                    if (c.barMoves)
+                        bar->setPosition({ bar->position().x + 2.5, bar->position().y + 1.5 });
+                    std::uint64_t before = bitmaps();
+                    compositor.renderFrame();
+                    framesBitmaps += bitmaps() - before;
+                    EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
+                }
+                if (!c.barMoves) {
+                    EXPECT_EQ(framesBitmaps, 0u) << "bitmaps made for the band";
                 }
             }
         }
