@@ -223,13 +223,9 @@ private:
         bool operator==(const Drawing&) const = default;
     };
     Drawing drawingOf(const Node&) const;
-    // Draws a sliding layer from its kept picture, copied to where it is now where the layer is opaque; false when
+    // Draws a sliding layer that is opaque all over as its kept picture copied to where it is now; false when
     // it cannot be drawn that way.
     bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // Copies the kept picture of a sliding layer (filling `pixels`) where it is opaque, in `opaquePixels`, and
-    // paints the layer where it lands everywhere else.
-    void paintAroundKept(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        const gfx::Image& picture, const gfx::IntRect& pixels, const gfx::IntRect& opaquePixels);
     // Records each layer of a sliding subtree as its picture shows it; `toDevice` places the layer relative to
     // where the sliding layer's origin lands.
     static void recordSlideParts(const Node&, const gfx::AffineTransform& toDevice, SlideCache&);

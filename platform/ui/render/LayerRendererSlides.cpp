@@ -30,9 +30,6 @@ namespace {
     constexpr int kMendMargin = 16;
     // Changes reaching more than this share of a sliding layer's rows paint its picture afresh.
     constexpr double kMaxMendShare = 0.5;
-    // A layer opaque over less than this share of what it can touch is painted each frame rather than kept: the
-    // part painted where it lands costs nearly as much as the whole.
-    constexpr double kMinKeptShare = 0.25;
 
 } // namespace
 
@@ -53,12 +50,11 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
     if (!userFromDevice || !render::axisAligned(deviceFromUser) || deviceFromUser.tx != std::round(deviceFromUser.tx)
         || deviceFromUser.ty != std::round(deviceFromUser.ty))
         return forget();
-    // Where it is opaque, the picture replaces what is below it as painting the subtree there would; anywhere else
-    // it would blend in another order, so the rest is painted where it lands.
+    // Opaque over every pixel it can touch, the picture replaces what is below it as painting the subtree
+    // there would; anywhere else it would blend in another order.
     gfx::IntRect pixels = gfx::IntRect::enclosing(node.extent.applying(deviceFromUser));
-    gfx::IntRect opaquePixels = render::innerPixels(node.opaqueArea->applying(deviceFromUser)).intersection(pixels);
     if (pixels.isEmpty() || render::area(pixels) > kMaxSlidePixels
-        || render::area(opaquePixels) < kMinKeptShare * render::area(pixels))
+        || !render::containsRect(render::innerPixels(node.opaqueArea->applying(deviceFromUser)), pixels))
         return forget();
     int originX = int(deviceFromUser.tx), originY = int(deviceFromUser.ty);
     SlideCache::Key key { layer.m_treeVersion, deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
@@ -84,44 +80,10 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         cache.startRecording(key);
         recordSlideParts(node, fromOrigin, cache);
     }
-    // Drawn plainly, the opaque part is copied rather than blended; not where opaque layers drawn later cover it (the
-    // screen a push slides in over the one sliding away).
-    if (opaquePixels == pixels) {
-        SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_coverAbove);
-        return true;
-    }
-    paintAroundKept(node, context, userToBase, *cache.picture(), pixels, opaquePixels);
+    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
+    // drawn later cover it (the screen a push slides in over the one sliding away).
+    SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_coverAbove);
     return true;
-}
-
-void LayerRenderer::paintAroundKept(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-    const gfx::Image& picture, const gfx::IntRect& pixels, const gfx::IntRect& opaquePixels)
-{
-    auto userFromDevice = context.ctm().inverted();
-    gfx::IntRect shown
-        = pixels.intersection(gfx::IntRect::enclosing(context.clipBoundingBox().applying(context.ctm())));
-    auto rest = render::uncoveredPieces({ opaquePixels }, shown);
-    if (!userFromDevice || !rest) {
-        paintPicture(node, context, userToBase);
-        return;
-    }
-    cairo_matrix_t matrix;
-    cairo_get_matrix(context.cairo(), &matrix);
-    auto clipTo = [&](gfx::IntRect piece) {
-        context.concatCTM(*userFromDevice);
-        context.clipToRect(piece.toRect());
-        cairo_set_matrix(context.cairo(), &matrix);
-    };
-    {
-        gfx::GraphicsStateSaver saver(context);
-        clipTo(opaquePixels);
-        SlideCache::drawnPixels += drawKeptShowing(context, picture, pixels, true, m_coverAbove);
-    }
-    for (gfx::IntRect piece : *rest) {
-        gfx::GraphicsStateSaver saver(context);
-        clipTo(piece);
-        paintPicture(node, context, userToBase);
-    }
 }
 
 void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransform& toDevice, SlideCache& cache)

@@ -44,43 +44,6 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, ATranslucentSlidingLayerIsCopiedWhereOpaqueAndPaintedWhereItLandsElsewhere)
-    {
-        // Half-transparent drawings overlapping outside the opaque part blend in another order when drawn from a
-        // picture: those pixels must be painted where the layer lands.
-        struct Case {
-            const char* name;
-            std::function<void(Slide&)> make;
-        };
-        const Case cases[] = {
-            { "a clear screen holding a canvas that casts a shadow",
-                [](Slide& s) {
-                    s.screen->setBackgroundColor(gfx::Color::clear());
-                    s.screen->setMasksToBounds(false);
-                    auto canvas = solid({ 1.5, 1.25, 57, 44 }, gfx::Color::white());
-                    canvas->setShadowOpacity(0.4);
-                    canvas->setShadowRadius(3);
-                    canvas->setShadowOffset({ 0, 2 });
-                    s.screen->insertSublayer(canvas, 0);
-                    s.screen->addSublayer(solid({ 20.25, 40.5, 16, 10 }, gfx::Color(0.9, 0.2, 0.5, 0.5)));
-                } },
-            { "rounded corners and a half-transparent strip across an edge",
-                [](Slide& s) {
-                    s.screen->setCornerRadius(8);
-                    s.screen->setMasksToBounds(false);
-                    s.screen->addSublayer(solid({ -6.5, 20.25, 20, 6 }, gfx::Color(0.1, 0.3, 0.8, 0.6)));
-                } },
-        };
-        for (const auto& c : cases) {
-            for (double scale : { 1.0, 2.0, 3.0 }) {
-                SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
-                Slide slide(scale);
-                c.make(slide);
-                expectPaintedOnce(slide, 8, SlideCache::drawCount, *slide.badge);
-            }
-        }
-    }
-
     TEST(HiddenLayersTest, KeptPicturesOfASlideAreDrawnOnlyWhereNothingOpaqueDrawnLaterCoversThem)
     {
         // Each case runs the same slide twice, frame for frame: once with the covering layer opaque, once with it
@@ -182,8 +145,7 @@ namespace {
                         animation("bounds", gfx::Rect { 0, 0, 60, 50 }, gfx::Rect { 0, 0, 70, 56 }), "grow");
                 },
                 false },
-            // Blended over what is below, a picture would round differently from painting it there: only an
-            // opaque part of it serves, and only where the clip takes whole pixels.
+            // Blended over what is below, a picture would round differently from painting it there.
             { "half-transparent background",
                 [](Slide& s) { s.screen->setBackgroundColor(gfx::Color(0.97, 0.96, 0.9, 0.5)); }, false },
             { "rounded corners", [](Slide& s) { s.screen->setCornerRadius(8); }, false },
@@ -192,7 +154,7 @@ namespace {
                     s.screen->setMasksToBounds(false);
                     s.card->setPosition({ 8, 16 });
                 },
-                true },
+                false },
             { "turned", [](Slide& s) { s.screen->setAffineTransform(gfx::AffineTransform::makeRotation(0.1)); },
                 false },
             { "a sublayer starts spinning",
