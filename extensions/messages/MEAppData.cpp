@@ -72,7 +72,7 @@ void writeCellCopy(const std::filesystem::path& copy, const Ref<gfx::Image>& ima
     auto written
         = base::writeFileAtomically(copy, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!written.hasValue()) {
-        std::cerr << "vantor-messages: cannot write " << copy.string() << std::endl;
+        std::cerr << "vantor-messages: " << written.error().toString() << std::endl;
         return;
     }
     std::error_code ignored;
