@@ -15,6 +15,18 @@ namespace {
     constexpr double kVideoToGifCpuRatio = 1.2;
     constexpr const char* kVideoToGifGoal = "<= 1.2x ffmpeg's CPU, no larger file";
 
+    // The mean PSNR (dB, all channels) of a GIF's frames against the source's frames, as `reference` (an ffmpeg
+    // filter chain that picks and converts the frames) gives them; `source` is ffmpeg's input options and path.
+    // NAN when ffmpeg cannot tell.
+    double gifPsnr(const std::filesystem::path& gif, const std::string& source, const std::string& reference)
+    {
+        std::string graph = "[0:v]format=rgb24[g];[1:v]" + reference + ",format=rgb24[s];[g][s]psnr";
+        ChildResult run = runChild({ "sh", "-c",
+            "ffmpeg -loglevel info -i '" + gif.string() + "' " + source + " -lavfi '" + graph + "' -f null - 2>&1" });
+        auto at = run.output.rfind("average:");
+        return run.ok && at != std::string::npos ? std::atof(run.output.c_str() + at + 8) : NAN;
+    }
+
     // 60 frames of 480x480 from an ffmpeg test source, written by our GifWriter and by ffmpeg (one palette for
     // all frames, as ours), each a whole process reading the same raw frames from a file and writing its GIF:
     // size, CPU and wall, each with the sizes beside it.
@@ -48,6 +60,12 @@ namespace {
         printRow(label + "wall", format("%.0f ms", ours.wallMs) + format(", %.0f KB", ourKb),
             format("%.0f ms ffmpeg", peer.wallMs) + format(", %.0f KB", peerKb), ours.wallMs / peer.wallMs,
             "faster wall", ours.wallMs < peer.wallMs);
+        // A smaller or cheaper file that looks worse has not met the goals above.
+        std::string rawInput = "-f rawvideo -pix_fmt rgba -s 480x480 -r 10 -i '" + raw.string() + "'";
+        double ourPsnr = gifPsnr(ourGif, rawInput, "null");
+        double peerPsnr = gifPsnr(peerGif, rawInput, "null");
+        printRow(label + "PSNR", format("%.2f dB", ourPsnr), format("%.2f dB ffmpeg", peerPsnr), ourPsnr / peerPsnr,
+            "no worse than ffmpeg's", ourPsnr >= peerPsnr);
     }
 
 } // namespace
@@ -91,18 +109,6 @@ int videoToGifMain(const char* source, const char* destination, const char* fps)
 }
 
 namespace {
-
-    // The mean PSNR (dB, all channels) of a GIF's frames against the movie's frames at `fps`, as `reference`
-    // (an ffmpeg filter chain that picks and converts the frames) gives them; NAN when ffmpeg cannot tell.
-    double gifPsnr(const std::filesystem::path& gif, const std::filesystem::path& movie, const std::string& reference)
-    {
-        std::string graph = "[0:v]format=rgb24[g];[1:v]" + reference + ",format=rgb24[s];[g][s]psnr";
-        ChildResult run = runChild({ "sh", "-c",
-            "ffmpeg -loglevel info -i '" + gif.string() + "' -i '" + movie.string() + "' -lavfi '" + graph
-                + "' -f null - 2>&1" });
-        auto at = run.output.rfind("average:");
-        return run.ok && at != std::string::npos ? std::atof(run.output.c_str() + at + 8) : NAN;
-    }
 
     void videoToGifRowFor(const std::string& self, const std::string& name, const std::string& source)
     {
@@ -161,8 +167,9 @@ namespace {
             format("%.0f ms ffmpeg", peer.wallMs) + peerSizes, eight.wallMs / peer.wallMs, "information", true);
         // Each GIF against the movie's frames as its own encoder decodes them: ours takes the frame at or after
         // each sampling time, converted as BT.709; ffmpeg its own frame-rate filter and default conversion.
-        double ourPsnr = gifPsnr(ourGif, movie, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
-        double peerPsnr = gifPsnr(peerGif, movie, std::string("fps=") + fps);
+        std::string movieInput = "-i '" + movie.string() + "'";
+        double ourPsnr = gifPsnr(ourGif, movieInput, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
+        double peerPsnr = gifPsnr(peerGif, movieInput, std::string("fps=") + fps);
         printRow(label + "PSNR", format("%.2f dB", ourPsnr), format("%.2f dB ffmpeg", peerPsnr), ourPsnr / peerPsnr,
             "no worse than ffmpeg's", ourPsnr >= peerPsnr);
     }

@@ -27,6 +27,11 @@ namespace {
     // A pixel passes on at most this much error a channel: more only smears noise and colours the palette lacks
     // over their neighbours (entries further apart than about twice this no longer mix).
     constexpr int kMostCarriedError = 16;
+    // A pixel whose colour bends this much (the largest second difference of a channel, across or down) passes on
+    // none of its error, and a flatter one proportionally more: grain, texture and edges hide the palette's steps
+    // by themselves, and dithering them only adds noise that compresses badly, while smooth gradients, whose
+    // second difference is near 0, are dithered in full.
+    constexpr int kBusiestDithered = 32;
 
     int red(uint32_t word)
     {
@@ -45,6 +50,25 @@ namespace {
     {
         return (size_t(r >> kCellShift) << (2 * kCellBits)) | (size_t(g >> kCellShift) << kCellBits)
             | size_t(b >> kCellShift);
+    }
+
+    // The largest second difference of a channel at `x`, across and down; transparent and missing neighbours
+    // count as the pixel itself.
+    int bend(const uint32_t* above, const uint32_t* row, const uint32_t* below, int x, int width)
+    {
+        uint32_t centre = row[x];
+        auto orCentre = [centre](uint32_t word) { return word ? word : centre; };
+        uint32_t left = x > 0 ? orCentre(row[x - 1]) : centre;
+        uint32_t right = x + 1 < width ? orCentre(row[x + 1]) : centre;
+        uint32_t up = above ? orCentre(above[x]) : centre;
+        uint32_t down = below ? orCentre(below[x]) : centre;
+        int most = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            int middle = 2 * int((centre >> shift) & 0xff);
+            most = std::max(most, std::abs(int((left >> shift) & 0xff) + int((right >> shift) & 0xff) - middle));
+            most = std::max(most, std::abs(int((up >> shift) & 0xff) + int((down >> shift) & 0xff) - middle));
+        }
+        return most;
     }
 
 } // namespace
@@ -172,6 +196,8 @@ void GifPaletteMap::remap(
     const uint8_t transparent = uint8_t(m_transparentIndex);
     for (int y = 0; y < height; ++y) {
         const uint32_t* source = frame.rgba.data() + static_cast<size_t>(y) * width;
+        const uint32_t* above = y > 0 ? source - width : nullptr;
+        const uint32_t* after = y + 1 < height ? source + width : nullptr;
         uint8_t* out = indices.data() + static_cast<size_t>(y) * width;
         const bool forward = (y % 2) == 0;
         const int direction = forward ? 1 : -1;
@@ -192,12 +218,15 @@ void GifPaletteMap::remap(
             out[x] = index;
             if (!level)
                 continue;
+            int passed = std::max(0, kBusiestDithered - bend(above, source, after, x, width));
+            if (!passed)
+                continue;
             uint32_t entry = m_colors[index];
             int error[3] = { target[0] - red(entry), target[1] - green(entry), target[2] - blue(entry) };
             int32_t* ahead = carried + direction * 3;
             int32_t* under = below + static_cast<size_t>(x + 1) * 3;
             for (int c = 0; c < 3; ++c) {
-                int e = std::clamp(error[c], -kMostCarriedError, kMostCarriedError);
+                int e = std::clamp(error[c] * passed / kBusiestDithered, -kMostCarriedError, kMostCarriedError);
                 ahead[c] += e * 7;
                 under[c - direction * 3] += e * 3;
                 under[c] += e * 5;

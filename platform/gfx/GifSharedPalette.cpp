@@ -1,20 +1,19 @@
 #include "platform/gfx/GifSharedPalette.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/GifPaletteMap.h"
 #include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
 
 namespace gfx {
 
 using detail::LiqAttrDeleter;
-using detail::LiqImageDeleter;
 using detail::LiqResultDeleter;
 using detail::useOneOpenMpThreadHere;
 
@@ -108,33 +107,8 @@ struct GifSharedPalette::Quantiser {
     std::vector<std::pair<uint32_t, uint32_t>> counts;
     // Counters not in use by a thread, kept for the next batch.
     std::vector<std::unique_ptr<ColourCounter>> idleCounters;
-    // Guards the idle counters and results. Remapping keeps state in its result, so each thread that remaps
-    // takes a result of its own; all hold the same fixed colours.
+    // Guards the idle counters.
     std::mutex mutex;
-    std::vector<std::unique_ptr<liq_result, LiqResultDeleter>> idle;
-    std::unique_ptr<liq_attr, LiqAttrDeleter> exact;
-    std::vector<liq_color> colors;
-
-    base::Expected<std::unique_ptr<liq_result, LiqResultDeleter>> makeExactResult(float dithering)
-    {
-        liq_histogram* fixedColors = liq_histogram_create(exact.get());
-        if (!fixedColors)
-            return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
-        for (const liq_color& color : colors)
-            liq_histogram_add_fixed_color(fixedColors, color, 0);
-        // The quantiser wants one counted colour besides the fixed ones: one of them.
-        liq_histogram_entry counted { colors[0], 1 };
-        liq_histogram_add_colors(fixedColors, exact.get(), &counted, 1, 0);
-        liq_result* raw = nullptr;
-        liq_error status = liq_histogram_quantize(fixedColors, exact.get(), &raw);
-        liq_histogram_destroy(fixedColors);
-        std::unique_ptr<liq_result, LiqResultDeleter> result(raw);
-        if (status != LIQ_OK || !result)
-            return base::makeError(
-                base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
-        liq_set_dithering_level(result.get(), dithering);
-        return result;
-    }
 };
 
 base::Expected<std::unique_ptr<GifSharedPalette>> GifSharedPalette::create(const GifWriter::Options& options)
@@ -208,6 +182,11 @@ base::Expected<void> GifSharedPalette::makePalette()
     useOneOpenMpThreadHere();
     if (m_quantiser->counts.empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "a shared GIF palette needs colours");
+    // Transparent pixels (word 0) sort first. Without any, the palette leaves room for the transparent entry
+    // the map always has, so no opaque colour is dropped.
+    bool anyTransparent = m_quantiser->counts.front().first == 0;
+    if (!anyTransparent)
+        liq_set_max_colors(m_quantiser->attr.get(), 255);
     liq_histogram* histogram = liq_histogram_create(m_quantiser->attr.get());
     if (!histogram)
         return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
@@ -233,33 +212,26 @@ base::Expected<void> GifSharedPalette::makePalette()
     if (status != LIQ_OK || !found)
         return base::makeError(base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
 
-    // Remapping refines a palette for the image it maps, which would give every frame different colours under
-    // one table. A palette of fixed colours never moves: the results that remap hold exactly the colours just
-    // found, all fixed.
-    const liq_palette* foundPalette = liq_get_palette(found.get());
-    m_quantiser->colors.assign(foundPalette->entries, foundPalette->entries + foundPalette->count);
-    m_quantiser->exact.reset(liq_attr_copy(m_quantiser->attr.get()));
-    if (!m_quantiser->exact)
-        return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
-    liq_set_max_colors(m_quantiser->exact.get(), static_cast<int>(std::max(foundPalette->count, 2u)));
-    float dithering = static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0));
-    ASSIGN_OR_RETURN(auto first, m_quantiser->makeExactResult(dithering));
-
-    const liq_palette* palette = liq_get_palette(first.get());
-    m_indexMap.resize(256);
-    for (unsigned i = 0; i < 256; ++i)
-        m_indexMap[i] = static_cast<uint8_t>(i);
+    // Frames are mapped to the opaque colours found with our own nearest-colour table: the quantiser's own
+    // remapping cost twice as much and, refining the palette for each image, needed a result per thread.
+    // Entries below the threshold show nothing; the one transparent entry follows the opaque ones.
+    const liq_palette* palette = liq_get_palette(found.get());
+    std::vector<uint32_t> colors;
     for (unsigned i = 0; i < palette->count; ++i) {
         const liq_color& c = palette->entries[i];
-        m_colorTable.insert(m_colorTable.end(), { c.r, c.g, c.b, c.a });
-        // Every entry below the threshold shows nothing: they all become the one transparent entry.
-        if (c.a < GifFrameEncoder::alphaThreshold) {
-            if (m_transparentIndex < 0)
-                m_transparentIndex = static_cast<int>(i);
-            m_indexMap[i] = static_cast<uint8_t>(m_transparentIndex);
-        }
+        if (c.a >= GifFrameEncoder::alphaThreshold)
+            colors.push_back(uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | 0xff000000u);
     }
-    m_quantiser->idle.push_back(std::move(first));
+    // Frames of nothing but transparent pixels still need a colour table.
+    if (colors.empty())
+        colors.push_back(0xff000000u);
+    m_map = std::make_unique<GifPaletteMap>(colors);
+    for (uint32_t color : colors)
+        m_colorTable.insert(m_colorTable.end(), { uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), 255 });
+    if (anyTransparent) {
+        m_transparentIndex = m_map->transparentIndex();
+        m_colorTable.insert(m_colorTable.end(), { 0, 0, 0, 0 });
+    }
     return {};
 }
 
@@ -267,44 +239,11 @@ base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& f
 {
     if (!fillsRect(frame))
         return notFilling().error();
-    if (m_colorTable.empty())
+    if (!m_map)
         return base::makeError(base::ErrorCode::InvalidArgument, "the shared GIF palette is not made yet");
-    useOneOpenMpThreadHere();
-    std::unique_ptr<liq_result, LiqResultDeleter> result;
-    {
-        std::lock_guard lock(m_quantiser->mutex);
-        if (!m_quantiser->idle.empty()) {
-            result = std::move(m_quantiser->idle.back());
-            m_quantiser->idle.pop_back();
-        }
-    }
-    if (!result) {
-        ASSIGN_OR_RETURN(
-            result, m_quantiser->makeExactResult(static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0))));
-        // The same fixed colours give the same palette; another order would scramble the frame.
-        const liq_palette* palette = liq_get_palette(result.get());
-        bool same = palette->count * 4 == m_colorTable.size();
-        for (unsigned i = 0; same && i < palette->count; ++i)
-            same = std::memcmp(&palette->entries[i], &m_colorTable[i * 4], 4) == 0;
-        if (!same)
-            return base::makeError(base::ErrorCode::Encode, "the shared GIF palette could not be repeated");
-    }
-    std::unique_ptr<liq_image, LiqImageDeleter> image(
-        liq_image_create_rgba(m_quantiser->attr.get(), frame.rgba.data(), frame.rect.width, frame.rect.height, 0));
-    GifIndexedPixels indexed { frame.rect, std::vector<uint8_t>(frame.rgba.size()), frame.disposal };
-    bool remapped = image
-        && liq_write_remapped_image(result.get(), image.get(), indexed.indices.data(), indexed.indices.size())
-            == LIQ_OK;
-    {
-        std::lock_guard lock(m_quantiser->mutex);
-        m_quantiser->idle.push_back(std::move(result));
-    }
-    if (!remapped)
-        return base::makeError(base::ErrorCode::Encode, "palette remapping failed");
-    if (m_transparentIndex >= 0) {
-        for (uint8_t& index : indexed.indices)
-            index = m_indexMap[index];
-    }
+    GifIndexedPixels indexed { frame.rect, {}, frame.disposal };
+    thread_local std::vector<int32_t> scratch;
+    m_map->remap(frame, m_options.dithering, indexed.indices, scratch);
     return indexed;
 }
 

@@ -10,6 +10,8 @@
 
 namespace gfx {
 
+class GifPaletteMap;
+
 // A frame as indices into a palette shared by the whole file.
 struct GifIndexedPixels {
     IntRect rect;
@@ -47,7 +49,7 @@ private:
     std::unique_ptr<Quantiser> m_quantiser;
     GifWriter::Options m_options;
     std::vector<uint8_t> m_colorTable;
-    std::vector<uint8_t> m_indexMap;
+    std::unique_ptr<GifPaletteMap> m_map;
     int m_transparentIndex { -1 };
 };
 

@@ -69,6 +69,23 @@ TEST(GifPaletteMapTest, DitheringKeepsTheMeanOfAColourBetweenEntries)
     EXPECT_NEAR(map.meanError(frame.rgba), 3 * 9 * 9, 1);
 }
 
+// Grain and texture hide the palette's steps by themselves: a pixel whose colour bends sharply passes on no error,
+// so a busy checker comes out as undithered, while the flat area above keeps being dithered.
+TEST(GifPaletteMapTest, BusyPixelsPassOnNoError)
+{
+    GifPaletteMap map({ rgba(0, 0, 0), rgba(24, 24, 24) });
+    GifFramePixels checker = frameOf(64, 64, 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            checker.rgba[size_t(y) * 64 + x] = (x + y) % 2 ? rgba(40, 40, 40) : rgba(9, 9, 9);
+    }
+    std::vector<uint8_t> plain, dithered;
+    std::vector<int32_t> scratch;
+    map.remap(checker, 0, plain, scratch);
+    map.remap(checker, 1.0, dithered, scratch);
+    EXPECT_EQ(dithered, plain);
+}
+
 TEST(GifPaletteMapTest, QuantisedPaletteFitsTheFrameItWasMadeFrom)
 {
     // Two flat halves and a grey ramp: few enough colours for the palette to hold them closely.
