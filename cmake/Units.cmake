@@ -2,8 +2,10 @@
 # build takes far less time. A unit names its files relative to the checkout, so clones in other folders share their
 # compiler cache entries. A file that opens a namespace to all that follows it (`using namespace` outside any
 # namespace) comes last in its unit; a file with compile settings of its own, or names of its own that a file beside
-# it also uses, is compiled alone. Configure with -DVANTOR_FILES_A_UNIT=1 to compile every file on its own (a quicker
-# rebuild while working on one file).
+# it also uses, is compiled alone. A file that sets its own optimisation (`#pragma GCC optimize`) is always compiled
+# alone: in a unit the pragma would miss the templates and inline functions the files before it brought in, and the
+# compiler inlines nothing across the difference, so its row loops would call a function for every pixel. Configure
+# with -DVANTOR_FILES_A_UNIT=1 to compile every file on its own (a quicker rebuild while working on one file).
 set(VANTOR_FILES_A_UNIT 8 CACHE STRING "How many source files are compiled as one unit (1: each on its own)")
 if(VANTOR_FILES_A_UNIT GREATER 1)
     # A type in a file's unnamed namespace is the file's own, whatever unit includes the file.
@@ -25,6 +27,11 @@ function(vantor_units out name)
     set(open)
     foreach(source IN LISTS sources)
         if(source IN_LIST U_ALONE OR NOT source MATCHES "\\.cpp$")
+            list(APPEND units ${source})
+            continue()
+        endif()
+        file(STRINGS ${source} optimised REGEX "^#pragma GCC optimize")
+        if(optimised)
             list(APPEND units ${source})
             continue()
         endif()
