@@ -1,116 +1,16 @@
 #include "platform/gfx/GifFrameEncoder.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include <cairo.h>
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include "platform/gfx/GifLzw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/PixelConversion.h"
-#include "platform/gfx/detail/Quantiser.h"
 
 namespace gfx {
-
-using detail::LiqAttrDeleter;
-using detail::LiqImageDeleter;
-using detail::LiqResultDeleter;
-using detail::useOneOpenMpThreadHere;
-
-namespace {
-
-    struct IndexedImage {
-        std::vector<uint8_t> indices;
-        std::vector<GifColorType> colors;
-        int transparentIndex { NO_TRANSPARENT_COLOR };
-    };
-
-    // The quantiser settings of one thread, made again only when the options change.
-    liq_attr* attributesFor(const GifWriter::Options& options)
-    {
-        struct Cached {
-            std::unique_ptr<liq_attr, LiqAttrDeleter> attr;
-            int speed { -1 };
-            int minimum { -1 };
-            int maximum { -1 };
-        };
-        thread_local Cached cached;
-        int speed = std::clamp(options.speed, 1, 10);
-        int maximum = std::clamp(options.maximumQuality, 0, 100);
-        int minimum = std::clamp(options.minimumQuality, 0, maximum);
-        if (cached.attr && cached.speed == speed && cached.minimum == minimum && cached.maximum == maximum)
-            return cached.attr.get();
-        cached.attr.reset(liq_attr_create());
-        if (!cached.attr)
-            return nullptr;
-        liq_set_max_colors(cached.attr.get(), 256);
-        liq_set_speed(cached.attr.get(), speed);
-        liq_set_quality(cached.attr.get(), minimum, maximum);
-        cached.speed = speed;
-        cached.minimum = minimum;
-        cached.maximum = maximum;
-        return cached.attr.get();
-    }
-
-    // `rgba`: straight, snapped pixels (transparent ones all zero).
-    base::Expected<IndexedImage> quantize(const uint8_t* rgba, IntSize size, const GifWriter::Options& options)
-    {
-        useOneOpenMpThreadHere();
-        liq_attr* attr = attributesFor(options);
-        if (!attr)
-            return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
-        std::unique_ptr<liq_image, LiqImageDeleter> liqImage(
-            liq_image_create_rgba(attr, rgba, size.width, size.height, 0));
-        if (!liqImage)
-            return base::makeError(
-                base::ErrorCode::Encode, "palette quantiser refused a " + size.toString() + " frame");
-        liq_result* rawResult = nullptr;
-        liq_error status = liq_image_quantize(liqImage.get(), attr, &rawResult);
-        std::unique_ptr<liq_result, LiqResultDeleter> result(rawResult);
-        if (status == LIQ_QUALITY_TOO_LOW)
-            return base::makeError(
-                base::ErrorCode::Encode, "frame cannot reach quality " + std::to_string(options.minimumQuality));
-        if (status != LIQ_OK || !result)
-            return base::makeError(
-                base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
-        liq_set_dithering_level(result.get(), static_cast<float>(std::clamp(options.dithering, 0.0, 1.0)));
-
-        IndexedImage indexed;
-        indexed.indices.resize(static_cast<size_t>(size.width) * size.height);
-        if (liq_write_remapped_image(result.get(), liqImage.get(), indexed.indices.data(), indexed.indices.size())
-            != LIQ_OK)
-            return base::makeError(base::ErrorCode::Encode, "palette remapping failed");
-
-        const liq_palette* palette = liq_get_palette(result.get());
-        std::vector<bool> transparent(palette->count, false);
-        for (unsigned i = 0; i < palette->count; ++i) {
-            const liq_color& c = palette->entries[i];
-            indexed.colors.push_back({ c.r, c.g, c.b });
-            if (c.a < GifFrameEncoder::alphaThreshold) {
-                transparent[i] = true;
-                if (indexed.transparentIndex == NO_TRANSPARENT_COLOR)
-                    indexed.transparentIndex = static_cast<int>(i);
-            }
-        }
-        if (indexed.transparentIndex != NO_TRANSPARENT_COLOR) {
-            for (uint8_t& index : indexed.indices) {
-                if (transparent[index])
-                    index = static_cast<uint8_t>(indexed.transparentIndex);
-            }
-        }
-        // A GIF colour table holds a power of two entries.
-        size_t tableSize = 2;
-        while (tableSize < indexed.colors.size())
-            tableSize *= 2;
-        indexed.colors.resize(tableSize, GifColorType { 0, 0, 0 });
-        return indexed;
-    }
-
-} // namespace
 
 bool GifFrameEncoder::hasTransparentPixels(const Image& image)
 {
@@ -167,13 +67,6 @@ void GifFrameEncoder::snapPixels(const uint8_t* argb, size_t bytesPerRow, IntSiz
     }
 }
 
-base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
-    const Image& image, int delayCentiseconds, GifDisposal disposal, const GifWriter::Options& options)
-{
-    GifFramePixels whole { { 0, 0, image.pixelWidth(), image.pixelHeight() }, snappedPixels(image), disposal };
-    return encode(whole, delayCentiseconds, options);
-}
-
 namespace {
 
     void appendLittleEndian16(std::vector<uint8_t>& bytes, int value)
@@ -219,28 +112,12 @@ namespace {
         return bytes;
     }
 
-    bool fillsRect(const GifFramePixels& frame)
-    {
-        return !frame.rect.isEmpty() && frame.rgba.size() == static_cast<size_t>(frame.rect.width) * frame.rect.height;
-    }
-
     base::Expected<void> notFilling()
     {
         return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
     }
 
 } // namespace
-
-base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
-    const GifFramePixels& frame, int delayCentiseconds, const GifWriter::Options& options)
-{
-    if (!fillsRect(frame))
-        return notFilling().error();
-    ASSIGN_OR_RETURN(IndexedImage indexed,
-        quantize(reinterpret_cast<const uint8_t*>(frame.rgba.data()), frame.rect.size(), options));
-    return writeFrame(
-        frame.rect, indexed.indices, &indexed.colors, indexed.transparentIndex, frame.disposal, delayCentiseconds);
-}
 
 base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     const GifIndexedPixels& frame, int delayCentiseconds, int transparentIndex)

@@ -8,13 +8,12 @@
 #include "platform/gfx/GifFramePlanner.h"
 #include "platform/gfx/GifSharedPalette.h"
 #include "platform/gfx/GifStream.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/IntRect.h"
 
 namespace gfx {
 
-// Turns one frame into the bytes of a GIF frame (control extension, image descriptor with its own palette,
-// compressed indices), ready to be placed in a GIF after its header. Stateless; frames can be encoded on
+// Turns one frame's palette indices into the bytes of a GIF frame (control extension, image descriptor, compressed
+// indices), ready to be placed in a GIF after its header. Stateless; frames can be encoded on
 // several threads at once.
 class GifFrameEncoder {
 public:
@@ -31,12 +30,6 @@ public:
     static void snapPixels(const uint8_t* argb, size_t bytesPerRow, IntSize, std::vector<uint32_t>& words);
     static bool hasTransparentPixels(const std::vector<uint32_t>& snapped);
 
-    // The whole frame, disposed as given.
-    static base::Expected<std::vector<uint8_t>> encode(
-        const Image&, int delayCentiseconds, GifDisposal, const GifWriter::Options&);
-    // A planned frame, with its own palette.
-    static base::Expected<std::vector<uint8_t>> encode(
-        const GifFramePixels&, int delayCentiseconds, const GifWriter::Options&);
     // A frame of the file's shared palette (`transparentIndex` -1 for none), without a colour table of its own.
     static base::Expected<std::vector<uint8_t>> encode(
         const GifIndexedPixels&, int delayCentiseconds, int transparentIndex);
