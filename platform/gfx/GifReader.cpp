@@ -124,6 +124,25 @@ base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
     return m_cachedFrame;
 }
 
+void GifReader::releaseCanvas()
+{
+    std::lock_guard lock(m_mutex);
+    m_cachedFrame = nullptr;
+    m_cachedIndex.reset();
+    if (m_canvas)
+        cairo_surface_destroy(m_canvas);
+    m_canvas = nullptr;
+    m_nextFrame = 0;
+    m_pendingDisposal.reset();
+    std::vector<uint32_t>().swap(m_saved);
+}
+
+bool GifReader::holdsCanvas() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_canvas != nullptr;
+}
+
 base::Expected<void> GifReader::makeCanvasWritable()
 {
     m_cachedFrame = nullptr;

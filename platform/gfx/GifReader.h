@@ -45,6 +45,10 @@ public:
     // Frame `index` drawn over the frames before it on a canvas of canvasSize() pixels at scale 1. A frame
     // whose data is damaged is an error and draws nothing into the frames after it (nor disposes anything).
     base::Expected<Ref<Image>> frameAt(size_t index);
+    // Lets the canvas go (a user that keeps every frame it needs has no more use for it); the next frameAt draws
+    // the frames again from the first. Whether one is held now.
+    void releaseCanvas();
+    bool holdsCanvas() const;
 
     // The delay the frame states in seconds; none when it has no graphic control extension.
     std::optional<double> unclampedDelayTime(size_t index) const;
@@ -70,7 +74,7 @@ private:
     std::vector<uint8_t> m_bytes;
     GifStructure m_structure;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     // Premultiplied ARGB32 canvas, ready for frame m_nextFrame (earlier frames drawn and disposed). One
     // reference is ours; the last frame's image holds another while anyone uses it.
     cairo_surface_t* m_canvas { nullptr };

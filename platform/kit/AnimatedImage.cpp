@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/MemoryArenas.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 
@@ -196,8 +197,18 @@ base::Expected<Ref<gfx::Image>> AnimatedImage::frameAt(size_t index, gfx::IntSiz
             held->poster = made->value();
         else if (!held->kept.empty())
             held->kept[index] = made->value();
+        if (keepsEveryFrame())
+            m_reader->releaseCanvas();
     }
     return std::move(*made);
+}
+
+bool AnimatedImage::keepsEveryFrame() const
+{
+    return !m_renditions.empty() && std::all_of(m_renditions.begin(), m_renditions.end(), [](const auto& rendition) {
+        return rendition->poster && !rendition->kept.empty()
+            && std::all_of(rendition->kept.begin() + 1, rendition->kept.end(), [](const auto& frame) { return frame; });
+    });
 }
 
 void AnimatedImage::prepareFrame(size_t index, gfx::IntSize pixels)
@@ -260,6 +271,10 @@ void AnimatedImage::dropKept(Rendition& rendition)
         return;
     s_allKeptBytes -= bytesOfAllFrames(rendition.pixels);
     rendition.kept.clear();
+    // The last kept frames went (a screen of animated cells closed): they were made on the images' queues, in
+    // blocks too small to go back to the system when freed, so the process would hold their memory to the end.
+    if (s_allKeptBytes == 0)
+        base::returnFreedMemory();
 }
 
 size_t AnimatedImage::keptFrameCount(gfx::IntSize pixels) const

@@ -102,6 +102,9 @@ private:
     };
 
     Rendition* rendition(gfx::IntSize pixels) const;
+    // Every size held keeps all its frames: the reader's canvas, as large as the image, is then of no more use
+    // until a size is held that does not.
+    bool keepsEveryFrame() const;
     std::size_t bytesOfAllFrames(gfx::IntSize pixels) const;
     void dropKept(Rendition&);
 

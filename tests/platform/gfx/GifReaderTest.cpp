@@ -259,6 +259,13 @@ TEST(GifReaderTest, FramesGivenOutOfOrderMatchThoseGivenInOrder)
     for (size_t i : { 4, 1, 3, 3, 0, 2, 4 })
         EXPECT_EQ(shuffled->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied), expected[i]) << "frame " << i;
     EXPECT_FALSE(shuffled->frameAt(5).hasValue());
+    // Without its canvas, the reader draws the frames again from the first.
+    auto held = shuffled->frameAt(2).value();
+    shuffled->releaseCanvas();
+    EXPECT_FALSE(shuffled->holdsCanvas());
+    EXPECT_EQ(held->toRGBA(AlphaFormat::Premultiplied), expected[2]);
+    for (size_t i : { 3, 1 })
+        EXPECT_EQ(shuffled->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied), expected[i]) << "frame " << i;
 }
 
 TEST(GifReaderTest, DelaysFollowThePlatformRules)

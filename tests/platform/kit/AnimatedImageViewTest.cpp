@@ -414,6 +414,12 @@ TEST_F(AnimatedImageSizeTest, FramesAreKeptAtTheSizeTheViewShowsThem)
         }
         EXPECT_EQ(gif->keptFrameCount(c.kept), 3u);
         EXPECT_EQ(gif->keptFrameCount(), 3u);
+        // With every frame kept, the reader's canvas (as large as the GIF) has gone, and the next pass, shown
+        // from the kept frames, draws nothing on it again.
+        EXPECT_FALSE(gif->reader().holdsCanvas());
+        for (int step = 0; step < 3; ++step)
+            loop.advance(0.1);
+        EXPECT_FALSE(gif->reader().holdsCanvas());
         view->setAnimatedImage(nullptr);
         parent->removeFromSuperview();
     }
