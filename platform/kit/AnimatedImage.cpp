@@ -263,6 +263,10 @@ void AnimatedImage::releaseFrames(gfx::IntSize pixels)
         return;
     dropKept(*held);
     std::erase_if(m_renditions, [&](const auto& rendition) { return rendition.get() == held; });
+    // Nobody plays it: the canvas, as large as the image, would be held for nothing until it plays again, and
+    // then the frames are drawn again from the first anyway.
+    if (m_renditions.empty())
+        m_reader->releaseCanvas();
 }
 
 void AnimatedImage::dropKept(Rendition& rendition)

@@ -223,6 +223,16 @@ TEST_F(AnimatedImageViewTest, KeptFramesGoWhenNoViewPlaysThemAndWithTheImage)
     other->setAnimatedImage(nullptr);
     gif = nullptr;
     EXPECT_TRUE(frame.expired());
+
+    // Frames made on every pass need the reader's canvas while the image plays, and only then.
+    auto unkept = AnimatedImage::create(bytes, 0).value();
+    view->setAnimatedImage(unkept);
+    view->startAnimating();
+    loop.advance(0.15);
+    EXPECT_EQ(unkept->keptFrameCount(), 0u);
+    EXPECT_TRUE(unkept->reader().holdsCanvas());
+    view->stopAnimating();
+    EXPECT_FALSE(unkept->reader().holdsCanvas());
 }
 
 TEST_F(AnimatedImageViewTest, OffScreenItKeepsTimeWithoutDecodingAndShowsTheDueFrameBack)
