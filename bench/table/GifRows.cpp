@@ -168,7 +168,8 @@ namespace {
         // Each GIF against the movie's frames as its own encoder decodes them: ours takes the frame at or after
         // each sampling time, converted as BT.709; ffmpeg its own frame-rate filter and default conversion.
         std::string movieInput = "-i '" + movie.string() + "'";
-        double ourPsnr = gifPsnr(ourGif, movieInput, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
+        double ourPsnr
+            = gifPsnr(ourGif, movieInput, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
         double peerPsnr = gifPsnr(peerGif, movieInput, std::string("fps=") + fps);
         printRow(label + "PSNR", format("%.2f dB", ourPsnr), format("%.2f dB ffmpeg", peerPsnr), ourPsnr / peerPsnr,
             "no worse than ffmpeg's", ourPsnr >= peerPsnr);
