@@ -67,11 +67,7 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
     }
 
     // The floor: the screen's picture painted over a frame of the window's size, cairo alone.
-    double floorMs = benchsupport::wholeWindowRepaintMs(*window.host->compositor().snapshot(), frames.size() * 3);
-    double slideMs = benchsupport::medianOf(frames);
-    state.counters["frame_cpu_ms"] = slideMs;
-    state.counters["floor_cpu_ms"] = floorMs;
-    state.counters["ratio"] = floorMs > 0 ? slideMs / floorMs : 0;
+    benchsupport::countFramesAgainstRepaint(state, frames, *window.host->compositor().snapshot(), frames.size() * 3);
     state.counters["frames"] = double(frames.size());
     state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
 }

@@ -129,15 +129,11 @@ void BM_HomeScrollFrame(benchmark::State& state)
     }
 
     // The floor: the last screen's picture painted over a frame of the window's size, cairo alone.
-    double floorMs = benchsupport::wholeWindowRepaintMs(*home.host->compositor().snapshot(), offsets.size() * 3);
-    double scrollMs = benchsupport::medianOf(frames);
+    benchsupport::countFramesAgainstRepaint(state, frames, *home.host->compositor().snapshot(), offsets.size() * 3);
     double total = 0;
     for (double frame : frames)
         total += frame;
-    state.counters["frame_cpu_ms"] = scrollMs;
     state.counters["mean_frame_cpu_ms"] = frames.empty() ? 0 : total / double(frames.size());
-    state.counters["floor_cpu_ms"] = floorMs;
-    state.counters["ratio"] = floorMs > 0 ? scrollMs / floorMs : 0;
     state.counters["frames"] = double(offsets.size());
     state.counters["shifted_frames"] = double(ui::FrameDamage::shiftedFrames.load());
 }

@@ -5,6 +5,7 @@
 // process (all threads), in milliseconds.
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <ctime>
 #include <vector>
@@ -46,6 +47,18 @@ inline double wholeWindowRepaintMs(const gfx::Image& screen, size_t runs)
     cairo_destroy(cr);
     cairo_surface_destroy(frame);
     return medianOf(floors);
+}
+
+// The median CPU of a benchmark's frames against the floor of the screen they ended on (the median of
+// `floorRuns` repaints), as its counters frame_cpu_ms, floor_cpu_ms and ratio.
+inline void countFramesAgainstRepaint(
+    benchmark::State& state, const std::vector<double>& frames, const gfx::Image& screen, size_t floorRuns)
+{
+    double floorMs = wholeWindowRepaintMs(screen, floorRuns);
+    double frameMs = medianOf(frames);
+    state.counters["frame_cpu_ms"] = frameMs;
+    state.counters["floor_cpu_ms"] = floorMs;
+    state.counters["ratio"] = floorMs > 0 ? frameMs / floorMs : 0;
 }
 
 } // namespace benchsupport
