@@ -120,20 +120,6 @@ std::vector<Ref<gfx::Image>> stickerPictures()
     return benchsupport::stickerPictures(kObjectCount);
 }
 
-Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
-{
-    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
-    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
-    screen->canvasInputs.canvasSize = { 1080, 1080 };
-    bench.navigation->pushViewController(screen, false);
-    bench.advance(0.5);
-    auto canvas = screen->editorView();
-    benchsupport::addImageObjects(canvas, pictures);
-    bench.advance(0.1);
-    return screen;
-}
-
 // Share up to the save screen, then back to the editing screen.
 bool shareToSaveScreen(ScreenBench& bench, LMEditMainVC& screen)
 {
@@ -177,7 +163,7 @@ void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
     (void)LMRecentManager::shared();
     bench.advance(0.1);
     auto pictures = stickerPictures();
-    auto screen = openCanvasWithObjects(bench, pictures);
+    auto screen = bench.openDesignWithObjects(pictures, 0.1);
     auto canvas = screen->editorView();
     for (auto _ : state) {
         state.PauseTiming();
@@ -234,7 +220,7 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
 {
     ScreenBench bench;
     auto pictures = stickerPictures();
-    auto screen = openCanvasWithObjects(bench, pictures);
+    auto screen = bench.openDesignWithObjects(pictures, 0.1);
     auto thumbnail = screen->editorView()->document().renderThumbnail();
     for (auto _ : state)
         benchsupport::encodeAsProjectSaveDoes(pictures, thumbnail);
@@ -244,7 +230,7 @@ BENCHMARK(BM_PngEncodesOfShareOf30Objects)->Unit(benchmark::kMillisecond)->UseRe
 // A canvas of 30 objects with an animated heading added as a person adds it, its animation playing.
 Ref<LMEditMainVC> openCanvasWithAnimatedText(ScreenBench& bench, benchmark::State& state)
 {
-    auto screen = openCanvasWithObjects(bench, stickerPictures());
+    auto screen = bench.openDesignWithObjects(stickerPictures(), 0.1);
     host::UiScriptRunner runner(*bench.host, std::filesystem::temp_directory_path());
     auto added = runner.run(R"(
 tap #btnEditBack

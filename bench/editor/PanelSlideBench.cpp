@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "bench/support/BenchCanvas.h"
 #include "bench/support/EditScreenWindow.h"
 #include "bench/support/RepaintFloor.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -15,7 +14,6 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/SlideCache.h"
-#include "shell/AppData.h"
 
 namespace {
 
@@ -43,14 +41,7 @@ std::vector<double> slideFrames(
 void BM_EditorPanelSlideFrame(benchmark::State& state)
 {
     benchsupport::EditScreenWindow window(true);
-    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
-    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
-    screen->canvasInputs.canvasSize = { 1080, 1080 };
-    window.navigation->pushViewController(screen, false);
-    window.advance(0.5);
-    benchsupport::addImageObjects(screen->editorView(), benchsupport::stickerPictures(30));
-    window.advance(0.5);
+    auto screen = window.openDesignWithObjects(benchsupport::stickerPictures(30), 0.5);
     host::UiScriptRunner runner(*window.host, std::filesystem::temp_directory_path());
     ui::Layer& editor = screen->editorView()->layer();
     std::vector<double> frames;

@@ -5,10 +5,13 @@
 // What it put up goes down in order when it goes.
 
 #include <memory>
+#include <vector>
 
+#include "bench/support/BenchCanvas.h"
 #include "bench/support/QuietLoopHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/screens/EditorScreens.h"
+#include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Hook.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -16,6 +19,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
 
 namespace benchsupport {
 
@@ -54,6 +58,21 @@ struct EditScreenWindow {
     {
         host->advance(seconds);
         host->settle();
+    }
+
+    // The editing screen pushed over a square design canvas of 1080 px, settled, then given `pictures` as image
+    // objects and settled for `settleObjects` seconds.
+    Ref<LMEditMainVC> openDesignWithObjects(const std::vector<Ref<gfx::Image>>& pictures, double settleObjects)
+    {
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+        screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
+        screen->canvasInputs.canvasSize = { 1080, 1080 };
+        navigation->pushViewController(screen, false);
+        advance(0.5);
+        addImageObjects(screen->editorView(), pictures);
+        advance(settleObjects);
+        return screen;
     }
 
     QuietLoopHome world;
