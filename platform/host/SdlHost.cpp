@@ -148,8 +148,8 @@ struct SdlHost::State {
         return points > 0 ? width / points : 1;
     }
 
-    // Shows the frame; `damage`, when given, is all that changed since the frame shown before.
-    void present(gfx::BitmapContext& bitmap, const std::vector<gfx::IntRect>* damage = nullptr)
+    // Shows the frame; `changes`, when given, hold every pixel that changed since the frame shown before.
+    void present(gfx::BitmapContext& bitmap, const std::vector<gfx::IntRect>* changes = nullptr)
     {
         cairo_surface_t* surface = bitmap.surface();
         cairo_surface_flush(surface);
@@ -168,13 +168,13 @@ struct SdlHost::State {
         }
         const uint8_t* pixels = cairo_image_surface_get_data(surface);
         int stride = cairo_image_surface_get_stride(surface);
-        if (newTexture || !damage) {
+        if (newTexture || !changes) {
             SDL_UpdateTexture(texture, nullptr, pixels, stride);
         } else {
-            if (damage->empty())
+            if (changes->empty())
                 return;
-            // Only what the frame repainted goes up to the texture.
-            for (auto rect : *damage) {
+            // Only what the frame changed goes up to the texture: what it repainted and what a scroll moved.
+            for (auto rect : *changes) {
                 SDL_Rect area { rect.x, rect.y, rect.width, rect.height };
                 SDL_UpdateTexture(texture, &area, pixels + size_t(rect.y) * stride + size_t(rect.x) * 4, stride);
             }
@@ -397,7 +397,7 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
         = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
     State* raw = state.get();
     state->compositor->setFrameCallback(
-        [raw](gfx::BitmapContext& bitmap) { raw->present(bitmap, &raw->compositor->lastDamage()); });
+        [raw](gfx::BitmapContext& bitmap) { raw->present(bitmap, &raw->compositor->lastChanges()); });
     ui::Pasteboard::general().setBackend({
         []() -> std::optional<std::string> {
             if (!SDL_HasClipboardText())

@@ -142,6 +142,11 @@ const std::vector<gfx::IntRect>& Compositor::lastDamage() const
     return m_damage->lastDamage();
 }
 
+const std::vector<gfx::IntRect>& Compositor::lastChanges() const
+{
+    return m_damage->lastChanges();
+}
+
 Ref<gfx::Image> Compositor::snapshot()
 {
     if (!m_frameBuffer || m_pendingFrame)

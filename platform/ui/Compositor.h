@@ -65,6 +65,9 @@ public:
     std::uint64_t paintedFrameCount() const { return m_paintedFrameCount; }
     // The device rectangles the last painted frame repainted (none when nothing changed).
     const std::vector<gfx::IntRect>& lastDamage() const;
+    // Every device rectangle whose pixels the last painted frame changed: the damage and what a scroll moved
+    // rather than painted. A host showing a copy of the frame takes these again.
+    const std::vector<gfx::IntRect>& lastChanges() const;
     // Called after each frame, for a window host to show it.
     void setFrameCallback(std::function<void(gfx::BitmapContext&)> callback) { m_frameCallback = std::move(callback); }
 

@@ -168,6 +168,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         m_steadyFade->below = nullptr;
     m_records = std::move(walk.records);
     m_damage = std::move(walk.damage);
+    m_changes = m_damage;
     // Changes made while drawing show in the next frame.
     forgetChanges(root);
     if (m_damage.empty())
@@ -187,6 +188,9 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     if (shifted) {
         applyShifts(frame, walk.shifts);
         ++shiftedFrames;
+        // The moved pixels changed as much as the painted ones, though none was drawn.
+        for (const auto& shift : walk.shifts)
+            m_changes.push_back(shift.pixels);
     }
     paintDamage(painting, firstAbove, widestStroke, scale);
     return m_damage;

@@ -41,6 +41,9 @@ public:
     const std::vector<gfx::IntRect>& renderFrame(
         Layer& root, gfx::GraphicsContext&, gfx::IntSize pixelSize, double scale, double time, bool repaintAll);
     const std::vector<gfx::IntRect>& lastDamage() const { return m_damage; }
+    // Every device rectangle whose pixels the last frame changed: those it repainted and those a scroll moved
+    // there from elsewhere in the frame. A copy of the frame kept elsewhere is up to date once it takes these.
+    const std::vector<gfx::IntRect>& lastChanges() const { return m_changes; }
 
     // Frames that left a fade's rows of one colour in both its pictures as they were, and frames after a fade's
     // layer left that showed its kept picture of what lies below, for tests and benchmarks.
@@ -186,6 +189,7 @@ private:
     std::vector<unsigned char> m_keptRows;
     std::optional<gfx::AffineTransform> m_rootToDevice;
     std::vector<gfx::IntRect> m_damage;
+    std::vector<gfx::IntRect> m_changes;
 };
 
 } // namespace ui

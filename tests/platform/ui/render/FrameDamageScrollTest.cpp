@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,6 +98,35 @@ namespace {
         }
     };
 
+    // A copy of the frames as a window holds them: it takes only the rectangles each frame reports changed.
+    struct ShownCopy {
+        std::vector<uint8_t> bytes;
+
+        void take(const Compositor& compositor, const std::vector<uint8_t>& frame)
+        {
+            size_t stride = size_t(compositor.frameBuffer()->pixelSize().width) * 4;
+            if (bytes.size() != frame.size()) {
+                bytes = frame;
+                return;
+            }
+            for (auto rect : compositor.lastChanges()) {
+                for (int y = rect.y; y < rect.maxY(); ++y) {
+                    size_t at = size_t(y) * stride + size_t(rect.x) * 4;
+                    std::copy_n(frame.begin() + long(at), size_t(rect.width) * 4, bytes.begin() + long(at));
+                }
+            }
+        }
+
+        // The pixels that differ from the frame's.
+        size_t stalePixels(const std::vector<uint8_t>& frame) const
+        {
+            size_t stale = 0;
+            for (size_t at = 0; at < frame.size(); at += 4)
+                stale += std::memcmp(&frame[at], &bytes[at], 4) != 0 ? 1 : 0;
+            return stale;
+        }
+    };
+
     // A step of a scroll: the offset it moves to, and what changes in the same frame.
     struct Step {
         gfx::Point offset;
@@ -145,6 +176,8 @@ namespace {
             SCOPED_TRACE(c.name);
             ListScene scene(c.scale, c.opaqueList);
             scene.compositor.renderFrame();
+            ShownCopy shown;
+            shown.take(scene.compositor, pixelBytes(*scene.compositor.snapshot()));
             auto shiftedBefore = FrameDamage::shiftedFrames.load();
             for (size_t index = 0; index < steps.size(); ++index) {
                 SCOPED_TRACE("step " + std::to_string(index));
@@ -152,8 +185,11 @@ namespace {
                 if (steps[index].change)
                     steps[index].change(scene);
                 scene.compositor.renderFrame();
-                ASSERT_EQ(pixelBytes(*scene.compositor.snapshot()),
-                    pixelBytes(*plainRepaint(*scene.root, kWindow, c.scale, scene.loop.now())));
+                auto frame = pixelBytes(*scene.compositor.snapshot());
+                ASSERT_EQ(frame, pixelBytes(*plainRepaint(*scene.root, kWindow, c.scale, scene.loop.now())));
+                // Pixels the scroll moved changed as much as those painted.
+                shown.take(scene.compositor, frame);
+                ASSERT_EQ(shown.stalePixels(frame), 0u);
             }
             // The scroll moved the last frame's pixels rather than paint the list again.
             EXPECT_GT(FrameDamage::shiftedFrames.load(), shiftedBefore);
