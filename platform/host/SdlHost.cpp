@@ -439,6 +439,11 @@ void SdlHost::raise()
     SDL_RaiseWindow(m_state->sdlWindow);
 }
 
+ui::Compositor& SdlHost::compositor() const
+{
+    return *m_state->compositor;
+}
+
 void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)
 {
     SDL_Event event;

@@ -9,6 +9,7 @@
 #include "platform/base/RunLoop.h"
 
 namespace ui {
+class Compositor;
 class Window;
 }
 
@@ -33,6 +34,8 @@ public:
     void run();
     // Brings the window to the front, restored if it was minimised (another start of the program asked).
     void raise();
+    // What paints the window's frames (a test compares them with what the window shows).
+    ui::Compositor& compositor() const;
 
     void waitForEvents(std::optional<double> timeoutSeconds) override;
     void wake() override;

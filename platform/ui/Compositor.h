@@ -60,8 +60,9 @@ public:
     gfx::BitmapContext* frameBuffer() const { return m_frameBuffer.get(); }
     // A copy of the last frame (rendering one first when none exists).
     Ref<gfx::Image> snapshot();
-    // Frames laid out, painted or not.
+    // Frames laid out, painted or not, and the clock's time of the last.
     std::uint64_t frameCount() const { return m_frameCount; }
+    double lastFrameTime() const { return m_lastFrameTime; }
     std::uint64_t paintedFrameCount() const { return m_paintedFrameCount; }
     // The device rectangles the last painted frame repainted (none when nothing changed).
     const std::vector<gfx::IntRect>& lastDamage() const;
