@@ -516,11 +516,15 @@ bool ScrollView::scrollBy(gfx::Point delta)
 {
     if (!m_scrollEnabled)
         return false;
-    stopScrolling();
     if (!canScrollHorizontally())
         delta.x = 0;
     if (!canScrollVertically())
         delta.y = 0;
+    // A step across the only axis it scrolls is not its own (a row scrolling sideways in a list): a bounce it was
+    // in goes on, and the view outside takes the step.
+    if (delta == gfx::Point {})
+        return false;
+    stopScrolling();
     gfx::Point target = clampedContentOffset(contentOffset() + delta);
     if (target == contentOffset())
         return false;

@@ -219,6 +219,20 @@ namespace {
         EXPECT_GT(scroll->contentOffset().x, 0);
     }
 
+    TEST_F(ScrollViewTest, AWheelStepAcrossItsOnlyAxisIsLeftToTheViewOutside)
+    {
+        // A row that scrolls sideways, let go past its start: it bounces back.
+        scroll->setContentSize({ 1000, 100 });
+        drag(*window, { 50, 50 }, { 150, 50 }, 8);
+        loop.advance(1.0 / 60);
+        double bouncing = scroll->contentOffset().x;
+        ASSERT_LT(bouncing, 0);
+        EXPECT_FALSE(scroll->scrollBy({ 0, 40 })) << "the list the row lies in takes the step";
+        EXPECT_EQ(scroll->contentOffset().x, bouncing);
+        loop.advance(3);
+        EXPECT_EQ(scroll->contentOffset().x, 0);
+    }
+
     TEST_F(ScrollViewTest, AnimatedOffsetAndScrollRectToVisible)
     {
         scroll->setContentSize({ 200, 1000 });
