@@ -80,6 +80,11 @@ int main(int argc, char**)
     }
     // Nothing of the app's but the socket is needed here.
     ::close_range(kSubjectModelSocket + 1, ~0U, 0);
+    // A model that makes the library take all memory ends this process first, not the app.
+    if (FILE* score = std::fopen("/proc/self/oom_score_adj", "w")) {
+        std::fputs("1000", score);
+        std::fclose(score);
+    }
     VantorSubjectModel* model = nullptr;
     std::vector<uint8_t> payload;
     char error[kSubjectModelMaximumError + 1] = {};

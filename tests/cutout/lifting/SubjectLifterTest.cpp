@@ -254,7 +254,7 @@ namespace {
     }
 
     // A model's process that ends, as in a crash during a pass, makes that lift one whose model could not be read;
-    // the next lift starts the process again.
+    // the next lift starts the process again. Out of memory, the system ends that process before the app.
     TEST_F(SubjectLifterTest, AModelsProcessThatEndsIsStartedAgainOnTheNextLift)
     {
         auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "ends"));
@@ -262,6 +262,10 @@ namespace {
         ASSERT_TRUE(lifter.liftNow(photo, LiftKind::Subject).image);
         auto children = childProcesses();
         ASSERT_EQ(children.size(), 1u);
+        std::ifstream score("/proc/" + std::to_string(children[0]) + "/oom_score_adj");
+        int adjustment = 0;
+        score >> adjustment;
+        EXPECT_EQ(adjustment, 1000);
         ASSERT_EQ(::kill(children[0], SIGSEGV), 0);
         auto ended = lifter.liftNow(photo, LiftKind::Subject);
         EXPECT_FALSE(ended.image);
