@@ -24,13 +24,11 @@ set(VANTOR_SUBJECT_MODEL_NAME subject-isnet.onnx)
 file(GLOB VANTOR_SUBJECT_MODEL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/.deps/models/${VANTOR_SUBJECT_MODEL_NAME})
 set(VANTOR_LINK_SUBJECT_MODEL "")
 if(VANTOR_SUBJECT_MODEL_FILES)
-    # With the digest the install recorded beside it: the app reads no model without one.
+    # Its digest is in the build (cutout/CMakeLists.txt), not beside it.
     set(VANTOR_LINK_SUBJECT_MODEL
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTOR_BUNDLE_DIR}/models
         COMMAND ${CMAKE_COMMAND} -E create_symlink ${VANTOR_SUBJECT_MODEL_FILES}
-            ${VANTOR_BUNDLE_DIR}/models/${VANTOR_SUBJECT_MODEL_NAME}
-        COMMAND ${CMAKE_COMMAND} -E create_symlink ${VANTOR_SUBJECT_MODEL_FILES}.sha256
-            ${VANTOR_BUNDLE_DIR}/models/${VANTOR_SUBJECT_MODEL_NAME}.sha256)
+            ${VANTOR_BUNDLE_DIR}/models/${VANTOR_SUBJECT_MODEL_NAME})
 endif()
 set(VANTOR_COPY_NPM_FONTS "")
 if(VANTOR_NPM_FONT_FILES)

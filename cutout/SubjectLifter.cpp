@@ -12,12 +12,13 @@
 
 #include <cairo.h>
 
+#include "cutout/SubjectModelProcess.h"
 #include "cutout/model/SubjectModelModule.h"
+#include "cutout/model/SubjectModelProtocol.h"
 #include "platform/base/Bundle.h"
-#include "platform/base/FileSystem.h"
+#include "platform/base/Expected.h"
 #include "platform/base/Log.h"
 #include "platform/base/SharedLibraries.h"
-#include "platform/base/Strings.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/Digest.h"
@@ -31,9 +32,9 @@ namespace {
     constexpr uint8_t kBackgroundLevel = 8;
     constexpr int kMaxFaces = 8;
     constexpr size_t kErrorSize = 512;
-    // The installed model is 176 MB; a file far larger is no model of ours and is not read into memory.
-    constexpr size_t kMaximumModelBytes = size_t(1) << 30;
-    constexpr size_t kDigestHexLength = 64;
+    constexpr const char* kNotAvailableMessage = "On-device cut-out is not available on this computer.";
+    // The model scripts/install-subject-model makes (the build's copy of scripts/models/subject-isnet.onnx.sha256).
+    constexpr const char* kBuiltInModelDigest = VANTOR_SUBJECT_MODEL_SHA256;
     // The model is read this much at a time, so its load can tell how far it is.
     constexpr size_t kReadChunk = size_t(8) << 20;
     // The parts of a load by the time each takes: reading the file, checking its digest, then (the rest) building
@@ -78,15 +79,16 @@ namespace {
     }
 
     // The file's bytes in one buffer of the size it had when opened, told `read(fraction)` as it goes: a buffer
-    // grown as it fills would hold the model twice while it moves. A file that changes meanwhile fails its digest.
+    // grown as it fills would hold the model twice while it moves. Only a regular file is read, and opening waits
+    // for nothing: a pipe put in the model's place must not hold the lifter's queue.
     base::Expected<std::string> readModelFile(
         const std::filesystem::path& path, const std::function<void(double)>& read)
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return base::makeError(base::ErrorCode::Io, "cannot open " + path.string());
         struct stat info { };
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaximumModelBytes) {
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > kSubjectModelMaximumBytes) {
             ::close(fd);
             return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
         }
@@ -110,27 +112,6 @@ namespace {
         return bytes;
     }
 
-    // The model's bytes when they are the ones its digest file records; else why not, for the log. The inference
-    // library trusts the sizes a file declares, so only the file the install wrote may reach it.
-    base::Expected<std::string> recordedModel(
-        const std::filesystem::path& path, const std::function<void(double)>& read)
-    {
-        auto digestPath = path;
-        digestPath += SubjectLifter::kDigestSuffix;
-        auto digestFile = base::readFile(digestPath, 4096);
-        if (!digestFile.hasValue())
-            return base::makeError(base::ErrorCode::NotFound, "the model has no digest file beside it");
-        std::string_view recorded = digestFile.value();
-        recorded = recorded.substr(0, recorded.find_first_of(" \t\r\n"));
-        if (recorded.size() != kDigestHexLength
-            || recorded.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
-            return base::makeError(base::ErrorCode::Decode, "the model's digest file holds no SHA-256");
-        ASSIGN_OR_RETURN(std::string bytes, readModelFile(path, read));
-        if (net::Digest::sha256Hex(bytes) != base::lowercased(recorded))
-            return base::makeError(base::ErrorCode::Decode, "the model's bytes are not those the install recorded");
-        return bytes;
-    }
-
 } // namespace
 
 SubjectLifter& SubjectLifter::shared()
@@ -138,6 +119,9 @@ SubjectLifter& SubjectLifter::shared()
     static auto* lifter = new SubjectLifter();
     return *lifter;
 }
+
+SubjectLifter::SubjectLifter() = default;
+SubjectLifter::~SubjectLifter() = default;
 
 std::filesystem::path SubjectLifter::modelPath() const
 {
@@ -151,6 +135,11 @@ std::filesystem::path SubjectLifter::modelPath() const
 SubjectLifter::ModelPathRegistration SubjectLifter::installModelPath(std::filesystem::path path)
 {
     return m_modelPathOverride.install(std::move(path));
+}
+
+SubjectLifter::DigestRegistration SubjectLifter::trustModelDigest(std::string digest)
+{
+    return m_trustedDigest.install(std::move(digest));
 }
 
 SubjectLifter::LoadObserverRegistration SubjectLifter::observeLoads(std::function<void(const LoadStep&)> observer)
@@ -167,7 +156,7 @@ bool SubjectLifter::isAvailable() const
 bool SubjectLifter::isModelLoaded() const
 {
     std::lock_guard lock(m_workMutex);
-    return m_model != nullptr;
+    return m_model || m_separateModel;
 }
 
 base::DispatchQueue& SubjectLifter::queue()
@@ -193,7 +182,7 @@ void SubjectLifter::prepare()
         {
             std::lock_guard lock(m_workMutex);
             std::string failure;
-            model(failure);
+            loadModel(failure);
             endLoad();
         }
         base::DispatchQueue::main().async([this] { m_preparing = false; });
@@ -275,46 +264,58 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
     return run;
 }
 
-VantorSubjectModel* SubjectLifter::model(std::string& failure)
+bool SubjectLifter::loadModel(std::string& failure)
 {
     auto path = modelPath();
-    if (m_model && m_loadedPath == path)
-        return m_model;
+    if ((m_model || m_separateModel) && m_loadedPath == path)
+        return true;
     if (auto loaded = module().load(); !loaded.hasValue()) {
         base::log("SubjectLifter: " + loaded.error().toString());
-        failure = "On-device cut-out is not available on this computer.";
-        return nullptr;
+        failure = kNotAvailableMessage;
+        return false;
     }
     unloadModel();
     if (!isFile(path)) {
         failure = "The cut-out model is not installed on this computer.";
-        return nullptr;
+        return false;
     }
-    LoadStep step { path, int(base::defaultThreadCount()), 0 };
+    LoadStep step { path, int(base::defaultThreadCount()), 0, false };
     auto report = [&](double done) {
         step.done = done;
         reportLoad(step);
     };
+    auto fail = [&](const std::string& why, const char* message) {
+        base::log("SubjectLifter: cannot load the model: " + why);
+        failure = message;
+        endLoad();
+        return false;
+    };
     report(0);
-    auto bytes = recordedModel(path, [&](double read) { report(read * kReadShare); });
-    if (!bytes.hasValue()) {
-        base::log("SubjectLifter: cannot load the model: " + bytes.error().toString());
-        failure = kDamagedModelMessage;
-        endLoad();
-        return nullptr;
-    }
-    report(kReadShare + kCheckShare);
-    std::array<char, kErrorSize> error {};
-    // The very bytes that were checked are read: the file may change after the check. They go as soon as the
+    auto bytes = readModelFile(path, [&](double read) { report(read * kReadShare); });
+    if (!bytes.hasValue())
+        return fail(bytes.error().toString(), kDamagedModelMessage);
+    // The very bytes that are checked are read: the file may change after the check. They go as soon as the
     // network is built from them.
-    m_model = function<decltype(vantor_subject_model_read)>(Read)(
-        bytes.value().data(), bytes.value().size(), step.threads, error.data(), error.size());
-    bytes = std::string();
-    if (!m_model) {
-        base::log(std::string("SubjectLifter: cannot load the model: ") + error.data());
-        failure = kDamagedModelMessage;
-        endLoad();
-        return nullptr;
+    auto trusted = m_trustedDigest.value();
+    if (trusted.empty())
+        trusted = kBuiltInModelDigest;
+    step.separate = net::Digest::sha256Hex(bytes.value()) != trusted;
+    report(kReadShare + kCheckShare);
+    if (step.separate) {
+        auto started = SubjectModelProcess::start(bytes.value(), step.threads);
+        bytes = std::string();
+        if (!started.hasValue()) {
+            bool missing = started.error().code == base::ErrorCode::NotFound;
+            return fail(started.error().toString(), missing ? kNotAvailableMessage : kDamagedModelMessage);
+        }
+        m_separateModel = std::move(started.value());
+    } else {
+        std::array<char, kErrorSize> error {};
+        m_model = function<decltype(vantor_subject_model_read)>(Read)(
+            bytes.value().data(), bytes.value().size(), step.threads, error.data(), error.size());
+        bytes = std::string();
+        if (!m_model)
+            return fail(error.data(), kDamagedModelMessage);
     }
     m_loadedPath = path;
     {
@@ -322,7 +323,25 @@ VantorSubjectModel* SubjectLifter::model(std::string& failure)
         m_readyPath = path;
     }
     report(1);
-    return m_model;
+    return true;
+}
+
+bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stride, uint8_t* mask)
+{
+    if (m_separateModel) {
+        auto masked = m_separateModel->mask(pixels, size.width, size.height, stride, mask);
+        if (!masked.hasValue())
+            base::log("SubjectLifter: the model failed: " + masked.error().toString());
+        return masked.hasValue();
+    }
+    std::array<char, kErrorSize> error {};
+    if (function<decltype(vantor_subject_model_mask)>(Mask)(
+            m_model, pixels, size.width, size.height, stride, mask, error.data(), error.size())
+        != 0) {
+        base::log(std::string("SubjectLifter: the model failed: ") + error.data());
+        return false;
+    }
+    return true;
 }
 
 void SubjectLifter::unloadModel()
@@ -330,6 +349,7 @@ void SubjectLifter::unloadModel()
     if (m_model)
         function<decltype(vantor_subject_model_close)>(Close)(m_model);
     m_model = nullptr;
+    m_separateModel.reset();
     m_loadedPath.clear();
     std::lock_guard lock(m_mutex);
     m_readyPath.clear();
@@ -350,7 +370,7 @@ LiftResult SubjectLifter::liftWith(
     if (cancelled())
         return {};
     std::string failure;
-    auto* loaded = model(failure);
+    bool loaded = loadModel(failure);
     endLoad();
     if (!loaded)
         return { nullptr, failure };
@@ -368,11 +388,7 @@ LiftResult SubjectLifter::liftWith(
     size_t stride = size_t(cairo_image_surface_get_stride(surface));
     constexpr gfx::IntSize maskSize { kVantorSubjectMaskSide, kVantorSubjectMaskSide };
     std::vector<uint8_t> mask(size_t(maskSize.width) * maskSize.height);
-    std::array<char, kErrorSize> error {};
-    if (function<decltype(vantor_subject_model_mask)>(Mask)(
-            loaded, pixels, size.width, size.height, stride, mask.data(), error.data(), error.size())
-        != 0) {
-        base::log(std::string("SubjectLifter: the model failed: ") + error.data());
+    if (!maskOf(pixels, size, stride, mask.data())) {
         // A file that reads as a model but answers no mask is read again next time, so one put right is used.
         unloadModel();
         return { nullptr, kDamagedModelMessage };
@@ -382,6 +398,7 @@ LiftResult SubjectLifter::liftWith(
 
     if (kind == LiftKind::Face) {
         std::array<int, kMaxFaces * 4> rects {};
+        std::array<char, kErrorSize> error {};
         int faces = function<decltype(vantor_subject_find_faces)>(FindFaces)(
             kFaceCascade, pixels, size.width, size.height, stride, rects.data(), kMaxFaces, error.data(), error.size());
         if (faces < 0) {

@@ -19,6 +19,8 @@ struct VantorSubjectModel;
 
 namespace cutout {
 
+class SubjectModelProcess;
+
 enum class LiftKind {
     // Every subject of the photo.
     Subject,
@@ -54,15 +56,14 @@ private:
 // Lifts subjects on this computer with a salient-object model (a file of the bundle, or
 // $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read off the main thread
 // when a screen that cuts out opens (prepare) or else on the first lift, and kept for the run; a file that fails
-// to load is tried again next time. Only the bytes the install recorded are run: the model's SHA-256 is in a file
-// beside it (kDigestSuffix), and a model whose bytes differ, or that has no such file, is damaged. The model runs
-// on the program's worker count (base::defaultThreadCount: VANTOR_THREADS, else the CPUs the process may use).
-// Loads and lifts run one at a time on a queue of their own.
+// to load is tried again next time. The inference library trusts the sizes a model file declares, so only the
+// model the install makes, whose SHA-256 the build holds, is read and run in this process; any other model is
+// read and run in a process of its own (SubjectModelProcess), whose crash is a model that could not be read. The
+// model runs on the program's worker count (base::defaultThreadCount: VANTOR_THREADS, else the CPUs the process
+// may use). Loads and lifts run one at a time on a queue of their own.
 class SubjectLifter {
 public:
     static constexpr const char* kModelResource = "models/subject-isnet.onnx";
-    // The model's digest file is its own name with this added: the SHA-256 in hex, first on its first line.
-    static constexpr const char* kDigestSuffix = ".sha256";
     static constexpr const char* kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
     static constexpr const char* kDamagedModelMessage
         = "The cut-out model on this computer could not be read. Install it again and retry.";
@@ -76,13 +77,19 @@ public:
     std::filesystem::path modelPath() const;
     // For tests and the benchmark: another model file, or none (an empty path), while the registration lives.
     [[nodiscard]] ModelPathRegistration installModelPath(std::filesystem::path);
+    using DigestRegistration = base::Installed<std::string, std::mutex>::Registration;
+    // For tests: the SHA-256 (lower-case hex) of the model read in this process, in place of the one the build
+    // holds, while the registration lives.
+    [[nodiscard]] DigestRegistration trustModelDigest(std::string);
 
-    // A step of a model load, told on the thread that loads: the model, the inference threads it is read for and
-    // the part of the load done (0 as it begins, 1 once the model is ready).
+    // A step of a model load, told on the thread that loads: the model, the inference threads it is read for,
+    // the part of the load done (0 as it begins, 1 once the model is ready) and, once its bytes are checked,
+    // whether it is read in a process of its own.
     struct LoadStep {
         std::filesystem::path path;
         int threads { 0 };
         double done { 0 };
+        bool separate { false };
     };
     using LoadObserverRegistration = base::Installed<std::function<void(const LoadStep&)>, std::mutex>::Registration;
     // For tests: sees each step of every load while the registration lives; the load waits for it.
@@ -117,11 +124,14 @@ private:
         std::shared_ptr<const std::function<void(LiftProgress)>> progress;
     };
 
-    SubjectLifter() = default;
+    SubjectLifter();
+    ~SubjectLifter();
     base::DispatchQueue& queue();
-    // Under m_workMutex: the loaded model for the current path, loading it when needed; null with `failure` set
-    // when it cannot.
-    VantorSubjectModel* model(std::string& failure);
+    // Under m_workMutex: whether the model of the current path is loaded, loading it when needed; `failure` says
+    // why not.
+    bool loadModel(std::string& failure);
+    // Under m_workMutex, with the model loaded: its mask of the photo, or false when it failed.
+    bool maskOf(const uint8_t* pixels, gfx::IntSize, size_t stride, uint8_t* mask);
     // Under m_workMutex, with the module loaded when a model is.
     void unloadModel();
     // A step of the load under way, or its end (nothing), for the observer and the lifts waiting.
@@ -133,6 +143,7 @@ private:
     mutable std::mutex m_mutex;
     base::Installed<std::optional<std::filesystem::path>, std::mutex> m_modelPathOverride;
     base::Installed<std::function<void(const LoadStep&)>, std::mutex> m_loadObservers;
+    base::Installed<std::string, std::mutex> m_trustedDigest;
     // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
     // model loaded, which the main thread may read.
     Ref<base::DispatchQueue> m_queue;
@@ -142,7 +153,9 @@ private:
     // Main thread only.
     bool m_preparing { false };
     mutable std::mutex m_workMutex;
+    // Under m_workMutex: the model loaded, in this process or in its own, and its path.
     VantorSubjectModel* m_model { nullptr };
+    std::unique_ptr<SubjectModelProcess> m_separateModel;
     std::filesystem::path m_loadedPath;
 };
 

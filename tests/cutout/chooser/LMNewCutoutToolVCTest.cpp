@@ -14,6 +14,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/net/Digest.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -92,11 +93,6 @@ namespace {
             auto path = home.path() / (name + ".onnx");
             auto fixture = testing_support::fixturePath("cutout/subject-model.onnx");
             std::filesystem::copy_file(fixture, path, std::filesystem::copy_options::overwrite_existing);
-            auto digest = fixture;
-            digest += cutout::SubjectLifter::kDigestSuffix;
-            auto digestCopy = path;
-            digestCopy += cutout::SubjectLifter::kDigestSuffix;
-            std::filesystem::copy_file(digest, digestCopy, std::filesystem::copy_options::overwrite_existing);
             return path;
         }
 
@@ -491,27 +487,36 @@ namespace {
         }
     }
 
-    // A damaged model, or neither model nor service: a clear message, nothing saved, and the chooser stays ready.
+    // A damaged model, one crafted to crash the model reader, or neither model nor service: a clear message,
+    // nothing saved, and the chooser stays ready.
     TEST_F(LMNewCutoutToolVCTest, WithoutAUsableModelOrServiceTheChooserSaysWhy)
     {
         struct Case {
             const char* name;
-            bool damagedModel;
+            // The model file's bytes; none when empty.
+            std::string model;
             bool service;
             const char* message;
             // What the message must tell a user who has neither: how to install the model.
             const char* says;
         };
+        auto crafted = base::readFile(testing_support::fixturePath("cutout/subject-model-crafted.onnx"));
+        ASSERT_TRUE(crafted.hasValue());
         const Case cases[] = {
-            { "damaged model", true, true, cutout::SubjectLifter::kDamagedModelMessage, "" },
-            { "no model, no service", false, false, LMNewCutoutToolVC::kNotAvailableMessage, "'make model'" },
+            { "damaged model", "ONNX?", true, cutout::SubjectLifter::kDamagedModelMessage, "" },
+            { "crafted model", crafted.value(), true, cutout::SubjectLifter::kDamagedModelMessage,
+                "could not be read" },
+            { "no model, no service", "", false, LMNewCutoutToolVC::kNotAvailableMessage, "'make model'" },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
-            auto model = home.path() / "damaged.onnx";
-            std::ofstream(model) << "ONNX?";
-            auto modelPath = cutout::SubjectLifter::shared().installModelPath(
-                testCase.damagedModel ? model : std::filesystem::path(home.path() / "none.onnx"));
+            auto model = home.path() / (std::string(testCase.name) + ".onnx");
+            if (!testCase.model.empty()) {
+                std::ofstream(model, std::ios::binary) << testCase.model;
+                // Its own digest beside it, as a download may come: it proves nothing.
+                std::ofstream(model.string() + ".sha256") << net::Digest::sha256Hex(testCase.model) << "\n";
+            }
+            auto modelPath = cutout::SubjectLifter::shared().installModelPath(model);
             configure(testCase.service
                     ? base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } }
                     : base::Json::object());

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cutout/LMCutoutHelper.h"
 #include "cutout/SubjectLifter.h"
@@ -48,13 +54,10 @@ namespace {
 
     class SubjectLifterTest : public ::testing::Test {
     protected:
-        // A model file with the digest file the install writes beside it.
         std::filesystem::path writeModel(const std::string& bytes, const std::string& name = "model")
         {
             auto path = home.path() / (name + ".onnx");
             std::ofstream(path, std::ios::binary) << bytes;
-            std::ofstream(home.path() / (name + ".onnx.sha256"))
-                << net::Digest::sha256Hex(bytes) << "  " << name << ".onnx\n";
             return path;
         }
 
@@ -165,52 +168,160 @@ namespace {
         }
     }
 
-    // Only the bytes the install recorded reach the inference library, which trusts the sizes a file declares: a
-    // file cut short, with a bit flipped or crafted (an unused weight declaring 192 MB and holding 64 bytes, which
-    // crashed the process inside the library) is damaged, as is a model whose digest file is missing or unreadable.
-    TEST_F(SubjectLifterTest, OnlyTheModelTheInstallRecordedIsRead)
+    // The inference library trusts the sizes a model file declares: only the model whose SHA-256 the build holds is
+    // read in this process, and any other in a process of its own. A crafted model (an unused weight declaring 192
+    // MB and holding 64 bytes, which crashed the app inside the library even with its own digest beside it) ends
+    // only that process, as a model that could not be read; the stand-in model gives the same cut-out either way.
+    TEST_F(SubjectLifterTest, OnlyTheModelTheBuildKnowsIsReadInTheAppsOwnProcess)
     {
         std::string good = fixture("subject-model.onnx");
         std::string crafted = fixture("subject-model-crafted.onnx");
         ASSERT_GT(crafted.size(), good.size());
-        std::string flipped = good;
-        flipped[flipped.size() / 2] ^= 0x10;
-        auto path = home.path() / "installed.onnx";
-        auto digestPath = home.path() / "installed.onnx.sha256";
         struct Case {
             const char* name;
             std::string bytes;
-            // The digest file's text; nullopt for none.
-            std::optional<std::string> digest;
+            // The digest the build holds, as far as the lifter knows; empty for the real one.
+            std::string trusted;
+            bool separate;
+            bool lifts;
         };
-        const std::string recorded = net::Digest::sha256Hex(good) + "  installed.onnx\n";
+        const std::string goodDigest = net::Digest::sha256Hex(good);
         const Case cases[] = {
-            { "cut short by a byte", good.substr(0, good.size() - 1), recorded },
-            { "cut short to nothing", "", recorded },
-            { "a bit flipped", flipped, recorded },
-            { "crafted in the installed model's place", crafted, recorded },
-            { "crafted with no digest file", crafted, std::nullopt },
-            { "crafted with an empty digest file", crafted, "" },
-            { "crafted with a digest file of something else", crafted, "not a digest  installed.onnx\n" },
+            { "the model the build knows", good, goodDigest, false, true },
+            { "another model", good, "", true, true },
+            { "crafted", crafted, "", true, false },
+            { "crafted in the known model's place", crafted, goodDigest, true, false },
+            { "the known model cut short by a byte", good.substr(0, good.size() - 1), goodDigest, true, false },
+            { "empty", "", goodDigest, true, false },
+        };
+        // Where the latest load read its model, once its bytes were checked.
+        std::optional<bool> separate;
+        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) { separate = step.separate; });
+        auto photo = redAndDark({ 32, 32 }, 16);
+        auto expected = lifter.liftNow(photo, LiftKind::Subject);
+        ASSERT_TRUE(expected.image) << expected.failure;
+        int index = 0;
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            separate.reset();
+            // Each under a path of its own, so the lifter reads it, with its own digest beside it as a download may
+            // come: that proves nothing.
+            auto path = writeModel(testCase.bytes, "case" + std::to_string(index++));
+            std::ofstream(path.string() + ".sha256") << net::Digest::sha256Hex(testCase.bytes) << "\n";
+            auto installed = lifter.installModelPath(path);
+            std::optional<SubjectLifter::DigestRegistration> trust;
+            if (!testCase.trusted.empty())
+                trust = lifter.trustModelDigest(testCase.trusted);
+            auto result = lifter.liftNow(photo, LiftKind::Subject);
+            EXPECT_EQ(separate, testCase.separate);
+            if (!testCase.lifts) {
+                EXPECT_FALSE(result.image);
+                EXPECT_EQ(result.failure, SubjectLifter::kDamagedModelMessage);
+                EXPECT_FALSE(lifter.isModelLoaded());
+                continue;
+            }
+            ASSERT_TRUE(result.image) << result.failure;
+            ASSERT_EQ(result.image->pixelSize(), expected.image->pixelSize());
+            for (int y = 0; y < 32; y += 3) {
+                for (int x = 0; x < result.image->pixelWidth(); ++x)
+                    ASSERT_EQ(result.image->pixelAt(x, y), expected.image->pixelAt(x, y)) << x << ", " << y;
+            }
+        }
+    }
+
+    // The pids of this process's children that have not ended.
+    std::vector<pid_t> childProcesses()
+    {
+        std::vector<pid_t> children;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            auto name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            auto nameEnd = stat.rfind(')');
+            if (nameEnd == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(nameEnd + 1));
+            char state = 0;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            if (parent == ::getpid() && state != 'Z')
+                children.push_back(std::stoi(name));
+        }
+        return children;
+    }
+
+    // A model's process that ends, as in a crash during a pass, makes that lift one whose model could not be read;
+    // the next lift starts the process again. Out of memory, the system ends that process before the app.
+    TEST_F(SubjectLifterTest, AModelsProcessThatEndsIsStartedAgainOnTheNextLift)
+    {
+        auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "ends"));
+        auto photo = redAndDark({ 32, 32 }, 16);
+        ASSERT_TRUE(lifter.liftNow(photo, LiftKind::Subject).image);
+        auto children = childProcesses();
+        ASSERT_EQ(children.size(), 1u);
+        std::ifstream score("/proc/" + std::to_string(children[0]) + "/oom_score_adj");
+        int adjustment = 0;
+        score >> adjustment;
+        EXPECT_EQ(adjustment, 1000);
+        ASSERT_EQ(::kill(children[0], SIGSEGV), 0);
+        auto ended = lifter.liftNow(photo, LiftKind::Subject);
+        EXPECT_FALSE(ended.image);
+        EXPECT_EQ(ended.failure, SubjectLifter::kDamagedModelMessage);
+        EXPECT_TRUE(childProcesses().empty()) << "the ended process is waited for";
+        auto again = lifter.liftNow(photo, LiftKind::Subject);
+        EXPECT_TRUE(again.image) << again.failure;
+        EXPECT_EQ(childProcesses().size(), 1u);
+    }
+
+    // A pipe where the model or its old digest file would be holds nothing up: the lift answers, and so does the
+    // one queued after it.
+    TEST_F(SubjectLifterTest, APipeInTheModelsPlaceHoldsNoLiftUp)
+    {
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        struct Case {
+            const char* name;
+            // The pipe's name beside the model's folder; the model is written unless the pipe takes its place.
+            const char* pipe;
+            bool lifts;
+        };
+        const Case cases[] = {
+            { "a pipe as the digest file", "piped.onnx.sha256", true },
+            { "a pipe as the model", "piped.onnx", false },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
-            std::ofstream(path, std::ios::binary) << testCase.bytes;
-            std::filesystem::remove(digestPath);
-            if (testCase.digest)
-                std::ofstream(digestPath) << *testCase.digest;
-            auto installed = lifter.installModelPath(path);
-            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
-            EXPECT_FALSE(result.image);
-            EXPECT_EQ(result.failure, SubjectLifter::kDamagedModelMessage);
-            EXPECT_FALSE(lifter.isModelLoaded());
+            auto folder = home.path() / testCase.name;
+            std::filesystem::create_directories(folder);
+            auto pipe = folder / testCase.pipe;
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            auto model = folder / "piped.onnx";
+            if (pipe != model)
+                std::ofstream(model, std::ios::binary) << fixture("subject-model.onnx");
+            auto installed = lifter.installModelPath(model);
+            std::optional<cutout::LiftResult> first, second;
+            lifter.lift(redAndDark({ 32, 32 }, 16), LiftKind::Subject,
+                [&](cutout::LiftResult result) { first = std::move(result); });
+            lifter.lift(redAndDark({ 32, 32 }, 16), LiftKind::Subject,
+                [&](cutout::LiftResult result) { second = std::move(result); });
+            bool answered = loop.runUntil([&] { return second.has_value(); }, 60);
+            if (!answered) {
+                // Lets a lift that waits on the pipe go, and takes the pipe away from those after it, so the failure
+                // does not hold the tests up.
+                int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+                std::filesystem::remove(pipe);
+                ::close(writer);
+                loop.runUntil([&] { return second.has_value(); }, 60);
+            }
+            EXPECT_TRUE(answered) << "a lift waited on the pipe";
+            ASSERT_TRUE(first && second);
+            EXPECT_EQ(bool(first->image), testCase.lifts) << first->failure;
+            EXPECT_EQ(bool(second->image), testCase.lifts) << second->failure;
         }
-        // The same digest file in upper case, as some tools write it, and the good bytes: read.
-        std::ofstream(path, std::ios::binary) << good;
-        std::ofstream(digestPath) << base::uppercased(net::Digest::sha256Hex(good)) << "\n";
-        auto installed = lifter.installModelPath(path);
-        auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
-        EXPECT_TRUE(result.image) << result.failure;
     }
 
     // An installed empty path is no model at all, not the default one; the path before it is back once its
