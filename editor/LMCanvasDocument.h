@@ -40,6 +40,9 @@ public:
 
     // Reading.
     static shell::LM_MODE storedProjectMode(const std::string& projectId);
+    // What the stored project's background was made from: its clip's kind, or an image when it has no clip (the
+    // "video" entry wins over a "gif" one, as reading it does).
+    static shell::LM_EDIT_SOURCE_TYPE storedProjectSourceType(const std::string& projectId);
     // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
     bool loadProjectDocument(const std::string& projectId);
     void loadStageChildren(const std::optional<base::Json>& document);

@@ -74,6 +74,21 @@ shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
     return shell::LM_MODE::_PHOTO;
 }
 
+shell::LM_EDIT_SOURCE_TYPE LMCanvasDocument::storedProjectSourceType(const std::string& projectId)
+{
+    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto hasClip = [&](std::string_view key) {
+        const auto* entry = document ? objectMember(*document, key) : nullptr;
+        const auto* url = entry ? base::member(*entry, "url") : nullptr;
+        return url && url->is_string();
+    };
+    if (hasClip("video"))
+        return shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    if (hasClip("gif"))
+        return shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    return shell::LM_EDIT_SOURCE_TYPE::_IMAGE;
+}
+
 void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child)
 {
     const auto* knownObject = base::member(child, "knownObject");

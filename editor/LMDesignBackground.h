@@ -69,6 +69,11 @@ public:
     // False (and nothing changes) for a size the canvas refuses (see isAcceptableCanvasSize).
     bool changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size);
     void rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight);
+    // A quarter turn of the background picture, left or right, recorded for undo when asked. A background that
+    // covers its canvas exactly, turned only by quarter turns and mirrored (as the editor opens a photo),
+    // turns the canvas with it: the design takes the turned shape and its objects keep their places from the
+    // centre. Any other background turns on the canvas as it is.
+    void turnBackground(bool left, bool recordUndo);
     // The canvas panel closes: a canvas opened on a cut-out leaves that mode, and confirming the panel
     // deselects what is selected. True when it did (the screen then resets its object tools).
     bool finishCutoutCanvas(bool confirm);
@@ -96,6 +101,10 @@ public:
     void backupAdjustValue(const LMAdjustItem& item, double earlierValue);
 
 private:
+    // The canvas's new size and design item; objects are rescaled into it or keep their offsets from its centre.
+    bool resizeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size, bool rescale);
+    bool backgroundIsTheCanvasShape() const;
+
     LMEditorView& m_canvas;
 
     bool mAddBackgroundMode { false };

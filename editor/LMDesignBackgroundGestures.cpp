@@ -206,6 +206,11 @@ void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& re
 
 bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)
 {
+    return resizeDesignCanvas(item, size, true);
+}
+
+bool LMDesignBackground::resizeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size, bool rescale)
+{
     auto& canvas = m_canvas;
     if (!isAcceptableCanvasSize(size))
         return false;
@@ -219,11 +224,70 @@ bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& ite
         canvas.frameLayers().imgBorderLayer()->setFrame(rect);
     if (canvas.imgEffectBorderLayer())
         canvas.imgEffectBorderLayer()->setFrame(rect);
-    rescaleObjects(old.width, old.height, rect.width(), rect.height());
+    if (rescale) {
+        rescaleObjects(old.width, old.height, rect.width(), rect.height());
+    } else {
+        // The objects keep their size and their place from the canvas's centre.
+        gfx::Point move { (rect.width() - old.width) / 2, (rect.height() - old.height) / 2 };
+        for (const auto& view : canvas.objects().arrayObjects())
+            view->setCenter(view->center() + move);
+    }
     canvas.meme().relayoutMemeViews();
     fitDesignImageView();
     canvas.setupPhotoSource();
     return true;
+}
+
+bool LMDesignBackground::backgroundIsTheCanvasShape() const
+{
+    if (!mDesignImgView || !mHasBackgroundImageOnDesignMode)
+        return false;
+    // Only quarter turns and mirrors: no angle of a rotation gesture, no pinch.
+    const auto& t = mDesignImgView->transform();
+    auto unitOrZero = [](double v) { return std::abs(v) < 1e-6 || std::abs(std::abs(v) - 1) < 1e-6; };
+    if (!unitOrZero(t.a) || !unitOrZero(t.b) || !unitOrZero(t.c) || !unitOrZero(t.d)
+        || std::abs(t.a * t.d - t.b * t.c) < 0.5 || std::abs(t.tx) > 1e-6 || std::abs(t.ty) > 1e-6)
+        return false;
+    auto frame = mDesignImgView->frame();
+    auto bounds = m_canvas.imgView()->bounds();
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+    return near(frame.minX(), bounds.minX()) && near(frame.minY(), bounds.minY()) && near(frame.width(), bounds.width())
+        && near(frame.height(), bounds.height());
+}
+
+void LMDesignBackground::turnBackground(bool left, bool recordUndo)
+{
+    if (!mDesignImgView)
+        return;
+    if (recordUndo && mDesignBackupManager)
+        mDesignBackupManager->addBackup(
+            LMBackupItem::create(left ? LMBackupType::rotate_left : LMBackupType::rotate_right, {}, {}));
+    auto turned = mDesignImgView->transform().rotated(left ? -std::numbers::pi / 2 : std::numbers::pi / 2);
+    // A background that is exactly its canvas (the editor opened on a photo) turns the canvas with it, so the
+    // canvas keeps showing the whole photo; one placed on a design of its own size turns on it.
+    auto size = m_canvas.inputs().canvasSize;
+    if (!backgroundIsTheCanvasShape() || size.width <= 0 || size.height <= 0) {
+        mDesignImgView->setTransform(turned);
+        return;
+    }
+    auto item = m_canvas.inputs().designItem;
+    if (item && item->is_object()) {
+        if (auto found = item->find("item"); found != item->end() && found->is_object()) {
+            auto width = (*found)["Width"];
+            (*found)["Width"] = (*found)["Height"];
+            (*found)["Height"] = width;
+        }
+    }
+    if (!resizeDesignCanvas(item, { size.height, size.width }, false))
+        return;
+    auto bounds = m_canvas.imgView()->bounds();
+    bool across = std::abs(turned.a) < 0.5;
+    mDesignImgView->setTransform({});
+    mDesignImgView->setBounds(
+        { 0, 0, across ? bounds.height() : bounds.width(), across ? bounds.width() : bounds.height() });
+    mDesignImgView->setCenter(bounds.center());
+    mDesignImgView->setTransform(turned);
+    mDesignImgView->layoutIfNeeded();
 }
 
 void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight)
@@ -357,14 +421,10 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
         }
         break;
     case LMBackupType::rotate_left:
-        if (design)
-            design->setTransform(
-                design->transform().rotated(item.isUndo ? std::numbers::pi / 2 : -std::numbers::pi / 2));
+        turnBackground(!item.isUndo, false);
         break;
     case LMBackupType::rotate_right:
-        if (design)
-            design->setTransform(
-                design->transform().rotated(item.isUndo ? -std::numbers::pi / 2 : std::numbers::pi / 2));
+        turnBackground(item.isUndo, false);
         break;
     default:
         break;

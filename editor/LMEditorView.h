@@ -216,6 +216,9 @@ public:
 
 private:
     void buildOutlets();
+    // The meme style's text areas around the photo: the side inset and the sum of the bands above and below
+    // (none outside meme mode).
+    std::pair<double, double> memeTextAreas();
     void configureAlignmentGuides();
     void resetAdjustments();
     void setupNewCanvasContent();

@@ -57,13 +57,22 @@ bool LMEditorView::isLandscapeOrientation()
     return bounds.size.width > bounds.size.height;
 }
 
+std::pair<double, double> LMEditorView::memeTextAreas()
+{
+    if (m_inputs.mEditMode != shell::LM_MODE::_MEME)
+        return { 0, 0 };
+    const auto& l = meme().layout();
+    return { l.layoutMemeWhiteModeTopTextLeading,
+        l.layoutMemeTBModeTopTextHeight + l.layoutMemeTBModeBottomTextHeight + l.layoutMemeWhiteModeTopTextHeight
+            + l.layoutMemeBlackModeViewHeight };
+}
+
 void LMEditorView::computeFitSizes(double w, double h)
 {
     if (w == 0 || h == 0)
         return;
-    // Meme text areas around the photo are laid out by the meme styles; without them there are none.
-    double sideMargin = 0;
-    double textHeight = 0;
+    // The photo is fitted into what the meme style's text areas around it leave.
+    auto [sideMargin, textHeight] = memeTextAreas();
     bool quote = m_inputs.mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE;
     if (quote)
         w *= 2;
@@ -88,16 +97,22 @@ gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
     computeFitSizes(w, h);
     auto size = isLandscapeOrientation() ? landScapeSize() : portraitSize();
     // The nib's width and height constraints centre the container in the canvas at the display size. The
-    // quote panel stands beside the photo, as wide as it: the container holds both.
+    // quote panel stands beside the photo, as wide as it, and the meme style's text areas lie around it: the
+    // container holds them all.
     gfx::Size containerSize = size;
     if (m_inputs.mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE)
         containerSize.width *= 2;
+    auto [sideMargin, textHeight] = memeTextAreas();
+    containerSize.width += 2 * sideMargin;
+    containerSize.height += textHeight;
     auto canvasBounds = bounds();
     gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
         (canvasBounds.size.height - containerSize.height) / 2, containerSize.width, containerSize.height };
     viewMainImageContainer()->setTransform({});
     viewMainImageContainer()->setFrame(containerFrame);
     imgView()->setFrame({ 0, 0, size.width, size.height });
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME)
+        meme().relayoutMemeViews();
     layoutIfNeeded();
     return size;
 }

@@ -306,6 +306,10 @@ void LMEditMainVC::viewDidLoad()
     m_activeEditObject = nullptr;
     m_viewMenuUndoRedo->setHidden(true);
 
+    // A stored project is opened by its id alone: a clip under it makes this a video screen as the clip did when
+    // it was first opened, with room for its play button.
+    if (canvasInputs.localProjectId && !canvasInputs.localProjectId->empty())
+        canvasInputs.editSourceType = LMCanvasDocument::storedProjectSourceType(*canvasInputs.localProjectId);
     if (canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
         m_bottomMainHeight = kDefaultToolAreaHeight;
     m_layoutMainEditBottom = m_bottomMainHeight;
@@ -348,6 +352,8 @@ void LMEditMainVC::viewDidLoad()
     m_navBottomTool->didMoveToParent(this);
 
     canvas->setupEditor();
+    // The grid was made before the set-up decided the canvas's mode and whether it is a video.
+    grid->canvasDidSetUp();
     // A blank design opens on the canvas panel, pushed before the grid ever came on screen: the grid's
     // leaving would have hidden the top bar, so it is hidden here.
     if (m_navBottomTool->viewControllers().size() > 1)

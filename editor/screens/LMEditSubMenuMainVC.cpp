@@ -121,6 +121,29 @@ void LMEditSubMenuMainVC::viewDidLoad()
     buildToolList();
 }
 
+void LMEditSubMenuMainVC::canvasDidSetUp()
+{
+    auto canvas = mEditorView.lock();
+    if (canvas)
+        lmMode = canvas->inputs().mEditMode;
+    buildToolList();
+    if (canvas && canvas->document().isOpenFromTemplate())
+        return;
+    if (lmMode == shell::LM_MODE::_COLLAGE) {
+        // The editing screen is still loading its view, which would lay the grid's view over a panel pushed now;
+        // the panel follows as soon as the screen has loaded.
+        base::DispatchQueue::main().async([weakSelf = base::weakSelf(this)] {
+            if (auto self = weakSelf.lock())
+                self->openCollagePanel();
+        });
+        return;
+    }
+    if (lmMode == shell::LM_MODE::_TOUCHUP) {
+        if (auto main = mEditMainVC.lock())
+            openTouchupMenu(*main);
+    }
+}
+
 void LMEditSubMenuMainVC::buildToolList()
 {
     auto canvas = mEditorView.lock();
@@ -135,21 +158,7 @@ void LMEditSubMenuMainVC::buildToolList()
     toolCollectionView->setPagingEnabled(false);
     layoutCollectionWidth = kItemWidth * double(toolList.size()) + 30 - 10;
     toolCollectionView->reloadData();
-    if (canvas && canvas->document().isOpenFromTemplate())
-        return;
-    if (lmMode == shell::LM_MODE::_COLLAGE) {
-        // The grid loads while its navigation controller is still being made, which would lay the grid's view
-        // over a panel pushed now; the panel follows as soon as the editing screen has loaded.
-        base::DispatchQueue::main().async([weakSelf = base::weakSelf(this)] {
-            if (auto self = weakSelf.lock())
-                self->openCollagePanel();
-        });
-        return;
-    }
-    if (lmMode == shell::LM_MODE::_TOUCHUP) {
-        if (auto main = mEditMainVC.lock())
-            openTouchupMenu(*main);
-    }
+    view().setNeedsLayout();
 }
 
 void LMEditSubMenuMainVC::refreshVideoPlayButton()

@@ -45,7 +45,11 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
+    // The row of tools for the canvas as it is now (also the play button).
     void buildToolList();
+    // From the editing screen once its canvas is set up: the row again for the mode and the video the set-up
+    // decided, then the panel a new collage or touch-up canvas opens on.
+    void canvasDidSetUp();
     // The play / pause button: shown for a video canvas, selected while the canvas is in its playing mode.
     void refreshVideoPlayButton();
     // Flips the button and sets the canvas's playing mode to match, playing or pausing its clip.

@@ -1,7 +1,5 @@
 // The transform, arrange and source tools of the photo editing panel.
 
-#include <numbers>
-
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -108,12 +106,7 @@ void LMImageEditVC::onRotation(bool left)
             }
         }
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
-        auto& design = canvas->designBackground();
-        if (const auto& manager = design.designBackupManager())
-            manager->addBackup(
-                LMBackupItem::create(left ? LMBackupType::rotate_left : LMBackupType::rotate_right, {}, {}));
-        if (const auto& view = design.designImgView())
-            view->setTransform(view->transform().rotated(left ? -std::numbers::pi / 2 : std::numbers::pi / 2));
+        canvas->designBackground().turnBackground(left, true);
     }
     markEdited();
 }
