@@ -69,7 +69,10 @@ void LMObjectView::addGestures()
 
 bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
-    if (&recognizer == contentTapGesture.get())
+    // Taps select, and a long press or double tap selects and shows the menu: they begin on an object that is
+    // not selected yet. Only the gestures that change the geometry wait for a selection.
+    if (dynamic_cast<ui::TapGestureRecognizer*>(&recognizer)
+        || dynamic_cast<ui::LongPressGestureRecognizer*>(&recognizer))
         return true;
     if (m_objectViewType == LMObjectViewType::hotspot)
         return true;
