@@ -361,11 +361,14 @@ void LMObjectView::flipVertical()
 void LMObjectView::rotateLeft()
 {
     turnQuarter(this, -1);
+    // The outer handles live outside the object: they turn with it.
+    updateOuterHandlePositions();
 }
 
 void LMObjectView::rotateRight()
 {
     turnQuarter(this, 1);
+    updateOuterHandlePositions();
 }
 
 void LMObjectView::scaleBounds(double factor)
