@@ -6,6 +6,7 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/Json.h"
@@ -110,7 +111,21 @@ namespace {
             viewById<ui::Button>(owner, identifier).sendActions(ui::ControlEvent::TouchUpInside);
             settle(0.4);
         }
-        base::Json document() { return canvas().document().exportObjects("undo-sequences", false)["children"]; }
+        // The objects and the design background as the project document writes them.
+        base::Json document()
+        {
+            return base::Json { { "objects", canvas().document().exportObjects("undo-sequences", false)["children"] },
+                { "background", canvas().designBackground().backgroundContainerDocument("undo-sequences", false) } };
+        }
+        // The picture a canvas opens with behind its objects, with its panel opened by a tap on it.
+        void openBackground()
+        {
+            // Near a corner, away from the objects.
+            auto& picture = *canvas().imgView();
+            auto box = picture.convertRectToView(picture.bounds(), nullptr);
+            host->tap({ box.minX() + 15, box.minY() + 15 });
+            settle(0.5);
+        }
 
         void addSticker() { canvas().objects().addGraphicImage(makeImage(200, 140), false, false, std::nullopt); }
         void addPhoto() { canvas().objects().addPhotoObject(makeImage(300, 200, { 0.2, 0.4, 0.9, 1 }), std::nullopt); }
@@ -161,6 +176,10 @@ namespace {
     {
         return { "deleted", [](CanvasUndoSequencesTest& t) { t.tapButton("btnEditDelete", true); } };
     }
+    Step background()
+    {
+        return { "background chosen", [](CanvasUndoSequencesTest& t) { t.openBackground(); }, false };
+    }
     Step back()
     {
         return { "back", [](CanvasUndoSequencesTest& t) { t.back(); }, false };
@@ -171,6 +190,12 @@ namespace {
         const auto& c = GetParam();
         screen = openToolGrid(1080, 1080);
         ASSERT_TRUE(screen && screen->editorView());
+        // A picture behind the objects; setting it opens its panel, which the header's back closes.
+        canvas().designBackground().setDesignBackgroundImage(makeImage(400, 300, { 0.3, 0.7, 0.4, 1 }), true);
+        settle(0.3);
+        if (screen->navBottomTool()->viewControllers().size() > 1)
+            back();
+        ASSERT_EQ(screen->navBottomTool()->viewControllers().size(), 1u) << "the tool grid shows";
         std::vector<base::Json> states { document() };
         for (const auto& step : c.steps) {
             SCOPED_TRACE(step.what);
@@ -218,6 +243,14 @@ namespace {
         { "GifTurnedAndFlipped",
             { added("GIF added", &CanvasUndoSequencesTest::addGif), button("btnRotationRight"),
                 button("btnFlipVertical"), moved(30, 0), button("btnApply", false) } },
+        { "BackgroundFlippedAndTurned",
+            { background(), button("btnFlipHorizontal"), button("btnRotationLeft"), button("btnFlipVertical"),
+                back() } },
+        { "BackgroundFlippedBetweenStickers",
+            { added("sticker added", &CanvasUndoSequencesTest::addSticker), button("btnApply", false), background(),
+                button("btnFlipVertical"), back(), added("sticker added", &CanvasUndoSequencesTest::addSticker),
+                moved(30, 30), button("btnApply", false) } },
+        { "BackgroundDeletedAndTextAdded", { background(), headerDelete(), back(), text("Over") } },
         { "StickerDuplicated",
             { added("sticker added", &CanvasUndoSequencesTest::addSticker), button("btnDuplicate"), moved(40, 40),
                 back() } },
