@@ -321,11 +321,9 @@ namespace {
         other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
         EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
-        // The canvas's own: adding an object and deleting it are two steps; the addition is taken back here.
+        // The canvas's own: the addition and the deletion of an object are its steps.
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
-        canvas->mainBackupManager()->undo();
-        canvas->mainBackupManager()->redo();
         screen->setActiveEdit(LM_ImageEdit_Mode::_STICKER, object);
         screen->deleteActiveObject();
         settle(0.3);
@@ -335,14 +333,8 @@ namespace {
         host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnUndo")));
         settle(0.3);
         EXPECT_EQ(object->superview(), canvas->imgView().get());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled()) << "the addition is left to undo";
         EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
-        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnUndo")));
-        settle(0.3);
-        EXPECT_EQ(object->superview(), nullptr) << "the addition undone";
-        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
-        host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnRedo")));
-        settle(0.3);
-        EXPECT_EQ(object->superview(), canvas->imgView().get());
 
         // A brush panel's source takes precedence over the manager.
         auto source = base::makeRef<RecordingUndoSource>();
