@@ -5,6 +5,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 
@@ -12,6 +13,8 @@ LMCanvasHistory::LMCanvasHistory(const LMEditorView& canvas)
 {
     if (canvas.mainBackupManager())
         m_managers.push_back(canvas.mainBackupManager());
+    if (const auto& background = canvas.designBackground().designBackupManager())
+        m_managers.push_back(background);
     for (const auto& view : canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (object && object->backupManager)

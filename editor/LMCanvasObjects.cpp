@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMBackupManager.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
@@ -59,6 +61,12 @@ void LMCanvasObjects::addToArrayObjects(Ref<ui::View> view)
     postListChanged();
 }
 
+void LMCanvasObjects::recordAdded(const Ref<LMObjectView>& object)
+{
+    if (object && m_canvas.mainBackupManager())
+        m_canvas.mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::add_object, object, object));
+}
+
 void LMCanvasObjects::removeFromArrayObjects(const ui::View& view)
 {
     if (std::erase_if(m_arrayObjects, [&](const Ref<ui::View>& entry) { return entry.get() == &view; }))
@@ -111,6 +119,7 @@ void LMCanvasObjects::duplicateObject()
         return;
     m_canvas.imgView()->addSubview(copy);
     addToArrayObjects(copy);
+    recordAdded(copy);
     copy->setCenter({ size.width * 0.5, size.height * 0.5 });
     if (copy->objectViewType() == LMObjectViewType::text)
         m_lastAddedTextObject = copy;

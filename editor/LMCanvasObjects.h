@@ -35,6 +35,9 @@ public:
     void addToArrayObjects(Ref<ui::View>);
     void removeFromArrayObjects(const ui::View&);
     void clearArrayObjects();
+    // A person's addition of an object is one undo step on the canvas's stack (undo takes the object away, redo
+    // brings it back); the content a canvas opens with is not.
+    void recordAdded(const Ref<LMObjectView>&);
     // Orders the list as imgView's layers, back to front; views outside imgView go last.
     void sortObjectsByZOrder();
     LMObjectView* topmostObjectView() const;
@@ -63,7 +66,8 @@ public:
     void addPhotoObject(const Ref<gfx::Image>&, const std::optional<std::string>& webUrl);
     // A cut-out image as a new image object (no image or a zero side does nothing).
     void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
-    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
+    // Places, lists and selects a new object; `recorded` makes the addition an undo step.
+    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center, bool recorded = true);
 
     // Layer moves of the active object (the object menu's rows).
     void duplicateObject();

@@ -79,11 +79,13 @@ gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
 
 } // namespace
 
-void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)
+void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center, bool recorded)
 {
     m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
     addToArrayObjects(object);
+    if (recorded)
+        recordAdded(object);
     object->showEditingHandles(true);
 }
 
@@ -169,6 +171,9 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
         : gfx::Point { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 };
     object->setCenter(center);
     addToArrayObjects(object);
+    // A large graphic is the one a canvas opens with.
+    if (!isLarge)
+        recordAdded(object);
     object->showEditingHandles(true);
     return object;
 }
@@ -275,7 +280,8 @@ void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<
     if (!object)
         return;
     m_canvas.deselectAll();
-    placeNewObject(object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 });
+    placeNewObject(
+        object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 }, !isLarge);
 }
 
 void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
@@ -311,6 +317,9 @@ void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large
     object->setCenter({ container.width / 2, container.height / 2 });
     m_canvas.imgView()->addSubview(object);
     addToArrayObjects(object);
-    if (select)
+    // An unselected cut-out is the one a canvas opens with.
+    if (select) {
+        recordAdded(object);
         object->showEditingHandles(true);
+    }
 }

@@ -79,7 +79,7 @@ void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
         return;
     if (item.type == LMBackupType::delete_background_image)
         applyBackgroundImageBackup(item);
-    else if (item.type == LMBackupType::delete_object)
+    else if (item.type == LMBackupType::delete_object || item.type == LMBackupType::add_object)
         applyObjectBackup(item);
 }
 
@@ -90,13 +90,17 @@ void LMEditorView::applyObjectBackup(LMBackupItem& item)
     if (!object || !*object)
         return;
     Ref<ui::View> view = *object;
-    if (item.isUndo) {
+    // Undoing a delete and redoing an add bring the object back; the other two take it away.
+    bool bringsBack = item.isUndo == (item.type == LMBackupType::delete_object);
+    if (bringsBack) {
         // Back at the place it had among the canvas's layers, not on top of everything.
         size_t index = imgView()->removedIndexOf(*view).value_or(imgView()->subviews().size());
         view->removeFromSuperview();
         imgView()->insertSubview(view, std::min(index, imgView()->subviews().size()));
         m_objects->addToArrayObjects(view);
     } else {
+        if ((*object)->isShowingEditingHandles())
+            (*object)->hideEditingHandles(true);
         view->removeFromSuperview();
         m_objects->removeFromArrayObjects(*view);
     }

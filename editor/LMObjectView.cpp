@@ -159,6 +159,10 @@ void LMObjectView::layoutSubviews()
     ui::View::layoutSubviews();
     if (m_border)
         m_border->setPath(gfx::Path::rect(bounds().insetBy(globalInset, globalInset)));
+    // A new size (a panel's font size, a pinch) moves the edges the outer handles stand off from; the
+    // selection pop only swells the object for a moment.
+    if (m_isShowingEditingHandles && !mIsSelectAnimation)
+        updateOuterHandlePositions();
 }
 
 void LMObjectView::setFrame(gfx::Rect frame)
@@ -361,11 +365,14 @@ void LMObjectView::flipVertical()
 void LMObjectView::rotateLeft()
 {
     turnQuarter(this, -1);
+    // The outer handles live outside the object: they turn with it.
+    updateOuterHandlePositions();
 }
 
 void LMObjectView::rotateRight()
 {
     turnQuarter(this, 1);
+    updateOuterHandlePositions();
 }
 
 void LMObjectView::scaleBounds(double factor)

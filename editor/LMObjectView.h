@@ -3,6 +3,7 @@
 #include <any>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/Forward.h"
 #include "editor/LMAnyDictionary.h"
@@ -204,17 +205,22 @@ protected:
     void moveCenterTo(gfx::Point);
     // One step of a rotation against the 45-degree hold; answers the angle to show.
     double snappedAngle(double angle, bool& held);
-    // A gesture on the object is one edit: its start tells the canvas, notes the frame and hides the handles, its
-    // end tells the canvas, records the frame change as one undo step and lays the handles out again.
-    void commonGestureBegin();
-    void commonGestureEnd();
+    // A gesture on the object is one edit, however many recognisers drive it at once (two fingers may move a
+    // pinch, a rotation and a handle together): the first to start tells the canvas, notes the frame and hides
+    // the handles; the last to end tells the canvas, records the frame change as one undo step and lays the
+    // handles out again.
+    void commonGestureBegin(const ui::GestureRecognizer&);
+    void commonGestureEnd(const ui::GestureRecognizer&);
     // The end of a handle drag: the anchor back in the middle, the shared end, the corner mode over.
-    void endHandleDrag();
+    void endHandleDrag(const ui::GestureRecognizer&);
     // The canvas told that the object changed in the gesture's step.
     void tellEditingChanged();
     // Runs a gesture's phases: `began` then the shared start, `changed` at each step, the shared end when it ends.
+    // While another recogniser of the same kind drives the object (the canvas's own pinch and rotation reach the
+    // selected object too) this one is ignored, so a turn is not applied twice. A `blocked` gesture neither
+    // starts nor steps, but one that started still ends.
     void followGesture(
-        ui::GestureRecognizer&, const std::function<void()>& began, const std::function<void()>& changed);
+        ui::GestureRecognizer&, bool blocked, const std::function<void()>& began, const std::function<void()>& changed);
 
     std::optional<gfx::Color> _borderColor;
     LMObjectViewType m_objectViewType { LMObjectViewType::object };
@@ -253,6 +259,8 @@ private:
     // A handle drag that began and has not ended yet.
     bool m_handleDragActive { false };
     bool m_rotateHandleDragActive { false };
+    // The recognisers whose gesture on the object has started and not ended, in the order they started.
+    std::vector<const ui::GestureRecognizer*> m_runningGestures;
 };
 
 // The frame dictionary of any view: "size" (bounds), "center", "scale", "rotation".

@@ -1,7 +1,9 @@
 #include "editor/LMObjectView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
@@ -67,7 +69,10 @@ void LMObjectView::addGestures()
 
 bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
-    if (&recognizer == contentTapGesture.get())
+    // Taps select, and a long press or double tap selects and shows the menu: they begin on an object that is
+    // not selected yet. Only the gestures that change the geometry wait for a selection.
+    if (dynamic_cast<ui::TapGestureRecognizer*>(&recognizer)
+        || dynamic_cast<ui::LongPressGestureRecognizer*>(&recognizer))
         return true;
     if (m_objectViewType == LMObjectViewType::hotspot)
         return true;
@@ -90,15 +95,21 @@ bool LMObjectView::gestureRecognizerShouldRecognizeSimultaneously(
     return !secondIsPinch;
 }
 
-void LMObjectView::commonGestureBegin()
+void LMObjectView::commonGestureBegin(const ui::GestureRecognizer& recognizer)
 {
+    bool first = m_runningGestures.empty();
+    m_runningGestures.push_back(&recognizer);
+    if (!first)
+        return;
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
     m_beginFrame = frameInfo();
     hideAllHandleViews();
 }
 
-void LMObjectView::commonGestureEnd()
+void LMObjectView::commonGestureEnd(const ui::GestureRecognizer& recognizer)
 {
+    if (!std::erase(m_runningGestures, &recognizer) || !m_runningGestures.empty())
+        return;
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
     backupFrameChange();
     layoutEditingHandles();
@@ -109,19 +120,32 @@ void LMObjectView::tellEditingChanged()
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
 }
 
-void LMObjectView::followGesture(
-    ui::GestureRecognizer& recognizer, const std::function<void()>& began, const std::function<void()>& changed)
+void LMObjectView::followGesture(ui::GestureRecognizer& recognizer, bool blocked, const std::function<void()>& began,
+    const std::function<void()>& changed)
 {
+    bool running
+        = std::find(m_runningGestures.begin(), m_runningGestures.end(), &recognizer) != m_runningGestures.end();
     switch (recognizer.state()) {
-    case GestureRecognizerState::Began:
+    case GestureRecognizerState::Began: {
+        bool sameKindRuns = std::any_of(m_runningGestures.begin(), m_runningGestures.end(),
+            [&](const ui::GestureRecognizer* other) { return typeid(*other) == typeid(recognizer); });
+        if (blocked || running || sameKindRuns)
+            return;
         began();
-        commonGestureBegin();
+        commonGestureBegin(recognizer);
         break;
+    }
     case GestureRecognizerState::Changed:
-        changed();
+        if (running && !blocked)
+            changed();
         break;
     case GestureRecognizerState::Ended:
-        commonGestureEnd();
+        commonGestureEnd(recognizer);
+        break;
+    case GestureRecognizerState::Cancelled:
+    case GestureRecognizerState::Failed:
+        // A gesture taken away ends without a record of its own; one still running records the change.
+        std::erase(m_runningGestures, &recognizer);
         break;
     default:
         break;
@@ -149,13 +173,11 @@ void LMObjectView::moveCenterTo(gfx::Point target)
 
 void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || m_isCornerResizeMode)
-        return;
     auto* parent = superview();
     if (!parent)
         return;
     followGesture(
-        recognizer, [&] { beginningCenter = center(); },
+        recognizer, isLocked || m_isCornerResizeMode, [&] { beginningCenter = center(); },
         [&] {
             auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
             if (!pan)
@@ -169,10 +191,10 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
 
 void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
-    if (isLocked || m_isCornerResizeMode || !recognizer)
+    if (!recognizer)
         return;
     followGesture(
-        *recognizer, [&] { initialBounds = bounds(); },
+        *recognizer, isLocked || m_isCornerResizeMode, [&] { initialBounds = bounds(); },
         [&] {
             if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
                 double s = pinch->scale();
@@ -203,10 +225,10 @@ double LMObjectView::snappedAngle(double angle, bool& held)
 
 void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
 {
-    if (isLocked || m_isCornerResizeMode || !recognizer)
+    if (!recognizer)
         return;
     followGesture(
-        *recognizer, [] {},
+        *recognizer, isLocked || m_isCornerResizeMode, [] {},
         [&] {
             auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(recognizer);
             if (!rotation)
@@ -240,7 +262,7 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         // A drag the system took away ends like a finished one, so the object is not left anchored at a
         // corner with its handles hidden and every other gesture blocked.
         if (m_handleDragActive)
-            endHandleDrag();
+            endHandleDrag(recognizer);
         return;
     }
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
@@ -275,7 +297,7 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
 
     if (state == GestureRecognizerState::Began) {
-        commonGestureBegin();
+        commonGestureBegin(recognizer);
         m_isCornerResizeMode = true;
         m_handleDragActive = true;
         setAnchorPointKeepingPosition(*this, rule.anchor);
@@ -303,22 +325,24 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     if (state == GestureRecognizerState::Changed)
         tellEditingChanged();
     else if (state == GestureRecognizerState::Ended && m_handleDragActive)
-        endHandleDrag();
+        endHandleDrag(recognizer);
 }
 
-void LMObjectView::endHandleDrag()
+void LMObjectView::endHandleDrag(const ui::GestureRecognizer& recognizer)
 {
     m_handleDragActive = false;
     setAnchorPointKeepingPosition(*this, { 0.5, 0.5 });
-    commonGestureEnd();
+    commonGestureEnd(recognizer);
     m_isCornerResizeMode = false;
 }
 
 void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || m_isCornerResizeMode)
-        return;
     auto state = recognizer.state();
+    // A drag that started still ends when the object was locked or a handle drag began meanwhile.
+    bool blocked = isLocked || m_isCornerResizeMode;
+    if (blocked && (state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed))
+        return;
     auto* parent = superview();
     auto p = recognizer.location(parent);
     auto c = center();
@@ -328,10 +352,12 @@ void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
         auto t = transform();
         deltaAngle = fingerAngle - std::atan2(t.b, t.a);
         m_rotateHandleDragActive = true;
-        commonGestureBegin();
+        commonGestureBegin(recognizer);
         break;
     }
     case GestureRecognizerState::Changed: {
+        if (!m_rotateHandleDragActive)
+            break;
         double alpha = deltaAngle - fingerAngle;
         if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldSnapRotation(*this); })) {
             bool held = false;
@@ -345,15 +371,12 @@ void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
         break;
     }
     case GestureRecognizerState::Ended:
-        m_rotateHandleDragActive = false;
-        commonGestureEnd();
-        break;
     case GestureRecognizerState::Cancelled:
     case GestureRecognizerState::Failed:
         // As for the resize handles: a taken-away drag still brings the handles back and keeps its step.
         if (m_rotateHandleDragActive) {
             m_rotateHandleDragActive = false;
-            commonGestureEnd();
+            commonGestureEnd(recognizer);
         }
         break;
     default:

@@ -91,6 +91,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
         ensureTextContrast(canvas, *object);
         canvas.objects().setLastAddedTextObject(object);
     }
+    canvas.objects().recordAdded(object);
     object->showEditingHandles(true);
     return object;
 }

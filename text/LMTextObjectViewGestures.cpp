@@ -58,11 +58,11 @@ void LMTextObjectView::contentDoubleTapped(ui::GestureRecognizer& recognizer)
 
 void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
-    if (!recognizer || isLocked || m_isCornerResizeMode || m_isCurveMode)
+    if (!recognizer)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
     followGesture(
-        *recognizer, [&] { initialBounds = bounds(); },
+        *recognizer, isLocked || m_isCornerResizeMode || m_isCurveMode, [&] { initialBounds = bounds(); },
         [&] {
             double s = pinch ? pinch->scale() : 1;
             setBounds(
@@ -77,7 +77,17 @@ void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 
 void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || m_isCurveMode || !recognizer.view())
+    if (!recognizer.view())
+        return;
+    auto state = recognizer.state();
+    if (state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Failed
+        || ((isLocked || m_isCurveMode) && state == GestureRecognizerState::Ended)) {
+        // A drag taken away (or ended on a text that was locked or curved meanwhile) still ends.
+        if (m_isCornerResizeMode)
+            endHandleDrag(recognizer);
+        return;
+    }
+    if (isLocked || m_isCurveMode)
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
@@ -104,7 +114,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
         m_isCornerResizeMode = true;
-        commonGestureBegin();
+        commonGestureBegin(recognizer);
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
     }
@@ -142,7 +152,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         tellEditingChanged();
         tellFontSizeChanged();
     } else if (recognizer.state() == GestureRecognizerState::Ended) {
-        endHandleDrag();
+        endHandleDrag(recognizer);
     }
 }
 
@@ -202,7 +212,11 @@ void LMTextObjectView::setFrameInfo(const std::any& value)
     auto it = dictionary->find("font");
     auto* font = it == dictionary->end() ? nullptr : std::any_cast<text::Font>(&it->second);
     m_lblOutlineText->setFont(font ? std::optional<text::Font>(*font) : std::nullopt);
-    updateText(true);
+    // A bubble fits its fonts to the restored box; a plain text keeps the box as recorded (measuring its lines
+    // again would give another height than the one the change left), so undo and redo bring back what they took.
+    layoutTextContent();
+    updateText(!m_isTextOrBubble);
+    layoutTextContent();
 }
 
 Ref<LMTextObjectView> LMTextObjectView::makeCopy()

@@ -171,6 +171,9 @@ void LMEditCanvasVC::pickBackgroundColor()
     if (!picker)
         return;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditCanvasVC>(shared_from_this()));
+    auto canvas = mEditorView.lock();
+    m_colourPick = ColourPick { btnBgColor->color().value_or(gfx::Color::white()),
+        canvas && canvas->enableTransparentBackground() };
     picker->configure(btnBgColor->color(), shared_from_this(), [weakSelf](gfx::Color color) {
         if (auto self = weakSelf.lock())
             self->applyBackgroundColor(color);
@@ -198,6 +201,16 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
 {
+    if (m_colourPick && m_colourPick->transparent && color == m_colourPick->start) {
+        // The colour the panel opened with, as Cancel reports it: the background stays see-through.
+        text_panels::showColor(*btnBgColor, color);
+        transparentSwitch->setOn(true);
+        if (auto canvas = mEditorView.lock(); canvas && !canvas->enableTransparentBackground()) {
+            canvas->setEnableTransparentBackground(true);
+            canvas->imgView()->setBackgroundColor(gfx::Color::clear());
+        }
+        return;
+    }
     text_panels::showColor(*btnBgColor, color);
     if (auto canvas = mEditorView.lock()) {
         canvas->setEnableTransparentBackground(false);

@@ -57,4 +57,11 @@ public:
 
 private:
     std::optional<base::ObserverId> m_backgroundObserver;
+    // The background when the colour panel opened: the colour panel reports its starting colour again on
+    // Cancel, which brings this back rather than ending a see-through background.
+    struct ColourPick {
+        gfx::Color start;
+        bool transparent;
+    };
+    std::optional<ColourPick> m_colourPick;
 };

@@ -1,7 +1,6 @@
 #include "editor/screens/LMGIFObjectEditVC.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
@@ -274,7 +273,7 @@ void LMGIFObjectEditVC::onRotationLeft()
     if (!gifObject)
         return;
     gifObject->backupRotateLeft();
-    gifObject->setTransform(gifObject->transform().rotated(-std::numbers::pi / 2));
+    gifObject->rotateLeft();
     markEdited();
 }
 
@@ -283,7 +282,7 @@ void LMGIFObjectEditVC::onRotationRight()
     if (!gifObject)
         return;
     gifObject->backupRotateRight();
-    gifObject->setTransform(gifObject->transform().rotated(std::numbers::pi / 2));
+    gifObject->rotateRight();
     markEdited();
 }
 

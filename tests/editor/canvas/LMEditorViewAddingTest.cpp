@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMBackupItem.h"
+#include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
@@ -63,7 +65,13 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreSizedFromTheContainerAndCentred)
         EXPECT_EQ(object->center(), c.center);
         EXPECT_EQ(canvas->imgView()->subviews().back(), object) << "on top";
         EXPECT_EQ(canvas->objects().activeObjectView(), object) << "selected";
-        EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty()) << "adding records no undo";
+        // A person's addition is one step on the canvas's stack; a large graphic is one a canvas opens with.
+        const auto& steps = canvas->mainBackupManager()->pathArray;
+        ASSERT_EQ(steps.size(), c.isLarge ? 0u : 1u);
+        if (!c.isLarge) {
+            EXPECT_EQ(steps[0]->type, LMBackupType::add_object);
+            EXPECT_EQ(std::any_cast<Ref<LMObjectView>>(steps[0]->previous), object);
+        }
     }
 }
 
@@ -169,7 +177,10 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
     EXPECT_EQ(canvas->imgView()->subviews().back(), copy);
     EXPECT_EQ(canvas->objects().activeObjectView(), copy);
     EXPECT_EQ(copy->bounds().size, original->bounds().size);
-    EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty());
+    const auto& steps = canvas->mainBackupManager()->pathArray;
+    ASSERT_EQ(steps.size(), 3u) << "the two additions and the copy";
+    EXPECT_EQ(steps.back()->type, LMBackupType::add_object);
+    EXPECT_EQ(std::any_cast<Ref<LMObjectView>>(steps.back()->after), copy);
 }
 
 } // namespace

@@ -51,14 +51,20 @@ namespace {
         auto screen = openWithDeletedSticker();
         EXPECT_TRUE(press(false));
         EXPECT_TRUE(onCanvas(*screen));
-        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
         EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
-        // Nothing left to undo: the key changes nothing, as the disabled button would.
+        // The addition is undone too; then nothing is left to undo and the key changes nothing, as the disabled
+        // button would.
         EXPECT_TRUE(press(false));
+        EXPECT_FALSE(onCanvas(*screen));
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(press(false));
+        EXPECT_FALSE(onCanvas(*screen));
+        EXPECT_TRUE(press(true));
         EXPECT_TRUE(onCanvas(*screen));
         EXPECT_TRUE(press(true));
         EXPECT_FALSE(onCanvas(*screen));
         EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
     }
 
     TEST_F(EditScreenKeyCommandsTest, TheKeysStayWithAnEditedTextAndWithAScreenOverTheEditor)

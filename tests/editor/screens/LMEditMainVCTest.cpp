@@ -321,7 +321,7 @@ namespace {
         other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
         EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
-        // The canvas's own: adding an object records a deletion-undoable step once it is removed.
+        // The canvas's own: the addition and the deletion of an object are its steps.
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         screen->setActiveEdit(LM_ImageEdit_Mode::_STICKER, object);
@@ -333,7 +333,7 @@ namespace {
         host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnUndo")));
         settle(0.3);
         EXPECT_EQ(object->superview(), canvas->imgView().get());
-        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnUndo").isEnabled()) << "the addition is left to undo";
         EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
 
         // A brush panel's source takes precedence over the manager.

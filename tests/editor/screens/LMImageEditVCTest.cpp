@@ -447,10 +447,14 @@ namespace {
         background->didFinishCutout(makeImage(200, 150, { 0.9, 0.1, 0.1, 1 }));
         EXPECT_FALSE(canvas->inputs().image) << "the photo left the background";
         auto& manager = *canvas->mainBackupManager();
-        ASSERT_FALSE(manager.pathArray.empty());
-        EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::delete_background_image);
+        ASSERT_EQ(manager.pathArray.size(), 2u);
+        EXPECT_EQ(manager.pathArray[0]->type, LMBackupType::delete_background_image);
+        EXPECT_EQ(manager.pathArray[1]->type, LMBackupType::add_object);
+        auto cutout = canvas->objects().arrayObjects().back();
         manager.undo();
-        EXPECT_EQ(canvas->inputs().image, photo) << "undo brings the background back";
+        EXPECT_EQ(cutout->superview(), nullptr) << "the first undo takes the cut-out away";
+        manager.undo();
+        EXPECT_EQ(canvas->inputs().image, photo) << "the second brings the background back";
     }
 
 } // namespace

@@ -118,7 +118,8 @@ namespace {
             EXPECT_NEAR(object->igvDelete()->center().x, deleteHandleBefore.x, 2);
             EXPECT_NEAR(object->igvDelete()->center().y, deleteHandleBefore.y, 2);
         }
-        EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
+        // The object's panel serves its own steps; let go, the canvas's addition of it comes next.
+        EXPECT_EQ(viewById<ui::Button>(*screen, "btnUndo").isEnabled(), c.deselectFirst);
         EXPECT_TRUE(viewById<ui::Button>(*screen, "btnRedo").isEnabled());
 
         host->tap(host->centerOf(viewById<ui::Button>(*screen, "btnRedo")));
@@ -176,7 +177,8 @@ namespace {
         const Press presses[] = {
             { "the first's second move undone", true, { 100, 100 }, { 200, 200 }, true, true },
             { "the second's move undone", true, { 100, 100 }, start, true, true },
-            { "the first's first move undone", true, start, start, false, true },
+            // The two additions are left to undo.
+            { "the first's first move undone", true, start, start, true, true },
             { "the first's first move redone", false, { 100, 100 }, start, true, true },
             { "the second's move redone", false, { 100, 100 }, { 200, 200 }, true, true },
         };
