@@ -65,24 +65,27 @@ namespace {
         return { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
     }
 
-    // The picture in the file, when what its header declares is within what the decoders take.
-    std::optional<std::string> readIfWithinBudget(HandOffFile& file)
-    {
-        auto picture = file.readPicture();
-        if (!picture.hasValue()) {
-            base::log("AppData.openPendingEditFile: ", picture.error().toString());
-            return std::nullopt;
-        }
-        return std::move(picture.value());
-    }
-
     // What a background read of the hand-off produced.
     struct HandOffResult {
         AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
         Ref<gfx::Image> image;
         Ref<media::GifMP4Writer> gif;
         std::optional<std::string> error;
+        // The picture claims more than a picture of its size can hold.
+        bool tooLarge { false };
     };
+
+    // The picture in the file, when what its header declares is within what the decoders take.
+    std::optional<std::string> readIfWithinBudget(HandOffFile& file, HandOffResult& result)
+    {
+        auto picture = file.readPicture();
+        if (!picture.hasValue()) {
+            base::log("AppData.openPendingEditFile: ", picture.error().toString());
+            result.tooLarge = picture.error().code == base::ErrorCode::TooLarge;
+            return std::nullopt;
+        }
+        return std::move(picture.value());
+    }
 
     HandOffResult readHandOff(const std::string& type)
     {
@@ -120,7 +123,7 @@ namespace {
             break;
         }
         case AppData::HandOffKind::GIF: {
-            auto bytes = readIfWithinBudget(*file);
+            auto bytes = readIfWithinBudget(*file, result);
             auto writer = bytes ? media::GifMP4Writer::create(spanOf(*bytes)) : nullptr;
             if (writer)
                 result.gif = writer;
@@ -129,7 +132,7 @@ namespace {
             break;
         }
         case AppData::HandOffKind::Image: {
-            auto bytes = readIfWithinBudget(*file);
+            auto bytes = readIfWithinBudget(*file, result);
             auto image = bytes ? gfx::decodeImage(spanOf(*bytes)).valueOr(nullptr) : nullptr;
             if (image)
                 result.image = image;
@@ -169,9 +172,11 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
     return expected;
 }
 
-AlertRequest AppData::handOffFailureAlert()
+AlertRequest AppData::handOffFailureAlert(bool tooLarge)
 {
-    return { "Cannot Open File", std::string("This file is not a photo, GIF or video that can be edited."),
+    return { "Cannot Open File",
+        std::string(tooLarge ? "This file is too large to open."
+                             : "This file is not a photo, GIF or video that can be edited."),
         { { "OK", AlertRequest::Action::Style::Default, {} } } };
 }
 
@@ -284,7 +289,7 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
                 m_pendingEditFileUrl.reset();
                 m_pendingEditFileType.reset();
                 if (m_presentAlert)
-                    m_presentAlert(navigation.get(), handOffFailureAlert());
+                    m_presentAlert(navigation.get(), handOffFailureAlert(result->tooLarge));
                 return;
             }
             if (!navigation)

@@ -29,6 +29,7 @@
 #include "shell/NotificationNames.h"
 #include "tests/support/BytesRead.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -327,20 +328,31 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         std::string head;
         std::uintmax_t size;
         bool opens;
+        // What the alert says when it does not.
+        const char* alert;
     };
+    const char* notAPicture = "This file is not a photo, GIF or video that can be edited.";
+    const char* tooLarge = "This file is too large to open.";
+    auto webp = gfx::encodeLosslessWebp(*gfx::Image::createTransparent({ 40, 30 }).value()).value();
     const Case cases[] = {
-        { "2 GB of nothing", "public.data", "", 2 * kGigabyte, false },
-        { "2 GB behind a PNG signature", "public.png", pngDeclaring(4000, 4000), 2 * kGigabyte, false },
+        { "2 GB of nothing", "public.data", "", 2 * kGigabyte, false, notAPicture },
+        { "2 GB behind a PNG signature", "public.png", pngDeclaring(4000, 4000), 2 * kGigabyte, false, tooLarge },
         { "2 GB behind a GIF signature", "com.compuserve.gif", std::string("GIF89a\x10\x00\x10\x00", 10), 2 * kGigabyte,
-            false },
+            false, tooLarge },
         { "600 MB of PNG declaring more pixels than any image", "public.png", pngDeclaring(20000, 20000), 600 << 20,
-            false },
+            false, tooLarge },
         { "600 MB of JPEG without a frame header", "public.jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10),
-            600 << 20, false },
-        { "a sound picture", "public.png", png, png.size(), true },
+            600 << 20, false, tooLarge },
+        { "a 40 x 30 WebP whose RIFF size says 1000 MB", "public.webp",
+            testing_support::webpClaiming({ webp.begin(), webp.end() }, (1000u << 20) - 8), 1000u << 20, false,
+            tooLarge },
+        { "a 2000 x 2000 JPEG whose scan runs 600 MB", "public.jpeg",
+            testing_support::jpegHeadBeforeScanData(2000, 2000, 1), 600 << 20, false, tooLarge },
+        { "a sound picture", "public.png", png, png.size(), true, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        alerts.clear();
         writeHandOff(c.head);
         std::filesystem::resize_file(handOffFile(), c.size);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
@@ -351,6 +363,10 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         loop.runUntilIdle();
         EXPECT_EQ(c.opens ? 2u : 1u, navigation->viewControllers().size());
         EXPECT_LT(bytesReadByThisProcess() - readBefore, std::uint64_t(64) << 20) << "read no further than its head";
+        if (!c.opens) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].message, c.alert);
+        }
     }
 
     // A video is copied whole, a piece at a time.
