@@ -251,6 +251,60 @@ TEST_F(EncodedPictureTest, EachFormatIsReadToItsEndWhateverFollows)
     }
 }
 
+// Bytes between a JPEG's blocks that start no marker are skipped, as its decoder skips them, wherever they are: the
+// walk neither ends nor loses its place there, and finds the frame header behind them.
+TEST_F(EncodedPictureTest, StrayBytesBetweenJpegBlocksArePassedOver)
+{
+    auto camera = cameraPhoto();
+    // Where each block before the first scan starts.
+    std::vector<size_t> blocks;
+    for (size_t at = 2; std::uint8_t(camera[at + 1]) != 0xDA;) {
+        blocks.push_back(at);
+        at += 2 + (size_t(std::uint8_t(camera[at + 2])) << 8 | std::uint8_t(camera[at + 3]));
+    }
+    ASSERT_GE(blocks.size(), 4u);
+    size_t frame = 0;
+    for (size_t at : blocks) {
+        if (std::uint8_t(camera[at + 1]) == 0xC2 || std::uint8_t(camera[at + 1]) == 0xC0)
+            frame = at;
+    }
+    ASSERT_GT(frame, 0u);
+    auto before = [&](size_t at, const std::string& stray) { return camera.substr(0, at) + stray + camera.substr(at); };
+    auto everyBlockAfter = [&](const std::string& stray) {
+        std::string picture = camera;
+        // After the first: a picture is known by the marker right after its start.
+        for (auto at = blocks.rbegin(); at + 1 != blocks.rend(); ++at)
+            picture.insert(*at, stray);
+        return picture;
+    };
+    struct Case {
+        const char* name;
+        std::string picture;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { "fill bytes before a marker", before(blocks[1], std::string(5, '\xFF')), true },
+        { "text between two blocks", before(blocks[1], "stray text"), false },
+        { "a byte before each block after the first", everyBlockAfter(std::string(1, '\x01')), false },
+        { "stray bytes and a stuffed zero before the frame header",
+            before(frame,
+                std::string("ab\xFF\x00"
+                            "cd",
+                    6)),
+            false },
+        { "a megabyte of stray bytes before the frame header", before(frame, std::string(1u << 20, '\x7F')), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = this->read(c.picture + std::string(5000, '\xD9'));
+        ASSERT_TRUE(read.hasValue()) << read.error().toString();
+        EXPECT_EQ(read.value().size(), c.picture.size());
+        EXPECT_TRUE(read.value() == c.picture);
+        // The decoder takes fill bytes; other stray bytes it takes for damage.
+        EXPECT_EQ(gfx::decodeImage(bytesOf(read.value())).hasValue(), c.decodes);
+    }
+}
+
 TEST_F(EncodedPictureTest, PngChunksThatDoNotMakeThePixelsAreLeftUnread)
 {
     // Four megabytes in a private chunk, then junk after the end.
