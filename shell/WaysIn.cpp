@@ -54,6 +54,30 @@ namespace {
         return url.scheme() && (*url.scheme() == "https" || *url.scheme() == "http");
     }
 
+    // What a URL handed to the app does; nothing for every URL it passes over.
+    enum class WayIn { None, Search, DynamicLinkSearch, Edit };
+
+    WayIn wayInOf(const base::Url& url)
+    {
+        auto host = url.host();
+        if (!url.scheme() || !host)
+            return WayIn::None;
+        auto items = url.queryItems();
+        if (isWebLink(url)) {
+            bool ours = std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) != mDynamicLinkHosts.end();
+            return ours && url.path() == mDynamicLinkPath && items && hasItem(*items, "search")
+                ? WayIn::DynamicLinkSearch
+                : WayIn::None;
+        }
+        if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
+            return WayIn::None;
+        if (*host == mSearchHost && url.path().empty() && items && hasItem(*items, "q"))
+            return WayIn::Search;
+        if (*host == mEditHost && items && hasItem(*items, "url") && hasItem(*items, "type"))
+            return WayIn::Edit;
+        return WayIn::None;
+    }
+
     bool startsWith(std::span<const std::uint8_t> bytes, size_t offset, std::string_view text)
     {
         return bytes.size() >= offset + text.size()
@@ -339,15 +363,14 @@ bool MiniAppDelegate::handleOpenURL(const std::string& text)
 
 void MiniAppDelegate::handleDynamicLink(const base::Url& url)
 {
-    auto host = url.host();
-    if (!host || std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) == mDynamicLinkHosts.end())
-        return;
-    if (url.path() != mDynamicLinkPath)
-        return;
-    auto items = url.queryItems();
-    if (!items || items->empty() || !hasItem(*items, "search"))
-        return;
-    applyDeepLinkSearchWord(firstItem(*items, "search"));
+    if (wayInOf(url) == WayIn::DynamicLinkSearch)
+        applyDeepLinkSearchWord(firstItem(*url.queryItems(), "search"));
+}
+
+bool MiniAppDelegate::canOpenUrl(ui::Application&, const std::string& text) const
+{
+    auto url = base::Url::parse(text);
+    return url && wayInOf(*url) != WayIn::None;
 }
 
 bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
@@ -358,21 +381,20 @@ bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
 
 bool MiniAppDelegate::handleCustomScheme(const base::Url& url)
 {
-    if (!url.scheme() || !url.host())
+    if (isWebLink(url))
         return false;
-    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
-        return false;
-    auto host = *url.host();
-    auto items = url.queryItems();
-    if (host == mSearchHost && url.path().empty()) {
-        if (items && hasItem(*items, "q"))
-            applyDeepLinkSearchWord(firstItem(*items, "q"));
-        return false;
+    switch (wayInOf(url)) {
+    case WayIn::Search:
+        applyDeepLinkSearchWord(firstItem(*url.queryItems(), "q"));
+        break;
+    case WayIn::Edit: {
+        auto items = *url.queryItems();
+        appData().handlePendingEditFile(firstItem(items, "url"), firstItem(items, "type"));
+        break;
     }
-    if (host == mEditHost) {
-        if (!items || items->empty() || !hasItem(*items, "url") || !hasItem(*items, "type"))
-            return false;
-        appData().handlePendingEditFile(firstItem(*items, "url"), firstItem(*items, "type"));
+    case WayIn::DynamicLinkSearch:
+    case WayIn::None:
+        break;
     }
     return false;
 }

@@ -22,6 +22,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorInputs.h"
@@ -151,27 +152,33 @@ TEST_F(WaysInTest, SearchWordsFromUrls)
         std::optional<std::string> word;
         // What the platform is told: web links are taken as dynamic links, the app's own schemes are not.
         bool taken;
+        // Whether the app does anything with it, as a running instance is asked before it takes a URL.
+        bool opens;
     };
     const Case cases[] = {
-        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake", false },
-        { "com.orvane.vantor://search?q=cat&q=dog", "cat", false },
-        { "vantorphotoeditor://search/more?q=cat", std::nullopt, false },
-        { "vantorphotoeditor://search?x=cat", std::nullopt, false },
-        { "vantorphotoeditor://search", std::nullopt, false },
-        { "vantorphotoeditor://Search?q=cat", std::nullopt, false },
-        { "otherapp://search?q=cat", std::nullopt, false },
-        { "https://orvane.com/?search=party", "party", true },
-        { "https://www.orvane.com/?search=party", "party", true },
-        { "http://orvane.com/?search=party", "party", true },
-        { "https://orvane.com/apps?search=party", std::nullopt, true },
-        { "https://evil.example/?search=party", std::nullopt, true },
-        { "https://orvane.com/?q=party", std::nullopt, true },
-        { "not a url", std::nullopt, false },
+        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake", false, true },
+        { "com.orvane.vantor://search?q=cat&q=dog", "cat", false, true },
+        { "vantorphotoeditor://search/more?q=cat", std::nullopt, false, false },
+        { "vantorphotoeditor://search?x=cat", std::nullopt, false, false },
+        { "vantorphotoeditor://search", std::nullopt, false, false },
+        { "vantorphotoeditor://Search?q=cat", std::nullopt, false, false },
+        { "otherapp://search?q=cat", std::nullopt, false, false },
+        { "https://orvane.com/?search=party", "party", true, true },
+        { "https://www.orvane.com/?search=party", "party", true, true },
+        { "http://orvane.com/?search=party", "party", true, true },
+        { "https://orvane.com/apps?search=party", std::nullopt, true, false },
+        { "https://evil.example/?search=party", std::nullopt, true, false },
+        { "https://orvane.com/?q=party", std::nullopt, true, false },
+        { "not a url", std::nullopt, false, false },
+        { "\xff\xfe", std::nullopt, false, false },
+        { "javascript:alert(1)", std::nullopt, false, false },
+        { "file:///etc/passwd", std::nullopt, false, false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.url);
         appData->deepLinkSearchWord.reset();
         searchPosts = 0;
+        EXPECT_EQ(c.opens, delegate->canOpenUrl(ui::Application::shared(), c.url));
         EXPECT_EQ(c.taken, delegate->handleOpenURL(c.url));
         EXPECT_EQ(c.word, appData->deepLinkSearchWord);
         EXPECT_EQ(c.word ? 1 : 0, searchPosts);
@@ -234,6 +241,11 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
 TEST_F(WaysInTest, EditUrlNeedsBothItems)
 {
     writeHandOff("GIF89a");
+    auto& application = ui::Application::shared();
+    EXPECT_FALSE(delegate->canOpenUrl(application, "vantorphotoeditor://edit?url=" + handOffUrl()));
+    EXPECT_FALSE(delegate->canOpenUrl(application, "vantorphotoeditor://edit?type=public.movie"));
+    EXPECT_TRUE(
+        delegate->canOpenUrl(application, "vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie"));
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl());
     EXPECT_FALSE(appData->pendingEditFileUrl());
     delegate->handleOpenURL("vantorphotoeditor://edit?type=public.movie");
