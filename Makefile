@@ -30,7 +30,7 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Each C++ file the latest work changed compiles on its own, not only beside the files of its unit.
+# Each C++ file the branch changed (since it left main) compiles on its own, not only beside the files of its unit.
 check-includes: build
 	@scripts/check-includes $(BUILD)
 

@@ -160,8 +160,8 @@ public:
     // The two platform type ids decide; any other id is classed by the file's first bytes.
     static HandOffKind classifyHandOff(std::string_view type, std::span<const std::uint8_t> head);
     // What the user is told when a handed-over file does not open: it is no picture, GIF or playable video (a
-    // playlist, say), or it cannot be read.
-    static AlertRequest handOffFailureAlert();
+    // playlist, say), or it cannot be read; or (`tooLarge`) it claims more than a picture of its size holds.
+    static AlertRequest handOffFailureAlert(bool tooLarge = false);
     // A file dropped on the window. A picture or GIF goes onto the open canvas when an editing screen installed
     // dropOnEditor and takes it; otherwise a picture, GIF or video opens as a hand-off does (the home's image
     // wizard for a picture, the editor for a GIF or video). A folder, a file that is gone or unreadable, or

@@ -110,8 +110,17 @@ namespace {
         auto picture = readEncodedPicture(opened.fd(), std::uintmax_t(info.st_size));
         if (!picture.hasValue()) {
             base::log("AppData.openDroppedFile: ", picture.error().toString());
-            read.failure
-                = picture.error().code == base::ErrorCode::Io ? "cannot be read." : "is too large or damaged to open.";
+            switch (picture.error().code) {
+            case base::ErrorCode::Io:
+                read.failure = "cannot be read.";
+                break;
+            case base::ErrorCode::TooLarge:
+                read.failure = "is too large to open.";
+                break;
+            default:
+                read.failure = "is not a photo, GIF or video that can be edited.";
+                break;
+            }
             return read;
         }
         std::span<const std::uint8_t> bytes { reinterpret_cast<const std::uint8_t*>(picture.value().data()),

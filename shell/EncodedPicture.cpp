@@ -1,38 +1,60 @@
 #include "shell/EncodedPicture.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/gfx/ImageCodecs.h"
+#include "shell/EncodedPictureNeeds.h"
 
 namespace shell {
 
 namespace {
 
-    // Read ahead in pieces this large: few calls for a large picture, little read past a small one's end.
-    constexpr std::uintmax_t kPieceBytes = 256 * 1024;
+    // A walk reads the file a piece this large at a time: a few calls for a file of many small blocks, little
+    // read past a small picture's end.
+    constexpr std::uintmax_t kPieceBytes = 1u << 20;
+    // A look at a few bytes reads this far ahead: past many small blocks, not far into a large one it jumps.
+    constexpr std::uintmax_t kLookAheadBytes = 64u << 10;
+    // A walk of many blocks takes a new piece when the one it has holds fewer than this many bytes from where it
+    // is: enough for any marker or block length.
+    constexpr std::uintmax_t kLeastPieceBytes = 16;
     // Enough for every header checkImageHeader finds at the start of a file (a JPEG's comes after its blocks).
     constexpr std::uintmax_t kFirstHeaderBytes = 64;
     // What cameras, phones and editors put around a picture: EXIF with its thumbnail, ICC profiles, and blocks of
     // XMP and depth maps that run to megabytes.
     constexpr std::uintmax_t kMetadataBytes = 32u << 20;
-    // Twice what a PNG of 16-bit RGBA holds before compression; more than a JPEG's coefficients ever take.
-    constexpr std::uintmax_t kMostBytesPerPixel = 16;
+    // Chunks, markers, extensions: an 800 MB PNG cut into the usual 8 KB chunks has a hundred thousand; a file of
+    // millions of empty ones is no picture, and each costs its decoder a step.
+    constexpr std::uintmax_t kMostBlocks = 1u << 20;
 
-    std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::uintmax_t at, int count)
+    std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
     {
         std::uint32_t value = 0;
         for (int i = 0; i < count; ++i)
-            value = value << 8 | bytes[size_t(at) + size_t(i)];
+            value = value << 8 | bytes[at + size_t(i)];
         return value;
     }
 
-    // The bytes kept for the decoder, read through one descriptor; everything read, kept or only looked at,
-    // counts against the budget.
+    std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | bytes[at + size_t(i)];
+        return value;
+    }
+
+    base::Error tooLarge(std::string message)
+    {
+        return base::makeError(base::ErrorCode::TooLarge, std::move(message));
+    }
+
+    // Walks a file through one descriptor, a piece at a time, and keeps the bytes meant for the decoder. What a
+    // walk passes over counts against what the picture may hold: its data against what its declared size can
+    // need, everything else against the metadata any picture carries, and each block against a count.
     class PictureReader {
     public:
         PictureReader(int fd, std::uintmax_t fileBytes)
@@ -41,73 +63,82 @@ namespace {
         {
         }
 
-        std::span<const std::uint8_t> kept() const
-        {
-            return { reinterpret_cast<const std::uint8_t*>(m_kept.data()), m_kept.size() };
-        }
-        std::uint8_t at(std::uintmax_t offset) const { return std::uint8_t(m_kept[size_t(offset)]); }
+        std::uintmax_t fileBytes() const { return m_fileBytes; }
 
-        // Once the header has declared the size: room for that many pixels and the metadata around them.
-        void allowPixels(std::uint64_t pixels) { m_budget = kMetadataBytes + pixels * kMostBytesPerPixel; }
-        // For animations, whose frames no one size bounds: the file limit checkImageHeader applies is the bound.
-        void allowWholeFile() { m_budget = m_fileBytes; }
-
-        // Keeps the file's bytes on from those kept, which are the file's first, until `count` are: false when
-        // the file ends first. Reads ahead a piece at a time.
-        base::Expected<bool> reach(std::uintmax_t count)
+        // Up to `count` of the file's bytes from `offset`, fewer only where the file ends; the view holds until the
+        // next call. The bytes are read, with some ahead, when they are not all in the piece read last.
+        base::Expected<std::span<const std::uint8_t>> look(std::uintmax_t offset, std::uintmax_t count)
         {
-            if (count <= m_kept.size())
-                return true;
-            std::uintmax_t needed = std::min(count, m_fileBytes) - std::min<std::uintmax_t>(m_kept.size(), m_fileBytes);
-            std::uintmax_t ahead = std::max(needed, std::min(kPieceBytes, m_budget - std::min(m_budget, m_read)));
-            RETURN_IF_ERROR(append(m_kept.size(), needed, ahead));
-            return m_kept.size() >= count;
+            count = std::min(count, available(offset));
+            RETURN_IF_ERROR(have(offset, count, std::max(count, kLookAheadBytes)));
+            return std::span<const std::uint8_t>(m_window).subspan(size_t(offset - m_windowStart), size_t(count));
         }
-        // Keeps `count` bytes from `offset` after those kept: false when the file ends first.
+
+        // The file's bytes from `offset` to the end of the piece read last, or of a new piece read from there when
+        // that one holds only a few of them: a few bytes or none only where the file ends. For walks that take what
+        // comes, a piece at a time.
+        base::Expected<std::span<const std::uint8_t>> piece(std::uintmax_t offset)
+        {
+            RETURN_IF_ERROR(have(offset, std::min(kLeastPieceBytes, available(offset)), kPieceBytes));
+            return std::span<const std::uint8_t>(m_window).subspan(size_t(offset - m_windowStart));
+        }
+
+        // Adds `count` bytes from `offset` to those kept: false when the file ends first (what it has is kept).
         base::Expected<bool> keep(std::uintmax_t offset, std::uintmax_t count)
         {
             std::uintmax_t there = std::min(count, m_fileBytes - std::min(offset, m_fileBytes));
             size_t before = m_kept.size();
-            RETURN_IF_ERROR(append(offset, there, there));
-            return m_kept.size() - before == count;
-        }
-        // Reads `out.size()` bytes at `offset` without keeping them: false when the file ends first.
-        base::Expected<bool> peek(std::uintmax_t offset, std::span<std::uint8_t> out)
-        {
-            RETURN_IF_ERROR(spend(out.size()));
-            ASSIGN_OR_RETURN(size_t got, readAt(offset, out.data(), out.size()));
-            return got == out.size();
-        }
-        void truncate(std::uintmax_t size) { m_kept.resize(std::min(m_kept.size(), size_t(size))); }
-        std::string take(std::uintmax_t size) &&
-        {
-            truncate(size);
-            return std::move(m_kept);
-        }
-
-    private:
-        base::Expected<void> spend(std::uintmax_t bytes)
-        {
-            if (m_read + bytes > m_budget)
-                return base::makeError(base::ErrorCode::TooLarge, "more data than a picture of its size needs");
-            m_read += bytes;
-            return {};
-        }
-
-        // Appends what the file has from `offset`: `needed` bytes must be within the budget, `ahead` may be
-        // more, read while at it.
-        base::Expected<void> append(std::uintmax_t offset, std::uintmax_t needed, std::uintmax_t ahead)
-        {
-            RETURN_IF_ERROR(spend(needed));
-            std::uintmax_t extra = std::min(ahead - needed, m_budget - m_read);
-            extra = std::min(extra, m_fileBytes - std::min(m_fileBytes, offset + needed));
-            m_read += extra;
-            size_t before = m_kept.size();
-            m_kept.resize(before + size_t(needed + extra));
-            auto got = readAt(offset, reinterpret_cast<std::uint8_t*>(m_kept.data()) + before, size_t(needed + extra));
+            m_kept.resize(before + size_t(there));
+            auto got = readAt(offset, reinterpret_cast<std::uint8_t*>(m_kept.data()) + before, size_t(there));
             m_kept.resize(before + (got.hasValue() ? got.value() : 0));
             if (!got.hasValue())
                 return got.error();
+            return got.value() == count;
+        }
+
+        // The data the next part of the picture (the whole of a still, one frame of an animation) may hold.
+        void allowData(PictureNeed need)
+        {
+            m_need = std::move(need);
+            m_data = 0;
+        }
+        base::Expected<void> spendData(std::uintmax_t bytes)
+        {
+            m_data += bytes;
+            if (m_data > m_need.bytes)
+                return tooLarge(
+                    "more data than the " + std::to_string(m_need.bytes) + " bytes " + m_need.what + " can need");
+            return {};
+        }
+        base::Expected<void> spendMetadata(std::uintmax_t bytes)
+        {
+            m_metadata += bytes;
+            if (m_metadata > kMetadataBytes)
+                return tooLarge(
+                    "more than the " + std::to_string(kMetadataBytes) + " bytes of metadata a picture holds");
+            return {};
+        }
+        base::Expected<void> countBlock()
+        {
+            if (++m_blocks > kMostBlocks)
+                return tooLarge("more than the " + std::to_string(kMostBlocks) + " blocks a picture is made of");
+            return {};
+        }
+
+        std::string take() && { return std::move(m_kept); }
+
+    private:
+        std::uintmax_t available(std::uintmax_t offset) const { return m_fileBytes - std::min(offset, m_fileBytes); }
+
+        // Reads `ahead` bytes from `offset` (as many as the file has) unless the piece read last holds `count`.
+        base::Expected<void> have(std::uintmax_t offset, std::uintmax_t count, std::uintmax_t ahead)
+        {
+            if (offset >= m_windowStart && offset + count <= m_windowStart + m_window.size())
+                return {};
+            m_window.resize(size_t(std::min(ahead, available(offset))));
+            ASSIGN_OR_RETURN(size_t got, readAt(offset, m_window.data(), m_window.size()));
+            m_window.resize(got);
+            m_windowStart = offset;
             return {};
         }
 
@@ -130,8 +161,13 @@ namespace {
 
         int m_fd;
         std::uintmax_t m_fileBytes;
-        std::uintmax_t m_budget { kMetadataBytes };
-        std::uintmax_t m_read { 0 };
+        std::vector<std::uint8_t> m_window;
+        std::uintmax_t m_windowStart { 0 };
+        // Nothing is data until a header says what the picture needs.
+        PictureNeed m_need { 0, "a picture of no declared size" };
+        std::uintmax_t m_data { 0 };
+        std::uintmax_t m_metadata { 0 };
+        std::uintmax_t m_blocks { 0 };
         std::string m_kept;
     };
 
@@ -149,95 +185,120 @@ namespace {
         return false;
     }
 
-    // The signature, then the chunks kept, up to IEND or the first bytes that cannot start a chunk.
-    base::Expected<void> keepPng(PictureReader& reader)
+    // The signature, then the chunks kept, up to IEND or the first bytes that cannot start a chunk. A chunk is
+    // judged by its length before it is read.
+    base::Expected<void> keepPng(PictureReader& reader, std::span<const std::uint8_t> head)
     {
-        // The header was checked: it declares its width and height at 16.
-        reader.allowPixels(std::uint64_t(bigEndian(reader.kept(), 16, 4)) * bigEndian(reader.kept(), 20, 4));
-        reader.truncate(8);
+        // The header was checked: it lies within the first bytes.
+        reader.allowData(pngNeed(head));
+        RETURN_IF_ERROR(reader.keep(0, 8));
         std::uintmax_t at = 8;
         while (true) {
-            std::array<std::uint8_t, 8> header {};
-            ASSIGN_OR_RETURN(bool whole, reader.peek(at, header));
-            std::span<const std::uint8_t> type { header.data() + 4, 4 };
-            if (!whole || !std::all_of(type.begin(), type.end(), [](std::uint8_t c) {
-                    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-                }))
+            ASSIGN_OR_RETURN(auto header, reader.look(at, 8));
+            if (header.size() < 8)
+                return {};
+            auto type = header.subspan(4, 4);
+            if (!std::all_of(
+                    type.begin(), type.end(), [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
                 return {};
             std::uintmax_t length = bigEndian(header, 0, 4);
-            if (keepsChunk(type)) {
-                ASSIGN_OR_RETURN(whole, reader.keep(at, 12 + length));
+            bool data = std::memcmp(type.data(), "IDAT", 4) == 0;
+            bool end = std::memcmp(type.data(), "IEND", 4) == 0;
+            RETURN_IF_ERROR(reader.countBlock());
+            if (data) {
+                RETURN_IF_ERROR(reader.spendData(length));
+                RETURN_IF_ERROR(reader.spendMetadata(12));
+            } else {
+                // A chunk left unread costs its header alone.
+                RETURN_IF_ERROR(reader.spendMetadata(keepsChunk(type) ? 12 + length : 12));
+            }
+            if (data || keepsChunk(type)) {
+                ASSIGN_OR_RETURN(bool whole, reader.keep(at, 12 + length));
                 if (!whole)
                     return {};
             }
-            if (std::memcmp(type.data(), "IEND", 4) == 0)
+            if (end)
                 return {};
             at += 12 + length;
         }
     }
 
-    // Past a scan's entropy-coded data: to the first marker that is not a stuffed zero or a restart.
+    // Past a scan's entropy-coded data: to the first marker that is not a stuffed zero or a restart, or to the
+    // end of the file.
     base::Expected<std::uintmax_t> afterScanData(PictureReader& reader, std::uintmax_t at)
     {
         while (true) {
-            ASSIGN_OR_RETURN(bool more, reader.reach(at + 2));
-            auto kept = reader.kept();
-            if (!more)
-                return kept.size();
-            auto* found = static_cast<const std::uint8_t*>(std::memchr(kept.data() + at, 0xFF, kept.size() - 1 - at));
-            if (!found) {
-                at = kept.size() - 1;
-                continue;
+            ASSIGN_OR_RETURN(auto piece, reader.piece(at));
+            if (piece.size() < 2) {
+                RETURN_IF_ERROR(reader.spendData(piece.size()));
+                return at + piece.size();
             }
-            at = std::uintmax_t(found - kept.data());
-            std::uint8_t next = kept[size_t(at) + 1];
-            if (next != 0x00 && (next < 0xD0 || next > 0xD7))
-                return at;
-            at += 2;
+            // A marker's second byte must be in the piece too.
+            auto* found = static_cast<const std::uint8_t*>(std::memchr(piece.data(), 0xFF, piece.size() - 1));
+            std::uintmax_t passed = found ? std::uintmax_t(found - piece.data()) : piece.size() - 1;
+            if (found && found[1] != 0x00 && (found[1] < 0xD0 || found[1] > 0xD7)) {
+                RETURN_IF_ERROR(reader.spendData(passed));
+                return at + passed;
+            }
+            if (found)
+                passed += 2;
+            RETURN_IF_ERROR(reader.spendData(passed));
+            at += passed;
         }
     }
 
-    // Where the JPEG's end-of-image marker ends, its blocks walked by their lengths and its scans' data to the
-    // marker after them.
-    base::Expected<std::uintmax_t> jpegEnd(PictureReader& reader, std::uintmax_t fileBytes)
+    bool isFrameHeader(std::uint8_t marker)
     {
+        return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    }
+
+    // Where the JPEG's end-of-image marker ends, its blocks walked by their lengths and its scans' data to the
+    // marker after them. A file that ends first is refused: its decoder takes no picture cut short, and so nothing
+    // the walk passed over is read again only to be refused.
+    base::Expected<std::uintmax_t> jpegEnd(PictureReader& reader)
+    {
+        auto cutShort = [] {
+            return base::makeError(base::ErrorCode::Decode, "JPEG: the file ends before the picture's end marker");
+        };
         std::uintmax_t at = 2;
         bool checked = false;
         while (true) {
-            ASSIGN_OR_RETURN(bool more, reader.reach(at + 2));
-            if (!more)
-                return reader.kept().size();
+            ASSIGN_OR_RETURN(auto piece, reader.piece(at));
+            if (piece.size() < 2)
+                return cutShort();
             // Fill bytes before a marker, and stray ones, which the decoder skips: a run of them is passed at
             // once, so a file padded with megabytes of them costs a search, not a step a byte.
-            if (reader.at(at) != 0xFF) {
-                auto kept = reader.kept();
-                auto* found = static_cast<const std::uint8_t*>(std::memchr(kept.data() + at, 0xFF, kept.size() - at));
-                at = found ? std::uintmax_t(found - kept.data()) : kept.size();
+            if (piece[0] != 0xFF || piece[1] == 0xFF) {
+                auto* found = static_cast<const std::uint8_t*>(std::memchr(piece.data() + 1, 0xFF, piece.size() - 1));
+                std::uintmax_t passed = found ? std::uintmax_t(found - piece.data()) : piece.size();
+                RETURN_IF_ERROR(reader.spendMetadata(passed));
+                at += passed;
                 continue;
             }
-            if (reader.at(at + 1) == 0xFF) {
-                ++at;
-                continue;
-            }
-            std::uint8_t marker = reader.at(at + 1);
+            std::uint8_t marker = piece[1];
             at += 2;
+            RETURN_IF_ERROR(reader.countBlock());
             if (marker == 0xD9)
                 return at;
             if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
                 continue;
-            ASSIGN_OR_RETURN(more, reader.reach(at + 2));
-            std::uintmax_t length = more ? bigEndian(reader.kept(), at, 2) : 0;
+            ASSIGN_OR_RETURN(auto segment, reader.look(at, 2));
+            if (segment.size() < 2)
+                return cutShort();
+            std::uintmax_t length = bigEndian(segment, 0, 2);
             if (length < 2)
-                return reader.kept().size();
-            ASSIGN_OR_RETURN(more, reader.reach(at + length));
-            if (!more)
-                return reader.kept().size();
-            bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (!checked && (frameHeader || marker == 0xDA)) {
-                // Before any of the picture's data is read; image data with no frame header before it fails here.
-                RETURN_IF_ERROR(gfx::checkImageHeader(reader.kept(), fileBytes));
-                reader.allowPixels(
-                    std::uint64_t(bigEndian(reader.kept(), at + 3, 2)) * bigEndian(reader.kept(), at + 5, 2));
+                return base::makeError(base::ErrorCode::Decode, "JPEG: damaged block");
+            RETURN_IF_ERROR(reader.spendMetadata(length));
+            if (!checked && (isFrameHeader(marker) || marker == 0xDA)) {
+                ASSIGN_OR_RETURN(segment, reader.look(at, length));
+                if (segment.size() < length)
+                    return cutShort();
+                // Before any of the picture's data is read, the header alone as checkImageHeader takes it; image
+                // data with no frame header before it fails here.
+                std::vector<std::uint8_t> header { 0xFF, 0xD8, 0xFF, marker };
+                header.insert(header.end(), segment.begin(), segment.end());
+                RETURN_IF_ERROR(gfx::checkImageHeader(header, reader.fileBytes()));
+                reader.allowData(jpegNeed(segment));
                 checked = true;
             }
             at += length;
@@ -247,56 +308,109 @@ namespace {
         }
     }
 
-    // Past a run of GIF sub-blocks and the empty one that ends it: false when the file ends first.
-    base::Expected<bool> skipSubBlocks(PictureReader& reader, std::uintmax_t& at)
+    // Past a run of GIF sub-blocks and the empty one that ends it, each counted as data or metadata: false when the
+    // file ends first. Walked a piece at a time.
+    base::Expected<bool> skipSubBlocks(PictureReader& reader, std::uintmax_t& at, bool data)
     {
         while (true) {
-            ASSIGN_OR_RETURN(bool more, reader.reach(at + 1));
-            if (!more)
+            ASSIGN_OR_RETURN(auto piece, reader.piece(at));
+            if (piece.empty())
                 return false;
-            std::uint8_t size = reader.at(at);
-            at += 1 + size;
-            if (size == 0)
+            size_t passed = 0;
+            bool ended = false;
+            while (passed < piece.size()) {
+                std::uint8_t size = piece[passed];
+                passed += 1 + size;
+                if (size == 0) {
+                    ended = true;
+                    break;
+                }
+            }
+            RETURN_IF_ERROR(data ? reader.spendData(passed) : reader.spendMetadata(passed));
+            at += passed;
+            if (ended)
                 return true;
         }
     }
 
     // Where the GIF's trailer ends, or where its blocks stop.
-    base::Expected<std::uintmax_t> gifEnd(PictureReader& reader)
+    base::Expected<std::uintmax_t> gifEnd(PictureReader& reader, std::span<const std::uint8_t> head)
     {
         auto colourTable
             = [](std::uint8_t flags) -> std::uintmax_t { return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0; };
-        reader.allowWholeFile();
-        ASSIGN_OR_RETURN(bool more, reader.reach(13));
-        if (!more)
-            return reader.kept().size();
-        std::uintmax_t at = 13 + colourTable(reader.at(10));
+        if (head.size() < 13)
+            return head.size();
+        std::uintmax_t at = 13 + colourTable(head[10]);
+        RETURN_IF_ERROR(reader.spendMetadata(at));
         while (true) {
-            ASSIGN_OR_RETURN(more, reader.reach(at + 1));
-            if (!more)
-                return reader.kept().size();
-            switch (reader.at(at)) {
+            ASSIGN_OR_RETURN(auto record, reader.look(at, 10));
+            if (record.empty())
+                return at;
+            bool data = false;
+            switch (record[0]) {
             case 0x3B:
                 return at + 1;
             case 0x21:
                 // The label, then its data.
+                RETURN_IF_ERROR(reader.spendMetadata(2));
                 at += 2;
                 break;
             case 0x2C: {
-                ASSIGN_OR_RETURN(more, reader.reach(at + 10));
-                if (!more)
-                    return reader.kept().size();
+                if (record.size() < 10)
+                    return reader.fileBytes();
                 // The descriptor, its colour table and the LZW code size, then the data.
-                at += 11 + colourTable(reader.at(at + 9));
+                reader.allowData(gifFrameNeed(littleEndian(record, 5, 2), littleEndian(record, 7, 2)));
+                std::uintmax_t descriptor = 11 + colourTable(record[9]);
+                RETURN_IF_ERROR(reader.spendMetadata(descriptor));
+                at += descriptor;
+                data = true;
                 break;
             }
             default:
                 return at;
             }
-            ASSIGN_OR_RETURN(more, skipSubBlocks(reader, at));
+            RETURN_IF_ERROR(reader.countBlock());
+            ASSIGN_OR_RETURN(bool more, skipSubBlocks(reader, at, data));
             if (!more)
-                return reader.kept().size();
+                return reader.fileBytes();
         }
+    }
+
+    // Where the WebP's RIFF container ends, its chunks walked by their lengths without reading them: the picture's
+    // data (a frame of an animation) counted against what its size can need, the rest as metadata. A still whose
+    // container is larger than its canvas can need with any metadata is refused before anything more is read.
+    base::Expected<std::uintmax_t> webpEnd(PictureReader& reader, std::span<const std::uint8_t> head)
+    {
+        // The RIFF header gives the size of what follows it, padded to an even count.
+        std::uintmax_t riff = littleEndian(head, 4, 4);
+        std::uintmax_t end = 8 + riff + (riff & 1);
+        auto canvas = webpCanvas(head);
+        if (!canvas.animated) {
+            reader.allowData(canvas.need);
+            if (end > 12 + kMetadataBytes + canvas.need.bytes)
+                return tooLarge(std::to_string(end) + " bytes, more than " + canvas.need.what + " can need");
+        }
+        std::uintmax_t at = 12;
+        while (at < end) {
+            ASSIGN_OR_RETURN(auto chunk, reader.look(at, 24));
+            if (chunk.size() < 8)
+                break;
+            RETURN_IF_ERROR(reader.countBlock());
+            std::uintmax_t size = littleEndian(chunk, 4, 4);
+            std::uintmax_t padded = size + (size & 1);
+            auto is = [&](const char* name) { return std::memcmp(chunk.data(), name, 4) == 0; };
+            if (canvas.animated && is("ANMF") && chunk.size() >= 20) {
+                // The frame's place, then its size less one in 24 bits each, then its chunks.
+                reader.allowData(webpFrameNeed(littleEndian(chunk, 14, 3) + 1, littleEndian(chunk, 17, 3) + 1));
+                RETURN_IF_ERROR(reader.spendData(padded));
+            } else if (!canvas.animated && (is("VP8 ") || is("VP8L") || is("ALPH"))) {
+                RETURN_IF_ERROR(reader.spendData(padded));
+            } else {
+                RETURN_IF_ERROR(reader.spendMetadata(8 + padded));
+            }
+            at += 8 + padded;
+        }
+        return end;
     }
 
 } // namespace
@@ -304,39 +418,35 @@ namespace {
 base::Expected<std::string> readEncodedPicture(int fd, std::uintmax_t fileBytes)
 {
     PictureReader reader(fd, fileBytes);
-    RETURN_IF_ERROR(reader.reach(kFirstHeaderBytes));
-    auto format = gfx::sniffImageFormat(reader.kept());
+    ASSIGN_OR_RETURN(auto first, reader.look(0, kFirstHeaderBytes));
+    std::vector<std::uint8_t> head(first.begin(), first.end());
+    auto format = gfx::sniffImageFormat(head);
     // A JPEG's frame header comes after its other blocks: the walk checks it when it gets there.
     if (format != gfx::ImageFormat::Jpeg)
-        RETURN_IF_ERROR(gfx::checkImageHeader(reader.kept(), fileBytes));
+        RETURN_IF_ERROR(gfx::checkImageHeader(head, fileBytes));
     std::uintmax_t end = 0;
     switch (format) {
     case gfx::ImageFormat::Png:
-        RETURN_IF_ERROR(keepPng(reader));
-        end = reader.kept().size();
-        break;
+        RETURN_IF_ERROR(keepPng(reader, head));
+        return std::move(reader).take();
     case gfx::ImageFormat::Jpeg: {
-        ASSIGN_OR_RETURN(end, jpegEnd(reader, fileBytes));
+        ASSIGN_OR_RETURN(end, jpegEnd(reader));
         break;
     }
     case gfx::ImageFormat::Gif: {
-        ASSIGN_OR_RETURN(end, gifEnd(reader));
+        ASSIGN_OR_RETURN(end, gifEnd(reader, head));
         break;
     }
     case gfx::ImageFormat::Webp: {
-        // The RIFF header gives the size of what follows it, padded to an even count.
-        auto bytes = reader.kept();
-        std::uintmax_t riff = std::uintmax_t(bytes[4]) | std::uintmax_t(bytes[5]) << 8 | std::uintmax_t(bytes[6]) << 16
-            | std::uintmax_t(bytes[7]) << 24;
-        end = 8 + riff + (riff & 1);
-        reader.allowWholeFile();
-        RETURN_IF_ERROR(reader.reach(end));
+        ASSIGN_OR_RETURN(end, webpEnd(reader, head));
         break;
     }
     case gfx::ImageFormat::Unknown:
         break;
     }
-    return std::move(reader).take(end);
+    // The walk read the file in pieces without keeping them; what the decoder gets is read once, whole.
+    RETURN_IF_ERROR(reader.keep(0, end));
+    return std::move(reader).take();
 }
 
 } // namespace shell

@@ -105,6 +105,9 @@ public:
     // Always false (the platform is told the URL was not taken).
     bool handleCustomSchemeURL(const std::string& url);
     bool openUrl(ui::Application&, const std::string& url) override { return handleOpenURL(url); }
+    // Whether handleOpenURL does anything with the URL: a search or edit URL of the app's schemes, or a search
+    // link of the maker's. Reads only what launching set; any thread once launched.
+    bool canOpenUrl(ui::Application&, const std::string& url) const override;
     // Opens as a hand-off does, or goes onto the open canvas (AppData::openDroppedFile).
     void didDropFile(ui::Application&, const std::filesystem::path& file) override;
     void applyDeepLinkSearchWord(const std::optional<std::string>& word);

@@ -54,6 +54,30 @@ namespace {
         return url.scheme() && (*url.scheme() == "https" || *url.scheme() == "http");
     }
 
+    // What a URL handed to the app does; nothing for every URL it passes over.
+    enum class WayIn { None, Search, DynamicLinkSearch, Edit };
+
+    WayIn wayInOf(const base::Url& url)
+    {
+        auto host = url.host();
+        if (!url.scheme() || !host)
+            return WayIn::None;
+        auto items = url.queryItems();
+        if (isWebLink(url)) {
+            bool ours = std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) != mDynamicLinkHosts.end();
+            return ours && url.path() == mDynamicLinkPath && items && hasItem(*items, "search")
+                ? WayIn::DynamicLinkSearch
+                : WayIn::None;
+        }
+        if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
+            return WayIn::None;
+        if (*host == mSearchHost && url.path().empty() && items && hasItem(*items, "q"))
+            return WayIn::Search;
+        if (*host == mEditHost && items && hasItem(*items, "url") && hasItem(*items, "type"))
+            return WayIn::Edit;
+        return WayIn::None;
+    }
+
     bool startsWith(std::span<const std::uint8_t> bytes, size_t offset, std::string_view text)
     {
         return bytes.size() >= offset + text.size()
@@ -65,24 +89,27 @@ namespace {
         return { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
     }
 
-    // The picture in the file, when what its header declares is within what the decoders take.
-    std::optional<std::string> readIfWithinBudget(HandOffFile& file)
-    {
-        auto picture = file.readPicture();
-        if (!picture.hasValue()) {
-            base::log("AppData.openPendingEditFile: ", picture.error().toString());
-            return std::nullopt;
-        }
-        return std::move(picture.value());
-    }
-
     // What a background read of the hand-off produced.
     struct HandOffResult {
         AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
         Ref<gfx::Image> image;
         Ref<media::GifMP4Writer> gif;
         std::optional<std::string> error;
+        // The picture claims more than a picture of its size can hold.
+        bool tooLarge { false };
     };
+
+    // The picture in the file, when what its header declares is within what the decoders take.
+    std::optional<std::string> readIfWithinBudget(HandOffFile& file, HandOffResult& result)
+    {
+        auto picture = file.readPicture();
+        if (!picture.hasValue()) {
+            base::log("AppData.openPendingEditFile: ", picture.error().toString());
+            result.tooLarge = picture.error().code == base::ErrorCode::TooLarge;
+            return std::nullopt;
+        }
+        return std::move(picture.value());
+    }
 
     HandOffResult readHandOff(const std::string& type)
     {
@@ -120,7 +147,7 @@ namespace {
             break;
         }
         case AppData::HandOffKind::GIF: {
-            auto bytes = readIfWithinBudget(*file);
+            auto bytes = readIfWithinBudget(*file, result);
             auto writer = bytes ? media::GifMP4Writer::create(spanOf(*bytes)) : nullptr;
             if (writer)
                 result.gif = writer;
@@ -129,7 +156,7 @@ namespace {
             break;
         }
         case AppData::HandOffKind::Image: {
-            auto bytes = readIfWithinBudget(*file);
+            auto bytes = readIfWithinBudget(*file, result);
             auto image = bytes ? gfx::decodeImage(spanOf(*bytes)).valueOr(nullptr) : nullptr;
             if (image)
                 result.image = image;
@@ -169,9 +196,11 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
     return expected;
 }
 
-AlertRequest AppData::handOffFailureAlert()
+AlertRequest AppData::handOffFailureAlert(bool tooLarge)
 {
-    return { "Cannot Open File", std::string("This file is not a photo, GIF or video that can be edited."),
+    return { "Cannot Open File",
+        std::string(tooLarge ? "This file is too large to open."
+                             : "This file is not a photo, GIF or video that can be edited."),
         { { "OK", AlertRequest::Action::Style::Default, {} } } };
 }
 
@@ -284,7 +313,7 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
                 m_pendingEditFileUrl.reset();
                 m_pendingEditFileType.reset();
                 if (m_presentAlert)
-                    m_presentAlert(navigation.get(), handOffFailureAlert());
+                    m_presentAlert(navigation.get(), handOffFailureAlert(result->tooLarge));
                 return;
             }
             if (!navigation)
@@ -334,15 +363,14 @@ bool MiniAppDelegate::handleOpenURL(const std::string& text)
 
 void MiniAppDelegate::handleDynamicLink(const base::Url& url)
 {
-    auto host = url.host();
-    if (!host || std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) == mDynamicLinkHosts.end())
-        return;
-    if (url.path() != mDynamicLinkPath)
-        return;
-    auto items = url.queryItems();
-    if (!items || items->empty() || !hasItem(*items, "search"))
-        return;
-    applyDeepLinkSearchWord(firstItem(*items, "search"));
+    if (wayInOf(url) == WayIn::DynamicLinkSearch)
+        applyDeepLinkSearchWord(firstItem(*url.queryItems(), "search"));
+}
+
+bool MiniAppDelegate::canOpenUrl(ui::Application&, const std::string& text) const
+{
+    auto url = base::Url::parse(text);
+    return url && wayInOf(*url) != WayIn::None;
 }
 
 bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
@@ -353,21 +381,20 @@ bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
 
 bool MiniAppDelegate::handleCustomScheme(const base::Url& url)
 {
-    if (!url.scheme() || !url.host())
+    if (isWebLink(url))
         return false;
-    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
-        return false;
-    auto host = *url.host();
-    auto items = url.queryItems();
-    if (host == mSearchHost && url.path().empty()) {
-        if (items && hasItem(*items, "q"))
-            applyDeepLinkSearchWord(firstItem(*items, "q"));
-        return false;
+    switch (wayInOf(url)) {
+    case WayIn::Search:
+        applyDeepLinkSearchWord(firstItem(*url.queryItems(), "q"));
+        break;
+    case WayIn::Edit: {
+        auto items = *url.queryItems();
+        appData().handlePendingEditFile(firstItem(items, "url"), firstItem(items, "type"));
+        break;
     }
-    if (host == mEditHost) {
-        if (!items || items->empty() || !hasItem(*items, "url") || !hasItem(*items, "type"))
-            return false;
-        appData().handlePendingEditFile(firstItem(*items, "url"), firstItem(*items, "type"));
+    case WayIn::DynamicLinkSearch:
+    case WayIn::None:
+        break;
     }
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <sched.h>
 #include <string>
+
+#include "platform/base/NumberSetting.h"
 
 namespace base {
 
@@ -178,6 +179,10 @@ int endProcess(int status, double graceSeconds)
 
 namespace {
 
+    // A worker count set by hand is held to this many a CPU, and to this many in all.
+    constexpr size_t kThreadsPerCpu = 4;
+    constexpr size_t kMostThreads = 256;
+
     // The CPU share the cgroup grants this process (2.5 = two and a half CPUs), when it sets one: cgroup v2
     // writes "quota period" (or "max") into cpu.max, v1 the two numbers into separate files.
     std::optional<double> cgroupCpuQuota()
@@ -219,13 +224,11 @@ namespace {
 
 size_t threadCountFor(std::optional<std::string_view> setting, size_t allowedCpus, std::optional<double> cpuQuota)
 {
-    if (setting) {
-        size_t wanted = 0;
-        auto [end, error] = std::from_chars(setting->data(), setting->data() + setting->size(), wanted);
-        if (error == std::errc() && end == setting->data() + setting->size() && wanted > 0)
-            return wanted;
-    }
     size_t cpus = std::max<size_t>(allowedCpus, 1);
+    // More threads than this only cost memory and switching; a count in the thousands cannot even start.
+    size_t most = std::min<size_t>(cpus * kThreadsPerCpu, kMostThreads);
+    if (auto wanted = numberSetting({ "VANTOR_THREADS", 1, double(most), true }, setting))
+        return size_t(*wanted);
     if (cpuQuota && *cpuQuota > 0)
         cpus = std::min(cpus, size_t(std::ceil(*cpuQuota)));
     // Two at least, so that one long task never holds up the rest of the queue on a one-CPU machine.

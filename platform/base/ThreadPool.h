@@ -69,8 +69,9 @@ private:
 int endProcess(int status, double graceSeconds = 5);
 
 // Workers the shared pool starts with: `setting` (the VANTOR_THREADS environment value) when it is a positive
-// whole number, else the CPUs the process may use: those of its affinity mask, fewer when a CPU quota
-// (quota / period of the cgroup, rounded up) allows less, and at least two. Pure, so the rule is testable.
+// whole number, held to four a CPU of the mask and 256 in all, else the CPUs the process may use: those of its
+// affinity mask, fewer when a CPU quota (quota / period of the cgroup, rounded up) allows less, and at least two.
+// A setting that is ignored or held is said once on the console (base::numberSetting).
 size_t threadCountFor(std::optional<std::string_view> setting, size_t allowedCpus, std::optional<double> cpuQuota);
 
 // The same rule read from this process: VANTOR_THREADS, sched_getaffinity and the cgroup CPU quota.

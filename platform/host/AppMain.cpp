@@ -92,8 +92,15 @@ namespace {
         // A second start of the same program hands its URL to the running one, or has it raise its window, and
         // ends: two apps would write to the same projects.
         auto socketPath = SingleInstance::defaultSocketPath(program);
-        if (SingleInstance::handOff(socketPath, arguments.url))
+        switch (SingleInstance::handOff(socketPath, arguments.url)) {
+        case SingleInstance::Answer::Taken:
             return 0;
+        case SingleInstance::Answer::Refused:
+            std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
+            return 2;
+        case SingleInstance::Answer::None:
+            break;
+        }
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
         auto& application = ui::Application::shared();
@@ -115,6 +122,10 @@ namespace {
                         if (host)
                             host->raise();
                     });
+                },
+                [&application](const std::string& url) {
+                    auto* delegate = application.delegate();
+                    return delegate && delegate->canOpenUrl(application, url);
                 },
             });
         if (!listener.hasValue())

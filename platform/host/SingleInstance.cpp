@@ -24,6 +24,10 @@ namespace {
     constexpr char kTerminator = '\0';
     // Senders read at the same time; more wait in the socket's backlog until one is done.
     constexpr size_t kMaximumSenders = 8;
+    // The listener's answers.
+    constexpr char kTaken = '1';
+    constexpr char kRefused = '2';
+    constexpr char kDropped = '0';
 
     bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
     {
@@ -73,37 +77,57 @@ std::filesystem::path SingleInstance::defaultSocketPath(std::string_view program
     return base::Paths::home() / (std::string(program) + ".sock");
 }
 
-bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)
+namespace {
+
+    // A URL a listener can take: one message, not the raise request.
+    bool isSendable(const std::string& url)
+    {
+        return !url.empty() && url.size() <= SingleInstance::kMaximumUrlBytes
+            && url.find(kTerminator) == std::string::npos && !url.starts_with(SingleInstance::kRaiseMessage.front());
+    }
+
+} // namespace
+
+SingleInstance::Answer SingleInstance::forward(
+    const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)
 {
-    if (url.empty() || url.size() > kMaximumUrlBytes || url.find(kTerminator) != std::string::npos
-        || url.starts_with(kRaiseMessage.front()))
-        return false;
+    if (!isSendable(url))
+        return Answer::None;
     return send(socketPath, url, timeoutSeconds);
 }
 
-bool SingleInstance::raise(const std::filesystem::path& socketPath, double timeoutSeconds)
+SingleInstance::Answer SingleInstance::raise(const std::filesystem::path& socketPath, double timeoutSeconds)
 {
     return send(socketPath, kRaiseMessage, timeoutSeconds);
 }
 
-bool SingleInstance::handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url)
+SingleInstance::Answer SingleInstance::handOff(
+    const std::filesystem::path& socketPath, const std::optional<std::string>& url)
 {
-    return url ? forward(socketPath, *url) : raise(socketPath);
+    if (!url)
+        return raise(socketPath);
+    if (isSendable(*url))
+        return forward(socketPath, *url);
+    // A URL no listener takes is refused by a running instance all the same (which comes to the front), rather
+    // than starting a second one beside it.
+    Answer raised = raise(socketPath);
+    return raised == Answer::Taken ? Answer::Refused : raised;
 }
 
-bool SingleInstance::send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds)
+SingleInstance::Answer SingleInstance::send(
+    const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds)
 {
     // What a URL carries (the path of a handed-over file) goes to no one else: the file must be a socket of this
     // user, not a link to one elsewhere, and the listener must run as this user (checked again once connected,
     // as the file can change in between).
     if (!isOwnSocket(socketPath))
-        return false;
+        return Answer::None;
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
-        return false;
+        return Answer::None;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return Answer::None;
     // The send timeout also bounds connecting, which waits while the listener's backlog is full.
     // A zero timeout would mean none at all.
     auto micros = std::max<long long>(1,
@@ -113,18 +137,22 @@ bool SingleInstance::send(const std::filesystem::path& socketPath, std::string_v
         && ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
         && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsThisUser(fd)
         && writeAll(fd, std::string(message) + kTerminator);
+    Answer answer = Answer::None;
     if (ok) {
         ::shutdown(fd, SHUT_WR);
-        // The listener answers one byte once it took the message; none within the timeout counts as a refusal.
-        char answer = 0;
+        // The listener answers one byte once it has judged the message; none within the timeout counts as none.
+        char reply = 0;
         ssize_t n;
         do
-            n = ::recv(fd, &answer, 1, 0);
+            n = ::recv(fd, &reply, 1, 0);
         while (n < 0 && errno == EINTR);
-        ok = n == 1 && answer == '1';
+        if (n == 1 && reply == kTaken)
+            answer = Answer::Taken;
+        else if (n == 1 && reply == kRefused)
+            answer = Answer::Refused;
     }
     ::close(fd);
-    return ok;
+    return answer;
 }
 
 base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
@@ -219,7 +247,7 @@ void SingleInstance::serve()
         std::erase_if(senders, [&](Sender& sender) {
             if (sender.deadline > now)
                 return false;
-            answer(sender, false);
+            answer(sender, kDropped);
             return true;
         });
         int timeout = -1;
@@ -262,7 +290,7 @@ void SingleInstance::acceptSender(std::vector<Sender>& senders)
         + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(m_messageDeadlineSeconds));
     Sender sender { client, {}, deadline };
     if (!peerIsThisUser(client)) {
-        answer(sender, false);
+        answer(sender, kDropped);
         return;
     }
     senders.push_back(std::move(sender));
@@ -276,7 +304,7 @@ bool SingleInstance::readFrom(Sender& sender)
         return true;
     if (n <= 0) {
         // Hung up (or failed) before the terminator: what came is a fragment.
-        answer(sender, false);
+        answer(sender, kDropped);
         return false;
     }
     sender.bytes.append(buffer, size_t(n));
@@ -284,27 +312,31 @@ bool SingleInstance::readFrom(Sender& sender)
     if (end == std::string::npos) {
         if (sender.bytes.size() <= kMaximumUrlBytes)
             return true;
-        answer(sender, false);
+        answer(sender, kDropped);
         return false;
     }
     // One message per connection: nothing may follow its terminator.
     bool complete = end > 0 && end <= kMaximumUrlBytes && end + 1 == sender.bytes.size();
-    if (complete) {
-        sender.bytes.resize(end);
-        if (sender.bytes == kRaiseMessage) {
-            if (m_handlers.raise)
-                m_handlers.raise();
-        } else if (m_handlers.openUrl) {
-            m_handlers.openUrl(std::move(sender.bytes));
-        }
+    if (!complete) {
+        answer(sender, kDropped);
+        return false;
     }
-    answer(sender, complete);
+    sender.bytes.resize(end);
+    char reply = kTaken;
+    if (sender.bytes == kRaiseMessage) {
+        if (m_handlers.raise)
+            m_handlers.raise();
+    } else if (m_handlers.accepts && !m_handlers.accepts(sender.bytes)) {
+        reply = kRefused;
+    } else if (m_handlers.openUrl) {
+        m_handlers.openUrl(std::move(sender.bytes));
+    }
+    answer(sender, reply);
     return false;
 }
 
-void SingleInstance::answer(Sender& sender, bool taken)
+void SingleInstance::answer(Sender& sender, char reply)
 {
-    char reply = taken ? '1' : '0';
     (void)!::send(sender.fd, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(sender.fd);
 }

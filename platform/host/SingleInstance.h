@@ -23,6 +23,8 @@ namespace host {
 // socket of its own. Each connection carries one message of at most kMaximumUrlBytes (a URL, or the raise
 // request) followed by a NUL byte, and must send all of it within the message deadline. Anything else (a
 // fragment, a missing or early terminator, a sender that stalls) is dropped, and no sender holds up another.
+// The listener answers one byte: '1' when it took the message, '2' for a URL the app would not open (refused
+// without being handed on), '0' for what it dropped.
 class SingleInstance {
 public:
     static constexpr size_t kMaximumUrlBytes = 64 * 1024;
@@ -37,21 +39,34 @@ public:
     struct Handlers {
         std::function<void(std::string url)> openUrl;
         std::function<void()> raise;
+        // Whether the app would open the URL; what it would not is refused and never reaches openUrl. Missing:
+        // every URL is taken.
+        std::function<bool(const std::string& url)> accepts;
+    };
+
+    // What the running instance answered.
+    enum class Answer {
+        Taken,
+        // A URL it would not open.
+        Refused,
+        // None listens there, it dropped the message, or it did not answer in time.
+        None,
     };
 
     // The socket of the program named `program` ("vantor", "vantor-messages").
     static std::filesystem::path defaultSocketPath(std::string_view program = "vantor");
 
-    // Sends the URL to the instance listening at `socketPath`; true when one took it. Connecting, sending and
-    // waiting for the answer each give up after `timeoutSeconds`, so a first instance that is wedged counts
-    // as none.
-    static bool forward(const std::filesystem::path& socketPath, const std::string& url,
+    // Sends the URL to the instance listening at `socketPath`. Connecting, sending and waiting for the answer
+    // each give up after `timeoutSeconds`, so a first instance that is wedged counts as none. A URL no listener
+    // takes (empty, too long, holding a NUL, starting as the raise request does) is not sent: None.
+    static Answer forward(const std::filesystem::path& socketPath, const std::string& url,
         double timeoutSeconds = kForwardTimeoutSeconds);
-    // Asks the instance listening at `socketPath` to raise its window; true when one took the request.
-    static bool raise(const std::filesystem::path& socketPath, double timeoutSeconds = kForwardTimeoutSeconds);
-    // What a second start does: forwards its URL, or asks for a raise when it has none. True when the running
-    // instance took it and this start can end.
-    static bool handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url);
+    // Asks the instance listening at `socketPath` to raise its window.
+    static Answer raise(const std::filesystem::path& socketPath, double timeoutSeconds = kForwardTimeoutSeconds);
+    // What a second start does: forwards its URL, or asks for a raise when it has none (or one that cannot be
+    // sent, which a running instance thus refuses). Unless None, the running instance answered and this start
+    // ends.
+    static Answer handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url);
 
     // Starts listening. Each message must be complete within `messageDeadlineSeconds` of its connection.
     // Fails when another instance of this user is listening there, or when something other than a socket of
@@ -62,7 +77,7 @@ public:
     static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
         std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds)
     {
-        return listen(socketPath, Handlers { std::move(received), {} }, messageDeadlineSeconds);
+        return listen(socketPath, Handlers { std::move(received), {}, {} }, messageDeadlineSeconds);
     }
 
     ~SingleInstance();
@@ -70,15 +85,15 @@ public:
 private:
     struct Sender;
 
-    // Sends one message to a listener of this user; true when it answered that it took it.
-    static bool send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds);
+    // Sends one message to a listener of this user, and reads its answer.
+    static Answer send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds);
 
     SingleInstance(std::filesystem::path, int socket, Handlers, double messageDeadlineSeconds);
     void serve();
     void acceptSender(std::vector<Sender>&);
     // False once the sender is done with: its message delivered or refused, and the connection closed.
     bool readFrom(Sender&);
-    void answer(Sender&, bool taken);
+    void answer(Sender&, char reply);
 
     std::filesystem::path m_path;
     int m_socket;

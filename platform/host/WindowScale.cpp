@@ -1,10 +1,10 @@
 #include "platform/host/WindowScale.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/NumberSetting.h"
 #include "platform/base/SharedLibraries.h"
 
 namespace host {
@@ -13,20 +13,16 @@ namespace {
 
     // The DPI of 100 % on a desktop.
     constexpr double kBaseDpi = 96;
-    // Never more than this: a setting beyond it is a typo, not a screen.
-    constexpr double kLargestScale = 8;
+    // Below half size the phone's text cannot be read; beyond four times no screen needs it, and the window
+    // would not fit one.
+    constexpr double kSmallestScale = 0.5;
+    constexpr double kLargestScale = 4;
 
-    std::optional<double> positiveNumber(const std::optional<std::string>& text)
+    std::optional<std::string_view> textOf(const std::optional<std::string>& text)
     {
         if (!text)
             return std::nullopt;
-        double value = 0;
-        auto begin = text->data();
-        auto end = begin + text->size();
-        auto [stop, error] = std::from_chars(begin, end, value);
-        if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0)
-            return std::nullopt;
-        return value;
+        return std::string_view(*text);
     }
 
     // A DPI in quarter steps of 100 %, at least 100 %.
@@ -72,11 +68,14 @@ namespace {
 double windowScale(const WindowScaleInputs& inputs)
 {
     double scale = 1;
-    if (auto forced = positiveNumber(inputs.forced)) {
+    if (auto forced
+        = base::numberSetting({ "VANTOR_WINDOW_SCALE", kSmallestScale, kLargestScale, false }, textOf(inputs.forced))) {
         scale = *forced;
-    } else if (auto toolkit = positiveNumber(inputs.toolkitScale); toolkit && *toolkit == std::floor(*toolkit)) {
+    } else if (auto toolkit
+        = base::numberSetting({ "GDK_SCALE", 1, kLargestScale, true }, textOf(inputs.toolkitScale))) {
         scale = *toolkit;
-    } else if (auto xft = positiveNumber(inputs.xftDpi)) {
+    } else if (auto xft = base::numberSetting(
+                   { "Xft.dpi", kBaseDpi * kSmallestScale, kBaseDpi * kLargestScale, false }, textOf(inputs.xftDpi))) {
         scale = scaleForDpi(*xft);
     } else if (inputs.monitorDpi && *inputs.monitorDpi > 0) {
         scale = scaleForDpi(*inputs.monitorDpi);
@@ -96,7 +95,8 @@ WindowScaleInputs sessionWindowScaleInputs(bool x11)
     WindowScaleInputs inputs;
     inputs.forced = environment("VANTOR_WINDOW_SCALE");
     inputs.toolkitScale = environment("GDK_SCALE");
-    if (x11 && !inputs.forced && !inputs.toolkitScale)
+    // Read even when a setting above it is given: that setting may be one that is passed over.
+    if (x11)
         inputs.xftDpi = xftDpiResource();
     return inputs;
 }

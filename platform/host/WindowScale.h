@@ -9,7 +9,7 @@ namespace host {
 
 // What the window's scale (window pixels per point) is chosen from.
 struct WindowScaleInputs {
-    // $VANTOR_WINDOW_SCALE: a positive number wins over everything.
+    // $VANTOR_WINDOW_SCALE: a positive number wins over everything, held to 0.5 .. 4.
     std::optional<std::string> forced;
     // $GDK_SCALE: the whole-number scale the user gave the desktop's toolkits.
     std::optional<std::string> toolkitScale;
@@ -22,9 +22,10 @@ struct WindowScaleInputs {
     std::optional<gfx::Size> usable;
 };
 
-// The scale as a desktop sets it: $VANTOR_WINDOW_SCALE, else $GDK_SCALE, else Xft.dpi over 96, else the monitor's
-// DPI over 96 (the last two in quarter steps, never below 1); then lowered so the window fits 95 % of the usable
-// area, and never below a quarter. Settings that are not positive numbers are passed over.
+// The scale as a desktop sets it: $VANTOR_WINDOW_SCALE, else $GDK_SCALE (1 .. 4), else Xft.dpi over 96 (48 .. 384),
+// else the monitor's DPI over 96 (the last two in quarter steps, never below 1), at most 4; then lowered so the
+// window fits 95 % of the usable area, and never below a quarter. A setting that is not a positive number is passed
+// over, and one beyond its bounds held to them; either is said once on the console (base::numberSetting).
 double windowScale(const WindowScaleInputs&);
 
 // The inputs of this session: the environment, and Xft.dpi from the X server's resources when `x11` (read through

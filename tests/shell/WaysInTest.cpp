@@ -22,6 +22,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorInputs.h"
@@ -29,6 +30,7 @@
 #include "shell/NotificationNames.h"
 #include "tests/support/BytesRead.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -150,27 +152,33 @@ TEST_F(WaysInTest, SearchWordsFromUrls)
         std::optional<std::string> word;
         // What the platform is told: web links are taken as dynamic links, the app's own schemes are not.
         bool taken;
+        // Whether the app does anything with it, as a running instance is asked before it takes a URL.
+        bool opens;
     };
     const Case cases[] = {
-        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake", false },
-        { "com.orvane.vantor://search?q=cat&q=dog", "cat", false },
-        { "vantorphotoeditor://search/more?q=cat", std::nullopt, false },
-        { "vantorphotoeditor://search?x=cat", std::nullopt, false },
-        { "vantorphotoeditor://search", std::nullopt, false },
-        { "vantorphotoeditor://Search?q=cat", std::nullopt, false },
-        { "otherapp://search?q=cat", std::nullopt, false },
-        { "https://orvane.com/?search=party", "party", true },
-        { "https://www.orvane.com/?search=party", "party", true },
-        { "http://orvane.com/?search=party", "party", true },
-        { "https://orvane.com/apps?search=party", std::nullopt, true },
-        { "https://evil.example/?search=party", std::nullopt, true },
-        { "https://orvane.com/?q=party", std::nullopt, true },
-        { "not a url", std::nullopt, false },
+        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake", false, true },
+        { "com.orvane.vantor://search?q=cat&q=dog", "cat", false, true },
+        { "vantorphotoeditor://search/more?q=cat", std::nullopt, false, false },
+        { "vantorphotoeditor://search?x=cat", std::nullopt, false, false },
+        { "vantorphotoeditor://search", std::nullopt, false, false },
+        { "vantorphotoeditor://Search?q=cat", std::nullopt, false, false },
+        { "otherapp://search?q=cat", std::nullopt, false, false },
+        { "https://orvane.com/?search=party", "party", true, true },
+        { "https://www.orvane.com/?search=party", "party", true, true },
+        { "http://orvane.com/?search=party", "party", true, true },
+        { "https://orvane.com/apps?search=party", std::nullopt, true, false },
+        { "https://evil.example/?search=party", std::nullopt, true, false },
+        { "https://orvane.com/?q=party", std::nullopt, true, false },
+        { "not a url", std::nullopt, false, false },
+        { "\xff\xfe", std::nullopt, false, false },
+        { "javascript:alert(1)", std::nullopt, false, false },
+        { "file:///etc/passwd", std::nullopt, false, false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.url);
         appData->deepLinkSearchWord.reset();
         searchPosts = 0;
+        EXPECT_EQ(c.opens, delegate->canOpenUrl(ui::Application::shared(), c.url));
         EXPECT_EQ(c.taken, delegate->handleOpenURL(c.url));
         EXPECT_EQ(c.word, appData->deepLinkSearchWord);
         EXPECT_EQ(c.word ? 1 : 0, searchPosts);
@@ -233,6 +241,11 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
 TEST_F(WaysInTest, EditUrlNeedsBothItems)
 {
     writeHandOff("GIF89a");
+    auto& application = ui::Application::shared();
+    EXPECT_FALSE(delegate->canOpenUrl(application, "vantorphotoeditor://edit?url=" + handOffUrl()));
+    EXPECT_FALSE(delegate->canOpenUrl(application, "vantorphotoeditor://edit?type=public.movie"));
+    EXPECT_TRUE(
+        delegate->canOpenUrl(application, "vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie"));
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl());
     EXPECT_FALSE(appData->pendingEditFileUrl());
     delegate->handleOpenURL("vantorphotoeditor://edit?type=public.movie");
@@ -327,20 +340,31 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         std::string head;
         std::uintmax_t size;
         bool opens;
+        // What the alert says when it does not.
+        const char* alert;
     };
+    const char* notAPicture = "This file is not a photo, GIF or video that can be edited.";
+    const char* tooLarge = "This file is too large to open.";
+    auto webp = gfx::encodeLosslessWebp(*gfx::Image::createTransparent({ 40, 30 }).value()).value();
     const Case cases[] = {
-        { "2 GB of nothing", "public.data", "", 2 * kGigabyte, false },
-        { "2 GB behind a PNG signature", "public.png", pngDeclaring(4000, 4000), 2 * kGigabyte, false },
+        { "2 GB of nothing", "public.data", "", 2 * kGigabyte, false, notAPicture },
+        { "2 GB behind a PNG signature", "public.png", pngDeclaring(4000, 4000), 2 * kGigabyte, false, tooLarge },
         { "2 GB behind a GIF signature", "com.compuserve.gif", std::string("GIF89a\x10\x00\x10\x00", 10), 2 * kGigabyte,
-            false },
+            false, tooLarge },
         { "600 MB of PNG declaring more pixels than any image", "public.png", pngDeclaring(20000, 20000), 600 << 20,
-            false },
+            false, tooLarge },
         { "600 MB of JPEG without a frame header", "public.jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10),
-            600 << 20, false },
-        { "a sound picture", "public.png", png, png.size(), true },
+            600 << 20, false, tooLarge },
+        { "a 40 x 30 WebP whose RIFF size says 1000 MB", "public.webp",
+            testing_support::webpClaiming({ webp.begin(), webp.end() }, (1000u << 20) - 8), 1000u << 20, false,
+            tooLarge },
+        { "a 2000 x 2000 JPEG whose scan runs 600 MB", "public.jpeg",
+            testing_support::jpegHeadBeforeScanData(2000, 2000, 1), 600 << 20, false, tooLarge },
+        { "a sound picture", "public.png", png, png.size(), true, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        alerts.clear();
         writeHandOff(c.head);
         std::filesystem::resize_file(handOffFile(), c.size);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
@@ -351,6 +375,10 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         loop.runUntilIdle();
         EXPECT_EQ(c.opens ? 2u : 1u, navigation->viewControllers().size());
         EXPECT_LT(bytesReadByThisProcess() - readBefore, std::uint64_t(64) << 20) << "read no further than its head";
+        if (!c.opens) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].message, c.alert);
+        }
     }
 
     // A video is copied whole, a piece at a time.

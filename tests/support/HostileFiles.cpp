@@ -80,4 +80,34 @@ std::string svgUseBomb(int levels)
     return svg;
 }
 
+std::string jpegHeadBeforeScanData(int width, int height, int components)
+{
+    auto segment = [](std::uint8_t marker, const std::string& data) {
+        std::string out { char(0xFF), char(marker) };
+        out.push_back(char((data.size() + 2) >> 8));
+        out.push_back(char(data.size() + 2));
+        return out + data;
+    };
+    auto twoBytes = [](int value) { return std::string { char(value >> 8), char(value) }; };
+    std::string frame = std::string(1, 8) + twoBytes(height) + twoBytes(width) + char(components);
+    std::string scan(1, char(components));
+    for (int component = 1; component <= components; ++component) {
+        frame += std::string { char(component), 0x11, 0 };
+        scan += std::string { char(component), 0 };
+    }
+    scan += std::string { 0, 63, 0 };
+    // One code of one bit in each table: a difference of zero, and the end of a block.
+    std::string oneCode = std::string(1, 1) + std::string(15, '\0') + std::string(1, '\0');
+    return std::string("\xFF\xD8", 2) + segment(0xDB, std::string(1, '\0') + std::string(64, 1)) + segment(0xC0, frame)
+        + segment(0xC4, std::string(1, 0x00) + oneCode) + segment(0xC4, std::string(1, 0x10) + oneCode)
+        + segment(0xDA, scan);
+}
+
+std::string webpClaiming(std::string webp, std::uint32_t riffBytes)
+{
+    for (int i = 0; i < 4; ++i)
+        webp[4 + size_t(i)] = char(riffBytes >> (8 * i));
+    return webp;
+}
+
 } // namespace testing_support

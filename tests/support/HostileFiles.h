@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Small files that declare or expand into far more than they hold, made on the spot so that no such file is
@@ -16,5 +17,13 @@ std::string flatBlackPng(int width, int height, std::size_t paddingBytes = 0);
 // An SVG of `levels` groups, each made of two <use> references to the one before: a few hundred bytes per
 // level that expand to 2^levels rectangles.
 std::string svgUseBomb(int levels);
+
+// The head of a baseline JPEG of `width` x `height` with `components` components sampled alike: quantisation and
+// Huffman tables of one code each and the header of its one scan, whose data is for the caller to add (a sparse
+// tail of zeros, say).
+std::string jpegHeadBeforeScanData(int width, int height, int components);
+
+// `webp` (a still) with its RIFF header saying `riffBytes` follow it.
+std::string webpClaiming(std::string webp, std::uint32_t riffBytes);
 
 } // namespace testing_support

@@ -24,6 +24,9 @@ public:
     virtual void willResignActive(Application&) { }
     // A URL handed to the app (its URL scheme, a link, a file hand-off); true when it was handled.
     virtual bool openUrl(Application&, const std::string& /*url*/) { return false; }
+    // Whether openUrl would do anything with the URL, asked before it is handed over (by a second start, say), so
+    // that what would be passed over is refused. Called on any thread once launched.
+    virtual bool canOpenUrl(Application&, const std::string& /*url*/) const { return false; }
     // A file dropped on the window from the desktop (the path as the desktop gave it, not checked).
     virtual void didDropFile(Application&, const std::filesystem::path&) { }
     virtual void didReceiveMemoryWarning(Application&) { }

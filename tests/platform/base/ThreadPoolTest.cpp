@@ -346,7 +346,12 @@ TEST(ThreadPoolTest, ThreadCountFollowsSettingAffinityAndQuota)
         { "zero setting ignored", "0", 6, std::nullopt, 6 },
         { "malformed setting ignored", "4x", 6, std::nullopt, 6 },
         { "negative setting ignored", "-2", 6, std::nullopt, 6 },
+        { "fractional setting ignored", "2.5", 6, std::nullopt, 6 },
         { "empty setting ignored", "", 5, std::nullopt, 5 },
+        { "setting held to four a CPU", "100000", 6, std::nullopt, 24 },
+        { "setting beyond any count held too", "18446744073709551615", 2, std::nullopt, 8 },
+        { "four a CPU of the mask, not of the quota", "64", 16, 2.0, 64 },
+        { "never more than 256", "1000000000", 512, std::nullopt, 256 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,6 +45,92 @@ std::vector<uint8_t> randomIndices(size_t count, int colors, uint32_t seed)
     return indices;
 }
 
+// The pixels of one frame's data (the minimum code size, sub-blocks, the empty block) read as strictly as the format
+// allows: every code at the width the decoder's own table has reached, the end code read where the pixels end, the
+// last byte holding nothing after it, and nothing after the empty block. Lenient readers stop once they have the
+// pixels and never read the end code; this one refuses (gives nothing) where they would go on.
+std::optional<std::vector<uint8_t>> strictlyDecoded(const std::vector<uint8_t>& data, size_t pixels)
+{
+    if (data.empty() || data[0] < 2 || data[0] > 8)
+        return std::nullopt;
+    const int root = data[0];
+    std::vector<uint8_t> stream;
+    size_t at = 1;
+    while (true) {
+        if (at >= data.size())
+            return std::nullopt;
+        size_t length = data[at++];
+        if (!length)
+            break;
+        if (at + length > data.size())
+            return std::nullopt;
+        stream.insert(stream.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    if (at != data.size())
+        return std::nullopt;
+    size_t bit = 0;
+    auto read = [&](int width) -> std::optional<int> {
+        if (bit + size_t(width) > stream.size() * 8)
+            return std::nullopt;
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            code |= ((stream[bit / 8] >> (bit % 8)) & 1) << i;
+        return code;
+    };
+    const int clear = 1 << root;
+    const int end = clear + 1;
+    // Entry n is the string of code n; the clear and end codes hold none.
+    std::vector<std::vector<uint8_t>> table;
+    int width = 0;
+    int previous = -1;
+    auto reset = [&] {
+        table.assign(size_t(end) + 1, {});
+        for (int index = 0; index < clear; ++index)
+            table[size_t(index)] = { uint8_t(index) };
+        width = root + 1;
+        previous = -1;
+    };
+    reset();
+    std::vector<uint8_t> out;
+    while (true) {
+        auto code = read(width);
+        if (!code)
+            return std::nullopt;
+        if (*code == clear) {
+            reset();
+            continue;
+        }
+        if (*code == end)
+            break;
+        std::vector<uint8_t> entry;
+        if (previous < 0) {
+            if (*code >= clear)
+                return std::nullopt;
+            entry = table[size_t(*code)];
+        } else {
+            if (size_t(*code) < table.size())
+                entry = table[size_t(*code)];
+            else if (size_t(*code) == table.size())
+                entry = table[size_t(previous)], entry.push_back(table[size_t(previous)][0]);
+            else
+                return std::nullopt;
+            if (table.size() < 4096) {
+                auto added = table[size_t(previous)];
+                added.push_back(entry[0]);
+                table.push_back(std::move(added));
+            }
+        }
+        out.insert(out.end(), entry.begin(), entry.end());
+        previous = *code;
+        if (table.size() == (size_t(1) << width) && width < 12)
+            ++width;
+    }
+    if (out.size() != pixels || stream.size() != (bit + 7) / 8)
+        return std::nullopt;
+    return out;
+}
+
 TEST(GifLzwTest, MinimumCodeSizeHoldsTheHighestIndex)
 {
     struct Case {
@@ -97,6 +183,31 @@ TEST(GifLzwTest, CompressedIndicesDecodeToThemselves)
         auto back = decoded(gif);
         ASSERT_EQ(back.size(), indices.size());
         EXPECT_TRUE(back == indices);
+    }
+}
+
+// The end code goes out at the width the decoder reaches on reading the last pixel's code, which adds a table entry
+// and may widen: for every root size, data ending at every point of the table's growth (and past it filling) is read
+// back to its end code by a strict reader, both ways the table is handled when full.
+TEST(GifLzwTest, TheEndCodeIsWrittenAtTheWidthTheDecoderReadsItAt)
+{
+    for (int bits = 2; bits <= 8; ++bits) {
+        for (size_t count = 1; count <= 700; ++count) {
+            auto indices = randomIndices(count, 1 << bits, uint32_t(count * 8 + size_t(bits)));
+            for (auto way : { GifLzw::FullTable::Clear, GifLzw::FullTable::KeepWhilePaying }) {
+                std::vector<uint8_t> data;
+                GifLzw::compress(indices, bits, way, data);
+                ASSERT_EQ(strictlyDecoded(data, count), indices) << bits << " bits, " << count << ", " << int(way);
+            }
+        }
+    }
+    for (auto way : { GifLzw::FullTable::Clear, GifLzw::FullTable::KeepWhilePaying }) {
+        for (int colors : { 4, 256 }) {
+            auto indices = randomIndices(300 * 300, colors, uint32_t(colors));
+            std::vector<uint8_t> data;
+            GifLzw::compress(indices, 8, way, data);
+            EXPECT_EQ(strictlyDecoded(data, indices.size()), indices) << colors << " colours, " << int(way);
+        }
     }
 }
 

@@ -23,6 +23,10 @@
 
 namespace {
 
+constexpr auto kTaken = host::SingleInstance::Answer::Taken;
+constexpr auto kRefused = host::SingleInstance::Answer::Refused;
+constexpr auto kNone = host::SingleInstance::Answer::None;
+
 class Received {
 public:
     void add(std::string url)
@@ -83,7 +87,7 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     testing_support::TempHome home;
     auto path = host::SingleInstance::defaultSocketPath();
     EXPECT_EQ(home.path(), path.parent_path());
-    EXPECT_FALSE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=cat")) << "nobody listens yet";
+    EXPECT_EQ(kNone, host::SingleInstance::forward(path, "vantorphotoeditor://search?q=cat")) << "nobody listens yet";
 
     Received received;
     auto listener = host::SingleInstance::listen(path, [&](std::string url) { received.add(std::move(url)); });
@@ -93,9 +97,9 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     EXPECT_EQ(0600u, info.st_mode & 0777);
 
     // The answer comes after the listener handed the URL on, so it is there once forward returns.
-    EXPECT_TRUE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=birthday%20cake"));
-    EXPECT_FALSE(host::SingleInstance::forward(path, ""));
-    EXPECT_FALSE(host::SingleInstance::forward(path, std::string(host::SingleInstance::kMaximumUrlBytes + 1, 'a')));
+    EXPECT_EQ(kTaken, host::SingleInstance::forward(path, "vantorphotoeditor://search?q=birthday%20cake"));
+    EXPECT_EQ(kNone, host::SingleInstance::forward(path, ""));
+    EXPECT_EQ(kNone, host::SingleInstance::forward(path, std::string(host::SingleInstance::kMaximumUrlBytes + 1, 'a')));
     EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=birthday%20cake" }, received.urls());
 
     // A second listener on a live socket is refused; once the first is gone the place is free again.
@@ -118,12 +122,12 @@ TEST(SingleInstanceTest, EachProgramHasItsOwnInstance)
     auto stickerListener
         = host::SingleInstance::listen(stickers, [&](std::string url) { stickerUrls.add(std::move(url)); });
     ASSERT_TRUE(stickerListener.hasValue()) << stickerListener.error().toString();
-    EXPECT_FALSE(host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
+    EXPECT_EQ(kNone, host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
 
     Received appUrls;
     auto appListener = host::SingleInstance::listen(app, [&](std::string url) { appUrls.add(std::move(url)); });
     ASSERT_TRUE(appListener.hasValue()) << appListener.error().toString();
-    EXPECT_TRUE(host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
+    EXPECT_EQ(kTaken, host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
     EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=cat" }, appUrls.urls());
     EXPECT_TRUE(stickerUrls.urls().empty());
 }
@@ -139,13 +143,13 @@ TEST(SingleInstanceTest, AStalledSenderHoldsUpNoOtherStart)
     RawSender stalled(path);
     ASSERT_TRUE(stalled.isConnected());
     stalled.send("vantorphotoeditor://search?q=ca");
-    EXPECT_TRUE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=dog"));
+    EXPECT_EQ(kTaken, host::SingleInstance::forward(path, "vantorphotoeditor://search?q=dog"));
     EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=dog" }, received.urls());
 
     // Hanging up does not make the fragment a message.
     stalled.finishSending();
     EXPECT_EQ(std::optional('0'), stalled.answer(5));
-    EXPECT_TRUE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=owl"));
+    EXPECT_EQ(kTaken, host::SingleInstance::forward(path, "vantorphotoeditor://search?q=owl"));
     EXPECT_EQ((std::vector<std::string> { "vantorphotoeditor://search?q=dog", "vantorphotoeditor://search?q=owl" }),
         received.urls());
 }
@@ -195,7 +199,7 @@ TEST(SingleInstanceTest, OnlyACompleteMessageWithinTheDeadlineIsDelivered)
         EXPECT_EQ(std::optional('0'), answer);
     }
     EXPECT_TRUE(received.urls().empty());
-    EXPECT_TRUE(host::SingleInstance::forward(path, url));
+    EXPECT_EQ(kTaken, host::SingleInstance::forward(path, url));
     EXPECT_EQ(std::vector<std::string> { url }, received.urls());
 }
 
@@ -222,7 +226,7 @@ TEST(SingleInstanceTest, AFirstInstanceThatNeverAnswersDoesNotHoldUpASecondStart
     ::close(taken);
     ::close(wedged);
     EXPECT_EQ(std::future_status::ready, finished) << "the second start still waits for an answer";
-    EXPECT_FALSE(forwarding.get()) << "no instance took the URL";
+    EXPECT_EQ(kNone, forwarding.get()) << "no instance took the URL";
 }
 
 namespace planted {
@@ -386,8 +390,8 @@ TEST(SingleInstanceTest, APlantedSocketPathGetsNothingAndIsReplacedOnlyWhenItIsO
             struct stat before { };
             ASSERT_EQ(0, ::lstat(path.c_str(), &before));
 
-            EXPECT_FALSE(host::SingleInstance::forward(path, url)) << "nobody of ours took the URL";
-            EXPECT_FALSE(host::SingleInstance::raise(path));
+            EXPECT_EQ(kNone, host::SingleInstance::forward(path, url)) << "nobody of ours took the URL";
+            EXPECT_EQ(kNone, host::SingleInstance::raise(path));
             EXPECT_TRUE(elsewhereUrls.urls().empty());
             if (raw >= 0) {
                 EXPECT_FALSE(planted::connectionWaits(raw)) << "the other user's listener was not even reached";
@@ -400,7 +404,7 @@ TEST(SingleInstanceTest, APlantedSocketPathGetsNothingAndIsReplacedOnlyWhenItIsO
             auto listener = host::SingleInstance::listen(path, [&](std::string got) { ownUrls.add(got); });
             EXPECT_EQ(c.replaced, listener.hasValue());
             if (c.replaced) {
-                EXPECT_TRUE(host::SingleInstance::forward(path, url));
+                EXPECT_EQ(kTaken, host::SingleInstance::forward(path, url));
                 EXPECT_EQ(std::vector<std::string> { url }, ownUrls.urls());
             } else {
                 struct stat after { };
@@ -417,7 +421,7 @@ TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
 {
     testing_support::TempHome home;
     auto path = host::SingleInstance::defaultSocketPath();
-    EXPECT_FALSE(host::SingleInstance::handOff(path, std::nullopt)) << "nobody listens yet";
+    EXPECT_EQ(kNone, host::SingleInstance::handOff(path, std::nullopt)) << "nobody listens yet";
 
     Received urls;
     std::atomic<int> raised { 0 };
@@ -425,17 +429,71 @@ TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
         host::SingleInstance::Handlers {
             [&](std::string url) { urls.add(std::move(url)); },
             [&] { ++raised; },
+            {},
         });
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
-    EXPECT_TRUE(host::SingleInstance::handOff(path, std::nullopt));
+    EXPECT_EQ(kTaken, host::SingleInstance::handOff(path, std::nullopt));
     EXPECT_EQ(1, raised.load());
     EXPECT_TRUE(urls.urls().empty()) << "a raise is no URL";
-    EXPECT_TRUE(host::SingleInstance::handOff(path, std::string("vantorphotoeditor://search?q=cat")));
+    EXPECT_EQ(kTaken, host::SingleInstance::handOff(path, std::string("vantorphotoeditor://search?q=cat")));
     EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=cat" }, urls.urls());
     EXPECT_EQ(1, raised.load()) << "a URL is no raise";
     // No URL can pass for the raise request.
-    EXPECT_FALSE(host::SingleInstance::forward(path, std::string(host::SingleInstance::kRaiseMessage)));
+    EXPECT_EQ(kNone, host::SingleInstance::forward(path, std::string(host::SingleInstance::kRaiseMessage)));
     EXPECT_EQ(1, raised.load());
+}
+
+// What the app would not open is refused with an answer of its own, before it reaches the app; the second start
+// that sent it is told so and is not taken for one whose URL went through.
+TEST(SingleInstanceTest, AUrlTheAppWouldNotOpenIsRefused)
+{
+    testing_support::TempHome home;
+    auto path = host::SingleInstance::defaultSocketPath();
+    Received received;
+    auto listener = host::SingleInstance::listen(path,
+        host::SingleInstance::Handlers {
+            [&](std::string url) { received.add(std::move(url)); },
+            {},
+            [](const std::string& url) { return url.starts_with("vantorphotoeditor://"); },
+        });
+    ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
+    struct Case {
+        const char* name;
+        std::string url;
+        host::SingleInstance::Answer answer;
+        // What a sender writing the bytes itself is answered.
+        char reply;
+    };
+    const Case cases[] = {
+        { "a URL the app opens", "vantorphotoeditor://search?q=cat", kTaken, '1' },
+        { "bytes that are no text", "\xff\xfe", kRefused, '2' },
+        { "a script", "javascript:alert(1)", kRefused, '2' },
+        { "a file of the system", "file:///etc/passwd", kRefused, '2' },
+        { "a web page", "https://evil.example/", kRefused, '2' },
+        { "nothing", "", kNone, '0' },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.answer, host::SingleInstance::forward(path, c.url));
+        RawSender raw(path);
+        ASSERT_TRUE(raw.isConnected());
+        raw.send(c.url + std::string(1, '\0'));
+        raw.finishSending();
+        EXPECT_EQ(std::optional(c.reply), raw.answer(5));
+    }
+    EXPECT_EQ((std::vector<std::string> { "vantorphotoeditor://search?q=cat", "vantorphotoeditor://search?q=cat" }),
+        received.urls());
+    // The raise request is no URL: it is never refused.
+    EXPECT_EQ(kTaken, host::SingleInstance::raise(path));
+    // A second start with a URL that cannot even be sent is refused as well, not left to start beside the first.
+    for (const auto& unsendable : { std::string(), std::string(host::SingleInstance::kRaiseMessage),
+             std::string(host::SingleInstance::kMaximumUrlBytes + 1, 'a'), std::string("a\0b", 3) }) {
+        EXPECT_EQ(kNone, host::SingleInstance::forward(path, unsendable));
+        EXPECT_EQ(kRefused, host::SingleInstance::handOff(path, unsendable));
+    }
+    listener.value().reset();
+    EXPECT_EQ(kNone, host::SingleInstance::handOff(path, std::string())) << "with none running, this start runs";
+    EXPECT_EQ(2u, received.urls().size());
 }
 
 } // namespace

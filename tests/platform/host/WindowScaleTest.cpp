@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/base/Log.h"
+
 namespace {
 
 TEST(WindowScaleTest, TheDesktopsSettingGivesTheScaleAndTheWindowStillFits)
@@ -36,8 +41,13 @@ TEST(WindowScaleTest, TheDesktopsSettingGivesTheScaleAndTheWindowStillFits)
         { "without desktop settings the monitor's DPI", with({}, {}, {}, 192), 2 },
         { "a monitor below 96 DPI keeps 100 %", with({}, {}, {}, 80), 1 },
         { "settings that are no positive number are passed over", with("abc", "-2", "0", 144), 1.5 },
+        { "not a finite number is passed over", with("nan", "inf", {}, {}), 1 },
         { "a number with trailing text is no setting", with("2x", {}, "192dpi", {}), 1 },
-        { "too large a setting is held to eight", with("100", {}, {}, {}, gfx::Size(1e6, 1e6)), 8 },
+        { "too large a setting is held to four", with("100", {}, {}, {}, gfx::Size(1e6, 1e6)), 4 },
+        { "too small a setting is held to a half", with("1e-9", {}, {}, {}), 0.5 },
+        { "GDK_SCALE beyond four is held to it", with({}, "7", {}, {}, gfx::Size(1e6, 1e6)), 4 },
+        { "Xft.dpi beyond 384 is held to four times", with({}, {}, "2000", {}, gfx::Size(1e6, 1e6)), 4 },
+        { "a monitor beyond 384 DPI is held to four times", with({}, {}, {}, 1000, gfx::Size(1e6, 1e6)), 4 },
         // 1080 pixels high: 844 points fit at 1080 * 0.95 / 844.
         { "lowered to fit a small screen", with({}, {}, "192", {}, gfx::Size(1920, 1080)), 1080 * 0.95 / 844 },
         { "never below a quarter", with({}, {}, {}, {}, gfx::Size(50, 50)), 0.25 },
@@ -50,6 +60,16 @@ TEST(WindowScaleTest, TheDesktopsSettingGivesTheScaleAndTheWindowStillFits)
     auto unknownScreen = with({}, {}, "288", {});
     unknownScreen.usable.reset();
     EXPECT_DOUBLE_EQ(3, host::windowScale(unknownScreen));
+}
+
+TEST(WindowScaleTest, ASettingPassedOverOrHeldIsSaidOnce)
+{
+    std::vector<std::string> lines;
+    base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+    host::WindowScaleInputs inputs { "0.000123", "-3", {}, {}, { 390, 844 }, {} };
+    for (int window = 0; window < 2; ++window)
+        EXPECT_DOUBLE_EQ(0.5, host::windowScale(inputs));
+    EXPECT_EQ(lines, (std::vector<std::string> { "VANTOR_WINDOW_SCALE=0.000123 is less than 0.5; using 0.5." }));
 }
 
 } // namespace

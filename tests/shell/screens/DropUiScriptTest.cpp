@@ -1,9 +1,10 @@
 // Files dropped on the window from the desktop, driven by UI scripts from the start page: a picture opens the
 // image wizard as a hand-off does; on an open canvas a picture and a GIF join it and a video goes through the
 // trim screen onto it; a folder, a missing, empty, damaged or foreign file each get an alert naming the file,
-// and nothing else changes. A file handed over by the hand-off tool while a canvas has changes saves them
-// before it opens. A picture is read as far as its format says it ends: a JPEG whatever the blocks before its frame
-// header, a tiny picture followed by hundreds of megabytes without reading them.
+// and nothing else changes, and so does a picture claiming more than its size can need, refused early as too
+// large. A file handed over by the hand-off tool while a canvas has changes saves them before it opens. A picture
+// is read as far as its format says it ends: a JPEG whatever the blocks before its frame header, a tiny picture
+// followed by hundreds of megabytes without reading them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/BytesRead.h"
 #include "tests/support/GifMediaTestSupport.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -250,6 +252,14 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
     std::filesystem::create_symlink(desk / "gone.png", desk / "dangling.png");
     // A movie's first bytes and nothing that plays.
     std::ofstream(desk / "broken.mp4", std::ios::binary) << std::string("\0\0\0\x18", 4) << "ftypmp42 not a movie";
+    // Pictures whose headers claim far more than their size can need, padded (sparsely) to match.
+    auto small = gfx::decodeImageFile(addPhoto("small.png", 40, 30)).value();
+    auto webp = gfx::encodeLosslessWebp(*small).value();
+    std::ofstream(desk / "padded.webp", std::ios::binary)
+        << testing_support::webpClaiming({ webp.begin(), webp.end() }, (1000u << 20) - 8);
+    std::filesystem::resize_file(desk / "padded.webp", 1000u << 20);
+    std::ofstream(desk / "lying.jpg", std::ios::binary) << testing_support::jpegHeadBeforeScanData(2000, 2000, 1);
+    std::filesystem::resize_file(desk / "lying.jpg", 300u << 20);
     const Case cases[] = {
         { "folder", desk / "Holiday", "\"Holiday\" is a folder. Drop a photo, GIF or video file instead." },
         { "missing", desk / "missing.png", "\"missing.png\" cannot be found." },
@@ -258,12 +268,17 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
         { "empty", desk / "empty.png", "\"empty.png\" is empty." },
         { "damaged", desk / "damaged.png", "\"damaged.png\" is not a photo, GIF or video that can be edited." },
         { "broken movie", desk / "broken.mp4", "\"broken.mp4\" is not a photo, GIF or video that can be edited." },
+        { "a WebP padded to 1000 MB", desk / "padded.webp", "\"padded.webp\" is too large to open." },
+        { "a JPEG whose scan runs 300 MB", desk / "lying.jpg", "\"lying.jpg\" is too large to open." },
     };
     run("wait 1.5", "home");
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        auto readBefore = testing_support::bytesReadByThisProcess();
         run("drop " + quoted(c.file) + "\nsettle\nwait 0.5\nexpect \"Cannot Open File\"", c.name);
+        // What is refused is refused early: no file here is read far.
+        EXPECT_LT(testing_support::bytesReadByThisProcess() - readBefore, 32u << 20);
         ASSERT_TRUE(alert());
         EXPECT_EQ(alert()->message().value_or(""), c.message);
         if (first)

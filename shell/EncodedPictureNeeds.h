@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace shell {
+
+// The most data a picture of a declared size can need in its format: what encoders write for the hardest content
+// (noise at full quality), with room to spare. More than that is no picture of that size, however the file ends.
+struct PictureNeed {
+    std::uintmax_t bytes { 0 };
+    // For messages: "a PNG of 40 x 30 pixels".
+    std::string what;
+};
+
+// The IDAT data of the PNG whose first bytes (its IHDR among them) are `head`: its rows as filtered, with their
+// depth, channels and interlacing, through deflate at its worst.
+PictureNeed pngNeed(std::span<const std::uint8_t> head);
+
+// The entropy-coded data of the JPEG whose frame header is `segment` (from its length on): its 8x8 blocks of each
+// component, as its sampling makes them.
+PictureNeed jpegNeed(std::span<const std::uint8_t> segment);
+
+// The LZW data of one GIF frame of `width` x `height`, sub-block lengths included.
+PictureNeed gifFrameNeed(std::uint32_t width, std::uint32_t height);
+
+// What the first bytes of a WebP declare: whether it is animated, and what its still picture's data (its VP8,
+// VP8L and ALPH chunks) can need; nothing when they declare no size.
+struct WebpCanvas {
+    bool animated { false };
+    PictureNeed need;
+};
+WebpCanvas webpCanvas(std::span<const std::uint8_t> head);
+
+// One ANMF chunk of an animated WebP, of a frame of `width` x `height`.
+PictureNeed webpFrameNeed(std::uint32_t width, std::uint32_t height);
+
+} // namespace shell
