@@ -6,9 +6,9 @@
 #include "platform/base/BackgroundWork.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/base/RunLoop.h"
+#include "platform/host/HandOff.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/host/SdlHost.h"
@@ -101,22 +101,10 @@ namespace {
         application.launch(launchOptionsFor(arguments));
         // Requests reach the window only once it shows; the listener goes before the host.
         std::unique_ptr<SdlHost> host;
-        auto listener = SingleInstance::listen(socketPath,
-            SingleInstance::Handlers {
-                [](std::string url) {
-                    base::DispatchQueue::main().async([url = std::move(url)] {
-                        auto& application = ui::Application::shared();
-                        if (auto* delegate = application.delegate())
-                            delegate->openUrl(application, url);
-                    });
-                },
-                [&host] {
-                    base::DispatchQueue::main().async([&host] {
-                        if (host)
-                            host->raise();
-                    });
-                },
-            });
+        auto listener = SingleInstance::listen(socketPath, handOffHandlers([&host] {
+            if (host)
+                host->raise();
+        }));
         if (!listener.hasValue())
             std::cerr << program << ": " << listener.error().toString() << std::endl;
         auto* window = application.keyWindow();
