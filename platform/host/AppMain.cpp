@@ -27,6 +27,14 @@ namespace {
     // Real seconds the end of the app may take: a few saves of large canvases.
     constexpr double kEndTimeLimit = 30;
 
+    std::string noDisplayMessage(std::string_view program)
+    {
+        std::string name(program);
+        return name + ": no display found ($DISPLAY and $WAYLAND_DISPLAY are unset), so no window can open\n" + name
+            + ": to run without a window, give it a UI script: " + name
+            + " --headless --script FILE [--screenshots DIR]\n";
+    }
+
     ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
     {
         ui::LaunchOptions options;
@@ -146,9 +154,14 @@ bool displayAvailable()
 
 int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
 {
+    // A start from a terminal or a session without one would otherwise end at once, silently.
+    if (!arguments.headless && !displayAvailable()) {
+        std::cerr << noDisplayMessage(arguments.program);
+        return 1;
+    }
     ui::Screen::main().configure(arguments.device);
     text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
-    if (arguments.headless || !displayAvailable())
+    if (arguments.headless)
         return runHeadless(arguments, std::move(delegate));
     return runWindowed(arguments, std::move(delegate));
 }
