@@ -372,6 +372,7 @@ void PhotoPicker::loadView()
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->addTarget(
         this, [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
+    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_titleLabel = ui::Label::create();
     m_titleLabel->setText(title(m_configuration.filter));
@@ -390,6 +391,8 @@ void PhotoPicker::loadView()
     m_openButton->setTitle("Open");
     m_openButton->addTarget(
         this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
+    // Return in the path field opens the path, as this button does.
+    m_openButton->setKeyEquivalents({ ui::Key::Return });
 
     m_browseButton = ui::Button::create();
     m_browseButton->setTitle("Browse");

@@ -270,13 +270,33 @@ TEST_F(PhotoPickerTest, CancelReturnsNothing)
 
 TEST_F(PhotoPickerTest, OpeningAFileByPath)
 {
+    for (bool byReturn : { false, true }) {
+        SCOPED_TRACE(byReturn ? "Return in the path field" : "the Open button");
+        answer = {};
+        auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+        if (byReturn) {
+            ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+            window->sendText((home.photos() / "anim.gif").string());
+            EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
+        } else {
+            picker->pathField().setText((home.photos() / "anim.gif").string());
+            picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+        }
+        EXPECT_EQ(answer.calls, 1);
+        ASSERT_EQ(answer.results.size(), 1u);
+        EXPECT_EQ(answer.results[0], PhotoPickerResult(PickedMediaKind::Gif, home.photos() / "anim.gif"));
+        EXPECT_EQ(picker->presentedViewController(), nullptr);
+    }
+}
+
+TEST_F(PhotoPickerTest, EscapeCancelsThePickerEvenWhileAPathIsTyped)
+{
     auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
-    picker->pathField().setText((home.photos() / "anim.gif").string());
-    picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+    window->sendText("/tmp/half");
+    EXPECT_TRUE(window->sendKeyEvent(ui::Key::Escape));
     EXPECT_EQ(answer.calls, 1);
-    ASSERT_EQ(answer.results.size(), 1u);
-    EXPECT_EQ(answer.results[0], PhotoPickerResult(PickedMediaKind::Gif, home.photos() / "anim.gif"));
-    EXPECT_EQ(picker->presentedViewController(), nullptr);
+    EXPECT_TRUE(answer.results.empty());
 }
 
 TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
