@@ -17,6 +17,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -496,6 +497,56 @@ TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
             picker->dismiss(false);
             finishAnimations();
         }
+    }
+}
+
+// Without a chooser the alert says, in the user's words, what to install and offers the path field; a chooser that
+// failed is named with its reason.
+TEST_F(PhotoPickerTest, WithoutAChooserTheAlertSaysWhatToInstallAndOffersThePathField)
+{
+    using desktop::FileChooserAnswer;
+    // What this machine answers with no portal on the session bus and neither program on the path.
+    testing_support::ScopedEnvironment environment;
+    environment.set("PATH", (home.path() / "no-programs").string());
+    auto nothing = desktop::FileChooser::choose(
+        {}, { "unix:path=" + (home.path() / "no-bus").string(), true, { "zenity", "kdialog" } });
+    ASSERT_EQ(nothing.outcome, FileChooserAnswer::Outcome::Unavailable);
+    FileChooserAnswer failed;
+    failed.outcome = FileChooserAnswer::Outcome::Unavailable;
+    failed.message = "zenity ended with status 5";
+    struct Case {
+        const char* name;
+        FileChooserAnswer answer;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        { "none installed", nothing,
+            { "no file chooser", "xdg-desktop-portal-gtk, zenity or kdialog", "type the file's path" } },
+        { "one failed", failed, { "could not be opened (zenity ended with status 5)", "type the file's path" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+        std::function<void(FileChooserAnswer)> reply;
+        picker->setFileChooser(
+            [&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) { reply = std::move(done); });
+        picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
+        reply(c.answer);
+        finishAnimations();
+        auto* alert = dynamic_cast<ui::AlertController*>(picker->presentedViewController());
+        ASSERT_TRUE(alert);
+        std::string message = alert->message().value_or("");
+        for (const auto& words : c.said)
+            EXPECT_NE(message.find(words), std::string::npos) << message;
+        for (const char* busWords : { "DBus", "org.freedesktop", "session bus" })
+            EXPECT_EQ(message.find(busWords), std::string::npos) << message;
+
+        // Return takes the alert's offer: the path field, ready for typing.
+        EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
+        finishAnimations();
+        EXPECT_EQ(picker->presentedViewController(), nullptr);
+        EXPECT_TRUE(picker->pathField().isFirstResponder());
+        picker->pathField().resignFirstResponder();
     }
 }
 
