@@ -10,6 +10,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/host/HandOff.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/InstanceLock.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
@@ -26,6 +27,8 @@ namespace {
     constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
     // Real seconds the end of the app may take: a few saves of large canvases.
     constexpr double kEndTimeLimit = 30;
+    // What a start waiting for an ending instance allows beyond that instance's own limits.
+    constexpr double kLockMargin = 10;
 
     std::string noDisplayMessage(std::string_view program)
     {
@@ -102,6 +105,16 @@ namespace {
         auto socketPath = SingleInstance::defaultSocketPath(program);
         if (SingleInstance::handOff(socketPath, arguments.url))
             return 0;
+        // One that is ending (still storing what was open) takes no requests: this start waits for it to go, so
+        // it reads what that one stored.
+        auto lock = InstanceLock::acquire(InstanceLock::defaultPath(program), 2 * kEndTimeLimit + kLockMargin,
+            [&] { return SingleInstance::handOff(socketPath, arguments.url); });
+        if (!lock.hasValue()) {
+            std::cerr << program << ": " << lock.error().toString() << std::endl;
+            return 1;
+        }
+        if (!lock.value())
+            return 0;
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
         auto& application = ui::Application::shared();
@@ -129,6 +142,10 @@ namespace {
         }
         host = std::move(created.value());
         host->run();
+        // The window has closed: a later start waits for the lock rather than hand its request to an app that is
+        // going.
+        if (listener.hasValue())
+            listener.value().reset();
         // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
         // real time, its timers firing) before the process goes.
         application.terminate();
