@@ -111,10 +111,13 @@ namespace {
             [&] { return SingleInstance::handOff(socketPath, arguments.url); });
         if (!lock.hasValue()) {
             std::cerr << program << ": " << lock.error().toString() << std::endl;
-            return 1;
-        }
-        if (!lock.value())
+            // One still ending after its limits is wedged: this start gives up. A lock that cannot be had at all (a
+            // link in its place) only loses the wait.
+            if (lock.error().code == base::ErrorCode::Timeout)
+                return 1;
+        } else if (!lock.value()) {
             return 0;
+        }
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
         auto& application = ui::Application::shared();

@@ -43,8 +43,9 @@ base::Expected<std::unique_ptr<InstanceLock>> InstanceLock::acquire(
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
             int error = errno;
             ::close(fd);
-            return base::makeError(base::ErrorCode::Timeout,
-                error == EWOULDBLOCK ? "another instance is still ending" : std::strerror(error), path.string());
+            if (error != EWOULDBLOCK)
+                return base::makeError(base::ErrorCode::Io, std::strerror(error), path.string());
+            return base::makeError(base::ErrorCode::Timeout, "another instance is still ending", path.string());
         }
         std::this_thread::sleep_for(kRetry);
         if (instead && instead()) {
