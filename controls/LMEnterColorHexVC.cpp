@@ -34,11 +34,13 @@ void LMEnterColorHexVC::loadView()
     cancel->setTitle(std::string("Cancel"));
     cancel->setAccessibilityIdentifier("btnCancel");
     cancel->addAction([this](ui::Control&) { onCancel(); }, ui::ControlEvent::TouchUpInside);
+    cancel->setKeyEquivalents({ ui::Key::Escape });
     box->addSubview(cancel);
     auto ok = ui::Button::create(ui::ButtonType::System, { 160, 114, 120, 40 });
     ok->setTitle(std::string("OK"));
     ok->setAccessibilityIdentifier("btnOk");
     ok->addAction([this](ui::Control&) { onOk(); }, ui::ControlEvent::TouchUpInside);
+    ok->setKeyEquivalents({ ui::Key::Return });
     box->addSubview(ok);
     root->addSubview(box);
     setView(root);

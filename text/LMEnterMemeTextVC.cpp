@@ -21,9 +21,12 @@ void LMEnterMemeTextVC::loadView()
     double width = root->bounds().width();
     auto textColor = ui::ColorCatalog::shared().color("app_white", ui::DynamicColor(gfx::Color::white()));
 
-    auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
-                      std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };
-    button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); });
+    auto button
+        = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
+              std::function<void()> action) { return controls::addButton(parent, title, identifier, frame, action); };
+    button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
+        onCancel();
+    })->setKeyEquivalents({ ui::Key::Escape });
     button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
 
     lblTitle = ui::Label::create({ 16, 100, width - 32, 30 });

@@ -65,7 +65,9 @@ void LMEnterTextVC::loadView()
         root->addSubview(button);
         return button;
     };
-    makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); });
+    makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
+        onCancel();
+    })->setKeyEquivalents({ ui::Key::Escape });
     makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] { onClearText(); });
     makeButton("btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
 

@@ -54,6 +54,8 @@ void LMCustomCanvasSizeVC::loadView()
     btnOk->setAccessibilityIdentifier("btnOk");
     btnOk->setTitle(std::string("OK"));
     btnOk->addAction([this](ui::Control&) { confirmSize(); }, ui::ControlEvent::TouchUpInside);
+    btnCancel->setKeyEquivalents({ ui::Key::Escape });
+    btnOk->setKeyEquivalents({ ui::Key::Return });
     viewContainer->addSubview(btnCancel);
     viewContainer->addSubview(btnOk);
     root->addSubview(viewContainer);

@@ -349,6 +349,7 @@ void Player::syncAudio(double position)
         if (!silentPastEnd && std::abs(heard - time) > kAudioDrift)
             stopAudio();
     }
+    bool joining = false;
     if (!m_audioPlaying) {
         m_audioOutput->clear();
         auto reader = AssetReader::create(m_item->asset());
@@ -367,6 +368,7 @@ void Player::syncAudio(double position)
         m_audioQueuedUntil = time;
         m_audioPlaying = true;
         m_audioEnded = false;
+        joining = true;
     }
     while (!m_audioEnded && m_audioQueuedUntil < time + kAudioLead) {
         std::optional<AudioBuffer> buffer = m_audioReader->copyNextAudioBuffer();
@@ -374,8 +376,24 @@ void Player::syncAudio(double position)
             m_audioEnded = true;
             break;
         }
-        m_audioOutput->enqueue(buffer->samples);
-        m_audioQueuedUntil = (buffer->presentationTime + buffer->duration()).seconds();
+        std::span<const float> samples = buffer->samples;
+        double end = (buffer->presentationTime + buffer->duration()).seconds();
+        if (joining) {
+            // Opening the sound and decoding its start takes a while on a busy machine, and the picture moves on
+            // meanwhile: the sound joins it where it is now. Started behind, it would be found out of step at
+            // the next look and started over, behind again, for as long as the machine stays busy.
+            time = std::clamp(this->position() - m_loop * duration, 0.0, duration);
+            if (end <= time) {
+                m_audioQueuedUntil = time;
+                continue;
+            }
+            double late = time - buffer->presentationTime.seconds();
+            size_t skipped = late > 0 ? size_t(std::llround(late * buffer->sampleRate)) : 0;
+            samples = samples.subspan(std::min(samples.size(), skipped * size_t(buffer->channelCount)));
+            joining = false;
+        }
+        m_audioOutput->enqueue(samples);
+        m_audioQueuedUntil = end;
     }
 }
 

@@ -14,12 +14,13 @@ namespace desktop {
 
 namespace {
 
-    FileChooserAnswer unavailable(FileChooserBackend backend, std::string message)
+    FileChooserAnswer unavailable(FileChooserBackend backend, std::string message, bool noneInstalled = false)
     {
         FileChooserAnswer answer;
         answer.outcome = FileChooserAnswer::Outcome::Unavailable;
         answer.backend = backend;
         answer.message = std::move(message);
+        answer.noneInstalled = noneInstalled;
         return answer;
     }
 
@@ -123,7 +124,7 @@ FileChooserAnswer FileChooser::chooseWithProgram(const FileChooserRequest& reque
 {
     FileChooserBackend backend = program == "kdialog" ? FileChooserBackend::Kdialog : FileChooserBackend::Zenity;
     if (!findProgram(program))
-        return unavailable(backend, program + " is not installed");
+        return unavailable(backend, program + " is not installed", true);
     auto run = runProcess(programArguments(program, request));
     if (!run.hasValue())
         return unavailable(backend, run.error().message);
@@ -169,7 +170,7 @@ FileChooserAnswer FileChooser::chooseWithPortal(
     // Left unused when no portal was reached; clearing an ended builder does nothing.
     g_variant_builder_clear(&options);
     if (!response.answered)
-        return unavailable(FileChooserBackend::Portal, response.message);
+        return unavailable(FileChooserBackend::Portal, response.message, response.missing);
     FileChooserAnswer answer;
     answer.backend = FileChooserBackend::Portal;
     if (response.code == 1) {
@@ -191,9 +192,11 @@ FileChooserAnswer FileChooser::chooseWithPortal(
 FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const Options& options)
 {
     std::string reasons;
+    bool noneInstalled = true;
     auto note = [&](const FileChooserAnswer& answer) {
         if (!answer.message.empty())
             reasons += (reasons.empty() ? "" : "; ") + answer.message;
+        noneInstalled = noneInstalled && answer.noneInstalled;
     };
     if (options.usePortal) {
         auto answer = chooseWithPortal(request, options.busAddress);
@@ -207,7 +210,7 @@ FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const O
             return answer;
         note(answer);
     }
-    return unavailable(FileChooserBackend::None, reasons);
+    return unavailable(FileChooserBackend::None, reasons, noneInstalled);
 }
 
 void FileChooser::open(FileChooserRequest request, std::function<void(FileChooserAnswer)> completion, Options options)

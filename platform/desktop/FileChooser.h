@@ -34,6 +34,9 @@ struct FileChooserAnswer {
     FileChooserBackend backend { FileChooserBackend::None };
     std::vector<std::filesystem::path> files;
     std::string message;
+    // Unavailable because this desktop has no chooser at all (no portal's file chooser, neither program
+    // installed), rather than because one failed.
+    bool noneInstalled { false };
 };
 
 struct FileChooserOptions {

@@ -75,11 +75,31 @@ namespace {
         return sender;
     }
 
-    PortalResponse failed(std::string message)
+    PortalResponse failed(std::string message, bool missing)
     {
         PortalResponse response;
         response.message = std::move(message);
+        response.missing = missing;
         return response;
+    }
+
+    // What went wrong, without the D-Bus error name the remote side put in front ("GDBus.Error:...: ").
+    std::string errorText(GError* error)
+    {
+        if (!error)
+            return "unknown";
+        if (g_dbus_error_is_remote_error(error))
+            g_dbus_error_strip_remote_error(error);
+        return error->message;
+    }
+
+    // Whether a failed call found no portal there at all.
+    bool portalIsMissing(const GError* error)
+    {
+        return error && error->domain == G_DBUS_ERROR
+            && (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER
+                || error->code == G_DBUS_ERROR_UNKNOWN_METHOD || error->code == G_DBUS_ERROR_UNKNOWN_INTERFACE
+                || error->code == G_DBUS_ERROR_UNKNOWN_OBJECT);
     }
 
 } // namespace
@@ -94,9 +114,9 @@ PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(
     } else {
         gchar* found = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (!found) {
-            std::string message = std::string("no session bus: ") + (error ? error->message : "unknown");
+            std::string message = "no session bus: " + errorText(error);
             g_clear_error(&error);
-            return failed(message);
+            return failed(message, true);
         }
         address = found;
         g_free(found);
@@ -113,7 +133,7 @@ PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     if (!bus) {
-        result = failed(std::string("cannot reach the session bus: ") + (error ? error->message : "unknown"));
+        result = failed("cannot reach the session bus: " + errorText(error), true);
         g_clear_error(&error);
     } else {
         g_dbus_connection_set_exit_on_close(bus, false);
@@ -138,7 +158,9 @@ PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(
         if (fds)
             g_object_unref(fds);
         if (!reply) {
-            result = failed(std::string("no desktop portal: ") + (error ? error->message : "unknown"));
+            bool missing = portalIsMissing(error);
+            result
+                = failed((missing ? "no desktop portal: " : "the desktop portal failed: ") + errorText(error), missing);
             g_clear_error(&error);
         } else {
             const gchar* returned = nullptr;

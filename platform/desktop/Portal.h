@@ -24,6 +24,9 @@ struct PortalResponse {
     std::vector<std::string> uris;
     // Why it was not answered.
     std::string message;
+    // Not answered because this desktop has no such portal: no session bus, no portal service on it, or a
+    // portal without the interface (rather than one that failed).
+    bool missing { false };
 };
 
 // Calls a method of the desktop portal that answers through a request object, and waits on the calling

@@ -6,10 +6,11 @@
 #include "platform/base/BackgroundWork.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/base/RunLoop.h"
+#include "platform/host/HandOff.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/InstanceLock.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
@@ -26,6 +27,16 @@ namespace {
     constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
     // Real seconds the end of the app may take: a few saves of large canvases.
     constexpr double kEndTimeLimit = 30;
+    // What a start waiting for an ending instance allows beyond that instance's own limits.
+    constexpr double kLockMargin = 10;
+
+    std::string noDisplayMessage(std::string_view program)
+    {
+        std::string name(program);
+        return name + ": no display found ($DISPLAY and $WAYLAND_DISPLAY are unset), so no window can open\n" + name
+            + ": to run without a window, give it a UI script: " + name
+            + " --headless --script FILE [--screenshots DIR]\n";
+    }
 
     ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
     {
@@ -92,14 +103,33 @@ namespace {
         // A second start of the same program hands its URL to the running one, or has it raise its window, and
         // ends: two apps would write to the same projects.
         auto socketPath = SingleInstance::defaultSocketPath(program);
+        auto refused = [&program] {
+            std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
+            return 2;
+        };
         switch (SingleInstance::handOff(socketPath, arguments.url)) {
         case SingleInstance::Answer::Taken:
             return 0;
         case SingleInstance::Answer::Refused:
-            std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
-            return 2;
+            return refused();
         case SingleInstance::Answer::None:
             break;
+        }
+        // One that is ending (still storing what was open) takes no requests: this start waits for it to go, so
+        // it reads what that one stored.
+        auto answer = SingleInstance::Answer::None;
+        auto lock = InstanceLock::acquire(InstanceLock::defaultPath(program), 2 * kEndTimeLimit + kLockMargin, [&] {
+            answer = SingleInstance::handOff(socketPath, arguments.url);
+            return answer != SingleInstance::Answer::None;
+        });
+        if (!lock.hasValue()) {
+            std::cerr << program << ": " << lock.error().toString() << std::endl;
+            // One still ending after its limits is wedged: this start gives up. A lock that cannot be had at all (a
+            // link in its place) only loses the wait.
+            if (lock.error().code == base::ErrorCode::Timeout)
+                return 1;
+        } else if (!lock.value()) {
+            return answer == SingleInstance::Answer::Refused ? refused() : 0;
         }
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
@@ -108,26 +138,10 @@ namespace {
         application.launch(launchOptionsFor(arguments));
         // Requests reach the window only once it shows; the listener goes before the host.
         std::unique_ptr<SdlHost> host;
-        auto listener = SingleInstance::listen(socketPath,
-            SingleInstance::Handlers {
-                [](std::string url) {
-                    base::DispatchQueue::main().async([url = std::move(url)] {
-                        auto& application = ui::Application::shared();
-                        if (auto* delegate = application.delegate())
-                            delegate->openUrl(application, url);
-                    });
-                },
-                [&host] {
-                    base::DispatchQueue::main().async([&host] {
-                        if (host)
-                            host->raise();
-                    });
-                },
-                [&application](const std::string& url) {
-                    auto* delegate = application.delegate();
-                    return delegate && delegate->canOpenUrl(application, url);
-                },
-            });
+        auto listener = SingleInstance::listen(socketPath, handOffHandlers([&host] {
+            if (host)
+                host->raise();
+        }));
         if (!listener.hasValue())
             std::cerr << program << ": " << listener.error().toString() << std::endl;
         auto* window = application.keyWindow();
@@ -144,6 +158,10 @@ namespace {
         }
         host = std::move(created.value());
         host->run();
+        // The window has closed: a later start waits for the lock rather than hand its request to an app that is
+        // going.
+        if (listener.hasValue())
+            listener.value().reset();
         // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
         // real time, its timers firing) before the process goes.
         application.terminate();
@@ -169,9 +187,14 @@ bool displayAvailable()
 
 int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
 {
+    // A start from a terminal or a session without one would otherwise end at once, silently.
+    if (!arguments.headless && !displayAvailable()) {
+        std::cerr << noDisplayMessage(arguments.program);
+        return 1;
+    }
     ui::Screen::main().configure(arguments.device);
     text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
-    if (arguments.headless || !displayAvailable())
+    if (arguments.headless)
         return runHeadless(arguments, std::move(delegate));
     return runWindowed(arguments, std::move(delegate));
 }

@@ -13,13 +13,28 @@ namespace {
 
 std::string LaunchArguments::usage(std::string_view program)
 {
-    return "usage: " + std::string(program)
+    std::string text = "usage: " + std::string(program)
         + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]\n"
-          "  --headless         run without a window (the default when no display is available)\n"
+          "  --headless         run without a window (a display is needed otherwise)\n"
           "  --script FILE      run a UI script headless (implies --headless)\n"
           "  --screenshots DIR  where headless runs save screenshots\n"
           "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
-          "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n";
+          "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n"
+          "settings (environment variables):\n"
+          "  VANTOR_HOME             where projects, settings and caches live\n"
+          "                          (default $XDG_DATA_HOME/vantor, else ~/.local/share/vantor)\n";
+    // The sticker browser reads the app's home but neither its photos, camera nor model.
+    if (program == "vantor")
+        text += "  VANTOR_PHOTOS           the app's own photo folder (default $XDG_PICTURES_DIR/Vantor,\n"
+                "                          else ~/Pictures/Vantor)\n"
+                "  VANTOR_CAMERA           the camera: v4l2:/dev/videoN, lavfi:testsrc (a generated picture) or none\n"
+                "                          (default the first camera found)\n"
+                "  VANTOR_SUBJECT_MODEL    the cut-out model file (default the one installed with the app)\n";
+    text += "  VANTOR_WINDOW_SCALE     window pixels per point (default from GDK_SCALE, Xft.dpi or the monitor)\n"
+            "  VANTOR_THREADS          worker threads (default the CPUs this process may use)\n"
+            "  VANTOR_INTERFACE_STYLE  light or dark (default from GTK_THEME, else light)\n"
+            "  VANTOR_NETWORK          offline or online, instead of looking at the network\n";
+    return text;
 }
 
 base::Expected<LaunchArguments> LaunchArguments::parse(int argc, char** argv)

@@ -373,6 +373,9 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A click on a window behind others is a click on what is under the pointer, as elsewhere on the desktop,
+    // not only a focus change (SDL drops a click that comes with the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return base::makeError(base::ErrorCode::Unsupported, std::string("cannot start SDL: ") + SDL_GetError());
     auto state = std::make_unique<State>();

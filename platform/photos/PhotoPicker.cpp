@@ -372,6 +372,7 @@ void PhotoPicker::loadView()
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->addTarget(
         this, [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
+    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_titleLabel = ui::Label::create();
     m_titleLabel->setText(title(m_configuration.filter));
@@ -390,6 +391,8 @@ void PhotoPicker::loadView()
     m_openButton->setTitle("Open");
     m_openButton->addTarget(
         this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
+    // Return in the path field opens the path, as this button does.
+    m_openButton->setKeyEquivalents({ ui::Key::Return });
 
     m_browseButton = ui::Button::create();
     m_browseButton->setTitle("Browse");
@@ -597,12 +600,7 @@ void PhotoPicker::fileChooserDidAnswer(desktop::FileChooserAnswer answer)
     if (answer.outcome == Outcome::Cancelled)
         return;
     if (answer.outcome == Outcome::Unavailable) {
-        auto alert = ui::AlertController::create("No file chooser",
-            "The desktop's file chooser could not be opened (" + answer.message
-                + "). Pick from the pictures here, or type a file's path.",
-            ui::AlertControllerStyle::Alert);
-        alert->addAction(ui::AlertAction::create("OK"));
-        present(alert, true);
+        showNoFileChooser(answer);
         return;
     }
     if (answer.files.size() == 1) {
@@ -623,6 +621,26 @@ void PhotoPicker::fileChooserDidAnswer(desktop::FileChooserAnswer answer)
         return;
     }
     finish(std::move(results));
+}
+
+void PhotoPicker::showNoFileChooser(const desktop::FileChooserAnswer& answer)
+{
+    // Said in words of the desktop, not of its message bus: what to install, and the way that works meanwhile.
+    std::string message = answer.noneInstalled
+        ? "This computer has no file chooser. Installing one of the packages xdg-desktop-portal-gtk, zenity or "
+          "kdialog adds one."
+        : "The file chooser could not be opened (" + answer.message + ").";
+    message += " Meanwhile, type the file's path, or pick from the pictures here.";
+    auto alert = ui::AlertController::create("No file chooser", message, ui::AlertControllerStyle::Alert);
+    auto weakSelf = base::weakSelf(this);
+    auto typePath = ui::AlertAction::create("Type a Path", ui::AlertActionStyle::Default, [weakSelf](ui::AlertAction&) {
+        if (auto self = weakSelf.lock())
+            self->m_pathField->becomeFirstResponder();
+    });
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Cancel));
+    alert->addAction(typePath);
+    alert->setPreferredAction(typePath);
+    present(alert, true);
 }
 
 void PhotoPicker::showCannotOpen(const std::filesystem::path& file)

@@ -143,6 +143,7 @@ private:
     void finish(std::vector<PhotoPickerResult>);
     void showCannotOpen(const std::filesystem::path&);
     void fileChooserDidAnswer(desktop::FileChooserAnswer);
+    void showNoFileChooser(const desktop::FileChooserAnswer&);
 
     PhotoPickerConfiguration m_configuration;
     Completion m_completion;

@@ -80,6 +80,12 @@ void Control::sendActions(ControlEvent events)
     }
 }
 
+bool Control::hasActions(ControlEvent events) const
+{
+    return std::any_of(
+        m_actions.begin(), m_actions.end(), [events](const Entry& entry) { return hasEvent(entry.events, events); });
+}
+
 bool Control::beginTracking(const Touch&, const Event&)
 {
     return true;

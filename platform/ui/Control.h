@@ -88,6 +88,8 @@ public:
     void removeAction(ActionId);
     // Runs the actions registered for any of the events.
     void sendActions(ControlEvent);
+    // Whether any action is registered for any of the events.
+    bool hasActions(ControlEvent) const;
 
     virtual bool beginTracking(const Touch&, const Event&);
     virtual bool continueTracking(const Touch&, const Event&);

@@ -1,8 +1,10 @@
 // Each of the three programs prints its own usage for --help on standard output and ends with 0, and refuses a
-// bad command line with its own name, its usage on standard error and 2.
+// bad command line with its own name, its usage on standard error and 2. Without a display the windowed
+// programs say so and how to run headless.
 #include <gtest/gtest.h>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -42,6 +44,59 @@ TEST(ProgramCommandLinesTest, HelpAndBadCommandLinesSpeakForTheirOwnProgram)
             EXPECT_NE(run.standardError.find("\n" + usage), std::string::npos) << run.standardError;
         }
     }
+}
+
+TEST(ProgramCommandLinesTest, HelpNamesTheSettingsAUserMaySet)
+{
+    testing_support::TempHome home;
+    struct Case {
+        const char* program;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        { "vantor",
+            { "VANTOR_HOME", "VANTOR_PHOTOS", "VANTOR_CAMERA", "VANTOR_WINDOW_SCALE", "VANTOR_THREADS",
+                "VANTOR_SUBJECT_MODEL", "VANTOR_INTERFACE_STYLE", "VANTOR_NETWORK" } },
+        { "vantor-messages", { "VANTOR_HOME", "VANTOR_WINDOW_SCALE", "VANTOR_THREADS" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        auto run
+            = testing_support::runProgram(testing_support::programBesideTests(c.program), { "--help" }, home.path());
+        for (const auto& setting : c.settings)
+            EXPECT_NE(run.standardOutput.find("  " + setting + " "), std::string::npos) << setting;
+    }
+}
+
+TEST(ProgramCommandLinesTest, WithoutADisplayAWindowedStartSaysWhyAndHowToRunHeadless)
+{
+    testing_support::TempHome home;
+    testing_support::ScopedEnvironment noDisplay;
+    noDisplay.set("DISPLAY", std::nullopt);
+    noDisplay.set("WAYLAND_DISPLAY", std::nullopt);
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        { "vantor", {} },
+        { "vantor", { "vantorphotoeditor://search?q=cat" } },
+        { "vantor-messages", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.arguments.empty() ? "" : c.arguments.front()));
+        auto run
+            = testing_support::runProgram(testing_support::programBesideTests(c.program), c.arguments, home.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError.rfind(std::string(c.program) + ": no display found", 0), 0u) << run.standardError;
+        EXPECT_NE(run.standardError.find(std::string(c.program) + " --headless --script FILE"), std::string::npos)
+            << run.standardError;
+    }
+    // Asked for, a headless run still needs no display.
+    auto headless = testing_support::runProgram(
+        testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
+    EXPECT_EQ(headless.exitCode, 0) << headless.standardError;
 }
 
 } // namespace

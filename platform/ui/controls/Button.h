@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/gfx/Image.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/controls/Menu.h"
 #include "platform/ui/window/DynamicColor.h"
+#include "platform/ui/window/TextInput.h"
 
 namespace ui {
 
@@ -78,6 +80,11 @@ public:
     // The menu on screen, if any.
     MenuView* menuView() const;
 
+    // Keys that press the button (its touch-up-inside actions run) while it shows, enabled, on the screen in
+    // front and nothing else used the key: Return for a dialog's main action, Escape for its cancel.
+    const std::vector<Key>& keyEquivalents() const { return m_keyEquivalents; }
+    void setKeyEquivalents(std::vector<Key> keys) { m_keyEquivalents = std::move(keys); }
+
     void setEnabled(bool) override;
     void setSelected(bool) override;
     void setHighlighted(bool) override;
@@ -107,6 +114,7 @@ private:
     std::optional<Menu> m_menu;
     bool m_showsMenuAsPrimaryAction { false };
     WeakRef<MenuView> m_menuView;
+    std::vector<Key> m_keyEquivalents;
 };
 
 } // namespace ui

@@ -279,8 +279,12 @@ bool TextField::handleKeyEvent(const KeyEvent& event)
 {
     if (event.key == Key::Return) {
         Ref<View> protect = shared_from_this();
-        if (!m_delegate || m_delegate->textFieldShouldReturn(*this))
-            sendActions(ControlEvent::EditingDidEndOnExit);
+        if (m_delegate && !m_delegate->textFieldShouldReturn(*this))
+            return true;
+        // With no action of its own, Return goes on to the screen's main button (a one-field dialog's "Open").
+        if (!hasActions(ControlEvent::EditingDidEndOnExit))
+            return false;
+        sendActions(ControlEvent::EditingDidEndOnExit);
         return true;
     }
     bool handled = m_model.handleKey(

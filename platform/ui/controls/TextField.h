@@ -31,7 +31,8 @@ public:
     {
         return true;
     }
-    // The return key was pressed.
+    // The return key was pressed; false keeps it. Otherwise the field's editing-did-end-on-exit actions run,
+    // or, with none, the key goes on to the button of the screen that Return presses.
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 

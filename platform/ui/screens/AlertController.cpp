@@ -226,6 +226,25 @@ void AlertController::loadView()
         action->setButton(button);
         m_buttons.push_back({ action, button });
     }
+    // Return chooses the preferred action, Escape the cancel action; a lone action takes both.
+    AlertAction* returnAction = m_preferredAction.get();
+    AlertAction* escapeAction = nullptr;
+    for (auto& action : m_actions) {
+        if (action->style() == AlertActionStyle::Cancel && !escapeAction)
+            escapeAction = action.get();
+    }
+    if (m_actions.size() == 1) {
+        returnAction = returnAction ? returnAction : m_actions.front().get();
+        escapeAction = escapeAction ? escapeAction : m_actions.front().get();
+    }
+    for (auto& [action, button] : m_buttons) {
+        std::vector<Key> keys;
+        if (action.get() == returnAction)
+            keys.push_back(Key::Return);
+        if (action.get() == escapeAction)
+            keys.push_back(Key::Escape);
+        button->setKeyEquivalents(std::move(keys));
+    }
     bool separateCancel = sheet && !popover && !ordered.empty() && ordered.back()->style() == AlertActionStyle::Cancel;
     if (separateCancel) {
         m_cancelBox = View::create();

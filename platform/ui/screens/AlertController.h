@@ -23,7 +23,8 @@ enum class AlertControllerStyle {
 // A message with buttons (the platform's alert controller). An alert is a box in the middle of the dimmed
 // window, with optional text fields; an action sheet is a list at the bottom of the window, or a popover
 // from its source view on a pad. Tapping an enabled action dismisses the alert and then runs the action's
-// handler; a tap outside an action sheet chooses its cancel action. Only one alert shows at a time: an alert
+// handler; a tap outside an action sheet chooses its cancel action. Return chooses the preferred action and
+// Escape the cancel action (a lone action takes both). Only one alert shows at a time: an alert
 // presented while another is on screen waits until the ones before it are dismissed. Main thread only.
 class AlertController final : public ViewController {
 public:

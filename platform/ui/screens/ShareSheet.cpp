@@ -480,6 +480,7 @@ void ShareSheet::loadView()
                 sheet->cancel();
         },
         ControlEvent::TouchUpInside);
+    m_cancelButton->setKeyEquivalents({ Key::Escape });
     m_box->addSubview(m_cancelButton);
 
     if (popover) {

@@ -1,7 +1,10 @@
 #include "platform/ui/window/Window.h"
 
+#include <algorithm>
+
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -151,6 +154,15 @@ TextInput* Window::activeTextInput() const
     auto* view = dynamic_cast<View*>(Responder::firstResponder());
     if (!view || !view->isDescendantOf(*this))
         return nullptr;
+    // A field of a screen that another covers (a dialog under its alert) takes no keys or text: they are
+    // meant for the screen in front.
+    auto* top = topViewController();
+    bool inFront = top && top->isViewLoaded() && view->isDescendantOf(top->view());
+    for (auto* screen = m_rootViewController.get(); !inFront && screen && screen != top;
+         screen = screen->presentedViewController()) {
+        if (screen->isViewLoaded() && view->isDescendantOf(screen->view()))
+            return nullptr;
+    }
     return dynamic_cast<TextInput*>(view);
 }
 
@@ -169,7 +181,43 @@ bool Window::sendKeyEvent(const KeyEvent& event)
     if (!top)
         return false;
     Ref<ViewController> protect = top->shared_from_this();
-    return top->handleKeyCommand(event);
+    if (top->handleKeyCommand(event))
+        return true;
+    // A screen on its way out takes no more keys; the next one (a waiting alert) takes them once it shows.
+    if (event.modifiers != KeyModifiers {} || top->isBeingDismissed())
+        return false;
+    // The screens under the front one keep their buttons to themselves.
+    std::vector<const View*> covered;
+    for (auto* screen = m_rootViewController.get(); screen && screen != top;
+         screen = screen->presentedViewController()) {
+        if (screen->isViewLoaded())
+            covered.push_back(&screen->view());
+    }
+    Ref<Button> button = buttonForKey(*this, event.key, covered);
+    if (!button)
+        return false;
+    button->sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
+Ref<Button> Window::buttonForKey(View& view, Key key, const std::vector<const View*>& covered)
+{
+    if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled()
+        || std::find(covered.begin(), covered.end(), &view) != covered.end())
+        return nullptr;
+    // Front to back, as a touch finds its view: a box put over the screen in front comes first.
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (auto found = buttonForKey(**it, key, covered))
+            return found;
+    }
+    auto* button = dynamic_cast<Button*>(&view);
+    if (!button || !button->isEnabled())
+        return nullptr;
+    const auto& keys = button->keyEquivalents();
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        return nullptr;
+    return std::static_pointer_cast<Button>(button->shared_from_this());
 }
 
 bool Window::sendText(std::string_view utf8)

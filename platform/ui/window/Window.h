@@ -14,6 +14,7 @@
 
 namespace ui {
 
+class Button;
 class ViewController;
 
 // The root of a view tree on screen (the platform's window): it shows its root screen's view filling its
@@ -47,8 +48,10 @@ public:
     // Input from the host, in window coordinates.
     TouchDispatcher& touchDispatcher() { return *m_touchDispatcher; }
     void sendTouches(const std::vector<TouchInput>&, double timestamp);
-    // Hands a key press or typed text to the first responder when it is in this window and takes text; a
-    // key press it does not use goes on to the topmost presented screen (ViewController::handleKeyCommand).
+    // Hands a key press or typed text to the first responder when it is in this window, takes text and is not
+    // on a screen that another covers. A key press it does not use goes on to the topmost presented screen
+    // (ViewController::handleKeyCommand), and then, without modifiers, presses the frontmost button that shows,
+    // is enabled and has the key among its key equivalents, on that screen or over it (not on a covered one).
     bool sendKeyEvent(const KeyEvent&);
     bool sendText(std::string_view utf8);
     TextInput* activeTextInput() const;
@@ -74,6 +77,9 @@ public:
     static void refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous);
 
 private:
+    // The frontmost button in `view`'s tree, outside the covered screens' views, that the key presses.
+    static Ref<Button> buttonForKey(View& view, Key, const std::vector<const View*>& covered);
+
     struct PendingAlert {
         WeakRef<ViewController> presenter;
         Ref<ViewController> alert;

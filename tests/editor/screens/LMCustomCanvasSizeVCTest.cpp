@@ -85,5 +85,39 @@ namespace {
         }
     }
 
+    // Escape cancels the dialog, Return is OK; while the "Sorry" alert is up the keys answer the alert and the
+    // dialog stays.
+    TEST_F(LMCustomCanvasSizeVCTest, ReturnIsOkAndEscapeCancels)
+    {
+        auto dialog = presentDialog();
+        host->tap(host->centerOf(*dialog->txfWidth));
+        host->type("1080");
+        host->key(ui::Key::Return);
+        settle();
+        auto* alert = dynamic_cast<ui::AlertController*>(dialog->presentedViewController());
+        ASSERT_TRUE(alert) << "the height is missing";
+        EXPECT_EQ(alert->message(), std::string(LMCustomCanvasSizeVC::kEmptyMessage));
+        host->key(ui::Key::Return);
+        settle();
+        EXPECT_EQ(dialog->presentedViewController(), nullptr);
+        EXPECT_EQ(presented(), dialog.get());
+
+        host->tap(host->centerOf(*dialog->txfHeight));
+        host->type("1350");
+        host->key(ui::Key::Return);
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_EQ(recorder->sizes, (std::vector<gfx::Size> { { 1080, 1350 } }));
+
+        recorder->sizes.clear();
+        dialog = presentDialog();
+        host->tap(host->centerOf(*dialog->txfWidth));
+        host->type("500");
+        host->key(ui::Key::Escape);
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_TRUE(recorder->sizes.empty());
+    }
+
 } // namespace
 } // namespace editor_screens_test

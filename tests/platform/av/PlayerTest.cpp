@@ -429,4 +429,57 @@ TEST_F(PlayerSoundTest, ALoopStartsTheSoundOverWithThePicture)
     expectInSync(*player);
 }
 
+// A busy machine: each start of the sound (a reader opened and its first sound decoded) takes longer than the
+// sound may stray from the picture, while the picture plays on.
+class SlowStartAudioOutput final : public av::NullAudioOutput {
+public:
+    explicit SlowStartAudioOutput(base::ManualClock& clock)
+        : m_clock(clock)
+    {
+    }
+    void clear() override
+    {
+        NullAudioOutput::clear();
+        m_cleared = true;
+        m_clock.advance(0.08);
+    }
+    void enqueue(std::span<const float> samples) override
+    {
+        starts += m_cleared ? 1 : 0;
+        m_cleared = false;
+        NullAudioOutput::enqueue(samples);
+    }
+    // Sound queued again after it was silenced.
+    int starts { 0 };
+
+private:
+    base::ManualClock& m_clock;
+    bool m_cleared { false };
+};
+
+TEST_F(PlayerSoundTest, ASlowStartOfTheSoundJoinsThePictureInsteadOfStartingOverForEver)
+{
+    for (bool looping : { false, true }) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        auto slow = base::makeRef<SlowStartAudioOutput>(clock);
+        ClipSpec spec;
+        spec.frameCount = 30;
+        spec.audioSeconds = 1;
+        if (!looping)
+            spec.frameCount = 90, spec.audioSeconds = 3;
+        Ref<Player> player = Player::create(itemFor(spec, looping ? "loop.mp4" : "once.mp4"));
+        player->setAudioOutput(slow);
+        settle(*player);
+        Ref<PlayerLooper> looper = looping ? PlayerLooper::create(player, player->currentItem()) : nullptr;
+        player->play();
+        play(*player, 2.5);
+        auto heard = player->audioTime();
+        ASSERT_TRUE(heard);
+        EXPECT_NEAR(heard->seconds(), player->currentTime().seconds(), 1.0 / 30 + 1e-9);
+        // One start, and one at each new pass.
+        EXPECT_EQ(slow->starts, looping ? 3 : 1);
+        player->pause();
+    }
+}
+
 } // namespace

@@ -173,6 +173,14 @@ TEST_F(FileChooserProgramTest, WithoutAPortalTheDialogProgramsAnswerInTurn)
     EXPECT_NE(answer.message.find("session bus"), std::string::npos) << answer.message;
     EXPECT_NE(answer.message.find("zenity is not installed"), std::string::npos) << answer.message;
     EXPECT_NE(answer.message.find("kdialog is not installed"), std::string::npos) << answer.message;
+    EXPECT_TRUE(answer.noneInstalled);
+
+    // A chooser that is there but fails is not a missing one.
+    programs.add("zenity", "exit 255");
+    answer = FileChooser::choose(request(), noPortal());
+    EXPECT_EQ(answer.outcome, Outcome::Unavailable);
+    EXPECT_FALSE(answer.noneInstalled);
+    EXPECT_NE(answer.message.find("zenity ended with status 255"), std::string::npos) << answer.message;
 }
 
 TEST_F(FileChooserProgramTest, ThePortalAnswersOverTheSessionBus)
@@ -185,6 +193,12 @@ TEST_F(FileChooserProgramTest, ThePortalAnswersOverTheSessionBus)
 
     // A bus without a portal: the dialog program stands in.
     EXPECT_EQ(FileChooser::choose(request(), options).backend, FileChooserBackend::Zenity);
+    // Without the program too, the portal counts as missing, and the reason reads without the bus's error names.
+    auto none = FileChooser::choose(request(), { bus.address(), true, { "kdialog" } });
+    EXPECT_EQ(none.outcome, Outcome::Unavailable);
+    EXPECT_TRUE(none.noneInstalled);
+    EXPECT_NE(none.message.find("no desktop portal: "), std::string::npos) << none.message;
+    EXPECT_EQ(none.message.find("Error"), std::string::npos) << none.message;
 
     ASSERT_TRUE(bus.startPortal(0, { "file:///home/ana/My%20Pictures/cat.png", "https://example.com/x.png" }));
     auto answer = FileChooser::choose(request(), options);

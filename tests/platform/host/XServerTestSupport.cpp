@@ -168,6 +168,30 @@ void TestXServer::clickButton(unsigned button)
     releaseButton(button);
 }
 
+unsigned long TestXServer::focusOtherWindow()
+{
+    Display* display = displayOf(m_display);
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display, other);
+    sync();
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    sync();
+    return other;
+}
+
+void TestXServer::clickGivingFocus(unsigned long window, gfx::IntPoint point, unsigned button)
+{
+    Display* display = displayOf(m_display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), point.x, point.y, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    sync();
+}
+
 std::vector<std::uint32_t> TestXServer::windowPixels(unsigned long window, gfx::IntSize size)
 {
     Display* display = displayOf(m_display);

@@ -34,6 +34,11 @@ public:
     void releaseButton(unsigned button);
     // A press and a release: one notch of the wheel for buttons 4 (up) and 5 (down).
     void clickButton(unsigned button);
+    // A small window of the test's own, mapped and given the focus, as when the user works in another program.
+    unsigned long focusOtherWindow();
+    // What a click-to-focus desktop does: the focus moves to the window as the button goes down, the focus change
+    // and the press arriving together.
+    void clickGivingFocus(unsigned long window, gfx::IntPoint, unsigned button);
 
     // What the window shows, each pixel as 0x00RRGGBB, row after row; empty when it cannot be read.
     std::vector<std::uint32_t> windowPixels(unsigned long window, gfx::IntSize);

@@ -17,6 +17,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -270,13 +271,33 @@ TEST_F(PhotoPickerTest, CancelReturnsNothing)
 
 TEST_F(PhotoPickerTest, OpeningAFileByPath)
 {
+    for (bool byReturn : { false, true }) {
+        SCOPED_TRACE(byReturn ? "Return in the path field" : "the Open button");
+        answer = {};
+        auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+        if (byReturn) {
+            ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+            window->sendText((home.photos() / "anim.gif").string());
+            EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
+        } else {
+            picker->pathField().setText((home.photos() / "anim.gif").string());
+            picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+        }
+        EXPECT_EQ(answer.calls, 1);
+        ASSERT_EQ(answer.results.size(), 1u);
+        EXPECT_EQ(answer.results[0], PhotoPickerResult(PickedMediaKind::Gif, home.photos() / "anim.gif"));
+        EXPECT_EQ(picker->presentedViewController(), nullptr);
+    }
+}
+
+TEST_F(PhotoPickerTest, EscapeCancelsThePickerEvenWhileAPathIsTyped)
+{
     auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
-    picker->pathField().setText((home.photos() / "anim.gif").string());
-    picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+    window->sendText("/tmp/half");
+    EXPECT_TRUE(window->sendKeyEvent(ui::Key::Escape));
     EXPECT_EQ(answer.calls, 1);
-    ASSERT_EQ(answer.results.size(), 1u);
-    EXPECT_EQ(answer.results[0], PhotoPickerResult(PickedMediaKind::Gif, home.photos() / "anim.gif"));
-    EXPECT_EQ(picker->presentedViewController(), nullptr);
+    EXPECT_TRUE(answer.results.empty());
 }
 
 TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
@@ -476,6 +497,56 @@ TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
             picker->dismiss(false);
             finishAnimations();
         }
+    }
+}
+
+// Without a chooser the alert says, in the user's words, what to install and offers the path field; a chooser that
+// failed is named with its reason.
+TEST_F(PhotoPickerTest, WithoutAChooserTheAlertSaysWhatToInstallAndOffersThePathField)
+{
+    using desktop::FileChooserAnswer;
+    // What this machine answers with no portal on the session bus and neither program on the path.
+    testing_support::ScopedEnvironment environment;
+    environment.set("PATH", (home.path() / "no-programs").string());
+    auto nothing = desktop::FileChooser::choose(
+        {}, { "unix:path=" + (home.path() / "no-bus").string(), true, { "zenity", "kdialog" } });
+    ASSERT_EQ(nothing.outcome, FileChooserAnswer::Outcome::Unavailable);
+    FileChooserAnswer failed;
+    failed.outcome = FileChooserAnswer::Outcome::Unavailable;
+    failed.message = "zenity ended with status 5";
+    struct Case {
+        const char* name;
+        FileChooserAnswer answer;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        { "none installed", nothing,
+            { "no file chooser", "xdg-desktop-portal-gtk, zenity or kdialog", "type the file's path" } },
+        { "one failed", failed, { "could not be opened (zenity ended with status 5)", "type the file's path" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+        std::function<void(FileChooserAnswer)> reply;
+        picker->setFileChooser(
+            [&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) { reply = std::move(done); });
+        picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
+        reply(c.answer);
+        finishAnimations();
+        auto* alert = dynamic_cast<ui::AlertController*>(picker->presentedViewController());
+        ASSERT_TRUE(alert);
+        std::string message = alert->message().value_or("");
+        for (const auto& words : c.said)
+            EXPECT_NE(message.find(words), std::string::npos) << message;
+        for (const char* busWords : { "DBus", "org.freedesktop", "session bus" })
+            EXPECT_EQ(message.find(busWords), std::string::npos) << message;
+
+        // Return takes the alert's offer: the path field, ready for typing.
+        EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
+        finishAnimations();
+        EXPECT_EQ(picker->presentedViewController(), nullptr);
+        EXPECT_TRUE(picker->pathField().isFirstResponder());
+        picker->pathField().resignFirstResponder();
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/text/TextTestSupport.h"
+
 namespace text {
 namespace {
 
-    const gfx::Color kRed { 1, 0, 0 };
-    const gfx::Color kBlue { 0, 0, 1 };
+    using testing::kBlue;
+    using testing::kRed;
 
     TextAttributes colored(gfx::Color color)
     {

@@ -9,8 +9,8 @@
 namespace text {
 namespace {
 
-    const gfx::Color kRed { 1, 0, 0 };
-    const gfx::Color kBlue { 0, 0, 1 };
+    using testing::kBlue;
+    using testing::kRed;
 
     // "H" of the test font at 20 pt drawn at the origin: a box from x 2 to 12 and y 2 to 16 (baseline 16).
     struct Canvas {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Color.h"
 #include "platform/text/Font.h"
 #include "platform/text/FontRegistry.h"
 #include "tests/support/TempHome.h"
 
 namespace text::testing {
+
+inline constexpr gfx::Color kRed { 1, 0, 0 };
+inline constexpr gfx::Color kBlue { 0, 0, 1 };
 
 // Registers the "Vantor Test" fixture fonts: every glyph a rectangle with a round advance (H 700, I 300,
 // o 600, x 500, space 250, period 250, ellipsis 750 per 1000 em; bold H 800, I 350), ascender 800,

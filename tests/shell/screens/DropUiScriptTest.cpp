@@ -241,6 +241,8 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
         const char* name;
         std::filesystem::path file;
         const char* message;
+        // How the alert is answered: a tap on its button, Return or Escape.
+        const char* answer;
     };
     std::filesystem::create_directories(desk / "Holiday");
     std::ofstream(desk / "notes.txt") << "not a picture";
@@ -261,15 +263,18 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
     std::ofstream(desk / "lying.jpg", std::ios::binary) << testing_support::jpegHeadBeforeScanData(2000, 2000, 1);
     std::filesystem::resize_file(desk / "lying.jpg", 300u << 20);
     const Case cases[] = {
-        { "folder", desk / "Holiday", "\"Holiday\" is a folder. Drop a photo, GIF or video file instead." },
-        { "missing", desk / "missing.png", "\"missing.png\" cannot be found." },
-        { "dangling link", desk / "dangling.png", "\"dangling.png\" cannot be found." },
-        { "text", desk / "notes.txt", "\"notes.txt\" is not a photo, GIF or video that can be edited." },
-        { "empty", desk / "empty.png", "\"empty.png\" is empty." },
-        { "damaged", desk / "damaged.png", "\"damaged.png\" is not a photo, GIF or video that can be edited." },
-        { "broken movie", desk / "broken.mp4", "\"broken.mp4\" is not a photo, GIF or video that can be edited." },
-        { "a WebP padded to 1000 MB", desk / "padded.webp", "\"padded.webp\" is too large to open." },
-        { "a JPEG whose scan runs 300 MB", desk / "lying.jpg", "\"lying.jpg\" is too large to open." },
+        { "folder", desk / "Holiday", "\"Holiday\" is a folder. Drop a photo, GIF or video file instead.",
+            "tap \"OK\"" },
+        { "missing", desk / "missing.png", "\"missing.png\" cannot be found.", "key return" },
+        { "dangling link", desk / "dangling.png", "\"dangling.png\" cannot be found.", "key escape" },
+        { "text", desk / "notes.txt", "\"notes.txt\" is not a photo, GIF or video that can be edited.", "tap \"OK\"" },
+        { "empty", desk / "empty.png", "\"empty.png\" is empty.", "key return" },
+        { "damaged", desk / "damaged.png", "\"damaged.png\" is not a photo, GIF or video that can be edited.",
+            "key escape" },
+        { "broken movie", desk / "broken.mp4", "\"broken.mp4\" is not a photo, GIF or video that can be edited.",
+            "tap \"OK\"" },
+        { "a WebP padded to 1000 MB", desk / "padded.webp", "\"padded.webp\" is too large to open.", "key return" },
+        { "a JPEG whose scan runs 300 MB", desk / "lying.jpg", "\"lying.jpg\" is too large to open.", "tap \"OK\"" },
     };
     run("wait 1.5", "home");
     bool first = true;
@@ -284,11 +289,31 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
         if (first)
             run("screenshot 82-drop-folder\nappearance dark\nscreenshot 82-drop-folder-dark\nappearance light", "look");
         first = false;
-        run("tap \"OK\"\nwait 0.5\nexpect-not \"Cannot Open File\"\nexpect #homeTool.home_tool_edit_photo", c.name);
+        run(std::string(c.answer)
+                + "\nwait 0.5\nexpect-not \"Cannot Open File\"\nexpect #homeTool.home_tool_edit_photo",
+            c.name);
         EXPECT_FALSE(LMEditorView::current());
     }
     EXPECT_TRUE(std::filesystem::is_directory(desk / "Holiday"));
     EXPECT_EQ(base::readFile(desk / "notes.txt").valueOr(""), "not a picture");
+}
+
+TEST_P(DropUiScriptTest, SeveralBadDropsStackAlertsThatEachKeyClosesInTurn)
+{
+    std::ofstream(desk / "a.txt") << "a";
+    std::ofstream(desk / "b.txt") << "b";
+    std::ofstream(desk / "c.txt") << "c";
+    run("wait 1.5", "home");
+    run("drop " + quoted(desk / "a.txt") + "\ndrop " + quoted(desk / "b.txt") + "\ndrop " + quoted(desk / "c.txt")
+            + "\nsettle\nwait 0.5",
+        "drops");
+    for (const char* name : { "a.txt", "b.txt", "c.txt" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(alert());
+        EXPECT_NE(alert()->message().value_or("").find(name), std::string::npos) << alert()->message().value_or("");
+        run("key escape\nwait 0.5", name);
+    }
+    run("expect-not \"Cannot Open File\"\nexpect #homeTool.home_tool_edit_photo", "all answered");
 }
 
 TEST_P(DropUiScriptTest, APictureAndAGifDroppedOnACanvasJoinIt)

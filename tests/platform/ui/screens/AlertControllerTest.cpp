@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/window/TextInput.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace ui::testing {
@@ -165,6 +166,165 @@ namespace {
         EXPECT_EQ(yesFrame.minY(), cancelFrame.minY());
         EXPECT_LT(cancelFrame.minX(), yesFrame.minX());
         EXPECT_EQ(yesFrame.width(), AlertController::kAlertWidth / 2);
+    }
+
+    // Return chooses the preferred action (or a lone one), Escape the cancel action (or a lone one); any other
+    // key, a key with modifiers, or a key with no such action leaves the alert up.
+    TEST_F(AlertControllerTest, ReturnAndEscapeChooseThePreferredAndTheCancelAction)
+    {
+        struct ActionSpec {
+            const char* title;
+            AlertActionStyle style;
+            bool preferred;
+            bool enabled;
+        };
+        struct Case {
+            const char* name;
+            AlertControllerStyle style;
+            std::vector<ActionSpec> actions;
+            KeyEvent key;
+            // The action chosen, or empty when the alert stays up.
+            std::string chosen;
+        };
+        using S = AlertActionStyle;
+        const ActionSpec ok { "OK", S::Default, false, true };
+        const ActionSpec cancel { "Cancel", S::Cancel, false, true };
+        const ActionSpec openPreferred { "Open", S::Default, true, true };
+        const ActionSpec remove { "Delete", S::Destructive, false, true };
+        const Case cases[] = {
+            { "lone action, Return", AlertControllerStyle::Alert, { ok }, Key::Return, "OK" },
+            { "lone action, Escape", AlertControllerStyle::Alert, { ok }, Key::Escape, "OK" },
+            { "lone action, another key", AlertControllerStyle::Alert, { ok }, Key::Tab, "" },
+            { "lone action, control + Return", AlertControllerStyle::Alert, { ok },
+                KeyEvent(Key::Return, { false, true, false }), "" },
+            { "preferred, Return", AlertControllerStyle::Alert, { cancel, openPreferred }, Key::Return, "Open" },
+            { "preferred, Escape", AlertControllerStyle::Alert, { cancel, openPreferred }, Key::Escape, "Cancel" },
+            { "disabled preferred, Return", AlertControllerStyle::Alert,
+                { cancel, { "Open", S::Default, true, false } }, Key::Return, "" },
+            { "no preferred, Return chooses nothing", AlertControllerStyle::Alert, { remove, cancel }, Key::Return,
+                "" },
+            { "no preferred, Escape", AlertControllerStyle::Alert, { remove, cancel }, Key::Escape, "Cancel" },
+            { "no cancel, Escape chooses nothing", AlertControllerStyle::Alert, { ok, remove }, Key::Escape, "" },
+            { "sheet, Escape", AlertControllerStyle::ActionSheet, { remove, ok, cancel }, Key::Escape, "Cancel" },
+            { "sheet, Return", AlertControllerStyle::ActionSheet, { remove, ok, cancel }, Key::Return, "" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = make("a");
+            show(screen);
+            std::vector<std::string> chosen;
+            auto alert = AlertController::create("Title", "message", c.style);
+            for (const auto& spec : c.actions) {
+                auto action = AlertAction::create(
+                    spec.title, spec.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); });
+                action->setEnabled(spec.enabled);
+                alert->addAction(action);
+                if (spec.preferred)
+                    alert->setPreferredAction(action);
+            }
+            screen->present(alert, true);
+            finishAnimations();
+
+            EXPECT_EQ(window->sendKeyEvent(c.key), !c.chosen.empty());
+            finishAnimations();
+            EXPECT_EQ(chosen, c.chosen.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.chosen });
+            EXPECT_EQ(screen->presentedViewController(), c.chosen.empty() ? alert.get() : nullptr);
+            screen->dismiss(false);
+            finishAnimations();
+        }
+    }
+
+    TEST_F(AlertControllerTest, EachKeyClosesTheFrontAlertOfAStack)
+    {
+        auto screen = make("a");
+        show(screen);
+        std::vector<std::string> chosen;
+        for (const char* title : { "first", "second", "third" })
+            screen->present(alertWith(title, chosen), true);
+        finishAnimations();
+        EXPECT_EQ(window->pendingAlertCount(), 2u);
+
+        EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+        EXPECT_FALSE(window->sendKeyEvent(Key::Escape)) << "the alert on its way out takes no second key";
+        finishAnimations();
+        finishAnimations();
+        EXPECT_EQ(chosen, (std::vector<std::string> { "first" }));
+        EXPECT_EQ(window->pendingAlertCount(), 1u);
+
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        finishAnimations();
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        EXPECT_EQ(chosen, (std::vector<std::string> { "first", "second", "third" }));
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_FALSE(window->sendKeyEvent(Key::Return)) << "nothing left to answer";
+    }
+
+    // An alert over a screen whose field is being edited takes the keys and the typing; the field gets them
+    // back once the alert is gone.
+    TEST_F(AlertControllerTest, AFieldUnderAnAlertTakesNoKeys)
+    {
+        auto screen = make("a");
+        show(screen);
+        auto field = TextField::create({ 20, 100, 200, 30 });
+        int fieldReturns = 0;
+        field->addAction([&](Control&) { ++fieldReturns; }, ControlEvent::EditingDidEndOnExit);
+        screen->view().addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        std::vector<std::string> chosen;
+        screen->present(alertWith("sorry", chosen), true);
+        finishAnimations();
+
+        EXPECT_FALSE(window->sendText("x"));
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        EXPECT_EQ(chosen, (std::vector<std::string> { "sorry" }));
+        EXPECT_EQ(fieldReturns, 0);
+        EXPECT_EQ(field->text(), "");
+
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(window->sendText("y"));
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        EXPECT_EQ(field->text(), "y");
+        EXPECT_EQ(fieldReturns, 1);
+    }
+
+    // A text field whose Return nobody takes hands it to the screen's Return button; one with an action of
+    // its own keeps it; Escape, which a field does not use, reaches the screen's Escape button.
+    TEST_F(AlertControllerTest, ReturnInAFieldPressesTheScreensMainButtonUnlessTheFieldUsesIt)
+    {
+        for (bool fieldActs : { false, true }) {
+            SCOPED_TRACE(fieldActs ? "the field acts on Return" : "the field leaves Return");
+            auto screen = make("dialog");
+            show(screen);
+            std::vector<std::string> pressed;
+            auto field = TextField::create({ 20, 100, 200, 30 });
+            if (fieldActs)
+                field->addAction([&](Control&) { pressed.push_back("field"); }, ControlEvent::EditingDidEndOnExit);
+            screen->view().addSubview(field);
+            auto addButton = [&](const char* title, Key key, bool enabled) {
+                auto button = Button::create(ButtonType::System, { 20, 150, 100, 44 });
+                button->setTitle(std::string(title));
+                button->setKeyEquivalents({ key });
+                button->setEnabled(enabled);
+                button->addAction(
+                    [&pressed, title](Control&) { pressed.push_back(title); }, ControlEvent::TouchUpInside);
+                screen->view().addSubview(button);
+                return button;
+            };
+            addButton("Open", Key::Return, true);
+            addButton("Cancel", Key::Escape, true);
+            auto hidden = addButton("Hidden", Key::Escape, true);
+            hidden->setHidden(true);
+            addButton("Disabled", Key::Escape, false);
+            ASSERT_TRUE(field->becomeFirstResponder());
+            window->sendText("/tmp/a.png");
+
+            EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+            EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+            EXPECT_EQ(pressed, (std::vector<std::string> { fieldActs ? "field" : "Open", "Cancel" }));
+        }
     }
 
 } // namespace
