@@ -7,6 +7,7 @@
 #include "photoedit/crop/LMCropToolbar.h"
 #include "photoedit/crop/LMCropView.h"
 #include "photoedit/crop/LMCropViewController.h"
+#include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
@@ -143,6 +144,35 @@ TEST_F(CropTest, StraighteningZoomsInAndResetClearsIt)
     EXPECT_EQ(view->straightenDialView()->dialAngleInDegree(), 0);
     EXPECT_EQ(view->imageCropFrame(), gfx::Rect(0, 0, 400, 300));
     EXPECT_FALSE(view->canBeReset());
+}
+
+// What Done renders keeps the picture in all four corners: a quarter turn after a straighten may not bring back
+// a zoom taken before it.
+TEST_F(CropTest, QuarterTurnsAfterAStraightenKeepTheBoxCovered)
+{
+    struct Case {
+        int degrees;
+        bool clockwise;
+    } cases[] = { { 45, true }, { -45, false }, { 20, true }, { -12, false } };
+    for (const auto& c : cases) {
+        auto view = shownCropView({ 400, 300 });
+        view->straightenImage(c.degrees);
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(std::to_string(c.degrees) + " degrees, turn " + std::to_string(turn));
+            view->rotateImageNinetyDegreesAnimated(false, c.clockwise);
+            auto result = photoedit::croppedImageWithFrame(
+                *view->image(), view->imageCropFrame(), int(view->angleInDegreeWithStraighten()), false);
+            ASSERT_TRUE(result);
+            auto rgba = result->toRGBA(gfx::AlphaFormat::Straight);
+            int w = result->pixelWidth();
+            int h = result->pixelHeight();
+            for (auto [x, y] : { std::pair { 1, 1 }, { w - 2, 1 }, { 1, h - 2 }, { w - 2, h - 2 } }) {
+                size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                EXPECT_NEAR(rgba[i + 2], 204, 3) << "corner " << x << ", " << y << " shows the picture";
+            }
+        }
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(CropTest, DraggingTheBoxEdgeShrinksTheCropAndTheGridShowsWhileEditing)
