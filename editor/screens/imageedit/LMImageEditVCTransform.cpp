@@ -14,6 +14,7 @@
 #include "editor/screens/touchup/TouchupPanels.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMTouchupItem.h"
+#include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/UIKitExtensions.h"
@@ -158,9 +159,49 @@ void LMImageEditVC::onSendBackwardOne()
         canvas->objects().sendObjectBackwardOne();
 }
 
-void LMImageEditVC::onCropImage()
+gfx::AffineTransform LMImageEditVC::canvasPictureTransform() const
+{
+    auto canvas = m_editorView.lock();
+    if (!canvas)
+        return {};
+    if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
+        if (const auto& view = canvas->designBackground().designImgView())
+            return view->transform();
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO) {
+        if (const auto& view = canvas->photoImageView())
+            return view->transform();
+    }
+    return {};
+}
+
+Ref<gfx::Image> LMImageEditVC::pictureAsShown() const
 {
     auto picture = currentImage();
+    if (isObjectMode())
+        return picture;
+    return photoedit::imageShownThrough(picture, canvasPictureTransform());
+}
+
+void LMImageEditVC::forgetCanvasPictureTurns()
+{
+    auto canvas = m_editorView.lock();
+    if (!canvas)
+        return;
+    if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
+        auto& design = canvas->designBackground();
+        design.setFlipHorizontal(false);
+        design.setFlipVertical(false);
+        if (const auto& view = design.designImgView())
+            view->setTransform({});
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO) {
+        if (const auto& view = canvas->photoImageView())
+            view->setTransform({});
+    }
+}
+
+void LMImageEditVC::onCropImage()
+{
+    auto picture = pictureAsShown();
     auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
@@ -177,9 +218,11 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
         if (auto view = m_editingEffectView.lock())
             view->setImage(picture, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        forgetCanvasPictureTurns();
         canvas->setImage(picture, std::nullopt);
         canvas->setupPhotoSource();
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
+        forgetCanvasPictureTurns();
         canvas->designBackground().setCroppedBackgroundImage(picture);
     }
     markEdited();
