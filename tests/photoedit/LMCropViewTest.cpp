@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "photoedit/crop/LMCropDialView.h"
 #include "photoedit/crop/LMCropOverlayView.h"
 #include "photoedit/crop/LMCropScrollView.h"
 #include "photoedit/crop/LMCropToolbar.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "shell/DeviceFeedback.h"
 
 namespace {
 
@@ -172,6 +174,33 @@ TEST_F(CropTest, QuarterTurnsAfterAStraightenKeepTheBoxCovered)
             }
         }
         view->removeFromSuperview();
+    }
+}
+
+// Passing zero gives one short vibration per entry into the zero zone, however long the finger stays there.
+TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
+{
+    int vibrations = 0;
+    auto handler = shell::installVibrationHandler([&] { ++vibrations; });
+    auto dial = LMCropDialView::create({ 0, 0, 200, 50 });
+    gfx::Point centre = dial->dialImageView().center();
+    // A finger on the dial's lower arc, `degrees` turned from straight below the centre.
+    auto at = [&](double degrees) {
+        double angle = M_PI / 2 + degrees * M_PI / 180;
+        return gfx::Point { centre.x + 180 * std::cos(angle), centre.y + 180 * std::sin(angle) };
+    };
+    dial->rotateDialBegan(at(0));
+    struct Step {
+        double degrees;
+        int vibrations;
+        int reported;
+    } steps[] = { { 10, 0, 10 }, { 0.2, 1, 0 }, { -0.3, 1, 0 }, { -10, 1, -10 }, { 0.1, 2, 0 }, { 0.4, 2, 0 },
+        { 60, 2, 45 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.degrees);
+        dial->rotateDialChanged(at(step.degrees));
+        EXPECT_EQ(vibrations, step.vibrations);
+        EXPECT_EQ(dial->dialAngleInDegree(), step.reported);
     }
 }
 
