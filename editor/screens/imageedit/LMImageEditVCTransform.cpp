@@ -17,23 +17,17 @@
 #include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/LMTapticEngine.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMCanvasText.h"
 #include "text/LMEditTextVC.h"
 
 namespace {
 
-// The selection tick of the nudge and duplicate buttons.
-shell::SelectionFeedbackGenerator& selectionFeedback()
-{
-    static shell::SelectionFeedbackGenerator generator;
-    return generator;
-}
-
+// The selection tick of the nudge and duplicate buttons, on the app's shared generator.
 void tick()
 {
-    selectionFeedback().selectionChanged();
-    selectionFeedback().prepare();
+    shell::LMTapticEngine::selection().feedback();
 }
 
 } // namespace

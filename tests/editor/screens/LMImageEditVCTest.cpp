@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/LMTapticEngine.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 namespace editor_screens_test {
@@ -404,6 +405,21 @@ namespace {
         auto flipped = designBackground.designImgView()->transform();
         designBackground.designBackupManager()->undo();
         EXPECT_NE(designBackground.designImgView()->transform(), flipped);
+    }
+
+    // Each nudge and the duplicate button tick the app's shared selection haptic.
+    TEST_F(LMImageEditVCTest, NudgeAndDuplicateTickTheSelectionHaptic)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        auto& generator = *shell::LMTapticEngine::selection().generator;
+        for (const char* button : { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown", "btnDuplicate" }) {
+            SCOPED_TRACE(button);
+            size_t before = generator.selectionCount();
+            viewById<ui::Button>(panel->view(), button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(generator.selectionCount(), before + 1);
+        }
     }
 
     // CROP opens the crop screen over the editor; its result replaces the object's picture.
