@@ -16,10 +16,12 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/LMTapticEngine.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -166,6 +168,40 @@ namespace {
         EXPECT_EQ(background->backupManager(), designCanvas->designBackground().designBackupManager());
         EXPECT_FALSE(background->btnReplace()->isHidden());
         EXPECT_TRUE(background->btnDelete()->isHidden());
+    }
+
+    // Opened on FILTERS, the third tool, the tool strip between the replace and done buttons still shows its
+    // first tool, whole and unfaded, beside the selected one.
+    TEST_F(LMImageEditVCTest, ToolStripShowsItsFirstToolBesideTheSelectedOne)
+    {
+        auto check = [](LMImageEditVC& panel, size_t selected) {
+            auto& picker = *panel.toolPickerView();
+            EXPECT_EQ(picker.selectedItem(), selected);
+            auto& list = picker.collectionView();
+            gfx::Rect visible = list.bounds();
+            for (size_t item : { size_t(0), selected }) {
+                auto* cell = list.cellForItem({ 0, item });
+                ASSERT_TRUE(cell) << item;
+                EXPECT_GE(cell->frame().minX(), visible.minX()) << item;
+                EXPECT_LE(cell->frame().maxX(), visible.maxX()) << item;
+            }
+            auto* mask = dynamic_cast<ui::GradientLayer*>(list.layer().mask().get());
+            ASSERT_TRUE(mask);
+            EXPECT_NEAR(mask->locations().at(1), 0, 1e-9) << "no fade at the leading edge";
+        };
+        {
+            SCOPED_TRACE("canvas photo");
+            auto screen = openPhoto(makeImage(400, 300));
+            screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
+            settle();
+            auto photo = panelOf(*screen);
+            ASSERT_TRUE(photo);
+            check(*photo, 2);
+        }
+        SCOPED_TRACE("design background");
+        auto [design, background] = openDesignBackground();
+        ASSERT_TRUE(background);
+        check(*background, 2);
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)
