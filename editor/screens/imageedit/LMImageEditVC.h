@@ -188,8 +188,9 @@ public:
     void cropDidFinish(const Ref<gfx::Image>&);
     void onCutoutCustom();
     void onCutoutShape();
-    // The method chooser or the shape cut-out for the edited picture, in a navigation of its own over the
-    // editing screen; its cut-out replaces the picture (the design background's joins the objects).
+    // The method chooser or the shape cut-out for the edited picture as the canvas shows it, in a navigation of
+    // its own over the editing screen; its cut-out replaces the picture (the design background's joins the
+    // objects).
     void presentCutoutScreen(std::string_view identifier);
     void didFinishCutout(const Ref<gfx::Image>&) override;
     void applyTouchupToolResultImage(const Ref<gfx::Image>&);

@@ -234,7 +234,7 @@ void LMImageEditVC::onCutoutShape()
 
 void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
 {
-    auto picture = currentImage();
+    auto picture = pictureAsShown();
     auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
@@ -243,6 +243,13 @@ void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
         "LMImageEditVC", identifier, { picture, false, WeakRef<shell::LMCutoutToolDelegate>(self) });
     if (!screen)
         return;
+    // The shape cut-out is presented as it is: it dismisses itself when done, where a navigation's root could
+    // not leave.
+    if (identifier == "LMCutoutShapVC") {
+        screen->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        main->present(screen, true);
+        return;
+    }
     auto navigation = base::makeRef<ui::NavigationController>(screen);
     navigation->setNavigationBarHidden(true);
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -258,11 +265,12 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
         if (auto view = m_editingEffectView.lock())
             view->setImage(cutout, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        forgetCanvasPictureTurns();
         canvas->setImage(cutout, std::nullopt);
         canvas->setupPhotoSource();
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
         // The cut-out leaves the background and joins the objects, over a see-through canvas; undo brings the
-        // background back.
+        // background back, with its flips and turns.
         canvas->designBackground().removeBackgroundImage(true);
         canvas->setEnableTransparentBackground(true);
         canvas->imgView()->setBackgroundColor(gfx::Color::clear());

@@ -1,10 +1,12 @@
 // Edit Photo on a wide photo, then Crop & Straighten of the design's background: to Square the design takes the
 // square's shape, and the saved PNG shows the whole crop instead of cutting it again to the photo's shape; after
-// a flip and a quarter turn the crop starts from the picture as the canvas shows it.
+// a flip and a quarter turn the crop starts from the picture as the canvas shows it, and so does a shape cut-out.
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -162,6 +164,43 @@ wait 0.3
         else
             EXPECT_GT(pixel.g, 150) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
     }
+}
+
+// The shape cut-out of a flipped background gets the picture flipped, and OK (no shape chosen: the whole
+// picture) closes it and puts the cut-out on the canvas.
+TEST_P(CropBackgroundUiScriptTest, ShapeCutoutOfAFlippedBackgroundKeepsTheFlipAndCloses)
+{
+    openOnPhoto(addMarkedPhoto("marked.png"));
+    run(R"(
+drag #toolPickerView by 200 0 0.5
+wait 0.6
+tap "FLIP"
+wait 0.4
+tap #btnFlipHorizontal
+wait 0.4
+drag #toolPickerView by -200 0 0.5
+wait 0.6
+tap "BACKGROUND ERASER"
+wait 0.4
+tap #btnCutoutShape
+wait 1.0
+screenshot 95-shape-cutout-of-the-flipped-picture
+tap #shapeOK
+settle
+wait 1.0
+expect #toolPickerView
+expect-not #shapeOK
+)",
+        "cutout");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cut-out joined the canvas";
+    auto object = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().front());
+    ASSERT_TRUE(object && object->image);
+    auto& cutout = *object->image;
+    // Mirrored: the blue corner is at the top-right, the green one at the bottom-left.
+    EXPECT_GT(pixelOf(cutout, cutout.pixelWidth() - 5, 5).b, 150);
+    EXPECT_GT(pixelOf(cutout, 5, cutout.pixelHeight() - 5).g, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropBackgroundUiScriptTest, ::testing::Values("iphone"));
