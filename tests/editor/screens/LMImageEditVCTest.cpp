@@ -458,6 +458,32 @@ namespace {
         }
     }
 
+    // A flipped background replaced by a new photo: the new one shows unflipped and is recorded so, and so
+    // reopens unflipped.
+    TEST_F(LMImageEditVCTest, ReplacedBackgroundDropsTheOldFlip)
+    {
+        auto [design, background] = openDesignBackground();
+        ASSERT_TRUE(background);
+        auto canvas = design->editorView();
+        canvas->designBackground().setDesignBackgroundImage(makeImage(400, 300), true);
+        background->onFlip(true);
+        background->onFlip(false);
+        background->onReplace();
+        settle();
+        if (auto* shown = presented())
+            shown->dismiss(false);
+        settle();
+        ASSERT_TRUE(canvas->designBackground().addBackgroundMode());
+        canvas->applyPickedPhoto(makeImage(300, 200, { 0.9, 0.1, 0.1, 1 }), std::nullopt);
+        auto& replaced = canvas->designBackground();
+        EXPECT_FALSE(replaced.isFlipHorizontal());
+        EXPECT_FALSE(replaced.isFlipVertical());
+        auto record = replaced.designItemDocument(true);
+        auto sprite = record.dump();
+        EXPECT_EQ(sprite.find("\"flipHorizontal\":true"), std::string::npos) << sprite;
+        EXPECT_EQ(sprite.find("\"flipVertical\":true"), std::string::npos) << sprite;
+    }
+
     // CROP opens the crop screen over the editor; its result replaces the object's picture.
     TEST_F(LMImageEditVCTest, CropHandsTheCroppedPictureToTheObject)
     {
