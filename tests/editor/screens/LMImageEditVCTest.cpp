@@ -484,6 +484,43 @@ namespace {
         EXPECT_EQ(sprite.find("\"flipVertical\":true"), std::string::npos) << sprite;
     }
 
+    // The LAYER buttons move the selected object among the canvas's objects, one place or to an end; at an end
+    // the move towards it changes nothing.
+    TEST_F(LMImageEditVCTest, LayerButtonsReorderTheSelectedObject)
+    {
+        auto screen = openPhoto(makeImage(400, 300, { 0.9, 0.9, 0.9, 1 }));
+        auto canvas = screen->editorView();
+        Ref<ui::View> moved;
+        for (int i = 0; i < 3; ++i) {
+            moved = canvas->objects().addGraphicImage(makeImage(60 + 10 * i, 40), false, false, std::nullopt);
+            settle();
+        }
+        auto panel = panelOf(*screen);
+        ASSERT_TRUE(panel);
+        auto place = [&] {
+            int index = 0;
+            for (const auto& view : canvas->imgView()->subviews()) {
+                if (!dynamic_cast<LMObjectView*>(view.get()))
+                    continue;
+                if (view == moved)
+                    return index;
+                ++index;
+            }
+            return -1;
+        };
+        ASSERT_EQ(place(), 2);
+        struct Case {
+            const char* button;
+            int expected;
+        } cases[] = { { "btnBringForwardOne", 2 }, { "btnSendBack", 0 }, { "btnSendBackwardOne", 0 },
+            { "btnBringForwardOne", 1 }, { "btnBringFront", 2 }, { "btnSendBackwardOne", 1 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.button);
+            viewById<ui::Button>(panel->view(), c.button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(place(), c.expected);
+        }
+    }
+
     // CROP opens the crop screen over the editor; its result replaces the object's picture.
     TEST_F(LMImageEditVCTest, CropHandsTheCroppedPictureToTheObject)
     {
