@@ -9,6 +9,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LimitedPicture.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "editor/screens/touchup/TouchupPanels.h"
@@ -212,9 +213,12 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
         if (auto view = m_editingEffectView.lock())
             view->setImage(picture, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        // The canvas photo is replaced: the canvas takes the crop's shape instead of cutting it to the old one.
         forgetCanvasPictureTurns();
-        canvas->setImage(picture, std::nullopt);
-        canvas->setupPhotoSource();
+        if (auto limited = limitedPicture(picture)) {
+            canvas->setImage(limited, std::nullopt);
+            canvas->setupPhotoLayer(limited->size().width, limited->size().height);
+        }
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
         forgetCanvasPictureTurns();
         canvas->designBackground().setCroppedBackgroundImage(picture);
@@ -265,9 +269,12 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
         if (auto view = m_editingEffectView.lock())
             view->setImage(cutout, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        // The canvas keeps its shape without a photo; the cut-out joins the objects.
         forgetCanvasPictureTurns();
-        canvas->setImage(cutout, std::nullopt);
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
+        canvas->setImage(nullptr, std::nullopt);
         canvas->setupPhotoSource();
+        canvas->objects().placeCutoutImage(cutout, true, true);
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
         // The cut-out leaves the background and joins the objects, over a see-through canvas; undo brings the
         // background back, with its flips and turns.

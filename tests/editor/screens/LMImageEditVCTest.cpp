@@ -547,6 +547,34 @@ namespace {
         EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
     }
 
+    // On a photo canvas the crop replaces the photo and the canvas takes the crop's shape (turned here), so
+    // nothing of the crop is cut again; a cut-out leaves the canvas without a photo and joins the objects.
+    TEST_F(LMImageEditVCTest, CanvasPhotoCropTakesTheCropShapeAndItsCutoutJoinsTheObjects)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->editorView();
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
+        settle();
+        auto photo = panelOf(*screen);
+        ASSERT_TRUE(photo);
+        photo->onCropImage();
+        settle();
+        auto* crop = dynamic_cast<LMCropViewController*>(presented());
+        ASSERT_TRUE(crop);
+        crop->cropView().rotateImageNinetyDegreesAnimated(false, true);
+        crop->doneButtonTapped();
+        settle();
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_LT(canvas->inputs().image->size().width, canvas->inputs().image->size().height);
+        auto shown = canvas->imgView()->bounds().size;
+        EXPECT_NEAR(shown.width / shown.height, 300.0 / 400.0, 0.02) << "the canvas took the crop's shape";
+
+        photo->didFinishCutout(makeImage(120, 90, { 0.9, 0.1, 0.1, 1 }));
+        EXPECT_FALSE(canvas->inputs().image) << "no photo left under the cut-out";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
+        EXPECT_NEAR(canvas->imgView()->bounds().size.width / canvas->imgView()->bounds().size.height, 0.75, 0.02);
+    }
+
     // A cut-out made from the design's background photo takes the background away and can be undone.
     TEST_F(LMImageEditVCTest, ACutoutOfTheBackgroundPhotoIsUndone)
     {
