@@ -16,6 +16,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMTouchupItem.h"
 #include "photoedit/crop/UIImageCropRotate.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/LMTapticEngine.h"
