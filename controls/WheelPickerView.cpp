@@ -265,6 +265,19 @@ double WheelPickerView::contentOffsetForItem(size_t item)
     return offset - (first - own) / 2;
 }
 
+double WheelPickerView::restingOffsetForItem(size_t item)
+{
+    double centred = contentOffsetForItem(item);
+    if (!m_keepsLeadingItemsInView)
+        return centred;
+    // At this offset the first item starts at the leading edge.
+    double start = sectionInsets().left;
+    double end = 0;
+    for (size_t i = 0; i <= item; ++i)
+        end += itemSize(i).width;
+    return centred > start && end <= m_collectionView->bounds().width() ? start : centred;
+}
+
 double WheelPickerView::wheelAngle(double distance, double halfWidth)
 {
     return distance * (std::numbers::pi / 2) / halfWidth / std::numbers::pi * 0.5;
@@ -322,6 +335,12 @@ void WheelPickerView::selectItem(size_t item, bool animated, bool notifySelectio
 
 void WheelPickerView::scrollItemToCenter(size_t item, bool animated)
 {
+    if (m_keepsLeadingItemsInView) {
+        m_collectionView->layoutIfNeeded();
+        m_collectionView->setContentOffset(
+            { restingOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
+        return;
+    }
     if (m_style == WheelPickerViewStyle::wheel) {
         m_collectionView->setContentOffset(
             { contentOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
@@ -355,8 +374,21 @@ void WheelPickerView::selectCenteredItem()
 
 void WheelPickerView::updateMaskFrame()
 {
-    if (auto& mask = m_collectionView->layer().mask())
-        mask->setFrame(m_collectionView->bounds());
+    auto& mask = m_collectionView->layer().mask();
+    if (!mask)
+        return;
+    gfx::Rect visible = m_collectionView->bounds();
+    mask->setFrame(visible);
+    auto* gradient = dynamic_cast<ui::GradientLayer*>(mask.get());
+    if (!m_keepsLeadingItemsInView || !gradient || visible.width() <= 0)
+        return;
+    // Each side fades over at most a third of the strip, and only as far as items lie beyond it.
+    auto insets = sectionInsets();
+    double first = insets.left;
+    double last = m_collectionView->contentSize().width - insets.right;
+    double leading = std::clamp((visible.minX() - first) / visible.width(), 0.0, 0.33);
+    double trailing = std::clamp((last - visible.maxX()) / visible.width(), 0.0, 0.34);
+    gradient->setLocations({ 0, leading, 1 - trailing, 1 });
 }
 
 void WheelPickerView::layoutSubviews()

@@ -76,6 +76,11 @@ public:
     void setViewDepth(double);
     bool maskDisabled() const { return m_maskDisabled; }
     void setMaskDisabled(bool);
+    // A tool strip that opens on a later tool keeps its first tools in view: selecting an item that shows whole
+    // with the first item at the strip's leading edge leaves the strip there instead of centring the item, and
+    // each side fades only where items lie beyond it. Off by default.
+    bool keepsLeadingItemsInView() const { return m_keepsLeadingItemsInView; }
+    void setKeepsLeadingItemsInView(bool keep) { m_keepsLeadingItemsInView = keep; }
     size_t selectedItem() const { return m_selectedItem; }
     ui::CollectionView& collectionView() const { return *m_collectionView; }
     gfx::Point contentOffset() const;
@@ -88,6 +93,8 @@ public:
     void selectItem(size_t item, bool animated, bool notifySelection, bool hapticFeedback);
     void scrollItemToCenter(size_t item, bool animated);
     double contentOffsetForItem(size_t item);
+    // Where the strip rests with `item` selected: centred on it, or at its start (see keepsLeadingItemsInView).
+    double restingOffsetForItem(size_t item);
     gfx::Size textSize(const std::string&);
     gfx::Size itemSize(size_t item);
     gfx::EdgeInsets sectionInsets();
@@ -136,6 +143,7 @@ private:
     WheelPickerViewStyle m_style { WheelPickerViewStyle::wheel };
     double m_viewDepth { 1000 };
     bool m_maskDisabled { false };
+    bool m_keepsLeadingItemsInView { false };
     size_t m_selectedItem { 0 };
     Ref<ui::CollectionView> m_collectionView;
     shell::SelectionFeedbackGenerator m_feedbackGenerator;

@@ -148,6 +148,9 @@ void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture
     m_canvas.imgView()->setBackgroundColor(gfx::Color::clear());
     m_canvas.setImage(limitedPicture(picture), m_canvas.inputs().imageUrl);
     if (resetFrame) {
+        // The new picture starts fitted and upright: no flip of the old one may carry over to its record.
+        mIsFlipHorizontal = false;
+        mIsFlipVertical = false;
         fitDesignImageView();
         activateDesignBackground();
     }

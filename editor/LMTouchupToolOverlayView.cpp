@@ -221,3 +221,8 @@ void LMTouchupToolOverlayView::drawingViewDidBeginStroke(kit::DrawingView&)
 {
     base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
 }
+
+void LMTouchupToolOverlayView::drawingViewDidEndStroke(kit::DrawingView&)
+{
+    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
+}

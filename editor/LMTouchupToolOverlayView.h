@@ -50,6 +50,8 @@ public:
     View* hitTest(gfx::Point, const ui::Event*) override;
     void layoutSubviews() override;
     void drawingViewDidBeginStroke(kit::DrawingView&) override;
+    // A stroke only joins the undo history when it ends: the status is told again then.
+    void drawingViewDidEndStroke(kit::DrawingView&) override;
 
     Ref<kit::DrawingView> mDrawingView;
     Ref<LMGpuScreenView> mRenderView;

@@ -46,4 +46,28 @@ void DeviceFeedback::vibrate() const
         m_playSystemSound(sound);
 }
 
+namespace {
+
+    base::Hook<void()>& vibrationHandler()
+    {
+        static base::Hook<void()> s_handler;
+        return s_handler;
+    }
+
+} // namespace
+
+void vibrateDevice()
+{
+    if (auto& handler = vibrationHandler()) {
+        handler();
+        return;
+    }
+    DeviceFeedback::current().vibrate();
+}
+
+base::Hook<void()>::Registration installVibrationHandler(std::function<void()> handler)
+{
+    return vibrationHandler().install(std::move(handler));
+}
+
 } // namespace shell

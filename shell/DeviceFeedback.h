@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 
 namespace shell {
@@ -38,5 +39,11 @@ private:
     std::optional<base::Json> m_supportLevelValue;
     std::function<void(unsigned)> m_playSystemSound;
 };
+
+// The one short vibration the app gives (a tap selecting an object, a rotation entering a hold, the straighten
+// dial passing zero). Goes to the device unless a handler is installed. Main thread.
+void vibrateDevice();
+// Sends vibrations to the handler instead of the device while the registration lives; for hosts and tests.
+base::Hook<void()>::Registration installVibrationHandler(std::function<void()>);
 
 } // namespace shell

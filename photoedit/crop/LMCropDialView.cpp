@@ -7,6 +7,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "shell/DeviceFeedback.h"
 
 Ref<LMCropDialView> LMCropDialView::create(gfx::Rect frame)
 {
@@ -78,11 +79,13 @@ double LMCropDialView::clampedDialAngle(double touchAngle, double deltaAngle)
 void LMCropDialView::rotateDialChanged(gfx::Point point)
 {
     double alpha = clampedDialAngle(touchAngle(point), m_deltaAngle);
-    // Haptics are silent here; the zero zone still fires once per entry.
-    if (std::abs(alpha) < kZeroZone)
-        m_isVibrated = true;
-    else
+    // One vibration on each entry into the zero zone, however long the finger stays there.
+    if (std::abs(alpha) >= kZeroZone) {
         m_isVibrated = false;
+    } else if (!m_isVibrated) {
+        m_isVibrated = true;
+        shell::vibrateDevice();
+    }
     m_dialImageView->setTransform(gfx::AffineTransform::makeRotation(alpha));
     if (delegate)
         delegate->cropDialViewDidChangeRotation(*this, int(std::trunc(alpha * 180 / M_PI)));

@@ -201,6 +201,8 @@ private:
     int m_cropBoxLastEditedAngle { 0 };
     double m_cropBoxLastEditedZoomScale { 0 };
     double m_cropBoxLastEditedMinZoomScale { 0 };
+    // The straighten angle the last-edited zoom was taken at.
+    int m_cropBoxLastEditedStraightenAngle { 0 };
     gfx::Size m_originalCropBoxSize;
     gfx::Point m_originalContentOffset;
 };

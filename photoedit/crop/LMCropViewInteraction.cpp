@@ -167,6 +167,7 @@ void LMCropView::scrollViewDidZoom(ui::ScrollView& scrollView)
     if (scrollView.isTracking()) {
         m_cropBoxLastEditedZoomScale = scrollView.zoomScale();
         m_cropBoxLastEditedMinZoomScale = scrollView.minimumZoomScale();
+        m_cropBoxLastEditedStraightenAngle = m_straightenAngle;
     }
     matchForegroundToBackground();
 }
@@ -192,6 +193,7 @@ void LMCropView::captureStateForImageRotation()
     m_cropBoxLastEditedSize = m_cropBoxFrame.size;
     m_cropBoxLastEditedZoomScale = m_scrollView->zoomScale();
     m_cropBoxLastEditedMinZoomScale = m_scrollView->minimumZoomScale();
+    m_cropBoxLastEditedStraightenAngle = m_straightenAngle;
 }
 
 void LMCropView::settlePendingEditBeforeTurn()
@@ -218,17 +220,23 @@ void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
     gfx::Point offset = m_scrollView->contentOffset();
     gfx::Point focus { b.midX() + offset.x, b.midY() + offset.y };
 
+    double zoomBefore = m_scrollView->zoomScale();
     gfx::Size newSize;
+    m_initialZoomScale *= s;
     if (restoresLastEdited(m_angle, m_cropBoxLastEditedAngle)) {
         newSize = m_cropBoxLastEditedSize;
-        m_scrollView->setMinimumZoomScale(m_cropBoxLastEditedMinZoomScale);
-        m_scrollView->setZoomScale(m_cropBoxLastEditedZoomScale);
+        // The state kept for this orientation may date from another straighten angle: the zoom must still
+        // cover the box at this one.
+        double minimum = m_cropBoxLastEditedMinZoomScale;
+        if (m_straightenAngle != m_cropBoxLastEditedStraightenAngle)
+            minimum = std::max(minimum, straightenMinimumZoom(newSize, m_initialZoomScale, m_straightenAngle));
+        m_scrollView->setMinimumZoomScale(minimum);
+        m_scrollView->setZoomScale(std::max(m_cropBoxLastEditedZoomScale, minimum));
     } else {
         newSize = { floorPoint(b.size.height * s), floorPoint(b.size.width * s) };
         m_scrollView->setMinimumZoomScale(m_scrollView->minimumZoomScale() * s);
         m_scrollView->setZoomScale(m_scrollView->zoomScale() * s);
     }
-    m_initialZoomScale *= s;
     gfx::Rect newBox { floorPoint(c.midX() - newSize.width / 2), floorPoint(c.midY() - newSize.height / 2),
         newSize.width, newSize.height };
 
@@ -252,7 +260,9 @@ void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
     setCropBoxFrame(newBox);
     moveCroppedContentToCenterAnimated(false);
 
-    gfx::Point scaled { focus.x * s, focus.y * s };
+    // The focus follows the zoom as it is now (a restored zoom may differ from the old one scaled by s).
+    double zoomed = zoomBefore > 0 ? m_scrollView->zoomScale() / zoomBefore : s;
+    gfx::Point scaled { focus.x * zoomed, focus.y * zoomed };
     gfx::Size content = m_scrollView->contentSize();
     gfx::Point target = clockwise ? gfx::Point { content.width - scaled.y, scaled.x }
                                   : gfx::Point { scaled.y, content.height - scaled.x };
@@ -335,8 +345,17 @@ void LMCropView::straightenImage(int degrees)
     double zoom = straightenedZoom(box, m_initialZoomScale, m_scrollView->zoomScale(), m_straightenAngle, degrees);
     double minimum = straightenMinimumZoom(box, m_initialZoomScale, degrees);
     m_straightenAngle = degrees;
+    // The picture turns about the crop box's centre, so the zoom keeps the point under that centre in place.
+    gfx::Point middle = m_cropBoxFrame.center();
+    double zoomBefore = m_scrollView->zoomScale();
+    gfx::Point offset = m_scrollView->contentOffset();
     m_scrollView->setMinimumZoomScale(minimum);
     m_scrollView->setZoomScale(zoom);
+    if (zoomBefore > 0) {
+        double ratio = m_scrollView->zoomScale() / zoomBefore;
+        m_scrollView->setContentOffset(
+            { (middle.x + offset.x) * ratio - middle.x, (middle.y + offset.y) * ratio - middle.y });
+    }
     m_backgroundImageView->setTransform(straightenTransform());
     m_foregroundImageView->setTransform(straightenTransform());
     matchForegroundToBackground();

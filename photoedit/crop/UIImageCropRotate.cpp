@@ -55,4 +55,41 @@ Ref<gfx::Image> croppedImageWithFrame(const gfx::Image& image, gfx::Rect frame, 
     return bitmap.value()->makeImage();
 }
 
+gfx::AffineTransform quarterTurnsAndMirror(const gfx::AffineTransform& t)
+{
+    auto linear = gfx::AffineTransform { t.a, t.b, t.c, t.d, 0, 0 };
+    // A mirrored transform is a mirror followed by a turn.
+    bool mirrored = linear.determinant() < 0;
+    auto mirror = gfx::AffineTransform::makeScale(-1, 1);
+    auto turn = mirrored ? mirror.concatenating(linear) : linear;
+    long quarters = std::lround(std::atan2(turn.b, turn.a) / (M_PI / 2));
+    auto snapped = gfx::AffineTransform::makeRotation(double(quarters) * M_PI / 2);
+    if (mirrored)
+        snapped = mirror.concatenating(snapped);
+    return { std::round(snapped.a), std::round(snapped.b), std::round(snapped.c), std::round(snapped.d), 0, 0 };
+}
+
+Ref<gfx::Image> imageShownThrough(const Ref<gfx::Image>& image, const gfx::AffineTransform& transform)
+{
+    if (!image)
+        return nullptr;
+    auto linear = quarterTurnsAndMirror(transform);
+    if (linear.isIdentity())
+        return image;
+    Ref<gfx::Image> upright = image->redrawnUpright();
+    gfx::Size size = upright->size();
+    gfx::Size turned = size.applying(linear);
+    gfx::Size shown { std::abs(turned.width), std::abs(turned.height) };
+    auto opaque = hasAlpha(*upright) ? gfx::Opaque::No : gfx::Opaque::Yes;
+    auto bitmap = gfx::BitmapContext::create(shown, upright->scale(), opaque);
+    if (!bitmap.hasValue())
+        return nullptr;
+    auto& context = bitmap.value()->context();
+    context.translate(shown.width / 2, shown.height / 2);
+    context.concatCTM(linear);
+    context.translate(-size.width / 2, -size.height / 2);
+    context.drawCustom([&](cairo_t* cr) { paintBilinear(cr, *upright); });
+    return bitmap.value()->makeImage();
+}
+
 } // namespace photoedit

@@ -152,19 +152,30 @@ bool RangeSlider::beginTracking(const ui::Touch& touch, const ui::Event&)
     auto distanceTo = [&](gfx::Point center) { return std::hypot(point.x - center.x, point.y - center.y); };
     double toUpper = distanceTo(upperHandleCenter());
     double toLower = m_leftHandleHidden ? INFINITY : distanceTo(lowerHandleCenter());
-    if (toUpper > reach && toLower > reach)
-        return false;
-    // Handles on top of each other: the finger's side of them decides, so both can still move apart.
-    if (toLower < toUpper || (toLower == toUpper && point.x < upperHandleCenter().x))
-        m_activeHandle = Handle::Lower;
-    else
-        m_activeHandle = Handle::Upper;
-    double center = m_activeHandle == Handle::Lower ? lowerHandleCenter().x : upperHandleCenter().x;
-    m_grabOffset = point.x - center;
+    bool onHandle = toUpper <= reach || toLower <= reach;
+    double lowerX = lowerHandleCenter().x;
+    double upperX = upperHandleCenter().x;
+    if (onHandle) {
+        // Handles on top of each other: the finger's side of them decides, so both can still move apart.
+        if (toLower < toUpper || (toLower == toUpper && point.x < upperX))
+            m_activeHandle = Handle::Lower;
+        else
+            m_activeHandle = Handle::Upper;
+        double center = m_activeHandle == Handle::Lower ? lowerX : upperX;
+        m_grabOffset = point.x - center;
+    } else {
+        // Elsewhere on the track the nearer handle jumps under the finger, then follows it.
+        bool lower
+            = !m_leftHandleHidden && (point.x < lowerX || (point.x <= upperX && point.x - lowerX < upperX - point.x));
+        m_activeHandle = lower ? Handle::Lower : Handle::Upper;
+        m_grabOffset = 0;
+    }
     setNeedsDisplay();
     Ref<View> protect = shared_from_this();
     if (m_delegate)
         m_delegate->rangeSliderDidStartTouches(*this);
+    if (!onHandle)
+        moveHandle(point.x);
     return true;
 }
 

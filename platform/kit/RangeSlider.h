@@ -19,7 +19,8 @@ public:
 
 // A track between a minimum and a maximum with a lower and an upper handle (the value slider of the tool
 // panels). Hiding the lower handle makes it a one-value slider whose value is the selected maximum, which is
-// how every panel uses it. Dragging a handle reports each change to the delegate (and sends value-changed);
+// how every panel uses it. A touch on a handle grabs it where it is; a touch elsewhere on the track moves the
+// nearer handle under the finger. Dragging a handle reports each change to the delegate (and sends value-changed);
 // with stepping on, values snap to multiples of the step from the minimum. Values set from code are read
 // back clamped into [minimum, maximum] (lower never above upper) whatever order the settings came in, so a
 // panel may set the selected value before the bounds. Main thread only.

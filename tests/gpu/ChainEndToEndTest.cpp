@@ -3,6 +3,7 @@
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
 #include "gpu/filters/LMGpuBeautyFilter.h"
+#include "gpu/filters/LMGpuBoxBlurFilter.h"
 #include "gpu/filters/LMGpuBrightnessFilter.h"
 #include "gpu/filters/LMGpuContrastFilter.h"
 #include "gpu/filters/LMGpuExposureFilter.h"
@@ -117,4 +118,31 @@ TEST(ChainEndToEndTest, BeautyFilterRunsAsOneFilterOfTheInputSize)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->pixelAt(20, 15).a, 0);
     EXPECT_NE(first->pixelAt(20, 15).a, 0);
+}
+
+// A picture's texture keeps its own byte order: the blurs at the head of a chain read it as the picture.
+TEST(ChainEndToEndTest, BlursStraightAfterAPictureKeepItsColours)
+{
+    std::vector<std::uint8_t> pixels(std::size_t(40 * 30 * 4));
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 30;
+        pixels[i + 1] = 60;
+        pixels[i + 2] = 220;
+        pixels[i + 3] = 255;
+    }
+    auto picture = gfx::Image::fromRGBA(pixels.data(), { 40, 30 }, 40 * 4, gfx::AlphaFormat::Straight).value();
+    struct Case {
+        const char* name;
+        Ref<LMGpuBaseFilter> filter;
+    } cases[] = {
+        { "blur of sigma 0", std::make_shared<LMGpuGaussianBlurFilter>(0.0f) },
+        { "blur of sigma 4", std::make_shared<LMGpuGaussianBlurFilter>(4.0f) },
+        { "box blur", std::make_shared<LMGpuBoxBlurFilter>(5, 5) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = c.filter->filteredImage({ picture });
+        ASSERT_TRUE(result);
+        EXPECT_LE(largestDifference(*picture, *result), 1);
+    }
 }

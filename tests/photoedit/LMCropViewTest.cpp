@@ -2,20 +2,24 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "photoedit/crop/LMCropDialView.h"
 #include "photoedit/crop/LMCropOverlayView.h"
 #include "photoedit/crop/LMCropScrollView.h"
 #include "photoedit/crop/LMCropToolbar.h"
 #include "photoedit/crop/LMCropView.h"
 #include "photoedit/crop/LMCropViewController.h"
+#include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "shell/DeviceFeedback.h"
 
 namespace {
 
@@ -143,6 +147,62 @@ TEST_F(CropTest, StraighteningZoomsInAndResetClearsIt)
     EXPECT_EQ(view->straightenDialView()->dialAngleInDegree(), 0);
     EXPECT_EQ(view->imageCropFrame(), gfx::Rect(0, 0, 400, 300));
     EXPECT_FALSE(view->canBeReset());
+}
+
+// What Done renders keeps the picture in all four corners: a quarter turn after a straighten may not bring back
+// a zoom taken before it.
+TEST_F(CropTest, QuarterTurnsAfterAStraightenKeepTheBoxCovered)
+{
+    struct Case {
+        int degrees;
+        bool clockwise;
+    } cases[] = { { 45, true }, { -45, false }, { 20, true }, { -12, false } };
+    for (const auto& c : cases) {
+        auto view = shownCropView({ 400, 300 });
+        view->straightenImage(c.degrees);
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(std::to_string(c.degrees) + " degrees, turn " + std::to_string(turn));
+            view->rotateImageNinetyDegreesAnimated(false, c.clockwise);
+            auto result = photoedit::croppedImageWithFrame(
+                *view->image(), view->imageCropFrame(), int(view->angleInDegreeWithStraighten()), false);
+            ASSERT_TRUE(result);
+            auto rgba = result->toRGBA(gfx::AlphaFormat::Straight);
+            int w = result->pixelWidth();
+            int h = result->pixelHeight();
+            for (auto [x, y] : { std::pair { 1, 1 }, { w - 2, 1 }, { 1, h - 2 }, { w - 2, h - 2 } }) {
+                size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                EXPECT_NEAR(rgba[i + 2], 204, 3) << "corner " << x << ", " << y << " shows the picture";
+            }
+        }
+        view->removeFromSuperview();
+    }
+}
+
+// Passing zero gives one short vibration per entry into the zero zone, however long the finger stays there.
+TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
+{
+    int vibrations = 0;
+    auto handler = shell::installVibrationHandler([&] { ++vibrations; });
+    auto dial = LMCropDialView::create({ 0, 0, 200, 50 });
+    gfx::Point centre = dial->dialImageView().center();
+    // A finger on the dial's lower arc, `degrees` turned from straight below the centre.
+    auto at = [&](double degrees) {
+        double angle = M_PI / 2 + degrees * M_PI / 180;
+        return gfx::Point { centre.x + 180 * std::cos(angle), centre.y + 180 * std::sin(angle) };
+    };
+    dial->rotateDialBegan(at(0));
+    struct Step {
+        double degrees;
+        int vibrations;
+        int reported;
+    } steps[] = { { 10, 0, 10 }, { 0.2, 1, 0 }, { -0.3, 1, 0 }, { -10, 1, -10 }, { 0.1, 2, 0 }, { 0.4, 2, 0 },
+        { 60, 2, 45 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.degrees);
+        dial->rotateDialChanged(at(step.degrees));
+        EXPECT_EQ(vibrations, step.vibrations);
+        EXPECT_EQ(dial->dialAngleInDegree(), step.reported);
+    }
 }
 
 TEST_F(CropTest, DraggingTheBoxEdgeShrinksTheCropAndTheGridShowsWhileEditing)

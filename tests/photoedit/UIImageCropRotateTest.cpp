@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/gfx/BitmapContext.h"
@@ -101,6 +102,42 @@ TEST(UIImageCropRotateTest, CircleLeavesTheCornersTransparent)
     auto withAlpha = quadrants(40, 40, false);
     EXPECT_TRUE(photoedit::hasAlpha(*withAlpha));
     EXPECT_TRUE(photoedit::croppedImageWithFrame(*withAlpha, { 0, 0, 20, 20 }, 0, false)->hasAlpha());
+}
+
+// A view's flips and quarter turns drawn into its picture: what the crop screen gets of the canvas photo.
+TEST(UIImageCropRotateTest, PictureIsDrawnAsItsViewShowsIt)
+{
+    auto photo = quadrants(40, 30, true);
+    constexpr double quarter = std::numbers::pi / 2;
+    // The panel scales and turns the view's transform in place, as these do.
+    auto none = gfx::AffineTransform {};
+    struct Case {
+        const char* name;
+        gfx::AffineTransform transform;
+        gfx::IntSize size;
+        // Where red (the top-left quarter) and white (the bottom-right one) went.
+        gfx::IntPoint red, white;
+    } cases[] = {
+        { "flipped left to right", none.scaled(-1, 1), { 40, 30 }, { 37, 2 }, { 2, 27 } },
+        { "flipped upside down", none.scaled(1, -1), { 40, 30 }, { 2, 27 }, { 37, 2 } },
+        { "turned right", none.rotated(quarter), { 30, 40 }, { 27, 2 }, { 2, 37 } },
+        { "turned left", none.rotated(-quarter), { 30, 40 }, { 2, 37 }, { 27, 2 } },
+        { "flipped, then turned right", none.scaled(-1, 1).rotated(quarter), { 30, 40 }, { 2, 2 }, { 27, 37 } },
+        { "half turn", none.rotated(quarter).rotated(quarter), { 40, 30 }, { 37, 27 }, { 2, 2 } },
+        // A pinch's scale and a free turn's last degrees are not the picture's.
+        { "scaled and turned 93 degrees", none.scaled(2.5, 2.5).rotated(quarter + 0.05), { 30, 40 }, { 27, 2 },
+            { 2, 37 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = photoedit::imageShownThrough(photo, c.transform);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->pixelSize(), c.size);
+        expectColour(*shown, c.red.x, c.red.y, kRed);
+        expectColour(*shown, c.white.x, c.white.y, kWhite);
+    }
+    EXPECT_EQ(photoedit::imageShownThrough(photo, none.scaled(3, 3).rotated(0.1)), photo) << "nothing to draw";
+    EXPECT_EQ(photoedit::imageShownThrough(nullptr, none.scaled(-1, 1)), nullptr);
 }
 
 } // namespace

@@ -160,6 +160,8 @@ void LMImageEditVC::viewDidLoad()
 void LMImageEditVC::setupEditTools()
 {
     text_panels::setUpToolPicker(*m_toolPickerView, this, this);
+    // The strip sits between the replace and done buttons: opened on a later tool it still shows its first.
+    m_toolPickerView->setKeepsLeadingItemsInView(true);
 
     m_isBasicShapeObject = false;
     auto* effectView = dynamic_cast<LMEffectView*>(editObject.get());

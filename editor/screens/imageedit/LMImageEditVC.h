@@ -181,12 +181,16 @@ public:
     void onBringForwardOne();
     void onSendBack();
     void onSendBackwardOne();
+    // The crop screen shows the picture as the canvas shows it: the canvas photo's or the design background's
+    // flips and quarter turns are drawn into it, and the cropped picture replaces it without them. An object
+    // keeps its own flips and turns.
     void onCropImage();
     void cropDidFinish(const Ref<gfx::Image>&);
     void onCutoutCustom();
     void onCutoutShape();
-    // The method chooser or the shape cut-out for the edited picture, in a navigation of its own over the
-    // editing screen; its cut-out replaces the picture (the design background's joins the objects).
+    // The method chooser or the shape cut-out for the edited picture as the canvas shows it, in a navigation of
+    // its own over the editing screen; its cut-out replaces the picture (the design background's joins the
+    // objects).
     void presentCutoutScreen(std::string_view identifier);
     void didFinishCutout(const Ref<gfx::Image>&) override;
     void applyTouchupToolResultImage(const Ref<gfx::Image>&);
@@ -233,6 +237,11 @@ private:
     Ref<ui::CollectionViewCell> filterCell(ui::CollectionView&, ui::IndexPath);
     void markEdited() const;
     bool isObjectMode() const;
+    // The flips and turns of the canvas photo's or the design background's view (identity in other modes).
+    gfx::AffineTransform canvasPictureTransform() const;
+    Ref<gfx::Image> pictureAsShown() const;
+    // A picture that has them drawn in replaces the old one: the view and the flip flags drop them.
+    void forgetCanvasPictureTurns();
     void buildTransformViews(ui::View& root, double width);
     void buildEffectViews(ui::View& root, double width);
     void buildToolViews(ui::View& root, double width);

@@ -7,30 +7,27 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LimitedPicture.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "editor/screens/touchup/TouchupPanels.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMTouchupItem.h"
+#include "photoedit/crop/UIImageCropRotate.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/LMTapticEngine.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMCanvasText.h"
 #include "text/LMEditTextVC.h"
 
 namespace {
 
-// The selection tick of the nudge and duplicate buttons.
-shell::SelectionFeedbackGenerator& selectionFeedback()
-{
-    static shell::SelectionFeedbackGenerator generator;
-    return generator;
-}
-
+// The selection tick of the nudge and duplicate buttons, on the app's shared generator.
 void tick()
 {
-    selectionFeedback().selectionChanged();
-    selectionFeedback().prepare();
+    shell::LMTapticEngine::selection().feedback();
 }
 
 } // namespace
@@ -151,9 +148,49 @@ void LMImageEditVC::onSendBackwardOne()
         canvas->objects().sendObjectBackwardOne();
 }
 
-void LMImageEditVC::onCropImage()
+gfx::AffineTransform LMImageEditVC::canvasPictureTransform() const
+{
+    auto canvas = m_editorView.lock();
+    if (!canvas)
+        return {};
+    if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
+        if (const auto& view = canvas->designBackground().designImgView())
+            return view->transform();
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO) {
+        if (const auto& view = canvas->photoImageView())
+            return view->transform();
+    }
+    return {};
+}
+
+Ref<gfx::Image> LMImageEditVC::pictureAsShown() const
 {
     auto picture = currentImage();
+    if (isObjectMode())
+        return picture;
+    return photoedit::imageShownThrough(picture, canvasPictureTransform());
+}
+
+void LMImageEditVC::forgetCanvasPictureTurns()
+{
+    auto canvas = m_editorView.lock();
+    if (!canvas)
+        return;
+    if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
+        auto& design = canvas->designBackground();
+        design.setFlipHorizontal(false);
+        design.setFlipVertical(false);
+        if (const auto& view = design.designImgView())
+            view->setTransform({});
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO) {
+        if (const auto& view = canvas->photoImageView())
+            view->setTransform({});
+    }
+}
+
+void LMImageEditVC::onCropImage()
+{
+    auto picture = pictureAsShown();
     auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
@@ -170,9 +207,14 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
         if (auto view = m_editingEffectView.lock())
             view->setImage(picture, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
-        canvas->setImage(picture, std::nullopt);
-        canvas->setupPhotoSource();
+        // The canvas photo is replaced: the canvas takes the crop's shape instead of cutting it to the old one.
+        forgetCanvasPictureTurns();
+        if (auto limited = limitedPicture(picture)) {
+            canvas->setImage(limited, std::nullopt);
+            canvas->setupPhotoLayer(limited->size().width, limited->size().height);
+        }
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
+        forgetCanvasPictureTurns();
         canvas->designBackground().setCroppedBackgroundImage(picture);
     }
     markEdited();
@@ -190,7 +232,7 @@ void LMImageEditVC::onCutoutShape()
 
 void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
 {
-    auto picture = currentImage();
+    auto picture = pictureAsShown();
     auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
@@ -199,6 +241,13 @@ void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
         "LMImageEditVC", identifier, { picture, false, WeakRef<shell::LMCutoutToolDelegate>(self) });
     if (!screen)
         return;
+    // The shape cut-out is presented as it is: it dismisses itself when done, where a navigation's root could
+    // not leave.
+    if (identifier == "LMCutoutShapVC") {
+        screen->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        main->present(screen, true);
+        return;
+    }
     auto navigation = base::makeRef<ui::NavigationController>(screen);
     navigation->setNavigationBarHidden(true);
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -214,11 +263,15 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
         if (auto view = m_editingEffectView.lock())
             view->setImage(cutout, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
-        canvas->setImage(cutout, std::nullopt);
+        // The canvas keeps its shape without a photo; the cut-out joins the objects.
+        forgetCanvasPictureTurns();
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
+        canvas->setImage(nullptr, std::nullopt);
         canvas->setupPhotoSource();
+        canvas->objects().placeCutoutImage(cutout, true, true);
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
         // The cut-out leaves the background and joins the objects, over a see-through canvas; undo brings the
-        // background back.
+        // background back, with its flips and turns.
         canvas->designBackground().removeBackgroundImage(true);
         canvas->setEnableTransparentBackground(true);
         canvas->imgView()->setBackgroundColor(gfx::Color::clear());

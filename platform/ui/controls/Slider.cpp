@@ -92,10 +92,14 @@ bool Slider::beginTracking(const Touch& touch, const Event&)
 {
     gfx::Point point = touch.location(this);
     gfx::Rect thumb = thumbRect();
-    if (!thumb.insetBy(-kThumbSlop, -kThumbSlop).contains(point))
-        return false;
-    m_grabOffset = point.x - thumb.midX();
     m_changedWhileTracking = false;
+    if (thumb.insetBy(-kThumbSlop, -kThumbSlop).contains(point)) {
+        m_grabOffset = point.x - thumb.midX();
+        return true;
+    }
+    // Elsewhere on the track the thumb jumps under the finger, then follows it.
+    m_grabOffset = 0;
+    setValueFromTracking(point.x);
     return true;
 }
 

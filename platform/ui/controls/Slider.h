@@ -5,9 +5,10 @@
 
 namespace ui {
 
-// A value picked along a track by dragging its thumb (the platform's slider). Touching the thumb starts
-// tracking (touch-down is sent); each move sets the value from the finger and sends value-changed (only at
-// the end when not continuous). Setting the value from code sends nothing. Main thread only.
+// A value picked along a track by dragging its thumb (the platform's slider). A touch starts tracking
+// (touch-down is sent): on the thumb it grabs the thumb where it is, elsewhere on the track the thumb jumps under
+// the finger; each move sets the value from the finger and sends value-changed (only at the end when not
+// continuous). Setting the value from code sends nothing. Main thread only.
 class Slider final : public Control {
 public:
     static constexpr double kThumbSize = 28;

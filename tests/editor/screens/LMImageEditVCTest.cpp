@@ -16,11 +16,14 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/LMTapticEngine.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 namespace editor_screens_test {
@@ -165,6 +168,40 @@ namespace {
         EXPECT_EQ(background->backupManager(), designCanvas->designBackground().designBackupManager());
         EXPECT_FALSE(background->btnReplace()->isHidden());
         EXPECT_TRUE(background->btnDelete()->isHidden());
+    }
+
+    // Opened on FILTERS, the third tool, the tool strip between the replace and done buttons still shows its
+    // first tool, whole and unfaded, beside the selected one.
+    TEST_F(LMImageEditVCTest, ToolStripShowsItsFirstToolBesideTheSelectedOne)
+    {
+        auto check = [](LMImageEditVC& panel, size_t selected) {
+            auto& picker = *panel.toolPickerView();
+            EXPECT_EQ(picker.selectedItem(), selected);
+            auto& list = picker.collectionView();
+            gfx::Rect visible = list.bounds();
+            for (size_t item : { size_t(0), selected }) {
+                auto* cell = list.cellForItem({ 0, item });
+                ASSERT_TRUE(cell) << item;
+                EXPECT_GE(cell->frame().minX(), visible.minX()) << item;
+                EXPECT_LE(cell->frame().maxX(), visible.maxX()) << item;
+            }
+            auto* mask = dynamic_cast<ui::GradientLayer*>(list.layer().mask().get());
+            ASSERT_TRUE(mask);
+            EXPECT_NEAR(mask->locations().at(1), 0, 1e-9) << "no fade at the leading edge";
+        };
+        {
+            SCOPED_TRACE("canvas photo");
+            auto screen = openPhoto(makeImage(400, 300));
+            screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
+            settle();
+            auto photo = panelOf(*screen);
+            ASSERT_TRUE(photo);
+            check(*photo, 2);
+        }
+        SCOPED_TRACE("design background");
+        auto [design, background] = openDesignBackground();
+        ASSERT_TRUE(background);
+        check(*background, 2);
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)
@@ -406,6 +443,84 @@ namespace {
         EXPECT_NE(designBackground.designImgView()->transform(), flipped);
     }
 
+    // Each nudge and the duplicate button tick the app's shared selection haptic.
+    TEST_F(LMImageEditVCTest, NudgeAndDuplicateTickTheSelectionHaptic)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        auto& generator = *shell::LMTapticEngine::selection().generator;
+        for (const char* button : { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown", "btnDuplicate" }) {
+            SCOPED_TRACE(button);
+            size_t before = generator.selectionCount();
+            viewById<ui::Button>(panel->view(), button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(generator.selectionCount(), before + 1);
+        }
+    }
+
+    // A flipped background replaced by a new photo: the new one shows unflipped and is recorded so, and so
+    // reopens unflipped.
+    TEST_F(LMImageEditVCTest, ReplacedBackgroundDropsTheOldFlip)
+    {
+        auto [design, background] = openDesignBackground();
+        ASSERT_TRUE(background);
+        auto canvas = design->editorView();
+        canvas->designBackground().setDesignBackgroundImage(makeImage(400, 300), true);
+        background->onFlip(true);
+        background->onFlip(false);
+        background->onReplace();
+        settle();
+        if (auto* shown = presented())
+            shown->dismiss(false);
+        settle();
+        ASSERT_TRUE(canvas->designBackground().addBackgroundMode());
+        canvas->applyPickedPhoto(makeImage(300, 200, { 0.9, 0.1, 0.1, 1 }), std::nullopt);
+        auto& replaced = canvas->designBackground();
+        EXPECT_FALSE(replaced.isFlipHorizontal());
+        EXPECT_FALSE(replaced.isFlipVertical());
+        auto record = replaced.designItemDocument(true);
+        auto sprite = record.dump();
+        EXPECT_EQ(sprite.find("\"flipHorizontal\":true"), std::string::npos) << sprite;
+        EXPECT_EQ(sprite.find("\"flipVertical\":true"), std::string::npos) << sprite;
+    }
+
+    // The LAYER buttons move the selected object among the canvas's objects, one place or to an end; at an end
+    // the move towards it changes nothing.
+    TEST_F(LMImageEditVCTest, LayerButtonsReorderTheSelectedObject)
+    {
+        auto screen = openPhoto(makeImage(400, 300, { 0.9, 0.9, 0.9, 1 }));
+        auto canvas = screen->editorView();
+        Ref<ui::View> moved;
+        for (int i = 0; i < 3; ++i) {
+            moved = canvas->objects().addGraphicImage(makeImage(60 + 10 * i, 40), false, false, std::nullopt);
+            settle();
+        }
+        auto panel = panelOf(*screen);
+        ASSERT_TRUE(panel);
+        auto place = [&] {
+            int index = 0;
+            for (const auto& view : canvas->imgView()->subviews()) {
+                if (!dynamic_cast<LMObjectView*>(view.get()))
+                    continue;
+                if (view == moved)
+                    return index;
+                ++index;
+            }
+            return -1;
+        };
+        ASSERT_EQ(place(), 2);
+        struct Case {
+            const char* button;
+            int expected;
+        } cases[] = { { "btnBringForwardOne", 2 }, { "btnSendBack", 0 }, { "btnSendBackwardOne", 0 },
+            { "btnBringForwardOne", 1 }, { "btnBringFront", 2 }, { "btnSendBackwardOne", 1 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.button);
+            viewById<ui::Button>(panel->view(), c.button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(place(), c.expected);
+        }
+    }
+
     // CROP opens the crop screen over the editor; its result replaces the object's picture.
     TEST_F(LMImageEditVCTest, CropHandsTheCroppedPictureToTheObject)
     {
@@ -430,6 +545,34 @@ namespace {
         EXPECT_EQ(presented(), nullptr);
         ASSERT_TRUE(object->image);
         EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
+    }
+
+    // On a photo canvas the crop replaces the photo and the canvas takes the crop's shape (turned here), so
+    // nothing of the crop is cut again; a cut-out leaves the canvas without a photo and joins the objects.
+    TEST_F(LMImageEditVCTest, CanvasPhotoCropTakesTheCropShapeAndItsCutoutJoinsTheObjects)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->editorView();
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
+        settle();
+        auto photo = panelOf(*screen);
+        ASSERT_TRUE(photo);
+        photo->onCropImage();
+        settle();
+        auto* crop = dynamic_cast<LMCropViewController*>(presented());
+        ASSERT_TRUE(crop);
+        crop->cropView().rotateImageNinetyDegreesAnimated(false, true);
+        crop->doneButtonTapped();
+        settle();
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_LT(canvas->inputs().image->size().width, canvas->inputs().image->size().height);
+        auto shown = canvas->imgView()->bounds().size;
+        EXPECT_NEAR(shown.width / shown.height, 300.0 / 400.0, 0.02) << "the canvas took the crop's shape";
+
+        photo->didFinishCutout(makeImage(120, 90, { 0.9, 0.1, 0.1, 1 }));
+        EXPECT_FALSE(canvas->inputs().image) << "no photo left under the cut-out";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
+        EXPECT_NEAR(canvas->imgView()->bounds().size.width / canvas->imgView()->bounds().size.height, 0.75, 0.02);
     }
 
     // A cut-out made from the design's background photo takes the background away and can be undone.

@@ -125,11 +125,37 @@ TEST_F(RangeSliderTest, DraggingTheHandleReportsStartEachChangeAndEnd)
     EXPECT_TRUE(delegate.events.empty());
 }
 
-TEST_F(RangeSliderTest, TouchesAwayFromTheHandlesAreIgnored)
+// A finger put down on the track away from the handles takes the nearer handle there and drags it on.
+TEST_F(RangeSliderTest, TouchesAwayFromTheHandlesMoveTheNearerOne)
 {
-    touches.drag(inWindow({ slider->positionForValue(0.05), 22 }), inWindow({ 190, 22 }), 4);
-    EXPECT_TRUE(delegate.events.empty());
-    EXPECT_DOUBLE_EQ(slider->selectedMaximum(), 0.5);
+    touches.drag(inWindow({ slider->positionForValue(0.05), 22 }), inWindow({ slider->positionForValue(0.9), 22 }), 4);
+    EXPECT_NEAR(slider->selectedMaximum(), 0.9, 1e-9);
+    ASSERT_GE(delegate.events.size(), 3u);
+    EXPECT_EQ(delegate.events.front(), "start");
+    EXPECT_EQ(delegate.events[1].rfind("change", 0), 0u) << "the handle jumps under the finger at once";
+    EXPECT_EQ(delegate.events.back(), "end");
+
+    // Two handles at 0.2 and 0.8: the side of the touch, then the nearer handle, decides which one moves.
+    struct Case {
+        const char* name;
+        double at;
+        double expectedLower, expectedUpper;
+    } cases[] = {
+        { "left of both", 0.02, 0.02, 0.8 },
+        { "right of both", 0.98, 0.2, 0.98 },
+        { "between, nearer the lower", 0.45, 0.45, 0.8 },
+        { "between, nearer the upper", 0.55, 0.2, 0.55 },
+    };
+    slider->setLeftHandleHidden(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slider->setSelectedMinimum(0.2);
+        slider->setSelectedMaximum(0.8);
+        gfx::Point at = inWindow({ slider->positionForValue(c.at), 22 });
+        touches.drag(at, at, 1);
+        EXPECT_NEAR(slider->selectedMinimum(), c.expectedLower, 1e-9);
+        EXPECT_NEAR(slider->selectedMaximum(), c.expectedUpper, 1e-9);
+    }
 }
 
 TEST_F(RangeSliderTest, SteppingSnapsDraggedValuesToTheStep)

@@ -41,7 +41,7 @@ namespace {
         EXPECT_EQ(events.valueChanged, 1);
     }
 
-    TEST_F(ValueControlsTest, SliderFollowsAFingerThatGrabbedTheThumb)
+    TEST_F(ValueControlsTest, SliderFollowsAFingerOnTheThumbOrTheTrack)
     {
         auto slider = Slider::create({ 0, 100, 228, 31 });
         window->addSubview(slider);
@@ -58,13 +58,14 @@ namespace {
         EXPECT_EQ(events.valueChanged, 10) << "one value change per move";
 
         drag(*slider, { 10, 15 }, { 200, 15 });
-        EXPECT_DOUBLE_EQ(slider->value(), 75) << "the track away from the thumb does not start a drag";
+        EXPECT_DOUBLE_EQ(slider->value(), 93) << "the thumb jumps to a touch on the track and follows it";
         EXPECT_EQ(events.touchDown, 2);
+        EXPECT_EQ(events.valueChanged, 21) << "the jump is a change too";
 
         slider->setContinuous(false);
-        drag(*slider, { 164, 15 }, { 500, 15 });
+        drag(*slider, { 200, 15 }, { 500, 15 });
         EXPECT_DOUBLE_EQ(slider->value(), 100) << "clamped to the maximum";
-        EXPECT_EQ(events.valueChanged, 11) << "not continuous: one change at the end";
+        EXPECT_EQ(events.valueChanged, 22) << "not continuous: one change at the end";
         slider->setValue(-5);
         EXPECT_DOUBLE_EQ(slider->value(), 0);
     }
