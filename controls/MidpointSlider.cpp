@@ -144,20 +144,9 @@ void MidpointSlider::layoutSubviews()
 bool MidpointSlider::beginTracking(const ui::Touch& touch, const ui::Event&)
 {
     previousLocation = touch.location(this);
-    m_thumbLayer->highlighted = true;
     if (m_thumbLayer->frame().contains(previousLocation))
-        return true;
-    // Elsewhere on the track the thumb jumps under the finger, then follows it.
-    double usable = bounds().size.width - bounds().size.height;
-    if (usable > 0) {
-        double range = m_maximumValue - m_minimumValue;
-        double value = m_minimumValue + (previousLocation.x - bounds().size.height / 2) * range / usable;
-        setCurrentValue(
-            std::clamp(value, std::min(m_minimumValue, m_maximumValue), std::max(m_minimumValue, m_maximumValue)));
-    }
-    ui::Transaction::performWithoutActions([this] { placeLayers(); });
-    sendActions(ui::ControlEvent::ValueChanged);
-    return true;
+        m_thumbLayer->highlighted = true;
+    return m_thumbLayer->highlighted;
 }
 
 bool MidpointSlider::continueTracking(const ui::Touch& touch, const ui::Event&)

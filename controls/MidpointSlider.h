@@ -21,9 +21,7 @@ public:
 };
 
 // A slider for a value on either side of a neutral middle: the track fills from the midpoint of the range
-// to the thumb, and a marker shows the midpoint. A touch on the track away from the thumb moves the thumb under
-// the finger; the drag then moves it by the finger's steps. Sends value-changed on every drag step. Main thread
-// only.
+// to the thumb, and a marker shows the midpoint. Sends value-changed on every drag step. Main thread only.
 class MidpointSlider : public ui::Control {
 public:
     static Ref<MidpointSlider> create(gfx::Rect frame = {});

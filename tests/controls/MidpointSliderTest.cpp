@@ -83,17 +83,12 @@ namespace {
         EXPECT_FALSE(slider->thumbLayer().highlighted);
     }
 
-    // Like every slider of the app, a drag may start anywhere on the track: the thumb comes under the finger.
-    TEST_F(MidpointSliderTest, DragOffTheThumbTakesTheThumbAlong)
+    TEST_F(MidpointSliderTest, DragOffTheThumbChangesNothing)
     {
         auto slider = place({ 0, 100, 200, 30 });
         host->drag({ 20, 115 }, { 60, 115 });
-        // The thumb's centre under x 60: -10 + (60 - 15) * 20 / 170.
-        EXPECT_NEAR(slider->currentValue(), -10 + 45 * 20 / 170.0, 1e-9);
-        EXPECT_GT(changes, 0);
-        EXPECT_FALSE(slider->thumbLayer().highlighted);
-        host->drag({ 199, 115 }, { 199, 115 });
-        EXPECT_DOUBLE_EQ(slider->currentValue(), 10) << "clamped at the end of the track";
+        EXPECT_DOUBLE_EQ(slider->currentValue(), 7);
+        EXPECT_EQ(changes, 0);
     }
 
     TEST_F(MidpointSliderTest, EmptyRangeOrNarrowControlPutsEverythingAtTheStart)
