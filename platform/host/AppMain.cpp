@@ -9,6 +9,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
 #include "platform/base/RunLoop.h"
+#include "platform/host/AppEnding.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/host/SdlHost.h"
@@ -24,8 +25,6 @@ namespace host {
 namespace {
 
     constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
-    // Real seconds the end of the app may take: a few saves of large canvases.
-    constexpr double kEndTimeLimit = 30;
 
     ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
     {
@@ -132,17 +131,42 @@ namespace {
             return 1;
         }
         host = std::move(created.value());
-        host->run();
-        // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
-        // real time, its timers firing) before the process goes.
-        application.terminate();
-        base::Expected<void> ended = loop.runUntil([&] { return !application.isTerminationHeld(); }, kEndTimeLimit)
-            ? base::finishBackgroundWork(loop, kEndTimeLimit)
-            : base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
-        if (!ended.hasValue())
-            std::cerr << program << ": " << ended.error().toString() << std::endl;
+        bool quit = false;
+        application.setQuitHandler([&] {
+            quit = true;
+            loop.stop();
+        });
+        int status = 0;
+        for (;;) {
+            host->run();
+            if (quit) {
+                // The user chose to leave what the app could not store: only the worker queues' work is finished.
+                if (auto finished = base::finishBackgroundWork(loop, kEndTimeLimit); !finished.hasValue())
+                    std::cerr << program << ": " << finished.error().toString() << std::endl;
+                break;
+            }
+            // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
+            // real time, its timers firing) before the process goes.
+            auto ending = endApplication(
+                [&loop](const std::function<bool()>& held, double limit) -> base::Expected<void> {
+                    if (loop.runUntil([&] { return !held(); }, limit))
+                        return {};
+                    return base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
+                },
+                [&loop] { return base::finishBackgroundWork(loop, kEndTimeLimit); });
+            if (ending.outcome == AppEnding::Outcome::Refused) {
+                // The window stays, with the app's alert: the user can store the canvas elsewhere or quit on purpose.
+                std::cerr << program << ": " << ending.error->toString() << std::endl;
+                continue;
+            }
+            if (ending.error) {
+                std::cerr << program << ": " << ending.error->toString() << std::endl;
+                status = 1;
+            }
+            break;
+        }
         application.reset();
-        return 0;
+        return status;
     }
 
 } // namespace
