@@ -1,5 +1,6 @@
 #include "platform/host/AppMain.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
+#include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/host/AppEnding.h"
 #include "platform/host/HeadlessHost.h"
@@ -189,8 +191,8 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
     return runWindowed(arguments, std::move(delegate));
 }
 
-int appMain(
-    int argc, char** argv, std::string_view program, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
+int appMain(int argc, char** argv, std::string_view program,
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use)
 {
     // Before any worker starts.
     base::shareMemoryArenas();
@@ -203,6 +205,16 @@ int appMain(
     if (arguments.value().help) {
         std::cout << LaunchArguments::usage(program);
         return 0;
+    }
+    // A home that cannot hold the work would make a session that looks as usual and keeps nothing.
+    if (auto home = base::Paths::checkHome(use == HomeUse::Keeps); !home.hasValue()) {
+        std::string why = home.error().toString() + "." + (use == HomeUse::Keeps ? " No work could be kept." : "");
+        std::cerr << program << ": cannot start: " << why << std::endl;
+        if (!arguments.value().headless && !arguments.value().script && displayAvailable()) {
+            why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+            SdlHost::showError(std::string(program) + " cannot start", why);
+        }
+        return 1;
     }
     return runApplication(arguments.value(), makeDelegate());
 }
