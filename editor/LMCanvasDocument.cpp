@@ -173,6 +173,10 @@ base::Expected<std::filesystem::path> LMCanvasDocument::keepCopy()
     auto& projects = LMProjectManager::shared();
     auto failure = base::makeError(base::ErrorCode::NotFound, "there is no place to keep it");
     for (const auto& place : LMKeptCanvases::places()) {
+        if (!LMKeptCanvases::prepare(place)) {
+            failure = base::makeError(base::ErrorCode::PermissionDenied, place.string() + " cannot be used");
+            continue;
+        }
         auto begun = projects.beginNewProject(place);
         if (!begun.hasValue()) {
             failure = begun.error();

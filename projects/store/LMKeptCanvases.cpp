@@ -38,7 +38,7 @@ bool isPrivateFolder(const std::filesystem::path& folder, bool make)
         && (status.st_mode & 077) == 0;
 }
 
-std::vector<std::filesystem::path> candidates()
+std::vector<std::filesystem::path> placesToTry()
 {
     std::vector<std::filesystem::path> folders;
     std::error_code error;
@@ -62,18 +62,18 @@ bool isProjectName(const std::string& name)
 
 std::vector<std::filesystem::path> LMKeptCanvases::places()
 {
-    std::vector<std::filesystem::path> places;
-    for (auto& folder : candidates()) {
-        if (isPrivateFolder(folder, true))
-            places.push_back(std::move(folder));
-    }
-    return places;
+    return placesToTry();
+}
+
+bool LMKeptCanvases::prepare(const std::filesystem::path& place)
+{
+    return isPrivateFolder(place, true);
 }
 
 std::vector<std::filesystem::path> LMKeptCanvases::list()
 {
     std::vector<std::filesystem::path> kept;
-    for (const auto& place : candidates()) {
+    for (const auto& place : placesToTry()) {
         if (!isPrivateFolder(place, false))
             continue;
         LMProjectManager::shared().sweepLeftovers(place);
@@ -99,5 +99,7 @@ base::Expected<void> LMKeptCanvases::discard(const std::filesystem::path& folder
     std::filesystem::remove_all(folder, error);
     if (error)
         return base::makeError(base::ErrorCode::Io, "cannot remove " + folder.string() + ": " + error.message());
+    // A place in a shared folder is not left behind empty.
+    ::rmdir(folder.parent_path().c_str());
     return {};
 }

@@ -11,13 +11,15 @@ class LMKeptCanvases {
 public:
     static constexpr const char* kFolderName = "kept-canvases";
 
-    // Where a canvas is kept, in the order tried: "kept-canvases" in the data home's tmp folder, then a private
+    // Where a canvas is kept, in the order to try: "kept-canvases" in the data home's tmp folder, then a private
     // folder of this home's in the user's runtime folder and in the temp folder (a full disk or a home that cannot
-    // be written leaves those). Each is made private when asked for; one that is not this user's own, private
-    // folder is left out.
+    // be written leaves those). None is made here.
     static std::vector<std::filesystem::path> places();
+    // Makes the place a private folder when it is not there; false when it cannot be made or is not this user's
+    // own private folder (a shared temp folder may hold one another user planted).
+    static bool prepare(const std::filesystem::path& place);
     // The project folders kept in any place, newest first; what an interrupted keeping left is swept first.
     static std::vector<std::filesystem::path> list();
-    // Removes a kept canvas (a folder list() answered).
+    // Removes a kept canvas (a folder list() answered), and its place when that is left empty.
     static base::Expected<void> discard(const std::filesystem::path& folder);
 };

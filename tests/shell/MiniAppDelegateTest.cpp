@@ -338,6 +338,7 @@ protected:
     {
         auto& projects = LMProjectManager::shared();
         auto place = LMKeptCanvases::places().front();
+        EXPECT_TRUE(LMKeptCanvases::prepare(place));
         auto begun = projects.beginNewProject(place);
         EXPECT_TRUE(begun.hasValue());
         EXPECT_TRUE(projects.saveProject(begun.value(), { { "id", begun.value() }, { "title", title } }, nullptr));
