@@ -155,9 +155,10 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
         [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes] {
             auto& document = self->document();
             bool saved = document.buildProjectDocument(projectId, whileEncoding, encodes);
-            if (saved)
+            if (saved) {
                 document.m_hasEdits = false;
-            else if (isNewProject)
+                document.discardKeptCopy();
+            } else if (isNewProject)
                 LMProjectManager::shared().deleteProject(projectId);
             if (completion) {
                 if (saved)
@@ -186,12 +187,24 @@ base::Expected<std::filesystem::path> LMCanvasDocument::keepCopy()
         bool saved = projects.saveProject(begun.value(), document, renderThumbnail());
         auto kept = saved ? projects.publishProject(begun.value())
                           : base::Expected<std::string>(projects.lastSaveFailure().value_or(failure));
-        if (kept.hasValue())
-            return place / kept.value();
+        if (kept.hasValue()) {
+            discardKeptCopy();
+            m_keptCopy = place / kept.value();
+            return *m_keptCopy;
+        }
         failure = kept.error();
         projects.deleteProject(begun.value());
     }
     return failure;
+}
+
+void LMCanvasDocument::discardKeptCopy()
+{
+    if (!m_keptCopy)
+        return;
+    if (auto discarded = LMKeptCanvases::discard(*m_keptCopy); !discarded.hasValue())
+        base::log("LMCanvasDocument: ", discarded.error().toString());
+    m_keptCopy.reset();
 }
 
 bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding)

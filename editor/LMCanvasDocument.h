@@ -58,7 +58,8 @@ public:
     void saveProject(SaveCompletion = nullptr, std::function<void()> whileEncoding = nullptr);
     // The canvas written as a project of its own, away from the projects, for the next start to offer back
     // (LMKeptCanvases): for a canvas that cannot be saved as the app ends. The folder, or why no place took it. The
-    // canvas still belongs to its own project afterwards.
+    // canvas still belongs to its own project afterwards. A copy kept before goes, as does the copy once a later
+    // save stores the canvas.
     base::Expected<std::filesystem::path> keepCopy();
     // Why the last save that failed failed, when it is known.
     const std::optional<base::Error>& lastSaveFailure() const { return m_lastSaveFailure; }
@@ -115,6 +116,7 @@ public:
 
 private:
     struct PictureEncodes;
+    void discardKeptCopy();
     // Encodes the pictures `started` holds that no thread took yet (alongside the thumbnail's drawing), then
     // writes the project; pictures the canvas shows that `started` lacks are encoded as the document is built.
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding,
@@ -145,6 +147,7 @@ private:
     bool m_hasEdits { false };
     bool m_openFailed { false };
     std::optional<base::Error> m_lastSaveFailure;
+    std::optional<std::filesystem::path> m_keptCopy;
     bool m_isFlipHorizontalPhoto { false };
     bool m_isFlipVerticalPhoto { false };
     std::string m_imageLocalUrl;

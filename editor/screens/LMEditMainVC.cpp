@@ -493,8 +493,6 @@ void LMEditMainVC::goBack(bool closeWhenUnedited)
                 self->showSaveFailedAlert(message.value_or(LMCanvasDocument::kSaveFailedMessage));
                 return;
             }
-            if (saved)
-                self->discardKeptCopy();
             if (goOn)
                 self->closeEditor(true);
         });

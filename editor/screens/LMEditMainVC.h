@@ -236,11 +236,8 @@ private:
     void buildDropDown(ui::View& root);
     void layoutScreen();
     void showSaveFailedAlert(const std::string& message);
-    // Keeps the canvas that could not be saved as the app ends (in place of a copy kept before), shows why, and
-    // answers the failure for the host.
+    // Keeps the canvas that could not be saved as the app ends, shows why, and answers the failure for the host.
     base::Error keepUnsavedCanvas(LMEditorView&, const std::string& message);
-    // The canvas is stored among the projects now: a copy kept before is not needed.
-    void discardKeptCopy();
     // The Images tool's pick for this screen's canvas.
     LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);
@@ -252,8 +249,6 @@ private:
     Ref<LMBackupManager> m_activeBackupManager;
     WeakRef<LMUndoRedoDelegate> m_undoRedoDelegate;
     WeakRef<LMEditorView> m_editorView;
-    // The copy of the canvas kept when it could not be saved as the app ended.
-    std::optional<std::filesystem::path> m_keptCopy;
     bool m_isUpdatedBottomHeight { false };
     double m_bottomMainHeight { 120 };
     LM_ImageEdit_Mode m_activeImageEditMode { LM_ImageEdit_Mode::_NONE };

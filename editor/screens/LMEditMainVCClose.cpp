@@ -9,7 +9,6 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
-#include "projects/store/LMKeptCanvases.h"
 #include "shell/AppData.h"
 
 void LMEditMainVC::closeAsTheAppEnds(std::function<void(base::Expected<void>)> closed)
@@ -28,10 +27,8 @@ void LMEditMainVC::closeAsTheAppEnds(std::function<void(base::Expected<void>)> c
         LMProgressHUD::dismiss();
         auto self = weakSelf.lock();
         if (saved) {
-            if (self) {
-                self->discardKeptCopy();
+            if (self)
                 self->closeEditor(true);
-            }
             closed({});
             return;
         }
@@ -55,8 +52,6 @@ base::Error LMEditMainVC::keepUnsavedCanvas(LMEditorView& canvas, const std::str
     text += ".";
     auto kept = canvas.document().keepCopy();
     if (kept.hasValue()) {
-        discardKeptCopy();
-        m_keptCopy = kept.value();
         text += " A copy of the canvas is kept in " + kept.value().string()
             + " and will be offered when the app starts again.";
     } else {
@@ -69,13 +64,4 @@ base::Error LMEditMainVC::keepUnsavedCanvas(LMEditorView& canvas, const std::str
         [](ui::AlertAction&) { ui::Application::shared().quit(); }));
     present(alert, true);
     return base::makeError(base::ErrorCode::Io, text);
-}
-
-void LMEditMainVC::discardKeptCopy()
-{
-    if (!m_keptCopy)
-        return;
-    if (auto discarded = LMKeptCanvases::discard(*m_keptCopy); !discarded.hasValue())
-        base::log("LMEditMainVC: ", discarded.error().toString());
-    m_keptCopy.reset();
 }
