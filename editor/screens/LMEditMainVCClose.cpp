@@ -5,7 +5,6 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
-#include "platform/base/Log.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
