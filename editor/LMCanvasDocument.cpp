@@ -15,6 +15,7 @@
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/HelpedTask.h"
+#include "platform/base/Log.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
+#include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
@@ -122,6 +124,7 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
     }
     // A project whose document could not be read is never written over by what the canvas shows.
     if (m_openFailed) {
+        m_lastSaveFailure = base::makeError(base::ErrorCode::Parse, "the stored project could not be read");
         call(false, false, std::string(kSaveFailedMessage));
         return;
     }
@@ -131,12 +134,17 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
     if (m_canvas.inputs().localProjectId && !m_canvas.inputs().localProjectId->empty()) {
         projectId = *m_canvas.inputs().localProjectId;
     } else {
-        projectId = projects.createNewProjectFolder().value_or("");
+        // A new project is built aside and appears whole once saved. Nowhere to build it is a failed save, never
+        // a canvas left as if it were kept.
+        auto begun = projects.beginNewProject();
+        if (!begun.hasValue()) {
+            base::log("LMCanvasDocument: ", begun.error().toString());
+            m_lastSaveFailure = begun.error();
+            call(false, false, std::string(kSaveFailedMessage));
+            return;
+        }
+        projectId = begun.value();
         isNewProject = true;
-    }
-    if (projectId.empty()) {
-        call(false, true, std::nullopt);
-        return;
     }
     LMProgressHUD::show();
     // The pictures the canvas shows now are encoded while the save waits: the same bytes it would make then.
@@ -147,9 +155,10 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
         [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes] {
             auto& document = self->document();
             bool saved = document.buildProjectDocument(projectId, whileEncoding, encodes);
-            if (saved)
+            if (saved) {
                 document.m_hasEdits = false;
-            else if (isNewProject)
+                document.discardKeptCopy();
+            } else if (isNewProject)
                 LMProjectManager::shared().deleteProject(projectId);
             if (completion) {
                 if (saved)
@@ -158,6 +167,44 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
                     completion(false, false, std::string(kSaveFailedMessage));
             }
         });
+}
+
+base::Expected<std::filesystem::path> LMCanvasDocument::keepCopy()
+{
+    auto& projects = LMProjectManager::shared();
+    auto failure = base::makeError(base::ErrorCode::NotFound, "there is no place to keep it");
+    for (const auto& place : LMKeptCanvases::places()) {
+        if (!LMKeptCanvases::prepare(place)) {
+            failure = base::makeError(base::ErrorCode::PermissionDenied, place.string() + " cannot be used");
+            continue;
+        }
+        auto begun = projects.beginNewProject(place);
+        if (!begun.hasValue()) {
+            failure = begun.error();
+            continue;
+        }
+        auto document = buildProjectDictionary(begun.value(), true);
+        bool saved = projects.saveProject(begun.value(), document, renderThumbnail());
+        auto kept = saved ? projects.publishProject(begun.value())
+                          : base::Expected<std::string>(projects.lastSaveFailure().value_or(failure));
+        if (kept.hasValue()) {
+            discardKeptCopy();
+            m_keptCopy = place / kept.value();
+            return *m_keptCopy;
+        }
+        failure = kept.error();
+        projects.deleteProject(begun.value());
+    }
+    return failure;
+}
+
+void LMCanvasDocument::discardKeptCopy()
+{
+    if (!m_keptCopy)
+        return;
+    if (auto discarded = LMKeptCanvases::discard(*m_keptCopy); !discarded.hasValue())
+        base::log("LMCanvasDocument: ", discarded.error().toString());
+    m_keptCopy.reset();
 }
 
 bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding)
@@ -217,7 +264,15 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     bool saved = projects.saveProjectEncoded(projectId, document, pictures);
     meanwhile();
     if (!saved) {
+        m_lastSaveFailure = projects.lastSaveFailure();
         projects.removeAssetsNamedByNeitherForm(projectId);
+        return false;
+    }
+    writeForms();
+    // A new project goes in among the others whole, everything of it written.
+    auto published = projects.publishProject(projectId);
+    if (!published.hasValue()) {
+        m_lastSaveFailure = published.error();
         return false;
     }
     auto size = thumbnail ? thumbnail->size() : gfx::Size {};
@@ -225,10 +280,10 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     auto pixels = size * (thumbnail ? thumbnail->scale() : 1);
     pixels = { std::round(pixels.width), std::round(pixels.height) };
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
-    base::DispatchQueue::main().async(
-        [self, projectId, size, pixels] { self->document().recordSavedProject(projectId, size, pixels); });
-    m_canvas.setLocalProjectId(projectId);
-    writeForms();
+    base::DispatchQueue::main().async([self, projectId = published.value(), size, pixels] {
+        self->document().recordSavedProject(projectId, size, pixels);
+    });
+    m_canvas.setLocalProjectId(published.value());
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/base/Expected.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -57,6 +59,13 @@ public:
     // on other threads, and before the completion.
     using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
     void saveProject(SaveCompletion = nullptr, std::function<void()> whileEncoding = nullptr);
+    // The canvas written as a project of its own, away from the projects, for the next start to offer back
+    // (LMKeptCanvases): for a canvas that cannot be saved as the app ends. The folder, or why no place took it. The
+    // canvas still belongs to its own project afterwards. A copy kept before goes, as does the copy once a later
+    // save stores the canvas.
+    base::Expected<std::filesystem::path> keepCopy();
+    // Why the last save that failed failed, when it is known.
+    const std::optional<base::Error>& lastSaveFailure() const { return m_lastSaveFailure; }
     // The local document as the canvas would write it now into the project (its images stored as new files).
     base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding = nullptr);
@@ -110,6 +119,7 @@ public:
 
 private:
     struct PictureEncodes;
+    void discardKeptCopy();
     // Encodes the pictures `started` holds that no thread took yet (alongside the thumbnail's drawing), then
     // writes the project; pictures the canvas shows that `started` lacks are encoded as the document is built.
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding,
@@ -139,6 +149,8 @@ private:
     bool m_stageContainersRead { false };
     bool m_hasEdits { false };
     bool m_openFailed { false };
+    std::optional<base::Error> m_lastSaveFailure;
+    std::optional<std::filesystem::path> m_keptCopy;
     bool m_isFlipHorizontalPhoto { false };
     bool m_isFlipVerticalPhoto { false };
     std::string m_imageLocalUrl;

@@ -180,9 +180,13 @@ public:
     // The alert for a dropped file that cannot be opened, and why.
     static AlertRequest dropFailureAlert(const std::filesystem::path&, std::string_view reason);
 
+    // What a close of the editing screen came to, told once: closed (its changes stored, or it had none), or
+    // not, with why: its changes could not be stored, and the screen stays with an alert saying so.
+    using EditorClosed = std::function<void(base::Expected<void>)>;
     // Installed by the editor: when an editing screen is open, asks it to go back to the start (saving a
-    // changed project) and answers true.
-    static base::Hook<bool()>& closeOpenEditor();
+    // changed project) and answers true. With `closed`, the close is the app's end: the save's result is told,
+    // and a canvas that cannot be saved is also kept aside to be offered at the next start.
+    static base::Hook<bool(EditorClosed closed)>& closeOpenEditor();
 
     // Interface style. True when the style changed (then stored, applied and announced).
     bool setInterfaceStyle(LM_INTERFACE_STYLE);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/UserDefaults.h"
@@ -11,6 +12,10 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
+#include "projects/store/LMKeptCanvases.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentProject.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
 #include "shell/LMRater.h"
@@ -112,6 +117,72 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
 
     // 12.
     m_launchServices->restorePreviousSignIn();
+
+    // Once the window shows.
+    base::DispatchQueue::main().async([self] {
+        if (auto delegate = self.lock())
+            delegate->offerKeptCanvases();
+    });
+}
+
+void MiniAppDelegate::offerKeptCanvases()
+{
+    auto kept = LMKeptCanvases::list();
+    if (kept.empty())
+        return;
+    auto folder = kept.front();
+    auto self = weak_from_this();
+    AlertRequest alert;
+    alert.title = "A canvas was kept";
+    alert.message = mAppName + " could not save a canvas when it last closed and kept a copy of it. Open it now?";
+    alert.actions.push_back({ "Discard", AlertRequest::Action::Style::Destructive, [self, folder] {
+                                 if (auto discarded = LMKeptCanvases::discard(folder); !discarded.hasValue())
+                                     base::log("MiniAppDelegate: ", discarded.error().toString());
+                                 if (auto delegate = self.lock())
+                                     delegate->offerKeptCanvases();
+                             } });
+    alert.actions.push_back({ "Open", AlertRequest::Action::Style::Default, [self, folder] {
+                                 if (auto delegate = self.lock())
+                                     delegate->openKeptCanvas(folder);
+                             } });
+    presentAlert(std::move(alert));
+}
+
+void MiniAppDelegate::openKeptCanvas(const std::filesystem::path& folder)
+{
+    auto adopted = LMProjectManager::shared().adoptProjectFolder(folder);
+    if (!adopted.hasValue()) {
+        presentAlert({ "The canvas could not be opened",
+            adopted.error().toString() + ". It stays kept in " + folder.string() + ".",
+            { { "OK", AlertRequest::Action::Style::Cancel, nullptr } } });
+        return;
+    }
+    const std::string& projectId = adopted.value();
+    if (auto discarded = LMKeptCanvases::discard(folder); !discarded.hasValue())
+        base::log("MiniAppDelegate: ", discarded.error().toString());
+    auto size = LMProjectManager::shared().thumbnailSize(projectId).value_or(gfx::Size { 1, 1 });
+    LMProjectFolderManager::shared().saveProject(projectId, size, false, true);
+    // On the start page's navigation, as the project lists open a project.
+    auto* root = m_window ? m_window->rootViewController() : nullptr;
+    ui::NavigationController* navigation = root ? dynamic_cast<ui::NavigationController*>(root) : nullptr;
+    for (size_t i = 0; root && !navigation && i < root->children().size(); ++i)
+        navigation = dynamic_cast<ui::NavigationController*>(root->children()[i].get());
+    if (!navigation)
+        return;
+    LMRecentProject project;
+    project.projectId = projectId;
+    project.isLocal = true;
+    appData().openRecentProject(project, navigation);
+}
+
+bool MiniAppDelegate::presentAlert(AlertRequest alert)
+{
+    if (m_presentAlert)
+        return m_presentAlert(nullptr, std::move(alert));
+    if (!m_window || !m_window->rootViewController())
+        return false;
+    auto* top = topViewController(m_window->rootViewController());
+    return top && presentAlertController(top, std::move(alert));
 }
 
 void MiniAppDelegate::applicationDidBecomeActive()
@@ -129,19 +200,16 @@ void MiniAppDelegate::applicationWillTerminate()
     auto& close = AppData::closeOpenEditor();
     if (!close)
         return;
-    // Back stores the canvas a moment after it is asked and then closes the editing screen: the app's end is
-    // held until that close.
-    auto& center = base::NotificationCenter::defaultCenter();
+    // The editing screen stores its canvas as Back does, a moment after it is asked: the app's end is held until
+    // it tells how that went, and refused when the canvas could not be stored.
     auto hold = std::make_shared<ui::Application::TerminationHold>(ui::Application::shared().holdTermination());
-    auto observer = std::make_shared<base::ObserverId>();
-    *observer = center.addObserver(scrollToTopNotification, [hold, observer](const base::Notification&) {
+    bool closing = close([hold](base::Expected<void> closed) {
+        if (!closed.hasValue())
+            ui::Application::shared().refuseTermination(closed.error());
         hold->reset();
-        base::NotificationCenter::defaultCenter().removeObserver(*observer);
     });
-    if (!close()) {
+    if (!closing)
         hold->reset();
-        center.removeObserver(*observer);
-    }
 }
 
 void MiniAppDelegate::didReceiveRemoteNotification(
@@ -256,15 +324,8 @@ void MiniAppDelegate::showNotificationPermissionAlert(cloud::AuthorizationStatus
                                  if (auto delegate = self.lock())
                                      delegate->requestNotificationPermission(status);
                              } });
-    if (m_presentAlert) {
-        m_presentAlert(nullptr, std::move(alert));
-        return;
-    }
     // Without a window to show it on, the prompt is skipped for this build.
-    if (!m_window || !m_window->rootViewController())
-        return;
-    if (auto* top = topViewController(m_window->rootViewController()))
-        presentAlertController(top, std::move(alert));
+    presentAlert(std::move(alert));
 }
 
 ui::ViewController* MiniAppDelegate::topViewController(ui::ViewController* screen)

@@ -112,6 +112,12 @@ public:
     void didDropFile(ui::Application&, const std::filesystem::path& file) override;
     void applyDeepLinkSearchWord(const std::optional<std::string>& word);
 
+    // A canvas kept aside because it could not be saved as the app last ended (LMKeptCanvases) is offered back
+    // once the window shows: an alert to open it (it becomes a project, opened in the editor) or discard it. One
+    // at a time, newest first; after a discard the next is offered.
+    void offerKeptCanvases();
+    void openKeptCanvas(const std::filesystem::path& folder);
+
     // Notification permission, asked at most once per new build and never on the first launch.
     void checkNotificationPermission();
     bool isNewBuildLaunch();
@@ -127,6 +133,8 @@ public:
 
 private:
     bool handleCustomScheme(const base::Url&);
+    // Through the environment's presenter, else on the top screen of the window; false without either.
+    bool presentAlert(AlertRequest);
     cloud::UserNotificationCenter& notificationCenter() const;
     Ref<base::UserDefaults> standardDefaults() const;
 

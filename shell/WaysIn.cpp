@@ -225,9 +225,9 @@ AppData::HandOffKind AppData::classifyHandOff(std::string_view type, std::span<c
     return HandOffKind::Unknown;
 }
 
-base::Hook<bool()>& AppData::closeOpenEditor()
+base::Hook<bool(AppData::EditorClosed)>& AppData::closeOpenEditor()
 {
-    static base::Hook<bool()> hook;
+    static base::Hook<bool(EditorClosed)> hook;
     return hook;
 }
 
@@ -244,7 +244,7 @@ void AppData::handlePendingEditFile(const std::optional<std::string>& url, const
         m_pendingEditFileType.reset();
         return;
     }
-    if (closeOpenEditor() && closeOpenEditor()())
+    if (closeOpenEditor() && closeOpenEditor()(nullptr))
         return;
     auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate());
     if (!delegate || !delegate->window())

@@ -6,6 +6,7 @@
 
 #include "extensions/action/ActionCommandLine.h"
 #include "extensions/action/ActionViewController.h"
+#include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,12 @@ int main(int argc, char** argv)
     if (commandLine.value().help) {
         std::cout << ActionCommandLine::usage();
         return 0;
+    }
+    // The file is handed over through the app's data home: one that cannot be written is said at once, by name.
+    if (auto home = base::Paths::checkHome(true); !home.hasValue()) {
+        std::cerr << "vantor-action: cannot hand " << commandLine.value().file
+                  << " to Vantor: " << home.error().toString() << "." << std::endl;
+        return base::endProcess(1);
     }
     ActionViewController action;
     action.viewDidLoad();

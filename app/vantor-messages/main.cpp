@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv)
 {
-    return base::endProcess(
-        host::appMain(argc, argv, "vantor-messages", [] { return base::makeRef<MEAppDelegate>(); }));
+    return base::endProcess(host::appMain(
+        argc, argv, "vantor-messages", [] { return base::makeRef<MEAppDelegate>(); },
+        // The stickers are only read: a home that cannot be written still shows them.
+        host::HomeUse::Reads));
 }

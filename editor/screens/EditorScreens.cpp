@@ -101,8 +101,9 @@ base::HookRegistrations registerEditorScreens()
             }
             return std::string("is not a photo, GIF or video that can be edited.");
         }));
-    // The hand-off of another program closes an open editing screen first, saving its changes as Back does.
-    hooks.add(shell::AppData::closeOpenEditor().install([] {
+    // The hand-off of another program closes an open editing screen first, saving its changes as Back does; so
+    // does the app's end, which hears how that went.
+    hooks.add(shell::AppData::closeOpenEditor().install([](shell::AppData::EditorClosed closed) {
         auto canvas = LMEditorView::current();
         auto* screen = canvas ? dynamic_cast<LMEditMainVC*>(canvas->host()) : nullptr;
         if (!screen)
@@ -112,7 +113,10 @@ base::HookRegistrations registerEditorScreens()
         auto& outer = screen->outermostAncestor();
         if (outer.presentedViewController())
             outer.dismiss(false);
-        screen->goBack(true);
+        if (closed)
+            screen->closeAsTheAppEnds(std::move(closed));
+        else
+            screen->goBack(true);
         return true;
     }));
     hooks.add(LMProgressHUD::installPresenter({

@@ -12,6 +12,7 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "editor/collage/LMCollageListBaseVC.h"
+#include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
@@ -72,6 +73,7 @@ public:
     static constexpr const char* kConfirmBackMessage
         = "Do you want to go back to the start? You will lose any unsaved changes.";
     static constexpr const char* kLeaveWithoutSavingTitle = "Leave without saving";
+    static constexpr const char* kQuitAnywayTitle = "Quit anyway";
     static constexpr const char* kFillAllSlotsMessage = "Please fill all of the photo slots.";
 
     LMEditMainVC();
@@ -136,6 +138,10 @@ public:
     void goBack(bool closeWhenUnedited);
     void confirmGoBack();
     void closeEditor(bool animated);
+    // The app ends (its window closed): the canvas is stored as Back stores it and the screen closes, and
+    // `closed` is told how that went. A canvas that cannot be stored is kept aside for the next start to offer
+    // back; the screen stays with an alert saying so (cancel, or quit anyway), and `closed` hears why.
+    void closeAsTheAppEnds(std::function<void(base::Expected<void>)> closed);
     void exportAndShare();
     void didFinishExport(const LMEditorResult&) override;
     void onPlayAnimations();
@@ -230,6 +236,8 @@ private:
     void buildDropDown(ui::View& root);
     void layoutScreen();
     void showSaveFailedAlert(const std::string& message);
+    // Keeps the canvas that could not be saved as the app ends, shows why, and answers the failure for the host.
+    base::Error keepUnsavedCanvas(LMEditorView&, const std::string& message);
     // The Images tool's pick for this screen's canvas.
     LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);

@@ -1,8 +1,11 @@
 #include "platform/base/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace base {
@@ -73,6 +76,45 @@ std::filesystem::path Paths::photos()
     if (auto pictures = environmentPath("XDG_PICTURES_DIR"))
         return ensureFolder(*pictures / "Vantor");
     return ensureFolder(userHome() / "Pictures" / "Vantor");
+}
+
+Expected<void> Paths::checkHome(bool writable)
+{
+    auto check = [writable](const std::filesystem::path& folder) -> Expected<void> {
+        auto fail = [&](const std::string& what) {
+            return makeError(ErrorCode::PermissionDenied, "the data folder " + folder.string() + " " + what);
+        };
+        struct stat status { };
+        if (::stat(folder.c_str(), &status) != 0)
+            return fail(std::string("cannot be made (") + std::strerror(errno) + ")");
+        if (!S_ISDIR(status.st_mode))
+            return fail("is not a folder");
+        if (::access(folder.c_str(), R_OK | X_OK) != 0)
+            return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (!writable)
+            return {};
+        std::string probe = (folder / ".write-check-XXXXXX").string();
+        int fd = ::mkstemp(probe.data());
+        if (fd < 0)
+            return fail(std::string("cannot be written (") + std::strerror(errno) + ")");
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {};
+    };
+    auto checked = check(home());
+    if (checked.hasValue() && writable) {
+        for (const auto& folder : { documents(), groupContainer(), tmp() }) {
+            checked = check(folder);
+            if (!checked.hasValue())
+                break;
+        }
+    }
+    if (checked.hasValue())
+        return {};
+    const char* source = environmentPath("VANTOR_HOME") ? "VANTOR_HOME"
+        : environmentPath("XDG_DATA_HOME")              ? "XDG_DATA_HOME"
+                                                        : "HOME";
+    return makeError(checked.error().code, checked.error().message + "; the home is taken from " + source);
 }
 
 std::optional<std::filesystem::path> Paths::resolveInside(

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/base/Expected.h"
+
 namespace base {
 
 // Where the app keeps its data. Everything lives under home(): $VANTOR_HOME, else $XDG_DATA_HOME/vantor,
@@ -18,6 +20,11 @@ public:
     static std::filesystem::path tmp();
     // The photo library folder: $VANTOR_PHOTOS, else $XDG_PICTURES_DIR/Vantor, else ~/Pictures/Vantor.
     static std::filesystem::path photos();
+
+    // Whether the home can hold the app's data: it and the folders under it that hold work (Documents, group,
+    // tmp) are folders this process can read and, when `writable`, write (a file is made and removed in each).
+    // The error names the folder, why, and where the home was taken from.
+    static Expected<void> checkHome(bool writable);
 
     // root/relative, or nullopt when relative is absolute or would lead outside root, whether through ".."
     // or through a symbolic link. Missing parts of the path are allowed.

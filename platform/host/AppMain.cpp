@@ -1,5 +1,6 @@
 #include "platform/host/AppMain.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -7,7 +8,9 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MemoryArenas.h"
+#include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
+#include "platform/host/AppEnding.h"
 #include "platform/host/HandOff.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/InstanceLock.h"
@@ -25,8 +28,6 @@ namespace host {
 namespace {
 
     constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
-    // Real seconds the end of the app may take: a few saves of large canvases.
-    constexpr double kEndTimeLimit = 30;
     // What a start waiting for an ending instance allows beyond that instance's own limits.
     constexpr double kLockMargin = 10;
 
@@ -138,12 +139,18 @@ namespace {
         application.launch(launchOptionsFor(arguments));
         // Requests reach the window only once it shows; the listener goes before the host.
         std::unique_ptr<SdlHost> host;
-        auto listener = SingleInstance::listen(socketPath, handOffHandlers([&host] {
-            if (host)
-                host->raise();
-        }));
-        if (!listener.hasValue())
-            std::cerr << program << ": " << listener.error().toString() << std::endl;
+        std::unique_ptr<SingleInstance> listener;
+        auto startListening = [&] {
+            auto made = SingleInstance::listen(socketPath, handOffHandlers([&host] {
+                if (host)
+                    host->raise();
+            }));
+            if (made.hasValue())
+                listener = std::move(made.value());
+            else
+                std::cerr << program << ": " << made.error().toString() << std::endl;
+        };
+        startListening();
         auto* window = application.keyWindow();
         if (!window) {
             std::cerr << program << ": the application opened no window" << std::endl;
@@ -157,21 +164,46 @@ namespace {
             return 1;
         }
         host = std::move(created.value());
-        host->run();
-        // The window has closed: a later start waits for the lock rather than hand its request to an app that is
-        // going.
-        if (listener.hasValue())
-            listener.value().reset();
-        // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
-        // real time, its timers firing) before the process goes.
-        application.terminate();
-        base::Expected<void> ended = loop.runUntil([&] { return !application.isTerminationHeld(); }, kEndTimeLimit)
-            ? base::finishBackgroundWork(loop, kEndTimeLimit)
-            : base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
-        if (!ended.hasValue())
-            std::cerr << program << ": " << ended.error().toString() << std::endl;
+        bool quit = false;
+        application.setQuitHandler([&] {
+            quit = true;
+            loop.stop();
+        });
+        int status = 0;
+        for (;;) {
+            host->run();
+            // The window has closed: a later start waits for the lock rather than hand its request to an app that is
+            // going.
+            listener = nullptr;
+            if (quit) {
+                // The user chose to leave what the app could not store: only the worker queues' work is finished.
+                if (auto finished = base::finishBackgroundWork(loop, kEndTimeLimit); !finished.hasValue())
+                    std::cerr << program << ": " << finished.error().toString() << std::endl;
+                break;
+            }
+            // Closing the window ends the app: the delegate stores what is open, and that work is finished (in
+            // real time, its timers firing) before the process goes.
+            auto ending = endApplication(
+                [&loop](const std::function<bool()>& held, double limit) -> base::Expected<void> {
+                    if (loop.runUntil([&] { return !held(); }, limit))
+                        return {};
+                    return base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
+                },
+                [&loop] { return base::finishBackgroundWork(loop, kEndTimeLimit); });
+            if (ending.outcome == AppEnding::Outcome::Refused) {
+                // The window stays, with the app's alert: the user can store the canvas elsewhere or quit on purpose.
+                std::cerr << program << ": " << ending.error->toString() << std::endl;
+                startListening();
+                continue;
+            }
+            if (ending.error) {
+                std::cerr << program << ": " << ending.error->toString() << std::endl;
+                status = 1;
+            }
+            break;
+        }
         application.reset();
-        return 0;
+        return status;
     }
 
 } // namespace
@@ -199,8 +231,8 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
     return runWindowed(arguments, std::move(delegate));
 }
 
-int appMain(
-    int argc, char** argv, std::string_view program, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
+int appMain(int argc, char** argv, std::string_view program,
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use)
 {
     // Before any worker starts.
     base::shareMemoryArenas();
@@ -213,6 +245,16 @@ int appMain(
     if (arguments.value().help) {
         std::cout << LaunchArguments::usage(program);
         return 0;
+    }
+    // A home that cannot hold the work would make a session that looks as usual and keeps nothing.
+    if (auto home = base::Paths::checkHome(use == HomeUse::Keeps); !home.hasValue()) {
+        std::string why = home.error().toString() + "." + (use == HomeUse::Keeps ? " No work could be kept." : "");
+        std::cerr << program << ": cannot start: " << why << std::endl;
+        if (!arguments.value().headless && !arguments.value().script && displayAvailable()) {
+            why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+            SdlHost::showError(std::string(program) + " cannot start", why);
+        }
+        return 1;
     }
     return runApplication(arguments.value(), makeDelegate());
 }

@@ -15,6 +15,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/host/AppEnding.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -332,17 +333,23 @@ base::Expected<void> HeadlessHost::close()
     if (m_closed)
         return {};
     m_closed = true;
-    auto& application = ui::Application::shared();
-    application.terminate();
     // What the app does on its way out may wait on its clock (a save starts a moment after it is asked for), so
     // the clock moves a frame at a time, the worker queues' work finished after each, while the end is held.
-    for (double waited = 0; application.isTerminationHeld() && waited < kEndTimeLimit; waited += kStep)
-        advance(kStep);
-    RETURN_IF_ERROR(takeFrameWorkFailure());
-    if (application.isTerminationHeld())
-        return base::makeError(base::ErrorCode::Timeout,
-            "the app was still ending after " + std::to_string(int(kEndTimeLimit)) + " s on its clock");
-    return finishBackgroundWork();
+    auto ending = endApplication(
+        [this](const std::function<bool()>& held, double limit) -> base::Expected<void> {
+            for (double waited = 0; held() && waited < limit; waited += kStep)
+                advance(kStep);
+            RETURN_IF_ERROR(takeFrameWorkFailure());
+            if (held())
+                return base::makeError(base::ErrorCode::Timeout,
+                    "the app was still ending after " + std::to_string(int(limit)) + " s on its clock");
+            return {};
+        },
+        [this] { return finishBackgroundWork(); });
+    // Without a window to stay open, an end the app refused is a failure to report.
+    if (ending.error)
+        return *ending.error;
+    return {};
 }
 
 bool HeadlessHost::key(ui::Key key, ui::KeyModifiers modifiers, char32_t character)

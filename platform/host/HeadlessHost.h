@@ -102,11 +102,10 @@ public:
     // A file dropped on the window from the desktop, as the windowed host passes it on: to the application's
     // delegate, path unchecked.
     void drop(const std::filesystem::path&);
-    // App seconds the end of the app may take (a save of the open canvas).
-    static constexpr double kEndTimeLimit = 30;
-    // The window's close button, as the windowed host takes it: the application terminates and the work it
-    // starts on the way out (storing the open canvas) is finished, moving the clock on while work outside the
-    // worker queues is unfinished. Nothing is delivered after it. Fails when that work overran its limits.
+    // The window's close button, as the windowed host takes it (endApplication): the application terminates and
+    // the work it starts on the way out (storing the open canvas) is finished, moving the clock on while work
+    // outside the worker queues is unfinished. Nothing is delivered after it. Fails when that work overran its
+    // limits, or when the app refused to end (the open canvas could not be stored), saying why.
     base::Expected<void> close();
     bool isClosed() const { return m_closed; }
 

@@ -436,6 +436,13 @@ void SdlHost::run()
     m_state->loop->setHost(nullptr);
 }
 
+void SdlHost::showError(const std::string& title, const std::string& message)
+{
+    if (!loadSdl().hasValue())
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+}
+
 void SdlHost::raise()
 {
     SDL_RestoreWindow(m_state->sdlWindow);

@@ -25,6 +25,8 @@ namespace host {
 class SdlHost final : public base::RunLoopHost {
 public:
     static base::Expected<std::unique_ptr<SdlHost>> create(base::RunLoop&, ui::Window&, const std::string& title);
+    // A message box of its own, for a program that cannot open its window; returns once it is dismissed.
+    static void showError(const std::string& title, const std::string& message);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -39,6 +39,7 @@
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetRenderDrawColor)                                                                                          \
     X(SDL_SetTextureBlendMode)                                                                                         \
+    X(SDL_ShowSimpleMessageBox)                                                                                        \
     X(SDL_StartTextInput)                                                                                              \
     X(SDL_StopTextInput)                                                                                               \
     X(SDL_UpdateTexture)                                                                                               \
@@ -225,6 +226,11 @@ int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Ui
 int SDL_SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode blendMode)
 {
     VANTOR_SDL_FORWARD(SDL_SetTextureBlendMode, texture, blendMode);
+}
+
+int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message, SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_ShowSimpleMessageBox, flags, title, message, window);
 }
 
 void SDL_StartTextInput()

@@ -17,6 +17,7 @@
 #include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "projects/store/ProjectFolderFiles.h"
 #include "projects/store/ShrunkImage.h"
 
 namespace {
@@ -35,14 +36,8 @@ base::Expected<void> writeDocument(const std::filesystem::path& file, const base
     return base::writeJsonFileAtomically(file, document);
 }
 
-bool isLink(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
-}
-
-// The cell copy the app wrote before it was a bitmap file; a save removes it.
-constexpr std::string_view kFormerStickerCellFile = "sticker-cell.png";
+using project_files::isLink;
+using project_files::kFormerStickerCellFile;
 
 // Writes the sticker, then (unless `cell` is null) its cell copy stamped with the sticker file as it was written,
 // so that the browser shows the copy beside that very sticker only. An encoding made without a copy leaves the
@@ -62,71 +57,6 @@ bool writeStickerAndCell(const std::filesystem::path& folder, const std::string&
     return base::writeFileAtomically(
         folder / LMProjectManager::kStickerCellFile, bytesAsText(gfx::encodeBitmapFile(cell, stamp.value())))
         .hasValue();
-}
-
-// The files the store replaces atomically (and did: the former cell copy); each write goes through
-// ".<name>.XXXXXX" beside its target.
-constexpr std::string_view kAtomicallyWrittenFiles[]
-    = { LMProjectManager::kProjectFile, LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile,
-          LMProjectManager::kStickerFile, LMProjectManager::kStickerCellFile, kFormerStickerCellFile };
-
-// A temporary file of an atomic write of ours, left behind when the write was interrupted: a dot, one of our
-// file names, a dot and mkstemp's six letters or digits.
-bool isTemporaryFileName(std::string_view name)
-{
-    constexpr size_t kRandomLength = 6;
-    for (std::string_view file : kAtomicallyWrittenFiles) {
-        if (name.size() != file.size() + 2 + kRandomLength || name[0] != '.' || name.substr(1, file.size()) != file
-            || name[1 + file.size()] != '.')
-            continue;
-        std::string_view random = name.substr(name.size() - kRandomLength);
-        return std::all_of(
-            random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    }
-    return false;
-}
-
-// Saves run synchronously on the one thread that also opens projects, so when a folder is opened no write
-// of ours is under way there and every temporary file is stale.
-void removeStaleTemporaryFiles(const std::filesystem::path& folder)
-{
-    auto names = base::listDirectory(folder);
-    if (!names.hasValue())
-        return;
-    for (const std::string& name : names.value()) {
-        if (!isTemporaryFileName(name))
-            continue;
-        std::error_code error;
-        std::filesystem::remove(folder / name, error);
-        if (error)
-            base::log("cannot remove ", (folder / name).string(), ": ", error.message());
-    }
-}
-
-// Copies the folder's tree without following links (a link is copied as a link) and without temporary files.
-void copyProjectTree(
-    const std::filesystem::path& source, const std::filesystem::path& destination, std::error_code& error)
-{
-    std::filesystem::directory_iterator entries(source, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::filesystem::path& from = entries->path();
-        std::filesystem::path to = destination / from.filename();
-        if (isTemporaryFileName(from.filename().string()))
-            continue;
-        std::filesystem::file_status status = entries->symlink_status(error);
-        if (error)
-            return;
-        if (std::filesystem::is_symlink(status)) {
-            std::filesystem::copy_symlink(from, to, error);
-        } else if (std::filesystem::is_directory(status)) {
-            if (std::filesystem::create_directory(to, error); !error)
-                copyProjectTree(from, to, error);
-        } else if (std::filesystem::is_regular_file(status)) {
-            std::filesystem::copy_file(from, to, error);
-        }
-        if (error)
-            return;
-    }
 }
 
 } // namespace
@@ -154,6 +84,7 @@ void LMProjectManager::setup()
     std::error_code ignored;
     if (!std::filesystem::exists(*m_baseURL, ignored))
         std::filesystem::create_directories(*m_baseURL, ignored);
+    sweepLeftovers(*m_baseURL);
 }
 
 std::string LMProjectManager::timestamp()
@@ -163,7 +94,14 @@ std::string LMProjectManager::timestamp()
 
 std::optional<std::filesystem::path> LMProjectManager::projectFolder(std::string_view projectId) const
 {
-    if (!m_baseURL || !isUsableProjectId(projectId))
+    if (!isUsableProjectId(projectId))
+        return std::nullopt;
+    {
+        std::lock_guard lock(m_asideMutex);
+        if (auto aside = m_aside.find(projectId); aside != m_aside.end())
+            return aside->second.folder;
+    }
+    if (!m_baseURL)
         return std::nullopt;
     // A folder or document that is a link could lead anywhere: reads, saves and removals would act outside
     // the container. Such a name is not a project.
@@ -243,11 +181,15 @@ bool LMProjectManager::saveProject(
 bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const base::Json& document,
     const std::function<std::optional<LMProjectPictures>()>& pictures)
 {
+    auto fail = [&](base::Error error) {
+        m_lastSaveFailure = std::move(error);
+        return false;
+    };
     auto folder = projectFolder(projectId);
     if (!folder)
-        return false;
-    if (!writeDocument(*folder / kProjectFile, document).hasValue())
-        return false;
+        return fail(base::makeError(base::ErrorCode::NotFound, "there is no project " + projectId));
+    if (auto written = writeDocument(*folder / kProjectFile, document); !written.hasValue())
+        return fail(written.error());
 
     if (!pictures)
         return true;
@@ -255,16 +197,20 @@ bool LMProjectManager::saveProjectEncoded(const std::string& projectId, const ba
     // could not write them is reported as failed, as one whose document could not be written.
     auto made = pictures();
     if (!made)
-        return false;
+        return fail(base::makeError(base::ErrorCode::Encode, "the project's thumbnail could not be made"));
     // The two files are written side by side, the sticker by a pool task: each write waits for the disk twice
     // (the file, then its folder).
     auto sticker = base::HelpedTask<bool>::start(
         [folder = *folder, bytes = bytesAsText(made->stickerPng), cell = made->stickerCell] {
             return writeStickerAndCell(folder, bytes, cell);
         });
-    bool thumbnailWritten
-        = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng)).hasValue();
-    return sticker->take() && thumbnailWritten;
+    auto thumbnailWritten = base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(made->thumbnailPng));
+    bool stickerWritten = sticker->take();
+    if (!thumbnailWritten.hasValue())
+        return fail(thumbnailWritten.error());
+    if (!stickerWritten)
+        return fail(base::makeError(base::ErrorCode::Io, "cannot write the sticker of project " + projectId));
+    return true;
 }
 
 std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const Ref<gfx::Image>& image)
@@ -299,7 +245,7 @@ std::optional<base::Json> LMProjectManager::loadJSON(const std::string& projectI
     auto folder = projectFolder(projectId);
     if (!folder || (fileName != kProjectFile && fileName != kWebProjectFile) || isLink(*folder / fileName))
         return std::nullopt;
-    removeStaleTemporaryFiles(*folder);
+    project_files::removeStaleTemporaryFiles(*folder);
     auto json = base::readJsonFile(*folder / fileName);
     if (!json.hasValue() || !json.value().is_object())
         return std::nullopt;
@@ -379,55 +325,10 @@ std::optional<std::vector<std::string>> LMProjectManager::listProjects() const
         return std::nullopt;
     std::vector<std::string> projectIds = std::move(names).value();
     std::erase(projectIds, kDesignPreviewProjectId);
+    // Hidden names are projects being saved or removed.
+    std::erase_if(projectIds, [](const std::string& name) { return name.starts_with('.'); });
     std::erase_if(projectIds,
         [&](const std::string& name) { return isLink(*m_baseURL / name) || isLink(*m_baseURL / name / kProjectFile); });
     std::sort(projectIds.begin(), projectIds.end(), std::greater<> {});
     return projectIds;
-}
-
-std::optional<std::string> LMProjectManager::duplicateProject(const std::string& projectId)
-{
-    auto source = projectFolder(projectId);
-    if (!source)
-        return std::nullopt;
-    std::error_code error;
-    if (!std::filesystem::is_directory(*source, error))
-        return std::nullopt;
-    removeStaleTemporaryFiles(*source);
-    auto newId = makeFolderAtFreeTimestamp();
-    if (!newId)
-        return std::nullopt;
-    std::filesystem::path copy = *m_baseURL / *newId;
-    // A copy that fails halfway would otherwise stay and list as a project of its own.
-    auto discard = [&](const std::string& reason) -> std::optional<std::string> {
-        base::log("cannot duplicate project ", projectId, ": ", reason);
-        std::error_code ignored;
-        std::filesystem::remove_all(copy, ignored);
-        return std::nullopt;
-    };
-    copyProjectTree(*source, copy, error);
-    if (error)
-        return discard(error.message());
-    auto document = loadJSON(*newId, kProjectFile);
-    if (!document)
-        return discard("its document cannot be read");
-    (*document)["created"] = base::Date::now().millisecondsSince1970();
-    (*document)["id"] = *newId;
-    if (!writeJSON(*newId, *document))
-        return discard("the copy's document cannot be written");
-    return newId;
-}
-
-bool LMProjectManager::deleteProject(const std::optional<std::string>& projectId)
-{
-    if (!projectId)
-        return false;
-    auto folder = projectFolder(*projectId);
-    if (!folder)
-        return false;
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(*folder, error)))
-        return true;
-    std::filesystem::remove_all(*folder, error);
-    return !error;
 }

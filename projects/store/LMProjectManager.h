@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Expected.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/base/SharedInstance.h"
@@ -39,7 +42,12 @@ struct LMProjectPictures {
 // such an id would name the "projects" folder itself or a place outside it. A project folder, document or
 // "data" folder that is a symbolic link could lead anywhere, so such a project is not listed and every
 // operation refuses it. Temporary files that an interrupted save left (".<file>.XXXXXX") are removed when a
-// project is opened or duplicated.
+// project is opened or duplicated, and at set-up.
+//
+// A project folder appears whole or not at all: a new project (a canvas saved for the first time, a copy, a design
+// project) is built in a hidden folder beside the others (".saving-<process>-XXXXXX", which the sticker browser
+// does not read either) and renamed in once everything of it is written; a removed project is renamed out of the
+// way (".removing-...") before it is emptied. Set-up sweeps what a process ended midway left of either.
 class LMProjectManager : public base::SharedStore<LMProjectManager> {
 public:
     static constexpr std::string_view kProjectsPath = "projects";
@@ -68,8 +76,12 @@ public:
     // The "projects" folder; absent until setup() and without an app-group container.
     const std::optional<std::filesystem::path>& baseURL() const { return m_baseURL; }
 
-    // Finds the container of appGroupID and makes its "projects" folder.
+    // Finds the container of appGroupID and makes its "projects" folder, then sweeps what saves and removals cut
+    // off midway left there (sweepLeftovers).
     void setup();
+    // Removes from `root` (a "projects" folder) the hidden folders of saves and removals whose process is gone,
+    // and the temporary files of interrupted writes from every project folder in it.
+    void sweepLeftovers(const std::filesystem::path& root);
 
     // The decimal milliseconds since 1970, now.
     static std::string timestamp();
@@ -81,6 +93,18 @@ public:
     // that name is taken; nothing without a container or when no folder can be made.
     std::optional<std::string> createNewProjectFolder();
     std::optional<std::filesystem::path> dataFolderURL(const std::string& projectId) const;
+
+    // A new project built aside (see above) in `root`, "projects" by default: its id (named by the current
+    // millisecond, or the next one free) answers every operation as a project's from now on, while its folder is
+    // hidden. Fails, saying why, when the hidden folder cannot be made.
+    base::Expected<std::string> beginNewProject(const std::optional<std::filesystem::path>& root = std::nullopt);
+    // Renames a project built aside into its root, whole: its id, or the next free one when another project took
+    // that name meanwhile (its document's "id" follows). A project that is not aside is answered as it is. Fails,
+    // saying why, when it cannot be moved in; it stays aside then (deleteProject removes it).
+    base::Expected<std::string> publishProject(const std::string& projectId);
+    bool isBuiltAside(const std::string& projectId) const;
+    // Why the last saveProject / saveProjectEncoded that failed failed.
+    const std::optional<base::Error>& lastSaveFailure() const { return m_lastSaveFailure; }
 
     // Writes the document (replacing the old one only once the new one is complete), then the image as
     // "thumbnail.png" and as "sticker.png" (and its cell-size copy). False when any of them could not be written (the
@@ -117,7 +141,10 @@ public:
     // Copies the whole folder (links as links, without temporary files) under a new id and rewrites the
     // copy's "id" and "created". When the copy or its document fails, nothing of the copy stays.
     std::optional<std::string> duplicateProject(const std::string& projectId);
-    // True when the folder is gone afterwards.
+    // A copy of a project folder from elsewhere (a canvas kept when it could not be saved) as a new project, as
+    // duplicateProject copies.
+    base::Expected<std::string> adoptProjectFolder(const std::filesystem::path& folder);
+    // True when the folder is gone afterwards: moved out of the way at once, then emptied.
     bool deleteProject(const std::optional<std::string>& projectId);
 
     // Stores an object's file under a new name and answers its reference, "data/" and the name; the empty
@@ -164,6 +191,19 @@ private:
 
     std::optional<std::filesystem::path> projectFolder(std::string_view projectId) const;
     std::optional<std::string> makeFolderAtFreeTimestamp();
+    // The source folder's tree copied into a project begun aside, its document's "id" and "created" new.
+    base::Expected<std::string> copyInAside(const std::filesystem::path& source);
+    // Kept pictures whose file lay in `from` now lie in `to` (a project renamed in).
+    static void movedStoredEncodings(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    struct AsideProject {
+        std::filesystem::path folder;
+        std::filesystem::path root;
+    };
 
     std::optional<std::filesystem::path> m_baseURL;
+    // Projects built aside, by id. Read by the upload's thread too.
+    mutable std::mutex m_asideMutex;
+    std::map<std::string, AsideProject, std::less<>> m_aside;
+    std::optional<base::Error> m_lastSaveFailure;
 };

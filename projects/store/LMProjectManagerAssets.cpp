@@ -6,6 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Uuid.h"
+#include "projects/store/ProjectFolderFiles.h"
 
 namespace {
 
@@ -161,17 +162,12 @@ std::string LMProjectManager::setBaseVideo(
     }
     if (std::filesystem::equivalent(*videoFile, destination, error))
         return std::string(kBaseVideoFile);
-    error.clear();
-    if (std::filesystem::exists(destination, error)) {
-        std::filesystem::remove(destination, error);
-        if (error) {
-            base::log("cannot remove ", destination.string(), ": ", error.message());
-            return {};
-        }
-    }
-    std::filesystem::copy_file(*videoFile, destination, error);
+    // The document names the video by this name: it is replaced only once the copy is whole.
+    error = project_files::copyFileAtomically(*videoFile, destination);
     if (error) {
         base::log("cannot copy ", videoFile->string(), ": ", error.message());
+        // The document written next names no video; the former one goes as it would have without a video.
+        std::filesystem::remove(destination, error);
         return {};
     }
     return std::string(kBaseVideoFile);

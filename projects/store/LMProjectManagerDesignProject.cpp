@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/Date.h"
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/BitmapContext.h"
@@ -58,9 +59,12 @@ void LMProjectManager::createDesignProject(const Ref<gfx::Image>& image, const s
 {
     if (!image)
         return;
-    auto projectId = createNewProjectFolder();
-    if (!projectId)
+    auto begun = beginNewProject();
+    if (!begun.hasValue()) {
+        base::log("cannot make a design project: ", begun.error().toString());
         return;
+    }
+    auto projectId = std::optional(begun.value());
     std::int64_t created = base::Date::now().millisecondsSince1970();
     double w = image->size().width;
     double h = image->size().height;
@@ -132,7 +136,17 @@ void LMProjectManager::createDesignProject(const Ref<gfx::Image>& image, const s
     Ref<gfx::Image> thumbnail = drawThumbnail(*image);
     // The lists show only projects of the database, so the project is entered there too; the database
     // posts nothing here, as this builder announces the project itself.
-    if (saveProject(*projectId, document, thumbnail) && thumbnail)
+    bool saved = saveProject(*projectId, document, thumbnail);
+    auto published = saved ? publishProject(*projectId)
+                           : base::Expected<std::string>(m_lastSaveFailure.value_or(
+                               base::makeError(base::ErrorCode::Io, "the project could not be written")));
+    if (!published.hasValue()) {
+        base::log("cannot save a design project: ", published.error().toString());
+        deleteProject(projectId);
+        return;
+    }
+    projectId = published.value();
+    if (thumbnail)
         LMProjectFolderManager::shared().saveProject(*projectId, thumbnail->size(), false, false);
     base::NotificationCenter::defaultCenter().post(refreshProjectsNotification, *projectId);
 }

@@ -34,6 +34,16 @@ public:
         }
     }
 
+    void moved(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [key, entry] : m_files) {
+            auto relative = entry.file.path.lexically_relative(from);
+            if (!relative.empty() && *relative.begin() != "..")
+                entry.file.path = to / relative;
+        }
+    }
+
     std::optional<File> find(const gfx::EncodedSource& source)
     {
         std::lock_guard lock(m_mutex);
@@ -141,4 +151,9 @@ Ref<gfx::Image> LMProjectManager::loadAssetImage(
         storedEncodings().remember(*source, { projectId, *reference, url->path() });
     }
     return picture;
+}
+
+void LMProjectManager::movedStoredEncodings(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    storedEncodings().moved(from, to);
 }

@@ -59,9 +59,12 @@ TEST(StickerBrowserListTest, OnlyProjectFoldersWithAPngStickerNewestFirst)
     write(projects / "1700000000000" / "sticker.png", png);
     write(projects / "1700000000500" / "sticker.png", png);
     write(projects / "1690000000000" / "sticker.png", png);
-    // Left out: a preview project, a stray file, a folder without a sticker, a sticker that is no PNG, a huge
-    // one, one that is a folder, and a linked project folder.
+    // Left out: a preview project, a new project the app is still writing and one it is removing, a stray file, a
+    // folder without a sticker, a sticker that is no PNG, a huge one, one that is a folder, and a linked project
+    // folder.
     write(projects / "design-preview-project" / "sticker.png", png);
+    write(projects / ".saving-4242-Ab12Cd" / "sticker.png", png);
+    write(projects / ".removing-4242-Zy98Xw" / "sticker.png", png);
     write(projects / "1700000000900", "a file");
     std::filesystem::create_directories(projects / "1700000000800");
     write(projects / "1700000000700" / "sticker.png", "\xFF\xD8\xFF\xE0 a jpeg");

@@ -4,12 +4,14 @@
 
 #include "ShellTestSupport.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "projects/store/LMAccountProvider.h"
+#include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
@@ -17,6 +19,7 @@
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -324,6 +327,84 @@ TEST_F(MiniAppDelegateTest, PermissionAlertOncePerBuild)
         loop.runUntilIdle();
         EXPECT_EQ(1u, alerts.size());
     }
+}
+
+// A canvas kept aside as the app last ended is offered once the app has started: discarded, the next one is
+// offered; opened, it becomes a project of the lists and the kept copy goes. One that cannot be taken in stays kept.
+class KeptCanvasOfferTest : public MiniAppDelegateTest {
+protected:
+    // A canvas kept aside with that title.
+    static std::filesystem::path keep(const std::string& title)
+    {
+        auto& projects = LMProjectManager::shared();
+        auto place = LMKeptCanvases::places().front();
+        EXPECT_TRUE(LMKeptCanvases::prepare(place));
+        auto begun = projects.beginNewProject(place);
+        EXPECT_TRUE(begun.hasValue());
+        EXPECT_TRUE(projects.saveProject(begun.value(), { { "id", begun.value() }, { "title", title } }, nullptr));
+        return place / projects.publishProject(begun.value()).value();
+    }
+    std::vector<AlertRequest> offers() const
+    {
+        std::vector<AlertRequest> offered;
+        std::copy_if(alerts.begin(), alerts.end(), std::back_inserter(offered),
+            [](const AlertRequest& alert) { return alert.title == "A canvas was kept"; });
+        return offered;
+    }
+    static const AlertRequest::Action& action(const AlertRequest& alert, const std::string& title)
+    {
+        for (const auto& action : alert.actions) {
+            if (action.title == title)
+                return action;
+        }
+        ADD_FAILURE() << "no " << title;
+        return alert.actions.front();
+    }
+
+    base::HookRegistrations stores = testing_support::installFreshProjectStoresInTestGroup();
+};
+
+TEST_F(KeptCanvasOfferTest, OfferedAtTheStartOneAtATimeToDiscardOrOpen)
+{
+    auto older = keep("older");
+    auto newer = keep("newer");
+    auto delegate = makeDelegate();
+    delegate->didFinishLaunching(base::Json::object());
+    loop.runUntilIdle();
+    ASSERT_EQ(offers().size(), 1u);
+
+    action(offers()[0], "Discard").handler();
+    EXPECT_FALSE(std::filesystem::exists(newer));
+    ASSERT_EQ(offers().size(), 2u) << "the next one is offered";
+
+    action(offers()[1], "Open").handler();
+    loop.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(older));
+    auto listed = LMProjectManager::shared().listProjects();
+    ASSERT_EQ(listed, std::optional(std::vector<std::string> { listed->front() }));
+    EXPECT_EQ(LMProjectManager::shared().loadProject(listed->front())->at("title"), "older");
+    auto rows = LMProjectFolderManager::shared().getAllProjects();
+    ASSERT_EQ(rows.size(), 1u) << "the project lists show it";
+    EXPECT_EQ(offers().size(), 2u);
+    EXPECT_TRUE(LMKeptCanvases::list().empty());
+}
+
+TEST_F(KeptCanvasOfferTest, ACanvasThatCannotBeTakenInStaysKept)
+{
+    auto kept = keep("kept");
+    auto projects = *LMProjectManager::shared().baseURL();
+    std::filesystem::remove_all(projects);
+    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    auto delegate = makeDelegate();
+    delegate->didFinishLaunching(base::Json::object());
+    loop.runUntilIdle();
+    ASSERT_EQ(offers().size(), 1u);
+    action(offers()[0], "Open").handler();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().title, "The canvas could not be opened");
+    EXPECT_NE(alerts.back().message.value_or("").find(kept.string()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(kept / "project.lumetto"));
+    EXPECT_EQ(LMKeptCanvases::list(), std::vector<std::filesystem::path> { kept });
 }
 
 } // namespace

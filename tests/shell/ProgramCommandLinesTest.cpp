@@ -3,6 +3,8 @@
 // programs say so and how to run headless.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
@@ -97,6 +99,44 @@ TEST(ProgramCommandLinesTest, WithoutADisplayAWindowedStartSaysWhyAndHowToRunHea
     auto headless = testing_support::runProgram(
         testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
     EXPECT_EQ(headless.exitCode, 0) << headless.standardError;
+}
+
+// A data home that cannot hold what a program keeps there stops it at the start, naming the folder and why;
+// the sticker browser only reads there.
+TEST(ProgramCommandLinesTest, AHomeThatCannotServeIsRefusedByName)
+{
+    testing_support::TempHome scratch;
+    auto file = scratch.path() / "a-file";
+    std::ofstream(file) << "not a folder";
+    auto picture = testing_support::fixturePath("shell/camera-photo.jpg");
+    struct Case {
+        const char* program;
+        std::filesystem::path home;
+        std::vector<std::string> arguments;
+        int exitCode;
+        // What standard error starts with; empty: anything.
+        std::string errorStart;
+    };
+    const std::string notAFolder = "the data folder " + file.string() + " is not a folder";
+    const Case cases[] = {
+        { "vantor", file, { "--headless" }, 1, "vantor: cannot start: " + notAFolder },
+        { "vantor", "/proc/self", { "--headless" }, 1,
+            "vantor: cannot start: the data folder /proc/self cannot be written" },
+        { "vantor-messages", file, { "--headless" }, 1, "vantor-messages: cannot start: " + notAFolder },
+        { "vantor-messages", "/proc/self", { "--headless" }, 0, "" },
+        { "vantor-action", file, { picture.string() }, 1,
+            "vantor-action: cannot hand " + picture.string() + " to Vantor: " + notAFolder },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " in " + c.home.string());
+        testing_support::ScopedEnvironment home("VANTOR_HOME", c.home.c_str());
+        auto run
+            = testing_support::runProgram(testing_support::programBesideTests(c.program), c.arguments, scratch.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
+        if (!c.errorStart.empty()) {
+            EXPECT_EQ(run.standardError.rfind(c.errorStart, 0), 0u) << run.standardError;
+        }
+    }
 }
 
 } // namespace

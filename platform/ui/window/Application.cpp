@@ -96,9 +96,16 @@ void Application::receiveMemoryWarning()
 
 void Application::terminate()
 {
+    m_terminationRefusal.reset();
     if (m_delegate)
         m_delegate->willTerminate(*this);
     base::NotificationCenter::defaultCenter().post(kWillTerminateNotification);
+}
+
+void Application::quit()
+{
+    if (m_quitHandler)
+        m_quitHandler();
 }
 
 Application::TerminationHold Application::holdTermination()
@@ -149,6 +156,8 @@ void Application::reset()
     m_keyWindow.reset();
     m_active = false;
     m_badgeNumber = 0;
+    m_terminationRefusal.reset();
+    m_quitHandler = nullptr;
 }
 
 } // namespace ui

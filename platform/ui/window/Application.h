@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/Error.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/window/ApplicationDelegate.h"
 
@@ -48,6 +51,15 @@ public:
     using TerminationHold = std::shared_ptr<void>;
     TerminationHold holdTermination();
     bool isTerminationHeld() const { return *m_terminationHolds > 0; }
+    // Work the end waited for could not be done (the open canvas could not be stored): the end is refused, and
+    // the host, told why, keeps a window open (the app says so there) or reports the failure. Cleared by the
+    // next terminate().
+    void refuseTermination(base::Error why) { m_terminationRefusal = std::move(why); }
+    const std::optional<base::Error>& terminationRefusal() const { return m_terminationRefusal; }
+    // Ends the app without the work its end would do, as the user chose (leaving a canvas that could not be
+    // stored): the host stops at once. Without a host that listens, nothing happens.
+    void quit();
+    void setQuitHandler(std::function<void()> handler) { m_quitHandler = std::move(handler); }
 
     // Visible windows, in the order they became visible; the key window is the last made key.
     std::vector<Ref<Window>> windows() const;
@@ -70,6 +82,8 @@ private:
     int m_badgeNumber { 0 };
     bool m_active { false };
     std::shared_ptr<int> m_terminationHolds { std::make_shared<int>(0) };
+    std::optional<base::Error> m_terminationRefusal;
+    std::function<void()> m_quitHandler;
 };
 
 } // namespace ui

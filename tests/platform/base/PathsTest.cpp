@@ -1,6 +1,7 @@
 #include "platform/base/Paths.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -62,6 +63,48 @@ TEST(PathsTest, FallsBackToXdgFolders)
     ScopedEnvironment pictures("XDG_PICTURES_DIR", nullptr);
     EXPECT_EQ(base::Paths::home(), home.path() / ".local" / "share" / "vantor");
     EXPECT_EQ(base::Paths::photos(), home.path() / "Pictures" / "Vantor");
+}
+
+// A home that cannot hold the app's data is refused by name, with why and where it was taken from; a home only
+// read needs only to be a folder that can be read.
+TEST(PathsTest, AHomeThatCannotHoldTheDataIsNamedWithWhy)
+{
+    testing_support::TempHome scratch;
+    auto file = scratch.path() / "a-file";
+    std::ofstream(file) << "not a folder";
+    auto withFileForDocuments = scratch.path() / "documents-is-a-file";
+    std::filesystem::create_directories(withFileForDocuments);
+    std::ofstream(withFileForDocuments / "Documents") << "not a folder";
+    struct Case {
+        const char* what;
+        std::filesystem::path home;
+        bool writable;
+        // Empty: the home serves.
+        std::string refusal;
+    };
+    const Case cases[] = {
+        { "a folder", scratch.path() / "home", true, "" },
+        { "a plain file", file, true, "the data folder " + file.string() + " is not a folder" },
+        { "a plain file, only read", file, false, "the data folder " + file.string() + " is not a folder" },
+        { "a folder of the process's own", "/proc/self", true, "the data folder /proc/self cannot be written" },
+        { "the same, only read", "/proc/self", false, "" },
+        { "a home whose Documents is a file", withFileForDocuments, true,
+            "the data folder " + (withFileForDocuments / "Documents").string() + " is not a folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment home("VANTOR_HOME", c.home.c_str());
+        auto checked = base::Paths::checkHome(c.writable);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(checked.hasValue()) << checked.error().toString();
+            continue;
+        }
+        ASSERT_FALSE(checked.hasValue());
+        EXPECT_EQ(checked.error().toString().rfind(c.refusal, 0), 0u) << checked.error().toString();
+        EXPECT_NE(checked.error().toString().find("taken from VANTOR_HOME"), std::string::npos);
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path() / "home"))
+        EXPECT_TRUE(entry.is_directory()) << entry.path() << ": the check leaves no file behind";
 }
 
 TEST(PathsTest, ResolveInsideRefusesEscapes)

@@ -301,10 +301,10 @@ TEST_F(LMProjectManagerTest, ListingIsDescendingTextOrderWithoutDesignPreview)
 
     for (const char* name : { "1700000000001", "999999999999", "1700000000000", "1600000000000" })
         std::filesystem::create_directories(folderOf(name));
-    writeText(folderOf(".stray"), "hidden files are listed like ids");
+    writeText(folderOf(".stray"), "hidden names are projects being saved or removed");
     // A twelve-digit id sorts by its characters, not its value.
     EXPECT_EQ(projects().listProjects(),
-        (std::vector<std::string> { "999999999999", "1700000000001", "1700000000000", "1600000000000", ".stray" }));
+        (std::vector<std::string> { "999999999999", "1700000000001", "1700000000000", "1600000000000" }));
 }
 
 TEST_F(LMProjectManagerTest, DuplicateCopiesEveryFileAndRewritesIdAndCreated)

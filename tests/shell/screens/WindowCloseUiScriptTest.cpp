@@ -5,12 +5,26 @@
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
+#include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
+
+// A heading typed on the open canvas.
+constexpr const char* kHeading = R"(
+tap #tool_Text
+wait 0.4
+tap #btnAddHeading
+wait 0.4
+type "Kept on close"
+tap #btnOk
+wait 0.4
+)";
 
 class WindowCloseUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -24,7 +38,12 @@ protected:
         const auto& folder = LMProjectManager::shared().baseURL();
         if (!listed || listed->size() != 1u || !folder)
             return std::nullopt;
-        auto bytes = base::readFile(*folder / listed->front() / LMProjectManager::kProjectFile);
+        return textsIn(*folder / listed->front());
+    }
+    // The texts of the project in that folder, or nothing when its document cannot be read.
+    static std::optional<std::vector<std::string>> textsIn(const std::filesystem::path& project)
+    {
+        auto bytes = base::readFile(project / LMProjectManager::kProjectFile);
         if (!bytes.hasValue())
             return std::nullopt;
         std::vector<std::string> texts;
@@ -53,22 +72,49 @@ protected:
 
 TEST_P(WindowCloseUiScriptTest, ClosingTheWindowStoresTheOpenCanvasAsBackDoes)
 {
-    run(blankSquareCanvas() + R"(
-tap #tool_Text
-wait 0.4
-tap #btnAddHeading
-wait 0.4
-type "Kept on close"
-tap #btnOk
-wait 0.4
-screenshot 91-text-before-close
-)",
-        "text");
+    run(blankSquareCanvas() + kHeading + "screenshot 91-text-before-close\n", "text");
     ASSERT_TRUE(LMEditorView::current());
     ASSERT_EQ(storedProjectCount(), 0u);
     run("close", "close");
     EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }))
         << "the close stored the canvas with its text before the app ended";
+}
+
+// The projects folder cannot be written (a file in its place stops root too): the close says so and fails the run,
+// the canvas is kept aside to be offered at the next start, and the editing screen stays with the alert.
+TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRefused)
+{
+    run(blankSquareCanvas() + kHeading, "text");
+    auto projects = *LMProjectManager::shared().baseURL();
+    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
+    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+
+    auto closed = runner->run("close", "close");
+    ASSERT_FALSE(closed.hasValue()) << "the run ends in the failure, not in silence";
+    const std::string message = closed.error().toString();
+    EXPECT_NE(message.find("could not be saved"), std::string::npos) << message;
+    EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
+    auto kept = LMKeptCanvases::list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(message.find(kept.front().string()), std::string::npos) << message;
+    EXPECT_EQ(textsIn(kept.front()), std::optional(std::vector<std::string> { "Kept on close" }));
+    ASSERT_TRUE(editor()) << "the editing screen stays";
+    auto* alert = shownScreen<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(message.find(alert->message().value_or("?")), std::string::npos) << "the alert says what the run reports";
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kQuitAnywayTitle);
+
+    // The folder back, the next close of the editing screen stores the canvas and the copy is not needed any more.
+    std::filesystem::remove(projects);
+    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
+    std::optional<base::Expected<void>> again;
+    editor()->closeAsTheAppEnds([&](base::Expected<void> result) { again = std::move(result); });
+    host->advance(1.0);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->hasValue());
+    EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
+    EXPECT_TRUE(LMKeptCanvases::list().empty());
 }
 
 TEST_P(WindowCloseUiScriptTest, ClosingWithNothingChangedStoresNothingAndEndsTheScript)
