@@ -26,6 +26,14 @@ namespace shell {
 
 namespace {
 
+    // Drops are read and stored one after another: their answers come in the order they were dropped, and the
+    // hand-off file each is written to is the same file.
+    base::DispatchQueue& dropQueue()
+    {
+        static Ref<base::DispatchQueue> queue = base::DispatchQueue::makeSerial("dropped files");
+        return *queue;
+    }
+
     // Enough for every kind classifyHandOff tells apart.
     constexpr size_t kHeadBytes = 64;
 
@@ -188,7 +196,7 @@ void AppData::openDroppedFile(const std::filesystem::path& file)
     }
     // The hand-off folder is made ready here: the copy into it runs on a worker.
     AEAppData::shared().setup(VantorEdition::appGroupID);
-    base::DispatchQueue::global().async([this, file, fail] {
+    dropQueue().async([this, file, fail] {
         auto read = std::make_shared<DropRead>(readDropped(file));
         base::DispatchQueue::main().async([this, read, fail] {
             if (read->failure) {
@@ -204,7 +212,7 @@ void AppData::openDroppedFile(const std::filesystem::path& file)
             }
             // The home takes it as a hand-off: a video is copied to where the hand-off tool leaves its file, a
             // picture's bytes are written there, so the one road opens it (and whatever covers the home goes first).
-            base::DispatchQueue::global().async([this, read, fail] {
+            dropQueue().async([this, read, fail] {
                 auto& media = read->media;
                 std::optional<std::string> query;
                 if (media.kind == HandOffKind::Video) {
