@@ -183,7 +183,7 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     ui::testing::ManualMainLoop loop;
     auto object = textObject();
     object->setFont(text::testing::testFont(20));
-    object->setText("HI\nHI");
+    object->setText("HIHI");
     object->setCurveAngle(120);
     EXPECT_TRUE(object->isCurveMode());
     EXPECT_TRUE(object->lblOutlineText()->isHidden());
@@ -209,6 +209,38 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     EXPECT_FALSE(object->isCurveMode());
     EXPECT_FALSE(object->lblOutlineText()->isHidden());
     EXPECT_EQ(object->bounds().size, curvedSize);
+}
+
+TEST(LMTextObjectViewTest, CurvedTextKeepsTheWordsOfEveryLineApart)
+{
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* text;
+        const char* curved;
+    };
+    const Case cases[] = {
+        { "Happy\nBirthday Maya", "Happy Birthday Maya" },
+        { "HI\nHI", "HI HI" },
+        { "Happy \nBirthday", "Happy Birthday" },
+        { "Happy\n Birthday", "Happy Birthday" },
+        { "A\n\n\nB", "A B" },
+        { "\nTop and tail\n", "Top and tail" },
+        { "one line", "one line" },
+        { "\n", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto object = textObject();
+        object->setText(c.text);
+        object->setCurveAngle(90);
+        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        EXPECT_EQ(object->text(), c.text) << "the text itself keeps its lines";
+        // Typed again while curved, and the lines come back when straightened.
+        object->setText(c.text);
+        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        object->setCurveAngle(0);
+        EXPECT_EQ(object->lblOutlineText()->attributedText().string(), c.text);
+    }
 }
 
 TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
