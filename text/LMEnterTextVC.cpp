@@ -32,7 +32,12 @@ void LMCustomTextView::layoutSubviews()
     double top = 0;
     if (isVerticallyCentered)
         top = std::max(0.0, (bounds().height() - contentSize().height * zoomScale()) / 2);
+    double before = contentInset().top;
     setContentInset({ top, 0, 0, 0 });
+    // A text at rest at the top of the old inset stays at the top of the new one, so it shows centred at once
+    // rather than at the next key.
+    if (top != before && contentOffset().y == -before)
+        setContentOffset({ contentOffset().x, -top });
 }
 
 void LMEnterTextVC::registerScene()
