@@ -13,6 +13,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/window/DynamicBackground.h"
+#include "shell/LMTapticEngine.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -78,6 +79,7 @@ void LMEditTextVC::loadView()
     m_viewDuplicateContainer = toolView("viewDuplicateContainer");
     addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] {
+            shell::LMTapticEngine::selection().feedback();
             if (m_canvasActions.duplicateActiveObject)
                 m_canvasActions.duplicateActiveObject();
         });

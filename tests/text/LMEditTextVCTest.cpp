@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
+#include "shell/LMTapticEngine.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/ViewById.h"
@@ -252,6 +253,46 @@ TEST_F(EditTextPanelTest, FontLabelNamesTheFaceWhenTheTextIsSelectedAgain)
         EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
         reopened->refreshControls(LMBackupItem(LMBackupType::text_font, {}, {}));
         EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
+    }
+}
+
+TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
+{
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* button;
+        gfx::Point moved;
+        int duplicates;
+    };
+    const Case cases[] = {
+        { "btnMoveLeft", { -1, 0 }, 0 },
+        { "btnMoveRight", { 1, 0 }, 0 },
+        { "btnMoveUp", { 0, -1 }, 0 },
+        { "btnMoveDown", { 0, 1 }, 0 },
+        { "btnDuplicate", { 0, 0 }, 1 },
+    };
+    for (bool withText : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (withText ? " on a text" : " without a text"));
+            Ref<LMTextObjectView> object;
+            if (withText)
+                object = LMTextObjectView::create({ 0, 0, 300, 300 });
+            int duplicates = 0;
+            auto panel = base::makeRef<LMEditTextVC>();
+            LMEditTextCanvasActions actions;
+            actions.duplicateActiveObject = [&duplicates] { ++duplicates; };
+            panel->setInputs({ object, actions });
+            panel->loadViewIfNeeded();
+            auto& haptic = *shell::LMTapticEngine::selection().generator;
+            size_t ticks = haptic.selectionCount();
+            gfx::Point centre = object ? object->center() : gfx::Point {};
+            viewById<ui::Button>(*panel, c.button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(haptic.selectionCount(), ticks + 1);
+            EXPECT_EQ(duplicates, c.duplicates) << "the canvas duplicates with or without a text";
+            if (object) {
+                EXPECT_EQ(object->center(), (gfx::Point { centre.x + c.moved.x, centre.y + c.moved.y }));
+            }
+        }
     }
 }
 
