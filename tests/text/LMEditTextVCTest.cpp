@@ -256,6 +256,43 @@ TEST_F(EditTextPanelTest, FontLabelNamesTheFaceWhenTheTextIsSelectedAgain)
     }
 }
 
+TEST_F(EditTextPanelTest, AlignmentChooserStaysWithTheBasicTool)
+{
+    // Left open, the chooser must not lie over another tool's controls; it is still open back on BASIC.
+    auto& tools = outlet<controls::WheelPickerView>("toolPickerView");
+    panel->view().setFrame({ 0, 0, 390, controls::LMToolBaseVC::kPanelHeight });
+    panel->view().layoutIfNeeded();
+    outlet<ui::Button>("btnSelectAlignment").sendActions(ui::ControlEvent::TouchUpInside);
+    struct Case {
+        const char* tool;
+        const char* control;
+    };
+    const Case cases[] = {
+        { "STYLE", "outlineSlider" },
+        { "BACKGROUND", "bgColorSwitch" },
+        { "SPACING", "spacingSlider" },
+        { "LAYER", "btnBringFront" },
+        { "NUDGE", "btnMoveUp" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        for (size_t item = 0; item < tools.dataSource()->numberOfItemsInPickerView(tools); ++item) {
+            if (tools.dataSource()->titleForItem(tools, item) == c.tool)
+                tools.selectItem(item, false, true, false);
+        }
+        auto& control = outlet<ui::View>(c.control);
+        auto centre = control.convertPointToView(control.bounds().center(), &panel->view());
+        auto* hit = panel->view().hitTest(centre, nullptr);
+        bool reached = false;
+        for (auto* view = hit; view; view = view->superview())
+            reached = reached || view == &control;
+        EXPECT_TRUE(reached) << "covered by " << (hit ? hit->accessibilityIdentifier() : "nothing");
+    }
+    tools.selectItem(2, false, true, false);
+    auto& left = outlet<ui::View>("btnAlignLeft");
+    EXPECT_EQ(panel->view().hitTest(left.convertPointToView(left.bounds().center(), &panel->view()), nullptr), &left);
+}
+
 TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
 {
     ui::testing::ManualMainLoop loop;
