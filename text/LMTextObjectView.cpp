@@ -238,6 +238,8 @@ void LMTextObjectView::updateText(bool refit)
             setBounds({ rect.minX(), rect.minY(), rect.width(),
                 std::max(measured.height() + 2 * globalInset, minSelfHeight) });
             layoutTextContent();
+            // The height changed about the centre: the handles above and below go with the edges.
+            updateOuterHandlePositions();
         }
     }
     if (m_isCurveMode) {

@@ -1,6 +1,7 @@
 #include "text/LMTextObjectView.h"
 
 #include <cmath>
+#include <functional>
 
 #include "editor/LMBackupItem.h"
 #include "platform/gfx/Image.h"
@@ -240,6 +241,55 @@ TEST(LMTextObjectViewTest, CurvedTextKeepsTheWordsOfEveryLineApart)
         EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
         object->setCurveAngle(0);
         EXPECT_EQ(object->lblOutlineText()->attributedText().string(), c.text);
+    }
+}
+
+TEST(LMTextObjectViewTest, OuterHandlesFollowATextThatGrowsOrShrinks)
+{
+    // A size, spacing or line-height change refits the height about the centre: the delete handle above and the
+    // move handle below keep their distance from the text rather than land on it.
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* name;
+        std::function<void(LMTextObjectView&)> change;
+    };
+    const Case cases[] = {
+        { "larger font",
+            [](LMTextObjectView& o) {
+                o.setFont(text::testing::testFont(60));
+                o.updateText(true);
+            } },
+        { "smaller font",
+            [](LMTextObjectView& o) {
+                o.setFont(text::testing::testFont(10));
+                o.updateText(true);
+            } },
+        { "taller lines",
+            [](LMTextObjectView& o) {
+                o.setLineHeightScale(2);
+                o.updateText(true);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = ui::View::create({ 0, 0, 360, 800 });
+        auto object = textObject({ 30, 300, 300, 100 });
+        object->setFont(text::testing::testFont(20));
+        object->setText("Two words");
+        stage->addSubview(object);
+        object->showEditingHandles(true);
+        // The selection's pop has ended.
+        loop.advance(1);
+        auto gap = [&] {
+            auto top = object->igvDelete()->center().y - object->frame().minY();
+            auto bottom = object->igvMove()->center().y - object->frame().maxY();
+            return std::pair { top, bottom };
+        };
+        auto before = gap();
+        c.change(*object);
+        auto after = gap();
+        EXPECT_NEAR(after.first, before.first, 1e-6);
+        EXPECT_NEAR(after.second, before.second, 1e-6);
     }
 }
 
