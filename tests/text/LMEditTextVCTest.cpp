@@ -1,11 +1,14 @@
 #include "text/LMEditTextVC.h"
 
 #include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
 #include "controls/MidpointSlider.h"
 #include "editor/LMBackupItem.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
@@ -291,6 +294,51 @@ TEST_F(EditTextPanelTest, AlignmentChooserStaysWithTheBasicTool)
     tools.selectItem(2, false, true, false);
     auto& left = outlet<ui::View>("btnAlignLeft");
     EXPECT_EQ(panel->view().hitTest(left.convertPointToView(left.bounds().center(), &panel->view()), nullptr), &left);
+}
+
+TEST(EditTextPanelFillTest, FillPickerLeftAsOpenedKeepsTheFill)
+{
+    // Opened from the text colour button and closed with Apply untouched, the fill picker gives back the fill
+    // it was opened with; it must not turn the letters into its own starting white.
+    ui::testing::ManualMainLoop loop;
+    controls::registerControlsScenes();
+    struct Case {
+        const char* name;
+        std::optional<gfx::Color> colour;
+        bool image;
+    };
+    const Case cases[] = {
+        { "black letters", gfx::Color::black(), false },
+        { "red letters", gfx::Color(0.8, 0.1, 0.1), false },
+        { "image fill", std::nullopt, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
+        object->setText("Fill");
+        object->fillColor = c.colour;
+        if (c.image) {
+            object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
+            object->fillImageUrl = "https://example.com/pattern.png";
+        }
+        object->updateFill();
+        auto panel = base::makeRef<LMEditTextVC>();
+        panel->setInputs({ object, {} });
+        auto navigation = base::makeRef<ui::NavigationController>(panel);
+        navigation->loadViewIfNeeded();
+        panel->loadViewIfNeeded();
+        auto before = object->fillColor;
+        auto image = object->fillImage;
+        viewById<ui::Control>(*panel, "btnTextColor").sendActions(ui::ControlEvent::TouchUpInside);
+        auto* picker = navigation->topViewController();
+        ASSERT_NE(picker, panel.get()) << "the fill picker is shown";
+        viewById<ui::Button>(*picker, "btnApply").sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(navigation->topViewController(), panel.get());
+        EXPECT_EQ(object->fillColor, before);
+        EXPECT_EQ(object->fillImage, image);
+        EXPECT_EQ(object->fillImageUrl,
+            c.image ? std::optional<std::string>("https://example.com/pattern.png") : std::nullopt);
+    }
 }
 
 TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
