@@ -70,9 +70,15 @@ void LMEnterTextVC::loadView()
         root->addSubview(button);
         return button;
     };
+    // Built at a phone's width: on a wider screen Clear stays in the middle, OK at the right edge, and the row of
+    // tool buttons spreads across.
     makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); });
-    makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] { onClearText(); });
-    makeButton("btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
+    makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] {
+        onClearText();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+    makeButton("btnOk", "OK", { width - 92, 50, 80, 36 }, [this] {
+        onOk();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
 
     textView = LMCustomTextView::create({ 16, 100, width - 32, 380 });
     textView->setAccessibilityIdentifier("textView");
@@ -83,7 +89,10 @@ void LMEnterTextVC::loadView()
     double step = (width - 16) / 11;
     double y = 500;
     auto toolButton = [&](const char* identifier, const char* title, int index, std::function<void()> action) {
-        return makeButton(identifier, title, { 8 + index * step, y, step - 4, 40 }, std::move(action));
+        auto button = makeButton(identifier, title, { 8 + index * step, y, step - 4, 40 }, std::move(action));
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleWidth
+            | ui::AutoresizingMask::FlexibleRightMargin);
+        return button;
     };
     btnAlignmentLeft = toolButton("btnAlignmentLeft", "L", 0, [this] { onAlignment(text::TextAlignment::Left); });
     btnAlignmentCenter = toolButton("btnAlignmentCenter", "C", 1, [this] { onAlignment(text::TextAlignment::Center); });
