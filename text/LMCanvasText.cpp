@@ -90,6 +90,8 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
         }
         ensureTextContrast(canvas, *object);
         canvas.objects().setLastAddedTextObject(object);
+    } else {
+        ensureBubbleContrast(canvas, *object);
     }
     canvas.objects().recordAdded(object);
     object->showEditingHandles(true);
@@ -128,6 +130,21 @@ void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
     object.fillImage = nullptr;
     object.fillImageUrl.reset();
     object.updateFill();
+}
+
+void ensureBubbleContrast(LMEditorView& canvas, LMTextObjectView& object)
+{
+    if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
+        return;
+    auto background = canvas.imgView()->backgroundColor();
+    if (!sameColour(object.bubbleColor(), background) || object._outlineWidth != 0)
+        return;
+    // The outline the bubble chooser shows its bubbles with.
+    constexpr double kOutlineWidth = 2;
+    object._outlineWidth = kOutlineWidth;
+    if (sameColour(object._outlineColor, background))
+        object._outlineColor = object._outlineColor == gfx::Color::black() ? gfx::Color::white() : gfx::Color::black();
+    object.updateOutline();
 }
 
 WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)

@@ -33,6 +33,8 @@ Ref<LMTextObjectView> addFixedText(
     LMEditorView&, FixedKind, const std::string& text, text::TextAlignment, bool underline);
 // On a design canvas without a photo a text filled with the canvas colour gets black or white instead.
 void ensureTextContrast(LMEditorView&, LMTextObjectView&);
+// There a speech bubble filled with the canvas colour and drawn without an outline gets one, so that it shows.
+void ensureBubbleContrast(LMEditorView&, LMTextObjectView&);
 
 // Who edits a canvas's texts when one asks for it: the canvas itself when it can, else its editing screen.
 WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView&);

@@ -43,6 +43,9 @@ void LMEditTextBubblesVC::loadView()
     double x = 20;
     for (auto& [kind, identifier] : kinds) {
         auto button = ui::Button::create(ui::ButtonType::Custom, { x, 60, 76, 76 });
+        // The four spread across a wider panel as they do across a phone's.
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleWidth
+            | ui::AutoresizingMask::FlexibleRightMargin);
         button->setAccessibilityIdentifier(identifier);
         button->setImage(bubble_image::makeBubbleImage(kind, gfx::Color::white(), gfx::Color::black(), 4, 2));
         LM_BUBBLE_TYPE picked = kind;
@@ -95,24 +98,28 @@ void LMEditBubbleTextVC::loadView()
     addButton(*root, "btnFont", "Font", { 8, 4, 50, 32 }, [this] { onFontSelection(); });
     lblFont = text_panels::addCaption(*root, "", { 60, 4, 150, 32 });
     lblFont->setAccessibilityIdentifier("lblFont");
-    addButton(*root, "btnFlipHorizontal", "\xE2\x87\x86", { 210, 4, 40, 32 }, [this] { onFlipHorizontal(); });
-    addButton(*root, "btnFlipVertical", "\xE2\x87\x85", { 250, 4, 40, 32 }, [this] { onFlipVertical(); });
-    addButton(*root, "btnEditText", "Edit", { 290, 4, 45, 32 }, [this] { onEditText(); });
-    addButton(*root, "btnDone", "Done", { 335, 4, 50, 32 }, [this] { onDone(); });
+    // Built at a phone's width: the buttons at the right keep to the right edge of a wider panel.
+    auto right = [](Ref<ui::Button> button) { button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin); };
+    right(addButton(*root, "btnFlipHorizontal", "\xE2\x87\x86", { 210, 4, 40, 32 }, [this] { onFlipHorizontal(); }));
+    right(addButton(*root, "btnFlipVertical", "\xE2\x87\x85", { 250, 4, 40, 32 }, [this] { onFlipVertical(); }));
+    right(addButton(*root, "btnEditText", "Edit", { 290, 4, 45, 32 }, [this] { onEditText(); }));
+    right(addButton(*root, "btnDone", "Done", { 335, 4, 50, 32 }, [this] { onDone(); }));
 
     auto colorButton = [&](const char* identifier, gfx::Rect frame, std::function<void()> action) {
         return text_panels::addColorButton(*root, identifier, frame, std::move(action));
     };
     btnTextColor = colorButton("btnTextColor", { 12, 48, 34, 34 }, [this] { onTextColor(); });
     btnBubbleColor = colorButton("btnBubbleColor", { 60, 48, 34, 34 }, [this] { openColorPanel(1); });
-    addButton(*root, "btnDelete", "Delete", { width - 80, 48, 70, 34 }, [this] { onDelete(); });
+    right(addButton(*root, "btnDelete", "Delete", { width - 80, 48, 70, 34 }, [this] { onDelete(); }));
     btnOutlineColor = colorButton("btnOutlineColor", { 12, 96, 34, 34 }, [this] { openColorPanel(2); });
     outlineSlider = kit::RangeSlider::create({ 56, 96, width - 70, 34 });
     outlineSlider->setAccessibilityIdentifier("outlineSlider");
+    outlineSlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(outlineSlider);
     btnShadowColor = colorButton("btnShadowColor", { 12, 140, 34, 34 }, [this] { openColorPanel(3); });
     shadowSlider = kit::RangeSlider::create({ 56, 140, width - 70, 34 });
     shadowSlider->setAccessibilityIdentifier("shadowSlider");
+    shadowSlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(shadowSlider);
 }
 

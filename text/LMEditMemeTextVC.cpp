@@ -40,8 +40,11 @@ void LMEditMemeTextVC::loadView()
 {
     auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
-    auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
-                      std::function<void()> action) { controls::addButton(parent, title, identifier, frame, action); };
+    auto button
+        = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
+              std::function<void()> action) { return controls::addButton(parent, title, identifier, frame, action); };
+    // Built at a phone's width: rows span a wider panel, and what lies at the right edge keeps to it.
+    auto spanning = [](ui::View& view) { view.setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth); };
     auto label = [&](ui::View& parent, gfx::Rect frame) {
         auto made = ui::Label::create(frame);
         made->setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
@@ -50,34 +53,44 @@ void LMEditMemeTextVC::loadView()
         return made;
     };
     button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] { clickOnCancel(); });
-    button(*root, "btnApply", "Apply", { width - 64, 4, 60, 36 }, [this] { clickOnApply(); });
+    button(*root, "btnApply", "Apply", { width - 64, 4, 60, 36 }, [this] {
+        clickOnApply();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     toolPickerView = controls::WheelPickerView::create({ 70, 4, width - 140, 36 });
+    spanning(*toolPickerView);
     toolPickerView->setAccessibilityIdentifier("toolPickerView");
     root->addSubview(toolPickerView);
 
     viewBasic = ui::View::create({ 0, 44, width, kPanelHeight - 44 });
     viewBasic->setAccessibilityIdentifier("viewBasic");
+    spanning(*viewBasic);
     root->addSubview(viewBasic);
     viewAdvanced = ui::View::create({ 0, 44, width, kPanelHeight - 44 });
+    spanning(*viewAdvanced);
     root->addSubview(viewAdvanced);
 
     viewTextFont = ui::View::create({ 0, 0, width, 40 });
+    spanning(*viewTextFont);
     viewBasic->addSubview(viewTextFont);
     button(*viewTextFont, "btnFont", "Font", { 10, 4, 50, 32 }, [this] { onFontSelection(); });
     lblFont = label(*viewTextFont, { 64, 4, 200, 32 });
     btnTextColor = controls::LMColorButton::create({ width - 50, 4, 32, 32 });
     btnTextColor->setAccessibilityIdentifier("btnTextColor");
+    btnTextColor->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     btnTextColor->addAction([this](ui::Control&) { onTextColor(); }, ui::ControlEvent::TouchUpInside);
     viewTextFont->addSubview(btnTextColor);
 
     viewSize = ui::View::create({ 0, 44, width, 88 });
+    spanning(*viewSize);
     viewBasic->addSubview(viewSize);
     auto sizeRow = [&](double y, const char* identifier, Ref<ui::View>& row, Ref<ui::Label>& caption,
                        Ref<kit::RangeSlider>& slider) {
         row = ui::View::create({ 0, y, width, 40 });
+        spanning(*row);
         caption = label(*row, { 10, 4, 110, 32 });
         slider = kit::RangeSlider::create({ 120, 4, width - 130, 32 });
         slider->setAccessibilityIdentifier(identifier);
+        spanning(*slider);
         row->addSubview(slider);
         viewSize->addSubview(row);
     };
@@ -85,6 +98,7 @@ void LMEditMemeTextVC::loadView()
     sizeRow(44, "bottomSizeSlider", viewBottomSize, lblBottomSize, bottomSizeSlider);
 
     viewDropShadow = ui::View::create({ 0, 0, width, 44 });
+    spanning(*viewDropShadow);
     auto shadowLabel = label(*viewDropShadow, { 10, 6, 120, 32 });
     shadowLabel->setText("Drop shadow");
     shadowSwitch = ui::Switch::create({ 140, 6 });

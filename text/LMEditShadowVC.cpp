@@ -45,6 +45,7 @@ void LMEditShadowVC::loadView()
     auto done = ui::Button::create(ui::ButtonType::System, { width - 80, 8, 70, 36 });
     done->setTitle(std::string("Done"));
     done->setAccessibilityIdentifier("btnDone");
+    done->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     done->addAction([this](ui::Control&) { onDone(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(done);
 

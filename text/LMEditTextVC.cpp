@@ -12,6 +12,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/LMTapticEngine.h"
 #include "shell/UIKitExtensions.h"
 #include "text/TextPanelEdits.h"
 #include "text/TextPanelLayout.h"
@@ -180,6 +181,7 @@ void LMEditTextVC::onDelete()
 
 void LMEditTextVC::nudge(int direction)
 {
+    shell::LMTapticEngine::selection().feedback();
     if (!m_textObj)
         return;
     shell::nudge(*m_textObj, static_cast<shell::LMNudgeDirection>(direction), 1);

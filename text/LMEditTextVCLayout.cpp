@@ -13,6 +13,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/window/DynamicBackground.h"
+#include "shell/LMTapticEngine.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -78,6 +79,7 @@ void LMEditTextVC::loadView()
     m_viewDuplicateContainer = toolView("viewDuplicateContainer");
     addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] {
+            shell::LMTapticEngine::selection().feedback();
             if (m_canvasActions.duplicateActiveObject)
                 m_canvasActions.duplicateActiveObject();
         });
@@ -113,10 +115,12 @@ void LMEditTextVC::loadView()
     m_lblOpacityValue = addValueCaption(*m_viewBasic, valueFrame(kOpacityRowY, width));
     m_lblOpacityValue->setAccessibilityIdentifier("lblOpacityValue");
 
-    m_viewAlignment = ui::View::create(toolFrame);
+    // Over the BASIC tool only: left open, it goes and comes back with that tool.
+    m_viewAlignment = ui::View::create(m_viewBasic->bounds());
+    m_viewAlignment->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     ui::DynamicBackground::set(*m_viewAlignment, text_panels::panelBackgroundColor());
     m_viewAlignment->setAccessibilityIdentifier("viewAlignment");
-    root->addSubview(m_viewAlignment);
+    m_viewBasic->addSubview(m_viewAlignment);
     m_btnAlignLeft = addButton(*m_viewAlignment, "btnAlignLeft", "Left", kAlignmentButtons.frame(0),
         [this] { setAlignment(text::TextAlignment::Left); });
     m_btnAlignMiddle = addButton(*m_viewAlignment, "btnAlignMiddle", "Center", kAlignmentButtons.frame(1),

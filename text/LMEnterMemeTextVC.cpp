@@ -27,11 +27,15 @@ void LMEnterMemeTextVC::loadView()
     button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
         onCancel();
     })->setKeyEquivalents({ ui::Key::Escape });
-    button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
+    // Built at a phone's width; what lies at the right edge keeps to it on a wider screen.
+    button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] {
+        onOk();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
 
     lblTitle = ui::Label::create({ 16, 100, width - 32, 30 });
     lblTitle->setAccessibilityIdentifier("lblTitle");
     lblTitle->setTextAlignment(text::TextAlignment::Center);
+    lblTitle->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     lblTitle->setFont(text::Font::boldSystemFont(20));
     lblTitle->setTextColor(textColor);
     root->addSubview(lblTitle);
@@ -42,11 +46,13 @@ void LMEnterMemeTextVC::loadView()
         group->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         textView = kit::PlaceholderTextView::create({ 0, 0, width - 80, 120 });
         textView->setAccessibilityIdentifier(identifier);
+        textView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         textView->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
         textView->setTextColor(textColor);
         textView->setFont(text::Font::boldSystemFont(24));
         group->addSubview(textView);
-        button(*group, clearId, "\xE2\x9C\x95", { width - 72, 0, 40, 40 }, std::move(clear));
+        button(*group, clearId, "\xE2\x9C\x95", { width - 72, 0, 40, 40 }, std::move(clear))
+            ->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
         root->addSubview(group);
         return group;
     };

@@ -32,7 +32,12 @@ void LMCustomTextView::layoutSubviews()
     double top = 0;
     if (isVerticallyCentered)
         top = std::max(0.0, (bounds().height() - contentSize().height * zoomScale()) / 2);
+    double before = contentInset().top;
     setContentInset({ top, 0, 0, 0 });
+    // A text at rest at the top of the old inset stays at the top of the new one, so it shows centred at once
+    // rather than at the next key.
+    if (top != before && contentOffset().y == -before)
+        setContentOffset({ contentOffset().x, -top });
 }
 
 void LMEnterTextVC::registerScene()
@@ -65,11 +70,17 @@ void LMEnterTextVC::loadView()
         root->addSubview(button);
         return button;
     };
+    // Built at a phone's width: on a wider screen Clear stays in the middle, OK at the right edge, and the row of
+    // tool buttons spreads across.
     makeButton("btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] {
         onCancel();
     })->setKeyEquivalents({ ui::Key::Escape });
-    makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] { onClearText(); });
-    makeButton("btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
+    makeButton("btnClear", "Clear", { width / 2 - 40, 50, 80, 36 }, [this] {
+        onClearText();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+    makeButton("btnOk", "OK", { width - 92, 50, 80, 36 }, [this] {
+        onOk();
+    })->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
 
     textView = LMCustomTextView::create({ 16, 100, width - 32, 380 });
     textView->setAccessibilityIdentifier("textView");
@@ -80,7 +91,10 @@ void LMEnterTextVC::loadView()
     double step = (width - 16) / 11;
     double y = 500;
     auto toolButton = [&](const char* identifier, const char* title, int index, std::function<void()> action) {
-        return makeButton(identifier, title, { 8 + index * step, y, step - 4, 40 }, std::move(action));
+        auto button = makeButton(identifier, title, { 8 + index * step, y, step - 4, 40 }, std::move(action));
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleWidth
+            | ui::AutoresizingMask::FlexibleRightMargin);
+        return button;
     };
     btnAlignmentLeft = toolButton("btnAlignmentLeft", "L", 0, [this] { onAlignment(text::TextAlignment::Left); });
     btnAlignmentCenter = toolButton("btnAlignmentCenter", "C", 1, [this] { onAlignment(text::TextAlignment::Center); });

@@ -43,6 +43,25 @@ Ref<ZZYLabel> makeTextLabel(gfx::Rect frame, const text::Font& font, text::TextA
     return label;
 }
 
+// The one line an arc carries: the lines of the text in order, a space between them where none stands, so the
+// last word of a line and the first of the next stay two words.
+std::string curvedLine(const std::string& text)
+{
+    std::string line;
+    bool brokeHere = false;
+    for (char c : text) {
+        if (c == '\n') {
+            brokeHere = true;
+            continue;
+        }
+        if (brokeHere && !line.empty() && line.back() != ' ' && c != ' ')
+            line += ' ';
+        brokeHere = false;
+        line += c;
+    }
+    return line;
+}
+
 } // namespace
 
 text::TextAlignment textAlignmentFromName(std::string_view name)
@@ -219,14 +238,12 @@ void LMTextObjectView::updateText(bool refit)
             setBounds({ rect.minX(), rect.minY(), rect.width(),
                 std::max(measured.height() + 2 * globalInset, minSelfHeight) });
             layoutTextContent();
+            // The height changed about the centre: the handles above and below go with the edges.
+            updateOuterHandlePositions();
         }
     }
     if (m_isCurveMode) {
-        std::string line;
-        for (char c : value) {
-            if (c != '\n')
-                line += c;
-        }
+        std::string line = curvedLine(value);
         auto font = m_lblOutlineText->font();
         m_curveOutlineTextView->textFont = font;
         m_curveOutlineTextView->text = line;

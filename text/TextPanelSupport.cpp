@@ -124,9 +124,10 @@ void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
         controls::LMMainCustomColorPicker::kIdentifier);
     if (!picker)
         return;
-    picker->orgColor = text.fillColor.value_or(gfx::Color::white());
-    picker->orgImage = text.fillImage;
-    picker->orgImageUrl = text.fillImageUrl;
+    // It starts from the text's fill, which is also what Apply gives back when nothing was chosen.
+    picker->orgColor = picker->currentColor = text.fillColor.value_or(gfx::Color::white());
+    picker->orgImage = picker->currentImage = text.fillImage;
+    picker->orgImageUrl = picker->currentImageUrl = text.fillImageUrl;
     picker->mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this());
     picker->delegate = std::move(delegate);
     picker->orgImageAngle = text.fillImageAngle();

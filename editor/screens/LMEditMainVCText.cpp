@@ -10,6 +10,7 @@
 #include "text/LMCanvasText.h"
 #include "text/LMEditBubbleTextVC.h"
 #include "text/LMEditTextVC.h"
+#include "text/LMFontPickerVC.h"
 #include "text/LMMemeTextPresenters.h"
 #include "text/LMNewAddTextVC.h"
 #include "text/TextPanelSupport.h"
@@ -124,6 +125,8 @@ void LMEditMainVC::removeTextTools()
 {
     // Only this screen's own handlers go; ones another screen installed since stay in force.
     m_textToolHooks.clear();
+    // The font picker is the screen's: the next screen makes its own, opening on the favourites.
+    LMFontPickerVC::releaseShared();
 }
 
 void LMEditMainVC::openAddTextMenu()

@@ -363,6 +363,7 @@ void Layer::layoutSublayers()
 void Layer::setNeedsDisplay()
 {
     m_needsDisplay = true;
+    m_drawingRequested = true;
     invalidate();
 }
 

@@ -271,6 +271,9 @@ private:
     bool m_looksChanged { true };
     // Whether animations were added or removed since the compositor's last frame.
     bool m_animationsChanged { false };
+    // Whether the layer was asked to draw itself anew since the compositor's last frame: a scroll of it then
+    // cannot move its last pixels.
+    bool m_drawingRequested { false };
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };

@@ -156,6 +156,33 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     EXPECT_EQ(object->fillColor, gfx::Color::white());
 }
 
+TEST_F(LMCanvasTextTest, BubbleKeepsAnOutlineOnABareDesignCanvasOfItsColour)
+{
+    // A white bubble without an outline on a white canvas would show its text and nothing of the bubble.
+    struct Case {
+        const char* name;
+        gfx::Color background;
+        bool photo;
+        double outline;
+    } cases[] = {
+        { "white canvas", gfx::Color::white(), false, 2 },
+        { "red canvas", { 1, 0, 0, 1 }, false, 0 },
+        { "photo", gfx::Color::white(), true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, c.photo);
+        if (c.photo)
+            board->designBackground().setDesignBackgroundImage(board->inputs().image, false);
+        board->imgView()->setBackgroundColor(c.background);
+        auto bubble = LMCanvasText::addText(
+            *board, "Hi", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::talk);
+        ASSERT_TRUE(bubble);
+        EXPECT_EQ(bubble->_outlineWidth, c.outline);
+        EXPECT_EQ(bubble->_outlineColor, gfx::Color::black());
+    }
+}
+
 TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
 {
     auto record = [](double x, double y) {

@@ -1,13 +1,17 @@
 #include "text/LMEditTextVC.h"
 
 #include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
 #include "controls/MidpointSlider.h"
 #include "editor/LMBackupItem.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
+#include "shell/LMTapticEngine.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/ViewById.h"
@@ -252,6 +256,128 @@ TEST_F(EditTextPanelTest, FontLabelNamesTheFaceWhenTheTextIsSelectedAgain)
         EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
         reopened->refreshControls(LMBackupItem(LMBackupType::text_font, {}, {}));
         EXPECT_EQ(viewById<ui::Label>(*reopened, "lblFont").text(), name);
+    }
+}
+
+TEST_F(EditTextPanelTest, AlignmentChooserStaysWithTheBasicTool)
+{
+    // Left open, the chooser must not lie over another tool's controls; it is still open back on BASIC.
+    auto& tools = outlet<controls::WheelPickerView>("toolPickerView");
+    panel->view().setFrame({ 0, 0, 390, controls::LMToolBaseVC::kPanelHeight });
+    panel->view().layoutIfNeeded();
+    outlet<ui::Button>("btnSelectAlignment").sendActions(ui::ControlEvent::TouchUpInside);
+    struct Case {
+        const char* tool;
+        const char* control;
+    };
+    const Case cases[] = {
+        { "STYLE", "outlineSlider" },
+        { "BACKGROUND", "bgColorSwitch" },
+        { "SPACING", "spacingSlider" },
+        { "LAYER", "btnBringFront" },
+        { "NUDGE", "btnMoveUp" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        for (size_t item = 0; item < tools.dataSource()->numberOfItemsInPickerView(tools); ++item) {
+            if (tools.dataSource()->titleForItem(tools, item) == c.tool)
+                tools.selectItem(item, false, true, false);
+        }
+        auto& control = outlet<ui::View>(c.control);
+        auto centre = control.convertPointToView(control.bounds().center(), &panel->view());
+        auto* hit = panel->view().hitTest(centre, nullptr);
+        bool reached = false;
+        for (auto* view = hit; view; view = view->superview())
+            reached = reached || view == &control;
+        EXPECT_TRUE(reached) << "covered by " << (hit ? hit->accessibilityIdentifier() : "nothing");
+    }
+    tools.selectItem(2, false, true, false);
+    auto& left = outlet<ui::View>("btnAlignLeft");
+    EXPECT_EQ(panel->view().hitTest(left.convertPointToView(left.bounds().center(), &panel->view()), nullptr), &left);
+}
+
+TEST(EditTextPanelFillTest, FillPickerLeftAsOpenedKeepsTheFill)
+{
+    // Opened from the text colour button and closed with Apply untouched, the fill picker gives back the fill
+    // it was opened with; it must not turn the letters into its own starting white.
+    ui::testing::ManualMainLoop loop;
+    controls::registerControlsScenes();
+    struct Case {
+        const char* name;
+        std::optional<gfx::Color> colour;
+        bool image;
+    };
+    const Case cases[] = {
+        { "black letters", gfx::Color::black(), false },
+        { "red letters", gfx::Color(0.8, 0.1, 0.1), false },
+        { "image fill", std::nullopt, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
+        object->setText("Fill");
+        object->fillColor = c.colour;
+        if (c.image) {
+            object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
+            object->fillImageUrl = "https://example.com/pattern.png";
+        }
+        object->updateFill();
+        auto panel = base::makeRef<LMEditTextVC>();
+        panel->setInputs({ object, {} });
+        auto navigation = base::makeRef<ui::NavigationController>(panel);
+        navigation->loadViewIfNeeded();
+        panel->loadViewIfNeeded();
+        auto before = object->fillColor;
+        auto image = object->fillImage;
+        viewById<ui::Control>(*panel, "btnTextColor").sendActions(ui::ControlEvent::TouchUpInside);
+        auto* picker = navigation->topViewController();
+        ASSERT_NE(picker, panel.get()) << "the fill picker is shown";
+        viewById<ui::Button>(*picker, "btnApply").sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(navigation->topViewController(), panel.get());
+        EXPECT_EQ(object->fillColor, before);
+        EXPECT_EQ(object->fillImage, image);
+        EXPECT_EQ(object->fillImageUrl,
+            c.image ? std::optional<std::string>("https://example.com/pattern.png") : std::nullopt);
+    }
+}
+
+TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
+{
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* button;
+        gfx::Point moved;
+        int duplicates;
+    };
+    const Case cases[] = {
+        { "btnMoveLeft", { -1, 0 }, 0 },
+        { "btnMoveRight", { 1, 0 }, 0 },
+        { "btnMoveUp", { 0, -1 }, 0 },
+        { "btnMoveDown", { 0, 1 }, 0 },
+        { "btnDuplicate", { 0, 0 }, 1 },
+    };
+    for (bool withText : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (withText ? " on a text" : " without a text"));
+            Ref<LMTextObjectView> object;
+            if (withText)
+                object = LMTextObjectView::create({ 0, 0, 300, 300 });
+            int duplicates = 0;
+            auto panel = base::makeRef<LMEditTextVC>();
+            LMEditTextCanvasActions actions;
+            actions.duplicateActiveObject = [&duplicates] { ++duplicates; };
+            panel->setInputs({ object, actions });
+            panel->loadViewIfNeeded();
+            auto& haptic = *shell::LMTapticEngine::selection().generator;
+            size_t ticks = haptic.selectionCount();
+            gfx::Point centre = object ? object->center() : gfx::Point {};
+            viewById<ui::Button>(*panel, c.button).sendActions(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(haptic.selectionCount(), ticks + 1);
+            EXPECT_EQ(duplicates, c.duplicates) << "the canvas duplicates with or without a text";
+            if (object) {
+                EXPECT_EQ(object->center(), (gfx::Point { centre.x + c.moved.x, centre.y + c.moved.y }));
+            }
+        }
     }
 }
 

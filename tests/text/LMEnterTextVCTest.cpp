@@ -1,7 +1,9 @@
 #include "text/LMEnterTextVC.h"
 
 #include "platform/ui/controls/Button.h"
+#include "tests/platform/host/HostTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {
@@ -88,6 +90,71 @@ TEST(LMEnterTextVCTest, CaseAndListButtons)
     EXPECT_EQ(screen->mListingType, LMTextListingType::bullet);
     screen->onListBullet();
     EXPECT_EQ(screen->mListingType, LMTextListingType::none);
+}
+
+// The entry screen shown in a window, as the canvas presents it.
+class LMEnterTextVCShownTest : public host::testing::HostTest {
+protected:
+    Ref<LMEnterTextVC> showScreen(const std::string& text)
+    {
+        LMEnterTextVC::registerScene();
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
+        if (!text.empty())
+            screen->strOrgText = text;
+        show(screen);
+        return screen;
+    }
+};
+
+TEST_F(LMEnterTextVCShownTest, ShortTextSitsInTheMiddleFromTheStartAndLongTextAtTheTop)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool centred;
+    };
+    const Case cases[] = {
+        { "empty", "", true },
+        { "a word", "Hello", true },
+        { "two lines", "Happy\nBirthday", true },
+        { "taller than the view", std::string(40, 'x') + std::string(30, '\n'), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = showScreen(c.text);
+        auto& view = *screen->textView;
+        // Where the middle of the text shows, from the text view's top.
+        auto textMiddle = [&view] { return view.contentSize().height / 2 - view.contentOffset().y; };
+        if (c.centred) {
+            EXPECT_NEAR(textMiddle(), view.bounds().height() / 2, 1e-6);
+            host->type("!");
+            EXPECT_NEAR(textMiddle(), view.bounds().height() / 2, 1e-6);
+        } else {
+            EXPECT_EQ(view.contentInset().top, 0);
+            EXPECT_EQ(view.contentOffset().y, 0);
+        }
+        screen->onCancel();
+        host->advance(0.5);
+    }
+}
+
+TEST_F(LMEnterTextVCShownTest, EveryKeyIsShownAsItIsTyped)
+{
+    // The first letter, and a new line that moves the centred text up, are shown with the key that made them.
+    auto screen = showScreen("");
+    auto shownAsDrawn = [this] {
+        return ui::testing::samePixels(*host->snapshot(),
+            *ui::testing::plainRepaint(
+                window->layer(), host->compositor().size(), host->compositor().scale(), m_loop.now()));
+    };
+    host->type("H");
+    EXPECT_TRUE(shownAsDrawn()) << "the first letter";
+    host->type("appy");
+    host->key(ui::Key::Return);
+    EXPECT_TRUE(shownAsDrawn()) << "a new line";
+    host->type("B");
+    EXPECT_TRUE(shownAsDrawn()) << "the first letter of the new line";
+    EXPECT_EQ(screen->textView->text(), "Happy\nB");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "text/LMTextObjectView.h"
 
 #include <cmath>
+#include <functional>
 
 #include "editor/LMBackupItem.h"
 #include "platform/gfx/Image.h"
@@ -183,7 +184,7 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     ui::testing::ManualMainLoop loop;
     auto object = textObject();
     object->setFont(text::testing::testFont(20));
-    object->setText("HI\nHI");
+    object->setText("HIHI");
     object->setCurveAngle(120);
     EXPECT_TRUE(object->isCurveMode());
     EXPECT_TRUE(object->lblOutlineText()->isHidden());
@@ -209,6 +210,87 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     EXPECT_FALSE(object->isCurveMode());
     EXPECT_FALSE(object->lblOutlineText()->isHidden());
     EXPECT_EQ(object->bounds().size, curvedSize);
+}
+
+TEST(LMTextObjectViewTest, CurvedTextKeepsTheWordsOfEveryLineApart)
+{
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* text;
+        const char* curved;
+    };
+    const Case cases[] = {
+        { "Happy\nBirthday Maya", "Happy Birthday Maya" },
+        { "HI\nHI", "HI HI" },
+        { "Happy \nBirthday", "Happy Birthday" },
+        { "Happy\n Birthday", "Happy Birthday" },
+        { "A\n\n\nB", "A B" },
+        { "\nTop and tail\n", "Top and tail" },
+        { "one line", "one line" },
+        { "\n", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto object = textObject();
+        object->setText(c.text);
+        object->setCurveAngle(90);
+        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        EXPECT_EQ(object->text(), c.text) << "the text itself keeps its lines";
+        // Typed again while curved, and the lines come back when straightened.
+        object->setText(c.text);
+        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        object->setCurveAngle(0);
+        EXPECT_EQ(object->lblOutlineText()->attributedText().string(), c.text);
+    }
+}
+
+TEST(LMTextObjectViewTest, OuterHandlesFollowATextThatGrowsOrShrinks)
+{
+    // A size, spacing or line-height change refits the height about the centre: the delete handle above and the
+    // move handle below keep their distance from the text rather than land on it.
+    ui::testing::ManualMainLoop loop;
+    struct Case {
+        const char* name;
+        std::function<void(LMTextObjectView&)> change;
+    };
+    const Case cases[] = {
+        { "larger font",
+            [](LMTextObjectView& o) {
+                o.setFont(text::testing::testFont(60));
+                o.updateText(true);
+            } },
+        { "smaller font",
+            [](LMTextObjectView& o) {
+                o.setFont(text::testing::testFont(10));
+                o.updateText(true);
+            } },
+        { "taller lines",
+            [](LMTextObjectView& o) {
+                o.setLineHeightScale(2);
+                o.updateText(true);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = ui::View::create({ 0, 0, 360, 800 });
+        auto object = textObject({ 30, 300, 300, 100 });
+        object->setFont(text::testing::testFont(20));
+        object->setText("Two words");
+        stage->addSubview(object);
+        object->showEditingHandles(true);
+        // The selection's pop has ended.
+        loop.advance(1);
+        auto gap = [&] {
+            auto top = object->igvDelete()->center().y - object->frame().minY();
+            auto bottom = object->igvMove()->center().y - object->frame().maxY();
+            return std::pair { top, bottom };
+        };
+        auto before = gap();
+        c.change(*object);
+        auto after = gap();
+        EXPECT_NEAR(after.first, before.first, 1e-6);
+        EXPECT_NEAR(after.second, before.second, 1e-6);
+    }
 }
 
 TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)

@@ -230,6 +230,8 @@ void Button::layoutSubviews()
     // An image that does not fit is shrunk, keeping its shape.
     if (image.height > area.height() && image.height > 0)
         image = image * (area.height() / image.height);
+    if (image.width > area.width() && image.width > 0)
+        image = image * (area.width() / image.width);
     double spacing = image.width > 0 && title.width > 0 ? m_imageTitleSpacing : 0;
     title.width = std::min(title.width, std::max(0.0, area.width() - image.width - spacing));
     double total = image.width + spacing + title.width;

@@ -648,6 +648,7 @@ void FrameDamage::forgetChanges(Layer& layer)
 {
     layer.m_looksChanged = false;
     layer.m_animationsChanged = false;
+    layer.m_drawingRequested = false;
     if (auto& mask = layer.mask())
         forgetChanges(*mask);
     for (auto& sublayer : layer.sublayers())

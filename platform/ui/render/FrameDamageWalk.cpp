@@ -299,6 +299,12 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const LayerRend
     gfx::IntPoint by { int(std::round(dx)), int(std::round(dy)) };
     if (by == gfx::IntPoint {})
         return std::nullopt;
+    // What the layer draws itself is not snapped with its sublayers: its last pixels serve only when it was not
+    // asked to draw anew and its bounds' origin moved it by the same whole pixels.
+    bool ownMovesAlike = std::abs(toDevice.tx - before->toDevice.tx - dx) < 1e-6
+        && std::abs(toDevice.ty - before->toDevice.ty - dy) < 1e-6;
+    if ((layer.m_drawingRequested || !ownMovesAlike) && drawsItself(const_cast<Layer&>(layer), state))
+        return std::nullopt;
     // The clip from above may cut pixels partly: those blend with what is below. The window's edges cut none.
     gfx::IntRect inner = clip;
     constexpr int kCut = render::kEdgePixels + 1;

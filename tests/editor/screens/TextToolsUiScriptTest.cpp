@@ -490,6 +490,46 @@ screenshot 72-keep-calm-block
         EXPECT_EQ(board->meme().lblKeepCalm()->text(), "WRITE TESTS");
     }
 
+    TEST_P(TextToolsUiScriptTest, FontPickerGoesWithItsEditingScreen)
+    {
+        // A font chosen on one canvas is a favourite; the next canvas's picker is a new one that opens on the
+        // favourites, not the first screen's picker kept with its last category.
+        WeakRef<LMFontPickerVC> first;
+        {
+            auto screen = openToolGrid(1080, 1080);
+            run(fromTheTextMenu("btnAddSmallText") + R"(
+type "first"
+tap #btnOk
+wait 0.4
+tap #btnFont
+wait 0.5
+tap #fontCell3
+wait 0.2
+tap #btnDone
+wait 0.5
+)",
+                "first-font");
+            first = LMFontPickerVC::shared();
+            navigation->popToRootViewController(false);
+            settle();
+        }
+        EXPECT_TRUE(first.expired()) << "the picker went with its editing screen";
+
+        openToolGrid(1080, 1080);
+        run(fromTheTextMenu("btnAddSmallText") + R"(
+type "second"
+tap #btnOk
+wait 0.4
+tap #btnFont
+wait 0.5
+screenshot 66-font-picker-favourites
+)",
+            "second-font");
+        auto picker = LMFontPickerVC::shared();
+        EXPECT_EQ(picker->mSelectedCategoryIndex, 0) << "opens on the favourites";
+        run("tap #btnDone\nwait 0.5\n", "second-done");
+    }
+
     INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace

@@ -70,6 +70,32 @@ namespace {
         EXPECT_EQ(button->titleLabel().frame().origin.x, 101.5);
     }
 
+    TEST_F(ButtonTest, ImageTooBigIsShrunkToFitKeepingItsShape)
+    {
+        struct Case {
+            const char* name;
+            gfx::Size image;
+            gfx::Rect frame;
+        };
+        const Case cases[] = {
+            { "fits", { 20, 10 }, { 10, 15, 20, 10 } },
+            { "too tall", { 40, 120 }, { 13.3333, 0, 13.3333, 40 } },
+            { "too wide", { 80, 20 }, { 0, 15, 40, 10 } },
+            { "too wide and tall", { 304, 244 }, { 0, 3.9474, 40, 32.1053 } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto button = Button::create(ButtonType::Custom, { 0, 0, 40, 40 });
+            button->setImage(imageOfSize(c.image.width, c.image.height));
+            button->layoutIfNeeded();
+            auto frame = button->imageView().frame();
+            EXPECT_NEAR(frame.minX(), c.frame.minX(), 1e-3);
+            EXPECT_NEAR(frame.minY(), c.frame.minY(), 1e-3);
+            EXPECT_NEAR(frame.width(), c.frame.width(), 1e-3);
+            EXPECT_NEAR(frame.height(), c.frame.height(), 1e-3);
+        }
+    }
+
     TEST_F(ButtonTest, MenuAsPrimaryActionOpensOnTouchAndRunsTheChoice)
     {
         auto button = Button::create(ButtonType::System, { 100, 100, 44, 44 });

@@ -30,13 +30,27 @@ namespace {
     constexpr gfx::Rect kListFrame { 0, 10, 60, 70 };
     constexpr double kRowHeight = 14;
 
+    // A list that draws a mark of its own in its content, as a text view draws its text: it scrolls with the rows,
+    // by parts of a device pixel too.
+    class MarkedList : public Layer {
+    public:
+        gfx::Color mark { 0.1, 0.6, 0.2 };
+
+        void draw(gfx::GraphicsContext& context) override
+        {
+            // Where row 4 lies until it is taken away.
+            context.setFillColor(mark);
+            context.fillRect({ 2, 4 * kRowHeight + 2, 20, 8 });
+        }
+    };
+
     // A window with a list that clips its rows and scrolls through its bounds' origin, as a scroll view does: rows
     // with a rounded card casting a shadow, a stroked shape, a photo and a translucent drawing; a scroll indicator
     // kept in view; a translucent bar and a badge drawn over the list.
     struct ListScene {
         ui::testing::ManualMainLoop loop;
         Ref<Layer> root = solid({ { 0, 0 }, kWindow }, gfx::Color(0.97, 0.96, 0.93));
-        Ref<Layer> list = Layer::create();
+        Ref<MarkedList> list = base::makeRef<MarkedList>();
         Ref<Layer> indicator = solid({ 56, 0, 2, 12 }, gfx::Color(0, 0, 0, 0.4));
         Ref<Layer> bar = solid({ 0, 6, 60, 8 }, gfx::Color(0.2, 0.3, 0.6, 0.8));
         Ref<Layer> badge = solid({ 40, 44, 12, 12 }, gfx::Color(0.9, 0.2, 0.2));
@@ -159,6 +173,12 @@ namespace {
             { { 0, 38 },
                 [](ListScene& s) {
                     s.badge->setPosition({ 20, 60 });
+                } },
+            // The list's own drawing redone as it scrolls, as a text view's is when a letter is typed.
+            { { 0, 41 },
+                [](ListScene& s) {
+                    s.list->mark = gfx::Color(0.9, 0.5, 0.1);
+                    s.list->setNeedsDisplay();
                 } },
             // Further than the list is tall: nothing kept serves.
             { { 0, 110 }, nullptr },
