@@ -1,11 +1,14 @@
 // A collage made from the app's collage chooser, driven by UI scripts over every screen the app registers: a
 // layout, its cells filled from the library, the panel's sliders and frame colour, a layout change that keeps
-// the photos, and the collage shared and saved as a PNG; and the chooser's alert when a layout cannot be had.
+// the photos, and the collage shared and saved as a PNG; the same road through the meme home's meme layouts; and
+// the chooser's alert when a layout cannot be had.
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMCollageCategoryCell.h"
 #include "catalogues/screens/LMCollageCategoryVC.h"
+#include "catalogues/screens/LMCollageListCell.h"
 #include "catalogues/screens/LMEditCollageVC.h"
+#include "catalogues/screens/LMMemeCollageListVC.h"
 #include "controls/LMColorButton.h"
 #include "controls/UIViewExtensions.h"
 #include "editor/LMEditorView.h"
@@ -14,15 +17,19 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "shell/screens/LMHomeBaseVC.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/UiScriptRoads.h"
 
 namespace {
 
@@ -121,6 +128,46 @@ screenshot 02-collage-categories
         ASSERT_TRUE(open.panel);
     }
 
+    // The See all button of the collages row of the home on top, scrolled into view; "0 0" without one.
+    std::string collageRowSeeAll()
+    {
+        auto* navigation = homeNavigation();
+        auto* home
+            = navigation ? dynamic_cast<shell::screens::LMHomeBaseVC*>(navigation->topViewController()) : nullptr;
+        EXPECT_TRUE(home);
+        if (!home)
+            return "0 0";
+        auto& table = *home->tblHome;
+        for (size_t section = 0; section < table.numberOfSections(); ++section) {
+            for (size_t row = 0; row < table.numberOfRows(section); ++row) {
+                table.scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);
+                table.layoutIfNeeded();
+                if (auto* collages = dynamic_cast<LMCollageListCell*>(table.cellForRow({ section, row })))
+                    return at(host->centerOf(*collages->btnSeeAll));
+            }
+        }
+        ADD_FAILURE() << "the home has a collages row";
+        return "0 0";
+    }
+
+    // The meme collage list on top of its navigation, found by its grid.
+    LMMemeCollageListVC* topMemeList() const
+    {
+        auto* grid = host->findView("#collectionView");
+        return grid ? dynamic_cast<LMMemeCollageListVC*>(controls::UIViewExtensions::parentViewController(*grid))
+                    : nullptr;
+    }
+
+    // A tap on the list's segment of that category, then on its layout (0-based).
+    std::string memeLayout(LMMemeCollageListVC& list, size_t segment, size_t item)
+    {
+        auto rect = list.segControl->segmentRect(segment);
+        auto tab = list.segControl->convertPointToView({ rect.midX(), rect.midY() }, nullptr);
+        run("tap " + at(tab) + "\nwait 0.5", "segment");
+        list.collectionView->layoutIfNeeded();
+        return "tap " + at(itemCentre(*list.collectionView, item)) + "\nwait 1.5\nexpect #spacingSlider\n";
+    }
+
     // The category table on screen, found by its table.
     LMCollageCategoryVC* topCategories() const
     {
@@ -180,6 +227,68 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     double scale = double(size.width) / collage->bounds().width();
     auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+}
+
+// The meme home's collages row leads to the meme layouts: one of them is filled from the library, changed for
+// another meme layout keeping its photos, and saved; Back on the list closes the chooser it started.
+TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollage)
+{
+    std::vector<std::filesystem::path> photos { addPhoto("left.png", 600, 400), addPhoto("right.png", 600, 400),
+        addPhoto("third.png", 600, 400) };
+    run(testing_support::roads::memeTool() + "expect \"Collages\"", "meme home");
+    auto seeAll = collageRowSeeAll();
+    run("tap " + seeAll + "\nwait 0.8\nexpect #segControl\nscreenshot 11-meme-collages\ntap #btnBack\nwait 0.8",
+        "back");
+    EXPECT_FALSE(topMemeList()) << "Back closes the meme collage list";
+    run("expect \"Collages\"\ntap " + seeAll + "\nwait 0.8\nexpect #segControl", "meme list");
+    auto* list = topMemeList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->fromChangeLayoutFlag);
+    run(memeLayout(*list, 1, 0) + "screenshot 12-meme-layout", "layout");
+    auto* main = editor();
+    ASSERT_TRUE(main);
+    auto canvas = main->editorView();
+    auto& info = canvas->inputs().dicCollageInfo;
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value("key", std::string()), "1Compare");
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    ASSERT_EQ(collage->arrayMaskViews.size(), 2u);
+    auto fill = [&](size_t i) {
+        auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+        run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+        run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "pick");
+        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+    };
+    fill(0);
+    fill(1);
+    run("tap #btnChangeLayout\nwait 0.8\nexpect #segControl", "change");
+    auto* change = topMemeList();
+    ASSERT_TRUE(change) << "the layout change offers the meme layouts again";
+    EXPECT_TRUE(change->fromChangeLayoutFlag);
+    auto placed = collage->arrayMaskViews[0]->image;
+    run(memeLayout(*change, 0, 1) + "screenshot 13-changed", "changed");
+    collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    EXPECT_EQ(collage->arrayMaskViews.size(), 3u) << "the second Panels layout";
+    EXPECT_EQ(collage->arrayMaskViews[0]->image, placed);
+    EXPECT_EQ(canvas->inputs().dicCollageInfo->value("key", std::string()), "2Panels");
+    fill(2);
+
+    canvas->deselectAll();
+    // The share button is the tool grid's, below the collage panel.
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
+    ASSERT_TRUE(panel);
+    run("tap " + at(host->centerOf(*panel->view().subviews().front())) + "\nwait 0.5\nscreenshot 14-tools",
+        "panel back");
+    auto saved = shareAndSavePicture("meme collage", "15-meme-collage-save");
+    ASSERT_TRUE(saved);
+    auto size = saved->pixelSize();
+    auto first = collage->arrayMaskViews[0]->frame();
+    double scale = double(size.width) / collage->bounds().width();
+    auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
+    EXPECT_GT(pixel.r, 180) << "the first photo is kept: " << int(pixel.r) << "," << int(pixel.g) << ","
+                            << int(pixel.b);
 }
 
 // Without the network a layout of the web cannot be had: the chooser says so and stays.
