@@ -229,6 +229,51 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
 }
 
+// Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
+// its cells with their photos, and the spacing and corners it was given.
+TEST_P(CollageUiScriptTest, ACollageStoredByBackOpensAgainAsACollage)
+{
+    OpenCollage open;
+    ASSERT_NO_FATAL_FAILURE(withPanel(filledCollage(), open));
+    auto [main, canvas, collage, panel] = open;
+    run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5) + "\nwait 0.3",
+        "sliders");
+    canvas->deselectAll();
+    run("tap " + at(host->centerOf(*panel->view().subviews().front())) + R"(
+wait 0.5
+tap #btnBack
+settle
+wait 1.0
+tap "Got it"
+wait 0.5
+tap #viewTabProjects
+wait 0.8
+)",
+        "stored");
+    ASSERT_FALSE(editor());
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* stored = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(stored);
+    run("tap " + at(host->centerOf(*stored)) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 15-reopened", "reopen");
+    auto* reopened = editor();
+    ASSERT_TRUE(reopened);
+    auto again = reopened->editorView();
+    EXPECT_EQ(again->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
+    auto* cells = LMEditorViewCollage::collageViewOf(*again);
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->arrayMaskViews.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(cells->arrayMaskViews[i]->image) << "cell " << i;
+    EXPECT_NEAR(cells->spacingValue(), 0.3, 0.03);
+    EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
+    auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
+    ASSERT_TRUE(reopenedPanel) << "a collage opens on its panel";
+    EXPECT_NEAR(reopenedPanel->spacingSlider->selectedMaximum(), 0.3, 0.03);
+    run("tap " + at(host->centerOf(*reopenedPanel->view().subviews().front()))
+            + "\nwait 0.5\nexpect \"#tool_Edit Frame\"",
+        "tools");
+}
+
 // The meme home's collages row leads to the meme layouts: one of them is filled from the library, changed for
 // another meme layout keeping its photos, and saved; Back on the list closes the chooser it started.
 TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollage)
