@@ -17,6 +17,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/RangeSlider.h"
+#include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -227,6 +228,38 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     double scale = double(size.width) / collage->bounds().width();
     auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+}
+
+// An empty cell's photos are picked several at once, up to the cells that are empty: the first goes into the
+// tapped cell, the others into the empty cells in order.
+TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
+{
+    std::vector<std::filesystem::path> photos;
+    for (const char* name : { "a.png", "b.png", "c.png", "d.png", "e.png" })
+        photos.push_back(addPhoto(name, 600, 400));
+    auto* main = collageOfFourCells();
+    ASSERT_TRUE(main);
+    auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
+    // The second cell first gets a photo of its own; three cells stay empty.
+    auto second = at(host->centerOf(*collage->arrayMaskViews[1]));
+    run("tap " + second + "\nwait 0.3\ntap " + second + "\nwait 0.5", "second");
+    run("tap " + pickerCell(photos[0]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "one");
+    auto kept = collage->arrayMaskViews[1]->image;
+    ASSERT_TRUE(kept);
+    auto third = at(host->centerOf(*collage->arrayMaskViews[2]));
+    run("tap " + third + "\nwait 0.3\ntap " + third + "\nwait 0.5", "third");
+    auto* picker = shownScreen<photos::PhotoPicker>();
+    ASSERT_TRUE(picker);
+    std::string taps;
+    for (size_t i = 1; i < photos.size(); ++i)
+        taps += "tap " + pickerCell(photos[i]) + "\n";
+    run(taps + "screenshot 16-several-picked", "several");
+    EXPECT_EQ(picker->selection().size(), 3u) << "as many as there are empty cells";
+    run("tap \"Add\"\nwait 1.0\nscreenshot 17-several-placed", "add");
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+    EXPECT_EQ(collage->arrayMaskViews[1]->image, kept);
+    EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[2]) << "the tapped cell";
 }
 
 // Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
