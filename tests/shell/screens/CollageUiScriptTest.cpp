@@ -13,6 +13,7 @@
 #include "controls/UIViewExtensions.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -260,6 +261,31 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
         EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
     EXPECT_EQ(collage->arrayMaskViews[1]->image, kept);
     EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[2]) << "the tapped cell";
+}
+
+// A long press on the selected cell with a photo shows the delete button over the cell; the button takes the
+// photo away and hides.
+TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
+{
+    auto photo = addPhoto("one.png", 600, 400);
+    auto* main = collageOfFourCells();
+    ASSERT_TRUE(main);
+    auto canvas = main->editorView();
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    auto first = at(host->centerOf(*collage->arrayMaskViews[0]));
+    run("tap " + first + "\nwait 0.3\ntap " + first + "\nwait 0.5", "cell");
+    run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 0.8", "pick");
+    ASSERT_TRUE(collage->arrayMaskViews[0]->image);
+    ASSERT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[0]);
+    run("longpress " + first + " 1.0\nwait 0.3\nexpect #btnDelete\nscreenshot 18-cell-delete", "long press");
+    auto button = canvas->collage().btnDelete();
+    ASSERT_TRUE(button);
+    auto frame = collage->arrayMaskViews[0]->frame();
+    auto centre = canvas->convertPointToView(button->center(), nullptr);
+    auto cellTop = collage->convertPointToView({ frame.midX(), frame.minY() }, nullptr);
+    EXPECT_NEAR(centre.x, cellTop.x, 1) << "over the middle of the cell's top edge";
+    run("tap #btnDelete\nwait 0.5\nexpect-not #btnDelete", "delete");
+    EXPECT_FALSE(collage->arrayMaskViews[0]->image);
 }
 
 // Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
