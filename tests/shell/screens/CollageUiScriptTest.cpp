@@ -339,12 +339,13 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
 {
     std::vector<std::filesystem::path> photos { addPhoto("left.png", 600, 400), addPhoto("right.png", 600, 400),
         addPhoto("third.png", 600, 400) };
-    run(testing_support::roads::memeTool() + "expect \"Collages\"", "meme home");
-    auto seeAll = collageRowSeeAll();
-    run("tap " + seeAll + "\nwait 0.8\nexpect #segControl\nscreenshot 11-meme-collages\ntap #btnBack\nwait 0.8",
+    run(testing_support::roads::memeTool(), "meme home");
+    run("tap " + collageRowSeeAll()
+            + "\nwait 0.8\nexpect #segControl\nscreenshot 11-meme-collages\ntap #btnBack\nwait 0.8",
         "back");
     EXPECT_FALSE(topMemeList()) << "Back closes the meme collage list";
-    run("expect \"Collages\"\ntap " + seeAll + "\nwait 0.8\nexpect #segControl", "meme list");
+    // The home's rows may have grown meanwhile (its template categories arrive): the row is found again.
+    run("tap " + collageRowSeeAll() + "\nwait 0.8\nexpect #segControl", "meme list");
     auto* list = topMemeList();
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->fromChangeLayoutFlag);
