@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LMEditorResult;
 class LMObjectView;
@@ -49,6 +50,9 @@ struct LMPhotoPickRequest {
     std::function<void(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url)> didChooseImage;
     // A picked GIF as stored, when the receiver takes animations.
     std::function<void(const std::string& data, const std::optional<std::string>& url)> didChooseGIF;
+    // Above 1, that many pictures may be picked at once; they go to didChooseImages when it is set.
+    int selectionLimit { 1 };
+    std::function<void(const std::vector<std::shared_ptr<gfx::Image>>&)> didChooseImages;
 };
 
 // The editing screen as the canvas reaches it through its weak `mEditMainVC`: the parts of LMEditMainVC the

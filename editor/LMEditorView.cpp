@@ -127,6 +127,9 @@ void LMEditorView::buildOutlets()
 void LMEditorView::setInputs(LMCanvasInputs inputs)
 {
     m_inputs = std::move(inputs);
+    // A stored project's mode is known before the tool grid around the canvas picks its tools by it.
+    if (m_inputs.localProjectId && !m_inputs.localProjectId->empty())
+        m_inputs.mEditMode = LMCanvasDocument::storedProjectMode(*m_inputs.localProjectId);
 }
 
 void LMEditorView::setEditMode(shell::LM_MODE mode)

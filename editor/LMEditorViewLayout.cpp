@@ -271,8 +271,11 @@ bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRec
 
 bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
-    // A tap on a cell's or a photo slot's add-photo button is the button's, not a tap on the canvas.
+    // A tap on a cell's or a photo slot's add-photo button, or on the cell delete button, is the button's, not a
+    // tap on the canvas.
     if (&recognizer == m_canvasTapGesture.get()) {
+        if (LMEditorViewCollage::deleteButtonTakesTap(*this, recognizer))
+            return false;
         if (auto* collage = LMEditorViewCollage::collageViewOf(*this)) {
             if (collage->_selectedMaskView && collage->_selectedMaskView->addPhotoButtonTakesTap(recognizer))
                 return false;

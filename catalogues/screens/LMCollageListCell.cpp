@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "catalogues/screens/LMCollageNavigationVC.h"
 #include "controls/BundleImages.h"
 #include "controls/LMImageItemCell.h"
 #include "editor/collage/LMCollageListBaseVC.h"
@@ -49,7 +50,10 @@ void LMCollageListCell::loadItems(const base::Json& catalogue)
 void LMCollageListCell::showAllCollages()
 {
     auto storyboard = ui::Storyboard::named(LMCollageListBaseVC::kStoryboardName);
-    auto chooser = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    // A meme home starts its new collages from the meme layouts.
+    auto chooser = !storyboard ? nullptr
+        : isMemeMode           ? storyboard->instantiateViewController(LMCollageNavigationVC::kMemeClassName)
+                               : storyboard->instantiateInitialViewController();
     auto* screen = hostScreen();
     if (!chooser || !screen)
         return;
@@ -78,6 +82,8 @@ void LMCollageListCell::openFeaturedCollage(size_t item)
     if (!layout)
         return;
     shell::logCollage(std::filesystem::path(layout->svgAddress).stem().string(), std::string("Start Screen"));
+    // The editor's layout change then offers the layouts of the home the collage came from.
+    shell::AppData::shared().setMemeCollage(isMemeMode);
     auto* screen = hostScreen();
     if (!screen)
         return;

@@ -9,7 +9,8 @@
 
 // The home row of featured collages ("lmCollageListCell", the row kind _collage): thumbnails of the app bundle
 // for the layouts the start-screen catalogue lists under "Collages". A tap opens the layout in a new collage
-// editor through the collage lists' one opening path; "See all" presents the collage chooser. Main thread only.
+// editor through the collage lists' one opening path; "See all" presents the collage chooser, on a meme home
+// the meme collage list, whose layouts the editor's layout change then offers too. Main thread only.
 class LMCollageListCell final : public LMOnlineListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmCollageListCell";

@@ -2,11 +2,11 @@
 
 #include "platform/ui/screens/Storyboard.h"
 
-Ref<LMCollageNavigationVC> LMCollageNavigationVC::make()
+Ref<LMCollageNavigationVC> LMCollageNavigationVC::make(const char* rootClassName)
 {
     Ref<ui::ViewController> root;
     if (auto storyboard = ui::Storyboard::named(kStoryboardName))
-        root = storyboard->instantiateViewController(kRootClassName);
+        root = storyboard->instantiateViewController(rootClassName);
     auto navigation = base::makeRef<LMCollageNavigationVC>(std::move(root));
     // Its screens draw their own header bars with back buttons.
     navigation->setNavigationBarHidden(true);

@@ -132,8 +132,8 @@ void LMMemeCollageListVC::clickSegment()
 
 void LMMemeCollageListVC::onBack()
 {
-    if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+    // As the first screen of a new meme collage it closes the chooser it started.
+    catalogue_screens::closeChooser(*this, fromChangeLayoutFlag);
 }
 
 Ref<ui::CollectionViewCell> LMMemeCollageListVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)

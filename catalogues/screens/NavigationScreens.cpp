@@ -28,6 +28,10 @@ void registerNavigationScreens()
     ui::Storyboard::registerScene(LMCollageNavigationVC::kStoryboardName, LMCollageNavigationVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(LMCollageNavigationVC::make()); });
     ui::Storyboard::setInitialScene(LMCollageNavigationVC::kStoryboardName, LMCollageNavigationVC::kClassName);
+    ui::Storyboard::registerScene(LMCollageNavigationVC::kStoryboardName, LMCollageNavigationVC::kMemeClassName, [] {
+        return std::static_pointer_cast<ui::ViewController>(
+            LMCollageNavigationVC::make(LMCollageNavigationVC::kMemeRootClassName));
+    });
     ui::Storyboard::registerScene(LMDesignTemplateListVC::kStoryboardName, LMDesignTemplateListVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMDesignTemplateListVC>()); });
     // The home presents the chooser inside a navigation controller of its own.

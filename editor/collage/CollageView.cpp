@@ -552,6 +552,12 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
                 if (auto self = weakSelf.lock())
                     self->didChooseImage(picture, url);
             };
+            // Photos for every empty cell may be picked at once.
+            request.selectionLimit = multiSelectionCount();
+            request.didChooseImages = [weakSelf = base::weakSelf(this)](const std::vector<Ref<gfx::Image>>& pictures) {
+                if (auto self = weakSelf.lock())
+                    self->didChooseMultiImages(pictures);
+            };
             host->presentPhotoPickerFor(std::move(request));
         }
     }

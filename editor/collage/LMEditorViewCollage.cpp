@@ -21,6 +21,7 @@
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
@@ -269,6 +270,15 @@ void deleteSpotMask(LMEditorView& canvas)
     cell->deleteImage();
     if (auto cellDelegate = cell->maskViewDelegate.lock())
         cellDelegate->maskViewWillRemoveDeleteButton(*cell);
+}
+
+bool deleteButtonTakesTap(const LMEditorView& canvas, ui::GestureRecognizer& recognizer)
+{
+    const auto& button = canvas.collage().btnDelete();
+    auto* tap = dynamic_cast<ui::TapGestureRecognizer*>(&recognizer);
+    if (!button || !tap || tap->numberOfTapsRequired() != 1 || button->isHidden())
+        return false;
+    return button->bounds().contains(recognizer.location(button.get()));
 }
 
 void setCollageBackground(LMEditorView& canvas, Ref<gfx::Image> picture, const std::optional<std::string>& webUrl)

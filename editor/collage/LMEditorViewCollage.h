@@ -14,6 +14,9 @@ class CollageView;
 namespace gfx {
 class Image;
 }
+namespace ui {
+class GestureRecognizer;
+}
 
 // The canvas's collage extension: the layout in the photo area, layout changes that keep the photos, the
 // selected cell's panel and delete button, and the collage part of the project document. Plugged into the
@@ -31,6 +34,8 @@ void buildCollageLayout(LMEditorView&, const std::optional<std::string>& svgByte
 void addCellDeleteButton(LMEditorView&);
 void changeCollageLayout(LMEditorView&, const base::Json& information);
 void deleteSpotMask(LMEditorView&);
+// The recogniser is a single tap on the shown cell delete button, which the button takes.
+bool deleteButtonTakesTap(const LMEditorView&, ui::GestureRecognizer&);
 void setCollageBackground(LMEditorView&, Ref<gfx::Image>, const std::optional<std::string>& webUrl);
 
 base::Json exportCollage(LMEditorView&, const std::string& projectId, bool isLocal);

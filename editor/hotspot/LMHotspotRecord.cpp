@@ -206,8 +206,8 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
         gifMode = imageWebUrl.ends_with(".gif");
         isGIFMode = gifMode;
         fetchObjectContent(*this, *dataUrl, kMaximumContentBytes,
-            [](LMObjectView& view, bool success, std::optional<std::string> data) {
-                static_cast<LMHotspotView&>(view).applyDownloadedContent(success, data);
+            [address = *dataUrl](LMObjectView& view, bool success, std::optional<std::string> data) {
+                static_cast<LMHotspotView&>(view).applyDownloadedContent(success, data, address);
             });
         break;
     }
@@ -252,9 +252,10 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
         flipVertical();
 }
 
-void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string>& data)
+void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string>& data, const std::string& address)
 {
-    if (data) {
+    // A picture put into the slot while its own was on the way (a meme template's picked photo) stays.
+    if (data && imageWebUrl == address) {
         if (!isGIFMode) {
             auto decoded = gfx::decodeImage(bytesOf(*data));
             if (decoded.hasValue()) {

@@ -63,7 +63,8 @@ public:
     void resetGIFMode();
     // Scales the slot and its content about the canvas origin (the export renderer's enlarged render).
     void scaleContent(double factor);
-    void applyDownloadedContent(bool success, const std::optional<std::string>& data);
+    // The slot's content fetched from `address`, unless another picture took the slot meanwhile.
+    void applyDownloadedContent(bool success, const std::optional<std::string>& data, const std::string& address);
 
     // Photo chooser results.
     void didChooseImage(Ref<gfx::Image>, std::optional<std::string> url);

@@ -214,6 +214,7 @@ public:
     // object on the canvas as a library clip's is. False when the trim screen cannot be shown.
     bool presentTrimForVideo(const std::filesystem::path&);
     static void deliverPickedPhoto(const photos::PhotoPickerResult&, const LMPhotoPickRequest&);
+    static void deliverPickedPhotos(const std::vector<photos::PhotoPickerResult>&, const LMPhotoPickRequest&);
     void showOpenFailedAlert(const std::string& message) override;
     void showExportCover() override;
     void removeExportCover() override;

@@ -335,13 +335,17 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
     // Without the chooser the platform's picker stands in.
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Images;
+    if (request.didChooseImages)
+        configuration.selectionLimit = size_t(std::max(request.selectionLimit, 1));
     // The picker dismisses itself; it is known to its completion only weakly.
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
     auto picker = base::makeRef<photos::PhotoPicker>(
         configuration, [shown, request = std::move(request)](std::vector<photos::PhotoPickerResult> picked) {
             if (auto screen = shown->lock())
                 screen->dismiss(true);
-            if (!picked.empty())
+            if (picked.size() > 1 && request.didChooseImages)
+                deliverPickedPhotos(picked, request);
+            else if (!picked.empty())
                 deliverPickedPhoto(picked.front(), request);
         });
     *shown = picker;
@@ -366,6 +370,21 @@ void LMEditMainVC::deliverPickedPhoto(const photos::PhotoPickerResult& item, con
     }
     if (request.didChooseImage)
         request.didChooseImage(picture.value(), std::nullopt);
+}
+
+void LMEditMainVC::deliverPickedPhotos(
+    const std::vector<photos::PhotoPickerResult>& items, const LMPhotoPickRequest& request)
+{
+    std::vector<std::shared_ptr<gfx::Image>> pictures;
+    for (const auto& item : items) {
+        auto picture = item.loadImage();
+        if (picture.hasValue() && picture.value())
+            pictures.push_back(picture.value());
+        else
+            base::log("LMEditMainVC: the picked picture could not be read: ", item.file().string());
+    }
+    if (!pictures.empty())
+        request.didChooseImages(pictures);
 }
 
 void LMEditMainVC::openCanvasSizeChooser()

@@ -28,6 +28,9 @@ Ref<ui::ViewController> LMPhotoPickDelegate::makeChooser(const Ref<LMPhotoPickDe
     shell::LMSelectPhotoInputs inputs;
     inputs.isEnableCropCutout = delegate->m_request.isEnableCropCutout;
     inputs.isEnableGIF = delegate->m_request.isEnableGIF;
+    inputs.multiSelection = delegate->m_request.selectionLimit > 1 && delegate->m_request.didChooseImages;
+    if (inputs.multiSelection)
+        inputs.multiSelectionCount = delegate->m_request.selectionLimit;
     inputs.delegate = delegate;
     receiver->applySelectPhotoInputs(inputs);
     return chooser;
@@ -106,7 +109,8 @@ void LMPhotoPickDelegate::deliverGIF(
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseMultiImages(
     ui::ViewController& chooser, const std::vector<Ref<gfx::Image>>& images)
 {
-    // The editing screen's picks are of one picture.
-    if (!images.empty())
+    if (images.size() > 1 && m_request.didChooseImages)
+        m_request.didChooseImages(images);
+    else if (!images.empty())
         selectPhotoControllerDidChooseImage(chooser, images.front(), std::nullopt);
 }

@@ -286,9 +286,18 @@ TEST_F(CollageListsTest, TheFeaturedRowShowsTheBundleThumbnailsAndOpensItsLayout
     row->openFeaturedCollage(1);
     settle(0.2);
     EXPECT_FALSE(topEditor());
-    row->openFeaturedCollage(0);
-    ASSERT_TRUE(waitForEditor());
-    EXPECT_TRUE(topEditor()->canvasInputs.dicCollageInfo->contains("SVG_DATA"));
+    // The editor's layout change then offers the layouts of the home the row lies on.
+    for (bool meme : { false, true }) {
+        SCOPED_TRACE(meme ? "meme home" : "home");
+        shell::AppData::shared().setMemeCollage(!meme);
+        row->isMemeMode = meme;
+        row->openFeaturedCollage(0);
+        ASSERT_TRUE(waitForEditor());
+        EXPECT_TRUE(topEditor()->canvasInputs.dicCollageInfo->contains("SVG_DATA"));
+        EXPECT_EQ(shell::AppData::shared().isMemeCollage(), meme);
+        navigation->popToRootViewController(false);
+        settle(0.5);
+    }
     shell::AppData::shared().featuredAssetsJSON = base::Json::object();
 }
 

@@ -55,10 +55,18 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
         { "GIF to a receiver of stills: its first frame", false,
             [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseGIF(chooser, gif, std::nullopt); },
             "image first frame -" },
-        { "several stills: the first", false,
+        { "several stills to a receiver of one: the first", false,
             [&](LMPhotoPickDelegate& d) {
                 d.selectPhotoControllerDidChooseMultiImages(chooser, { picture, picture });
             },
+            "image 20 -" },
+        { "several stills to a receiver of several: all", true,
+            [&](LMPhotoPickDelegate& d) {
+                d.selectPhotoControllerDidChooseMultiImages(chooser, { picture, picture, picture });
+            },
+            "images 3" },
+        { "one still to a receiver of several: as one", true,
+            [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseMultiImages(chooser, { picture }); },
             "image 20 -" },
         { "data that is no GIF gives nothing", false,
             [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseGIF(chooser, "not a gif", std::nullopt); },
@@ -75,6 +83,10 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
         if (c.takesGIF) {
             request.didChooseGIF = [&](const std::string& data, const std::optional<std::string>&) {
                 received = "gif " + std::to_string(data.size());
+            };
+            request.selectionLimit = 3;
+            request.didChooseImages = [&](const std::vector<Ref<gfx::Image>>& images) {
+                received = "images " + std::to_string(images.size());
             };
         }
         LMPhotoPickDelegate delegate(std::move(request));
@@ -152,20 +164,31 @@ TEST(LMPhotoPickDelegateTest, ChooserGetsTheRequestsFlagsAndAWeakDelegate)
         bool cutout;
         bool takesGIF;
         bool gifRow;
+        int limit;
+        bool takesSeveral;
+        int64_t multiSelectionCount;
     };
-    // The canvas takes GIFs without the chooser's row of online GIFs; a template photo slot has the row.
-    for (auto c : { Case { true, false, false }, Case { false, true, true }, Case { false, true, false } }) {
+    // The canvas takes GIFs without the chooser's row of online GIFs; a template photo slot has the row; a
+    // collage cell takes as many photos as there are empty cells.
+    for (auto c : { Case { true, false, false, 1, false, 0 }, Case { false, true, true, 1, false, 0 },
+             Case { false, true, false, 1, false, 0 }, Case { false, false, false, 3, true, 3 },
+             Case { false, false, false, 3, false, 0 }, Case { false, false, false, 1, true, 0 } }) {
         LMPhotoPickRequest request;
         request.isEnableCropCutout = c.cutout;
         request.isEnableGIF = c.gifRow;
         if (c.takesGIF)
             request.didChooseGIF = [](const std::string&, const std::optional<std::string>&) {};
+        request.selectionLimit = c.limit;
+        if (c.takesSeveral)
+            request.didChooseImages = [](const std::vector<Ref<gfx::Image>>&) {};
         auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
         auto chooser = std::dynamic_pointer_cast<RecordingChooser>(LMPhotoPickDelegate::makeChooser(delegate));
         ASSERT_TRUE(chooser);
         EXPECT_EQ(c.cutout, chooser->inputs.isEnableCropCutout);
         EXPECT_EQ(c.gifRow, chooser->inputs.isEnableGIF);
         EXPECT_FALSE(chooser->inputs.isFromStartPage);
+        EXPECT_EQ(c.multiSelectionCount > 1, chooser->inputs.multiSelection);
+        EXPECT_EQ(c.multiSelectionCount, chooser->inputs.multiSelectionCount);
         EXPECT_EQ(delegate.get(), chooser->inputs.delegate.lock().get());
         delegate.reset();
         EXPECT_TRUE(chooser->inputs.delegate.expired()) << "the chooser does not keep its delegate";

@@ -1,28 +1,37 @@
 // A collage made from the app's collage chooser, driven by UI scripts over every screen the app registers: a
 // layout, its cells filled from the library, the panel's sliders and frame colour, a layout change that keeps
-// the photos, and the collage shared and saved as a PNG; and the chooser's alert when a layout cannot be had.
+// the photos, and the collage shared and saved as a PNG; the same road through the meme home's meme layouts; and
+// the chooser's alert when a layout cannot be had.
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMCollageCategoryCell.h"
 #include "catalogues/screens/LMCollageCategoryVC.h"
+#include "catalogues/screens/LMCollageListCell.h"
 #include "catalogues/screens/LMEditCollageVC.h"
+#include "catalogues/screens/LMMemeCollageListVC.h"
 #include "controls/LMColorButton.h"
 #include "controls/UIViewExtensions.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/RangeSlider.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "shell/screens/LMHomeBaseVC.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/UiScriptRoads.h"
 
 namespace {
 
@@ -121,6 +130,46 @@ screenshot 02-collage-categories
         ASSERT_TRUE(open.panel);
     }
 
+    // The See all button of the collages row of the home on top, scrolled into view; "0 0" without one.
+    std::string collageRowSeeAll()
+    {
+        auto* navigation = homeNavigation();
+        auto* home
+            = navigation ? dynamic_cast<shell::screens::LMHomeBaseVC*>(navigation->topViewController()) : nullptr;
+        EXPECT_TRUE(home);
+        if (!home)
+            return "0 0";
+        auto& table = *home->tblHome;
+        for (size_t section = 0; section < table.numberOfSections(); ++section) {
+            for (size_t row = 0; row < table.numberOfRows(section); ++row) {
+                table.scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);
+                table.layoutIfNeeded();
+                if (auto* collages = dynamic_cast<LMCollageListCell*>(table.cellForRow({ section, row })))
+                    return at(host->centerOf(*collages->btnSeeAll));
+            }
+        }
+        ADD_FAILURE() << "the home has a collages row";
+        return "0 0";
+    }
+
+    // The meme collage list on top of its navigation, found by its grid.
+    LMMemeCollageListVC* topMemeList() const
+    {
+        auto* grid = host->findView("#collectionView");
+        return grid ? dynamic_cast<LMMemeCollageListVC*>(controls::UIViewExtensions::parentViewController(*grid))
+                    : nullptr;
+    }
+
+    // A tap on the list's segment of that category, then on its layout (0-based).
+    std::string memeLayout(LMMemeCollageListVC& list, size_t segment, size_t item)
+    {
+        auto rect = list.segControl->segmentRect(segment);
+        auto tab = list.segControl->convertPointToView({ rect.midX(), rect.midY() }, nullptr);
+        run("tap " + at(tab) + "\nwait 0.5", "segment");
+        list.collectionView->layoutIfNeeded();
+        return "tap " + at(itemCentre(*list.collectionView, item)) + "\nwait 1.5\nexpect #spacingSlider\n";
+    }
+
     // The category table on screen, found by its table.
     LMCollageCategoryVC* topCategories() const
     {
@@ -180,6 +229,171 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     double scale = double(size.width) / collage->bounds().width();
     auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+}
+
+// An empty cell's photos are picked several at once, up to the cells that are empty: the first goes into the
+// tapped cell, the others into the empty cells in order.
+TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
+{
+    std::vector<std::filesystem::path> photos;
+    for (const char* name : { "a.png", "b.png", "c.png", "d.png", "e.png" })
+        photos.push_back(addPhoto(name, 600, 400));
+    auto* main = collageOfFourCells();
+    ASSERT_TRUE(main);
+    auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
+    // The second cell first gets a photo of its own; three cells stay empty.
+    auto second = at(host->centerOf(*collage->arrayMaskViews[1]));
+    run("tap " + second + "\nwait 0.3\ntap " + second + "\nwait 0.5", "second");
+    run("tap " + pickerCell(photos[0]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "one");
+    auto kept = collage->arrayMaskViews[1]->image;
+    ASSERT_TRUE(kept);
+    auto third = at(host->centerOf(*collage->arrayMaskViews[2]));
+    run("tap " + third + "\nwait 0.3\ntap " + third + "\nwait 0.5", "third");
+    auto* picker = shownScreen<photos::PhotoPicker>();
+    ASSERT_TRUE(picker);
+    std::string taps;
+    for (size_t i = 1; i < photos.size(); ++i)
+        taps += "tap " + pickerCell(photos[i]) + "\n";
+    run(taps + "screenshot 16-several-picked", "several");
+    EXPECT_EQ(picker->selection().size(), 3u) << "as many as there are empty cells";
+    run("tap \"Add\"\nwait 1.0\nscreenshot 17-several-placed", "add");
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+    EXPECT_EQ(collage->arrayMaskViews[1]->image, kept);
+    EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[2]) << "the tapped cell";
+}
+
+// A long press on the selected cell with a photo shows the delete button over the cell; the button takes the
+// photo away and hides.
+TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
+{
+    auto photo = addPhoto("one.png", 600, 400);
+    auto* main = collageOfFourCells();
+    ASSERT_TRUE(main);
+    auto canvas = main->editorView();
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    auto first = at(host->centerOf(*collage->arrayMaskViews[0]));
+    run("tap " + first + "\nwait 0.3\ntap " + first + "\nwait 0.5", "cell");
+    run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 0.8", "pick");
+    ASSERT_TRUE(collage->arrayMaskViews[0]->image);
+    ASSERT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[0]);
+    run("longpress " + first + " 1.0\nwait 0.3\nexpect #btnDelete\nscreenshot 18-cell-delete", "long press");
+    auto button = canvas->collage().btnDelete();
+    ASSERT_TRUE(button);
+    auto frame = collage->arrayMaskViews[0]->frame();
+    auto centre = canvas->convertPointToView(button->center(), nullptr);
+    auto cellTop = collage->convertPointToView({ frame.midX(), frame.minY() }, nullptr);
+    EXPECT_NEAR(centre.x, cellTop.x, 1) << "over the middle of the cell's top edge";
+    run("tap #btnDelete\nwait 0.5\nexpect-not #btnDelete", "delete");
+    EXPECT_FALSE(collage->arrayMaskViews[0]->image);
+}
+
+// Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
+// its cells with their photos, and the spacing and corners it was given.
+TEST_P(CollageUiScriptTest, ACollageStoredByBackOpensAgainAsACollage)
+{
+    OpenCollage open;
+    ASSERT_NO_FATAL_FAILURE(withPanel(filledCollage(), open));
+    auto [main, canvas, collage, panel] = open;
+    run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5) + "\nwait 0.3",
+        "sliders");
+    canvas->deselectAll();
+    run("tap " + at(host->centerOf(*panel->view().subviews().front())) + R"(
+wait 0.5
+tap #btnBack
+settle
+wait 1.0
+tap "Got it"
+wait 0.5
+tap #viewTabProjects
+wait 0.8
+)",
+        "stored");
+    ASSERT_FALSE(editor());
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* stored = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(stored);
+    run("tap " + at(host->centerOf(*stored)) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 15-reopened", "reopen");
+    auto* reopened = editor();
+    ASSERT_TRUE(reopened);
+    auto again = reopened->editorView();
+    EXPECT_EQ(again->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
+    auto* cells = LMEditorViewCollage::collageViewOf(*again);
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->arrayMaskViews.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(cells->arrayMaskViews[i]->image) << "cell " << i;
+    EXPECT_NEAR(cells->spacingValue(), 0.3, 0.03);
+    EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
+    auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
+    ASSERT_TRUE(reopenedPanel) << "a collage opens on its panel";
+    EXPECT_NEAR(reopenedPanel->spacingSlider->selectedMaximum(), 0.3, 0.03);
+    run("tap " + at(host->centerOf(*reopenedPanel->view().subviews().front()))
+            + "\nwait 0.5\nexpect \"#tool_Edit Frame\"",
+        "tools");
+}
+
+// The meme home's collages row leads to the meme layouts: one of them is filled from the library, changed for
+// another meme layout keeping its photos, and saved; Back on the list closes the chooser it started.
+TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollage)
+{
+    std::vector<std::filesystem::path> photos { addPhoto("left.png", 600, 400), addPhoto("right.png", 600, 400),
+        addPhoto("third.png", 600, 400) };
+    run(testing_support::roads::memeTool(), "meme home");
+    run("tap " + collageRowSeeAll()
+            + "\nwait 0.8\nexpect #segControl\nscreenshot 11-meme-collages\ntap #btnBack\nwait 0.8",
+        "back");
+    EXPECT_FALSE(topMemeList()) << "Back closes the meme collage list";
+    // The home's rows may have grown meanwhile (its template categories arrive): the row is found again.
+    run("tap " + collageRowSeeAll() + "\nwait 0.8\nexpect #segControl", "meme list");
+    auto* list = topMemeList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->fromChangeLayoutFlag);
+    run(memeLayout(*list, 1, 0) + "screenshot 12-meme-layout", "layout");
+    auto* main = editor();
+    ASSERT_TRUE(main);
+    auto canvas = main->editorView();
+    auto& info = canvas->inputs().dicCollageInfo;
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->value("key", std::string()), "1Compare");
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    ASSERT_EQ(collage->arrayMaskViews.size(), 2u);
+    auto fill = [&](size_t i) {
+        auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+        run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+        run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "pick");
+        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+    };
+    fill(0);
+    fill(1);
+    run("tap #btnChangeLayout\nwait 0.8\nexpect #segControl", "change");
+    auto* change = topMemeList();
+    ASSERT_TRUE(change) << "the layout change offers the meme layouts again";
+    EXPECT_TRUE(change->fromChangeLayoutFlag);
+    auto placed = collage->arrayMaskViews[0]->image;
+    run(memeLayout(*change, 0, 1) + "screenshot 13-changed", "changed");
+    collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    EXPECT_EQ(collage->arrayMaskViews.size(), 3u) << "the second Panels layout";
+    EXPECT_EQ(collage->arrayMaskViews[0]->image, placed);
+    EXPECT_EQ(canvas->inputs().dicCollageInfo->value("key", std::string()), "2Panels");
+    fill(2);
+
+    canvas->deselectAll();
+    // The share button is the tool grid's, below the collage panel.
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
+    ASSERT_TRUE(panel);
+    run("tap " + at(host->centerOf(*panel->view().subviews().front())) + "\nwait 0.5\nscreenshot 14-tools",
+        "panel back");
+    auto saved = shareAndSavePicture("meme collage", "15-meme-collage-save");
+    ASSERT_TRUE(saved);
+    auto size = saved->pixelSize();
+    auto first = collage->arrayMaskViews[0]->frame();
+    double scale = double(size.width) / collage->bounds().width();
+    auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
+    EXPECT_GT(pixel.r, 180) << "the first photo is kept: " << int(pixel.r) << "," << int(pixel.g) << ","
+                            << int(pixel.b);
 }
 
 // Without the network a layout of the web cannot be had: the chooser says so and stays.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMMemeStyleListVC.h"
+#include "controls/UIViewExtensions.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/collage/LMCollageListBaseVC.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -73,6 +75,32 @@ wait 1.5
     EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
     EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
+}
+
+// The chooser offers the bundle's meme templates after its styles; one of them opens with the picked meme picture
+// in its photo slot, which the template's own picture, arriving later, does not take back.
+TEST_P(MemeUiScriptTest, MemeTemplateOpensWithThePickedPictureInItsSlot)
+{
+    run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7", "styles");
+    auto* cell = host->findView("#styleCell7");
+    auto* chooser
+        = cell ? dynamic_cast<LMMemeStyleListVC*>(controls::UIViewExtensions::parentViewController(*cell)) : nullptr;
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(loop.runUntil([&] { return host->findView("#styleCell8"); }, 60)) << "a meme template follows";
+    auto picked = chooser->image;
+    ASSERT_TRUE(picked);
+    run("tap #styleCell8\nwait 1.5\nsettle\nwait 1.0\nscreenshot 07-meme-template", "template");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    LMHotspotView* slot = nullptr;
+    for (const auto& view : canvas->objects().arrayObjects()) {
+        if (auto* found = dynamic_cast<LMHotspotView*>(view.get()); found && !slot)
+            slot = found;
+    }
+    ASSERT_TRUE(slot) << "the template's photo slot";
+    ASSERT_TRUE(slot->image);
+    EXPECT_EQ(slot->image->pixelSize(), picked->pixelSize());
+    EXPECT_EQ(slot->imageWebUrl, chooser->imageUrl.value_or(""));
 }
 
 // The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).
