@@ -1,10 +1,12 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LMEditorResult;
 class LMObjectView;
@@ -49,6 +51,9 @@ struct LMPhotoPickRequest {
     std::function<void(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url)> didChooseImage;
     // A picked GIF as stored, when the receiver takes animations.
     std::function<void(const std::string& data, const std::optional<std::string>& url)> didChooseGIF;
+    // When set, the library picker takes up to multiSelectionCount photos at once and hands them here together.
+    std::function<void(const std::vector<std::shared_ptr<gfx::Image>>&)> didChooseMultiImages;
+    int64_t multiSelectionCount { 0 };
 };
 
 // The editing screen as the canvas reaches it through its weak `mEditMainVC`: the parts of LMEditMainVC the

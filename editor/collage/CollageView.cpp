@@ -552,6 +552,13 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
                 if (auto self = weakSelf.lock())
                     self->didChooseImage(picture, url);
             };
+            // Several photos at once, as many as there are empty cells (within the app's limit).
+            request.multiSelectionCount = multiSelectionCount();
+            request.didChooseMultiImages
+                = [weakSelf = base::weakSelf(this)](const std::vector<Ref<gfx::Image>>& pictures) {
+                      if (auto self = weakSelf.lock())
+                          self->didChooseMultiImages(pictures);
+                  };
             host->presentPhotoPickerFor(std::move(request));
         }
     }

@@ -28,6 +28,8 @@ Ref<ui::ViewController> LMPhotoPickDelegate::makeChooser(const Ref<LMPhotoPickDe
     shell::LMSelectPhotoInputs inputs;
     inputs.isEnableCropCutout = delegate->m_request.isEnableCropCutout;
     inputs.isEnableGIF = delegate->m_request.isEnableGIF;
+    inputs.multiSelection = bool(delegate->m_request.didChooseMultiImages);
+    inputs.multiSelectionCount = inputs.multiSelection ? delegate->m_request.multiSelectionCount : 0;
     inputs.delegate = delegate;
     receiver->applySelectPhotoInputs(inputs);
     return chooser;
@@ -106,7 +108,11 @@ void LMPhotoPickDelegate::deliverGIF(
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseMultiImages(
     ui::ViewController& chooser, const std::vector<Ref<gfx::Image>>& images)
 {
-    // The editing screen's picks are of one picture.
+    if (m_request.didChooseMultiImages) {
+        m_request.didChooseMultiImages(images);
+        return;
+    }
+    // A receiver of one picture takes the first.
     if (!images.empty())
         selectPhotoControllerDidChooseImage(chooser, images.front(), std::nullopt);
 }
