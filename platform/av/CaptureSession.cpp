@@ -1,7 +1,7 @@
 #include "platform/av/CaptureSession.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "platform/av/detail/FfmpegLibrary.h"
 #include "platform/av/detail/FrameConverter.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 
 extern "C" {
@@ -57,6 +58,12 @@ struct CaptureSession::Shared {
     std::optional<base::OutsideWork::Token> awaitingRecordedPicture;
     // A recording the device thread had to finish itself, for stopRecording to hand over.
     std::optional<base::Expected<std::filesystem::path>> finishedRecording;
+
+    // A generated source's next picture may go: the app's clock has reached its time.
+    bool pictureLetThrough { false };
+    // Held from the moment a generated picture is due until the device thread has handed it over and has the
+    // next one ready to wait for its time.
+    std::optional<base::OutsideWork::Token> pictureOwed;
 
     // Detaches the recording in progress; the caller finishes or cancels it.
     std::optional<DetachedRecording> takeRecording()
@@ -165,6 +172,13 @@ namespace {
         return opened;
     }
 
+    // A live camera hands pictures over as they are taken; a generated source would hand them all at once, so
+    // each of its pictures waits for its time on the app's clock.
+    bool keepsAppClock(const CaptureDevice& device)
+    {
+        return device.format == "lavfi";
+    }
+
     base::Error stoppedError(int code)
     {
         if (code == AVERROR_EOF)
@@ -234,6 +248,15 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
                     call(*self);
             });
         };
+        // Whatever way the thread ends, no picture stays owed.
+        struct OwedPictureRelease {
+            Shared& shared;
+            ~OwedPictureRelease()
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.pictureOwed.reset();
+            }
+        } owedPictureRelease { *shared };
         if (auto observer = openingObservers().value())
             observer();
         auto opened = openDevice(device, shared->stopping);
@@ -251,11 +274,7 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
         }
         toMain([](CaptureSession& self) { self.didOpen({}); });
 
-        // A live camera hands pictures over as they are taken; a generated source would hand them all at
-        // once, so it is held to its own clock.
-        bool live = device.format != "lavfi";
-        auto clockStart = std::chrono::steady_clock::now();
-        std::optional<Time> firstTime;
+        bool live = !keepsAppClock(device);
         detail::FrameConverter converter;
         auto packet = detail::makePacket();
         auto frame = detail::makeFrame();
@@ -288,12 +307,14 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
                 auto image = converter.toImage(*frame);
                 if (!image.hasValue() || !time.isValid())
                     continue;
-                if (!firstTime)
-                    firstTime = time;
                 if (!live) {
-                    auto due = clockStart + std::chrono::duration<double>((time - *firstTime).seconds());
                     std::unique_lock lock(shared->mutex);
-                    if (shared->wake.wait_until(lock, due, [&] { return shared->stopRequested; }))
+                    shared->pictureLetThrough = false;
+                    // Asked before the owed picture is let go, so settling the app sees one or the other.
+                    toMain([time](CaptureSession& self) { self.awaitPictureTime(time); });
+                    shared->pictureOwed.reset();
+                    shared->wake.wait(lock, [&] { return shared->stopRequested || shared->pictureLetThrough; });
+                    if (shared->stopRequested)
                         return;
                 }
                 std::lock_guard lock(shared->mutex);
@@ -306,7 +327,8 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
                     auto appended = shared->input->appendImage(*image.value(), time);
                     if (appended.hasValue()) {
                         shared->lastRecorded = time;
-                        shared->recordedSeconds = (time - *shared->recordStart).seconds();
+                        // The picture just recorded is shown for a frame's time too.
+                        shared->recordedSeconds = (time - *shared->recordStart).seconds() + 1.0 / shared->frameRate;
                     } else {
                         shared->recordFailure = appended.error();
                     }
@@ -359,8 +381,42 @@ void CaptureSession::stop()
     }
     if (abandoned)
         abandoned->writer->cancelWriting();
+    m_pictureTimer.stop();
+    m_pacingStart.reset();
+    m_nextPictureAtOnce = false;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->pictureOwed.reset();
+    }
     m_shared.reset();
     m_awaitingFirstPicture.reset();
+}
+
+void CaptureSession::awaitPictureTime(Time time)
+{
+    auto* loop = base::RunLoop::main();
+    if (!loop)
+        return;
+    if (!m_pacingStart)
+        m_pacingStart = std::make_pair(time, loop->now());
+    double due = m_pacingStart->second + (time - m_pacingStart->first).seconds();
+    double delay = m_nextPictureAtOnce ? 0 : std::max(0.0, due - loop->now());
+    m_nextPictureAtOnce = false;
+    m_pictureTimer.start(delay, base::Timer::Repeats::No, [this] { letPictureThrough(); });
+}
+
+void CaptureSession::letPictureThrough()
+{
+    if (!m_shared)
+        return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->stopRequested)
+            return;
+        m_shared->pictureLetThrough = true;
+        m_shared->pictureOwed.emplace();
+    }
+    m_shared->wake.notify_all();
 }
 
 void CaptureSession::didOpen(base::Expected<void> result)
@@ -418,12 +474,24 @@ base::Expected<void> CaptureSession::startRecording(const std::filesystem::path&
     settings.expectedFrameRate = frameRate;
     ASSIGN_OR_RETURN(Ref<AssetWriterInput> input, writer->addVideoInput(settings));
     RETURN_IF_ERROR(writer->startWriting());
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->finishedRecording.reset();
-    m_shared->recordedSeconds = 0;
-    m_shared->writer = std::move(writer);
-    m_shared->input = std::move(input);
-    m_shared->awaitingRecordedPicture.emplace();
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->finishedRecording.reset();
+        m_shared->recordedSeconds = 0;
+        m_shared->writer = std::move(writer);
+        m_shared->input = std::move(input);
+        m_shared->awaitingRecordedPicture.emplace();
+    }
+    if (keepsAppClock(m_device)) {
+        // The recording starts with the picture that is coming, at once rather than at its time, so that
+        // settling the app has a first recorded picture to wait for without the clock moving.
+        if (m_pictureTimer.isActive()) {
+            m_pictureTimer.stop();
+            letPictureThrough();
+        } else {
+            m_nextPictureAtOnce = true;
+        }
+    }
     return {};
 }
 

@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/av/CaptureDevice.h"
+#include "platform/av/Time.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
 #include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Timer.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntSize.h"
 
@@ -20,10 +23,12 @@ namespace av {
 // main thread (older ones are dropped when the main thread is busy), and while recording every picture goes
 // into an MPEG-4 movie. When the device stops delivering (unplugged, failing, a source that ends) a recording
 // in progress is finished with what it holds, so nothing recorded is lost. A source that is not live (the
-// test picture) is read at its own frame rate. Until the first picture is shown (or the device fails), and
-// from the start of a recording until its first picture is recorded, the session counts as outside work, so
-// settling the app waits for the picture a person would wait for. Only a device that passes CaptureDevice::check
-// is opened. Lives on the main thread, which needs a RunLoop installed.
+// test picture) keeps the app's clock, the main loop's: each picture waits for its time on that clock, so a
+// recording made while a headless script waits two seconds holds two seconds of pictures, whatever the speed of
+// the machine. Until the first picture is shown (or the device fails), from the start of a recording until its
+// first picture is recorded, and from the moment a generated picture is due until it has been handed over, the
+// session counts as outside work, so settling the app waits for the picture a person would wait for. Only a
+// device that passes CaptureDevice::check is opened. Lives on the main thread, which needs a RunLoop installed.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     using OpeningObservers = base::Installed<std::function<void()>, std::mutex>;
@@ -78,6 +83,10 @@ private:
     void didOpen(base::Expected<void>);
     void showNewestFrame();
     void didInterrupt(const base::Error&);
+    // A generated picture of the source's time `time` is ready: it is let through when the app's clock
+    // reaches its time.
+    void awaitPictureTime(Time);
+    void letPictureThrough();
 
     CaptureDevice m_device;
     std::shared_ptr<Shared> m_shared;
@@ -87,6 +96,11 @@ private:
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
     std::function<void(const base::Error&)> m_interruptionHandler;
     std::optional<base::OutsideWork::Token> m_awaitingFirstPicture;
+    // Where a generated source's first picture met the app's clock: its source time and the clock then.
+    std::optional<std::pair<Time, double>> m_pacingStart;
+    base::Timer m_pictureTimer;
+    // The next generated picture goes at once: a recording has just started.
+    bool m_nextPictureAtOnce { false };
 };
 
 } // namespace av

@@ -71,8 +71,8 @@ void LMStockImagesCell::loadItems(const base::Json& catalogue)
     static thread_local std::mt19937 generator { std::random_device {}() };
     std::shuffle(stockIndexList.begin(), stockIndexList.end(), generator);
     stockPathPrefix = onlinemedia::textOr(stock, "PathPrefix", "");
-    // Pictures without a stated extension are JPEGs, as in the image lists.
-    stockPathExt = onlinemedia::textOr(stock, "PathExt", "jpg");
+    // Unlike the image lists, the row adds no extension of its own: an entry without one names "7.".
+    stockPathExt = onlinemedia::textOr(stock, "PathExt", "");
     stockPathDigits = onlinemedia::integerOr(stock, "PathDigits", 0);
     itemCollectionView->reloadData();
 }

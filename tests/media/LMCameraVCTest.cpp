@@ -12,6 +12,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Window.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -43,10 +44,11 @@ protected:
         return dynamic_cast<ui::AlertController*>(camera.presentedViewController());
     }
 
-    // Waits (real time: the device has a thread of its own) for the camera to say something.
+    // Waits for the camera to say something: the test picture keeps the app's clock, which moves a frame at a
+    // time with the pictures due finished after each.
     ui::AlertController* waitForAlert(LMCameraVC& camera)
     {
-        loop.runUntil([&] { return shownAlert(camera) != nullptr; }, 60);
+        testing_support::advanceFrameByFrame(loop, 5, [&] { return shownAlert(camera) != nullptr; });
         loop.advance(1.0);
         return shownAlert(camera);
     }

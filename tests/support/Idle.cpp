@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/base/BackgroundWork.h"
+#include "platform/base/RunLoop.h"
 #include "platform/net/DataTask.h"
 
 namespace testing_support {
@@ -15,6 +18,20 @@ bool waitUntilIdle(base::RunLoop& loop, double realTimeLimitSeconds)
         return true;
     ADD_FAILURE() << finished.error().message << " (elsewhere: requests in flight)";
     return false;
+}
+
+bool advanceFrameByFrame(base::RunLoop& loop, double seconds, const std::function<bool()>& until)
+{
+    constexpr double kFrame = 1.0 / 60;
+    double end = loop.now() + seconds;
+    while (!(until && until())) {
+        if (loop.now() >= end - 1e-9)
+            return !until;
+        loop.advance(std::min(kFrame, end - loop.now()));
+        if (!waitUntilIdle(loop))
+            return false;
+    }
+    return true;
 }
 
 } // namespace testing_support

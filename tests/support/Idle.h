@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace base {
 class RunLoop;
 }
@@ -15,5 +17,10 @@ constexpr double kIdleTimeLimitSeconds = 60;
 // been handled. Requests the fake service holds stay in flight until released. Adds a test failure and
 // returns false when work is still running after the limit in real time.
 bool waitUntilIdle(base::RunLoop&, double realTimeLimitSeconds = kIdleTimeLimitSeconds);
+
+// What a headless script's `wait` does: moves the loop's manual clock on a frame (1/60 s) at a time and waits
+// until idle after each, so work owed by then (a camera's pictures due, a stage of an export) is done before
+// the clock moves on. Stops early once `until` holds; returns whether it held (true without one).
+bool advanceFrameByFrame(base::RunLoop&, double seconds, const std::function<bool()>& until = {});
 
 } // namespace testing_support

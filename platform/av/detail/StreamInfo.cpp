@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/av/detail/MediaFile.h"
+#include "platform/gfx/Rect.h"
 
 namespace av::detail {
 
@@ -40,8 +41,15 @@ gfx::AffineTransform displayTransform(const AVStream& stream)
     if (!data || size < 9 * sizeof(int32_t))
         return {};
     const auto* matrix = reinterpret_cast<const int32_t*>(data);
-    return { matrix[0] / kFixed16, matrix[1] / kFixed16, matrix[3] / kFixed16, matrix[4] / kFixed16,
-        matrix[6] / kFixed16, matrix[7] / kFixed16 };
+    gfx::AffineTransform turn { matrix[0] / kFixed16, matrix[1] / kFixed16, matrix[3] / kFixed16, matrix[4] / kFixed16,
+        0, 0 };
+    // Only the turn is the file's: cameras move the turned picture back to the origin, but some writers leave
+    // that translation at zero, which puts the whole picture off the frame for whoever applies the matrix.
+    const AVCodecParameters& parameters = *stream.codecpar;
+    gfx::Rect turned = gfx::Rect(0, 0, parameters.width, parameters.height).applying(turn);
+    turn.tx = -turned.minX();
+    turn.ty = -turned.minY();
+    return turn;
 }
 
 void fillDisplayMatrix(const gfx::AffineTransform& transform, int32_t matrix[9])

@@ -241,11 +241,12 @@ base::Expected<void> VideoEncoder::writeLast(const PacketSink& sink)
 {
     if (!m_waiting)
         return {};
-    // A file's track lasts from its first decoding time to the last one plus that sample's length. With
-    // reordered frames the decoding times lag the presentation times, so the last sample must cover the lag
-    // for the track to end where its last picture ends.
+    // The file ends at the earlier of two ends: its last decoding time plus that sample's length, and the latest
+    // presentation time plus length of any sample. With reordered frames the decoding times lag the
+    // presentation times, so the last sample is lengthened to cover the lag, but never shortened below its own
+    // display length: where the lag at the end is less than at the start, that would end the movie early.
     int64_t length = m_endPts - m_firstPts + m_firstDts - m_waiting->dts;
-    if (length > 0)
+    if (length > m_waiting->duration)
         m_waiting->duration = length;
     base::Expected<void> written = sink(*m_waiting);
     m_waiting.reset();

@@ -103,6 +103,35 @@ TEST_F(AssetTest, PreferredTransformSurvivesTheRoundTrip)
     }
 }
 
+// Some writers store the turn without the translation that brings the turned picture back to the origin; applied
+// as it is, such a matrix puts the whole picture off the frame. Read, it carries the translation a camera writes.
+TEST_F(AssetTest, ATurnWrittenWithoutItsTranslationGetsIt)
+{
+    struct Case {
+        const char* name;
+        gfx::AffineTransform written;
+        gfx::AffineTransform read;
+    };
+    const Case cases[] = {
+        { "portrait (right)", { 0, 1, -1, 0, 0, 0 }, { 0, 1, -1, 0, 48, 0 } },
+        { "upside-down portrait (left)", { 0, -1, 1, 0, 0, 0 }, { 0, -1, 1, 0, 0, 64 } },
+        { "landscape upside down", { -1, 0, 0, -1, 0, 0 }, { -1, 0, 0, -1, 64, 48 } },
+        { "a stray translation", { 1, 0, 0, 1, 10, 20 }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path file = path(std::string(c.name) + ".mp4");
+        ClipSpec spec;
+        spec.frameCount = 2;
+        spec.transform = c.written;
+        ASSERT_TRUE(writeClip(file, spec).hasValue());
+        auto asset = Asset::open(file);
+        ASSERT_TRUE(asset.hasValue());
+        EXPECT_EQ(asset.value()->firstTrack(MediaType::Video)->preferredTransform, c.read)
+            << asset.value()->firstTrack(MediaType::Video)->preferredTransform.toString();
+    }
+}
+
 TEST_F(AssetTest, FilesThatAreNoMoviesFailToOpen)
 {
     ClipSpec spec;

@@ -90,6 +90,43 @@ TEST_F(AssetWriterTest, UnevenFrameTimesAreKeptAndTheLastFrameRepeatsThePrevious
     EXPECT_EQ(Asset::open(output()).value()->duration(), Time(180, 600));
 }
 
+// With the default encoder settings pictures are reordered, so decoding times no longer follow the presentation
+// times at one fixed lag; the movie still ends where the session ends, and its pictures keep their times.
+TEST_F(AssetWriterTest, ReorderedPicturesEndWhereTheSessionEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> startCentiseconds;
+        int endCentiseconds;
+    };
+    const Case cases[] = {
+        { "a GIF's uneven delays", { 0, 10, 30, 35 }, 45 },
+        { "a long last picture", { 0, 10, 20, 30, 40 }, 140 },
+        { "even times", { 0, 10, 20, 30, 40, 50, 60, 70 }, 80 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output());
+        auto writer = AssetWriter::create(output()).value();
+        VideoSettings settings;
+        settings.width = 32;
+        settings.height = 32;
+        settings.timescale = Time::kPreferredTimescale;
+        auto input = writer->addVideoInput(settings).value();
+        ASSERT_TRUE(writer->startWriting().hasValue());
+        writer->startSession(Time::zero());
+        std::vector<Time> starts;
+        for (size_t i = 0; i < c.startCentiseconds.size(); ++i) {
+            starts.push_back(Time(c.startCentiseconds[i], 100));
+            ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, int(i)), starts.back()).hasValue());
+        }
+        writer->endSession(Time(c.endCentiseconds, 100));
+        ASSERT_TRUE(writer->finishWriting().hasValue());
+        EXPECT_EQ(frameTimes(output()), starts);
+        EXPECT_EQ(Asset::open(output()).value()->duration(), Time(c.endCentiseconds, 100));
+    }
+}
+
 TEST_F(AssetWriterTest, OneFrameLastsOneExpectedFrameInterval)
 {
     Ref<AssetWriter> writer;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -128,6 +129,19 @@ protected:
         return result ? *result : base::makeError(base::ErrorCode::Timeout, "no answer");
     }
 
+    // What a headless script's `wait` does: the app's clock moves a frame at a time, and the work owed by
+    // then (the pictures due) is finished before it moves on.
+    void advance(double seconds)
+    {
+        constexpr double kStep = 1.0 / 60;
+        double end = clock.now() + seconds;
+        while (clock.now() < end - 1e-9) {
+            loop.advance(std::min(kStep, end - clock.now()));
+            auto settled = base::finishBackgroundWork(loop, kTimeout);
+            ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+        }
+    }
+
     std::optional<base::Expected<void>> opened;
     std::optional<base::Error> interruption;
 };
@@ -139,7 +153,8 @@ TEST_F(CaptureSessionTest, ShowsTheCameraAndRecordsAMovieOfWhatItShows)
     EXPECT_EQ(session->frameSize(), (gfx::IntSize { 320, 240 }));
     int shown = 0;
     session->setFrameObserver([&](const Ref<gfx::Image>&) { ++shown; });
-    ASSERT_TRUE(loop.runUntil([&] { return shown >= 2; }, kTimeout));
+    advance(0.1);
+    EXPECT_GE(shown, 2);
     ASSERT_TRUE(session->currentImage());
     EXPECT_EQ(session->currentImage()->pixelWidth(), 320);
 
@@ -147,7 +162,7 @@ TEST_F(CaptureSessionTest, ShowsTheCameraAndRecordsAMovieOfWhatItShows)
     ASSERT_TRUE(session->startRecording(path).hasValue());
     EXPECT_TRUE(session->isRecording());
     EXPECT_FALSE(session->startRecording(home.path() / "second.mp4").hasValue()) << "one recording at a time";
-    ASSERT_TRUE(loop.runUntil([&] { return session->recordedSeconds() >= 0.5; }, kTimeout));
+    advance(0.5);
     auto movie = stopRecording(*session);
     ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
     EXPECT_EQ(movie.value(), path);
@@ -159,6 +174,30 @@ TEST_F(CaptureSessionTest, ShowsTheCameraAndRecordsAMovieOfWhatItShows)
     ASSERT_TRUE(track);
     EXPECT_EQ(track->naturalSize, (gfx::Size { 320, 240 }));
     EXPECT_FALSE(interruption);
+}
+
+// A generated camera keeps the app's clock, as a real one keeps the world's: two seconds of a script's waiting
+// record two seconds of movie however fast the machine is, and a clock that stands still records nothing more.
+TEST_F(CaptureSessionTest, AGeneratedCameraKeepsTheAppsClock)
+{
+    auto session = startSession("testsrc=size=320x240:rate=30");
+    ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+    auto settled = base::finishBackgroundWork(loop, kTimeout);
+    ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    auto path = home.path() / "two-seconds.mp4";
+    ASSERT_TRUE(session->startRecording(path).hasValue());
+    advance(1.0);
+    EXPECT_NEAR(session->recordedSeconds(), 1.0, 1.5 / 30);
+    settled = base::finishBackgroundWork(loop, kTimeout);
+    ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    EXPECT_NEAR(session->recordedSeconds(), 1.0, 1.5 / 30) << "pictures came while the clock stood still";
+    advance(1.0);
+    EXPECT_NEAR(session->recordedSeconds(), 2.0, 1.5 / 30);
+    auto movie = stopRecording(*session);
+    ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+    auto asset = av::Asset::open(path);
+    ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+    EXPECT_NEAR(asset.value()->duration().seconds(), 2.0, 1.5 / 30);
 }
 
 // Settling the app (what a UI script's `settle` and `wait` do) is the condition a script waits on: it must
@@ -175,10 +214,9 @@ TEST_F(CaptureSessionTest, SettlingWaitsForTheFirstPictureAndTheFirstRecordedOne
 
     auto path = home.path() / "settled.mp4";
     ASSERT_TRUE(session->startRecording(path).hasValue());
-    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 1u);
     settled = base::finishBackgroundWork(loop, kTimeout);
     ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
-    // Stopped at once after settling, the movie holds at least that picture.
+    // Stopped at once after settling, the movie holds at least that picture: settling waited for it.
     auto movie = stopRecording(*session);
     ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
     EXPECT_TRUE(av::Asset::open(movie.value()).hasValue());
@@ -220,7 +258,8 @@ TEST_F(CaptureSessionTest, ACameraThatStopsMidRecordingKeepsWhatWasRecorded)
     ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
     auto path = home.path() / "cut-short.mp4";
     ASSERT_TRUE(session->startRecording(path).hasValue());
-    ASSERT_TRUE(loop.runUntil([&] { return interruption.has_value(); }, kTimeout));
+    advance(1.5);
+    ASSERT_TRUE(interruption.has_value());
     EXPECT_NE(interruption->message.find("stopped"), std::string::npos) << interruption->message;
     auto movie = stopRecording(*session);
     ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
@@ -236,7 +275,8 @@ TEST_F(CaptureSessionTest, ACameraThatStopsWhileNotRecordingLeavesNoMovie)
 {
     auto session = startSession("testsrc=size=160x120:rate=30:duration=0.2");
     ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
-    ASSERT_TRUE(loop.runUntil([&] { return interruption.has_value(); }, kTimeout));
+    advance(0.5);
+    ASSERT_TRUE(interruption.has_value());
     EXPECT_FALSE(stopRecording(*session).hasValue());
 }
 
@@ -248,7 +288,8 @@ TEST_F(CaptureSessionTest, ClosingWhileRecordingLeavesNothingBehind)
         ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
         ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
         ASSERT_TRUE(session->startRecording(path).hasValue());
-        ASSERT_TRUE(loop.runUntil([&] { return session->recordedSeconds() > 0; }, kTimeout));
+        advance(0.2);
+        ASSERT_GT(session->recordedSeconds(), 0);
     }
     loop.runUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(path));

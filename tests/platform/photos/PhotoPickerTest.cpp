@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPickerCell.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -158,6 +161,43 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     // Three to a row: the fourth starts the second row under the first, not in the middle.
     EXPECT_EQ(cellAt(*picker, 3)->frame().origin.x, cellAt(*picker, 0)->frame().origin.x);
     EXPECT_GT(cellAt(*picker, 3)->frame().origin.y, cellAt(*picker, 0)->frame().origin.y);
+}
+
+// The "GIF" and "Video" tags are white: over a white picture they still read, on a dark tag of their own; a still
+// has no tag.
+TEST_F(PhotoPickerTest, TheKindTagReadsOverALightPicture)
+{
+    struct Case {
+        PickedMediaKind kind;
+        bool tagged;
+    };
+    const Case cases[]
+        = { { PickedMediaKind::Gif, true }, { PickedMediaKind::Movie, true }, { PickedMediaKind::Image, false } };
+    auto white = gfx::BitmapContext::create({ 120, 120 }, 1).value();
+    white->context().setFillColor(gfx::Color::white());
+    white->context().fillRect({ 0, 0, 120, 120 });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto cell = base::makeRef<PhotoPickerCell>();
+        cell->setFrame({ 0, 0, 120, 120 });
+        cell->configure(white->makeImage(), c.kind, std::nullopt);
+        cell->layoutIfNeeded();
+        auto bitmap = gfx::BitmapContext::create({ 120, 120 }, 1).value();
+        cell->layer().renderInContext(bitmap->context(), 0);
+        auto picture = bitmap->makeImage();
+        // The darkest pixel of the bottom strip where the tag sits.
+        std::vector<uint8_t> pixels(120 * 120 * 4);
+        picture->copyRGBA(pixels.data(), 120 * 4, gfx::AlphaFormat::Premultiplied);
+        int darkest = 255;
+        for (size_t y = 90; y < 118; ++y) {
+            for (size_t x = 0; x < 120; ++x)
+                darkest = std::min(darkest, int(pixels[(y * 120 + x) * 4]));
+        }
+        if (c.tagged)
+            EXPECT_LT(darkest, 160) << "the tag shows against white";
+        else
+            EXPECT_GT(darkest, 240) << "a still has no tag";
+    }
 }
 
 // A tablet's or desktop's wide window gets more columns, not cells twice a phone's size from small thumbnails.

@@ -6,7 +6,9 @@
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/window/InterfaceStyle.h"
 #include "services/LMGiphyEngine.h"
 #include "services/LMTenorEngine.h"
 #include "services/screens/FeaturedGifs.h"
@@ -148,6 +150,27 @@ namespace {
             EXPECT_EQ(eventNames(), std::vector<std::string> { "content_gif" });
             navigation->setViewControllers({ home }, false);
             host->advance(0.5);
+        }
+    }
+
+    // The pickers are black in either appearance; their search field and its hint must stand out from that, not
+    // take the light appearance's dark grey.
+    TEST_F(GifPickersTest, TheSearchFieldReadsOnTheDarkPickerInEitherAppearance)
+    {
+        auto screen = open<LMSelectTenorGifVC>(false);
+        push(screen);
+        auto& field = screen->gifSearchBar.lock()->searchTextField();
+        // Luminance of a colour laid over an opaque one.
+        auto over = [](gfx::Color top, double below) { return top.alpha * top.red + (1 - top.alpha) * below; };
+        ASSERT_TRUE(field.backgroundColor());
+        double ground = over(*field.backgroundColor(), 0);
+        for (auto style : { ui::InterfaceStyle::Light, ui::InterfaceStyle::Dark }) {
+            SCOPED_TRACE(style == ui::InterfaceStyle::Light ? "light" : "dark");
+            double hint = over(field.placeholderColor().resolved(style), ground);
+            double text = over(field.textColor().resolved(style), ground);
+            EXPECT_GT(ground, 0.05) << "the field shows on black";
+            EXPECT_GT((hint + 0.05) / (ground + 0.05), 3.0) << "the hint reads on the field";
+            EXPECT_GT((text + 0.05) / (ground + 0.05), 4.5) << "the text reads on the field";
         }
     }
 

@@ -181,11 +181,13 @@ namespace {
                 { { "Path", "stock" }, { "ItemCount", 12 }, { "PathPrefix", "s_" }, { "PathDigits", 3 },
                     { "PathExt", "png" } },
                 12, cdn + "stock/s_007.png" },
-            { "plain numbers, default extension", { { "Path", "stock" }, { "ItemCount", 8 } }, 8, cdn + "stock/7.jpg" },
-            { "missing count", { { "Path", "stock" } }, 0, cdn + "stock/7.jpg" },
-            { "negative count", { { "Path", "stock" }, { "ItemCount", -40 } }, 0, cdn + "stock/7.jpg" },
-            { "absurd count", { { "Path", "stock" }, { "ItemCount", 1e12 } }, size_t(onlinemedia::kMaximumItemCount),
+            // No extension is stated, so none is added: the name ends in the dot.
+            { "plain numbers, no extension", { { "Path", "stock" }, { "ItemCount", 8 } }, 8, cdn + "stock/7." },
+            { "missing count", { { "Path", "stock" }, { "PathExt", "jpg" } }, 0, cdn + "stock/7.jpg" },
+            { "negative count", { { "Path", "stock" }, { "ItemCount", -40 }, { "PathExt", "jpg" } }, 0,
                 cdn + "stock/7.jpg" },
+            { "absurd count", { { "Path", "stock" }, { "ItemCount", 1e12 }, { "PathExt", "jpg" } },
+                size_t(onlinemedia::kMaximumItemCount), cdn + "stock/7.jpg" },
             { "no folder", { { "ItemCount", 3 } }, 3, "" },
         };
         for (auto& c : cases) {

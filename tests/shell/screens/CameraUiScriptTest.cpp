@@ -96,17 +96,18 @@ TEST_P(CameraUiScriptTest, ARecordingSkipsTheTrimScreenAndOpensTheVideoEditor)
 {
     auto* camera = openCamera();
     ASSERT_TRUE(camera);
+    // The generated camera keeps the app's clock: two seconds of the script's waiting are two seconds of movie.
     run(R"(
 tap #btnCameraVideo
 tap #btnShutter
+wait 1.5
+expect "00:01"
+screenshot 54-recording
+wait 0.5
 )",
         "record");
     ASSERT_TRUE(camera->isRecording());
-    ASSERT_TRUE(loop.runUntil([&] { return camera->session()->recordedSeconds() >= 1.0; }, 60));
     run(R"(
-wait 0.3
-expect #lblRecordTime
-screenshot 54-recording
 tap #btnShutter
 wait 1
 wait 2
@@ -127,7 +128,7 @@ expect #btnShare
     ASSERT_TRUE(canvas->inputs().editVideoURL);
     auto asset = av::Asset::open(*canvas->inputs().editVideoURL);
     ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
-    EXPECT_GE(asset.value()->duration().seconds(), 1.0);
+    EXPECT_NEAR(asset.value()->duration().seconds(), 2.0, 0.1);
 }
 
 // A script alone, with no waiting of its own on the camera: its waits hold until the first picture shows.

@@ -2,7 +2,11 @@
 // design that is shared to a PNG; a video picked from the library is trimmed and opens the video editor.
 #include <gtest/gtest.h>
 
+#include "catalogues/screens/LMCollageCategoryCell.h"
 #include "editor/LMEditorView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/screens/LMImageWizardVC.h"
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/av/Asset.h"
@@ -11,6 +15,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
@@ -83,6 +88,43 @@ screenshot 43-video-editor
     auto asset = av::Asset::open(trimmed);
     ASSERT_TRUE(asset.hasValue());
     EXPECT_NEAR(asset.value()->duration().seconds(), 1.5, 0.15);
+}
+
+// A collage cell's add-photo opens the chooser for as many photos as there are empty cells: picked together, they
+// fill the tapped cell and then the empty ones, without the image wizard in between.
+TEST_P(PhotoChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
+{
+    std::vector<std::filesystem::path> photos;
+    for (auto* name : { "one.png", "two.png", "three.png" })
+        photos.push_back(addPhoto(name, 300, 200));
+    run("wait 1.5\nopen Collage LMCollageCategoryVC\nwait 0.8\nexpect #tblCollageCategories\n", "categories");
+    auto* table = dynamic_cast<ui::TableView*>(host->findView("#tblCollageCategories"));
+    ASSERT_TRUE(table);
+    table->layoutIfNeeded();
+    auto* row = dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, 0 }));
+    ASSERT_TRUE(row);
+    auto* layout = row->itemCollectionView->cellForItem({ 0, 2 });
+    ASSERT_TRUE(layout);
+    run("tap " + at(host->centerOf(*layout)) + "\nwait 1.5\nexpect #spacingSlider", "layout");
+    auto* main = editor();
+    ASSERT_TRUE(main);
+    auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
+    ASSERT_TRUE(collage);
+    ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
+    auto cell = at(host->centerOf(*collage->arrayMaskViews[1]));
+    run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.6\ntap #viewPhotos\nwait 1.0", "chooser");
+    auto* picker = shownScreen<photos::PhotoPicker>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->configuration().selectionLimit, 4) << "one photo for each empty cell";
+    std::string taps;
+    for (auto& photo : photos)
+        taps += "tap " + pickerCell(photo) + "\n";
+    run(taps + "tap \"Add\"\nwait 1.5\nsettle\nscreenshot 44-collage-several", "pick");
+    EXPECT_FALSE(shownScreen<LMImageWizardVC>()) << "a collage's photos skip the wizard";
+    std::vector<bool> filled;
+    for (auto& mask : collage->arrayMaskViews)
+        filled.push_back(mask->image != nullptr);
+    EXPECT_EQ(filled, (std::vector<bool> { true, true, true, false }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhotoChooserUiScriptTest, ::testing::Values("iphone"));
