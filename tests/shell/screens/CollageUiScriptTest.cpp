@@ -313,7 +313,11 @@ wait 0.8
     auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
     auto* stored = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
     ASSERT_TRUE(stored);
-    run("tap " + at(host->centerOf(*stored)) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 15-reopened", "reopen");
+    // Opened again, it rests on the collage's tool row (a stored project opens on no panel); Edit Frame leads to
+    // its panel.
+    run("tap " + at(host->centerOf(*stored))
+            + "\nwait 1.5\ntap \"#tool_Edit Frame\"\nwait 0.5\nexpect #spacingSlider\nscreenshot 15-reopened",
+        "reopen");
     auto* reopened = editor();
     ASSERT_TRUE(reopened);
     auto again = reopened->editorView();
@@ -326,7 +330,7 @@ wait 0.8
     EXPECT_NEAR(cells->spacingValue(), 0.3, 0.03);
     EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
     auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
-    ASSERT_TRUE(reopenedPanel) << "a collage opens on its panel";
+    ASSERT_TRUE(reopenedPanel) << "Edit Frame opens the collage panel";
     EXPECT_NEAR(reopenedPanel->spacingSlider->selectedMaximum(), 0.3, 0.03);
     run("tap " + at(host->centerOf(*reopenedPanel->view().subviews().front()))
             + "\nwait 0.5\nexpect \"#tool_Edit Frame\"",
