@@ -153,6 +153,17 @@ bool SubjectLifter::isAvailable() const
     return hasModule && isFile(modelPath());
 }
 
+std::optional<SubjectLifter::Missing> SubjectLifter::missing() const
+{
+    if (auto module = moduleFile(); !isFile(module))
+        return Missing { Missing::Part::Module, module, false };
+    auto model = modelPath();
+    if (isFile(model))
+        return std::nullopt;
+    const char* named = std::getenv("VANTOR_SUBJECT_MODEL");
+    return Missing { Missing::Part::Model, model, !m_modelPathOverride.value() && named && *named };
+}
+
 bool SubjectLifter::isModelLoaded() const
 {
     std::lock_guard lock(m_workMutex);

@@ -97,6 +97,18 @@ public:
 
     // Both the model file and the module are there. Cheap: nothing is read.
     bool isAvailable() const;
+    // The file lifting lacks here, for a message a person can act on; nothing when both are there.
+    struct Missing {
+        enum class Part {
+            Module,
+            Model,
+        };
+        Part part { Part::Model };
+        std::filesystem::path path;
+        // $VANTOR_SUBJECT_MODEL named the model's place, so installing the app again puts nothing there.
+        bool namedByEnvironment { false };
+    };
+    std::optional<Missing> missing() const;
     // Waits for a load or lift under way: not for the main thread.
     bool isModelLoaded() const;
 

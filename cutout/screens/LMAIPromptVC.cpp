@@ -160,7 +160,7 @@ void LMAIPromptVC::tapStyle(size_t index)
     else
         mSelectedStyle = *style;
     reloadStyleStrip();
-    shell::LMTapticEngine::Selection().feedback();
+    shell::LMTapticEngine::selection().feedback();
 }
 
 void LMAIPromptVC::onSeeAllStyles()

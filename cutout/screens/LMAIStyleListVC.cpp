@@ -187,7 +187,7 @@ void LMAIStyleListVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::
     else
         selectedStyle = style;
     grid.reloadData();
-    shell::LMTapticEngine::Selection().feedback();
+    shell::LMTapticEngine::selection().feedback();
     if (auto receiver = delegate.lock())
         receiver->didSelectStyle(*this, selectedStyle);
 }

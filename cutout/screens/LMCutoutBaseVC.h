@@ -24,4 +24,8 @@ public:
         ui::Storyboard::registerScene(kStoryboardName, std::string(T::kClassName),
             [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
     }
+
+    // Whether a swipe from the left edge may take this screen back; a screen that paints up to that edge says
+    // no, and its own Back button stays.
+    virtual bool allowsEdgeSwipeBack() const { return true; }
 };

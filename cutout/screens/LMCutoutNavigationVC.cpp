@@ -1,5 +1,7 @@
 #include "cutout/screens/LMCutoutNavigationVC.h"
 
+#include "cutout/screens/LMCutoutBaseVC.h"
+
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 
@@ -16,12 +18,17 @@ void LMCutoutNavigationVC::viewDidLoad()
     setDelegate(this);
     // The swipe keeps its own delegate: here that is what holds it to the left edge, and without it any
     // sideways drag (a brush stroke) would start going back.
-    if (auto* gesture = interactivePopGestureRecognizer())
-        gesture->setEnabled(viewControllers().size() >= 2);
+    updateEdgeSwipe(topViewController());
 }
 
-void LMCutoutNavigationVC::navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool)
+void LMCutoutNavigationVC::navigationControllerDidShow(ui::NavigationController&, ui::ViewController& shown, bool)
 {
+    updateEdgeSwipe(&shown);
+}
+
+void LMCutoutNavigationVC::updateEdgeSwipe(const ui::ViewController* top)
+{
+    auto* cutoutScreen = dynamic_cast<const LMCutoutBaseVC*>(top);
     if (auto* gesture = interactivePopGestureRecognizer())
-        gesture->setEnabled(viewControllers().size() >= 2);
+        gesture->setEnabled(viewControllers().size() >= 2 && (!cutoutScreen || cutoutScreen->allowsEdgeSwipeBack()));
 }

@@ -2,6 +2,8 @@
 
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
 
 void LMCutoutPhotoVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
@@ -38,4 +40,24 @@ gfx::Rect LMCutoutFittedPhotoVC::centeredPhotoFrame(gfx::Rect area) const
 {
     return { (area.width() - layoutImageSize.width) / 2, (area.height() - layoutImageSize.height) / 2,
         layoutImageSize.width, layoutImageSize.height };
+}
+
+void LMCutoutFittedPhotoVC::viewDidAppear(bool)
+{
+    auto* navigation = navigationController();
+    auto* swipe = navigation ? navigation->interactivePopGestureRecognizer() : nullptr;
+    if (!swipe)
+        return;
+    if (!m_edgeSwipe.lock()) {
+        m_edgeSwipe = swipe->weak_from_this();
+        m_edgeSwipeWasEnabled = swipe->isEnabled();
+    }
+    swipe->setEnabled(false);
+}
+
+void LMCutoutFittedPhotoVC::viewWillDisappear(bool)
+{
+    if (auto swipe = m_edgeSwipe.lock())
+        swipe->setEnabled(m_edgeSwipeWasEnabled);
+    m_edgeSwipe.reset();
 }

@@ -4,6 +4,10 @@
 #include "platform/gfx/Size.h"
 #include "shell/CutoutInputs.h"
 
+namespace ui {
+class GestureRecognizer;
+}
+
 // The base of the cut-out screens opened with a photo: the photo, whether the flow began on the home screen
 // and who receives the finished cut-out, as the opener hands them over; each logs its name when it appears.
 // Main thread only.
@@ -28,7 +32,8 @@ private:
 };
 
 // The base of the cut-out screens that work on the photo itself (painted and shape): the photo's size fitted
-// to the screen upright and turned, and the one of the two the screen is in now.
+// to the screen upright and turned, and the one of the two the screen is in now. The photo reaches the left
+// edge, so while such a screen shows a stroke or drag from there is not a swipe back; its Back button stays.
 class LMCutoutFittedPhotoVC : public LMCutoutPhotoVC {
 public:
     gfx::Size poraritSize;
@@ -37,6 +42,9 @@ public:
 
     // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
     void viewWillLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool allowsEdgeSwipeBack() const override { return false; }
 
 protected:
     using LMCutoutPhotoVC::LMCutoutPhotoVC;
@@ -48,4 +56,8 @@ protected:
 
 private:
     bool m_isLandscape { false };
+    // The navigation's edge swipe and whether it was on when this screen came, given back when it goes: held
+    // apart from the navigation, which a pop may already have left.
+    WeakRef<ui::GestureRecognizer> m_edgeSwipe;
+    bool m_edgeSwipeWasEnabled { false };
 };

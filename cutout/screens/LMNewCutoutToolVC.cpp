@@ -173,7 +173,23 @@ void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
         removeBackground(mattingType);
         return;
     }
-    showFailure(kNotAvailableMessage);
+    showFailure(notAvailableMessage());
+}
+
+std::string LMNewCutoutToolVC::notAvailableMessage()
+{
+    std::string message = "Automatic cut-out needs the cut-out model or a background-removal service, and neither "
+                          "is set up on this computer.";
+    if (auto missing = cutout::SubjectLifter::shared().missing()) {
+        const auto path = missing->path.string();
+        if (missing->namedByEnvironment)
+            message += " VANTOR_SUBJECT_MODEL names " + path + ", where there is no model.";
+        else if (missing->part == cutout::SubjectLifter::Missing::Part::Module)
+            message += " The cut-out library " + path + " is missing; installing Vantor again puts it in place.";
+        else
+            message += " The cut-out model " + path + " is missing; installing Vantor again puts it in place.";
+    }
+    return message + " Until then, use Custom to cut out by hand.";
 }
 
 void LMNewCutoutToolVC::showLiftProgress(const cutout::LiftProgress& progress)

@@ -26,10 +26,8 @@ class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
     static constexpr const char* kClassName = "LMNewCutoutToolVC";
     static constexpr const char* kFailureMessage = "Cannot process the request now. Please try again later!";
-    static constexpr const char* kNotAvailableMessage
-        = "Automatic cut-out needs the cut-out model or a background-removal service, and neither is set up on "
-          "this computer. To install the model, run 'make model' and then 'make build' in the Vantor source folder. "
-          "Until then, use Custom to cut out by hand.";
+    // Neither the model nor a background-removal service: what is missing, where, and what puts it there.
+    static std::string notAvailableMessage();
     static constexpr const char* kLoadingStatus = "Loading the cut-out model...";
     static constexpr const char* kProcessingStatus = "Processing...";
 

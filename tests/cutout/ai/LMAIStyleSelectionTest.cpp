@@ -1,8 +1,14 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "cutout/LMAIGeneration.h"
+#include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAIStyleListVC.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "shell/LMTapticEngine.h"
 
 namespace {
 
@@ -42,6 +48,40 @@ TEST(LMAIStyleSelectionTest, PickedStyleTakesItsPlaceInTheStrip)
         EXPECT_EQ(c.picked.has_value() ? "a dog in the style of Style " + *c.picked : "a dog",
             cutout::composePrompt(services::LMAICreateMode::standard, "a dog",
                 screen->mSelectedStyle ? screen->mSelectedStyle->caption : ""));
+    }
+}
+
+// A device that gives touch feedback feels every tap on a style, chosen or let go, wherever it is tapped.
+TEST(LMAIStyleSelectionTest, EveryStyleTapPlaysTheSelectionHaptic)
+{
+    const shell::LMTemplateList styles { { style("1"), style("2") } };
+    auto grid = ui::CollectionView::create({ 0, 0, 320, 200 }, ui::CollectionViewFlowLayout::create());
+    struct Case {
+        const char* name;
+        std::function<void(size_t item)> tap;
+    };
+    auto create = base::makeRef<LMAICreateVC>();
+    auto sticker = base::makeRef<LMAICreateStickerVC>();
+    auto picker = base::makeRef<LMAIStyleListVC>();
+    for (LMAIPromptVC* screen : { static_cast<LMAIPromptVC*>(create.get()), static_cast<LMAIPromptVC*>(sticker.get()) })
+        screen->mAIStyles = styles;
+    picker->mAIStyles = styles;
+    const Case cases[] = {
+        { "image screen's strip", [&](size_t item) { create->tapStyle(item); } },
+        { "sticker screen's strip", [&](size_t item) { sticker->tapStyle(item); } },
+        { "style picker's grid",
+            [&](size_t item) {
+                picker->collectionViewDidSelectItem(*grid, { item, 0 });
+            } },
+    };
+    auto& haptic = *shell::LMTapticEngine::selection().generator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = haptic.selectionCount();
+        c.tap(0);
+        c.tap(1);
+        c.tap(1);
+        EXPECT_EQ(haptic.selectionCount(), before + 3) << "chosen, another chosen, let go";
     }
 }
 

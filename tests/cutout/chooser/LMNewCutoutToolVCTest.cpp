@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/SubjectLifter.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/cutout/support/CutoutScreenTest.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -488,7 +490,8 @@ namespace {
     }
 
     // A damaged model, one crafted to crash the model reader, or neither model nor service: a clear message,
-    // nothing saved, and the chooser stays ready.
+    // nothing saved, and the chooser stays ready. A person who installed the app has no source folder: the
+    // message names the missing file and what puts it there.
     TEST_F(LMNewCutoutToolVCTest, WithoutAUsableModelOrServiceTheChooserSaysWhy)
     {
         struct Case {
@@ -496,17 +499,24 @@ namespace {
             // The model file's bytes; none when empty.
             std::string model;
             bool service;
+            // The model's place comes from VANTOR_SUBJECT_MODEL rather than the app's own.
+            bool namedByEnvironment;
             const char* message;
-            // What the message must tell a user who has neither: how to install the model.
-            const char* says;
+            // What the message must tell: why, or the missing file and what puts it there.
+            std::vector<std::string> says;
         };
         auto crafted = base::readFile(testing_support::fixturePath("cutout/subject-model-crafted.onnx"));
         ASSERT_TRUE(crafted.hasValue());
+        auto missing = [&](const char* name) { return (home.path() / (std::string(name) + ".onnx")).string(); };
         const Case cases[] = {
-            { "damaged model", "ONNX?", true, cutout::SubjectLifter::kDamagedModelMessage, "" },
-            { "crafted model", crafted.value(), true, cutout::SubjectLifter::kDamagedModelMessage,
-                "could not be read" },
-            { "no model, no service", "", false, LMNewCutoutToolVC::kNotAvailableMessage, "'make model'" },
+            { "damaged model", "ONNX?", true, false, cutout::SubjectLifter::kDamagedModelMessage, {} },
+            { "crafted model", crafted.value(), true, false, cutout::SubjectLifter::kDamagedModelMessage,
+                { "could not be read" } },
+            { "no model, no service", "", false, false, nullptr,
+                { "The cut-out model " + missing("no model, no service") + " is missing",
+                    "installing Vantor again puts it in place", "use Custom" } },
+            { "named model missing", "", false, true, nullptr,
+                { "VANTOR_SUBJECT_MODEL names " + missing("named model missing") + ", where there is no model" } },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
@@ -516,7 +526,11 @@ namespace {
                 // Its own digest beside it, as a download may come: it proves nothing.
                 std::ofstream(model.string() + ".sha256") << net::Digest::sha256Hex(testCase.model) << "\n";
             }
-            auto modelPath = cutout::SubjectLifter::shared().installModelPath(model);
+            testing_support::ScopedEnvironment named(
+                "VANTOR_SUBJECT_MODEL", testCase.namedByEnvironment ? model.c_str() : nullptr);
+            cutout::SubjectLifter::ModelPathRegistration modelPath;
+            if (!testCase.namedByEnvironment)
+                modelPath = cutout::SubjectLifter::shared().installModelPath(model);
             configure(testCase.service
                     ? base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } }
                     : base::Json::object());
@@ -527,8 +541,11 @@ namespace {
                 ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled() && alert(); }));
                 EXPECT_FALSE(kit::ProgressHud::isVisible());
                 EXPECT_EQ(alert()->alertTitle(), "Sorry!");
-                EXPECT_EQ(alert()->message(), testCase.message);
-                EXPECT_NE(alert()->message().value_or("").find(testCase.says), std::string::npos);
+                auto message = alert()->message().value_or("");
+                EXPECT_EQ(message, testCase.message ? testCase.message : LMNewCutoutToolVC::notAvailableMessage());
+                for (const auto& part : testCase.says)
+                    EXPECT_NE(message.find(part), std::string::npos) << part;
+                EXPECT_EQ(message.find("make "), std::string::npos) << "no build command for a person using the app";
                 alert()->dismiss(false);
                 settle();
             }

@@ -59,6 +59,17 @@ namespace {
         EXPECT_EQ(chooser->inputs.delegate.lock(), chooserDelegate);
         EXPECT_TRUE(flow->interactivePopGestureRecognizer()->isEnabled());
 
+        // The painted screen's photo reaches the left edge: no swipe back while it shows, and again after.
+        auto painted = LMCutoutBaseVC::instantiate<LMCutoutMainVC>(LMCutoutMainVC::kClassName);
+        ASSERT_TRUE(painted);
+        painted->applyCutoutToolInputs({ solidImage({ 30, 20 }, { 1, 2, 3, 255 }), true, {} });
+        flow->pushViewController(painted, false);
+        settle();
+        EXPECT_FALSE(flow->interactivePopGestureRecognizer()->isEnabled());
+        flow->popViewController(false);
+        settle();
+        EXPECT_TRUE(flow->interactivePopGestureRecognizer()->isEnabled());
+
         flow->popViewController(false);
         settle();
         intro->onBack();

@@ -1,10 +1,14 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "cutout/LMCutoutManager.h"
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "cutout/screens/LMCutoutMainVC.h"
+#include "cutout/screens/LMCutoutShapVC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertController.h"
@@ -231,6 +235,50 @@ namespace {
             EXPECT_EQ(screen->imgDrawingBoard->tool(), c.expected.tool);
             navigation->popToRootViewController(false);
             settle();
+        }
+    }
+
+    // The photo reaches the window's left edge, where a swipe would go back: a stroke or drag that starts there
+    // stays on the screen, and the painting with it. Once the screen is gone the swipe works again.
+    TEST_F(LMCutoutMainVCTest, ADragFromTheLeftEdgeStaysOnThePhotoScreens)
+    {
+        struct Case {
+            const char* name;
+            std::function<Ref<ui::ViewController>()> open;
+            // Whether the drag paints.
+            bool paints;
+        };
+        const Case cases[] = {
+            { "painting", [this] { return open(); }, true },
+            { "moving the painted photo",
+                [this] {
+                    auto screen = open();
+                    screen->onPan();
+                    return screen;
+                },
+                false },
+            { "shape",
+                [this] {
+                    return push<LMCutoutShapVC>({ solidImage({ 300, 200 }, { 1, 2, 3, 255 }), false, receiver });
+                },
+                false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = c.open();
+            ASSERT_TRUE(screen);
+            // Across the middle of the screen, where the photo is.
+            auto& root = screen->view();
+            double y = root.convertPointToView({ 0, root.bounds().midY() }, nullptr).y;
+            host->drag({ 2, y }, { 300, y }, 0.3);
+            settle();
+            EXPECT_EQ(navigation->topViewController(), screen.get()) << "still on the screen";
+            if (auto* painted = dynamic_cast<LMCutoutMainVC*>(screen.get())) {
+                EXPECT_EQ(painted->imgDrawingBoard->canUndo(), c.paints);
+            }
+            navigation->popViewController(false);
+            settle();
+            EXPECT_TRUE(navigation->interactivePopGestureRecognizer()->isEnabled());
         }
     }
 

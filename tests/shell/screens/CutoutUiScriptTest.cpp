@@ -153,7 +153,7 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
     const Case cases[] = {
         // Neither the model nor a usable service: the chooser says what is missing.
         { "no-key", base::Json { { "cutoutpro_api_host", service.baseUrl() } },
-            LMNewCutoutToolVC::kNotAvailableMessage },
+            LMNewCutoutToolVC::notAvailableMessage() },
         { "unreachable", base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", closed.url("") } },
             LMNewCutoutToolVC::kFailureMessage },
     };

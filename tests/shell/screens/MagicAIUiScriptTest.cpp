@@ -14,6 +14,7 @@
 #include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
+#include "cutout/screens/LMAIPromptVC.h"
 #include "cutout/screens/LMAIResultVC.h"
 #include "cutout/screens/LMAIStyleListVC.h"
 #include "editor/LMEditorView.h"
@@ -30,6 +31,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/LMOpenAIEngine.h"
@@ -200,6 +203,31 @@ wait 0.5
         "edit");
     ASSERT_TRUE(LMEditorView::current());
     EXPECT_TRUE(shareAndSavePicture("share"));
+}
+
+// A tapped suggestion is the prompt when it is empty and joins it after a blank otherwise; Clear empties it.
+TEST_P(MagicAIUiScriptTest, SuggestionsJoinThePromptAndClearEmptiesIt)
+{
+    for (const char* scene : { "LMAICreateVC", "LMAICreateStickerVC" }) {
+        SCOPED_TRACE(scene);
+        run(std::string("open MagicAI ") + scene + "\nwait 1.0", "open");
+        auto* screen = screenWith<LMAIPromptVC>("#txtPrompt");
+        ASSERT_TRUE(screen);
+        auto strip = screen->suggestionCollectionView.lock();
+        ASSERT_TRUE(strip);
+        // The fixture's styles carry the same captions, so the words are tapped where the strip shows them.
+        auto word = [&](size_t item) {
+            auto* cell = strip->cellForItem({ 0, item });
+            EXPECT_TRUE(cell);
+            return cell ? "tap " + at(host->centerOf(*cell)) + "\n" : std::string();
+        };
+        run(word(0) + word(1), "suggestions");
+        EXPECT_EQ(screen->txtPrompt.lock()->text(), "Good morning Happy birthday");
+        run("tap #btnClearPrompt\n" + word(1), "clear");
+        EXPECT_EQ(screen->txtPrompt.lock()->text(), "Happy birthday");
+        run("tap #btnBack\nwait 0.8\nexpect-not #txtPrompt", "back");
+    }
+    EXPECT_EQ(aiRequests(), 0u);
 }
 
 TEST_P(MagicAIUiScriptTest, FailedGenerationsShowTheGuidelinesAndKeepThePrompt)
