@@ -382,7 +382,9 @@ void MNSideMenuVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)
     if (path.row() >= otherAppList.size())
         return;
     auto* id = base::member(otherAppList[path.row()], "appStoreId");
-    AppData::shared().appStoreURL(id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
+    auto identifier = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    if (!AppData::shared().appStoreURL(identifier) && identifier && !identifier->empty())
+        presentAlertController(this, MNAppData::storePageMissingAlert("Opening the app's page"));
 }
 
 } // namespace shell::screens
