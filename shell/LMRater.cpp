@@ -8,6 +8,8 @@
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/MNAppData.h"
@@ -133,6 +135,15 @@ bool LMRater::checkWithHost(ui::ViewController* host)
         return false;
     shared().showRatingAlert(host, false);
     return true;
+}
+
+bool LMRater::checkOnFrontScreen()
+{
+    auto* window = ui::Application::shared().keyWindow();
+    ui::ViewController* front = window ? window->rootViewController() : nullptr;
+    while (front && front->presentedViewController())
+        front = front->presentedViewController();
+    return checkWithHost(front);
 }
 
 bool LMRater::isRateDone()
