@@ -50,10 +50,10 @@ void MNAppData::shareApp(
 AlertRequest MNAppData::storePageMissingAlert(std::string_view what)
 {
     AlertRequest alert;
-    alert.title = "No Store Page";
+    alert.title = "Store Not Set Up";
     alert.message = std::string(what)
-        + " needs the app's store page, and its address is not set up. Set the store's host as \"app_store_host\" "
-          "in remote-config.json in the Vantor data folder.";
+        + " needs the app store's address, which is not set up. Set it as \"app_store_host\" in remote-config.json "
+          "in the Vantor data folder.";
     alert.actions.push_back({ "OK", AlertRequest::Action::Style::Default, nullptr });
     return alert;
 }

@@ -27,7 +27,7 @@ public:
     // link, an alert says the store page is not set up.
     static void shareApp(ui::ViewController& screen, const Ref<ui::View>& anchor);
     static void shareApp(ui::ViewController& screen, const Ref<ui::View>& anchor, LM_APP_TARGET, cloud::RemoteConfig&);
-    // "<what> needs the app's store page ...": where its address is set, for a share or rating that cannot go.
+    // "<what> needs the app store's address ...": where it is set, for a share or rating that cannot go.
     static AlertRequest storePageMissingAlert(std::string_view what);
 };
 

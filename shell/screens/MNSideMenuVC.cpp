@@ -381,10 +381,15 @@ void MNSideMenuVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)
 {
     if (path.row() >= otherAppList.size())
         return;
-    auto* id = base::member(otherAppList[path.row()], "appStoreId");
+    auto& record = otherAppList[path.row()];
+    auto* id = base::member(record, "appStoreId");
     auto identifier = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
-    if (!AppData::shared().appStoreURL(identifier) && identifier && !identifier->empty())
-        presentAlertController(this, MNAppData::storePageMissingAlert("Opening the app's page"));
+    if (AppData::shared().appStoreURL(identifier) || !identifier || identifier->empty())
+        return;
+    auto* name = base::member(record, "name");
+    presentAlertController(this,
+        MNAppData::storePageMissingAlert("Opening "
+            + (name && name->is_string() ? name->get<std::string>() : std::string("this app")) + " in the store"));
 }
 
 } // namespace shell::screens

@@ -243,7 +243,7 @@ TEST_F(ShellScreenTest, ShareAppLinks)
     settle();
     auto* alert = dynamic_cast<ui::AlertController*>(root->presentedViewController());
     ASSERT_TRUE(alert);
-    EXPECT_EQ("No Store Page", alert->alertTitle());
+    EXPECT_EQ("Store Not Set Up", alert->alertTitle());
     mAppStoreID = previousStoreId;
 }
 

@@ -5,6 +5,9 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/screens/MNSideMenuVC.h"
 #include "tests/support/HomeAndLoop.h"
@@ -62,6 +65,32 @@ TEST_F(SideMenuTest, PictureCreditsNameTheAuthors)
     EXPECT_FALSE(menu->btnCredits->isHidden());
     for (auto* author : { "Charles Barbin", "Aitzol Berasategi (CC BY 4.0)", "Lukas Baubkus (CC BY-SA 3.0)" })
         EXPECT_NE(std::string::npos, menu->pictureCredits.find(author)) << author;
+}
+
+// A row of another app opens its store page; without the store's address set up (a new user's case) it says so,
+// naming the app, and a row without an identifier opens nothing.
+TEST_F(SideMenuTest, OtherAppRowWithoutTheStoreSaysSo)
+{
+    auto window = ui::Window::create();
+    auto menu = loadedMenu();
+    window->setRootViewController(menu);
+    window->makeKeyAndVisible();
+    // After the menu's own look for the list, which finds no service.
+    loop.runUntilIdle();
+    menu->showOtherApps({ { { "name", "Jestora" }, { "appStoreId", "222" } }, { { "name", "Decalio" } } });
+
+    menu->tableViewDidSelectRow(*menu->tblOtherApps, { 0, 1 });
+    loop.advance(1);
+    EXPECT_FALSE(menu->presentedViewController());
+
+    menu->tableViewDidSelectRow(*menu->tblOtherApps, { 0, 0 });
+    loop.advance(1);
+    auto* alert = dynamic_cast<ui::AlertController*>(menu->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ("Store Not Set Up", alert->alertTitle());
+    EXPECT_EQ(0u, alert->message().value_or("").rfind("Opening Jestora in the store needs", 0));
+    window->setRootViewController(nullptr);
+    ui::Application::shared().reset();
 }
 
 } // namespace

@@ -38,14 +38,14 @@ TEST_P(StorePageUiScriptTest, ShareAndRateSayTheStorePageIsNotSetUp)
         SCOPED_TRACE(c.name);
         if (c.prompt)
             shell::LMRater::shared().showRatingAlert(window->rootViewController(), false);
-        run(std::string(c.road) + "\nwait 0.5\nexpect \"No Store Page\"\nscreenshot store-" + c.name, c.name);
+        run(std::string(c.road) + "\nwait 0.5\nexpect \"Store Not Set Up\"\nscreenshot store-" + c.name, c.name);
         auto* alert = shownScreen<ui::AlertController>();
         ASSERT_TRUE(alert);
         EXPECT_EQ(std::string(c.what)
-                + " needs the app's store page, and its address is not set up. Set the store's host as "
-                  "\"app_store_host\" in remote-config.json in the Vantor data folder.",
+                + " needs the app store's address, which is not set up. Set it as \"app_store_host\" in "
+                  "remote-config.json in the Vantor data folder.",
             alert->message());
-        run("tap \"OK\"\nwait 0.5\nexpect-not \"No Store Page\"", "ok");
+        run("tap \"OK\"\nwait 0.5\nexpect-not \"Store Not Set Up\"", "ok");
         // The pop-ups are left the way a user leaves them.
         if (std::string(c.name).ends_with("popup"))
             run("tap #btnClose\nwait 0.5", "close");
