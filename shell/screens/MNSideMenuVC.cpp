@@ -22,10 +22,10 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/AlertRequest.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/AppUtils.h"
 #include "shell/EditionConstants.h"
 #include "shell/LMRater.h"
 #include "shell/MNAppData.h"
@@ -261,7 +261,8 @@ void MNSideMenuVC::loadOtherApps()
         showOtherApps(appData.otherAppList());
         return;
     }
-    if (!AppUtils::isConnectedToNetwork()) {
+    // The list comes from the content service inside the app until a web service is set up: no network needed.
+    if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl)) {
         presentAlertController(this,
             { "Error", std::string("Oops you appear to be offline, this feature requires an internet connection"),
                 { { "OK", AlertRequest::Action::Style::Default, {} } } });
