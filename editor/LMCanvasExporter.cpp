@@ -30,6 +30,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/window/Screen.h"
+#include "shell/LMRater.h"
 
 namespace {
 
@@ -392,6 +393,8 @@ void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& resul
     counting->async([defaults = base::UserDefaults::standard()] {
         defaults->set("keyLMRaterSignificantEventCount", defaults->integer("keyLMRaterSignificantEventCount") + 1);
         (void)defaults->synchronize();
+        // The rating prompt, when this export made it due, over the Share screen.
+        base::DispatchQueue::main().async([] { shell::LMRater::checkOnFrontScreen(); });
     });
 }
 

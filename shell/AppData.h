@@ -277,8 +277,8 @@ public:
     // The canvas-size description of a design canvas.
     static base::Json customCanvasSize(bool allowCustom, double width, double height);
     // Opens another app's product page in the store (host from the remote configuration); an absent or
-    // empty identifier opens nothing.
-    void appStoreURL(const std::optional<std::string>& appStoreIdentifier) const;
+    // empty identifier, or no store host, opens nothing. True when the page was opened.
+    bool appStoreURL(const std::optional<std::string>& appStoreIdentifier) const;
 
 private:
     bool m_handOffInFlight { false };

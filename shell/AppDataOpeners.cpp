@@ -280,14 +280,15 @@ base::Json AppData::customCanvasSize(bool allowCustom, double width, double heig
     return description;
 }
 
-void AppData::appStoreURL(const std::optional<std::string>& appStoreIdentifier) const
+bool AppData::appStoreURL(const std::optional<std::string>& appStoreIdentifier) const
 {
     if (!appStoreIdentifier || appStoreIdentifier->empty())
-        return;
+        return false;
     auto host = m_remoteConfig->stringValue("app_store_host");
     if (host.empty())
-        return;
+        return false;
     AppUtils::openURL("https://" + host + "/us/app/id" + *appStoreIdentifier + "?mt=8");
+    return true;
 }
 
 } // namespace shell

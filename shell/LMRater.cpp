@@ -7,8 +7,12 @@
 #include "platform/base/Date.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
+#include "shell/MNAppData.h"
 
 namespace shell {
 
@@ -133,15 +137,25 @@ bool LMRater::checkWithHost(ui::ViewController* host)
     return true;
 }
 
+bool LMRater::checkOnFrontScreen()
+{
+    auto* window = ui::Application::shared().keyWindow();
+    ui::ViewController* front = window ? window->rootViewController() : nullptr;
+    while (front && front->presentedViewController())
+        front = front->presentedViewController();
+    return checkWithHost(front);
+}
+
 bool LMRater::isRateDone()
 {
     return UsageDataManager::shared().userDefaults->boolValue(UsageDataManager::kRateDone);
 }
 
-void LMRater::rateAppWithHost(ui::ViewController*)
+void LMRater::rateAppWithHost(ui::ViewController* host)
 {
     base::log("[LMRater] Trying to show review request dialog.");
-    openReviewPage();
+    if (!openReviewPage() && appID)
+        presentAlertController(host, MNAppData::storePageMissingAlert("Rating the app"));
     auto& defaults = *UsageDataManager::shared().userDefaults;
     defaults.set(UsageDataManager::kRateDone, true);
     (void)defaults.synchronize();
@@ -160,11 +174,10 @@ std::string LMRater::localizedText(const std::optional<std::string>& custom, con
     return text;
 }
 
-void LMRater::openReviewPage()
+bool LMRater::openReviewPage()
 {
     // No store app on this platform: the product page opens in the browser.
-    if (appID)
-        AppData::shared().appStoreURL(appID);
+    return appID && AppData::shared().appStoreURL(appID);
 }
 
 void LMRater::showRatingAlert(ui::ViewController* host, bool)
@@ -180,11 +193,12 @@ void LMRater::showRatingAlert(ui::ViewController* host, bool)
     AlertRequest alert;
     alert.title = localizedText(alertTitle, "Rate %@");
     alert.message = localizedText(alertMessage, "Rater.title");
-    alert.actions.push_back(
-        { localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default, [markDone] {
-             openReviewPage();
-             markDone();
-         } });
+    alert.actions.push_back({ localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default,
+        [markDone, weakHost = base::weakSelf(host)] {
+            if (!openReviewPage() && appID)
+                presentAlertController(weakHost.lock().get(), MNAppData::storePageMissingAlert("Rating the app"));
+            markDone();
+        } });
     if (showLaterButton) {
         alert.actions.push_back(
             { localizedText(alertRateLaterTitle, "Remind me later"), AlertRequest::Action::Style::Default, [defaults] {

@@ -77,6 +77,9 @@ public:
     static void incrementSignificantUsageCount();
     // Shows the prompt from `host` when it is due; true when it was due.
     static bool checkWithHost(ui::ViewController* host);
+    // The same over whatever is in front in the key window (the screen the others presented last).
+    static bool checkOnFrontScreen();
+    // Opens the store page and marks the prompt done; without a store page set up, says so on `host`.
     static void rateAppWithHost(ui::ViewController* host);
     static void reset() { UsageDataManager::shared().reset(); }
     static bool isRateDone();
@@ -87,7 +90,8 @@ public:
 
     // The custom text as it is, else the key's text with the app's name for "%@".
     static std::string localizedText(const std::optional<std::string>& custom, const std::string& key);
-    static void openReviewPage();
+    // True when the store page was opened.
+    static bool openReviewPage();
 };
 
 } // namespace shell

@@ -34,8 +34,10 @@ void MNAppData::shareApp(
     ui::ViewController& screen, const Ref<ui::View>& anchor, LM_APP_TARGET target, cloud::RemoteConfig& remoteConfig)
 {
     auto link = appLink(target, remoteConfig);
-    if (!link)
+    if (!link) {
+        presentAlertController(&screen, storePageMissingAlert("Sharing the app"));
         return;
+    }
     auto sheet = ui::ShareSheet::create({ ui::ShareItem::link(*link) });
     if (ui::Screen::main().idiom() == ui::UserInterfaceIdiom::Pad) {
         sheet->setModalPresentationStyle(ui::ModalPresentationStyle::Popover);
@@ -43,6 +45,17 @@ void MNAppData::shareApp(
             popover->setSourceView(anchor);
     }
     screen.present(std::move(sheet), true);
+}
+
+AlertRequest MNAppData::storePageMissingAlert(std::string_view what)
+{
+    AlertRequest alert;
+    alert.title = "Store Not Set Up";
+    alert.message = std::string(what)
+        + " needs the app store's address, which is not set up. Set it as \"app_store_host\" in remote-config.json "
+          "in the Vantor data folder.";
+    alert.actions.push_back({ "OK", AlertRequest::Action::Style::Default, nullptr });
+    return alert;
 }
 
 } // namespace shell

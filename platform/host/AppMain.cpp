@@ -44,6 +44,8 @@ namespace {
         ui::LaunchOptions options;
         if (arguments.url)
             options[ui::Application::kLaunchOptionsUrlKey] = *arguments.url;
+        if (arguments.pushPayload)
+            options[ui::Application::kLaunchOptionsRemoteNotificationKey] = *arguments.pushPayload;
         return options;
     }
 

@@ -14,11 +14,13 @@ namespace {
 std::string LaunchArguments::usage(std::string_view program)
 {
     std::string text = "usage: " + std::string(program)
-        + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]\n"
+        + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [--push-payload JSON] [URL]\n"
           "  --headless         run without a window (a display is needed otherwise)\n"
           "  --script FILE      run a UI script headless (implies --headless)\n"
           "  --screenshots DIR  where headless runs save screenshots\n"
           "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
+          "  --push-payload JSON\n"
+          "                     launch as a tap on a push message with this payload (a JSON object) does\n"
           "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n"
           "settings (environment variables):\n"
           "  VANTOR_HOME             where projects, settings and caches live\n"
@@ -74,6 +76,12 @@ base::Expected<LaunchArguments> LaunchArguments::parse(const std::vector<std::st
                 result.device = ui::Screen::Configuration::pad();
             else
                 return usageError("--device is phone or ipad, not " + std::string(kind));
+        } else if (argument == "--push-payload") {
+            ASSIGN_OR_RETURN(auto text, value());
+            auto payload = base::parseJsonWithError(text);
+            if (!payload.hasValue() || !payload.value().is_object())
+                return usageError("--push-payload needs a JSON object, not " + std::string(text));
+            result.pushPayload = std::move(payload.value());
         } else if (argument.starts_with("-")) {
             return usageError("unknown option " + std::string(argument));
         } else if (result.url) {

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Json.h"
 #include "platform/ui/window/Screen.h"
 
 namespace host {
 
 // What the `vantor` command line asks for:
-//   vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]
-// A script implies headless. Unknown options, missing values and a second URL are errors.
+//   vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [--push-payload JSON] [URL]
+// A script implies headless. Unknown options, missing values, a push payload that is no JSON object and a second
+// URL are errors.
 struct LaunchArguments {
     // The program's name, for its usage and the prefix of its messages.
     std::string program { "vantor" };
@@ -23,6 +25,8 @@ struct LaunchArguments {
     std::optional<std::filesystem::path> screenshots;
     ui::Screen::Configuration device { ui::Screen::Configuration::phone() };
     std::optional<std::string> url;
+    // A push message the app is launched by, as the push service would deliver it.
+    std::optional<base::Json> pushPayload;
 
     static base::Expected<LaunchArguments> parse(const std::vector<std::string_view>& arguments);
     static base::Expected<LaunchArguments> parse(int argc, char** argv);

@@ -22,6 +22,7 @@ namespace shell::screens {
 namespace {
 
     constexpr const char* kGoogleLoginError = "Google Login Error";
+    constexpr const char* kWhereItIsSet = " in remote-config.json in the Vantor data folder.";
 
 } // namespace
 
@@ -55,6 +56,37 @@ void LMUserAuthVC::loadView()
     btnGoogle = controls::makeFilledButton("Sign in with Google", "btnGoogle");
     controls::onTap(*btnGoogle, controls::weakCall(*this, &LMUserAuthVC::onGoogle));
     root->addSubview(btnGoogle);
+
+    lblSetup = ui::Label::create();
+    lblSetup->setAccessibilityIdentifier("lblSetup");
+    lblSetup->setFont(text::Font::systemFont(15));
+    lblSetup->setTextAlignment(text::TextAlignment::Center);
+    lblSetup->setNumberOfLines(0);
+    lblSetup->setTextColor(ui::DynamicColor::secondaryLabel());
+    root->addSubview(lblSetup);
+}
+
+void LMUserAuthVC::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    auto problem = setupProblem();
+    lblSetup->setText(problem.value_or(""));
+    lblSetup->setHidden(!problem);
+}
+
+std::optional<std::string> LMUserAuthVC::setupProblem() const
+{
+    auto& environment = services::WebServiceEnvironment::current();
+    // The content service inside the app stands in for an unset address, and it signs no one in.
+    if (environment.usesBundledService(services::config::kApiBaseUrl)
+        || !environment.configuredHost(services::config::kApiBaseUrl))
+        return "Signing in needs the Vantor web service, and none is set up. Set its address as \"api_base_url\""
+            + std::string(kWhereItIsSet);
+    if (!(googleSignIn ? *googleSignIn : cloud::GoogleSignIn::shared()).hasConfiguration())
+        return "Signing in with Google needs a Google client, and none is set up. Set \"google_client_id\", "
+               "\"google_authorization_url\" and \"google_token_url\""
+            + std::string(kWhereItIsSet);
+    return std::nullopt;
 }
 
 void LMUserAuthVC::viewDidLayoutSubviews()
@@ -65,7 +97,10 @@ void LMUserAuthVC::viewDidLayoutSubviews()
         if (subview->tag() == 1)
             subview->setFrame({ 20, bounds.height() * 0.3, bounds.width() - 40, 44 });
     double width = std::min(360.0, bounds.width() - 64);
-    btnGoogle->setFrame({ (bounds.width() - width) / 2, bounds.height() * 0.3 + 90, width, 54 });
+    double top = bounds.height() * 0.3 + 90;
+    btnGoogle->setFrame({ (bounds.width() - width) / 2, top, width, 54 });
+    double height = lblSetup->sizeThatFits({ width, bounds.height() }).height;
+    lblSetup->setFrame({ (bounds.width() - width) / 2, top + 70, width, height });
 }
 
 void LMUserAuthVC::onBack()
@@ -75,9 +110,12 @@ void LMUserAuthVC::onBack()
 
 void LMUserAuthVC::onGoogle()
 {
-    auto& google = cloud::GoogleSignIn::shared();
-    if (!google.hasConfiguration())
+    if (auto problem = setupProblem()) {
+        presentAlertController(
+            this, { "Sign-in Not Set Up", *problem, { { "OK", AlertRequest::Action::Style::Default, {} } } });
         return;
+    }
+    auto& google = googleSignIn ? *googleSignIn : cloud::GoogleSignIn::shared();
     kit::ProgressHud::show();
     auto weakSelf = base::weakSelf(this);
     google.signIn([weakSelf](base::Expected<cloud::GoogleSignInResult> result) {

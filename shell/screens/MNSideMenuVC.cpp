@@ -22,10 +22,10 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/AlertRequest.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/AppUtils.h"
 #include "shell/EditionConstants.h"
 #include "shell/LMRater.h"
 #include "shell/MNAppData.h"
@@ -261,7 +261,8 @@ void MNSideMenuVC::loadOtherApps()
         showOtherApps(appData.otherAppList());
         return;
     }
-    if (!AppUtils::isConnectedToNetwork()) {
+    // The list comes from the content service inside the app until a web service is set up: no network needed.
+    if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl)) {
         presentAlertController(this,
             { "Error", std::string("Oops you appear to be offline, this feature requires an internet connection"),
                 { { "OK", AlertRequest::Action::Style::Default, {} } } });
@@ -381,8 +382,15 @@ void MNSideMenuVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)
 {
     if (path.row() >= otherAppList.size())
         return;
-    auto* id = base::member(otherAppList[path.row()], "appStoreId");
-    AppData::shared().appStoreURL(id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
+    auto& record = otherAppList[path.row()];
+    auto* id = base::member(record, "appStoreId");
+    auto identifier = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    if (AppData::shared().appStoreURL(identifier) || !identifier || identifier->empty())
+        return;
+    auto* name = base::member(record, "name");
+    presentAlertController(this,
+        MNAppData::storePageMissingAlert("Opening "
+            + (name && name->is_string() ? name->get<std::string>() : std::string("this app")) + " in the store"));
 }
 
 } // namespace shell::screens

@@ -236,12 +236,14 @@ TEST_F(ShellScreenTest, ShareAppLinks)
     root->dismiss(false);
     settle();
 
-    // Without a store host there is no link to share.
+    // Without a store host there is no link to share, and the user is told where it is set.
     cloud::RemoteConfig unconfigured({ home.path() / "none.json", home.path() / "remote-config.json" });
     EXPECT_FALSE(MNAppData::appLink(LM_APP_TARGET::_VANTOR, unconfigured));
     MNAppData::shareApp(*root, anchor, LM_APP_TARGET::_VANTOR, unconfigured);
     settle();
-    EXPECT_FALSE(root->presentedViewController());
+    auto* alert = dynamic_cast<ui::AlertController*>(root->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ("Store Not Set Up", alert->alertTitle());
     mAppStoreID = previousStoreId;
 }
 

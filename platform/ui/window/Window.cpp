@@ -40,6 +40,10 @@ Window::Window(gfx::Rect frame)
     , m_touchDispatcher(std::make_unique<TouchDispatcher>(*this))
 {
     m_appliedStyle = effectiveInterfaceStyle();
+    // The first window's screens are built before it becomes key: their colours resolve in its style, not in
+    // whatever was current before there was a window.
+    if (!Application::shared().keyWindow())
+        TraitCollection::setCurrentStyle(m_appliedStyle);
 }
 
 Window::~Window()

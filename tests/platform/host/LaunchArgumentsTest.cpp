@@ -25,6 +25,16 @@ namespace {
         EXPECT_EQ(defaults.value().device.size, gfx::Size(390, 844));
         EXPECT_EQ(defaults.value().device.scale, 3);
         EXPECT_FALSE(defaults.value().url);
+        EXPECT_FALSE(defaults.value().pushPayload);
+    }
+
+    TEST(LaunchArgumentsTest, PushPayloadIsAJsonObject)
+    {
+        auto parsed = LaunchArguments::parse({ "--push-payload", R"({"searchTag": "cats"})", "--headless" });
+        ASSERT_TRUE(parsed.hasValue()) << parsed.error().toString();
+        EXPECT_EQ(parsed.value().pushPayload, (base::Json { { "searchTag", "cats" } }));
+        EXPECT_TRUE(parsed.value().headless);
+        EXPECT_FALSE(parsed.value().url);
     }
 
     TEST(LaunchArgumentsTest, RejectsWhatItDoesNotKnow)
@@ -38,6 +48,9 @@ namespace {
             { { "--script" }, "--script needs a value" },
             { { "--device", "watch" }, "--device is phone or ipad" },
             { { "https://a", "https://b" }, "only one URL" },
+            { { "--push-payload" }, "--push-payload needs a value" },
+            { { "--push-payload", "cats" }, "--push-payload needs a JSON object" },
+            { { "--push-payload", R"(["cats"])" }, "--push-payload needs a JSON object" },
         };
         for (const auto& c : cases) {
             auto parsed = LaunchArguments::parse(c.arguments);

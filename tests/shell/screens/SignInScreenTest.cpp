@@ -6,9 +6,11 @@
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/cloud/Credentials.h"
+#include "platform/cloud/GoogleSignIn.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
@@ -112,6 +114,55 @@ TEST_F(SignInScreenTest, OfflineShowsTheOfflineAlertThenTheFailure)
     ASSERT_TRUE(alert());
     EXPECT_EQ("Google Login Error", alert()->alertTitle());
     EXPECT_TRUE(service.requestsTo("POST", "/apiv2/auth/google").empty());
+}
+
+// Without the web service or a Google client the screen says which is missing, and so does Google's button,
+// which then starts nothing.
+TEST_F(SignInScreenTest, SaysWhatIsNotSetUp)
+{
+    struct Case {
+        const char* name;
+        base::Json values;
+        // A phrase of the note and of the button's alert; empty when sign-in can be tried.
+        const char* missing;
+    };
+    const Case cases[] = {
+        { "nothing", base::Json::object(),
+            "needs the Vantor web service, and none is set up. Set its address as "
+            "\"api_base_url\" in remote-config.json in the Vantor data folder." },
+        { "web service only", { { "api_base_url", service.baseUrl() + "/" } },
+            "needs a Google client, and none is set up. Set \"google_client_id\", \"google_authorization_url\" and "
+            "\"google_token_url\" in remote-config.json" },
+        { "both",
+            { { "api_base_url", service.baseUrl() + "/" }, { "google_client_id", "client" },
+                { "google_authorization_url", service.baseUrl() + "/auth" },
+                { "google_token_url", service.baseUrl() + "/token" } },
+            "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        remoteConfig = testing_support::remoteConfigWithDefaults(home.path() / c.name, c.values);
+        installEnvironment(nullptr);
+        cloud::GoogleSignIn google({ remoteConfig.get(), &credentials, session.get() });
+        root->dismiss(false);
+        screen = shell::screens::LMUserAuthVC::instantiate();
+        screen->googleSignIn = &google;
+        root->present(screen, false);
+        loop.runUntilIdle();
+        std::string missing = c.missing;
+        EXPECT_EQ(missing.empty(), screen->lblSetup->isHidden());
+        if (missing.empty()) {
+            EXPECT_FALSE(screen->setupProblem());
+            continue;
+        }
+        EXPECT_NE(screen->lblSetup->text().find(missing), std::string::npos) << screen->lblSetup->text();
+        screen->onGoogle();
+        loop.runUntilIdle();
+        ASSERT_TRUE(alert());
+        EXPECT_EQ("Sign-in Not Set Up", alert()->alertTitle());
+        EXPECT_NE(alert()->message().value_or("").find(missing), std::string::npos);
+        EXPECT_TRUE(service.requests().empty());
+    }
 }
 
 } // namespace

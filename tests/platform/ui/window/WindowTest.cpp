@@ -98,6 +98,38 @@ namespace {
             << "it still follows, once in the window again";
     }
 
+    // A dark desktop: the first window's screens are built before it is shown, and their dynamic backgrounds
+    // take the window's style then, and follow it afterwards.
+    TEST(WindowFirstScreenTest, ScreensBuiltBeforeTheFirstWindowIsShownTakeItsStyle)
+    {
+        ManualMainLoop loop;
+        TraitCollection::setCurrentStyle(InterfaceStyle::Light);
+        Screen::main().setSystemInterfaceStyle(InterfaceStyle::Dark);
+        auto window = Window::create();
+        auto root = base::makeRef<ViewController>();
+        DynamicBackground::set(root->view(), DynamicColor::systemBackground());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        struct Step {
+            InterfaceStyle override;
+            gfx::Color background;
+        };
+        const Step steps[] = {
+            { InterfaceStyle::Unspecified, gfx::Color::black() },
+            { InterfaceStyle::Light, gfx::Color::white() },
+            { InterfaceStyle::Dark, gfx::Color::black() },
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(static_cast<int>(step.override));
+            window->setOverrideUserInterfaceStyle(step.override);
+            EXPECT_EQ(root->view().backgroundColor(), step.background);
+        }
+        window = nullptr;
+        Application::shared().reset();
+        Screen::main().setSystemInterfaceStyle(InterfaceStyle::Light);
+        TraitCollection::setCurrentStyle(InterfaceStyle::Light);
+    }
+
     TEST_F(WindowTest, UnspecifiedFollowsTheSystemStyleWhenTheAppBecomesActive)
     {
         auto screen = make("a");
