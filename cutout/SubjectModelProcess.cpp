@@ -114,34 +114,12 @@ base::Expected<void> SubjectModelProcess::mask(
 
 bool SubjectModelProcess::send(const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size) {
-        ssize_t count = ::send(m_socket, bytes, size, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes += count;
-        size -= size_t(count);
-    }
-    return true;
+    return sendWhole(m_socket, data, size);
 }
 
 base::Expected<void> SubjectModelProcess::reply(uint8_t* answer, size_t answerSize)
 {
-    auto receive = [this](void* data, size_t size) {
-        auto* bytes = static_cast<char*>(data);
-        while (size) {
-            ssize_t count = ::recv(m_socket, bytes, size, 0);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return false;
-            bytes += count;
-            size -= size_t(count);
-        }
-        return true;
-    };
+    auto receive = [this](void* data, size_t size) { return receiveWhole(m_socket, data, size); };
     SubjectModelReply header {};
     if (!receive(&header, sizeof header) || header.errorSize > kSubjectModelMaximumError)
         return ended("before it answered");

@@ -31,22 +31,6 @@ namespace {
     // millions of empty ones is no picture, and each costs its decoder a step.
     constexpr std::uintmax_t kMostBlocks = 1u << 20;
 
-    std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value << 8 | bytes[at + size_t(i)];
-        return value;
-    }
-
-    std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = value << 8 | bytes[at + size_t(i)];
-        return value;
-    }
-
     base::Error tooLarge(std::string message)
     {
         return base::makeError(base::ErrorCode::TooLarge, std::move(message));

@@ -23,22 +23,6 @@ namespace {
     constexpr std::uintmax_t kWebpSlack = 65536;
     constexpr std::uintmax_t kWebpFrameSlack = 16384;
 
-    std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value << 8 | bytes[at + size_t(i)];
-        return value;
-    }
-
-    std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = value << 8 | bytes[at + size_t(i)];
-        return value;
-    }
-
     std::string sized(const char* format, std::uintmax_t width, std::uintmax_t height)
     {
         return std::string("a ") + format + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";

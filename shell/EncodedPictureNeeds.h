@@ -6,6 +6,23 @@
 
 namespace shell {
 
+// A whole number of `count` bytes at `at`, most significant first (PNG, JPEG) or last (GIF, WebP).
+inline std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + size_t(i)];
+    return value;
+}
+
+inline std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[at + size_t(i)];
+    return value;
+}
+
 // The most data a picture of a declared size can need in its format: what encoders write for the hardest content
 // (noise at full quality), with room to spare. More than that is no picture of that size, however the file ends.
 struct PictureNeed {

@@ -22,32 +22,12 @@ constexpr size_t kMaskBytes = size_t(kVantorSubjectMaskSide) * kVantorSubjectMas
 
 bool receiveAll(void* data, size_t size)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size) {
-        ssize_t count = ::recv(kSubjectModelSocket, bytes, size, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes += count;
-        size -= size_t(count);
-    }
-    return true;
+    return receiveWhole(kSubjectModelSocket, data, size);
 }
 
 bool sendAll(const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size) {
-        ssize_t count = ::send(kSubjectModelSocket, bytes, size, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes += count;
-        size -= size_t(count);
-    }
-    return true;
+    return sendWhole(kSubjectModelSocket, data, size);
 }
 
 bool reply(int status, const char* error, const std::vector<uint8_t>* mask = nullptr)

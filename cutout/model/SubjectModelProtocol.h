@@ -5,8 +5,10 @@
 // is answered by a reply header, its error text and, for a mask, the mask. Both ends are this build on this
 // machine, so the headers go as they lie in memory.
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/socket.h>
 
 // The socket's descriptor in the model's process.
 constexpr int kSubjectModelSocket = 3;
@@ -35,3 +37,35 @@ struct SubjectModelReply {
     int32_t status;
     uint32_t errorSize;
 };
+
+// The whole of `size` bytes sent on the socket, or false when the other end went.
+inline bool sendWhole(int socket, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size) {
+        ssize_t count = ::send(socket, bytes, size, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes += count;
+        size -= size_t(count);
+    }
+    return true;
+}
+
+// The whole of `size` bytes read from the socket, or false when the other end went first.
+inline bool receiveWhole(int socket, void* data, size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size) {
+        ssize_t count = ::recv(socket, bytes, size, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes += count;
+        size -= size_t(count);
+    }
+    return true;
+}
