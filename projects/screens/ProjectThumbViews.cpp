@@ -1,5 +1,7 @@
 #include "projects/screens/ProjectThumbViews.h"
 
+#include <algorithm>
+
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -7,6 +9,15 @@
 #include "projects/screens/ProjectScreenSupport.h"
 
 namespace projectscreens {
+
+namespace {
+
+    constexpr double kMoreSide = 28;
+    constexpr double kMoreMargin = 6;
+    constexpr double kEdgeWidth = 0.5;
+    const gfx::Color kEdgeColor = gfx::Color::fromWhite(0.5).withAlpha(0.45);
+
+} // namespace
 
 ProjectThumbCell::ProjectThumbCell()
     : m_thumb(ProjectThumbViews::add(contentView(), [this] { onMore(); }))
@@ -37,6 +48,9 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.imageView->setClipsToBounds(true);
     views.imageView->setBackgroundColor(gfx::Color::fromWhite(0.93));
     views.imageView->layer().setCornerRadius(8);
+    // A white design on the white page, or a black one on the dark page, still shows where its card ends.
+    views.imageView->layer().setBorderColor(kEdgeColor);
+    views.imageView->layer().setBorderWidth(kEdgeWidth);
     views.imageView->setAccessibilityIdentifier("imageView");
     content.addSubview(views.imageView);
 
@@ -57,7 +71,10 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.btnMore = ui::Button::create(ui::ButtonType::Custom);
     views.btnMore->setImage(controls::drawnSymbolImage("ellipsis", 20));
     views.btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
-    views.btnMore->layer().setCornerRadius(14);
+    views.btnMore->layer().setCornerRadius(kMoreSide / 2);
+    // The disc is as light as a white design: its rim shows it there.
+    views.btnMore->layer().setBorderColor(kEdgeColor);
+    views.btnMore->layer().setBorderWidth(kEdgeWidth);
     views.btnMore->setAccessibilityIdentifier("btnMore");
     views.btnMore->addAction([onMore = std::move(onMore)](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
     content.addSubview(views.btnMore);
@@ -69,7 +86,11 @@ void ProjectThumbViews::layout(gfx::Rect bounds) const
     imageView->setFrame(bounds);
     overlay->setFrame(bounds);
     checkmark->setFrame({ bounds.width() - 32, 8, 24, 24 });
-    btnMore->setFrame({ bounds.width() - 34, bounds.height() - 34, 28, 28 });
+    // A card lower or narrower than the button and its margin (a banner) gets a smaller button, still inside.
+    double side = std::max(0.0, std::min({ kMoreSide, bounds.width() - 2, bounds.height() - 2 }));
+    double margin = std::min({ kMoreMargin, (bounds.width() - side) / 2, (bounds.height() - side) / 2 });
+    btnMore->setFrame({ bounds.width() - margin - side, bounds.height() - margin - side, side, side });
+    btnMore->layer().setCornerRadius(side / 2);
 }
 
 void ProjectThumbViews::setChecked(bool checked) const

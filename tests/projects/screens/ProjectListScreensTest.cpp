@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "editor/LMProgressHUD.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -278,6 +282,83 @@ namespace {
         EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Favorite");
         EXPECT_TRUE(database().getFavoriteProjects().empty());
+    }
+
+    // The darkest channel sum of the pixels on a line of points, from `from` to `to`, of a window snapshot.
+    int darkestOnLine(const gfx::Image& shot, gfx::Point from, gfx::Point to)
+    {
+        auto size = shot.pixelSize();
+        std::vector<std::uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
+        shot.copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        int darkest = 3 * 255;
+        for (int step = 0; step <= 24; ++step) {
+            double t = step / 24.0;
+            int x = int((from.x + (to.x - from.x) * t) * shot.scale());
+            int y = int((from.y + (to.y - from.y) * t) * shot.scale());
+            if (x < 0 || y < 0 || x >= size.width || y >= size.height)
+                continue;
+            const std::uint8_t* pixel = &rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4];
+            darkest = std::min(darkest, pixel[0] + pixel[1] + pixel[2]);
+        }
+        return darkest;
+    }
+
+    // The more button sits inside its card whatever the card's shape, and a white design (a blank canvas) on
+    // the white page still shows where its card ends and where its more button is.
+    TEST_F(ProjectListScreenTest, MoreButtonSitsVisiblyInsideItsCard)
+    {
+        struct Case {
+            const char* name;
+            int width;
+            int height;
+            double hue;
+        };
+        const Case cases[] = {
+            { "white square", 120, 120, -1 },
+            { "white landscape", 192, 108, -1 },
+            { "tall", 108, 192, 0.3 },
+            { "thin strip", 600, 20, 0.6 },
+        };
+        std::vector<std::string> ids;
+        for (const auto& c : cases)
+            ids.push_back(addProject(c.width, c.height, c.hue));
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        settle();
+        auto shot = host->snapshot();
+        ASSERT_TRUE(shot);
+        for (size_t index = 0; index < std::size(cases); ++index) {
+            auto found = std::find(ids.begin(), ids.end(), list.projectList.at(index)->projectId);
+            ASSERT_NE(found, ids.end());
+            const auto& shown = cases[size_t(found - ids.begin())];
+            SCOPED_TRACE(shown.name);
+            auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, index }));
+            ASSERT_NE(cell, nullptr);
+            auto more = cell->btnMore.lock();
+            auto button = more->convertRectToView(more->bounds(), cell);
+            auto bounds = cell->bounds();
+            EXPECT_GE(button.minX(), bounds.minX());
+            EXPECT_GE(button.minY(), bounds.minY());
+            EXPECT_LE(button.maxX(), bounds.maxX());
+            EXPECT_LE(button.maxY(), bounds.maxY());
+            EXPECT_GT(button.width(), 0);
+            if (shown.hue >= 0)
+                continue;
+            // Across the card's left edge, at mid-height: something darker than the white on either side.
+            auto card = cell->convertRectToView(bounds, nullptr);
+            double middle = card.minY() + card.height() / 2;
+            int page = darkestOnLine(*shot, { card.minX() - 4, middle }, { card.minX() - 2, middle });
+            int edge = darkestOnLine(*shot, { card.minX() - 1, middle }, { card.minX() + 1, middle });
+            EXPECT_LT(edge, page - 30) << "the card's edge is not seen";
+            // Across the top of the button's disc, above its dots.
+            auto disc = more->convertRectToView(more->bounds(), nullptr);
+            double centre = disc.minX() + disc.width() / 2;
+            int thumb = darkestOnLine(*shot, { centre, disc.minY() - 4 }, { centre, disc.minY() - 2 });
+            int rim = darkestOnLine(*shot, { centre, disc.minY() - 1 }, { centre, disc.minY() + 1.5 });
+            EXPECT_LT(rim, thumb - 30) << "the more button's disc is not seen";
+        }
+        screenshot("more-button-cards");
     }
 
     TEST_F(ProjectListScreenTest, DeleteFromMenuRemovesAtOnceAndAMultiItemPressHasNoMenu)

@@ -81,10 +81,12 @@ std::string ProjectScreensTest::addProject(int width, int height, double hue, bo
         return {};
     auto bitmap = gfx::BitmapContext::create(gfx::Size(width, height), 1).valueOrFixme();
     auto& context = bitmap->context();
-    context.setFillColor(gfx::Color::fromHSB(hue, 0.55, 0.95));
+    context.setFillColor(hue < 0 ? gfx::Color::white() : gfx::Color::fromHSB(hue, 0.55, 0.95));
     context.fillRect({ 0, 0, double(width), double(height) });
-    context.setFillColor(gfx::Color::fromHSB(hue + 0.1 > 1 ? hue - 0.9 : hue + 0.1, 0.8, 0.7));
-    context.fillEllipseIn({ width * 0.2, height * 0.25, width * 0.6, height * 0.5 });
+    if (hue >= 0) {
+        context.setFillColor(gfx::Color::fromHSB(hue + 0.1 > 1 ? hue - 0.9 : hue + 0.1, 0.8, 0.7));
+        context.fillEllipseIn({ width * 0.2, height * 0.25, width * 0.6, height * 0.5 });
+    }
     auto image = bitmap->makeImage();
     if (!store.saveProject(*id, editorDocument(*id, {}), image))
         return {};

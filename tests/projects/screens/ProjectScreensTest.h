@@ -34,7 +34,8 @@ protected:
     // Shows `screen` pushed over the start screen (or as the start screen's only child when embed is set).
     void show(const Ref<ui::ViewController>& screen, bool embed = false);
     void settle();
-    // A stored project whose thumbnail is `width` x `height` pixels in a colour picked by `hue` (0 to 1).
+    // A stored project whose thumbnail is `width` x `height` pixels in a colour picked by `hue` (0 to 1); a
+    // negative hue gives a plain white thumbnail, as a blank design has.
     std::string addProject(int width, int height, double hue, bool favorite = false);
     // The alert or sheet presented by the window's screens, if any.
     ui::AlertController* presentedAlert() const;
