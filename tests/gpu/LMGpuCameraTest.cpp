@@ -288,3 +288,39 @@ TEST_F(LMGpuCameraTest, BenchmarkLeavesOutTheFirstFivePictures)
     source->resetBenchmark();
     EXPECT_EQ(source->averageFrameDuration(), 0);
 }
+
+TEST_F(LMGpuCameraTest, ConfiguringTheDeviceReopensARunningCamera)
+{
+    auto source = camera();
+    ASSERT_TRUE(source);
+    auto frames = std::make_shared<Frames>();
+    source->addConsumer(frames);
+    source->start();
+    framesArrive(*frames, 1);
+    EXPECT_GT(firstTexel(*frames->frames.back().texture)[0], 200);
+
+    // A change that would make it something other than a camera is refused.
+    source->configureDevice([](av::CaptureDevice& device) { device.name = "movie=/etc/passwd"; });
+    source->configureDevice([](av::CaptureDevice& device) { device.name = "color=c=blue:size=32x16:rate=30"; });
+    for (int i = 0; i < 600 && frames->frames.back().texture->width() != 32; ++i)
+        advance(1.0 / 30);
+    auto& latest = *frames->frames.back().texture;
+    EXPECT_EQ(latest.width(), 32u);
+    EXPECT_GT(firstTexel(latest)[2], 200);
+}
+
+TEST_F(LMGpuCameraTest, ACameraThatCannotOpenFailsThePendingPhoto)
+{
+    auto made = LMGpuCamera::create("high", Position::Front, false, [&](Position) {
+        return std::optional<av::CaptureDevice>(av::CaptureDevice { "v4l2", (home.path() / "video9").string() });
+    });
+    ASSERT_TRUE(made.hasValue());
+    auto source = made.value();
+    auto photos = std::make_shared<Photos>();
+    source->setPhotoDelegate(photos);
+    source->setCanTakePhoto(true);
+    source->takePhoto();
+    source->start();
+    EXPECT_TRUE(loop.runUntil([&] { return !photos->failed.empty(); }, kTimeout));
+    EXPECT_TRUE(photos->taken.empty());
+}
