@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/gfx/Image.h"
 
 namespace {
@@ -44,6 +45,28 @@ base::Error noTexture(const char* domain)
 Ref<metal::Texture> copied(const Ref<metal::Texture>& texture)
 {
     return std::make_shared<LMGpuPassThroughFilter>(true)->filteredTexture({ texture });
+}
+
+// A generated picture's description ("testsrc=size=320x240:rate=30") with its rate option set to `rate`.
+std::string withRate(const std::string& description, int rate)
+{
+    auto equals = description.find('=');
+    std::string result = description.substr(0, equals);
+    char separator = '=';
+    if (equals != std::string::npos) {
+        std::string options = description.substr(equals + 1);
+        std::size_t start = 0;
+        while (start <= options.size()) {
+            auto end = std::min(options.find(':', start), options.size());
+            auto option = options.substr(start, end - start);
+            if (!option.empty() && option.rfind("rate=", 0) != 0 && option.rfind("r=", 0) != 0) {
+                result += separator + option;
+                separator = ':';
+            }
+            start = end + 1;
+        }
+    }
+    return result + separator + "rate=" + std::to_string(rate);
 }
 
 } // namespace
@@ -307,7 +330,23 @@ bool LMGpuCamera::switchCameraPosition()
 
 bool LMGpuCamera::setFrameRate(double framesPerSecond)
 {
-    base::log("Can not find valid format for camera frame rate " + std::to_string(framesPerSecond));
+    std::lock_guard guard(lock);
+    // A generated picture runs at any whole rate it is given (the rate is truncated, as a frame duration of
+    // 1/rate s); a V4L2 camera keeps the rate it opens with.
+    auto whole = framesPerSecond >= 1 && framesPerSecond <= av::CaptureDevice::kMaximumGeneratedRate
+        ? int(framesPerSecond)
+        : 0;
+    if (camera.format == "lavfi" && whole > 0) {
+        auto changed = camera;
+        changed.name = withRate(camera.name, whole);
+        if (changed.check().hasValue()) {
+            camera = std::move(changed);
+            if (running)
+                openSession();
+            return true;
+        }
+    }
+    base::log("Can not find valid format for camera frame rate " + base::formatted("%g", framesPerSecond));
     return false;
 }
 

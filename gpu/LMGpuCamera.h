@@ -103,7 +103,8 @@ public:
     // Moves to the camera on the other side (back from the front or an unspecified position, else front).
     // False when there is none there; the camera then stays as it was.
     bool switchCameraPosition();
-    // The device's rate is fixed by the device: false, with a message, for any rate it does not run at.
+    // A generated picture takes any whole rate from 1 to its maximum (29.97 runs at 29); a V4L2 camera keeps
+    // the rate it opens with. False, with a message, for a rate the camera cannot run at.
     bool setFrameRate(double framesPerSecond);
     // Changes the device (for a generated picture, its options) under the lock; a running camera reopens it.
     void configureDevice(const std::function<void(av::CaptureDevice&)>& change);

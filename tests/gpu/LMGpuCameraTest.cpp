@@ -269,8 +269,6 @@ TEST_F(LMGpuCameraTest, OutputsTheCameraCannotFeedAreRefused)
     source->removeMetadataOutput();
     EXPECT_FALSE(source->hasMetadataOutput());
     EXPECT_TRUE(source->addMetadataOutput({}));
-    // The device's rate is its own.
-    EXPECT_FALSE(source->setFrameRate(29.97));
 }
 
 TEST_F(LMGpuCameraTest, BenchmarkLeavesOutTheFirstFivePictures)
@@ -323,4 +321,47 @@ TEST_F(LMGpuCameraTest, ACameraThatCannotOpenFailsThePendingPhoto)
     source->start();
     EXPECT_TRUE(loop.runUntil([&] { return !photos->failed.empty(); }, kTimeout));
     EXPECT_TRUE(photos->taken.empty());
+}
+
+TEST_F(LMGpuCameraTest, FrameRateIsTheWholeRateAGeneratedPictureCanRunAt)
+{
+    struct Case {
+        const char* label;
+        av::CaptureDevice device;
+        double rate;
+        bool set;
+        std::string name;
+    };
+    const Case cases[] = {
+        { "rate replaced", { "lavfi", "color=c=red:rate=30:size=64x48" }, 29.97, true,
+            "color=c=red:size=64x48:rate=29" },
+        { "rate added", { "lavfi", "testsrc" }, 60, true, "testsrc=rate=60" },
+        { "too fast", { "lavfi", "testsrc=rate=30" }, 500, false, "testsrc=rate=30" },
+        { "below one a second", { "lavfi", "testsrc=rate=30" }, 0.5, false, "testsrc=rate=30" },
+        { "a V4L2 camera keeps its rate", { "v4l2", "/dev/video0" }, 30, false, "/dev/video0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto made = LMGpuCamera::create(
+            "high", Position::Front, false, [&](Position) { return std::optional<av::CaptureDevice>(c.device); });
+        ASSERT_TRUE(made.hasValue());
+        auto source = made.value();
+        EXPECT_EQ(source->setFrameRate(c.rate), c.set);
+        std::string name;
+        source->configureDevice([&](av::CaptureDevice& device) { name = device.name; });
+        EXPECT_EQ(name, c.name);
+    }
+
+    // A running camera goes on at the new rate.
+    auto source = camera();
+    ASSERT_TRUE(source);
+    auto frames = std::make_shared<Frames>();
+    source->addConsumer(frames);
+    source->start();
+    framesArrive(*frames, 1);
+    ASSERT_TRUE(source->setFrameRate(10));
+    framesArrive(*frames, 1);
+    auto counted = frames->frames.size();
+    advance(1.0);
+    EXPECT_NEAR(double(frames->frames.size() - counted), 10, 2);
 }
