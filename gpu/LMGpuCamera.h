@@ -131,10 +131,9 @@ public:
     void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
     void removeAllConsumers() override;
 
-    // For tests: hands a picture on as the device's next one, at the main loop's time.
-    void didOutputFrame(const Ref<gfx::Image>& frame);
-
 private:
+    // Hands the device's newest picture on, stamped with the main loop's time.
+    void didOutputFrame(const Ref<gfx::Image>& frame);
     void openSession();
     void didFail(const base::Error&);
     bool addAudioOutput();
