@@ -83,6 +83,9 @@ Ref<metal::Texture> LMGpuMultipleImageSource::textureAtIndex(std::size_t index)
 
 void LMGpuMultipleImageSource::transmitTexture(std::size_t index, std::optional<gpu::MediaTime> sampleTime)
 {
+    // An index outside the list would read past it: such a call sends nothing.
+    if (index >= m_sourceCount)
+        return;
     std::unique_lock guard(lock);
     auto texture = textureAtIndex(index);
     if (!texture)

@@ -35,7 +35,8 @@ public:
     std::size_t sourceCount() const { return m_sourceCount; }
 
     // Sends the picture at index (0 to sourceCount - 1) with the given sample time, then the next index is
-    // made in the background. Sends nothing when the picture cannot become a texture.
+    // made in the background. Sends nothing when the picture cannot become a texture or the index lies
+    // outside the list.
     void transmitTexture(std::size_t index, std::optional<gpu::MediaTime> sampleTime = std::nullopt);
     void preloadAllTextures();
     void clearCache();

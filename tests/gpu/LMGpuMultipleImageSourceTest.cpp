@@ -129,3 +129,27 @@ TEST(LMGpuMultipleImageSourceTest, PicturesThatCannotBecomeTexturesAreTriedAgain
     fixture.waitForPreloads();
     EXPECT_EQ(fixture.consumer->last().metalTexture()->width(), 6u);
 }
+
+TEST(LMGpuMultipleImageSourceTest, IndicesOutsideTheListSendNothing)
+{
+    struct Case {
+        const char* label;
+        Ref<LMGpuMultipleImageSource> source;
+        std::size_t index;
+    };
+    const Case cases[] = {
+        { "one past the images", LMGpuMultipleImageSource::create({ solidImage(1, 1), solidImage(2, 1) }), 2 },
+        { "far past the data", LMGpuMultipleImageSource::create(std::vector<std::vector<std::uint8_t>> { {} }),
+            std::size_t(-1) },
+        { "past the textures", LMGpuMultipleImageSource::create({ makeTexture(1, 1) }), 1 },
+        { "an empty list", LMGpuMultipleImageSource::create(std::vector<Ref<gfx::Image>> {}), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fixture fixture;
+        fixture.attach(*c.source);
+        c.source->transmitTexture(c.index);
+        fixture.waitForPreloads();
+        EXPECT_TRUE(fixture.consumer->deliveries.empty());
+    }
+}

@@ -23,8 +23,10 @@ namespace {
 
 constexpr int kFrames = 4;
 
-// A clip of kFrames 16x8 frames, 1/30 s apart from 0, each a shade brighter; with audio when asked.
-std::filesystem::path writeClip(const std::filesystem::path& folder, bool withAudio)
+// A clip of kFrames 16x8 frames, 1/30 s apart from 0, each a shade brighter (its right half black); with audio
+// when asked, and shown through `transform`.
+std::filesystem::path writeClip(
+    const std::filesystem::path& folder, bool withAudio, const gfx::AffineTransform& transform = {})
 {
     auto path = folder / (withAudio ? "av.mp4" : "video.mp4");
     auto writer = av::AssetWriter::create(path).value();
@@ -32,6 +34,7 @@ std::filesystem::path writeClip(const std::filesystem::path& folder, bool withAu
     settings.width = 16;
     settings.height = 8;
     auto video = writer->addVideoInput(settings).value();
+    video->setTransform(transform);
     Ref<av::AssetWriterInput> audio;
     if (withAudio)
         audio = writer->addAudioInput(av::AudioSettings { 44100, 1, 96000 }).value();
@@ -40,7 +43,8 @@ std::filesystem::path writeClip(const std::filesystem::path& folder, bool withAu
     for (int i = 0; i < kFrames; ++i) {
         std::vector<std::uint8_t> pixels(16 * 8 * 4);
         for (std::size_t p = 0; p < pixels.size(); p += 4) {
-            pixels[p] = pixels[p + 1] = pixels[p + 2] = std::uint8_t(40 + 50 * i);
+            bool right = (p / 4) % 16 >= 8;
+            pixels[p] = pixels[p + 1] = pixels[p + 2] = right ? 0 : std::uint8_t(40 + 50 * i);
             pixels[p + 3] = 255;
         }
         EXPECT_TRUE(video->appendPixels(pixels.data(), 64, { 16, 8 }, av::VideoPixelFormat::BGRA, av::Time(20 * i, 600))
@@ -61,6 +65,8 @@ struct Recorder final : LMGpuImageConsumer, LMGpuAudioConsumer {
         std::size_t width { 0 };
         std::size_t height { 0 };
         std::uint8_t blue { 0 };
+        // The blue of the last texel.
+        std::uint8_t lastBlue { 0 };
     };
     std::mutex mutex;
     std::vector<Frame> frames;
@@ -75,8 +81,11 @@ struct Recorder final : LMGpuImageConsumer, LMGpuAudioConsumer {
         auto& metalTexture = *texture.metalTexture();
         std::uint8_t texel[4] {};
         metalTexture.getBytes(texel, 4, metal::Region::make2D(0, 0, 1, 1));
+        std::uint8_t last[4] {};
+        metalTexture.getBytes(
+            last, 4, metal::Region::make2D(metalTexture.width() - 1, metalTexture.height() - 1, 1, 1));
         frames.push_back({ texture.sampleTime().value_or(gpu::MediaTime {}), metalTexture.width(),
-            metalTexture.height(), texel[0] });
+            metalTexture.height(), texel[0], last[0] });
     }
     void audioSampleBufferAvailable(const gpu::AudioSampleBuffer& buffer) override
     {
@@ -224,4 +233,36 @@ TEST_F(VideoSourceTest, CancelDuringARunCompletesWithFalse)
     EXPECT_FALSE(done.get_future().get());
     EXPECT_EQ(log,
         (std::vector<std::string> { "Should not call start(progress:completion:) while asset reader is reading" }));
+}
+
+TEST_F(VideoSourceTest, ClipsReachTheConsumersThroughTheirPreferredTransform)
+{
+    struct Case {
+        const char* label;
+        gfx::AffineTransform transform;
+        std::size_t width, height;
+        // Whether the first and the last texel show the clip's coloured left half.
+        bool firstColoured, lastColoured;
+    };
+    const Case cases[] = {
+        { "as recorded", {}, 16, 8, true, false },
+        { "portrait, turned right", { 0, 1, -1, 0, 8, 0 }, 8, 16, true, false },
+        { "portrait, turned left", { 0, -1, 1, 0, 0, 16 }, 8, 16, false, true },
+        { "upside down", { -1, 0, 0, -1, 16, 8 }, 16, 8, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto folder = home.path() / c.label;
+        std::filesystem::create_directories(folder);
+        auto source = LMGpuVideoSource::create(writeClip(folder, false, c.transform));
+        auto frames = std::make_shared<Recorder>();
+        source->addConsumer(frames);
+        EXPECT_TRUE(run(*source));
+        ASSERT_EQ(frames->frames.size(), std::size_t(kFrames));
+        const auto& last = frames->frames.back();
+        EXPECT_EQ(last.width, c.width);
+        EXPECT_EQ(last.height, c.height);
+        EXPECT_EQ(last.blue > 100, c.firstColoured) << int(last.blue);
+        EXPECT_EQ(last.lastBlue > 100, c.lastColoured) << int(last.lastBlue);
+    }
 }

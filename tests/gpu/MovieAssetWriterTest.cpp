@@ -7,9 +7,15 @@
 
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuStaticImageSource.h"
+#include "gpu/LMGpuVideoSource.h"
 #include "gpu/LMGpuVideoWriter.h"
 #include "platform/av/Asset.h"
 #include "platform/av/AssetReader.h"
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/av/AudioBuffer.h"
+#include "platform/av/AudioSettings.h"
+#include "platform/av/VideoSettings.h"
 #include "platform/base/Log.h"
 #include "tests/gpu/support/GpuTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -117,4 +123,57 @@ TEST(MovieAssetWriterTest, CancelledWritingLeavesNoFile)
     writer->newTextureAvailable(LMGpuDefaultTexture(makeTexture(16, 8), gpu::MediaTime::make(0, 600)), *sender);
     writer->cancel();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A movie with sound read by the video source and recorded by the writer keeps its pictures and its sound.
+TEST(MovieAssetWriterTest, VideoSourceIntoTheWriterKeepsPicturesAndSound)
+{
+    testing_support::TempHome home;
+    auto clip = home.path() / "with-sound.mp4";
+    {
+        auto writer = av::AssetWriter::create(clip).value();
+        av::VideoSettings settings;
+        settings.width = 16;
+        settings.height = 8;
+        auto video = writer->addVideoInput(settings).value();
+        auto audio = writer->addAudioInput(av::AudioSettings { 44100, 1, 96000 }).value();
+        ASSERT_TRUE(writer->startWriting().hasValue());
+        writer->startSession(av::Time::zero());
+        std::vector<std::uint8_t> pixels(16 * 8 * 4, 200);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(
+                video->appendPixels(pixels.data(), 64, { 16, 8 }, av::VideoPixelFormat::BGRA, av::Time(20 * i, 600))
+                    .hasValue());
+        av::AudioBuffer tone { av::Time::zero(), 44100, 1, std::vector<float>(44100 / 3, 0.25f) };
+        ASSERT_TRUE(audio->appendAudio(tone).hasValue());
+        writer->endSession(av::Time(200, 600));
+        ASSERT_TRUE(writer->finishWriting().hasValue());
+    }
+
+    auto recorded = home.path() / "recorded.mp4";
+    auto writer = LMGpuVideoWriter::create(recorded, { 16, 8 }, "mp4", {}).value();
+    auto source = LMGpuVideoSource::create(clip);
+    source->addConsumer(writer);
+    source->setAudioConsumer(writer);
+    int audioAppended = 0;
+    int audioRefused = 0;
+    writer->start(nullptr, [&](const LMGpuVideoWriterProgressType& p) {
+        if (p.kind == LMGpuVideoWriterProgressType::Kind::audio)
+            ++(p.appended ? audioAppended : audioRefused);
+    });
+    std::promise<bool> done;
+    source->start(nullptr, [&](bool finished) { done.set_value(finished); });
+    ASSERT_TRUE(done.get_future().get());
+    std::promise<void> finished;
+    writer->finish([&] { finished.set_value(); });
+    finished.get_future().wait();
+
+    EXPECT_GT(audioAppended, 0);
+    EXPECT_EQ(audioRefused, 0);
+    EXPECT_EQ(readBack(recorded).frames, 10);
+    auto asset = av::Asset::open(recorded);
+    ASSERT_TRUE(asset.hasValue());
+    auto sound = asset.value()->firstTrack(av::MediaType::Audio);
+    ASSERT_TRUE(sound) << "the recording has no sound";
+    EXPECT_GT(asset.value()->duration().seconds(), 0.25);
 }
