@@ -13,6 +13,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/render/SlideCache.h"
 
 namespace {
@@ -61,6 +62,7 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
     benchsupport::countFramesAgainstRepaint(state, frames, *window.host->compositor().snapshot(), frames.size() * 3);
     state.counters["frames"] = double(frames.size());
     state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
+    state.counters["copied_casters"] = double(ui::ShadowCache::copiedPictures.load());
 }
 BENCHMARK(BM_EditorPanelSlideFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

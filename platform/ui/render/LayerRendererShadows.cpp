@@ -311,8 +311,13 @@ void LayerRenderer::drawShadowAndLayer(
                 shadow && !cache.drawStretched(context, shadow, shadowRect, covered))
                 context.drawImageResampledOnce(*shadow, shadowRect);
         }
-        if (plan == ShadowPlan::Picture)
-            context.drawImage(*cache.picture(), cache.deviceRect().toRect());
+        // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
+        if (plan == ShadowPlan::Picture) {
+            bool copied = !drawsEverything() && drawsPlainly(context) && cache.pictureOpaque();
+            context.drawImage(*cache.picture(), cache.deviceRect().toRect(),
+                copied ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
+            ShadowCache::copiedPictures += copied ? 1 : 0;
+        }
     }
     if (plan == ShadowPlan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.
