@@ -75,8 +75,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
     bool copies = gfx::ResampledCopiesAllowed::active();
-    bool sameDrawing
-        = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), drawsShadowCastersAsPictures);
+    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_shadowCastersAsPictures);
     if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->moveTo(deviceRect, maskRect);
@@ -103,7 +102,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // layer itself is drawn straight into the frame.
         if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
             return ShadowPlan::Uncached;
-        if (drawsShadowCastersAsPictures && !animating) {
+        if (m_shadowCastersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect);
             if (!picture)
                 return ShadowPlan::Uncached;
