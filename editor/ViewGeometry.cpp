@@ -140,8 +140,7 @@ void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)
 
 void renderKeptPicture(ui::Layer& layer, gfx::GraphicsContext& context)
 {
-    ui::LayerRenderer renderer(ui::currentMediaTime());
-    renderer.drawsShadowCastersAsPictures = true;
+    ui::LayerRenderer renderer(ui::currentMediaTime(), ui::LayerRenderer::ShadowCasters::AsPictures);
     renderer.render(layer, context);
 }
 

@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "bench/editor/RepaintScene.h"
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/EditScreenWindow.h"
+#include "bench/support/RepaintScene.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"

@@ -1,7 +1,8 @@
 // The editor moving up and down as its background panel opens and closes over a canvas of 30 objects, a frame at a
-// time, against a plain cairo whole-window repaint of the same screen: the window's picture painted whole into a
-// frame of the same size with cairo alone. Counters: the median CPU per frame of the slides (all threads of the
-// process), the same for the floor, and their ratio.
+// time, against a whole-window copy of the same screen: the window's finished picture copied once into a frame of
+// the same size with cairo alone (the plain cairo repaint of the screen is left to the performance table, from the
+// scene written when VANTOR_REPAINT_SCENE is set). Counters: the median CPU per frame of the slides (all threads of
+// the process), the same for the copy, and their ratio.
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/render/SlideCache.h"
 
 namespace {
@@ -57,10 +59,11 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
         return;
     }
 
-    // The floor: the screen's picture painted over a frame of the window's size, cairo alone.
-    benchsupport::countFramesAgainstRepaint(state, frames, *window.host->compositor().snapshot(), frames.size() * 3);
+    benchsupport::countFramesAgainstFloors(
+        state, frames, window.host->compositor(), window.host->runLoop().now(), frames.size() * 3);
     state.counters["frames"] = double(frames.size());
     state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
+    state.counters["copied_casters"] = double(ui::ShadowCache::copiedPictures.load());
 }
 BENCHMARK(BM_EditorPanelSlideFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,8 @@
 // The offline home scrolled from its top to its last row, a frame at a time as a fling would move it, against a
-// plain cairo whole-window repaint of the same screen: the window's picture painted whole into a frame of the
-// same size with cairo alone. Counters: the median CPU per scroll frame (all threads of the process), the same
-// for the floor, and their ratio.
+// whole-window copy of the same screen: the window's finished picture copied once into a frame of the same size
+// with cairo alone (the plain cairo repaint of the screen is left to the performance table, from the scene written
+// when VANTOR_REPAINT_SCENE is set). Counters: the median CPU per scroll frame (all threads of the process), the
+// same for the copy, and their ratio.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -128,8 +129,7 @@ void BM_HomeScrollFrame(benchmark::State& state)
         frames.insert(frames.end(), pass.begin(), pass.end());
     }
 
-    // The floor: the last screen's picture painted over a frame of the window's size, cairo alone.
-    benchsupport::countFramesAgainstRepaint(state, frames, *home.host->compositor().snapshot(), offsets.size() * 3);
+    benchsupport::countFramesAgainstFloors(state, frames, home.host->compositor(), home.loop.now(), offsets.size() * 3);
     double total = 0;
     for (double frame : frames)
         total += frame;

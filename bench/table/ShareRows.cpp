@@ -103,15 +103,17 @@ void shareRows()
     }
 }
 
-// CPU per frame of the plain cairo peer drawing the scene the editor benchmark wrote; none without the peer.
-std::optional<double> cairoRepaintFloor(const std::filesystem::path& scene)
+std::optional<double> cairoRepaintFloor(const std::filesystem::path& scene, const std::vector<std::string>& prefix)
 {
 #ifdef VANTOR_CAIRO_REPAINT_FLOOR
-    ChildResult result = runChild({ VANTOR_CAIRO_REPAINT_FLOOR, scene.string() });
+    std::vector<std::string> command = prefix;
+    command.insert(command.end(), { VANTOR_CAIRO_REPAINT_FLOOR, scene.string() });
+    ChildResult result = runChild(command);
     if (result.ok)
         return field(result.output, "frame_ms");
 #else
     (void)scene;
+    (void)prefix;
 #endif
     return std::nullopt;
 }

@@ -83,12 +83,16 @@ void frameRows();
 void stickerBrowserRow();
 // The benchmark programs the table runs as children (when they were built).
 enum class BenchProgram { Shell, Editor };
-// A frame measured by `benchmark` of a benchmark program against a plain cairo whole-window repaint of the same
-// screen, as it runs and pinned to two cores.
+// A frame measured by `benchmark` of a benchmark program against a whole-window copy and a plain cairo repaint of the
+// same screen, as it runs and pinned to two cores.
 void frameAgainstRepaintRows(const std::string& work, BenchProgram, const std::string& benchmark);
-// The offline home's scroll frame against a whole-window repaint, as it runs and pinned to two cores.
+// CPU per frame of the plain cairo peer (run after `prefix`, as taskset) drawing the scene a benchmark wrote; none
+// without the peer.
+std::optional<double> cairoRepaintFloor(
+    const std::filesystem::path& scene, const std::vector<std::string>& prefix = {});
+// The offline home's scroll frame against its floors, as it runs and pinned to two cores.
 void scrollRows();
-// The editor sliding for its panel against a whole-window repaint, as it runs and pinned to two cores.
+// The editor sliding for its panel against its floors, as it runs and pinned to two cores.
 void slideRows();
 // The on-device cut-out's warm lift against the model's own pass, the model's cold first pass, and the first Auto
 // after the chooser's preload against a warm one, as it runs and pinned to two cores.

@@ -36,8 +36,18 @@ class TransitionAnimation;
 // alpha. One renderer serves one render call on the main thread.
 class LayerRenderer {
 public:
-    explicit LayerRenderer(double time)
+    // How a layer casting a wide shadow is drawn where it lands for the first time.
+    enum class ShadowCasters {
+        // Straight into the frame (cheaper while a gesture moves it), from its own picture the times after: frames.
+        DrawnStraightFirst,
+        // From its own picture, as every time after, so what was drawn before never changes the result: pictures
+        // made once (exports, thumbnails).
+        AsPictures,
+    };
+
+    explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
         : m_time(time)
+        , m_shadowCastersAsPictures(casters == ShadowCasters::AsPictures)
     {
     }
 
@@ -63,12 +73,6 @@ public:
     // none: the plain drawing kept shadows must match, for tests.
     [[nodiscard]] static SwitchRegistration blurEveryShadow() { return s_blursEveryShadow.turnOn(); }
     static bool blursEveryShadow() { return s_blursEveryShadow.isOn(); }
-
-    // For pictures made once (exports, thumbnails): a layer casting a wide shadow is composited from its own
-    // picture even where it lands for the first time, as it is every time after, so what was drawn before
-    // never changes the result. Frames keep drawing such a layer straight in the first time (cheaper while a
-    // gesture moves it).
-    bool drawsShadowCastersAsPictures { false };
 
 private:
     friend class FrameDamage;
@@ -343,6 +347,7 @@ private:
     static inline render::RenderSwitch s_blursEveryShadow;
 
     double m_time;
+    bool m_shadowCastersAsPictures;
     std::optional<PendingBackdrop> m_pendingBackdrop;
     // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
     // wholly cover: what lies there is not drawn.

@@ -75,8 +75,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
     bool copies = gfx::ResampledCopiesAllowed::active();
-    bool sameDrawing
-        = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), drawsShadowCastersAsPictures);
+    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_shadowCastersAsPictures);
     if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->moveTo(deviceRect, maskRect);
@@ -103,7 +102,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // layer itself is drawn straight into the frame.
         if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
             return ShadowPlan::Uncached;
-        if (drawsShadowCastersAsPictures && !animating) {
+        if (m_shadowCastersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect);
             if (!picture)
                 return ShadowPlan::Uncached;
@@ -311,8 +310,13 @@ void LayerRenderer::drawShadowAndLayer(
                 shadow && !cache.drawStretched(context, shadow, shadowRect, covered))
                 context.drawImageResampledOnce(*shadow, shadowRect);
         }
-        if (plan == ShadowPlan::Picture)
-            context.drawImage(*cache.picture(), cache.deviceRect().toRect());
+        // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
+        if (plan == ShadowPlan::Picture) {
+            bool copied = !drawsEverything() && drawsPlainly(context) && cache.pictureOpaque();
+            context.drawImage(*cache.picture(), cache.deviceRect().toRect(),
+                copied ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
+            ShadowCache::copiedPictures += copied ? 1 : 0;
+        }
     }
     if (plan == ShadowPlan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.

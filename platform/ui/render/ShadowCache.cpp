@@ -54,6 +54,13 @@ bool ShadowCache::castFrom(const Key& key, gfx::IntSize maskSize, const std::vec
     return m_key.samePlacement(key) && m_maskSize == maskSize && m_casterAlpha == casterAlpha;
 }
 
+bool ShadowCache::pictureOpaque()
+{
+    if (!m_pictureOpaque)
+        m_pictureOpaque = m_picture && m_picture->opaqueAllOver();
+    return *m_pictureOpaque;
+}
+
 void ShadowCache::moveTo(gfx::IntRect deviceRect, gfx::Rect maskRect)
 {
     m_deviceRect = deviceRect;
@@ -64,6 +71,7 @@ void ShadowCache::keepBlurDrawingStraight(const Key& key, gfx::IntRect deviceRec
 {
     m_key = key;
     m_picture = nullptr;
+    m_pictureOpaque.reset();
     m_moment = true;
     m_blurOfKey = ofKey;
     moveTo(deviceRect, maskRect);
@@ -72,6 +80,7 @@ void ShadowCache::keepBlurDrawingStraight(const Key& key, gfx::IntRect deviceRec
 void ShadowCache::keepPicture(Ref<gfx::Image> picture, gfx::IntRect deviceRect, gfx::Rect maskRect, bool exact)
 {
     m_picture = std::move(picture);
+    m_pictureOpaque.reset();
     m_moment = false;
     m_blurOfKey = false;
     m_exact = m_exact && exact;
@@ -83,6 +92,7 @@ void ShadowCache::keepBlur(
 {
     m_key = key;
     m_picture = std::move(picture);
+    m_pictureOpaque.reset();
     m_moment = moment;
     m_blurOfKey = false;
     m_exact = exact;

@@ -55,6 +55,9 @@ public:
 
     // The layer's picture, null when it is drawn straight into the frame.
     const Ref<gfx::Image>& picture() const { return m_picture; }
+    // Whether every pixel of the picture is opaque: drawn plainly, it is then copied rather than blended. Found once
+    // for each picture.
+    bool pictureOpaque();
     // Where the picture goes, in device pixels.
     gfx::IntRect deviceRect() const { return m_deviceRect; }
     // Where the blurred alpha goes, not yet offset, in device pixels.
@@ -94,6 +97,8 @@ public:
     // blur or pieces were kept.
     static inline std::atomic<std::uint64_t> blurCount { 0 };
     static inline std::atomic<std::uint64_t> stretchCount { 0 };
+    // Casters' pictures drawn as copies, being opaque, for tests.
+    static inline std::atomic<std::uint64_t> copiedPictures { 0 };
 
     // The shadow picture stretched over its place in frames, where a copy of it whole would take too much memory:
     // whole device pixels from the first one it reaches, in pieces. Away from the caster's corners every column
@@ -108,6 +113,8 @@ public:
 private:
     Key m_key;
     Ref<gfx::Image> m_picture;
+    // Whether m_picture is opaque all over, once found.
+    std::optional<bool> m_pictureOpaque;
     gfx::IntRect m_deviceRect;
     // The picture's alpha blurred by the radius, on a rectangle grown by the blur's reach (maskRect, not yet
     // offset, in device pixels); wide blurs are kept on a coarser grid of `maskSize` and stretched over maskRect

@@ -68,8 +68,7 @@ namespace {
         Ref<gfx::Image> pictureMadeOnce(double scale, double time)
         {
             auto bitmap = gfx::BitmapContext::create(root->bounds().size, scale).value();
-            LayerRenderer renderer(time);
-            renderer.drawsShadowCastersAsPictures = true;
+            LayerRenderer renderer(time, LayerRenderer::ShadowCasters::AsPictures);
             renderer.render(*root, bitmap->context());
             return bitmap->makeImage();
         }

@@ -160,5 +160,56 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, AnOpaqueShadowCastersPictureIsCopiedIntoEachFrameOfASlide)
+    {
+        // The editor sliding up for a panel: a clear layer carries a canvas with a wide shadow, drawn from its
+        // kept picture each frame. Where that picture is opaque all over it replaces what lies below, so it is
+        // copied rather than blended; every frame keeps the pixels of a plain repaint.
+        struct Case {
+            const char* name;
+            double cornerRadius;
+            double canvasAlpha;
+            bool copied;
+        };
+        const Case cases[] = {
+            { "an opaque square canvas", 0, 1, true },
+            { "a canvas with rounded corners", 8, 1, false },
+            { "a canvas that is not opaque", 0, 0.8, false },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 120, 200 }, gfx::Color(0.95, 0.95, 0.9));
+            auto editor = Layer::create();
+            editor->setFrame({ 0, 0, 120, 170 });
+            auto canvas = solid({ 10, 40, 100, 100 }, gfx::Color(0.3, 0.5, 0.7, testCase.canvasAlpha));
+            canvas->setCornerRadius(testCase.cornerRadius);
+            canvas->setShadowOpacity(0.5);
+            canvas->setShadowRadius(10);
+            canvas->setShadowOffset({ 0, 2 });
+            auto sticker = solid({ 20, 30, 40, 25 }, gfx::Color(0.9, 0.2, 0.3, 0.8));
+            sticker->setAffineTransform(gfx::AffineTransform::makeRotation(0.3));
+            canvas->addSublayer(sticker);
+            editor->addSublayer(canvas);
+            root->addSublayer(editor);
+            Compositor compositor(loop.loop(), root, { 120, 200 }, 3);
+            compositor.renderFrame();
+            compositor.renderFrame();
+            auto copies = ShadowCache::copiedPictures.load();
+
+            gfx::Transform3D up;
+            up.m42 = -31.7;
+            editor->addAnimation(animation("transform", gfx::Transform3D {}, up), "slide");
+            for (int frame = 0; frame < 8; ++frame) {
+                SCOPED_TRACE(frame);
+                loop.advance(0.03);
+                compositor.renderFrame();
+                EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
+                EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
+            }
+            EXPECT_EQ(ShadowCache::copiedPictures.load() > copies, testCase.copied);
+        }
+    }
+
 } // namespace
 } // namespace ui::testing

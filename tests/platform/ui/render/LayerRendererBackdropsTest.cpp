@@ -28,14 +28,14 @@
 namespace ui::testing {
 namespace {
 
-    TEST(HiddenLayersTest, AFadeOverAStillScreenDrawsTheScreenFromOnePicture)
+    TEST(LayerRendererBackdropsTest, AFadeOverAStillScreenDrawsTheScreenFromOnePicture)
     {
         Fade fade;
         // Made once, on the fade's first frame (the fade asks for it every frame): the screen is drawn that once.
         expectPaintedOnce(fade, 9, BackdropCache::drawCount, *fade.scene.painted);
     }
 
-    TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
+    TEST(LayerRendererBackdropsTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
     {
         // The screen below the fade is a container of its own over the root: where its kept picture is clear or
         // half-transparent, the root's background must show through it.
@@ -64,7 +64,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, AnOpaqueFadeOverAPictureOfTheScreenBlendsWithItInOnePass)
+    TEST(LayerRendererBackdropsTest, AnOpaqueFadeOverAPictureOfTheScreenBlendsWithItInOnePass)
     {
         // Where both are opaque, each pixel of a frame is the blend of the cover's picture and the screen's;
         // elsewhere each is drawn as it would be alone.
@@ -113,7 +113,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, WhatAScreenShowsOpaqueInItsKeptPictureHidesWhatIsBelowIt)
+    TEST(LayerRendererBackdropsTest, WhatAScreenShowsOpaqueInItsKeptPictureHidesWhatIsBelowIt)
     {
         // The screen's content draws itself opaque, which only the screen's kept picture below a fade shows.
         class OpaqueContent : public Layer {
@@ -176,7 +176,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeFollowsEveryChangeOfIt)
+    TEST(LayerRendererBackdropsTest, APictureOfTheScreenBelowAFadeFollowsEveryChangeOfIt)
     {
         struct Case {
             const char* name;
@@ -277,7 +277,7 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, ALayerArrivingOverAStillWindowIsDrawnOverWhatTheWindowShowed)
+    TEST(LayerRendererBackdropsTest, ALayerArrivingOverAStillWindowIsDrawnOverWhatTheWindowShowed)
     {
         struct Case {
             const char* name;
@@ -430,7 +430,8 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, WhatLiesBelowAnAnimationInACanvasPlacedBetweenPixelsIsKeptAndDrawnAsThePlainRepaint)
+    TEST(
+        LayerRendererBackdropsTest, WhatLiesBelowAnAnimationInACanvasPlacedBetweenPixelsIsKeptAndDrawnAsThePlainRepaint)
     {
         struct Animate {
             const char* name;
@@ -502,7 +503,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, PicturesKeptForAnAnimationGoWhenItsLayerLeavesTheWindow)
+    TEST(LayerRendererBackdropsTest, PicturesKeptForAnAnimationGoWhenItsLayerLeavesTheWindow)
     {
         struct Case {
             const char* name;
@@ -545,7 +546,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, PicturesAnotherThreadKeepsStayThroughTheWindowsFrames)
+    TEST(LayerRendererBackdropsTest, PicturesAnotherThreadKeepsStayThroughTheWindowsFrames)
     {
         // An export draws its own layers on its own thread while the window keeps painting: the window's
         // frames must not take the export's pictures from under it.

@@ -27,14 +27,14 @@
 namespace ui::testing {
 namespace {
 
-    TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
+    TEST(LayerRendererFadesTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
     {
         Fade fade;
         // Painted for the fade's first frame only.
         expectPaintedOnce(fade, 8, FadeCache::drawCount, *fade.badge);
     }
 
-    TEST(HiddenLayersTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
+    TEST(LayerRendererFadesTest, AFadingLayersPictureCompositesAsTheLayerWouldWhateverItsAlpha)
     {
         // An opaque picture is composited as one without alpha; any other keeps its own.
         struct Case {
@@ -66,7 +66,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, AFadingLayerWithASpinningSublayerIsPaintedOnceAroundIt)
+    TEST(LayerRendererFadesTest, AFadingLayerWithASpinningSublayerIsPaintedOnceAroundIt)
     {
         // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
         // rest of the cover from its kept picture.
@@ -91,7 +91,7 @@ namespace {
         EXPECT_EQ(badgeDraws, 1);
     }
 
-    TEST(HiddenLayersTest, AFadingLayerWithASublayerDrawnAnewEachFrameIsPaintedOnceAroundIt)
+    TEST(LayerRendererFadesTest, AFadingLayerWithASublayerDrawnAnewEachFrameIsPaintedOnceAroundIt)
     {
         // A live preview in a fading panel: drawn anew each frame, it is drawn afresh, the rest kept.
         class Preview : public Layer {
@@ -131,7 +131,7 @@ namespace {
         EXPECT_EQ(badgeDraws.count, 5);
     }
 
-    TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
+    TEST(LayerRendererFadesTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
     {
         struct Case {
             const char* name;

@@ -36,7 +36,7 @@ namespace {
         return mask;
     }
 
-    TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
+    TEST(LayerRendererMasksTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
     {
         struct Case {
             const char* name;
@@ -101,7 +101,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
+    TEST(LayerRendererMasksTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
     {
         auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
         auto holder = ui::testing::plainLayer({ 0, 0, 40, 40 });
@@ -175,7 +175,7 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, AKeptMaskedLayerFollowsEveryChangeOfWhatItDependsOn)
+    TEST(LayerRendererMasksTest, AKeptMaskedLayerFollowsEveryChangeOfWhatItDependsOn)
     {
         struct Case {
             const char* name;
@@ -228,7 +228,7 @@ namespace {
         EXPECT_EQ(MaskedLayerCache::keptBytes.load(), held);
     }
 
-    TEST(HiddenLayersTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
+    TEST(LayerRendererMasksTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
     {
         MaskedScene scene;
         scene.draw(3);
@@ -254,7 +254,7 @@ namespace {
         EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused);
     }
 
-    TEST(HiddenLayersTest, AStripOfDamageThroughAKeptMaskedLayerLeavesItsWholePicturesKept)
+    TEST(LayerRendererMasksTest, AStripOfDamageThroughAKeptMaskedLayerLeavesItsWholePicturesKept)
     {
         // Thin strips across the masked layer, each drawn twice (so kept too), between frames showing all of it.
         const gfx::Rect strips[] = { { 0, 12, 40, 1 }, { 0, 12.5, 40, 0.5 }, { 0, 20, 40, 2 } };

@@ -25,7 +25,7 @@
 namespace ui::testing {
 namespace {
 
-    TEST(HiddenLayersTest, LeavingOutWhatOpaqueLayersHideGivesThePlainRepaintsPixels)
+    TEST(LayerRendererOcclusionTest, LeavingOutWhatOpaqueLayersHideGivesThePlainRepaintsPixels)
     {
         struct Case {
             const char* name;
@@ -187,7 +187,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, WindowFramesLeaveOutWhatAnOpaquePhotoHides)
+    TEST(LayerRendererOcclusionTest, WindowFramesLeaveOutWhatAnOpaquePhotoHides)
     {
         // A photo on a canvas, a layer that draws itself below it, and a sticker dragged over it frame after frame:
         // each frame paints what the drag damaged, where the photo hides the canvas and the layer below.
@@ -276,7 +276,7 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, LeavingOutWhatLayersAboveTheParentHideGivesThePlainRepaintsPixels)
+    TEST(LayerRendererOcclusionTest, LeavingOutWhatLayersAboveTheParentHideGivesThePlainRepaintsPixels)
     {
         struct Case {
             const char* name;
@@ -377,7 +377,7 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, ABackgroundFilledOnlyWhereOpaqueLayersLeaveItShowingGivesThePlainRepaintsPixels)
+    TEST(LayerRendererOcclusionTest, ABackgroundFilledOnlyWhereOpaqueLayersLeaveItShowingGivesThePlainRepaintsPixels)
     {
         struct Case {
             const char* name;
@@ -466,7 +466,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, PicturesKeptPastAFrameHoldWhatLayersAboveCoveredWhenTheyWereMade)
+    TEST(LayerRendererOcclusionTest, PicturesKeptPastAFrameHoldWhatLayersAboveCoveredWhenTheyWereMade)
     {
         // The container's screen is kept as a picture below its fading cover, and as a picture sliding in:
         // once the panel above it goes, what it hid shows from those pictures.

@@ -28,7 +28,7 @@
 namespace ui::testing {
 namespace {
 
-    TEST(HiddenLayersTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
+    TEST(LayerRendererSlidesTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
     {
         for (double scale : { 1.0, 2.0, 3.0 }) {
             SCOPED_TRACE("scale " + std::to_string(scale));
@@ -44,7 +44,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, KeptPicturesOfASlideAreDrawnOnlyWhereNothingOpaqueDrawnLaterCoversThem)
+    TEST(LayerRendererSlidesTest, KeptPicturesOfASlideAreDrawnOnlyWhereNothingOpaqueDrawnLaterCoversThem)
     {
         // Each case runs the same slide twice, frame for frame: once with the covering layer opaque, once with it
         // half-transparent, hiding nothing below it.
@@ -111,7 +111,7 @@ namespace {
         }
     }
 
-    TEST(HiddenLayersTest, ASlidingScreensPictureFollowsEveryChangeOfItsSubtree)
+    TEST(LayerRendererSlidesTest, ASlidingScreensPictureFollowsEveryChangeOfItsSubtree)
     {
         struct Case {
             const char* name;
@@ -252,7 +252,7 @@ namespace {
         }
     };
 
-    TEST(HiddenLayersTest, ASlidingSheetsPictureIsPaintedAgainOnlyInTheRowsAChangeTouches)
+    TEST(LayerRendererSlidesTest, ASlidingSheetsPictureIsPaintedAgainOnlyInTheRowsAChangeTouches)
     {
         struct Case {
             const char* name;

@@ -1,7 +1,11 @@
-#include "bench/editor/RepaintScene.h"
+#pragma once
 
+// A screen written as a scene the plain cairo peer (bench/peers/cairo-repaint-floor.c) draws again each frame.
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,7 +18,7 @@
 
 namespace benchsupport {
 
-namespace {
+namespace detail {
 
     class SceneWriter {
     public:
@@ -117,9 +121,21 @@ namespace {
         int m_pictures { 0 };
     };
 
-} // namespace
+} // namespace detail
 
-bool writeRepaintScene(
+// Writes what a whole-window repaint of the tree under `root` draws, for the plain cairo peer
+// (bench/peers/cairo-repaint-floor.c) to draw the same picture: "scene.txt" in `folder`, one operation a line
+// in drawing order, and a PNG for every layer that shows something of its own (its contents or its own
+// drawing, text included), made once at its size on screen. Fills (background colours with their corners)
+// and clips stay fills and clips. Coordinates are the window's points; each line carries the layer's
+// transform to the window.
+//
+//   size WIDTH HEIGHT SCALE
+//   save | restore
+//   clip A B C D TX TY X Y W H RADIUS
+//   fill A B C D TX TY X Y W H RADIUS R G B ALPHA
+//   image A B C D TX TY X Y W H ALPHA FILE
+inline bool writeRepaintScene(
     ui::Layer& root, gfx::Size windowSize, double scale, double time, const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -128,7 +144,7 @@ bool writeRepaintScene(
     if (error || !out)
         return false;
     out << "size " << windowSize.width << " " << windowSize.height << " " << scale << "\n";
-    SceneWriter(out, folder, scale, time).write(root, 1);
+    detail::SceneWriter(out, folder, scale, time).write(root, 1);
     return bool(out);
 }
 
