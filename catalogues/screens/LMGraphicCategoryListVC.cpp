@@ -210,6 +210,12 @@ void LMGraphicCategoryListVC::onMagicAI()
             ") is not registered; nothing was opened");
         return;
     }
+    // The sticker it makes comes back here, to go to the canvas like any other pick.
+    if (auto* receiver = dynamic_cast<shell::LMAICreateInputReceiver*>(screen.get())) {
+        shell::LMAICreateInputs inputs;
+        inputs.delegate = WeakRef<shell::LMAIResultDelegate>(weakSelf().lock());
+        receiver->applyAICreateInputs(inputs);
+    }
     if (auto* navigation = navigationController())
         navigation->pushViewController(screen, true);
 }
@@ -469,6 +475,11 @@ void LMGraphicCategoryListVC::imageWizardDidFinish(
 }
 
 void LMGraphicCategoryListVC::didSelectCutout(ui::View&, const Ref<gfx::Image>& image)
+{
+    selectGraphicImage(image);
+}
+
+void LMGraphicCategoryListVC::didCreateAIImage(const Ref<gfx::Image>& image)
 {
     selectGraphicImage(image);
 }

@@ -39,6 +39,7 @@ class LMGraphicCategoryListVC final : public LMPhotoEditBaseVC,
                                       public LMFeaturedGifListCellDelegate,
                                       public shell::LMCutoutListCellDelegate,
                                       public shell::LMImageWizardVCDelegate,
+                                      public shell::LMAIResultDelegate,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
                                       public ui::CollectionViewDataSource,
@@ -117,6 +118,7 @@ public:
     void imageWizardDidFinish(
         ui::ViewController&, const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
     void didSelectCutout(ui::View& row, const Ref<gfx::Image>&) override;
+    void didCreateAIImage(const Ref<gfx::Image>&) override;
 
     size_t numberOfSections(ui::TableView&) override;
     size_t numberOfRows(ui::TableView&, size_t section) override;
