@@ -234,6 +234,12 @@ void MiniAppDelegate::didReceiveNotificationResponse(
         completion();
 }
 
+void MiniAppDelegate::didReceivePush(ui::Application&, const std::string& payload)
+{
+    if (auto parsed = base::parseJson(payload); parsed && parsed->is_object())
+        didReceiveRemoteNotification(*parsed, nullptr);
+}
+
 void MiniAppDelegate::handleNotificationPayload(const base::Json& payload)
 {
     auto textFor = [&](std::string_view key) -> std::string {

@@ -96,6 +96,8 @@ public:
     // Push payloads from launch options, taps and deliveries: a "searchTag" (else "search_tag") text,
     // percent-decoded, becomes the pending search word.
     void handleNotificationPayload(const base::Json& payload);
+    // A push forwarded by a later start is delivered as one that arrives while the app runs.
+    void didReceivePush(ui::Application&, const std::string& payload) override;
     // URLs handed to the app: its schemes ("search", "edit") and the maker's https links. Dynamic links
     // resolve to themselves here. True for web links, which are taken as dynamic links; false for the app's
     // own schemes (what handleCustomSchemeURL answers) and for what cannot be parsed.

@@ -207,7 +207,9 @@ void LMFontPickerVC::viewDidLoad()
     size_t initial = !mFavoriteFontList.empty() || arrayFontCategories.size() < 2 ? 0 : 1;
     if (initial < arrayFontCategories.size()) {
         categoryCollectionView->reloadData();
-        categoryCollectionView->selectItem(ui::IndexPath { 0, initial }, false, ui::CollectionViewScrollPosition::Left);
+        // Not scrolled to it: the group opened on lies within the strip's first width, and scrolling it to the
+        // edge would hide the favourites group before it.
+        categoryCollectionView->selectItem(ui::IndexPath { 0, initial }, false, ui::CollectionViewScrollPosition::None);
         selectCategory(initial);
     }
 }

@@ -3,6 +3,7 @@
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerCatalogue.h"
 #include "controls/ActionTile.h"
+#include "cutout/LMCutoutManager.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -148,8 +149,7 @@ void LMGraphicCategoryListVC::viewDidLoad()
     tblCategories->setTableFooterView(ui::View::create({}));
 
     hasRecentStickers = LMRecentManager::shared().stickersCount();
-    // The saved cut-out row comes with the cut-out store; until then the store counts as empty.
-    hasCutouts = false;
+    hasCutouts = hasCutoutRow();
 
     loadCategories();
     setupSuggestionStrip();
@@ -210,6 +210,12 @@ void LMGraphicCategoryListVC::onMagicAI()
             ") is not registered; nothing was opened");
         return;
     }
+    // The sticker it makes comes back here, to go to the canvas like any other pick.
+    if (auto* receiver = dynamic_cast<shell::LMAICreateInputReceiver*>(screen.get())) {
+        shell::LMAICreateInputs inputs;
+        inputs.delegate = WeakRef<shell::LMAIResultDelegate>(weakSelf().lock());
+        receiver->applyAICreateInputs(inputs);
+    }
     if (auto* navigation = navigationController())
         navigation->pushViewController(screen, true);
 }
@@ -255,9 +261,14 @@ void LMGraphicCategoryListVC::setCategoryList(const std::vector<shell::LMAssetCa
         tblCategories->reloadData();
 }
 
+bool LMGraphicCategoryListVC::hasCutoutRow()
+{
+    return Registry::hasHostedRow(Kind::_cutout) && LMCutoutManager::shared().cutoutFileNames();
+}
+
 void LMGraphicCategoryListVC::didRefreshCutouts()
 {
-    bool has = false;
+    bool has = hasCutoutRow();
     if (has != hasCutouts) {
         hasCutouts = has;
         tblCategories->reloadData();
@@ -299,8 +310,9 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
     }
     // The catalogue is dark in both appearances: its titles are white.
     controls::LMRowHost host { *this, false, true };
-    if (path.section == 0) {
-        if (auto row = Registry::makeHostedRow(Kind::_recent_sticker, table, path, host))
+    if (path.section < 2) {
+        if (auto row
+            = Registry::makeHostedRow(path.section == 0 ? Kind::_recent_sticker : Kind::_cutout, table, path, host))
             return row;
     }
     if (path.section == 2 && path.row() < categoryList.size()) {
@@ -325,8 +337,8 @@ std::optional<double> LMGraphicCategoryListVC::tableViewHeightForRow(ui::TableVi
 {
     if (&table == tblSearchResult.get())
         return 44;
-    if (path.section == 0)
-        return Registry::hostedRowHeight(Kind::_recent_sticker);
+    if (path.section < 2)
+        return Registry::hostedRowHeight(path.section == 0 ? Kind::_recent_sticker : Kind::_cutout);
     if (path.section != 2 || path.row() >= categoryList.size())
         return 0;
     if (auto* kind = std::get_if<Kind>(&categoryList[path.row()]))
@@ -458,6 +470,16 @@ void LMGraphicCategoryListVC::openImageWizard(const Ref<gfx::Image>& picked)
 
 void LMGraphicCategoryListVC::imageWizardDidFinish(
     ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
+{
+    selectGraphicImage(image);
+}
+
+void LMGraphicCategoryListVC::didSelectCutout(ui::View&, const Ref<gfx::Image>& image)
+{
+    selectGraphicImage(image);
+}
+
+void LMGraphicCategoryListVC::didCreateAIImage(const Ref<gfx::Image>& image)
 {
     selectGraphicImage(image);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMCameraOpener.h"
@@ -27,16 +28,18 @@ class TableView;
 class View;
 } // namespace ui
 
-// The sticker catalogue, the root of the sticker navigation the editor presents: recent stickers, featured
-// GIFs and one row per graphic category, a search field with tag suggestions, suggested words, and the camera,
-// own photos and AI sticker buttons. Whatever is picked reaches the canvas as the graphic-selected
+// The sticker catalogue, the root of the sticker navigation the editor presents: recent stickers, saved
+// cut-outs, featured GIFs and one row per graphic category, a search field with tag suggestions, suggested words, and
+// the camera, own photos and AI sticker buttons. Whatever is picked reaches the canvas as the graphic-selected
 // notification, then the whole presented stack closes. The editor keeps the screen between showings, so its
 // rows load once. Main thread only.
 class LMGraphicCategoryListVC final : public LMPhotoEditBaseVC,
                                       public shell::LMGraphicCategoryCellDelegate,
                                       public LMRecentStickersCellDelegate,
                                       public LMFeaturedGifListCellDelegate,
+                                      public shell::LMCutoutListCellDelegate,
                                       public shell::LMImageWizardVCDelegate,
+                                      public shell::LMAIResultDelegate,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate,
                                       public ui::CollectionViewDataSource,
@@ -114,6 +117,8 @@ public:
 
     void imageWizardDidFinish(
         ui::ViewController&, const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
+    void didSelectCutout(ui::View& row, const Ref<gfx::Image>&) override;
+    void didCreateAIImage(const Ref<gfx::Image>&) override;
 
     size_t numberOfSections(ui::TableView&) override;
     size_t numberOfRows(ui::TableView&, size_t section) override;
@@ -136,6 +141,8 @@ private:
     // What the camera and the photo library hand back: a still, for the image wizard.
     shell::LMCameraDelivery stillDelivery();
     void requestTags();
+    // Saved cut-outs are shown when there are some and the cut-out row is part of this program.
+    static bool hasCutoutRow();
     // Every poster ends here: the notification is already out.
     void afterPost();
     WeakRef<LMGraphicCategoryListVC> weakSelf();

@@ -243,12 +243,6 @@ void LMGraphicListVC::viewDidLoad()
     }
 }
 
-void LMGraphicListVC::viewWillAppear(bool animated)
-{
-    LMPhotoEditBaseVC::viewWillAppear(animated);
-    shell::logScreenView(kClassName);
-}
-
 void LMGraphicListVC::viewDidAppear(bool animated)
 {
     LMPhotoEditBaseVC::viewDidAppear(animated);

@@ -103,12 +103,6 @@ void LMMemeStyleListVC::viewDidLoad()
     m_grid->reloadData();
 }
 
-void LMMemeStyleListVC::viewWillAppear(bool animated)
-{
-    ui::ViewController::viewWillAppear(animated);
-    shell::logScreenView(kClassName);
-}
-
 void LMMemeStyleListVC::onBack()
 {
     if (auto* navigation = navigationController())

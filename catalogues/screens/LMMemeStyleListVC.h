@@ -53,7 +53,6 @@ public:
     void applyMemeStyleListInputs(const shell::LMMemeStyleListInputs&) override;
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void onBack();
     void chooseItem(size_t index);
 

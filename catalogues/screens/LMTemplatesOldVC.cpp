@@ -26,7 +26,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "services/LMAPIHelper.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 
@@ -168,12 +167,6 @@ void LMTemplatesOldVC::viewDidLoad()
     m_grid->setDelegate(this);
     static_cast<kit::WaterfallLayout&>(m_grid->collectionViewLayout()).setDelegate(this);
     start();
-}
-
-void LMTemplatesOldVC::viewWillAppear(bool animated)
-{
-    ui::ViewController::viewWillAppear(animated);
-    shell::logScreenView(kClassName);
 }
 
 void LMTemplatesOldVC::clickOnBack()

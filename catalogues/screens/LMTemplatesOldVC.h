@@ -64,7 +64,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void clickOnBack();
     void onNewTemplate();
 

@@ -23,7 +23,6 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMUnsplashAPI.h"
-#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 #include "shell/NamedColors.h"
@@ -166,7 +165,6 @@ void LMTemplatesVC::viewDidLoad()
     setupToolPicker();
     addPagingFooters();
     loadInitialContent();
-    shell::logScreenView("LMTemplatesVC");
 }
 
 void LMTemplatesVC::setupSearchViews()

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <string_view>
-
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 
-// The base of the AI screens of the "MagicAI" storyboard: the factory, the back action and the screen name
-// logged when a screen appears. Main thread.
+// The base of the AI screens of the "MagicAI" storyboard: the factory and the back action. None of them
+// reports a screen view. Main thread.
 class LMAIBaseVC : public ui::ViewController {
 public:
     static constexpr const char* kStoryboardName = "MagicAI";
@@ -21,16 +19,6 @@ public:
     // Pops this screen, animated, when it is on a navigation stack.
     void onBack();
 
-    void viewWillAppear(bool animated) override;
-
 protected:
-    // A screen without a name (a pop-up over another) logs nothing.
     LMAIBaseVC() = default;
-    explicit LMAIBaseVC(std::string_view screenName)
-        : m_screenName(screenName)
-    {
-    }
-
-private:
-    std::string_view m_screenName;
 };

@@ -16,11 +16,6 @@ class LMAICreateStickerVC final : public LMAIPromptVC {
 public:
     static constexpr std::string_view kClassName = "LMAICreateStickerVC";
 
-    LMAICreateStickerVC()
-        : LMAIPromptVC(kClassName)
-    {
-    }
-
     bool isFromStartPage { false };
     WeakRef<shell::LMAIResultDelegate> delegate;
 

@@ -19,11 +19,6 @@ class LMAICreateVC final : public LMAIPromptVC, public shell::LMImageWizardVCDel
 public:
     static constexpr std::string_view kClassName = "LMAICreateVC";
 
-    LMAICreateVC()
-        : LMAIPromptVC(kClassName)
-    {
-    }
-
     bool isFromStartPage { false };
     bool isEnableCropCutout { false };
     WeakRef<shell::LMAIResultDelegate> delegate;

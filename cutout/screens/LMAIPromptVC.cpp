@@ -22,9 +22,8 @@
 
 using namespace aiviews;
 
-LMAIPromptVC::LMAIPromptVC(std::string_view screenName)
-    : LMAIBaseVC(screenName)
-    , mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
+LMAIPromptVC::LMAIPromptVC()
+    : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
 {
 }
 

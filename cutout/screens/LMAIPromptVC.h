@@ -31,7 +31,7 @@ class LMAIPromptVC : public LMAIBaseVC,
                      public LMAIStyleListVCDelegate,
                      public shell::LMAICreateInputReceiver {
 public:
-    explicit LMAIPromptVC(std::string_view screenName);
+    LMAIPromptVC();
     ~LMAIPromptVC() override;
 
     WeakRef<kit::PlaceholderTextView> txtPrompt;

@@ -19,11 +19,6 @@ class LMAIResultVC final : public LMAIBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMAIResultVC";
 
-    LMAIResultVC()
-        : LMAIBaseVC(kClassName)
-    {
-    }
-
     bool isFromStartPage { false };
     bool isEnableCropCutout { false };
     Ref<gfx::Image> image;

@@ -26,11 +26,6 @@ class LMAIStyleListVC final : public LMAIBaseVC,
 public:
     static constexpr std::string_view kClassName = "LMAIStyleListVC";
 
-    LMAIStyleListVC()
-        : LMAIBaseVC(kClassName)
-    {
-    }
-
     ~LMAIStyleListVC() override;
 
     bool isStickerMode { false };

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kReuseIdentifier = "lmCutoutListCell";
     static constexpr size_t kMaximumItems = 20;
     static constexpr double kItemSide = 100;
+    // The title above a strip of items.
+    static constexpr double kRowHeight = 190;
 
     static Ref<LMCutoutListCell> create();
     LMCutoutListCell();

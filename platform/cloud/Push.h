@@ -13,8 +13,7 @@ namespace cloud {
 
 // Stands in for the push-messaging client. No push service reaches this platform, so payloads are
 // injected: from the command line at launch (--push-payload JSON, see launchPayload) or at run time through
-// inject(), for instance when another instance forwards one. Each payload must be a JSON object, the shape
-// push payloads have. Main thread.
+// inject(). Each payload must be a JSON object, the shape push payloads have. Main thread.
 class Push {
 public:
     using PayloadHandler = std::function<void(const base::Json& payload)>;

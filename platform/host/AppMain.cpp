@@ -103,14 +103,17 @@ namespace {
     int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
         const std::string& program = arguments.program;
-        // A second start of the same program hands its URL to the running one, or has it raise its window, and
-        // ends: two apps would write to the same projects.
+        // A second start of the same program hands its push payload and URL to the running one, or has it raise
+        // its window, and ends: two apps would write to the same projects.
         auto socketPath = SingleInstance::defaultSocketPath(program);
         auto refused = [&program] {
             std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
             return 2;
         };
-        switch (SingleInstance::handOff(socketPath, arguments.url)) {
+        std::optional<std::string> push;
+        if (arguments.pushPayload)
+            push = arguments.pushPayload->dump();
+        switch (SingleInstance::handOff(socketPath, arguments.url, push)) {
         case SingleInstance::Answer::Taken:
             return 0;
         case SingleInstance::Answer::Refused:
@@ -122,7 +125,7 @@ namespace {
         // it reads what that one stored.
         auto answer = SingleInstance::Answer::None;
         auto lock = InstanceLock::acquire(InstanceLock::defaultPath(program), 2 * kEndTimeLimit + kLockMargin, [&] {
-            answer = SingleInstance::handOff(socketPath, arguments.url);
+            answer = SingleInstance::handOff(socketPath, arguments.url, push);
             return answer != SingleInstance::Answer::None;
         });
         if (!lock.hasValue()) {

@@ -1,6 +1,7 @@
 #include "platform/host/HandOff.h"
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Json.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/ApplicationDelegate.h"
 
@@ -28,6 +29,19 @@ SingleInstance::Handlers handOffHandlers(std::function<void()> showWindow)
             auto& application = ui::Application::shared();
             auto* delegate = application.delegate();
             return delegate && delegate->canOpenUrl(application, url);
+        },
+        [showWindow](std::string payload) {
+            auto parsed = base::parseJson(payload);
+            if (!parsed || !parsed->is_object())
+                return false;
+            base::DispatchQueue::main().async([showWindow, payload = std::move(payload)] {
+                auto& application = ui::Application::shared();
+                if (auto* delegate = application.delegate())
+                    delegate->didReceivePush(application, payload);
+                if (showWindow)
+                    showWindow();
+            });
+            return true;
         },
     };
 }

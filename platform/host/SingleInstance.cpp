@@ -86,6 +86,13 @@ namespace {
             && url.find(kTerminator) == std::string::npos && !url.starts_with(SingleInstance::kRaiseMessage.front());
     }
 
+    // A push payload a listener can take: one message with its prefix.
+    bool isSendablePush(const std::string& payload)
+    {
+        return SingleInstance::kPushPrefix.size() + payload.size() <= SingleInstance::kMaximumUrlBytes
+            && payload.find(kTerminator) == std::string::npos;
+    }
+
 } // namespace
 
 SingleInstance::Answer SingleInstance::forward(
@@ -101,17 +108,31 @@ SingleInstance::Answer SingleInstance::raise(const std::filesystem::path& socket
     return send(socketPath, kRaiseMessage, timeoutSeconds);
 }
 
-SingleInstance::Answer SingleInstance::handOff(
-    const std::filesystem::path& socketPath, const std::optional<std::string>& url)
+SingleInstance::Answer SingleInstance::forwardPush(
+    const std::filesystem::path& socketPath, const std::string& payload, double timeoutSeconds)
 {
+    if (!isSendablePush(payload))
+        return Answer::None;
+    return send(socketPath, std::string(kPushPrefix) + payload, timeoutSeconds);
+}
+
+SingleInstance::Answer SingleInstance::handOff(const std::filesystem::path& socketPath,
+    const std::optional<std::string>& url, const std::optional<std::string>& pushPayload)
+{
+    // What no listener takes is refused by a running instance all the same (which comes to the front), rather
+    // than starting a second one beside it.
+    auto refuse = [&] {
+        Answer raised = raise(socketPath);
+        return raised == Answer::Taken ? Answer::Refused : raised;
+    };
+    if (pushPayload) {
+        Answer pushed = isSendablePush(*pushPayload) ? forwardPush(socketPath, *pushPayload) : refuse();
+        if (pushed != Answer::Taken || !url)
+            return pushed;
+    }
     if (!url)
         return raise(socketPath);
-    if (isSendable(*url))
-        return forward(socketPath, *url);
-    // A URL no listener takes is refused by a running instance all the same (which comes to the front), rather
-    // than starting a second one beside it.
-    Answer raised = raise(socketPath);
-    return raised == Answer::Taken ? Answer::Refused : raised;
+    return isSendable(*url) ? forward(socketPath, *url) : refuse();
 }
 
 SingleInstance::Answer SingleInstance::send(
@@ -326,6 +347,9 @@ bool SingleInstance::readFrom(Sender& sender)
     if (sender.bytes == kRaiseMessage) {
         if (m_handlers.raise)
             m_handlers.raise();
+    } else if (sender.bytes.starts_with(kPushPrefix)) {
+        if (m_handlers.push && !m_handlers.push(sender.bytes.substr(kPushPrefix.size())))
+            reply = kRefused;
     } else if (m_handlers.accepts && !m_handlers.accepts(sender.bytes)) {
         reply = kRefused;
     } else if (m_handlers.openUrl) {

@@ -20,11 +20,11 @@ namespace host {
 // later start hands its URL over, or asks the first to raise its window when it has none, and exits. Both
 // sides deal only with this user: a sender talks only to a socket file of its own (no link) whose listener
 // runs as the same user, and a listener hears only senders running as the same user and replaces only a stale
-// socket of its own. Each connection carries one message of at most kMaximumUrlBytes (a URL, or the raise
-// request) followed by a NUL byte, and must send all of it within the message deadline. Anything else (a
+// socket of its own. Each connection carries one message of at most kMaximumUrlBytes (a URL, a push payload,
+// or the raise request) followed by a NUL byte, and must send all of it within the message deadline. Anything else (a
 // fragment, a missing or early terminator, a sender that stalls) is dropped, and no sender holds up another.
-// The listener answers one byte: '1' when it took the message, '2' for a URL the app would not open (refused
-// without being handed on), '0' for what it dropped.
+// The listener answers one byte: '1' when it took the message, '2' for a URL the app would not open or a push
+// payload it cannot read (refused without being handed on), '0' for what it dropped.
 class SingleInstance {
 public:
     static constexpr size_t kMaximumUrlBytes = 64 * 1024;
@@ -33,6 +33,8 @@ public:
     static constexpr double kForwardTimeoutSeconds = kMessageDeadlineSeconds + 1;
     // The message asking the running instance to raise its window; no URL starts with a control character.
     static constexpr std::string_view kRaiseMessage = "\x01raise";
+    // What starts a message carrying a push payload; the payload follows it.
+    static constexpr std::string_view kPushPrefix = "\x01push:";
 
     // What the listener does with a message; each runs on the listener's own thread, so the caller moves the
     // work to the main queue. A missing one takes the message and does nothing.
@@ -42,6 +44,8 @@ public:
         // Whether the app would open the URL; what it would not is refused and never reaches openUrl. Missing:
         // every URL is taken.
         std::function<bool(const std::string& url)> accepts;
+        // Takes a push payload (false refuses it, as one the app cannot read). Missing: every payload is taken.
+        std::function<bool(std::string payload)> push;
     };
 
     // What the running instance answered.
@@ -63,10 +67,14 @@ public:
         double timeoutSeconds = kForwardTimeoutSeconds);
     // Asks the instance listening at `socketPath` to raise its window.
     static Answer raise(const std::filesystem::path& socketPath, double timeoutSeconds = kForwardTimeoutSeconds);
-    // What a second start does: forwards its URL, or asks for a raise when it has none (or one that cannot be
-    // sent, which a running instance thus refuses). Unless None, the running instance answered and this start
-    // ends.
-    static Answer handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url);
+    // Sends a push payload (its text) to the instance listening at `socketPath`; one too long to send: None.
+    static Answer forwardPush(const std::filesystem::path& socketPath, const std::string& payload,
+        double timeoutSeconds = kForwardTimeoutSeconds);
+    // What a second start does: forwards its push payload when it has one, then its URL, or asks for a raise
+    // when it has neither (or a URL that cannot be sent, which a running instance thus refuses). Unless None, the
+    // running instance answered and this start ends; a refusal of either is the answer.
+    static Answer handOff(const std::filesystem::path& socketPath, const std::optional<std::string>& url,
+        const std::optional<std::string>& pushPayload = std::nullopt);
 
     // Starts listening. Each message must be complete within `messageDeadlineSeconds` of its connection.
     // Fails when another instance of this user is listening there, or when something other than a socket of
@@ -77,7 +85,7 @@ public:
     static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
         std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds)
     {
-        return listen(socketPath, Handlers { std::move(received), {}, {} }, messageDeadlineSeconds);
+        return listen(socketPath, Handlers { std::move(received), {}, {}, {} }, messageDeadlineSeconds);
     }
 
     ~SingleInstance();

@@ -221,6 +221,12 @@ TEST_F(MiniAppDelegateTest, PushesWhileRunning)
     EXPECT_EQ(2, completions);
     EXPECT_EQ("fish", appData->deepLinkSearchWord);
 
+    // One a later start forwarded; text that is no JSON object changes nothing.
+    delegate->didReceivePush(ui::Application::shared(), R"({"searchTag": "owls"})");
+    EXPECT_EQ("owls", appData->deepLinkSearchWord);
+    delegate->didReceivePush(ui::Application::shared(), R"(["searchTag", "bats"])");
+    EXPECT_EQ("owls", appData->deepLinkSearchWord);
+
     std::optional<unsigned> options;
     delegate->willPresentNotification([&](unsigned presentation) { options = presentation; });
     EXPECT_EQ(6u, options);

@@ -27,6 +27,9 @@ public:
     // Whether openUrl would do anything with the URL, asked before it is handed over (by a second start, say), so
     // that what would be passed over is refused. Called on any thread once launched.
     virtual bool canOpenUrl(Application&, const std::string& /*url*/) const { return false; }
+    // A push message that reached the running app (a later start forwards the one it was given): the text of its
+    // payload, a JSON object.
+    virtual void didReceivePush(Application&, const std::string& /*payload*/) { }
     // A file dropped on the window from the desktop (the path as the desktop gave it, not checked).
     virtual void didDropFile(Application&, const std::filesystem::path&) { }
     virtual void didReceiveMemoryWarning(Application&) { }

@@ -14,6 +14,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -488,6 +490,31 @@ screenshot 72-keep-calm-block
         ASSERT_TRUE(board && board->meme().keepCalmView() && board->meme().lblKeepCalm());
         EXPECT_FALSE(board->meme().keepCalmView()->isHidden());
         EXPECT_EQ(board->meme().lblKeepCalm()->text(), "WRITE TESTS");
+    }
+
+    // Without favourites the picker opens on the first catalogue group, with the favourites group still in sight
+    // at the start of the strip.
+    TEST_P(TextToolsUiScriptTest, FontPickerShowsTheFavouritesGroupAtItsStart)
+    {
+        openToolGrid(1080, 1080);
+        run(fromTheTextMenu("btnAddSmallText") + R"(
+type "fonts"
+tap #btnOk
+wait 0.4
+tap #btnFont
+wait 0.5
+expect #categoryCollectionView
+screenshot 67-font-picker-without-favourites
+)",
+            "picker");
+        auto picker = LMFontPickerVC::shared();
+        ASSERT_TRUE(picker && picker->categoryCollectionView);
+        EXPECT_EQ(picker->mSelectedCategoryIndex, 1);
+        auto& strip = *picker->categoryCollectionView;
+        auto* favourites = strip.cellForItem({ 0, 0 });
+        ASSERT_TRUE(favourites);
+        EXPECT_GE(favourites->frame().minX(), strip.bounds().minX()) << "the favourites group is scrolled away";
+        run("tap #btnDone\nwait 0.5\n", "done");
     }
 
     TEST_P(TextToolsUiScriptTest, FontPickerGoesWithItsEditingScreen)

@@ -1,5 +1,5 @@
-// A later start's request reaches the running app: its URL goes to the app, and the window comes to the front
-// either way, so a file handed over to a minimised or hidden window is seen.
+// A later start's request reaches the running app: its push payload and its URL go to the app, and the window
+// comes to the front either way, so a file handed over to a minimised or hidden window is seen.
 #include "platform/host/HandOff.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ public:
     {
         return url.starts_with("vantorphotoeditor://");
     }
+    void didReceivePush(ui::Application&, const std::string& payload) override { m_log.push_back("push " + payload); }
 
 private:
     std::vector<std::string>& m_log;
@@ -40,15 +41,25 @@ TEST(HandOffTest, EveryRequestBringsTheWindowToTheFrontAfterItsUrl)
     struct Case {
         const char* name;
         std::optional<std::string> url;
+        std::optional<std::string> push;
         host::SingleInstance::Answer answer;
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        { "a file handed over", "vantorphotoeditor://edit?url=file%3A%2F%2F%2Fa.png",
+        { "a file handed over", "vantorphotoeditor://edit?url=file%3A%2F%2F%2Fa.png", std::nullopt,
             host::SingleInstance::Answer::Taken,
             { "open vantorphotoeditor://edit?url=file%3A%2F%2F%2Fa.png", "show" } },
-        { "a plain second start", std::nullopt, host::SingleInstance::Answer::Taken, { "show" } },
-        { "a URL the app does not open", "javascript:alert(1)", host::SingleInstance::Answer::Refused, {} },
+        { "a plain second start", std::nullopt, std::nullopt, host::SingleInstance::Answer::Taken, { "show" } },
+        { "a URL the app does not open", "javascript:alert(1)", std::nullopt, host::SingleInstance::Answer::Refused,
+            {} },
+        { "a push message alone", std::nullopt, R"({"searchTag":"cats"})", host::SingleInstance::Answer::Taken,
+            { R"(push {"searchTag":"cats"})", "show" } },
+        { "a push message and a link", "vantorphotoeditor://search?q=dogs", R"({"badge":1})",
+            host::SingleInstance::Answer::Taken,
+            { R"(push {"badge":1})", "show", "open vantorphotoeditor://search?q=dogs", "show" } },
+        { "a push payload that is no JSON object", std::nullopt, "[1, 2]", host::SingleInstance::Answer::Refused, {} },
+        { "a push payload too long to send", std::nullopt, std::string(host::SingleInstance::kMaximumUrlBytes, ' '),
+            host::SingleInstance::Answer::Refused, { "show" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +74,7 @@ TEST(HandOffTest, EveryRequestBringsTheWindowToTheFrontAfterItsUrl)
         ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
 
         // The listener has handed the request to the main queue once the sender has its answer.
-        ASSERT_EQ(host::SingleInstance::handOff(path, c.url), c.answer);
+        ASSERT_EQ(host::SingleInstance::handOff(path, c.url, c.push), c.answer);
         EXPECT_TRUE(log.empty()) << "the work waits for the main thread";
         loop.runUntilIdle();
         EXPECT_EQ(log, c.log);

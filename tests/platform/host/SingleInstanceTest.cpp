@@ -430,6 +430,7 @@ TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
             [&](std::string url) { urls.add(std::move(url)); },
             [&] { ++raised; },
             {},
+            {},
         });
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
     EXPECT_EQ(kTaken, host::SingleInstance::handOff(path, std::nullopt));
@@ -441,6 +442,8 @@ TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
     // No URL can pass for the raise request.
     EXPECT_EQ(kNone, host::SingleInstance::forward(path, std::string(host::SingleInstance::kRaiseMessage)));
     EXPECT_EQ(1, raised.load());
+    // Nor for a push payload.
+    EXPECT_EQ(kNone, host::SingleInstance::forward(path, std::string(host::SingleInstance::kPushPrefix) + "{}"));
 }
 
 // What the app would not open is refused with an answer of its own, before it reaches the app; the second start
@@ -455,6 +458,7 @@ TEST(SingleInstanceTest, AUrlTheAppWouldNotOpenIsRefused)
             [&](std::string url) { received.add(std::move(url)); },
             {},
             [](const std::string& url) { return url.starts_with("vantorphotoeditor://"); },
+            {},
         });
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
     struct Case {

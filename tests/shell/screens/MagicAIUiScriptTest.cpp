@@ -17,7 +17,9 @@
 #include "cutout/screens/LMAIPromptVC.h"
 #include "cutout/screens/LMAIResultVC.h"
 #include "cutout/screens/LMAIStyleListVC.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
@@ -414,6 +416,32 @@ expect-not #txtPrompt
     auto body = base::parseJson(posts[0].body).value();
     EXPECT_EQ(body["prompt"], "a happy emoticon with a white background");
     EXPECT_EQ(body["size"], "1024x1024");
+}
+
+// A sticker made from the sticker catalogue's AI button lands on the canvas that opened the catalogue, the
+// whole sticker stack closes, and the catalogue shows it among the saved cut-outs when opened again.
+TEST_P(MagicAIUiScriptTest, StickerMadeFromTheStickerCatalogueLandsOnTheCanvas)
+{
+    configure(true, true);
+    auto canvas = canvasAfter(blankSquareCanvas() + testing_support::roads::stickersTool() + R"vui(
+tap #btnMagicAI
+wait 1.0
+expect #txtPrompt
+tap #txtPrompt
+type "a happy cat"
+tap #doneButton
+tap #btnCreate
+wait 2.0
+expect-not #txtPrompt
+expect-not #tblCategories
+screenshot ai-09-catalogue-sticker-on-canvas
+)vui",
+        "catalogue sticker");
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
+    EXPECT_TRUE(dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().front().get()));
+    EXPECT_EQ(base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size(), 1u);
+    run("tap \"Done\"\nwait 0.5" + testing_support::roads::stickersTool() + "expect \"Cutouts\"\n", "again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MagicAIUiScriptTest, ::testing::Values("iphone", "ipad"));

@@ -1,6 +1,7 @@
 // The sticker catalogue and a sticker set's pack panel in the whole app, on a phone and a pad: a recent sticker
 // picked in the catalogue lands on a blank canvas, two stickers of a pack land on another, and each canvas is
-// shared and saved as a PNG. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set, else into the test home.
+// shared and saved as a PNG; saved cut-outs reach a canvas from the catalogue's row and from its grid. Screenshots go
+// to $VANTOR_SCREENSHOTS/<device> when set, else into the test home.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,8 +10,12 @@
 #include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/screens/LMCutoutListCell.h"
+#include "cutout/screens/LMCutoutListVC.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/BitmapContext.h"
@@ -139,6 +144,65 @@ screenshot 06-pack-done
     auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
     EXPECT_GT(middle.g, 120);
     EXPECT_LT(middle.r, 80);
+}
+
+// Two saved cut-outs show in the catalogue's own row, newest first; one picked in the grid its See all opens, then
+// one picked in the row, each lands on the canvas and closes the whole sticker stack, which opens again at the row.
+TEST_P(StickerCatalogueUiScriptTest, SavedCutoutsReachTheCanvasFromTheirRowAndTheirGrid)
+{
+    auto cutoutStore = LMCutoutManager::installFresh();
+    auto square = [](gfx::Color colour) {
+        auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 1).value();
+        bitmap->context().setFillColor(colour);
+        bitmap->context().fillRect({ 0, 0, 40, 40 });
+        return bitmap->makeImage();
+    };
+    ASSERT_FALSE(LMCutoutManager::shared().saveCutout(square({ 0.9, 0.1, 0.1, 1 })).empty());
+    ASSERT_FALSE(LMCutoutManager::shared().saveCutout(square({ 0.1, 0.1, 0.9, 1 })).empty());
+
+    struct Case {
+        const char* name;
+        std::function<std::string(LMCutoutListCell&)> pick;
+        bool blue;
+    };
+    const Case cases[] = {
+        { "the grid's oldest",
+            [this](LMCutoutListCell& row) {
+                run("tap " + at(host->centerOf(*row.btnSeeAll)) + "\nwait 1.0\nscreenshot 09-cutout-grid", "see all");
+                auto* browser = shownScreen<LMGraphicNavigationVC>();
+                auto* grid = browser ? dynamic_cast<LMCutoutListVC*>(browser->topViewController()) : nullptr;
+                EXPECT_TRUE(grid);
+                EXPECT_TRUE(grid && grid->isFromGraphics);
+                return grid ? "tap " + at(itemCentre(*grid->itemCollectionView.lock(), 1)) : std::string();
+            },
+            false },
+        { "the row's newest", [](LMCutoutListCell& row) { return "tap " + at(itemCentre(*row.itemCollectionView, 0)); },
+            true },
+    };
+    run(blankSquareCanvas(), "canvas");
+    size_t objects = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(testing_support::roads::stickersTool() + "expect \"Cutouts\"\nscreenshot 08-cutout-row", "open");
+        auto* catalogue = shownStickerCatalogue();
+        ASSERT_TRUE(catalogue);
+        EXPECT_TRUE(catalogue->hasCutouts);
+        auto* row = dynamic_cast<LMCutoutListCell*>(catalogue->tblCategories->cellForRow({ 1, 0 }));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->itemCount, 2u);
+        auto tap = c.pick(*row);
+        ASSERT_FALSE(tap.empty());
+        auto canvas
+            = canvasAfter(tap + "\nwait 1.0\nexpect-not #tblCategories\nexpect-not #itemCollectionView", "pick");
+        ASSERT_TRUE(canvas);
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), ++objects);
+        auto* placed = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
+        ASSERT_TRUE(placed && placed->mOrgImage);
+        auto pixel = pixelOf(*placed->mOrgImage, 20, 20);
+        EXPECT_EQ(pixel.b > 200, c.blue);
+        EXPECT_EQ(pixel.r > 200, !c.blue);
+        run("tap \"Done\"\nwait 0.5", "done");
+    }
 }
 
 // Offline, the catalogue's categories and a search each bring the web client's offline alert; the search still
