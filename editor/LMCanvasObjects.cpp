@@ -1,6 +1,7 @@
 #include "editor/LMCanvasObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "editor/LMAnimatedContent.h"
@@ -13,6 +14,10 @@
 #include "platform/base/NotificationCenter.h"
 
 namespace {
+
+// A copy goes to the canvas's centre; one made of an object already there is moved this far right and down,
+// so it does not hide exactly over its original.
+constexpr double kDuplicateOffset = 20;
 
 bool isObjectView(const Ref<ui::View>& view)
 {
@@ -120,7 +125,11 @@ void LMCanvasObjects::duplicateObject()
     m_canvas.imgView()->addSubview(copy);
     addToArrayObjects(copy);
     recordAdded(copy);
-    copy->setCenter({ size.width * 0.5, size.height * 0.5 });
+    gfx::Point centre { size.width * 0.5, size.height * 0.5 };
+    gfx::Point source = object->center();
+    if (std::abs(source.x - centre.x) < 1 && std::abs(source.y - centre.y) < 1)
+        centre = { centre.x + kDuplicateOffset, centre.y + kDuplicateOffset };
+    copy->setCenter(centre);
     if (copy->objectViewType() == LMObjectViewType::text)
         m_lastAddedTextObject = copy;
     copy->showEditingHandles(true);

@@ -147,6 +147,8 @@ void AlertController::loadView()
     bool popover = isPopover();
     if (!popover)
         root->setBackgroundColor(gfx::Color::black().withAlpha(kDimAlpha));
+    else
+        popoverPresentationController()->setBackgroundColor(boxColor());
     auto weakSelf = base::weakSelf(this);
     auto tap = TapGestureRecognizer::create([weakSelf](GestureRecognizer& recognizer) {
         auto self = weakSelf.lock();

@@ -35,6 +35,7 @@ namespace {
     constexpr double kRowHeight = 52;
     constexpr double kPadding = 16;
     constexpr double kMaxWidth = 400;
+    constexpr double kPopoverWidth = 320;
     constexpr double kToastDuration = 1.5;
 
     Ref<Button> makeRowButton(const std::string& title, DynamicColor color)
@@ -395,10 +396,11 @@ void ShareSheet::loadView()
     auto root = base::makeRef<ControllerLaidOutView<ShareSheet, &ShareSheet::layoutSheet>>(
         Screen::main().bounds(), weak_from_this());
     setView(root);
-    bool popover = popoverPresentationController() && popoverPresentationController()->sourceView()
-        && Screen::main().idiom() == UserInterfaceIdiom::Pad;
+    bool popover = isPopover();
     if (!popover)
         root->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
+    else
+        popoverPresentationController()->setBackgroundColor(DynamicColor::secondarySystemBackground());
     auto weakSelf = base::weakSelf(this);
     auto self = [weakSelf] { return weakSelf.lock(); };
     auto tap = TapGestureRecognizer::create([self](GestureRecognizer& recognizer) {
@@ -483,10 +485,14 @@ void ShareSheet::loadView()
     m_cancelButton->setKeyEquivalents({ Key::Escape });
     m_box->addSubview(m_cancelButton);
 
-    if (popover) {
+    if (popover)
         layoutSheet();
-        setPreferredContentSize(m_box->bounds().size);
-    }
+}
+
+bool ShareSheet::isPopover() const
+{
+    auto* popover = popoverPresentationController();
+    return popover && popover->sourceView() && Screen::main().idiom() == UserInterfaceIdiom::Pad;
 }
 
 void ShareSheet::layoutSheet()
@@ -494,7 +500,10 @@ void ShareSheet::layoutSheet()
     if (!isViewLoaded())
         return;
     gfx::Rect bounds = view().bounds();
-    double width = std::min(kMaxWidth, bounds.width() - 2 * kMargin);
+    bool popover = isPopover();
+    // A popover is the box itself; elsewhere the box sits at the foot of the screen.
+    double width
+        = popover ? std::min(kPopoverWidth, bounds.width()) : std::min(kMaxWidth, bounds.width() - 2 * kMargin);
     double inner = width - 2 * kPadding;
     double y = 12;
     m_titleLabel->setFrame({ kPadding, y, inner, 20 });
@@ -519,6 +528,13 @@ void ShareSheet::layoutSheet()
     }
     m_cancelButton->setFrame({ 0, y, width, kRowHeight });
     y += kRowHeight;
+    if (popover) {
+        m_box->setFrame({ 0, 0, width, y });
+        // Rows shown or hidden since (the folder row, an error) change the popover's size.
+        if (preferredContentSize() != m_box->bounds().size)
+            setPreferredContentSize(m_box->bounds().size);
+        return;
+    }
     m_box->setFrame({ std::round(bounds.midX() - width / 2), bounds.maxY() - kMargin - y, width, y });
 }
 

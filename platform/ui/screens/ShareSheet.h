@@ -95,6 +95,8 @@ public:
     void layoutSheet();
 
 private:
+    // Shown as a popover from its source (on a pad).
+    bool isPopover() const;
     void finish(bool completed);
     void showSaveRow();
     void showError(const std::string&);

@@ -121,7 +121,8 @@ public:
     PopoverPresentationController* popoverPresentationController() const { return m_popover.get(); }
     // The size a popover or form gets; zero means the default.
     gfx::Size preferredContentSize() const { return m_preferredContentSize; }
-    void setPreferredContentSize(gfx::Size size) { m_preferredContentSize = size; }
+    // A change while shown as a popover places it again.
+    void setPreferredContentSize(gfx::Size);
     InterfaceOrientation preferredInterfaceOrientationForPresentation() const { return InterfaceOrientation::Portrait; }
 
     // The storyboard this screen was instantiated from, if any.
@@ -159,6 +160,8 @@ private:
     void presentNow(Ref<ViewController>, bool animated, std::function<void()> completion);
     void dismissPresented(bool animated, std::function<void()> completion);
     ModalPresentationStyle resolvedStyle(ViewController& presented) const;
+    // Places this screen, shown as a popover, for its preferred size.
+    void placePopover();
     void didBecomeVisibleChild();
 
     Ref<View> m_view;

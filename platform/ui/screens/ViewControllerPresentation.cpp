@@ -1,6 +1,8 @@
 #include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "platform/base/Log.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ScreenTransition.h"
 #include "platform/ui/screens/ViewControllerPresentation.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
@@ -18,7 +21,7 @@ namespace ui {
 
 namespace {
 
-    constexpr double kPopoverCornerRadius = 13;
+    using Placement = PopoverPresentationController::Placement;
 
     bool isAlert(const ViewController& controller)
     {
@@ -30,7 +33,90 @@ namespace {
         return style == ModalPresentationStyle::CurrentContext || style == ModalPresentationStyle::OverCurrentContext;
     }
 
+    // What lies behind a popover's content: its edge in the popover's colour with a shadow, and the arrow.
+    Ref<View> makePopoverChrome(const DynamicColor& color)
+    {
+        auto chrome = View::create();
+        chrome->setAccessibilityIdentifier("popoverChrome");
+        chrome->setUserInteractionEnabled(false);
+        DynamicBackground::set(*chrome, color);
+        chrome->layer().setCornerRadius(PopoverPresentationController::kCornerRadius);
+        chrome->layer().setShadowColor(gfx::Color::black());
+        chrome->layer().setShadowOpacity(0.2);
+        chrome->layer().setShadowRadius(16);
+        chrome->layer().setShadowOffset({ 0, 4 });
+        auto arrow = View::create();
+        arrow->setAccessibilityIdentifier("popoverArrow");
+        DynamicBackground::set(*arrow, color);
+        chrome->addSubview(arrow);
+        return chrome;
+    }
+
+    void placeChrome(View& chrome, const Placement& placement)
+    {
+        chrome.setFrame(placement.frame);
+        View& arrow = *chrome.subviews().front();
+        arrow.setHidden(!placement.arrow);
+        if (!placement.arrow)
+            return;
+        // A square turned by 45 degrees, centred on the popover's edge: the half outside is the arrow.
+        const double depth = PopoverPresentationController::kArrowDepth;
+        gfx::Point tip { placement.arrowTip.x - placement.frame.minX(), placement.arrowTip.y - placement.frame.minY() };
+        gfx::Point centre = tip;
+        switch (*placement.arrow) {
+        case PopoverArrowDirection::Up:
+            centre.y += depth;
+            break;
+        case PopoverArrowDirection::Down:
+            centre.y -= depth;
+            break;
+        case PopoverArrowDirection::Left:
+            centre.x += depth;
+            break;
+        default:
+            centre.x -= depth;
+            break;
+        }
+        double side = depth * std::numbers::sqrt2;
+        arrow.setTransform({});
+        arrow.setBounds({ 0, 0, side, side });
+        arrow.setCenter(centre);
+        arrow.setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi / 4));
+    }
+
+    Placement popoverPlacement(ViewController& presented, PopoverPresentationController& popover, Window& window)
+    {
+        View* source = popover.sourceView();
+        gfx::Rect sourceRect = popover.sourceRect().value_or(source->bounds());
+        gfx::Size size = presented.preferredContentSize();
+        if (size.width <= 0 || size.height <= 0)
+            size = PopoverPresentationController::kDefaultContentSize;
+        return PopoverPresentationController::placementInWindow(source->convertRectToView(sourceRect, &window), size,
+            window.bounds().size, popover.permittedArrowDirections());
+    }
+
 } // namespace
+
+void ViewController::setPreferredContentSize(gfx::Size size)
+{
+    m_preferredContentSize = size;
+    placePopover();
+}
+
+void ViewController::placePopover()
+{
+    if (!m_presentation || m_presentation->style != ModalPresentationStyle::Popover || !m_popover
+        || !m_presentation->chromeView)
+        return;
+    auto window = m_presentation->window.lock();
+    if (!window || !m_popover->sourceView())
+        return;
+    auto placement = popoverPlacement(*this, *m_popover, *window);
+    View::performWithoutAnimation([&] {
+        placeChrome(*m_presentation->chromeView, placement);
+        m_view->setFrame(placement.frame);
+    });
+}
 
 ViewController* ViewController::presentingViewController() const
 {
@@ -146,17 +232,15 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
         presentedView->setTransform({});
         if (record->style == ModalPresentationStyle::Popover) {
             auto* popover = presented->m_popover.get();
-            View* source = popover->sourceView();
-            gfx::Rect sourceRect = popover->sourceRect().value_or(source->bounds());
-            gfx::Size size = presented->m_preferredContentSize;
-            if (size.width <= 0 || size.height <= 0)
-                size = PopoverPresentationController::kDefaultContentSize;
-            frame = PopoverPresentationController::frameInWindow(source->convertRectToView(sourceRect, window), size,
-                window->bounds().size, popover->permittedArrowDirections());
-            presentedView->layer().setCornerRadius(kPopoverCornerRadius);
+            auto placement = popoverPlacement(*presented, *popover, *window);
+            frame = placement.frame;
+            auto color = popover->backgroundColor().value_or(DynamicColor::systemBackground());
+            record->chromeView = makePopoverChrome(color);
+            placeChrome(*record->chromeView, placement);
+            presentedView->layer().setCornerRadius(PopoverPresentationController::kCornerRadius);
             presentedView->setClipsToBounds(true);
-            if (auto color = popover->backgroundColor())
-                presentedView->setBackgroundColor(color);
+            if (popover->backgroundColor())
+                DynamicBackground::set(*presentedView, color);
         } else {
             presentedView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         }
@@ -188,6 +272,7 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
     bool removes = record->removesPresenterView;
     auto transitionStyle = record->transition;
     auto dimmingView = record->dimmingView;
+    auto chromeView = record->chromeView;
     presented->m_presentation = std::move(record);
 
     if (removes)
@@ -195,6 +280,8 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
     presented->beginAppearanceTransition(true, animated);
     if (dimmingView)
         container->addSubview(dimmingView);
+    if (chromeView)
+        container->addSubview(chromeView);
     if (isContextStyle(presented->m_presentation->style) && m_view->superview() == container.get())
         container->insertSubviewAbove(presentedView, *m_view);
     else
@@ -206,6 +293,8 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
             presentedView->setFrame(frame.offsetBy(0, container->bounds().height()));
         else
             presentedView->setAlpha(0);
+        if (chromeView)
+            chromeView->setAlpha(0);
     });
     WeakRef<ViewController> weakSelf = protect;
     auto transition = ScreenTransition::run(
@@ -215,6 +304,8 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
                 presentedView->setFrame(frame);
             else
                 presentedView->setAlpha(1);
+            if (chromeView)
+                chromeView->setAlpha(1);
         },
         [weakSelf, presented, removes, completion = std::move(completion)] {
             presented->m_beingPresented = false;
@@ -297,12 +388,16 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
                 presentedView->setFrame(frame.offsetBy(0, travel));
             else
                 presentedView->setAlpha(0);
+            if (record.chromeView)
+                record.chromeView->setAlpha(0);
         },
         [weakSelf, presented, presentedView, removes, window, completion = std::move(completion)] {
             auto self = weakSelf.lock();
             presentedView->removeFromSuperview();
             if (presented->m_presentation && presented->m_presentation->dimmingView)
                 presented->m_presentation->dimmingView->removeFromSuperview();
+            if (presented->m_presentation && presented->m_presentation->chromeView)
+                presented->m_presentation->chromeView->removeFromSuperview();
             presented->endAppearanceTransition();
             // The presenter presents nothing any more by the time it hears it appeared, so it may present
             // again from there.

@@ -18,6 +18,8 @@ struct ViewController::Presentation {
     size_t presenterIndex { 0 };
     // Catches taps outside a popover.
     Ref<View> dimmingView;
+    // A popover's edge, arrow and shadow, under its content.
+    Ref<View> chromeView;
     WeakRef<Window> window;
 };
 

@@ -164,23 +164,36 @@ TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
 
 TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
 {
-    auto canvas = wideCanvas();
-    auto original = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
-    original->setCenter({ 50, 60 });
-    canvas->objects().addGraphicImage(makeImage(100, 50), false, false, std::nullopt);
-    canvas->objects().setActiveObjectView(original);
-    canvas->objects().duplicateObject();
-    ASSERT_EQ(canvas->objects().arrayObjects().size(), 3u);
-    auto copy = canvas->objects().arrayObjects().back();
-    EXPECT_NE(copy, original);
-    EXPECT_EQ(copy->center(), (gfx::Point { 500, 400 }));
-    EXPECT_EQ(canvas->imgView()->subviews().back(), copy);
-    EXPECT_EQ(canvas->objects().activeObjectView(), copy);
-    EXPECT_EQ(copy->bounds().size, original->bounds().size);
-    const auto& steps = canvas->mainBackupManager()->pathArray;
-    ASSERT_EQ(steps.size(), 3u) << "the two additions and the copy";
-    EXPECT_EQ(steps.back()->type, LMBackupType::add_object);
-    EXPECT_EQ(std::any_cast<Ref<LMObjectView>>(steps.back()->after), copy);
+    struct Case {
+        const char* name;
+        gfx::Point original;
+        gfx::Point copy;
+    };
+    const Case cases[] = {
+        { "moved to a corner: the copy at the centre", { 50, 60 }, { 500, 400 } },
+        { "at the centre: the copy beside it, not hidden over it", { 500, 400 }, { 520, 420 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = wideCanvas();
+        auto original = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+        original->setCenter(c.original);
+        canvas->objects().addGraphicImage(makeImage(100, 50), false, false, std::nullopt);
+        canvas->objects().setActiveObjectView(original);
+        canvas->objects().duplicateObject();
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), 3u);
+        auto copy = canvas->objects().arrayObjects().back();
+        EXPECT_NE(copy, original);
+        EXPECT_EQ(copy->center(), c.copy);
+        EXPECT_EQ(original->center(), c.original);
+        EXPECT_EQ(canvas->imgView()->subviews().back(), copy);
+        EXPECT_EQ(canvas->objects().activeObjectView(), copy);
+        EXPECT_EQ(copy->bounds().size, original->bounds().size);
+        const auto& steps = canvas->mainBackupManager()->pathArray;
+        ASSERT_EQ(steps.size(), 3u) << "the two additions and the copy";
+        EXPECT_EQ(steps.back()->type, LMBackupType::add_object);
+        EXPECT_EQ(std::any_cast<Ref<LMObjectView>>(steps.back()->after), copy);
+    }
 }
 
 } // namespace

@@ -209,7 +209,8 @@ namespace {
                 presented->popoverPresentationController()->setDelegate(&keep);
             a->present(presented, false);
             if (keepPopover) {
-                EXPECT_EQ(presented->view().frame(), gfx::Rect(8, 140, 200, 150));
+                EXPECT_EQ(presented->view().frame(),
+                    gfx::Rect(8, 140 + PopoverPresentationController::kArrowDepth, 200, 150));
                 EXPECT_EQ(a->view().superview(), window.get());
             } else {
                 EXPECT_EQ(presented->view().frame(), window->bounds());
@@ -219,15 +220,39 @@ namespace {
         }
     }
 
-    TEST(PopoverPresentationControllerTest, OpensBelowTheSourceWhenThereIsRoomElseAbove)
+    TEST(PopoverPresentationControllerTest, OpensOnTheSideWithRoomWithItsArrowOnTheSource)
     {
+        using Arrow = PopoverArrowDirection;
+        constexpr double depth = PopoverPresentationController::kArrowDepth;
         gfx::Size window { 390, 844 };
-        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 100, 100, 50, 20 }, { 200, 300 }, window),
-            gfx::Rect(25, 120, 200, 300));
-        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 100, 700, 50, 20 }, { 200, 300 }, window),
-            gfx::Rect(25, 400, 200, 300));
-        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 350, 100, 40, 20 }, { 200, 300 }, window).maxX(), 382)
-            << "kept inside the window margin";
+        struct Case {
+            const char* name;
+            gfx::Rect source;
+            gfx::Size content;
+            Arrow permitted;
+            gfx::Rect frame;
+            std::optional<Arrow> arrow;
+            gfx::Point tip;
+        };
+        const Case cases[] = {
+            { "below", { 100, 100, 50, 20 }, { 200, 300 }, Arrow::Any, { 25, 120 + depth, 200, 300 }, Arrow::Up,
+                { 125, 120 } },
+            { "above when there is no room below", { 100, 700, 50, 20 }, { 200, 300 }, Arrow::Any,
+                { 25, 700 - depth - 300, 200, 300 }, Arrow::Down, { 125, 700 } },
+            { "kept inside the margin, the arrow clear of the corner but on the source", { 350, 100, 40, 20 },
+                { 200, 300 }, Arrow::Any, { 182, 120 + depth, 200, 300 }, Arrow::Up, { 356, 120 } },
+            { "beside when only the sides are permitted", { 20, 400, 40, 40 }, { 200, 100 }, Arrow::Left,
+                { 60 + depth, 370, 200, 100 }, Arrow::Left, { 60, 420 } },
+            { "over the centre of a source as large as the window", { 0, 0, 390, 844 }, { 200, 300 }, Arrow::Any,
+                { 95, 272, 200, 300 }, std::nullopt, { 195, 422 } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto placement = PopoverPresentationController::placementInWindow(c.source, c.content, window, c.permitted);
+            EXPECT_EQ(placement.frame, c.frame);
+            EXPECT_EQ(placement.arrow, c.arrow);
+            EXPECT_EQ(placement.arrowTip, c.tip);
+        }
     }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -233,6 +234,43 @@ namespace {
         window->sendTouches({ { 1, TouchPhase::Ended, point } }, loop.now());
         finishAnimations();
         EXPECT_EQ(outcomes, (std::vector<bool> { false }));
+    }
+
+    TEST_F(ShareSheetTest, OnAPadItIsAPopoverPointingAtItsButton)
+    {
+        Screen::main().configure(Screen::Configuration::pad());
+        window = Window::create();
+        auto pad = make("pad");
+        show(pad);
+        auto source = View::create({ 420, 1000, 380, 56 });
+        pad->view().addSubview(source);
+        auto sheet = ShareSheet::create({ ShareItem::plainText("hello") });
+        sheet->popoverPresentationController()->setSourceView(source);
+        pad->present(sheet, true);
+        finishAnimations();
+
+        gfx::Rect frame = sheet->view().frame();
+        EXPECT_LE(frame.maxY(), source->frame().minY()) << "opens above its button, clear of it";
+        Button* cancel = buttonTitled(sheet->view(), "Cancel");
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->superview()->frame(), sheet->view().bounds()) << "the sheet's box is the popover itself";
+        EXPECT_EQ(cancel->frame().maxY(), sheet->view().bounds().height());
+
+        std::function<View*(View&)> arrowIn = [&](View& view) -> View* {
+            if (view.accessibilityIdentifier() == "popoverArrow")
+                return &view;
+            for (auto& subview : view.subviews()) {
+                if (auto* found = arrowIn(*subview))
+                    return found;
+            }
+            return nullptr;
+        };
+        View* arrow = arrowIn(*window);
+        ASSERT_NE(arrow, nullptr) << "an arrow points at the button";
+        EXPECT_FALSE(arrow->isHidden());
+        gfx::Point centre = arrow->superview()->convertPointToView(arrow->center(), window.get());
+        EXPECT_DOUBLE_EQ(centre.x, source->frame().midX());
+        EXPECT_DOUBLE_EQ(centre.y, source->frame().minY() - PopoverPresentationController::kArrowDepth);
     }
 
 } // namespace
