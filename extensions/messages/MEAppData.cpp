@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/BitmapFile.h"
@@ -135,6 +136,12 @@ std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem:
     return stickers;
 }
 
+base::DispatchQueue& MEAppData::cellCopyWriter()
+{
+    static Ref<base::DispatchQueue> queue = base::DispatchQueue::makeSerial("vantor-messages.cell-copies");
+    return *queue;
+}
+
 std::filesystem::path MEAppData::cellCopyOf(const std::filesystem::path& file)
 {
     return file.parent_path() / (file.stem().string() + "-cell.bitmap");
@@ -157,7 +164,9 @@ Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int lo
     }
     if (!fromCopy)
         return image.value();
-    if (sticker.hasValue())
-        writeCellCopy(copy, image.value(), sticker.value());
+    if (sticker.hasValue()) {
+        cellCopyWriter().async(
+            [copy, image = image.value(), stamp = sticker.value()] { writeCellCopy(copy, image, stamp); });
+    }
     return gfx::scaledToFit(image.value(), longestSide);
 }
