@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
@@ -64,16 +66,29 @@ base::Expected<Ref<gfx::Image>> readPng(const std::filesystem::path& file, int l
     return image.value();
 }
 
+// Puts the bytes in place by a rename, so a reader sees the old copy or the new one, but flushes nothing: a copy
+// cut short by a power loss fails its checksum and is made again, so waiting on the disk for each buys nothing.
+bool replaceUnflushed(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0644) == 0
+        && base::writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    written = ::close(fd) == 0 && written && ::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
+}
+
 // Writes the cell copy stamped with the sticker's version read before the sticker was, so that a sticker saved
 // again while the copy was made does not match it. A copy that cannot be written costs only its remaking. The
 // PNG copy of former versions goes with it.
 void writeCellCopy(const std::filesystem::path& copy, const Ref<gfx::Image>& image, gfx::FileStamp sticker)
 {
-    auto bytes = gfx::encodeBitmapFile(image, sticker);
-    auto written
-        = base::writeFileAtomically(copy, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written.hasValue()) {
-        std::cerr << "vantor-messages: " << written.error().toString() << std::endl;
+    if (!replaceUnflushed(copy, gfx::encodeBitmapFile(image, sticker))) {
+        std::cerr << "vantor-messages: cannot write " << copy.string() << ": " << std::strerror(errno) << std::endl;
         return;
     }
     std::error_code ignored;
