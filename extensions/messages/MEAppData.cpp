@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/BitmapFile.h"
@@ -63,16 +66,29 @@ base::Expected<Ref<gfx::Image>> readPng(const std::filesystem::path& file, int l
     return image.value();
 }
 
+// Puts the bytes in place by a rename, so a reader sees the old copy or the new one, but flushes nothing: a copy
+// cut short by a power loss fails its checksum and is made again, so waiting on the disk for each buys nothing.
+bool replaceUnflushed(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0644) == 0
+        && base::writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    written = ::close(fd) == 0 && written && ::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
+}
+
 // Writes the cell copy stamped with the sticker's version read before the sticker was, so that a sticker saved
 // again while the copy was made does not match it. A copy that cannot be written costs only its remaking. The
 // PNG copy of former versions goes with it.
 void writeCellCopy(const std::filesystem::path& copy, const Ref<gfx::Image>& image, gfx::FileStamp sticker)
 {
-    auto bytes = gfx::encodeBitmapFile(image, sticker);
-    auto written
-        = base::writeFileAtomically(copy, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written.hasValue()) {
-        std::cerr << "vantor-messages: " << written.error().toString() << std::endl;
+    if (!replaceUnflushed(copy, gfx::encodeBitmapFile(image, sticker))) {
+        std::cerr << "vantor-messages: cannot write " << copy.string() << ": " << std::strerror(errno) << std::endl;
         return;
     }
     std::error_code ignored;
@@ -135,6 +151,12 @@ std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem:
     return stickers;
 }
 
+base::DispatchQueue& MEAppData::cellCopyWriter()
+{
+    static Ref<base::DispatchQueue> queue = base::DispatchQueue::makeSerial("vantor-messages.cell-copies");
+    return *queue;
+}
+
 std::filesystem::path MEAppData::cellCopyOf(const std::filesystem::path& file)
 {
     return file.parent_path() / (file.stem().string() + "-cell.bitmap");
@@ -157,7 +179,9 @@ Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int lo
     }
     if (!fromCopy)
         return image.value();
-    if (sticker.hasValue())
-        writeCellCopy(copy, image.value(), sticker.value());
+    if (sticker.hasValue()) {
+        cellCopyWriter().async(
+            [copy, image = image.value(), stamp = sticker.value()] { writeCellCopy(copy, image, stamp); });
+    }
     return gfx::scaledToFit(image.value(), longestSide);
 }

@@ -9,6 +9,10 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 
+namespace base {
+class DispatchQueue;
+}
+
 // The sticker browser's view of the shared container: the "sticker.png" the app writes into each project
 // folder under "projects", and its cell-size copy "sticker-cell.bitmap" beside it. It writes only that copy, for
 // a sticker that lacks a sound one.
@@ -44,8 +48,12 @@ public:
     // Up to kStickerCellSide pixels it is drawn from the cell copy beside the file (named as cellCopyOf says)
     // when that copy was drawn from this very version of the file (its size and time); a copy that is missing,
     // of another version, larger than a cell, a link or damaged is made again from the file, stamped with the
-    // version read before the file was, so a sticker saved again meanwhile leaves it stale.
+    // version read before the file was, so a sticker saved again meanwhile leaves it stale. The picture comes
+    // back at once and the copy is written afterwards, on cellCopyWriter.
     static Ref<gfx::Image> loadSticker(const std::filesystem::path& file, int longestSide);
+    // Where the cell copies are encoded, written and flushed, one at a time, after their cells are shown: off the
+    // way to the first cells, and off the workers that decode the next ones.
+    static base::DispatchQueue& cellCopyWriter();
     // "sticker-cell.bitmap" beside "sticker.png"; "<name>-cell.bitmap" beside any other "<name>.png".
     static std::filesystem::path cellCopyOf(const std::filesystem::path& file);
 

@@ -1,5 +1,6 @@
 // The sticker browser: which project stickers it lists and in what order, its cell sizes, and what a tap does.
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include "extensions/messages/MEStickerViewCell.h"
 #include "extensions/messages/MessagesViewController.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
@@ -391,6 +393,7 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
             EXPECT_LE(differenceOf(*shown, *gfx::scaledToFit(whole, side)), side == 288 ? 2 : 24)
                 << "the sticker, drawn at the side";
         }
+        MEAppData::cellCopyWriter().sync([] {});
         ASSERT_FALSE(std::filesystem::is_symlink(copy));
         auto made = gfx::readBitmapFile(copy, stampOf(sticker), MEAppData::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << "made again, of this sticker: " << made.error().toString();
@@ -434,6 +437,47 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
         EXPECT_LE(
             differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
             8);
+    }
+}
+
+// A first start has no copies: the cells show their stickers without waiting for any copy to be written, and the
+// copies follow.
+TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
+{
+    auto folder = home.path() / "projects";
+    std::vector<Ref<MEStickerViewCell>> cells;
+    for (int i = 0; i < 3; ++i) {
+        write(
+            folder / std::to_string(1700000000000 + i) / "sticker.png", stickerBytes(gfx::Color { 0.1 * i, 1, 0, 1 }));
+        cells.push_back(base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 }));
+    }
+    // Holds the writer until the cells are shown; released on any way out, so a failure cannot hang the run.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    MEAppData::cellCopyWriter().async([held] { held.wait(); });
+    auto releaseOnExit = std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)>(
+        &release, [](std::promise<void>* promise) { promise->set_value(); });
+
+    for (int i = 0; i < 3; ++i)
+        cells[i]->loadSticker(folder / std::to_string(1700000000000 + i) / "sticker.png", 288);
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return std::none_of(cells.begin(), cells.end(), [](const auto& cell) { return cell->isLoading(); }); }));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
+        ASSERT_TRUE(cells[i]->stickerView->image());
+        EXPECT_EQ(cells[i]->stickerView->image()->pixelSize(), (gfx::IntSize { 288, 216 }));
+        EXPECT_FALSE(std::filesystem::exists(MEAppData::cellCopyOf(sticker))) << "shown before its copy is written";
+    }
+
+    releaseOnExit.reset();
+    MEAppData::cellCopyWriter().sync([] {});
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
+        auto made = gfx::readBitmapFile(MEAppData::cellCopyOf(sticker), stampOf(sticker), MEAppData::kStickerCellSide);
+        ASSERT_TRUE(made.hasValue()) << made.error().toString();
+        EXPECT_LE(differenceOf(*made.value(), *cells[i]->stickerView->image()), 0) << "the copy of what is shown";
     }
 }
 
