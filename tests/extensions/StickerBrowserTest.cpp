@@ -18,6 +18,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -317,7 +318,7 @@ gfx::FileStamp stampOf(const std::filesystem::path& file)
 }
 
 // A sound cell copy of `picture` (scaled to a cell unless `side` says otherwise) stamped with `source`.
-std::string cellCopyBytes(const std::string& picture, gfx::FileStamp source, int side = MEAppData::kStickerCellSide)
+std::string cellCopyBytes(const std::string& picture, gfx::FileStamp source, int side = gfx::kStickerCellSide)
 {
     auto bytes = gfx::encodeBitmapFile(gfx::scaledToFit(decoded(picture), side), source);
     return std::string(bytes.begin(), bytes.end());
@@ -392,7 +393,7 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
                 << "the sticker, drawn at the side";
         }
         ASSERT_FALSE(std::filesystem::is_symlink(copy));
-        auto made = gfx::readBitmapFile(copy, stampOf(sticker), MEAppData::kStickerCellSide);
+        auto made = gfx::readBitmapFile(copy, stampOf(sticker), gfx::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << "made again, of this sticker: " << made.error().toString();
         EXPECT_EQ(made.value()->pixelSize(), (gfx::IntSize { 288, 216 }));
         EXPECT_LE(differenceOf(*made.value(), *gfx::scaledToFit(whole, 288)), 2);
