@@ -1,12 +1,12 @@
-#include "platform/gfx/GifPaletteMap.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace gfx {
 
@@ -77,7 +77,7 @@ base::Expected<std::unique_ptr<GifPaletteMap>> GifPaletteMap::quantise(
     const std::vector<uint32_t>& snapped, IntSize size, const GifWriter::Options& options)
 {
     if (size.isEmpty() || snapped.size() != static_cast<size_t>(size.width) * size.height)
-        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
+        return gifPixelsNotFilling();
     detail::useOneOpenMpThreadHere();
     // Every step-th pixel of every step-th row: the frame's colours in their proportions.
     int step = std::max(1, int(std::ceil(std::sqrt(double(snapped.size()) / kMostSampledPixels))));

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifSharedPalette.h"
+#include "platform/gfx/gif/GifSharedPalette.h"
 
 #include <algorithm>
 #include <mutex>
@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/base/ThreadPool.h"
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifPaletteMap.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace gfx {
 
@@ -22,11 +22,6 @@ namespace {
     bool fillsRect(const GifFramePixels& frame)
     {
         return !frame.rect.isEmpty() && frame.rgba.size() == static_cast<size_t>(frame.rect.width) * frame.rect.height;
-    }
-
-    base::Expected<void> notFilling()
-    {
-        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
     }
 
     // Counts a frame's colour words in an open-addressed table, kept from frame to frame by whoever holds it,
@@ -136,7 +131,7 @@ base::Expected<void> GifSharedPalette::addColors(const std::vector<GifFramePixel
 {
     for (const GifFramePixels& frame : frames) {
         if (!fillsRect(frame))
-            return notFilling();
+            return gifPixelsNotFilling();
     }
     // Each frame's colours sorted and counted on its own thread, then merged into the running counts.
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> perFrame(frames.size());
@@ -225,7 +220,7 @@ base::Expected<void> GifSharedPalette::makePalette()
 base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& frame)
 {
     if (!fillsRect(frame))
-        return notFilling().error();
+        return gifPixelsNotFilling();
     if (!m_map)
         return base::makeError(base::ErrorCode::InvalidArgument, "the shared GIF palette is not made yet");
     GifIndexedPixels indexed { frame.rect, {}, frame.disposal };
