@@ -20,7 +20,6 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
-#include "shell/MiniAppDelegate.h"
 
 namespace shell {
 
@@ -236,11 +235,6 @@ void AppData::openDroppedFile(const std::filesystem::path& file)
             });
         });
     });
-}
-
-void MiniAppDelegate::didDropFile(ui::Application&, const std::filesystem::path& file)
-{
-    appData().openDroppedFile(file);
 }
 
 } // namespace shell
