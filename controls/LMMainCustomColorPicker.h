@@ -35,7 +35,6 @@ enum class LM_CustomColor_Type {
 };
 
 std::string rawValue(LM_CustomColor_Type);
-std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view);
 
 class LMMainCustomColorPickerDelegate {
 public:

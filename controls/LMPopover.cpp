@@ -352,12 +352,6 @@ void LMPopover::dismiss()
         });
 }
 
-bool LMPopover::accessibilityPerformEscape()
-{
-    dismiss();
-    return true;
-}
-
 std::vector<PopoverOutlineSegment> LMPopover::outline() const
 {
     PopoverOutlineInput input;

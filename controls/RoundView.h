@@ -57,7 +57,6 @@ class RoundButton : public RoundLayerProperties<ui::Button> {
 public:
     static Ref<RoundButton> create(gfx::Rect frame = {});
     explicit RoundButton(gfx::Rect frame = {});
-    void prepareForInterfaceBuilder() { setupRoundLayer(); }
 };
 
 } // namespace controls

@@ -109,34 +109,11 @@ TAG_LINK_STYLE_SETTER(setHighlightFontName, m_highlightFontName, std::optional<s
 TAG_LINK_STYLE_SETTER(setHighlightFontSize, m_highlightFontSize, std::optional<double>)
 #undef TAG_LINK_STYLE_SETTER
 
-void TagLinkLabel::setCustomColor(const TagLinkType& type, gfx::Color color)
-{
-    if (auto* existing = findIn(m_customColor, type))
-        *existing = color;
-    else
-        m_customColor.emplace_back(type, color);
-    rebuildTextStorage(false);
-}
-
-void TagLinkLabel::setCustomSelectedColor(const TagLinkType& type, gfx::Color color)
-{
-    if (auto* existing = findIn(m_customSelectedColor, type))
-        *existing = color;
-    else
-        m_customSelectedColor.emplace_back(type, color);
-    rebuildTextStorage(false);
-}
-
 std::optional<text::Font> TagLinkLabel::highlightFont() const
 {
     if (!m_highlightFontName || !m_highlightFontSize)
         return std::nullopt;
     return text::Font::named(*m_highlightFontName, *m_highlightFontSize);
-}
-
-void TagLinkLabel::handleMentionTap(std::function<void(const std::string&)> handler)
-{
-    m_mentionTapHandler = std::move(handler);
 }
 
 void TagLinkLabel::handleHashtagTap(std::function<void(const std::string&)> handler)
@@ -155,36 +132,6 @@ void TagLinkLabel::setCustomTapHandler(const TagLinkType& type, std::function<vo
         *existing = std::move(handler);
     else
         m_customTapHandlers.emplace_back(type, std::move(handler));
-}
-
-void TagLinkLabel::removeTapHandler(const TagLinkType& type)
-{
-    switch (type.kind()) {
-    case TagLinkType::Kind::mention:
-        m_mentionTapHandler = nullptr;
-        return;
-    case TagLinkType::Kind::hashtag:
-        m_hashtagTapHandler = nullptr;
-        return;
-    case TagLinkType::Kind::url:
-        m_urlTapHandler = nullptr;
-        return;
-    case TagLinkType::Kind::custom:
-        break;
-    }
-    std::erase_if(m_customTapHandlers, [&](auto& entry) { return entry.first == type; });
-}
-
-void TagLinkLabel::setMentionFilter(std::function<bool(const std::string&)> predicate)
-{
-    m_mentionFilterPredicate = std::move(predicate);
-    rebuildTextStorage(true);
-}
-
-void TagLinkLabel::setHashtagFilter(std::function<bool(const std::string&)> predicate)
-{
-    m_hashtagFilterPredicate = std::move(predicate);
-    rebuildTextStorage(true);
 }
 
 TagLinkLabel& TagLinkLabel::batchConfigure(const std::function<void(TagLinkLabel&)>& block)

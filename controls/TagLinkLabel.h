@@ -61,8 +61,6 @@ public:
     const gfx::Color& URLColor() const { return m_URLColor; }
     void setURLColor(gfx::Color);
     void setURLSelectedColor(std::optional<gfx::Color>);
-    void setCustomColor(const TagLinkType&, gfx::Color);
-    void setCustomSelectedColor(const TagLinkType&, gfx::Color);
     double lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(double);
     double minimumLineHeight() const { return m_minimumLineHeight; }
@@ -72,13 +70,9 @@ public:
     std::optional<text::Font> highlightFont() const;
     gfx::Color defaultCustomColor { gfx::Color::black() };
 
-    void handleMentionTap(std::function<void(const std::string&)>);
     void handleHashtagTap(std::function<void(const std::string&)>);
     void handleURLTap(std::function<void(const base::Url&)>);
     void setCustomTapHandler(const TagLinkType&, std::function<void(const std::string&)>);
-    void removeTapHandler(const TagLinkType&);
-    void setMentionFilter(std::function<bool(const std::string&)>);
-    void setHashtagFilter(std::function<bool(const std::string&)>);
     // Many changes, one rebuild with a new scan.
     TagLinkLabel& batchConfigure(const std::function<void(TagLinkLabel&)>&);
 

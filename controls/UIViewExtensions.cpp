@@ -331,12 +331,4 @@ void shake(ui::View& view, ShakeDirection direction, double duration, ShakeAnima
     ui::Transaction::commit();
 }
 
-ui::View* ancestorView(const ui::View& view, const std::function<bool(const ui::View*)>& test)
-{
-    auto* current = view.superview();
-    while (current && !test(current))
-        current = current->superview();
-    return current;
-}
-
 } // namespace controls::UIViewExtensions

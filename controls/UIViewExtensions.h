@@ -88,12 +88,6 @@ namespace UIViewExtensions {
     void scaleBy(
         ui::View&, double x, double y, bool animated, double duration, std::function<void(bool)> completion = {});
     void shake(ui::View&, ShakeDirection, double duration, ShakeAnimationType, std::function<void()> completion = {});
-    ui::View* ancestorView(const ui::View&, const std::function<bool(const ui::View*)>& test);
-    template<typename T> T* ancestorViewOfType(const ui::View& view)
-    {
-        return dynamic_cast<T*>(
-            ancestorView(view, [](const ui::View* candidate) { return dynamic_cast<const T*>(candidate) != nullptr; }));
-    }
 
 } // namespace UIViewExtensions
 

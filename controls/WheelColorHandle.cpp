@@ -41,13 +41,6 @@ void WheelColorHandle::setColor(gfx::Color color)
     relayout();
 }
 
-void WheelColorHandle::setAccessoryImage(Ref<gfx::Image> image)
-{
-    auto view = ui::ImageView::create(std::move(image));
-    view->setContentMode(ui::ContentMode::ScaleAspectFit);
-    setAccessoryView(view);
-}
-
 void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
 {
     if (m_accessoryView)
@@ -55,12 +48,6 @@ void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
     m_accessoryView = std::move(view);
     if (m_accessoryView)
         m_handleShape->addSublayer(m_accessoryView->layer().shared_from_this());
-    relayout();
-}
-
-void WheelColorHandle::setAccessoryViewEdgeInsets(gfx::EdgeInsets insets)
-{
-    m_accessoryInsets = insets;
     relayout();
 }
 

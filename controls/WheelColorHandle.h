@@ -49,11 +49,9 @@ public:
 
     gfx::Color color() const { return m_color; }
     void setColor(gfx::Color);
-    void setAccessoryImage(Ref<gfx::Image>);
     ui::View* accessoryView() const { return m_accessoryView.get(); }
     void setAccessoryView(Ref<ui::View>);
     gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
-    void setAccessoryViewEdgeInsets(gfx::EdgeInsets);
     ui::ShapeLayer& handleShape() const { return *m_handleShape; }
 
     void updateShadowIfNeeded() override;

@@ -30,12 +30,6 @@ void WheelColorPicker::relayout()
     layoutIfNeeded();
 }
 
-void WheelColorPicker::setHandleSize(gfx::Size size)
-{
-    m_handleSize = size;
-    setNeedsLayout();
-}
-
 WheelBrightnessSlider* WheelColorPicker::brightnessSlider() const
 {
     return m_brightnessSlider.lock().get();

@@ -29,7 +29,6 @@ public:
     WeakRef<WheelColorPickerDelegate> delegate;
     WheelBrightnessSlider* brightnessSlider() const;
     gfx::Size handleSize() const { return m_handleSize; }
-    void setHandleSize(gfx::Size);
     double handleHitboxExtensionY { 10.0 };
     const std::vector<Ref<WheelColorHandle>>& handles() const { return m_handles; }
     WheelColorHandle* currentHandle() const { return m_currentHandle.get(); }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/MediaTime.h"

@@ -56,12 +56,10 @@ public:
     const Ref<ui::ImageView>& outlineImageView() const { return m_outlineImageView; }
     bool isSticker() const { return m_isSticker; }
     bool isActiveState() const { return m_isActiveState; }
-    void setActiveState(bool active) { m_isActiveState = active; }
     const std::string& imageLocalUrl() const { return m_imageLocalUrl; }
     void setImageLocalUrl(std::string url) { m_imageLocalUrl = std::move(url); }
     // The picture before cut-outs and touch-ups.
     const Ref<gfx::Image>& originalImage() const { return m_originalImage; }
-    void setOriginalImage(Ref<gfx::Image> picture) { m_originalImage = std::move(picture); }
     const Ref<ui::View>& fillContainerView() const { return m_fillContainerView; }
     const Ref<ui::ImageView>& fillImageView() const { return m_fillImageView; }
     const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }

@@ -5,9 +5,9 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/gif/GifReader.h"
 
 namespace media {
 

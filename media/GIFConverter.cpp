@@ -7,9 +7,9 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "platform/kit/GifToVideo.h"
 
 namespace media {

@@ -5,8 +5,8 @@
 #include "media/GIF.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "platform/kit/GifToVideo.h"
 
 namespace media {

@@ -270,8 +270,6 @@ public:
     void openMemeStyleList(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
     void openMemeStyleListForURL(const std::optional<base::Url>& url, LM_EDIT_SOURCE_TYPE, ui::NavigationController*);
-    void openMemeStyleListForGIF(const std::optional<base::Url>& url, ui::NavigationController*);
-    void openMemeStyleListForVideo(const std::optional<base::Url>& url, ui::NavigationController*);
     void openImageWizard(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, LM_MODE, ui::NavigationController*);
     // The canvas-size description of a design canvas.

@@ -241,18 +241,6 @@ void AppData::openMemeStyleListForURL(
     openMemeStyleListWith("openMemeStyleListForURL", inputs, navigation);
 }
 
-void AppData::openMemeStyleListForGIF(
-    const std::optional<base::Url>& url, ui::NavigationController* navigationController)
-{
-    openMemeStyleListForURL(url, LM_EDIT_SOURCE_TYPE::_GIF, navigationController);
-}
-
-void AppData::openMemeStyleListForVideo(
-    const std::optional<base::Url>& url, ui::NavigationController* navigationController)
-{
-    openMemeStyleListForURL(url, LM_EDIT_SOURCE_TYPE::_VIDEO, navigationController);
-}
-
 void AppData::openImageWizard(const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, LM_MODE mode,
     ui::NavigationController* navigation)
 {

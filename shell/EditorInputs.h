@@ -102,7 +102,6 @@ public:
     }
     virtual void selectPhotoControllerDidChooseMultiImages(ui::ViewController&, const std::vector<Ref<gfx::Image>>&) { }
     virtual void selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url&) { }
-    virtual void selectPhotoControllerDidFailWithErrorString(ui::ViewController&, const std::string&) { }
 };
 
 // The photo chooser ("SelectPhoto" LMPhotoPickerVC, whose root LMSelectPhotoVC takes them). The defaults are

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/base/FileSystem.h"
-#include "shell/EncodedPicture.h"
+#include "platform/gfx/EncodedPicture.h"
 
 namespace shell {
 
@@ -107,7 +107,7 @@ bool HandOffFile::readHead()
 
 base::Expected<std::string> HandOffFile::readPicture()
 {
-    return readEncodedPicture(m_fd, m_size);
+    return gfx::readEncodedPicture(m_fd, m_size);
 }
 
 base::Expected<void> HandOffFile::copyTo(const std::filesystem::path& target)

@@ -38,7 +38,7 @@ public:
     std::uintmax_t size() const { return m_size; }
 
     // The picture in the file, for decoders that need it in memory: no further than its format says it goes, its
-    // header judged before its data (see readEncodedPicture).
+    // header judged before its data (see gfx::readEncodedPicture).
     base::Expected<std::string> readPicture();
     // Writes the whole file to `target` (created or truncated) through a fixed-size buffer.
     base::Expected<void> copyTo(const std::filesystem::path& target);

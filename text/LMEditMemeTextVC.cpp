@@ -244,11 +244,6 @@ void LMEditMemeTextVC::onChangeDropShadow()
     }
 }
 
-void LMEditMemeTextVC::onConverToStandard()
-{
-    markCanvasEdited();
-}
-
 void LMEditMemeTextVC::clickOnApply()
 {
     if (auto* navigation = navigationController())

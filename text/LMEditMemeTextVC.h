@@ -73,7 +73,6 @@ public:
     void onFontSelection();
     void onTextColor();
     void onChangeDropShadow();
-    void onConverToStandard();
     void updateEditTextFontName(const std::string&);
     void pickedColor(gfx::Color);
 

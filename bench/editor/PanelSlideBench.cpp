@@ -47,6 +47,7 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
     host::UiScriptRunner runner(*window.host, std::filesystem::temp_directory_path());
     ui::Layer& editor = screen->editorView()->layer();
     std::vector<double> frames;
+    auto copiedCasters = ui::ShadowCache::copiedPictures.watch();
     for (auto _ : state) {
         for (const char* line : { "tap #btnEditBack", "tap #tool_Background" }) {
             auto slide = slideFrames(window, runner, editor, line);
@@ -63,7 +64,7 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
         state, frames, window.host->compositor(), window.host->runLoop().now(), frames.size() * 3);
     state.counters["frames"] = double(frames.size());
     state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
-    state.counters["copied_casters"] = double(ui::ShadowCache::copiedPictures.load());
+    state.counters["copied_casters"] = double(copiedCasters.count());
 }
 BENCHMARK(BM_EditorPanelSlideFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

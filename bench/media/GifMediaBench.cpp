@@ -14,10 +14,10 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 namespace {
 

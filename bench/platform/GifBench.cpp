@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/support/MovingFrame.h"
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 namespace {
 

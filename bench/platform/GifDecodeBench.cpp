@@ -10,9 +10,9 @@
 
 #include <gif_lib.h>
 
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifStream.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifStream.h"
 
 namespace {
 

@@ -122,6 +122,7 @@ void BM_HomeScrollFrame(benchmark::State& state)
     }
     auto offsets = home.flingOffsets();
     std::vector<double> frames;
+    auto shifted = ui::FrameDamage::shiftedFrames.watch();
     for (auto _ : state) {
         home.table().setContentOffset({ 0, 0 });
         home.host->advance(host::HeadlessHost::kStep);
@@ -135,7 +136,7 @@ void BM_HomeScrollFrame(benchmark::State& state)
         total += frame;
     state.counters["mean_frame_cpu_ms"] = frames.empty() ? 0 : total / double(frames.size());
     state.counters["frames"] = double(offsets.size());
-    state.counters["shifted_frames"] = double(ui::FrameDamage::shiftedFrames.load());
+    state.counters["shifted_frames"] = double(shifted.count());
 }
 BENCHMARK(BM_HomeScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 

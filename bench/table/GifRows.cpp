@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "bench/table/TableSupport.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "platform/kit/VideoToGif.h"
 
 namespace table {

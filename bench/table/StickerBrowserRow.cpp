@@ -12,6 +12,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 
 namespace table {
 
@@ -19,9 +20,6 @@ namespace {
 
     constexpr double kGoalRatio = 1.5;
     constexpr int kRuns = 5;
-    // The browser's copy, as the app writes it.
-    constexpr const char* kCellCopy = "sticker-cell.bitmap";
-    constexpr int kCellSide = 288;
 
     struct Pictures {
         std::vector<uint8_t> sticker;
@@ -38,7 +36,7 @@ namespace {
             context.fillEllipseIn({ 16.0 + band * 2, 16.0 + band * 2, 480.0 - band * 4, 480.0 - band * 4 });
         }
         auto image = bitmap->makeImage();
-        return { gfx::encodePng(*image).value(), gfx::scaledToFit(image, kCellSide) };
+        return { gfx::encodePng(*image).value(), gfx::scaledToFit(image, gfx::kStickerCellSide) };
     }
 
     void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
@@ -57,7 +55,7 @@ namespace {
             std::filesystem::create_directories(folder / "data");
             writeBytes(folder / "sticker.png", pictures.sticker);
             if (copies)
-                writeBytes(folder / kCellCopy,
+                writeBytes(folder / gfx::kStickerCellFile,
                     gfx::encodeBitmapFile(pictures.cell, gfx::fileStampOf(folder / "sticker.png").value()));
         }
         return home;
@@ -70,7 +68,7 @@ namespace {
         for (int run = 0; run < kRuns; ++run) {
             if (firstStart) {
                 for (auto& entry : std::filesystem::directory_iterator(home / "group" / "projects"))
-                    std::filesystem::remove(entry.path() / kCellCopy);
+                    std::filesystem::remove(entry.path() / gfx::kStickerCellFile);
             }
             ChildResult result = runChild({ VANTOR_MESSAGES_PROGRAM, "--headless", "--script", script.string() },
                 { "VANTOR_HOME=" + home.string(), "VANTOR_PHOTOS=" + (home / "photos").string() });

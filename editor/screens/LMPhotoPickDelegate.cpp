@@ -6,8 +6,8 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/kit/VideoToGif.h"
 #include "platform/ui/screens/Storyboard.h"

@@ -17,6 +17,7 @@
 #include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 
 namespace {
 
@@ -164,15 +165,15 @@ std::filesystem::path MEAppData::cellCopyOf(const std::filesystem::path& file)
 
 Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int longestSide)
 {
-    bool fromCopy = longestSide > 0 && longestSide <= kStickerCellSide;
+    bool fromCopy = longestSide > 0 && longestSide <= gfx::kStickerCellSide;
     auto sticker = gfx::fileStampOf(file);
     auto copy = cellCopyOf(file);
     if (fromCopy && sticker.hasValue()) {
-        auto image = gfx::readBitmapFile(copy, sticker.value(), kStickerCellSide);
+        auto image = gfx::readBitmapFile(copy, sticker.value(), gfx::kStickerCellSide);
         if (image.hasValue())
             return gfx::scaledToFit(image.value(), longestSide);
     }
-    auto image = readPng(file, fromCopy ? kStickerCellSide : longestSide, kMaximumStickerPixels);
+    auto image = readPng(file, fromCopy ? gfx::kStickerCellSide : longestSide, kMaximumStickerPixels);
     if (!image.hasValue()) {
         std::cerr << "vantor-messages: " << image.error().toString() << std::endl;
         return nullptr;

@@ -20,12 +20,6 @@ class MEAppData {
 public:
     static constexpr const char* kProjectsPath = "projects";
     static constexpr const char* kStickerFile = "sticker.png";
-    // A sticker drawn at most kStickerCellSide pixels on its longer side (a phone's cell), as the app writes it at
-    // every save after the sticker: a bitmap file (gfx::encodeBitmapFile) stamped with the sticker it was drawn
-    // from, read straight into the cell's picture. The browser has no link to the app's code, so the two are kept
-    // alike by hand.
-    static constexpr const char* kStickerCellFile = "sticker-cell.bitmap";
-    static constexpr int kStickerCellSide = 288;
     // The app keeps each sticker under this many bytes; a larger file is none of its stickers.
     static constexpr std::uintmax_t kMaximumStickerBytes = 512000;
     // A sticker is a project's picture, never larger than the largest picture the app works with (a 4096-pixel
@@ -45,7 +39,7 @@ public:
     // The sticker file drawn with its longer side at most `longestSide` pixels; null (and a console line) for
     // a file that is gone, a link, too large, no PNG, damaged or declaring more than kMaximumStickerPixels,
     // which is judged from its header before anything is decoded. Any thread; not the main one, as it may write.
-    // Up to kStickerCellSide pixels it is drawn from the cell copy beside the file (named as cellCopyOf says)
+    // Up to gfx::kStickerCellSide pixels it is drawn from the cell copy beside the file (named as cellCopyOf says)
     // when that copy was drawn from this very version of the file (its size and time); a copy that is missing,
     // of another version, larger than a cell, a link or damaged is made again from the file, stamped with the
     // version read before the file was, so a sticker saved again meanwhile leaves it stale. The picture comes

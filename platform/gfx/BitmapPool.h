@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include <cairo.h>
+
+#include "platform/base/Tally.h"
 
 namespace gfx {
 
@@ -36,9 +37,9 @@ public:
         MadeOnce& operator=(const MadeOnce&) = delete;
     };
 
-    // Surfaces made from kept memory, and from fresh memory, so far: for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> reuseCount { 0 };
-    static inline std::atomic<std::uint64_t> freshCount { 0 };
+    // Surfaces made from kept memory, and from fresh memory, for tests and benchmarks that watch them.
+    static inline base::Tally reuseCount;
+    static inline base::Tally freshCount;
 };
 
 } // namespace gfx

@@ -13,6 +13,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Size.h"
@@ -152,9 +153,9 @@ public:
     // copies nor such placements. Copies are kept with the image, so they go when it does, a few per image; all
     // images' copies share a budget of memory, the least recently used going first.
     Ref<Image> resampledCopy(const ResampledPlacement&, ResampledWhen, const std::function<Ref<Image>()>& make) const;
-    // Bytes of every image's kept copies, and copies made so far: for tests and benchmarks.
+    // Bytes of every image's kept copies so far, and copies made, for tests and benchmarks that watch them.
     static std::size_t resampledBytes();
-    static inline std::atomic<std::uint64_t> resampledCount { 0 };
+    static inline base::Tally resampledCount;
 
 private:
     struct Resampled {

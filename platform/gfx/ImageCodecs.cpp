@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/gfx/detail/Codecs.h"
 #include "platform/gfx/detail/EncodedSources.h"
+#include "platform/gfx/gif/GifReader.h"
 
 namespace gfx {
 

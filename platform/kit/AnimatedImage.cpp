@@ -8,8 +8,8 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
 
 namespace kit {
 

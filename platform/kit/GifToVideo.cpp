@@ -10,9 +10,9 @@
 #include "platform/av/AssetWriterInput.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
+#include "platform/gfx/gif/GifReader.h"
 
 namespace kit {
 

@@ -17,13 +17,13 @@
 #include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifDelayRounder.h"
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifPaletteMap.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
+#include "platform/gfx/gif/GifDelayRounder.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/base/Expected.h"
-#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 namespace kit {
 

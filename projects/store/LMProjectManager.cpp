@@ -17,6 +17,7 @@
 #include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 #include "projects/store/ProjectFolderFiles.h"
 #include "projects/store/ShrunkImage.h"
 
@@ -55,7 +56,7 @@ bool writeStickerAndCell(const std::filesystem::path& folder, const std::string&
     std::error_code ignored;
     std::filesystem::remove(folder / kFormerStickerCellFile, ignored);
     return base::writeFileAtomically(
-        folder / LMProjectManager::kStickerCellFile, bytesAsText(gfx::encodeBitmapFile(cell, stamp.value())))
+        folder / gfx::kStickerCellFile, bytesAsText(gfx::encodeBitmapFile(cell, stamp.value())))
         .hasValue();
 }
 
@@ -228,7 +229,7 @@ std::optional<LMProjectPictures> LMProjectManager::encodeProjectPictures(const R
     if (!sticker)
         return std::nullopt;
     pictures.stickerPng = std::move(sticker->png);
-    pictures.stickerCell = gfx::scaledToFit(sticker->image, kStickerCellSide);
+    pictures.stickerCell = gfx::scaledToFit(sticker->image, gfx::kStickerCellSide);
     if (!pictures.stickerCell)
         return std::nullopt;
     return pictures;
@@ -281,7 +282,7 @@ bool LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::
     if (!folder || !image)
         return false;
     auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit);
-    auto cell = sticker ? gfx::scaledToFit(sticker->image, kStickerCellSide) : nullptr;
+    auto cell = sticker ? gfx::scaledToFit(sticker->image, gfx::kStickerCellSide) : nullptr;
     return cell && writeStickerAndCell(*folder, bytesAsText(sticker->png), cell);
 }
 

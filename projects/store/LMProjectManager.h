@@ -28,7 +28,7 @@ class UserDefaults;
 struct LMProjectPictures {
     std::vector<std::uint8_t> thumbnailPng;
     std::vector<std::uint8_t> stickerPng;
-    // The sticker drawn at most kStickerCellSide pixels on its longer side: what the sticker browser's cells read.
+    // The sticker drawn at most gfx::kStickerCellSide pixels on its longer side: what the sticker browser's cells read.
     Ref<gfx::Image> stickerCell;
 };
 
@@ -60,12 +60,6 @@ public:
     static constexpr std::string_view kBaseVideoFile = "base_video.mp4";
     // "sticker.png" is kept below this many bytes of PNG.
     static constexpr size_t kStickerByteLimit = 512000;
-    // The sticker at the size of a sticker browser cell, written after the sticker at every save so that the
-    // browser need not decode the whole sticker for a small cell: a bitmap file (gfx::encodeBitmapFile) stamped
-    // with the sticker file as written, which the browser reads straight into a cell. The browser keeps the same
-    // name and side.
-    static constexpr std::string_view kStickerCellFile = "sticker-cell.bitmap";
-    static constexpr int kStickerCellSide = 288;
 
     static bool isUsableProjectId(std::string_view);
 

@@ -17,6 +17,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/gfx/StickerCellCopy.h"
 #include "projects/store/ProjectFolderFiles.h"
 
 namespace project_files {
@@ -27,7 +28,7 @@ namespace {
     // ".<name>.XXXXXX" beside its target.
     constexpr std::string_view kAtomicallyWrittenFiles[] = { LMProjectManager::kProjectFile,
         LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile, LMProjectManager::kStickerFile,
-        LMProjectManager::kStickerCellFile, kFormerStickerCellFile, LMProjectManager::kBaseVideoFile };
+        gfx::kStickerCellFile, kFormerStickerCellFile, LMProjectManager::kBaseVideoFile };
 
 } // namespace
 

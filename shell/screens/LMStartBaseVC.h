@@ -44,7 +44,6 @@ public:
     virtual void scrollHomeToTop();
     void selectTab(int index) override;
     virtual void homeTabTapped();
-    void doubleTapHomeTab() { }
     // Opens or closes the side menu of the container that holds this screen.
     void toggleSideMenu();
 

@@ -20,6 +20,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -319,7 +320,7 @@ gfx::FileStamp stampOf(const std::filesystem::path& file)
 }
 
 // A sound cell copy of `picture` (scaled to a cell unless `side` says otherwise) stamped with `source`.
-std::string cellCopyBytes(const std::string& picture, gfx::FileStamp source, int side = MEAppData::kStickerCellSide)
+std::string cellCopyBytes(const std::string& picture, gfx::FileStamp source, int side = gfx::kStickerCellSide)
 {
     auto bytes = gfx::encodeBitmapFile(gfx::scaledToFit(decoded(picture), side), source);
     return std::string(bytes.begin(), bytes.end());
@@ -395,7 +396,7 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
         }
         MEAppData::cellCopyWriter().sync([] {});
         ASSERT_FALSE(std::filesystem::is_symlink(copy));
-        auto made = gfx::readBitmapFile(copy, stampOf(sticker), MEAppData::kStickerCellSide);
+        auto made = gfx::readBitmapFile(copy, stampOf(sticker), gfx::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << "made again, of this sticker: " << made.error().toString();
         EXPECT_EQ(made.value()->pixelSize(), (gfx::IntSize { 288, 216 }));
         EXPECT_LE(differenceOf(*made.value(), *gfx::scaledToFit(whole, 288)), 2);
@@ -475,7 +476,7 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
-        auto made = gfx::readBitmapFile(MEAppData::cellCopyOf(sticker), stampOf(sticker), MEAppData::kStickerCellSide);
+        auto made = gfx::readBitmapFile(MEAppData::cellCopyOf(sticker), stampOf(sticker), gfx::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
         EXPECT_LE(differenceOf(*made.value(), *cells[i]->stickerView->image()), 0) << "the copy of what is shown";
     }

@@ -5,8 +5,8 @@
 
 #include "platform/av/Asset.h"
 #include "platform/av/AssetReader.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "tests/platform/av/AvTestSupport.h"
 
 namespace gif_media_test {

@@ -242,7 +242,6 @@ private:
     Ref<gfx::Image> pictureAsShown() const;
     // A picture that has them drawn in replaces the old one: the view and the flip flags drop them.
     void forgetCanvasPictureTurns();
-    void buildTransformViews(ui::View& root, double width);
     void buildEffectViews(ui::View& root, double width);
     void buildToolViews(ui::View& root, double width);
     void layoutStrengthRows();

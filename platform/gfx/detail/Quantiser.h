@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include <libimagequant.h>
+
+#include "platform/base/Expected.h"
 
 // Helpers for the GIF code's use of libimagequant. Internal to platform/gfx.
 
@@ -20,5 +26,11 @@ struct LiqResultDeleter {
 // threads nested inside them only compete for the same cores, so each thread that quantises asks for one
 // OpenMP thread first.
 void useOneOpenMpThreadHere();
+
+// What a quantisation of `what` ("frame", "frames") came to: the opaque colours of its palette (RGBA words with
+// red in the low byte), entries whose alpha is below `alphaThreshold` left out and black when none is left, so
+// the GIF has a colour table; or why there is none.
+base::Expected<std::vector<uint32_t>> opaquePalette(
+    liq_error status, liq_result*, int minimumQuality, uint8_t alphaThreshold, std::string_view what);
 
 } // namespace gfx::detail

@@ -411,7 +411,6 @@ bool FrameDamage::paintRowsInPlace(
     keep(above, 0, true);
     keep(below, belowAt, true);
     cairo_surface_mark_dirty_rectangle(frame, rows.x, rows.y, rows.width, rows.height);
-    ++rowsPaintedInPlace;
     return true;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/render/LayerRenderer.h"
@@ -46,13 +46,11 @@ public:
     const std::vector<gfx::IntRect>& lastChanges() const { return m_changes; }
 
     // Frames that left a fade's rows of one colour in both its pictures as they were, and frames after a fade's
-    // layer left that showed its kept picture of what lies below, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> steadyFadeFrames { 0 };
-    static inline std::atomic<std::uint64_t> fadesLeft { 0 };
-    // Frames that moved the last frame's pixels for a scroll rather than paint them again, for tests.
-    static inline std::atomic<std::uint64_t> shiftedFrames { 0 };
-    // Damaged rectangles across the window painted straight into the frame, for tests.
-    static inline std::atomic<std::uint64_t> rowsPaintedInPlace { 0 };
+    // layer left that showed its kept picture of what lies below, for tests and benchmarks that watch them.
+    static inline base::Tally steadyFadeFrames;
+    static inline base::Tally fadesLeft;
+    // Frames that moved the last frame's pixels for a scroll rather than paint them again.
+    static inline base::Tally shiftedFrames;
 
 private:
     struct Record {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
@@ -96,9 +97,9 @@ public:
     // Blurs made by every cache so far, and stretched shadows drawn in pieces, for tests and benchmarks that check a
     // blur or pieces were kept.
     static inline std::atomic<std::uint64_t> blurCount { 0 };
-    static inline std::atomic<std::uint64_t> stretchCount { 0 };
-    // Casters' pictures drawn as copies, being opaque, for tests.
-    static inline std::atomic<std::uint64_t> copiedPictures { 0 };
+    static inline base::Tally stretchCount;
+    // Casters' pictures drawn as copies, being opaque.
+    static inline base::Tally copiedPictures;
 
     // The shadow picture stretched over its place in frames, where a copy of it whole would take too much memory:
     // whole device pixels from the first one it reaches, in pieces. Away from the caster's corners every column

@@ -3,8 +3,8 @@
 
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMVideoBackground.h"
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "platform/kit/GifToVideo.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"

@@ -30,10 +30,10 @@ TEST(BitmapPoolTest, ABitmapOfTheSameSizeReusesMemoryAndStartsAsANewOne)
 {
     BitmapPool::clear();
     redBitmap();
-    auto reused = BitmapPool::reuseCount.load();
+    auto reused = BitmapPool::reuseCount.watch();
     // Each starts as a new bitmap would, whatever the memory held before.
     auto clear = BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    EXPECT_EQ(reused.count(), 1u);
     EXPECT_TRUE(samePixel(clear->readPixel(100, 75), kClear));
     EXPECT_TRUE(samePixel(clear->readPixel(199, 149), kClear));
     clear.reset();
@@ -43,12 +43,12 @@ TEST(BitmapPoolTest, ABitmapOfTheSameSizeReusesMemoryAndStartsAsANewOne)
 
     // Memory is kept by byte size, so another shape of the same size reuses it too; a size it cannot hold
     // does not.
-    reused = BitmapPool::reuseCount.load();
-    auto fresh = BitmapPool::freshCount.load();
+    reused = BitmapPool::reuseCount.watch();
+    auto fresh = BitmapPool::freshCount.watch();
     BitmapContext::createWithPixels({ 150, 200 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    EXPECT_EQ(reused.count(), 1u);
     BitmapContext::createWithPixels({ 400, 150 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+    EXPECT_EQ(fresh.count(), 1u);
 }
 
 TEST(BitmapPoolTest, ABitmapAFewRowsTallerOrShorterReusesMemoryAndStartsClear)
@@ -69,9 +69,9 @@ TEST(BitmapPoolTest, ABitmapAFewRowsTallerOrShorterReusesMemoryAndStartsClear)
         SCOPED_TRACE(c.name);
         BitmapPool::clear();
         redBitmap();
-        auto reused = BitmapPool::reuseCount.load();
+        auto reused = BitmapPool::reuseCount.watch();
         auto bitmap = BitmapContext::createWithPixels(c.size).valueOrFixme();
-        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + (c.reused ? 1 : 0));
+        EXPECT_EQ(reused.count(), c.reused ? 1u : 0u);
         EXPECT_TRUE(samePixel(bitmap->readPixel(0, 0), kClear));
         EXPECT_TRUE(samePixel(bitmap->readPixel(c.size.width - 1, c.size.height - 1), kClear));
         // Drawn to its last row, and given back for the next.
@@ -88,11 +88,11 @@ TEST(BitmapPoolTest, WindowSizedBitmapsStartClearAndReuseTheirMemoryToo)
     BitmapPool::clear();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "fresh" : "reused");
-        auto fresh = BitmapPool::freshCount.load();
-        auto reused = BitmapPool::reuseCount.load();
+        auto fresh = BitmapPool::freshCount.watch();
+        auto reused = BitmapPool::reuseCount.watch();
         auto bitmap = BitmapContext::createWithPixels(size).valueOrFixme();
-        EXPECT_EQ(BitmapPool::freshCount.load(), fresh + (round == 0 ? 1 : 0));
-        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + (round == 0 ? 0 : 1));
+        EXPECT_EQ(fresh.count(), round == 0 ? 1u : 0u);
+        EXPECT_EQ(reused.count(), round == 0 ? 0u : 1u);
         EXPECT_TRUE(samePixel(bitmap->readPixel(0, 0), kClear));
         EXPECT_TRUE(samePixel(bitmap->readPixel(size.width - 1, size.height - 1), kClear));
         bitmap->context().setFillColor(Color(1, 0, 0));
@@ -112,16 +112,16 @@ TEST(BitmapPoolTest, MemoryStillHeldByAnImageIsNotReused)
     // The image holds the bitmap's own pixels, not a copy.
     auto picture = Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     bitmap.reset();
-    auto fresh = BitmapPool::freshCount.load();
+    auto fresh = BitmapPool::freshCount.watch();
     auto other = BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+    EXPECT_EQ(fresh.count(), 1u);
     other->context().clearRect({ 0, 0, 200, 150 });
     EXPECT_TRUE(samePixel(picture->pixelAt(100, 75), kRed));
     // Once the image goes, its memory serves the next bitmap.
     picture = nullptr;
-    auto reused = BitmapPool::reuseCount.load();
+    auto reused = BitmapPool::reuseCount.watch();
     BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    EXPECT_EQ(reused.count(), 1u);
 }
 
 TEST(BitmapPoolTest, TransparencyLayersReuseTheirOffscreenMemoryFromFrameToFrame)
@@ -139,11 +139,11 @@ TEST(BitmapPoolTest, TransparencyLayersReuseTheirOffscreenMemoryFromFrameToFrame
         context.restore();
     };
     frame(1);
-    auto fresh = BitmapPool::freshCount.load();
-    auto reused = BitmapPool::reuseCount.load();
+    auto fresh = BitmapPool::freshCount.watch();
+    auto reused = BitmapPool::reuseCount.watch();
     frame(0.5);
-    EXPECT_EQ(BitmapPool::freshCount.load(), fresh);
-    EXPECT_GT(BitmapPool::reuseCount.load(), reused);
+    EXPECT_EQ(fresh.count(), 0u);
+    EXPECT_GT(reused.count(), 0u);
     Pixel half = target->readPixel(150, 150);
     EXPECT_NEAR(half.a, 128, 1);
     EXPECT_NEAR(half.r, 128, 1);
@@ -153,9 +153,9 @@ TEST(BitmapPoolTest, ClearingLetsKeptMemoryGo)
 {
     redBitmap();
     BitmapPool::clear();
-    auto fresh = BitmapPool::freshCount.load();
+    auto fresh = BitmapPool::freshCount.watch();
     BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
-    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+    EXPECT_EQ(fresh.count(), 1u);
 }
 
 } // namespace
@@ -215,9 +215,9 @@ TEST(BitmapPoolTest, MemoryMappedOnItsOwnGoesBackOnceAFramePassesWithoutTakingIt
     BitmapContext::createWithPixels(window).valueOrFixme();
     for (int frame = 0; frame < 4; ++frame) {
         BitmapPool::releaseIdle(4);
-        auto reused = BitmapPool::reuseCount.load();
+        auto reused = BitmapPool::reuseCount.watch();
         BitmapContext::createWithPixels(window).valueOrFixme();
-        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+        EXPECT_EQ(reused.count(), 1u);
     }
 }
 
@@ -247,9 +247,9 @@ TEST(BitmapPoolTest, BitmapsMadeOnceGiveTheirMemoryBackToTheSystem)
             pooled.reset();
             std::size_t kept = BitmapPool::keptBytes();
             EXPECT_GT(kept, 0u);
-            auto reused = BitmapPool::reuseCount.load();
+            auto reused = BitmapPool::reuseCount.watch();
             auto once = BitmapContext::createWithPixels(size).valueOrFixme();
-            EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+            EXPECT_EQ(reused.count(), 1u);
             EXPECT_TRUE(samePixel(once->readPixel(size.width - 1, size.height - 1), kClear));
         }
         EXPECT_EQ(BitmapPool::keptBytes(), 0u);

@@ -11,8 +11,8 @@
 #include <zlib.h>
 
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "tests/platform/gfx/GfxTestSupport.h"
 #include "tests/platform/gfx/JpegTestSupport.h"
 #include "tests/platform/gfx/WebpTestSupport.h"

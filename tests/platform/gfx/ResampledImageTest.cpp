@@ -99,17 +99,17 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
         Ref<Image> image
             = testing_support::noisyPicture(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
         Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
-        auto made = Image::resampledCount.load();
+        auto made = Image::resampledCount.watch();
         // Drawn at a place for the first time, the picture is drawn straight, unless shrunk far; otherwise the copy
         // comes the second time.
         Ref<Image> first = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
-        EXPECT_EQ(Image::resampledCount - made, c.atOnce ? 1u : 0u);
+        EXPECT_EQ(made.count(), c.atOnce ? 1u : 0u);
         if (!c.atOnce) {
             EXPECT_EQ(compare(*first, *drawn).pixels, 0);
         }
         Ref<Image> second = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         Ref<Image> again = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
-        EXPECT_EQ(Image::resampledCount - made, c.copied ? 1u : 0u);
+        EXPECT_EQ(made.count(), c.copied ? 1u : 0u);
         // The kept copy draws the very pixels it drew when made.
         EXPECT_EQ(compare(*again, *second).pixels, 0);
         if (c.atOnce) {
@@ -245,9 +245,9 @@ TEST(ResampledImageTest, APictureShownAtAFewPlacesKeepsACopyForEach)
     };
     for (const auto& frame : frames) {
         SCOPED_TRACE(frame.name);
-        auto made = Image::resampledCount.load();
+        auto made = Image::resampledCount.watch();
         Ref<Image> drawn = drawAll(frame.hair);
-        EXPECT_EQ(Image::resampledCount - made, frame.made);
+        EXPECT_EQ(made.count(), frame.made);
         EXPECT_LE(compare(*drawn, *expected->makeImage()).largest, 2);
     }
 }
@@ -259,15 +259,15 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
         Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 3);
         // Moving frame after frame by fractions of a pixel that come back only after many frames, it makes no copy
         // but the one where it starts, shrunk far.
-        auto made = Image::resampledCount.load();
+        auto made = Image::resampledCount.watch();
         for (double x = 0; x < 3; x += 0.3)
             draw(*photo, { x, 0, 40, 30 }, true);
-        EXPECT_EQ(Image::resampledCount, made + 1);
+        EXPECT_EQ(made.count(), 1u);
         Ref<Image> sticker = testing_support::noisyPicture({ 60, 45 }, 4);
-        made = Image::resampledCount.load();
+        made = Image::resampledCount.watch();
         for (double x = 0; x < 3; x += 0.3)
             draw(*sticker, { x, 0, 40, 30 }, true);
-        EXPECT_EQ(Image::resampledCount, made);
+        EXPECT_EQ(made.count(), 0u);
         for (Rect rect : { Rect { 0, 0, 60, 45 }, Rect { 0, 0, 30, 22.5 } }) {
             draw(*photo, rect, true);
             draw(*photo, rect, true);
@@ -298,7 +298,7 @@ TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
     Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 5);
     Rect rect { 0.25, 0.5, 45, 33.75 };
     Ref<Image> expected = draw(*photo, rect, false, 2);
-    auto made = Image::resampledCount.load();
+    auto made = Image::resampledCount.watch();
     for (int time = 0; time < 3; ++time) {
         auto bitmap = BitmapContext::create({ 60, 50 }, 2).valueOrFixme();
         auto& context = bitmap->context();
@@ -308,5 +308,5 @@ TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
         EXPECT_EQ(bitmap->makeImage()->toRGBA(AlphaFormat::Premultiplied), expected->toRGBA(AlphaFormat::Premultiplied))
             << "draw " << time;
     }
-    EXPECT_EQ(Image::resampledCount, made);
+    EXPECT_EQ(made.count(), 0u);
 }

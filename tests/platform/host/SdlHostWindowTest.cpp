@@ -226,7 +226,7 @@ namespace {
         void wheel(gfx::Point point, unsigned button, int notches)
         {
             server.movePointer(xWindow, windowPixel(point));
-            auto shifted = ui::FrameDamage::shiftedFrames.load();
+            auto shifted = ui::FrameDamage::shiftedFrames.watch();
             for (int notch = 0; notch < notches; ++notch) {
                 SCOPED_TRACE("notch " + std::to_string(notch + 1));
                 double before = list->contentOffset().y;
@@ -238,7 +238,7 @@ namespace {
                 ASSERT_TRUE(windowShowsTheFrame());
             }
             // The frames moved the list's pixels rather than paint them again.
-            EXPECT_GT(ui::FrameDamage::shiftedFrames.load(), shifted);
+            EXPECT_GT(shifted.count(), 0u);
         }
 
         // A row that scrolls sideways, all of it in view.
@@ -260,7 +260,7 @@ namespace {
             server.pressButton(1);
             ASSERT_TRUE(pumpUntil([&] { return window->touchDispatcher().hasActiveTouches(); }));
             double from = list->contentOffset().y;
-            auto shifted = ui::FrameDamage::shiftedFrames.load();
+            auto shifted = ui::FrameDamage::shiftedFrames.watch();
             for (int step = 1; step <= 4; ++step) {
                 SCOPED_TRACE("step " + std::to_string(step));
                 loop.advance(ui::Compositor::kFrameInterval);
@@ -278,7 +278,7 @@ namespace {
                 ASSERT_TRUE(windowShowsTheFrame());
             }
             EXPECT_GT(list->contentOffset().y, from + 120) << "the list flings on";
-            EXPECT_GT(ui::FrameDamage::shiftedFrames.load(), shifted);
+            EXPECT_GT(shifted.count(), 0u);
             // Stopped there, so the steps after show their own changes alone.
             list->stopScrolling();
         }

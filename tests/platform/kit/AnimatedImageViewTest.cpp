@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageDownloader.h"

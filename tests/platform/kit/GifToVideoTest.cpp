@@ -7,8 +7,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
 

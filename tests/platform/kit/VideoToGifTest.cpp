@@ -5,8 +5,8 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifStream.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifStream.h"
 #include "platform/kit/GifToVideo.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"

@@ -10,6 +10,7 @@
 #include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/StickerCellCopy.h"
 #include "tests/projects/support/ProjectStoreTest.h"
 #include "tests/support/ChannelDifference.h"
 
@@ -160,10 +161,10 @@ TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
         ASSERT_TRUE(sticker.hasValue());
         auto stamp = gfx::fileStampOf(folderOf(projectId) / "sticker.png");
         ASSERT_TRUE(stamp.hasValue());
-        auto copy = gfx::readBitmapFile(
-            folderOf(projectId) / "sticker-cell.bitmap", stamp.value(), LMProjectManager::kStickerCellSide);
+        auto copy
+            = gfx::readBitmapFile(folderOf(projectId) / gfx::kStickerCellFile, stamp.value(), gfx::kStickerCellSide);
         ASSERT_TRUE(copy.hasValue()) << copy.error().toString();
-        auto expected = gfx::scaledToFit(sticker.value(), LMProjectManager::kStickerCellSide);
+        auto expected = gfx::scaledToFit(sticker.value(), gfx::kStickerCellSide);
         ASSERT_EQ(copy.value()->pixelSize(), expected->pixelSize());
         EXPECT_LE(
             testing_support::largestChannelDifference(

@@ -10,7 +10,7 @@
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
-#include "platform/gfx/GifReader.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "platform/kit/AnimatedImage.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/GifMediaTestSupport.h"

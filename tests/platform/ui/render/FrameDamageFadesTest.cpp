@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -229,13 +230,13 @@ namespace {
             compositor.renderFrame();
             cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
             auto blends = FadeCache::blendCount.load();
-            auto fadesLeft = FrameDamage::fadesLeft.load();
-            std::uint64_t steadyFrames = 0;
+            auto fadesLeft = FrameDamage::fadesLeft.watch();
+            base::Tally::Watch steadyFrames;
             std::uint64_t blendsFromChange = 0;
             for (int frame = 0; frame < 16; ++frame) {
                 SCOPED_TRACE(frame);
                 if (frame == c.frame) {
-                    steadyFrames = FrameDamage::steadyFadeFrames.load();
+                    steadyFrames = FrameDamage::steadyFadeFrames.watch();
                     blendsFromChange = FadeCache::blendCount.load();
                     if (c.change)
                         c.change(compositor, *root, *home, *cover);
@@ -248,14 +249,14 @@ namespace {
             }
             EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);
             if (c.leavesWhiteAlone) {
-                EXPECT_GT(FrameDamage::steadyFadeFrames.load(), steadyFrames + 8);
+                EXPECT_GT(steadyFrames.count(), 8u);
                 // Only the frame of the change blends all the rows: the one after it leaves them, even when more
                 // than the fade changed in it.
-                EXPECT_EQ(FadeCache::blendCount.load() - blendsFromChange,
-                    FrameDamage::steadyFadeFrames.load() - steadyFrames + 1 + c.blendsInChangedRows);
+                EXPECT_EQ(
+                    FadeCache::blendCount.load() - blendsFromChange, steadyFrames.count() + 1 + c.blendsInChangedRows);
             } else
-                EXPECT_EQ(FrameDamage::steadyFadeFrames.load(), steadyFrames);
-            EXPECT_EQ(FrameDamage::fadesLeft.load(), fadesLeft + (c.showsPictureBelow ? 1 : 0));
+                EXPECT_EQ(steadyFrames.count(), 0u);
+            EXPECT_EQ(fadesLeft.count(), c.showsPictureBelow ? 1u : 0u);
         }
     }
 

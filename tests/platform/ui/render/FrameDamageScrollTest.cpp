@@ -198,7 +198,7 @@ namespace {
             scene.compositor.renderFrame();
             ShownCopy shown;
             shown.take(scene.compositor, pixelBytes(*scene.compositor.snapshot()));
-            auto shiftedBefore = FrameDamage::shiftedFrames.load();
+            auto shifted = FrameDamage::shiftedFrames.watch();
             for (size_t index = 0; index < steps.size(); ++index) {
                 SCOPED_TRACE("step " + std::to_string(index));
                 scene.scrollTo(steps[index].offset);
@@ -212,7 +212,7 @@ namespace {
                 ASSERT_EQ(shown.stalePixels(frame), 0u);
             }
             // The scroll moved the last frame's pixels rather than paint the list again.
-            EXPECT_GT(FrameDamage::shiftedFrames.load(), shiftedBefore);
+            EXPECT_GT(shifted.count(), 0u);
         }
     }
 
@@ -260,14 +260,14 @@ namespace {
             ListScene scene(3, false);
             c.setUp(scene);
             scene.compositor.renderFrame();
-            auto shiftedBefore = FrameDamage::shiftedFrames.load();
+            auto shifted = FrameDamage::shiftedFrames.watch();
             for (double offset : { 5.0, 11.0, 12.0 }) {
                 scene.scrollTo({ 0, offset });
                 scene.compositor.renderFrame();
                 EXPECT_EQ(pixelBytes(*scene.compositor.snapshot()),
                     pixelBytes(*plainRepaint(*scene.root, kWindow, 3, scene.loop.now())));
             }
-            EXPECT_EQ(FrameDamage::shiftedFrames.load(), shiftedBefore);
+            EXPECT_EQ(shifted.count(), 0u);
         }
     }
 

@@ -195,7 +195,7 @@ namespace {
             Compositor compositor(loop.loop(), root, { 120, 200 }, 3);
             compositor.renderFrame();
             compositor.renderFrame();
-            auto copies = ShadowCache::copiedPictures.load();
+            auto copies = ShadowCache::copiedPictures.watch();
 
             gfx::Transform3D up;
             up.m42 = -31.7;
@@ -207,7 +207,7 @@ namespace {
                 EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
                 EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
             }
-            EXPECT_EQ(ShadowCache::copiedPictures.load() > copies, testCase.copied);
+            EXPECT_EQ(copies.count() > 0, testCase.copied);
         }
     }
 

@@ -593,7 +593,6 @@ namespace {
                 root->addSublayer(panel);
                 Compositor compositor(loop.loop(), root, { 160, 240 }, scale);
                 compositor.renderFrame();
-                auto bitmaps = [] { return gfx::BitmapPool::reuseCount + gfx::BitmapPool::freshCount; };
                 // Made by the frames alone, not by the full repaints they are compared with.
                 std::uint64_t framesBitmaps = 0;
                 for (int frame = 1; frame <= 6; ++frame) {
@@ -603,9 +602,10 @@ namespace {
                     panel->setFrame({ 0, top, 160, 240 - top });
                     if (c.barMoves)
                         bar->setPosition({ bar->position().x + 2.5, bar->position().y + 1.5 });
-                    std::uint64_t before = bitmaps();
+                    auto reused = gfx::BitmapPool::reuseCount.watch();
+                    auto fresh = gfx::BitmapPool::freshCount.watch();
                     compositor.renderFrame();
-                    framesBitmaps += bitmaps() - before;
+                    framesBitmaps += reused.count() + fresh.count();
                     EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
                 }
                 if (!c.barMoves) {

@@ -61,7 +61,7 @@ namespace {
                 panel->addSublayer(solid({ 20, 20, 120, 40 }, gfx::Color(0.9, 0.3, 0.2)));
             root->addSublayer(panel);
             Compositor compositor(loop.loop(), root, window, c.scale);
-            auto made = ShadowCache::stretchCount.load();
+            auto made = ShadowCache::stretchCount.watch();
             // The first frame draws the panel straight while it blurs the shadow, a level apart at some edges from
             // the picture kept for the frames after it: those are compared.
             compositor.renderFrame();
@@ -83,7 +83,7 @@ namespace {
             }
             // Drawn straight once, then from pieces made when it came again at the same place within a pixel; pieces
             // of other shadows would take as much memory as a copy whole, and those are drawn straight.
-            EXPECT_EQ(ShadowCache::stretchCount.load(), made + (c.straightEdges ? 1 : 0) + (c.darkens ? 1 : 0));
+            EXPECT_EQ(made.count(), (c.straightEdges ? 1u : 0u) + (c.darkens ? 1u : 0u));
         }
     }
 

@@ -260,10 +260,10 @@ namespace {
         show(screen);
         // Offscreen memory kept for reuse goes with a memory warning.
         gfx::BitmapContext::createWithPixels({ 256, 256 }).valueOrFixme();
-        auto fresh = gfx::BitmapPool::freshCount.load();
+        auto fresh = gfx::BitmapPool::freshCount.watch();
         application.receiveMemoryWarning();
         gfx::BitmapContext::createWithPixels({ 256, 256 }).valueOrFixme();
-        EXPECT_EQ(gfx::BitmapPool::freshCount.load(), fresh + 1);
+        EXPECT_EQ(fresh.count(), 1u);
         EXPECT_EQ(delegate->events,
             (std::vector<std::string> {
                 "launch with url", "active", "open vantorphotoeditor://edit?url=a", "resign", "memory" }));

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifReader.h"
+#include "platform/gfx/gif/GifReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/GifStream.h"
+#include "platform/base/Error.h"
 #include "platform/gfx/IntRect.h"
+#include "platform/gfx/gif/GifStream.h"
 
 namespace gfx {
 
@@ -15,6 +16,9 @@ struct GifFramePixels {
     std::vector<uint32_t> rgba;
     GifDisposal disposal { GifDisposal::DoNotDispose };
 };
+
+// Why a frame whose pixels do not fill its rectangle is refused.
+base::Error gifPixelsNotFilling();
 
 // Turns whole frames into the smallest pieces a GIF player needs: each frame draws only the rectangle
 // that changed, and leaves its unchanged pixels transparent there so the canvas shows through. With a

@@ -1,10 +1,10 @@
-#include "shell/EncodedPictureNeeds.h"
+#include "platform/gfx/detail/EncodedPictureNeeds.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-namespace shell {
+namespace gfx::detail {
 
 namespace {
 
@@ -139,4 +139,4 @@ PictureNeed webpFrameNeed(std::uint32_t width, std::uint32_t height)
         sized("WebP frame", width, height) };
 }
 
-} // namespace shell
+} // namespace gfx::detail

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <gif_lib.h>
 
 #include "platform/base/ThreadPool.h"
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace gfx {
 

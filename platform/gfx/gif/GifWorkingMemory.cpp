@@ -1,4 +1,4 @@
-#include "platform/gfx/GifWorkingMemory.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 #include <cstdlib>
 #include <mutex>

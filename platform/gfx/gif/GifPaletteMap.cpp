@@ -1,12 +1,12 @@
-#include "platform/gfx/GifPaletteMap.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace gfx {
 
@@ -77,7 +77,7 @@ base::Expected<std::unique_ptr<GifPaletteMap>> GifPaletteMap::quantise(
     const std::vector<uint32_t>& snapped, IntSize size, const GifWriter::Options& options)
 {
     if (size.isEmpty() || snapped.size() != static_cast<size_t>(size.width) * size.height)
-        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
+        return gifPixelsNotFilling();
     detail::useOneOpenMpThreadHere();
     // Every step-th pixel of every step-th row: the frame's colours in their proportions.
     int step = std::max(1, int(std::ceil(std::sqrt(double(snapped.size()) / kMostSampledPixels))));
@@ -106,20 +106,8 @@ base::Expected<std::unique_ptr<GifPaletteMap>> GifPaletteMap::quantise(
     liq_result* raw = nullptr;
     liq_error status = liq_image_quantize(image.get(), attr.get(), &raw);
     std::unique_ptr<liq_result, LiqResultDeleter> result(raw);
-    if (status == LIQ_QUALITY_TOO_LOW)
-        return base::makeError(
-            base::ErrorCode::Encode, "frame cannot reach quality " + std::to_string(options.minimumQuality));
-    if (status != LIQ_OK || !result)
-        return base::makeError(base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
-    const liq_palette* palette = liq_get_palette(result.get());
-    std::vector<uint32_t> colors;
-    for (unsigned i = 0; i < palette->count; ++i) {
-        const liq_color& c = palette->entries[i];
-        if (c.a >= GifFrameEncoder::alphaThreshold)
-            colors.push_back(uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | 0xff000000u);
-    }
-    if (colors.empty())
-        colors.push_back(0xff000000u);
+    ASSIGN_OR_RETURN(auto colors,
+        detail::opaquePalette(status, result.get(), options.minimumQuality, GifFrameEncoder::alphaThreshold, "frame"));
     return std::make_unique<GifPaletteMap>(colors);
 }
 

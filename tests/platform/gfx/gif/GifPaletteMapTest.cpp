@@ -1,4 +1,4 @@
-#include "platform/gfx/GifPaletteMap.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

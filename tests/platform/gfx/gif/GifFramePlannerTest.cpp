@@ -1,12 +1,12 @@
-#include "platform/gfx/GifFramePlanner.h"
+#include "platform/gfx/gif/GifFramePlanner.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifPaletteMap.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
+#include "platform/gfx/gif/GifReader.h"
 
 using namespace gfx;
 

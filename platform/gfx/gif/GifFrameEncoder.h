@@ -5,10 +5,10 @@
 
 #include "platform/base/Expected.h"
 #include "platform/gfx/Forward.h"
-#include "platform/gfx/GifFramePlanner.h"
-#include "platform/gfx/GifSharedPalette.h"
-#include "platform/gfx/GifStream.h"
 #include "platform/gfx/IntRect.h"
+#include "platform/gfx/gif/GifFramePlanner.h"
+#include "platform/gfx/gif/GifSharedPalette.h"
+#include "platform/gfx/gif/GifStream.h"
 
 namespace gfx {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifSharedPalette.h"
+#include "platform/gfx/gif/GifSharedPalette.h"
 
 #include <algorithm>
 #include <mutex>
@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/base/ThreadPool.h"
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifPaletteMap.h"
-#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifPaletteMap.h"
+#include "platform/gfx/gif/GifWorkingMemory.h"
 
 namespace gfx {
 
@@ -22,11 +22,6 @@ namespace {
     bool fillsRect(const GifFramePixels& frame)
     {
         return !frame.rect.isEmpty() && frame.rgba.size() == static_cast<size_t>(frame.rect.width) * frame.rect.height;
-    }
-
-    base::Expected<void> notFilling()
-    {
-        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
     }
 
     // Counts a frame's colour words in an open-addressed table, kept from frame to frame by whoever holds it,
@@ -136,7 +131,7 @@ base::Expected<void> GifSharedPalette::addColors(const std::vector<GifFramePixel
 {
     for (const GifFramePixels& frame : frames) {
         if (!fillsRect(frame))
-            return notFilling();
+            return gifPixelsNotFilling();
     }
     // Each frame's colours sorted and counted on its own thread, then merged into the running counts.
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> perFrame(frames.size());
@@ -206,25 +201,12 @@ base::Expected<void> GifSharedPalette::makePalette()
         status = liq_histogram_quantize(histogram, m_quantiser->attr.get(), &rawResult);
     liq_histogram_destroy(histogram);
     std::unique_ptr<liq_result, LiqResultDeleter> found(rawResult);
-    if (status == LIQ_QUALITY_TOO_LOW)
-        return base::makeError(
-            base::ErrorCode::Encode, "frames cannot reach quality " + std::to_string(m_options.minimumQuality));
-    if (status != LIQ_OK || !found)
-        return base::makeError(base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
-
     // Frames are mapped to the opaque colours found with our own nearest-colour table: the quantiser's own
     // remapping cost twice as much and, refining the palette for each image, needed a result per thread.
-    // Entries below the threshold show nothing; the one transparent entry follows the opaque ones.
-    const liq_palette* palette = liq_get_palette(found.get());
-    std::vector<uint32_t> colors;
-    for (unsigned i = 0; i < palette->count; ++i) {
-        const liq_color& c = palette->entries[i];
-        if (c.a >= GifFrameEncoder::alphaThreshold)
-            colors.push_back(uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | 0xff000000u);
-    }
-    // Frames of nothing but transparent pixels still need a colour table.
-    if (colors.empty())
-        colors.push_back(0xff000000u);
+    // The one transparent entry follows the opaque ones.
+    ASSIGN_OR_RETURN(auto colors,
+        detail::opaquePalette(
+            status, found.get(), m_options.minimumQuality, GifFrameEncoder::alphaThreshold, "frames"));
     m_map = std::make_unique<GifPaletteMap>(colors);
     for (uint32_t color : colors)
         m_colorTable.insert(m_colorTable.end(), { uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), 255 });
@@ -238,7 +220,7 @@ base::Expected<void> GifSharedPalette::makePalette()
 base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& frame)
 {
     if (!fillsRect(frame))
-        return notFilling().error();
+        return gifPixelsNotFilling();
     if (!m_map)
         return base::makeError(base::ErrorCode::InvalidArgument, "the shared GIF palette is not made yet");
     GifIndexedPixels indexed { frame.rect, {}, frame.disposal };

@@ -10,7 +10,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
-#include "platform/gfx/GifStream.h"
+#include "platform/gfx/gif/GifStream.h"
 
 namespace gfx {
 

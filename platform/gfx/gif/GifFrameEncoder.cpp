@@ -1,4 +1,4 @@
-#include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
 
 #include <algorithm>
 #include <string>
@@ -6,9 +6,9 @@
 #include <cairo.h>
 #include <gif_lib.h>
 
-#include "platform/gfx/GifLzw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/PixelConversion.h"
+#include "platform/gfx/gif/GifLzw.h"
 
 namespace gfx {
 
@@ -112,18 +112,13 @@ namespace {
         return bytes;
     }
 
-    base::Expected<void> notFilling()
-    {
-        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
-    }
-
 } // namespace
 
 base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     const GifIndexedPixels& frame, int delayCentiseconds, int transparentIndex)
 {
     if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
-        return notFilling().error();
+        return gifPixelsNotFilling();
     return writeFrame(frame.rect, frame.indices, nullptr,
         transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex, frame.disposal, delayCentiseconds);
 }
@@ -132,7 +127,7 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     const GifIndexedPixels& frame, int delayCentiseconds, int transparentIndex, const std::vector<uint8_t>& rgbTable)
 {
     if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
-        return notFilling().error();
+        return gifPixelsNotFilling();
     size_t entries = rgbTable.size() / 3;
     if (entries < 2 || entries > 256 || (entries & (entries - 1)) || entries * 3 != rgbTable.size())
         return base::makeError(

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include <iterator>
 #include <random>
 
-#include "platform/gfx/GifReader.h"
-#include "platform/gfx/GifStream.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifStream.h"
 #include "tests/support/TempHome.h"
 
 using namespace gfx;

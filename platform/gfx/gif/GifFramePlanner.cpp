@@ -1,4 +1,4 @@
-#include "platform/gfx/GifFramePlanner.h"
+#include "platform/gfx/gif/GifFramePlanner.h"
 
 #include <algorithm>
 
@@ -131,6 +131,11 @@ bool GifFramePlanner::differs(uint32_t now, uint32_t shown) const
             return true;
     }
     return false;
+}
+
+base::Error gifPixelsNotFilling()
+{
+    return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
 }
 
 } // namespace gfx

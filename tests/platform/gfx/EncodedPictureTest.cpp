@@ -2,7 +2,7 @@
 // second picture, junk, a sparse tail), a JPEG's frame header behind any blocks, a PNG without the chunks that do
 // not make its pixels, a file that ends early as far as it goes, and data past what a declared size can need
 // refused.
-#include "shell/EncodedPicture.h"
+#include "platform/gfx/EncodedPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "tests/support/BytesRead.h"
 #include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/HostileFiles.h"
@@ -187,7 +187,7 @@ protected:
             std::filesystem::resize_file(file, size);
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         EXPECT_GE(fd, 0);
-        auto picture = shell::readEncodedPicture(fd, std::filesystem::file_size(file));
+        auto picture = gfx::readEncodedPicture(fd, std::filesystem::file_size(file));
         ::close(fd);
         return picture;
     }

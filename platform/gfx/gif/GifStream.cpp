@@ -1,4 +1,4 @@
-#include "platform/gfx/GifStream.h"
+#include "platform/gfx/gif/GifStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/gfx/GifDelayRounder.h"
+#include "platform/gfx/gif/GifDelayRounder.h"
 
 #include <algorithm>
 #include <cmath>

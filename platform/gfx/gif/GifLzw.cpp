@@ -1,4 +1,4 @@
-#include "platform/gfx/GifLzw.h"
+#include "platform/gfx/gif/GifLzw.h"
 
 #include <algorithm>
 #include <array>

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/base/Expected.h"
-#include "platform/gfx/GifFramePlanner.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/IntSize.h"
+#include "platform/gfx/gif/GifFramePlanner.h"
+#include "platform/gfx/gif/GifWriter.h"
 
 namespace gfx {
 

@@ -1,11 +1,11 @@
-#include "platform/gfx/GifLzw.h"
+#include "platform/gfx/gif/GifLzw.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
 
-#include "platform/gfx/GifFrameEncoder.h"
-#include "platform/gfx/GifStream.h"
+#include "platform/gfx/gif/GifFrameEncoder.h"
+#include "platform/gfx/gif/GifStream.h"
 
 using namespace gfx;
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace shell {
+namespace gfx::detail {
 
 // A whole number of `count` bytes at `at`, most significant first (PNG, JPEG) or last (GIF, WebP).
 inline std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, size_t at, int count)
@@ -53,4 +53,4 @@ WebpCanvas webpCanvas(std::span<const std::uint8_t> head);
 // One ANMF chunk of an animated WebP, of a frame of `width` x `height`.
 PictureNeed webpFrameNeed(std::uint32_t width, std::uint32_t height);
 
-} // namespace shell
+} // namespace gfx::detail

@@ -7,8 +7,8 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
-#include "platform/gfx/GifDelayRounder.h"
 #include "platform/gfx/IntSize.h"
+#include "platform/gfx/gif/GifDelayRounder.h"
 
 namespace gfx {
 

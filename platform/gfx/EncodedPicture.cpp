@@ -1,4 +1,4 @@
-#include "shell/EncodedPicture.h"
+#include "platform/gfx/EncodedPicture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/gfx/ImageCodecs.h"
-#include "shell/EncodedPictureNeeds.h"
+#include "platform/gfx/detail/EncodedPictureNeeds.h"
 
-namespace shell {
+namespace gfx {
 
 namespace {
 
@@ -81,7 +81,7 @@ namespace {
         }
 
         // The data the next part of the picture (the whole of a still, one frame of an animation) may hold.
-        void allowData(PictureNeed need)
+        void allowData(detail::PictureNeed need)
         {
             m_need = std::move(need);
             m_data = 0;
@@ -148,7 +148,7 @@ namespace {
         std::vector<std::uint8_t> m_window;
         std::uintmax_t m_windowStart { 0 };
         // Nothing is data until a header says what the picture needs.
-        PictureNeed m_need { 0, "a picture of no declared size" };
+        detail::PictureNeed m_need { 0, "a picture of no declared size" };
         std::uintmax_t m_data { 0 };
         std::uintmax_t m_metadata { 0 };
         std::uintmax_t m_blocks { 0 };
@@ -174,7 +174,7 @@ namespace {
     base::Expected<void> keepPng(PictureReader& reader, std::span<const std::uint8_t> head)
     {
         // The header was checked: it lies within the first bytes.
-        reader.allowData(pngNeed(head));
+        reader.allowData(detail::pngNeed(head));
         RETURN_IF_ERROR(reader.keep(0, 8));
         std::uintmax_t at = 8;
         while (true) {
@@ -185,7 +185,7 @@ namespace {
             if (!std::all_of(
                     type.begin(), type.end(), [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
                 return {};
-            std::uintmax_t length = bigEndian(header, 0, 4);
+            std::uintmax_t length = detail::bigEndian(header, 0, 4);
             bool data = std::memcmp(type.data(), "IDAT", 4) == 0;
             bool end = std::memcmp(type.data(), "IEND", 4) == 0;
             RETURN_IF_ERROR(reader.countBlock());
@@ -269,7 +269,7 @@ namespace {
             ASSIGN_OR_RETURN(auto segment, reader.look(at, 2));
             if (segment.size() < 2)
                 return cutShort();
-            std::uintmax_t length = bigEndian(segment, 0, 2);
+            std::uintmax_t length = detail::bigEndian(segment, 0, 2);
             if (length < 2)
                 return base::makeError(base::ErrorCode::Decode, "JPEG: damaged block");
             RETURN_IF_ERROR(reader.spendMetadata(length));
@@ -281,8 +281,8 @@ namespace {
                 // data with no frame header before it fails here.
                 std::vector<std::uint8_t> header { 0xFF, 0xD8, 0xFF, marker };
                 header.insert(header.end(), segment.begin(), segment.end());
-                RETURN_IF_ERROR(gfx::checkImageHeader(header, reader.fileBytes()));
-                reader.allowData(jpegNeed(segment));
+                RETURN_IF_ERROR(checkImageHeader(header, reader.fileBytes()));
+                reader.allowData(detail::jpegNeed(segment));
                 checked = true;
             }
             at += length;
@@ -343,7 +343,8 @@ namespace {
                 if (record.size() < 10)
                     return reader.fileBytes();
                 // The descriptor, its colour table and the LZW code size, then the data.
-                reader.allowData(gifFrameNeed(littleEndian(record, 5, 2), littleEndian(record, 7, 2)));
+                reader.allowData(
+                    detail::gifFrameNeed(detail::littleEndian(record, 5, 2), detail::littleEndian(record, 7, 2)));
                 std::uintmax_t descriptor = 11 + colourTable(record[9]);
                 RETURN_IF_ERROR(reader.spendMetadata(descriptor));
                 at += descriptor;
@@ -366,9 +367,9 @@ namespace {
     base::Expected<std::uintmax_t> webpEnd(PictureReader& reader, std::span<const std::uint8_t> head)
     {
         // The RIFF header gives the size of what follows it, padded to an even count.
-        std::uintmax_t riff = littleEndian(head, 4, 4);
+        std::uintmax_t riff = detail::littleEndian(head, 4, 4);
         std::uintmax_t end = 8 + riff + (riff & 1);
-        auto canvas = webpCanvas(head);
+        auto canvas = detail::webpCanvas(head);
         if (!canvas.animated) {
             reader.allowData(canvas.need);
             if (end > 12 + kMetadataBytes + canvas.need.bytes)
@@ -380,12 +381,13 @@ namespace {
             if (chunk.size() < 8)
                 break;
             RETURN_IF_ERROR(reader.countBlock());
-            std::uintmax_t size = littleEndian(chunk, 4, 4);
+            std::uintmax_t size = detail::littleEndian(chunk, 4, 4);
             std::uintmax_t padded = size + (size & 1);
             auto is = [&](const char* name) { return std::memcmp(chunk.data(), name, 4) == 0; };
             if (canvas.animated && is("ANMF") && chunk.size() >= 20) {
                 // The frame's place, then its size less one in 24 bits each, then its chunks.
-                reader.allowData(webpFrameNeed(littleEndian(chunk, 14, 3) + 1, littleEndian(chunk, 17, 3) + 1));
+                reader.allowData(detail::webpFrameNeed(
+                    detail::littleEndian(chunk, 14, 3) + 1, detail::littleEndian(chunk, 17, 3) + 1));
                 RETURN_IF_ERROR(reader.spendData(padded));
             } else if (!canvas.animated && (is("VP8 ") || is("VP8L") || is("ALPH"))) {
                 RETURN_IF_ERROR(reader.spendData(padded));
@@ -404,28 +406,28 @@ base::Expected<std::string> readEncodedPicture(int fd, std::uintmax_t fileBytes)
     PictureReader reader(fd, fileBytes);
     ASSIGN_OR_RETURN(auto first, reader.look(0, kFirstHeaderBytes));
     std::vector<std::uint8_t> head(first.begin(), first.end());
-    auto format = gfx::sniffImageFormat(head);
+    auto format = sniffImageFormat(head);
     // A JPEG's frame header comes after its other blocks: the walk checks it when it gets there.
-    if (format != gfx::ImageFormat::Jpeg)
-        RETURN_IF_ERROR(gfx::checkImageHeader(head, fileBytes));
+    if (format != ImageFormat::Jpeg)
+        RETURN_IF_ERROR(checkImageHeader(head, fileBytes));
     std::uintmax_t end = 0;
     switch (format) {
-    case gfx::ImageFormat::Png:
+    case ImageFormat::Png:
         RETURN_IF_ERROR(keepPng(reader, head));
         return std::move(reader).take();
-    case gfx::ImageFormat::Jpeg: {
+    case ImageFormat::Jpeg: {
         ASSIGN_OR_RETURN(end, jpegEnd(reader));
         break;
     }
-    case gfx::ImageFormat::Gif: {
+    case ImageFormat::Gif: {
         ASSIGN_OR_RETURN(end, gifEnd(reader, head));
         break;
     }
-    case gfx::ImageFormat::Webp: {
+    case ImageFormat::Webp: {
         ASSIGN_OR_RETURN(end, webpEnd(reader, head));
         break;
     }
-    case gfx::ImageFormat::Unknown:
+    case ImageFormat::Unknown:
         break;
     }
     // The walk read the file in pieces without keeping them; what the decoder gets is read once, whole.
@@ -433,4 +435,4 @@ base::Expected<std::string> readEncodedPicture(int fd, std::uintmax_t fileBytes)
     return std::move(reader).take();
 }
 
-} // namespace shell
+} // namespace gfx

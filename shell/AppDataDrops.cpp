@@ -12,6 +12,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Url.h"
+#include "platform/gfx/EncodedPicture.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/ViewController.h"
@@ -19,8 +20,6 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
-#include "shell/EncodedPicture.h"
-#include "shell/MiniAppDelegate.h"
 
 namespace shell {
 
@@ -115,7 +114,7 @@ namespace {
             return read;
         }
         // Only the picture is read, as far as its format says it goes, and its header is judged before its data.
-        auto picture = readEncodedPicture(opened.fd(), std::uintmax_t(info.st_size));
+        auto picture = gfx::readEncodedPicture(opened.fd(), std::uintmax_t(info.st_size));
         if (!picture.hasValue()) {
             base::log("AppData.openDroppedFile: ", picture.error().toString());
             switch (picture.error().code) {
@@ -236,11 +235,6 @@ void AppData::openDroppedFile(const std::filesystem::path& file)
             });
         });
     });
-}
-
-void MiniAppDelegate::didDropFile(ui::Application&, const std::filesystem::path& file)
-{
-    appData().openDroppedFile(file);
 }
 
 } // namespace shell
