@@ -66,6 +66,23 @@ LMDesignBackground::LMDesignBackground(LMEditorView& canvas)
 
 LMDesignBackground::~LMDesignBackground() = default;
 
+namespace {
+
+// Whether some pixel of the picture lets what is under it show.
+bool showsThrough(const gfx::Image& picture)
+{
+    if (!picture.hasAlpha())
+        return false;
+    auto rgba = picture.toRGBA(gfx::AlphaFormat::Straight);
+    for (size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] < 255)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void LMDesignBackground::setupDesignMode()
 {
     auto& canvas = m_canvas;
@@ -85,7 +102,10 @@ void LMDesignBackground::setupDesignMode()
             isAcceptableCanvasSize(imgView.bounds().size) ? imgView.bounds().size : gfx::Size { 1080, 1080 });
     canvas.updateCanvasLayout(canvas.inputs().canvasSize.width, canvas.inputs().canvasSize.height);
     mHasBackgroundImageOnDesignMode = canvas.inputs().image != nullptr;
-    if (canvas.inputs().isEmojiEditMode) {
+    // A photo with see-through parts opens over nothing, as one added as the background does: white would
+    // show through it and be saved with it.
+    if (canvas.inputs().isEmojiEditMode
+        || (firstRun && canvas.inputs().image && showsThrough(*canvas.inputs().image))) {
         canvas.setEnableTransparentBackground(true);
         imgView.setBackgroundColor(gfx::Color::clear());
     }

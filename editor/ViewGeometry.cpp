@@ -1,5 +1,6 @@
 #include "editor/ViewGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -62,7 +63,7 @@ namespace {
 
 // The pair of handle centres set across one axis of the object (y for the vertical pair, x for the horizontal
 // one): both beyond its far edge when its near edge is out of reach, both before its near edge when the far
-// edge is, else one at each edge. Rotated past a quarter turn, the tests flip.
+// edge is, else one at each edge; within the parent when both are. Rotated past a quarter turn, the tests flip.
 std::pair<gfx::Point, gfx::Point> handleCenters(const ui::View& view, bool hasDeleteHandle, bool vertical)
 {
     auto frames = handleFrames(view);
@@ -92,7 +93,19 @@ std::pair<gfx::Point, gfx::Point> handleCenters(const ui::View& view, bool hasDe
         first = point(mid, lower(f) - kHandleGap);
         second = point(mid, upper(f) + kHandleGap);
     }
-    return { mapThroughTransform(first, frames), mapThroughTransform(second, frames) };
+    first = mapThroughTransform(first, frames);
+    second = mapThroughTransform(second, frames);
+    // With neither edge in reach (an object about as wide or tall as its parent, or wider), the handles would go
+    // past the parent's far side, off the screen: they stay just inside it.
+    if (view.superview() && lower(g) < kEdgeMargin && upper(g) > limit) {
+        auto keepInside = [&](gfx::Point& p) {
+            double& along = vertical ? p.y : p.x;
+            along = std::clamp(along, kHandleGap, std::max(kHandleGap, extent - kHandleGap));
+        };
+        keepInside(first);
+        keepInside(second);
+    }
+    return { first, second };
 }
 
 }

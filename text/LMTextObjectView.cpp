@@ -9,6 +9,8 @@
 #include "photoedit/SetUpAfterMaking.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextAttributes.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -232,11 +234,14 @@ void LMTextObjectView::updateText(bool refit)
         if (!m_isTextOrBubble) {
             refitFonts();
         } else if (!m_isCurveMode) {
-            auto measured = text::TextLayout::boundingRect(m_lblOutlineText->attributedText(),
-                { m_lblOutlineText->bounds().width(), m_superViewSize.height }, true);
+            // A word wider than the frame would be broken between its letters: the frame widens about its
+            // centre to the widest word, so the text wraps only at its spaces.
             auto rect = bounds();
-            setBounds({ rect.minX(), rect.minY(), rect.width(),
-                std::max(measured.height() + 2 * globalInset, minSelfHeight) });
+            double width = std::max(rect.width(), std::ceil(widestWordWidth(value, attributes)) + 2 * globalInset);
+            auto measured = text::TextLayout::boundingRect(m_lblOutlineText->attributedText(),
+                { m_lblOutlineText->bounds().width() + (width - rect.width()), m_superViewSize.height }, true);
+            setBounds(
+                { rect.minX(), rect.minY(), width, std::max(measured.height() + 2 * globalInset, minSelfHeight) });
             layoutTextContent();
             // The height changed about the centre: the handles above and below go with the edges.
             updateOuterHandlePositions();
@@ -255,6 +260,24 @@ void LMTextObjectView::updateText(bool refit)
     }
     m_lblOutlineText->setNeedsDisplay();
     m_lblMaskText->setNeedsDisplay();
+}
+
+double LMTextObjectView::widestWordWidth(const std::string& value, const text::TextAttributes& attributes)
+{
+    constexpr double kUnbounded = 1e7;
+    double widest = 0;
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find_first_of(" \t\n", start);
+        if (end == std::string::npos)
+            end = value.size();
+        if (end > start) {
+            text::AttributedString word(std::string_view(value).substr(start, end - start), attributes);
+            widest = std::max(widest, text::TextLayout::boundingRect(word, { kUnbounded, kUnbounded }).width());
+        }
+        start = end + 1;
+    }
+    return widest;
 }
 
 void LMTextObjectView::didResizeForExport()

@@ -9,6 +9,7 @@
 #include "editor/LMShadowValue.h"
 #include "platform/base/Json.h"
 #include "platform/text/Font.h"
+#include "platform/text/Forward.h"
 #include "platform/text/ParagraphStyle.h"
 #include "text/LMBubbleType.h"
 #include "text/LMTextAnimation.h"
@@ -185,6 +186,8 @@ protected:
 
 private:
     void tellFontSizeChanged();
+    // The width of the widest of the text's words (split at spaces, tabs and line breaks) with those attributes.
+    static double widestWordWidth(const std::string&, const text::TextAttributes&);
 
     WeakRef<LMTextObjectViewDelegate> m_textDelegate;
     WeakRef<LMTextObjectViewFontDelegate> m_textFontDelegate;

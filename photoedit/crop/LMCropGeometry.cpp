@@ -397,6 +397,18 @@ namespace {
 
 } // namespace
 
+double coveringZoom(gfx::Size box, gfx::Size picture, int degrees)
+{
+    if (picture.width <= 0 || picture.height <= 0)
+        return 1;
+    double radians = degrees * M_PI / 180;
+    double sine = std::abs(std::sin(radians));
+    double cosine = std::abs(std::cos(radians));
+    // The box turned back by the straighten must fit inside the zoomed picture.
+    return std::max((box.width * cosine + box.height * sine) / picture.width,
+        (box.width * sine + box.height * cosine) / picture.height);
+}
+
 double straightenMinimumZoom(gfx::Size box, double initialZoom, int degrees)
 {
     float radians = radiansOf(degrees);

@@ -122,6 +122,8 @@ bool restoresLastEdited(int newAngle, int lastEditedAngle);
 // The scale of a quarter turn: the turned box as large as the content bounds allow.
 double quarterTurnScale(gfx::Rect content, gfx::Rect box);
 
+// The least zoom at which a picture of `pictureSize`, turned by `degrees`, still covers a box of `boxSize`.
+double coveringZoom(gfx::Size boxSize, gfx::Size pictureSize, int degrees);
 // The minimum zoom that keeps the image covering a box of `boxSize` straightened by `degrees`.
 double straightenMinimumZoom(gfx::Size boxSize, double initialZoom, int degrees);
 // Past this zoom a straighten step leaves the zoom alone.

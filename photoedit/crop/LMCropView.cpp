@@ -185,7 +185,8 @@ void LMCropView::setCropBoxFrame(gfx::Rect requested)
     }
     m_scrollView->setContentInset(contentInsetForBox(box, bounds()));
     gfx::Size container = m_backgroundContainerView->bounds().size;
-    m_scrollView->setMinimumZoomScale(std::max(box.size.height / container.height, box.size.width / container.width));
+    // A straightened picture must still cover the whole box, corners included.
+    m_scrollView->setMinimumZoomScale(coveringZoom(box.size, container, m_straightenAngle));
     gfx::Size content = m_scrollView->contentSize();
     m_scrollView->setContentSize({ floorPoint(content.width), floorPoint(content.height) });
     m_scrollView->setZoomScale(m_scrollView->zoomScale());

@@ -137,6 +137,10 @@ public:
 
 private:
     void setup();
+    // Whether the straightened picture covers the whole crop box, corners included.
+    bool boxCovered() const;
+    // Moves a straightened picture the least way towards the box's centre that covers the box again.
+    void keepBoxCovered();
     gfx::AffineTransform straightenTransform() const;
     void endPendingEditing();
     // A turn while an edit still waits to settle: the edit ends now and the turn starts from it.

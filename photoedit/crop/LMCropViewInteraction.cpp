@@ -114,6 +114,7 @@ void LMCropView::setEditing(bool editing, bool animated)
     if (m_gridOverlayView)
         m_gridOverlayView->setGridHidden(!editing, animated);
     if (!editing) {
+        keepBoxCovered();
         moveCroppedContentToCenterAnimated(animated);
         captureStateForImageRotation();
         m_cropBoxLastEditedAngle = m_angle;
@@ -152,12 +153,14 @@ void LMCropView::scrollViewWillBeginZooming(ui::ScrollView&, ui::View*)
 
 void LMCropView::scrollViewDidEndDecelerating(ui::ScrollView&)
 {
+    keepBoxCovered();
     startResetTimer();
     checkForCanReset();
 }
 
 void LMCropView::scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double)
 {
+    keepBoxCovered();
     startResetTimer();
     checkForCanReset();
 }
@@ -174,8 +177,48 @@ void LMCropView::scrollViewDidZoom(ui::ScrollView& scrollView)
 
 void LMCropView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
 {
-    if (!willDecelerate)
-        startResetTimer();
+    if (willDecelerate)
+        return;
+    keepBoxCovered();
+    startResetTimer();
+}
+
+bool LMCropView::boxCovered() const
+{
+    // Half a point of slack for the rounding of the box's edges.
+    constexpr double kSlack = 0.5;
+    auto size = m_backgroundImageView->bounds().size;
+    const auto& box = m_cropBoxFrame;
+    for (gfx::Point corner : { gfx::Point { box.minX(), box.minY() }, gfx::Point { box.maxX(), box.minY() },
+             gfx::Point { box.minX(), box.maxY() }, gfx::Point { box.maxX(), box.maxY() } }) {
+        auto p = m_backgroundImageView->convertPointFromView(corner, this);
+        if (p.x < -kSlack || p.y < -kSlack || p.x > size.width + kSlack || p.y > size.height + kSlack)
+            return false;
+    }
+    return true;
+}
+
+void LMCropView::keepBoxCovered()
+{
+    // Unturned, the scroll view's own limits keep the box covered.
+    if (m_straightenAngle == 0 || boxCovered())
+        return;
+    auto bounds = m_backgroundImageView->bounds();
+    gfx::Point pictureCentre = m_backgroundImageView->convertPointToView({ bounds.midX(), bounds.midY() }, this);
+    gfx::Point boxCentre = m_cropBoxFrame.center();
+    gfx::Point from = m_scrollView->contentOffset();
+    gfx::Point to { from.x + pictureCentre.x - boxCentre.x, from.y + pictureCentre.y - boxCentre.y };
+    auto at = [&](double t) { return gfx::Point { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t }; };
+    // Centred, the least zoom covers the box; the least part of that move that covers it is found by halving.
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 20; ++step) {
+        double middle = (low + high) / 2;
+        m_scrollView->setContentOffset(at(middle));
+        (boxCovered() ? high : low) = middle;
+    }
+    m_scrollView->setContentOffset(at(high));
+    matchForegroundToBackground();
 }
 
 double LMCropView::angleInRadiansWithStraighten() const

@@ -29,6 +29,9 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
         // Turned half way round, the both-below case maps through the turn and shows above the object.
         { "half turn", { 100, 100, 100, 50 }, 180, true, true, { 170, 80 }, { 130, 80 } },
         { "no superview: far limit is -50", { 100, 200, 100, 50 }, 0, true, false, { 130, 180 }, { 170, 180 } },
+        // Neither edge in reach: side by side just inside the bottom, where a finger reaches them.
+        { "as tall as the parent", { 100, 20, 100, 370 }, 0, true, true, { 130, 380 }, { 170, 380 } },
+        { "taller than the parent", { 100, -50, 100, 600 }, 0, true, true, { 130, 380 }, { 170, 380 } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +53,11 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
     EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 220, 125 }));
     view->setFrame({ 320, 100, 60, 50 });
     EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 300, 125 })) << "near the right edge";
+    // A curved text as wide as the parent, or wider: the rotate handle stays inside its right side.
+    view->setFrame({ 20, 100, 350, 50 });
+    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 380, 125 })) << "as wide as the parent";
+    view->setFrame({ -80, 100, 560, 50 });
+    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 380, 125 })) << "wider than the parent";
 }
 
 TEST(ViewGeometryTest, AnchorMovesWithoutMovingTheView)

@@ -178,6 +178,61 @@ TEST_F(CropTest, QuarterTurnsAfterAStraightenKeepTheBoxCovered)
     }
 }
 
+// After a straighten, a pinch out as far as it goes, about a point off the box's centre, or a drag of the
+// picture, then the pause that re-centres the box: the corners of the box still show the picture.
+TEST_F(CropTest, AStraightenedBoxStaysCoveredAfterAPinchOrDrag)
+{
+    struct Case {
+        const char* name;
+        int degrees;
+        gfx::Point moved;
+        bool pinch;
+    } cases[] = {
+        { "45 degrees, pinched", 45, { 0, 0 }, true },
+        { "-20 degrees, pinched above the left", -20, { -40, -30 }, true },
+        { "7 degrees, pinched below the right", 7, { 50, 20 }, true },
+        { "-30 degrees, dragged", -30, { 60, -40 }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = shownCropView({ 400, 300 });
+        view->straightenImage(c.degrees);
+        auto& scroll = view->scrollView();
+        auto* delegate = scroll.delegate();
+        ASSERT_TRUE(delegate);
+        auto move = [&] {
+            view->startEditing();
+            if (c.pinch)
+                scroll.setZoomScale(scroll.minimumZoomScale());
+            auto offset = scroll.contentOffset();
+            scroll.setContentOffset({ offset.x + c.moved.x, offset.y + c.moved.y });
+            if (c.pinch)
+                delegate->scrollViewDidEndZooming(scroll, nullptr, scroll.zoomScale());
+            else
+                delegate->scrollViewDidEndDragging(scroll, false);
+        };
+        // Once, and again after the box settled with the zoom it then allows.
+        for (int time = 0; time < 2; ++time) {
+            move();
+            // What the pause after the edit does, without its animation.
+            ASSERT_TRUE(view->isResetTimerPending());
+            view->cancelResetTimer();
+            view->setEditing(false);
+        }
+        auto result = photoedit::croppedImageWithFrame(
+            *view->image(), view->imageCropFrame(), int(view->angleInDegreeWithStraighten()), false);
+        ASSERT_TRUE(result);
+        auto rgba = result->toRGBA(gfx::AlphaFormat::Straight);
+        int w = result->pixelWidth();
+        int h = result->pixelHeight();
+        for (auto [x, y] : { std::pair { 1, 1 }, { w - 2, 1 }, { 1, h - 2 }, { w - 2, h - 2 } }) {
+            size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+            EXPECT_NEAR(rgba[i + 2], 204, 3) << "corner " << x << ", " << y << " shows the picture";
+        }
+        view->removeFromSuperview();
+    }
+}
+
 // Passing zero gives one short vibration per entry into the zero zone, however long the finger stays there.
 TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
 {

@@ -5,6 +5,8 @@
 
 #include "editor/LMBackupItem.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -68,6 +70,44 @@ TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
     EXPECT_EQ(attributes.kern, 4);
     EXPECT_EQ(attributes.underlineStyle, text::UnderlineStyle::Single);
     EXPECT_EQ(object->lblMaskText()->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
+}
+
+TEST(LMTextObjectViewTest, ALargerFontWidensTheFrameToItsWidestWordOnly)
+{
+    // The test font's H is 0.7 of the size wide, its space 0.25; the first text fits the frame at 20 pt.
+    struct Case {
+        const char* name;
+        const char* text;
+        double size;
+        double width;
+        int lines;
+    };
+    const Case cases[] = {
+        // "HHHH" at 40 pt is 112 wide, more than the 20 pt line it had: the frame takes it and its margins.
+        { "a word grows wider than the frame", "HHHH HH", 40, 112 + 30, 2 },
+        { "on its own line", "HH\nHHHH", 40, 112 + 30, 2 },
+        // "HH" at 30 pt is 42 wide, less than the frame: the frame keeps its width and the text wraps at the space.
+        { "every word still fits", "HH HH", 30, 4 * 14 + 5 + 30, 2 },
+        { "a smaller font", "HHHH HH", 10, 6 * 14 + 5 + 30, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::testing::ManualMainLoop loop;
+        auto object = textObject({ 100, 100, 300, 300 });
+        object->setFont(text::testing::testFont(20));
+        object->setText(c.text);
+        auto centre = object->center();
+        object->setFont(text::testing::testFont(c.size));
+        object->updateText(true);
+        EXPECT_NEAR(object->bounds().width(), c.width, 1e-6);
+        EXPECT_NEAR(object->center().x, centre.x, 1e-6);
+        EXPECT_NEAR(object->center().y, centre.y, 1e-6);
+        // Broken at the spaces only.
+        auto line = text::TextLayout::boundingRect(
+            text::AttributedString("H", object->lblOutlineText()->attributedText().attributesAt(0)), { 1e6, 1e6 },
+            true);
+        EXPECT_NEAR(object->bounds().height(), c.lines * line.height() + 30, 1e-6);
+    }
 }
 
 TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)

@@ -239,7 +239,15 @@ private:
     bool isObjectMode() const;
     // The flips and turns of the canvas photo's or the design background's view (identity in other modes).
     gfx::AffineTransform canvasPictureTransform() const;
+    // What the picture being edited goes through on the canvas: the canvas picture's flips and turns, or the
+    // edited object's flips.
+    gfx::AffineTransform shownPictureTransform() const;
     Ref<gfx::Image> pictureAsShown() const;
+    // A picture made from `pictureAsShown`, brought back to the picture's own orientation, so the view's flips
+    // and turns show it as the tool did.
+    Ref<gfx::Image> pictureAsKept(const Ref<gfx::Image>& shown) const;
+    // The edited object's picture replaced by a tool's result, its flips kept.
+    void replaceObjectPicture(LMEffectView&, const Ref<gfx::Image>& shown);
     // A picture that has them drawn in replaces the old one: the view and the flip flags drop them.
     void forgetCanvasPictureTurns();
     void buildEffectViews(ui::View& root, double width);

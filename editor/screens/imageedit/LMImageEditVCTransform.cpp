@@ -163,12 +163,37 @@ gfx::AffineTransform LMImageEditVC::canvasPictureTransform() const
     return {};
 }
 
+gfx::AffineTransform LMImageEditVC::shownPictureTransform() const
+{
+    if (!isObjectMode())
+        return canvasPictureTransform();
+    auto view = m_editingEffectView.lock();
+    if (!view)
+        return {};
+    return gfx::AffineTransform::makeScale(view->isFlipHorizontal ? -1 : 1, view->isFlipVertical ? -1 : 1);
+}
+
 Ref<gfx::Image> LMImageEditVC::pictureAsShown() const
 {
-    auto picture = currentImage();
-    if (isObjectMode())
-        return picture;
-    return photoedit::imageShownThrough(picture, canvasPictureTransform());
+    return photoedit::imageShownThrough(currentImage(), shownPictureTransform());
+}
+
+Ref<gfx::Image> LMImageEditVC::pictureAsKept(const Ref<gfx::Image>& shown) const
+{
+    auto back = shownPictureTransform().inverted();
+    return back ? photoedit::imageShownThrough(shown, *back) : shown;
+}
+
+void LMImageEditVC::replaceObjectPicture(LMEffectView& view, const Ref<gfx::Image>& shown)
+{
+    bool horizontal = view.isFlipHorizontal;
+    bool vertical = view.isFlipVertical;
+    view.setImage(pictureAsKept(shown), std::nullopt, true);
+    // A picture framed anew inside its object forgets its mirror: the new picture is mirrored as the old one was.
+    if (horizontal && !view.isFlipHorizontal)
+        view.flipHorizontal();
+    if (vertical && !view.isFlipVertical)
+        view.flipVertical();
 }
 
 void LMImageEditVC::forgetCanvasPictureTurns()
@@ -205,7 +230,7 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
     auto canvas = m_editorView.lock();
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock())
-            view->setImage(picture, std::nullopt, true);
+            replaceObjectPicture(*view, picture);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
         // The canvas photo is replaced: the canvas takes the crop's shape instead of cutting it to the old one.
         forgetCanvasPictureTurns();
@@ -261,7 +286,7 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
     auto canvas = m_editorView.lock();
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock())
-            view->setImage(cutout, std::nullopt, true);
+            replaceObjectPicture(*view, cutout);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
         // The canvas keeps its shape without a photo; the cut-out joins the objects.
         forgetCanvasPictureTurns();
@@ -284,9 +309,11 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
 {
     if (!picture)
         return;
+    // The tool worked on the picture as shown; the flips and turns of its keeper stay where they are.
+    auto kept = pictureAsKept(picture);
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock()) {
-            view->image = picture;
+            view->image = kept;
             view->imageWebUrl.clear();
             view->reloadImage();
         }
@@ -295,7 +322,7 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
     if (editMode == LM_ImageEdit_Mode::_NONE)
         return;
     if (auto canvas = m_editorView.lock()) {
-        canvas->setImage(picture, std::nullopt);
+        canvas->setImage(kept, std::nullopt);
         canvas->setupPhotoSource();
     }
 }
@@ -312,7 +339,7 @@ void LMImageEditVC::setupTouchupPanel()
 // as "LM_applyTouchupToolResultImage".
 void LMImageEditVC::selectTouchupItem(size_t index)
 {
-    auto picture = currentImage();
+    auto picture = pictureAsShown();
     if (index >= m_touchupItems.size() || !picture)
         return;
     auto canvas = m_editorView.lock();

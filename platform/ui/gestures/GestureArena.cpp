@@ -223,6 +223,8 @@ void GestureArena::tryBegin(GestureRecognizer& recognizer, State desired)
         if (other->state() == State::Possible && !mayRecognizeTogether(recognizer, *other)
             && recognizer.canPrevent(*other) && other->canBePreventedBy(recognizer))
             fail(*other);
+        else if (other->state() == State::Possible && isFingerOfLargerGesture(*other, recognizer))
+            fail(*other);
         else if (other->state() == State::Possible && other->pendingState({}) && mustWaitFor(*other, recognizer))
             fail(*other);
     }
@@ -234,6 +236,15 @@ void GestureArena::tryBegin(GestureRecognizer& recognizer, State desired)
         recognizer.applyState({}, State::Ended);
         recognizer.sendActions({});
     }
+}
+
+bool GestureArena::isFingerOfLargerGesture(const GestureRecognizer& recognizer, const GestureRecognizer& began)
+{
+    if (began.numberOfTouches() <= recognizer.mostFingers())
+        return false;
+    const auto& shared = began.touches();
+    return std::any_of(recognizer.touches().begin(), recognizer.touches().end(),
+        [&](const Ref<Touch>& touch) { return std::find(shared.begin(), shared.end(), touch) != shared.end(); });
 }
 
 void GestureArena::fail(GestureRecognizer& recognizer)

@@ -14,7 +14,8 @@ class TouchDispatcher;
 //   possible (and fails if that one recognises), then asks its view and delegate whether it should begin;
 // - it fails when another recogniser is already active and the pair may not be recognised together;
 // - once it begins (or recognises), the still-possible recognisers that may not run alongside it fail, and
-//   its touches are cancelled in their views when it cancels touches in view;
+//   its touches are cancelled in their views when it cancels touches in view; a tap or long press following
+//   one of its fingers fails too when it began with more fingers than that gesture takes;
 // - recognisers in a final state are reset once their touches are gone, and possible ones left without
 //   touches fail unless they wait for more (a multi-tap between taps).
 // Owned by the TouchDispatcher; main thread only.
@@ -51,6 +52,8 @@ private:
     // Whether `waiting` already waits, directly or through other waiting recognisers, for `recognizer`.
     bool waitsFor(GestureRecognizer& waiting, GestureRecognizer& recognizer) const;
     bool mayRecognizeTogether(GestureRecognizer&, GestureRecognizer&) const;
+    // Whether a touch `recognizer` follows is one of the more fingers than it takes that make `began`.
+    static bool isFingerOfLargerGesture(const GestureRecognizer& recognizer, const GestureRecognizer& began);
     void finishRequest();
 
     static bool isActive(GestureRecognizerState);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,6 +86,10 @@ public:
     virtual bool isDiscrete() const { return false; }
     virtual bool canPrevent(const GestureRecognizer&) const { return true; }
     virtual bool canBePreventedBy(const GestureRecognizer&) const { return true; }
+    // The most fingers the gesture is made of, for gestures of a finger held still (a tap, a long press): a
+    // finger that turns out to be one of more fingers of a gesture that began is not such a gesture, even where
+    // the two may be recognised together. Others take any number.
+    virtual size_t mostFingers() const { return std::numeric_limits<size_t>::max(); }
 
     // Touch delivery, called by the dispatcher with this recogniser's touches in that phase.
     void receiveTouches(base::PassKey<GestureArena>, TouchPhase, const TouchSet&, const Event&);

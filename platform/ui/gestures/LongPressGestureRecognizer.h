@@ -15,6 +15,7 @@ public:
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
     double allowableMovement() const { return m_allowableMovement; }
     void setAllowableMovement(double points) { m_allowableMovement = points; }
+    size_t mostFingers() const override { return kTouchesRequired; }
 
 private:
     void touchesBegan(const TouchSet&, const Event&) override;

@@ -21,6 +21,7 @@ public:
     // A tap does not stop a tap that needs a different number of taps: both may fire.
     bool canPrevent(const GestureRecognizer&) const override;
     bool isWaitingForMoreTouches() const override;
+    size_t mostFingers() const override { return kTouchesRequired; }
 
 private:
     void touchesBegan(const TouchSet&, const Event&) override;

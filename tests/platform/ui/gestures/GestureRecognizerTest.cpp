@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -337,6 +338,78 @@ namespace {
         EXPECT_EQ(pinchLog.states.front(), State::Began);
         EXPECT_EQ(pinchLog.states.back(), State::Ended);
         EXPECT_TRUE(rotationLog.states.empty());
+    }
+
+    TEST(GestureRecognizerTest, AFingerOfATwoFingerGestureIsNoTapOrLongPressOfItsOwn)
+    {
+        // The canvas (the target) turns or pinches with two fingers and allows every pair to run together; a
+        // finger rests on an object inside it whose tap and long press may begin on their own.
+        struct AllowAll : GestureRecognizerDelegate {
+            bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override
+            {
+                return true;
+            }
+        };
+        enum class Other { Turns, Spreads, Rests };
+        struct Case {
+            const char* name;
+            Other other;
+            double held;
+            bool objectGestureFires;
+        };
+        const Case cases[] = {
+            { "the other finger turns", Other::Turns, 0.3, false },
+            { "the other finger turns slowly", Other::Turns, 1.2, false },
+            { "the other finger spreads", Other::Spreads, 0.3, false },
+            // No gesture of two fingers begins: a finger held on the canvas leaves the object's tap alone.
+            { "the other finger rests", Other::Rests, 0.3, true },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Scene scene;
+            AllowAll allowAll;
+            StateLog rotationLog, pinchLog;
+            auto rotation = RotationGestureRecognizer::create(rotationLog.recorder());
+            auto pinch = PinchGestureRecognizer::create(pinchLog.recorder());
+            rotation->setDelegate(&allowAll);
+            pinch->setDelegate(&allowAll);
+            scene.target->addGestureRecognizer(rotation);
+            scene.target->addGestureRecognizer(pinch);
+            auto object = View::create({ 20, 20, 40, 40 });
+            scene.target->addSubview(object);
+            int taps = 0;
+            int presses = 0;
+            object->addGestureRecognizer(TapGestureRecognizer::create([&](GestureRecognizer&) { ++taps; }));
+            object->addGestureRecognizer(LongPressGestureRecognizer::create([&](GestureRecognizer& r) {
+                if (r.state() == State::Began)
+                    ++presses;
+            }));
+
+            // Finger 2 rests on the object; finger 1 moves about it on the canvas.
+            gfx::Point resting { 140, 140 };
+            double radius = 100;
+            scene.driver.send(
+                { { 1, TouchPhase::Began, { resting.x + radius, resting.y } }, { 2, TouchPhase::Began, resting } });
+            int steps = int(c.held / ui::testing::TouchDriver::kStep);
+            gfx::Point first { resting.x + radius, resting.y };
+            for (int i = 1; i <= steps; ++i) {
+                double t = double(i) / steps;
+                if (c.other == Other::Turns)
+                    first = resting + gfx::Point(std::cos(0.6 * t), std::sin(0.6 * t)) * radius;
+                else if (c.other == Other::Spreads)
+                    first = { resting.x + radius * (1 + t), resting.y };
+                scene.loop.advance(ui::testing::TouchDriver::kStep);
+                scene.driver.send({ { 1, TouchPhase::Moved, first }, { 2, TouchPhase::Moved, resting } });
+            }
+            scene.loop.advance(ui::testing::TouchDriver::kStep);
+            scene.driver.send({ { 2, TouchPhase::Ended, resting } });
+            scene.driver.up(1, first);
+            scene.loop.advance(1);
+
+            bool twoFingerGesture = !rotationLog.states.empty() || !pinchLog.states.empty();
+            EXPECT_EQ(twoFingerGesture, c.other != Other::Rests);
+            EXPECT_EQ(taps + presses > 0, c.objectGestureFires) << taps << " taps, " << presses << " presses";
+        }
     }
 
     TEST(GestureRecognizerTest, PinchScaleAndRotationCanBeResetEachStep)
