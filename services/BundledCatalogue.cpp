@@ -169,6 +169,8 @@ BundledCatalogue BundledCatalogue::fromJson(const base::Json& index, const std::
                 item.thumbnail = textOf(element, "thumbnail");
                 item.width = numberOf(element, "width");
                 item.height = numberOf(element, "height");
+                item.thumbnailWidth = numberOf(element, "thumbnail_width");
+                item.thumbnailHeight = numberOf(element, "thumbnail_height");
                 item.credit = textOf(element, "credit");
                 if (auto* tags = base::member(element, "tags"); tags && tags->is_array()) {
                     for (const auto& tag : *tags) {

@@ -38,6 +38,9 @@ struct BundledItem {
     std::string thumbnail;
     int width { 0 };
     int height { 0 };
+    // The thumbnail's own size where the index gives it (a GIF's small copy); 0 otherwise.
+    int thumbnailWidth { 0 };
+    int thumbnailHeight { 0 };
     std::string credit;
 
     const std::string& thumbnailFile() const { return thumbnail.empty() ? file : thumbnail; }

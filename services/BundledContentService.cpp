@@ -506,6 +506,16 @@ net::Response BundledContentService::pixabaySearchAnswer(const Query& query, con
     return jsonAnswer(base::Json { { "total", found.size() }, { "totalHits", hits.size() }, { "hits", hits } });
 }
 
+// A GIF as the services name its renditions: the small copy rows and cells play, or the GIF itself, which goes
+// onto a canvas. A GIF without a small copy stands in for it.
+base::Json BundledContentService::gifFormat(const BundledItem& item, bool small) const
+{
+    bool thumbnail = small && !item.thumbnail.empty() && item.thumbnailWidth > 0 && item.thumbnailHeight > 0;
+    return base::Json { { "url", fileUrl(thumbnail ? item.thumbnail : item.file) },
+        { "width", thumbnail ? item.thumbnailWidth : item.width },
+        { "height", thumbnail ? item.thumbnailHeight : item.height } };
+}
+
 // The GIF services: search and trending, GIFs and stickers alike, paged by offset.
 net::Response BundledContentService::giphyAnswer(const Query& query, const std::string&) const
 {
@@ -517,11 +527,8 @@ net::Response BundledContentService::giphyAnswer(const Query& query, const std::
     std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
     base::Json data = base::Json::array();
     for (const auto* item : page) {
-        auto url = fileUrl(item->file);
         data.push_back(base::Json { { "type", type }, { "id", item->id }, { "title", item->name },
-            { "images",
-                { { "original", { { "url", url }, { "width", item->width }, { "height", item->height } } },
-                    { "fixed_height", { { "url", url }, { "width", item->width }, { "height", item->height } } } } } });
+            { "images", { { "original", gifFormat(*item, false) }, { "fixed_height", gifFormat(*item, true) } } } });
     }
     return jsonAnswer(base::Json { { "data", std::move(data) },
         { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
@@ -533,13 +540,17 @@ net::Response BundledContentService::tenorAnswer(const Query& query, const std::
     auto offset = query.number("pos", 0);
     auto page = pageOf(found, offset, query.number("limit", kDefaultPage));
     base::Json results = base::Json::array();
+    auto tenorFormat = [&](const BundledItem& item, bool small) {
+        auto format = gifFormat(item, small);
+        return base::Json { { "url", format["url"] }, { "dims", { format["width"], format["height"] } } };
+    };
     for (const auto* item : page) {
-        base::Json gif { { "url", fileUrl(item->file) }, { "dims", { item->width, item->height } } };
+        auto gif = tenorFormat(*item, false);
         // The bundle has no video of its GIFs: the GIF itself stands in, as the players read GIF too.
         results.push_back(base::Json { { "id", item->id }, { "title", item->name },
             { "media",
-                base::Json::array(
-                    { base::Json { { "tinygif", gif }, { "mediumgif", gif }, { "gif", gif }, { "mp4", gif } } }) } });
+                base::Json::array({ base::Json { { "tinygif", tenorFormat(*item, true) }, { "mediumgif", gif },
+                    { "gif", gif }, { "mp4", gif } } }) } });
     }
     auto next = offset + page.size();
     return jsonAnswer(base::Json { { "results", std::move(results) },

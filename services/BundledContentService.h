@@ -60,6 +60,7 @@ public:
     static std::vector<const BundledItem*> rankedByMatch(std::vector<const BundledItem*> found, std::string_view text);
 
 private:
+    base::Json gifFormat(const BundledItem&, bool small) const;
     base::Json assetObject(const BundledItem&, std::string_view type) const;
     base::Json templateObject(const BundledItem&, int sequence) const;
     net::Response fileAnswer(std::string_view relativePath) const;

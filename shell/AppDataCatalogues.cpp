@@ -1,6 +1,7 @@
 #include "shell/AppData.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <utility>
@@ -129,10 +130,18 @@ std::vector<LMGifAsset> AppData::featuredGifList()
         if (!host.empty() && host.back() != '/')
             host += '/';
         for (int number = 1; number <= 99; ++number) {
-            auto address = host + "graphics/gifs/featured_gif_" + base::formatted("%03d", number) + ".gif";
-            if (!base::Url::parse(address))
+            auto stem = host + "graphics/gifs/featured_gif_" + base::formatted("%03d", number);
+            if (!base::Url::parse(stem + ".gif"))
                 continue;
-            m_featuredGifList.push_back(LMGifAsset { address, false, std::nullopt, std::nullopt });
+            LMGifAsset asset;
+            asset.url = stem + ".gif";
+            // The bundle's GIFs are drawn as large as a canvas shows them; rows and cells play the small copy
+            // drawn beside each. A web host's folder may have none, so only a file present is named.
+            auto thumbnail = base::Url::parse(stem + "_thumb.gif");
+            std::error_code error;
+            if (thumbnail && thumbnail->isFileUrl() && std::filesystem::is_regular_file(thumbnail->path(), error))
+                asset.thumbnailUrl = stem + "_thumb.gif";
+            m_featuredGifList.push_back(std::move(asset));
         }
     }
     auto shuffled = m_featuredGifList;

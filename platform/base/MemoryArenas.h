@@ -16,4 +16,11 @@ void shareMemoryArenas();
 // drawn on top of them.
 void returnFreedMemory();
 
+// Notes that much memory was freed that the arenas may keep (a screen of animated pictures let its frames go),
+// for returnNotedFreedMemory to give back once the app goes idle or leaves a screen. Given back at each such
+// release, the pages would be faulted in and zeroed afresh by the next pictures made, often a moment later.
+void noteFreedMemory();
+// Gives the freed memory back when some was noted since the last time; true when it did. Any thread.
+bool returnNotedFreedMemory();
+
 } // namespace base

@@ -277,8 +277,9 @@ void AnimatedImage::dropKept(Rendition& rendition)
     rendition.kept.clear();
     // The last kept frames went (a screen of animated cells closed): they were made on the images' queues, in
     // blocks too small to go back to the system when freed, so the process would hold their memory to the end.
+    // It goes back when the app goes idle or leaves a screen; the next cells shown often take it again first.
     if (s_allKeptBytes == 0)
-        base::returnFreedMemory();
+        base::noteFreedMemory();
 }
 
 size_t AnimatedImage::keptFrameCount(gfx::IntSize pixels) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/MemoryArenas.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FrameDamage.h"
@@ -35,6 +36,8 @@ Compositor::~Compositor()
 {
     if (m_pendingFrame)
         m_runLoop.cancelTimer(m_pendingFrame);
+    if (m_idleTimer)
+        m_runLoop.cancelTimer(m_idleTimer);
     if (m_root->host() == this)
         m_root->setHost(nullptr);
 }
@@ -97,8 +100,18 @@ void Compositor::frame(bool paintNow)
     ++m_frameCount;
     if (paintNow && m_frameCallback && m_frameBuffer)
         m_frameCallback(*m_frameBuffer);
-    if (root->hasRunningAnimationsInTree(now))
+    if (m_idleTimer) {
+        m_runLoop.cancelTimer(m_idleTimer);
+        m_idleTimer = 0;
+    }
+    if (root->hasRunningAnimationsInTree(now)) {
         scheduleFrame(kFrameInterval);
+    } else if (!m_pendingFrame) {
+        m_idleTimer = m_runLoop.postAfter(kIdleInterval, [this] {
+            m_idleTimer = 0;
+            base::returnNotedFreedMemory();
+        });
+    }
 }
 
 void Compositor::paint(double time)

@@ -31,9 +31,12 @@ class Layer;
 // A host whose frames nobody sees (a test) may paint only the frames something looks at: each frame still lays
 // out and draws the layers' contents at its time, but the frame buffer is painted only when asked for (a
 // snapshot, paintOwedFrame), as the last frame; the picture is the one painting every frame gives.
+//
+// Once no frame has come for kIdleInterval, the app is idle: freed memory noted meanwhile goes back to the system.
 class Compositor final : public LayerHost {
 public:
     static constexpr double kFrameInterval = 1.0 / 60;
+    static constexpr double kIdleInterval = 2;
 
     // The run loop must outlive the compositor.
     Compositor(base::RunLoop&, Ref<Layer> root, gfx::Size sizeInPoints, double scale);
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<gfx::BitmapContext> m_frameBuffer;
     std::unique_ptr<FrameDamage> m_damage;
     base::TimerId m_pendingFrame { 0 };
+    base::TimerId m_idleTimer { 0 };
     double m_lastFrameTime { -1e9 };
     std::uint64_t m_frameCount { 0 };
     std::uint64_t m_paintedFrameCount { 0 };

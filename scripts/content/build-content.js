@@ -1,7 +1,8 @@
 // Builds the bundle's sticker, featured-GIF and icon content from the npm packages that
 // scripts/install-npm-assets fetched. Usage: build-content.js NODE_MODULES OUT CATALOGUES
 //   OUT/content/stickers/...      the picked sticker SVGs, numbered per category, and the category pictures
-//   OUT/content/graphics/gifs/... featured_gif_001.gif .. featured_gif_099.gif, animated from the same art
+//   OUT/content/graphics/gifs/... featured_gif_001.gif .. featured_gif_099.gif, animated from the same art, and
+//                                 featured_gif_001_thumb.gif .., the same motion drawn small for rows and cells
 //   OUT/images/...                interface and tool icons under the names the screens load
 //   OUT/licenses/...              the packages' licence texts
 //   CATALOGUES/StickersSVG.json   the sticker catalogue section the build puts into mobileassets.json
@@ -128,8 +129,10 @@ fs.copyFileSync(path.join(tabler, 'LICENSE'), path.join(licences, 'tabler-icons.
 
 // Featured GIFs: 12 frames at 0.08 s, looping, with binary transparency, as large as a canvas shows them: a GIF
 // added to a canvas is 0.4 of its width, and the widest canvas is the pad's 820 points at scale 2 (656 pixels;
-// the phone's 390 points at scale 3 give 468), so it is never shown enlarged. The motions were drawn on 128 and
-// scale with the side.
+// the phone's 390 points at scale 3 give 468), so it is never shown enlarged. Each has a thumbnail drawn the
+// same way at the size the GIF rows' cells show it (98 points at the phone's scale 3), so a row plays frames a
+// fifth the size and a canvas alone decodes the large ones. The motions were drawn on 128 and scale with the
+// side.
 function hasTool(tool) {
     try {
         execFileSync(tool, ['--version'], { stdio: 'ignore' });
@@ -142,9 +145,7 @@ function hasTool(tool) {
 const convert = fs.existsSync('/usr/bin/convert') ? '/usr/bin/convert' : 'convert';
 const frames = 12;
 const side = 656;
-const unit = side / 128;
-// The art fills 100 of every 128 pixels, leaving room for its motion.
-const artSide = Math.round(side * 100 / 128);
+const thumbnailSide = 294;
 
 // A fixed pseudo-random sequence, so each build draws the same confetti.
 function random(seed) {
@@ -155,7 +156,8 @@ function random(seed) {
     };
 }
 
-function frameArguments(png, effect, frame, seed) {
+function frameArguments(png, side, effect, frame, seed) {
+    const unit = side / 128;
     const t = frame / frames;
     const c = side / 2;
     let scale = 1, angle = 0, dy = 0;
@@ -216,22 +218,28 @@ async function buildGifs() {
     });
     if (jobs.length !== 99)
         throw new Error(`featured GIFs: ${jobs.length} listed, 99 wanted`);
-    const make = async ({ entry, effect, number }) => {
-        const drawn = path.join(work, `${number}.png`);
-        const png = path.join(work, `${number}-canvas.png`);
-        await run('rsvg-convert', ['-w', String(artSide), '-h', String(artSide), '-o', drawn,
+    // The art fills 100 of every 128 pixels, leaving room for its motion.
+    const draw = async ({ entry, effect, number }, size, name) => {
+        const drawn = path.join(work, `${number}-${size}.png`);
+        const png = path.join(work, `${number}-${size}-canvas.png`);
+        const artSide = String(Math.round(size * 100 / 128));
+        await run('rsvg-convert', ['-w', artSide, '-h', artSide, '-o', drawn,
             path.join(openmoji, 'color', 'svg', entry.hexcode + '.svg')]);
-        await run(convert, [drawn, '-background', 'none', '-gravity', 'center', '-extent', `${side}x${side}`, png]);
+        await run(convert, [drawn, '-background', 'none', '-gravity', 'center', '-extent', `${size}x${size}`, png]);
         const args = [];
         for (let frame = 0; frame < frames; frame++)
-            args.push(...frameArguments(png, effect, frame, number * 7919));
-        const name = `featured_gif_${String(number).padStart(3, '0')}.gif`;
+            args.push(...frameArguments(png, size, effect, frame, number * 7919));
         // One palette for all frames, chosen without dithering: ImageMagick's dithering writer costs a second
         // per GIF, and flat emoji colours need none.
         args.push('-channel', 'A', '-threshold', '50%', '+channel', '+dither', '-colors', '255', '+remap', '-set',
             'dispose', 'Background', '-delay', '8',
             '-loop', '0', path.join(gifs, name));
         await run(convert, args);
+    };
+    const make = async (job) => {
+        const stem = `featured_gif_${String(job.number).padStart(3, '0')}`;
+        await draw(job, side, `${stem}.gif`);
+        await draw(job, thumbnailSide, `${stem}_thumb.gif`);
     };
     const queue = jobs.slice();
     const workers = Array.from({ length: Math.max(2, Math.min(4, os.cpus().length)) }, async () => {

@@ -55,7 +55,7 @@ void LMFeaturedGifListCell::configureItem(LMGifItemCell& item, size_t index)
 {
     auto asset = gifList[index];
     auto weakSelf = base::weakSelf(this);
-    item.showGif(asset->url, [weakSelf, asset](gfx::Size size) {
+    item.showGif(asset->shownUrl(), [weakSelf, asset](gfx::Size size) {
         auto self = weakSelf.lock();
         if (FeaturedGifs::learnSize(*asset, size.width, size.height) && self)
             self->itemCollectionView->collectionViewLayout().invalidateLayout();

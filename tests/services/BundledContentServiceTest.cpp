@@ -568,6 +568,62 @@ TEST(BundledContentFilesTest, ALinkOutOfTheBundleServesNothing)
     }
 }
 
+// Rows and cells are given a GIF's small copy with its own size, and the GIF itself is what goes onto a canvas; a
+// GIF without a small copy stands in for it.
+TEST(BundledGifRenditionsTest, RowsGetTheSmallCopyAndTheCanvasTheGifItself)
+{
+    testing_support::TempHome home;
+    auto root = home.path() / "bundle";
+    std::filesystem::create_directories(root / "content" / "catalogue");
+    std::filesystem::create_directories(root / "content" / "gifs");
+    for (const char* file : { "cat.gif", "cat_thumb.gif", "dog.gif" })
+        std::ofstream(root / "content" / "gifs" / file) << "GIF89a";
+    auto gif = [](const char* id, const char* file, int side) {
+        return Json { { "id", id }, { "name", id }, { "category", "Trending" }, { "tags", { "animal" } },
+            { "file", std::string("content/gifs/") + file }, { "width", side }, { "height", side } };
+    };
+    Json cat = gif("cat", "cat.gif", 656);
+    cat["thumbnail"] = "content/gifs/cat_thumb.gif";
+    cat["thumbnail_width"] = 294;
+    cat["thumbnail_height"] = 294;
+    Json index { { "version", 1 }, { "kinds", { { "gifs", { cat, gif("dog", "dog.gif", 128) } } } },
+        { "categories", { { "gifs", { { { "name", "Trending" }, { "tag", "trending" } } } } } } };
+    std::ofstream(root / "content" / "catalogue" / "index.json") << index.dump();
+    BundledContentService service(root);
+    auto answer = [&](const std::string& path) {
+        auto body = service.answer(net::Request::get(std::string(services::kBundledServiceUrl) + path)).body;
+        return base::parseJson(body).value_or(Json());
+    };
+    auto giphy = answer("/v1/gifs/search?q=animal")["data"];
+    auto tenor = answer("/v1/search?q=animal")["results"];
+    ASSERT_EQ(2u, giphy.size());
+    ASSERT_EQ(2u, tenor.size());
+    struct Case {
+        const char* id;
+        const char* shown;
+        int shownSide;
+        const char* placed;
+    };
+    const Case cases[] = {
+        { "cat", "content/gifs/cat_thumb.gif", 294, "content/gifs/cat.gif" },
+        { "dog", "content/gifs/dog.gif", 128, "content/gifs/dog.gif" },
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto& c = cases[index];
+        SCOPED_TRACE(c.id);
+        auto first = services::LMGiphyObject::initWithJSON(giphy[index]);
+        ASSERT_TRUE(first && first->thumbURL && first->url);
+        EXPECT_EQ(service.fileUrl(c.shown), first->thumbURL->absoluteString());
+        EXPECT_EQ(service.fileUrl(c.placed), first->url->absoluteString());
+        EXPECT_EQ(giphy[index]["images"]["fixed_height"]["width"], c.shownSide);
+        auto second = services::LMTenorObject::initWithJSON(tenor[index]);
+        ASSERT_TRUE(second && second->thumbGIFUrl && second->gifUrl);
+        EXPECT_EQ(service.fileUrl(c.shown), second->thumbGIFUrl->absoluteString());
+        EXPECT_EQ(service.fileUrl(c.placed), second->gifUrl->absoluteString());
+        EXPECT_EQ(c.shownSide, second->width);
+    }
+}
+
 } // namespace
 
 TEST(BundledContentRankingTest, OwnNameWordsComeFirstThenTagsThenWordStartsThenTheGroup)

@@ -329,6 +329,42 @@ TEST_F(AppDataTest, FeaturedGifList)
     EXPECT_EQ(urls, sortedUrls(second));
 }
 
+// Rows play a GIF's small copy where the bundle has one beside it; a GIF without one, or on a web host whose
+// folder cannot be looked into, is shown itself.
+TEST_F(AppDataTest, FeaturedGifsNameTheSmallCopyOnlyWhereOneIsThere)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        bool copyOfFirst;
+    };
+    const Case cases[] = {
+        { "bundle folder with small copies", "content/", true },
+        { "web host", "https://cdn.example.com/", false },
+    };
+    auto gifs = bundle / "content" / "graphics" / "gifs";
+    writeText(gifs / "featured_gif_001.gif", "GIF89a");
+    writeText(gifs / "featured_gif_001_thumb.gif", "GIF89a");
+    writeText(gifs / "featured_gif_002.gif", "GIF89a");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeJson(bundle / "mobileassets.json", { { "CDNPath", c.host } });
+        auto list = make()->featuredGifList();
+        ASSERT_EQ(99u, list.size());
+        for (const auto& gif : list) {
+            bool first = gif.url.ends_with("/featured_gif_001.gif");
+            if (first && c.copyOfFirst) {
+                ASSERT_TRUE(gif.thumbnailUrl);
+                EXPECT_EQ(base::Url::fileUrl(gifs / "featured_gif_001_thumb.gif").absoluteString(), *gif.thumbnailUrl);
+                EXPECT_EQ(*gif.thumbnailUrl, gif.shownUrl());
+            } else {
+                EXPECT_FALSE(gif.thumbnailUrl) << gif.url;
+                EXPECT_EQ(gif.url, gif.shownUrl());
+            }
+        }
+    }
+}
+
 TEST_F(AppDataTest, OtherAppListDropsThisEditionAndSortsBySequence)
 {
     auto appData = make();

@@ -177,6 +177,15 @@ TEST_F(BundleCataloguesTest, FeaturedGifsAreInTheBundle)
         ASSERT_TRUE(reader.hasValue()) << gif.url;
         EXPECT_EQ(std::optional(0), reader.value()->loopCount()) << gif.url;
         ASSERT_GE(reader.value()->frameCount(), 8u) << gif.url;
+        // Rows play a smaller copy of the same motion.
+        ASSERT_TRUE(gif.thumbnailUrl) << gif.url;
+        auto copy = base::readFile(base::Url::parse(*gif.thumbnailUrl)->path());
+        ASSERT_TRUE(copy.hasValue()) << *gif.thumbnailUrl;
+        auto small = gfx::GifReader::create(
+            std::span(reinterpret_cast<const uint8_t*>(copy.value().data()), copy.value().size()));
+        ASSERT_TRUE(small.hasValue()) << *gif.thumbnailUrl;
+        EXPECT_EQ(reader.value()->frameCount(), small.value()->frameCount()) << *gif.thumbnailUrl;
+        EXPECT_LT(small.value()->canvasSize().width, reader.value()->canvasSize().width) << *gif.thumbnailUrl;
         for (size_t index = 0; index < reader.value()->frameCount(); index += 3) {
             auto frame = reader.value()->frameAt(index);
             ASSERT_TRUE(frame.hasValue());

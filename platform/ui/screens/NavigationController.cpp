@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/MemoryArenas.h"
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/screens/ControllerLaidOutView.h"
@@ -288,6 +289,8 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
             if (visible && newTop && self && self->appearanceState() == AppearanceState::Appeared)
                 newTop->endAppearanceTransition();
             finishMoves();
+            // The screen left let its pictures go: what they held goes back now, not under the next one.
+            base::returnNotedFreedMemory();
             if (self && self->m_delegate && newTop)
                 self->m_delegate->navigationControllerDidShow(*self, *newTop, animated);
         });

@@ -1,6 +1,7 @@
 // The GIFs the bundle carries (the featured GIFs and the content service's badge GIFs) are drawn at least as large
 // as a canvas shows a new GIF, on a phone at scale 3 and on a pad at scale 2, so none is enlarged into stepped
-// edges; and the content service's index gives their real size.
+// edges; and the content service's index gives their real size and that of the small copy rows play.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -63,14 +64,29 @@ namespace {
             GTEST_SKIP() << "the featured GIFs were not built into this build (no npm)";
         auto root = testing_support::bundlePath();
         auto index = base::parseJson(base::readFile(root / "content/catalogue/index.json").value()).value();
+        // The size a GIF file's header gives.
+        auto sizeOf = [&](const base::Json& file) {
+            auto bytes = base::readFile(root / file.get<std::string>());
+            EXPECT_TRUE(bytes.hasValue() && bytes.value().size() >= 10) << file;
+            if (!bytes.hasValue() || bytes.value().size() < 10)
+                return gfx::IntSize {};
+            const auto* header = reinterpret_cast<const unsigned char*>(bytes.value().data());
+            return gfx::IntSize { header[6] | header[7] << 8, header[8] | header[9] << 8 };
+        };
+        // Rows and cells play the small copy at 98 points, 294 pixels on the phone.
+        constexpr int kCellPixels = 294;
         size_t checked = 0;
         for (const auto& gif : index["kinds"]["gifs"]) {
-            auto bytes = base::readFile(root / gif["file"].get<std::string>());
-            ASSERT_TRUE(bytes.hasValue()) << gif["file"];
-            ASSERT_GE(bytes.value().size(), 10u);
-            const auto* header = reinterpret_cast<const unsigned char*>(bytes.value().data());
-            EXPECT_EQ(gif["width"].get<int>(), header[6] | header[7] << 8) << gif["file"];
-            EXPECT_EQ(gif["height"].get<int>(), header[8] | header[9] << 8) << gif["file"];
+            SCOPED_TRACE(gif["file"].get<std::string>());
+            auto size = sizeOf(gif["file"]);
+            EXPECT_EQ(gif["width"].get<int>(), size.width);
+            EXPECT_EQ(gif["height"].get<int>(), size.height);
+            ASSERT_TRUE(gif.contains("thumbnail"));
+            auto small = sizeOf(gif["thumbnail"]);
+            EXPECT_EQ(gif["thumbnail_width"].get<int>(), small.width);
+            EXPECT_EQ(gif["thumbnail_height"].get<int>(), small.height);
+            EXPECT_LT(small.width, size.width);
+            EXPECT_GE(std::min(small.width, small.height), kCellPixels);
             ++checked;
         }
         EXPECT_GT(checked, 0u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/MemoryArenas.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/gif/GifReader.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/window/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/HomeAndLoop.h"
 
 namespace {
@@ -487,6 +489,31 @@ TEST_F(AnimatedImageSizeTest, ASmallViewKeepsFramesThatAtFullSizeAreOverTheBudge
     EXPECT_EQ(AnimatedImage::allKeptBytes(), before);
     for (auto& player : { view, large })
         player->setAnimatedImage(nullptr);
+}
+
+// The last kept frames let go (a screen of animated cells closed) leave what they freed to be given back when the
+// app goes idle or leaves a screen: given back at once, the next cells shown would fault it all in afresh.
+TEST_F(AnimatedImageSizeTest, TheLastFramesLetGoAreGivenBackLaterNotAtOnce)
+{
+    if (!test_support::kAllocatorIsGlibcs)
+        GTEST_SKIP() << test_support::kSanitizerKeepsFreedMemory;
+    ASSERT_EQ(AnimatedImage::allKeptBytes(), 0u);
+    base::shareMemoryArenas();
+    (void)base::returnNotedFreedMemory();
+    constexpr long kFreed = 64 << 20;
+    auto kept = test_support::leaveFreedMemoryInArenas(kFreed);
+    view->setFrame({ 0, 0, 32, 16 });
+    view->setAnimatedImage(AnimatedImage::create(blockGif(64, 8)).value());
+    view->startAnimating();
+    loop.advance(1);
+    ASSERT_GT(AnimatedImage::allKeptBytes(), 0u);
+    long before = test_support::residentBytes();
+    view->stopAnimating();
+    EXPECT_EQ(AnimatedImage::allKeptBytes(), 0u);
+    EXPECT_GT(test_support::residentBytes(), before - kFreed / 2);
+    EXPECT_TRUE(base::returnNotedFreedMemory());
+    EXPECT_LT(test_support::residentBytes(), before - kFreed / 2);
+    view->setAnimatedImage(nullptr);
 }
 
 TEST_F(AnimatedImageSizeTest, AllImagesTogetherKeepNoMoreThanTheirBudget)

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/MemoryArenas.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Compositor.h"
@@ -85,6 +86,37 @@ namespace {
         EXPECT_LE(framesDuringAnimation, 33u);
         screen.loop.advance(1);
         EXPECT_LE(screen.compositor.frameCount(), framesDuringAnimation + 1);
+    }
+
+    // Freed memory noted meanwhile goes back to the system once no frame has come for the idle interval, not
+    // while frames come.
+    TEST(CompositorTest, NotedFreedMemoryGoesBackOnceTheWindowIsIdle)
+    {
+        struct Case {
+            const char* name;
+            double animation;
+            double advance;
+            bool givenBack;
+        };
+        const double idle = Compositor::kIdleInterval;
+        const Case cases[] = {
+            { "quiet for the interval", 0, idle + 0.1, true },
+            { "quiet for less", 0, idle - 0.1, false },
+            { "frames all along", 2 * idle, 2 * idle - 0.1, false },
+            { "quiet for the interval after frames", idle, 2 * idle + 0.2, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Screen screen;
+            screen.loop.runUntilIdle();
+            base::noteFreedMemory();
+            screen.window->setAlpha(0.5);
+            if (c.animation > 0)
+                View::animate(c.animation, [&] { screen.window->setAlpha(0); });
+            screen.loop.advance(c.advance);
+            // What is still noted is given back here, so true says it was not before.
+            EXPECT_EQ(base::returnNotedFreedMemory(), !c.givenBack);
+        }
     }
 
     TEST(CompositorTest, SnapshotRendersPendingChangesFirst)

@@ -1,12 +1,15 @@
 // The home GIF rows and the stock row against the fake web service: what they list, where a tapped item
 // goes, and the downloads they refuse.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "OnlineScreensTestSupport.h"
 #include "online/OnlineMediaSupport.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMTenorEngine.h"
@@ -165,6 +168,57 @@ namespace {
         EXPECT_EQ(FeaturedGifs::shared()[0].get(), row->gifList[0].get());
         auto later = LMFeaturedGifListCell::create();
         EXPECT_TRUE(later->gifList[0]->isSetSize);
+    }
+
+    // A row plays a GIF's small copy and learns its shape from it; a pick takes the GIF itself, as a canvas shows
+    // it large. A GIF without a small copy is played itself.
+    TEST_F(OnlineRowsTest, FeaturedRowPlaysTheSmallCopyAndPicksTheGifItself)
+    {
+        std::map<std::string, std::string> files;
+        auto serve = [&](const std::string& name, gfx::IntSize size) {
+            gfx::GifWriter writer;
+            for (int frame = 0; frame < 2; ++frame) {
+                auto bitmap = gfx::BitmapContext::createWithPixels(size).value();
+                bitmap->context().setFillColor(gfx::Color(frame, 0, 1, 1));
+                bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
+                EXPECT_TRUE(writer.addFrame(bitmap->makeImage(), 0.1).hasValue());
+            }
+            auto bytes = writer.encode().value();
+            files[name] = std::string(bytes.begin(), bytes.end());
+            service.addRoute(FakeRoute::bytes("/downloads/" + name, files[name], "image/gif"));
+            return service.url("/downloads/" + name);
+        };
+        auto withCopy = base::makeRef<shell::LMGifAsset>();
+        withCopy->url = serve("cat.gif", { 40, 20 });
+        withCopy->thumbnailUrl = serve("cat_thumb.gif", { 20, 10 });
+        auto without = base::makeRef<shell::LMGifAsset>();
+        without->url = serve("dog.gif", { 30, 30 });
+
+        auto row = LMFeaturedGifListCell::create();
+        row->isFromStartPage = true;
+        row->gifList = { withCopy, without };
+        showOnHome(row, kRowFrame);
+        row->itemCollectionView->reloadData();
+        ASSERT_TRUE(waitFor([&] { return withCopy->isSetSize && without->isSetSize; }));
+        EXPECT_EQ(withCopy->width, 20);
+        EXPECT_EQ(without->width, 30);
+        EXPECT_EQ(service.requestsTo("GET", "/downloads/cat_thumb.gif").size(), 1u);
+        EXPECT_EQ(service.requestsTo("GET", "/downloads/cat.gif").size(), 0u) << "the large GIF waits for a pick";
+
+        struct Case {
+            size_t item;
+            std::string placed;
+        };
+        const Case cases[] = { { 0, "cat.gif" }, { 1, "dog.gif" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.placed);
+            opened.clear();
+            row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, c.item });
+            ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+            EXPECT_EQ(opened.front().what, "graphicEditor");
+            EXPECT_EQ(opened.front().url, service.url("/downloads/" + c.placed));
+            EXPECT_EQ(opened.front().data, files[c.placed]);
+        }
     }
 
     TEST_F(OnlineRowsTest, StockRowReadsItsCatalogueSafely)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/MemoryArenas.h"
 #include "platform/ui/View.h"
 #include "platform/ui/screens/NavigationBar.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
@@ -59,6 +60,34 @@ namespace {
                 EXPECT_EQ(*log, animated ? c.atOnce : all);
                 finishAnimations();
                 EXPECT_EQ(*log, all);
+            }
+        }
+    }
+
+    // A screen left (pushed over or popped) gives back the freed memory noted while it was shown, once the slide
+    // has ended.
+    TEST_F(NavigationControllerTest, LeavingAScreenGivesNotedFreedMemoryBack)
+    {
+        const Case cases[] = {
+            { "push", { "a" },
+                [this](NavigationController& n, auto, bool animated) { n.pushViewController(make("b"), animated); }, {},
+                {} },
+            { "pop", { "a", "b" }, [](NavigationController& n, auto, bool animated) { n.popViewController(animated); },
+                {}, {} },
+        };
+        for (const auto& c : cases) {
+            for (bool animated : { false, true }) {
+                SCOPED_TRACE(std::string(c.name) + (animated ? ", animated" : ", not animated"));
+                auto navigation = showStack(c.stack);
+                base::noteFreedMemory();
+                c.change(*navigation, log, animated);
+                if (animated) {
+                    // Still sliding: nothing given back yet (true says it was still noted, and gives it back).
+                    EXPECT_TRUE(base::returnNotedFreedMemory());
+                    base::noteFreedMemory();
+                }
+                finishAnimations();
+                EXPECT_FALSE(base::returnNotedFreedMemory());
             }
         }
     }
