@@ -117,6 +117,15 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     EXPECT_TRUE(LMKeptCanvases::list().empty());
 }
 
+// Back's save is still waiting for its progress display when the window closes: both saves store the one canvas.
+TEST_P(WindowCloseUiScriptTest, ClosingRightAfterBackStoresTheNewCanvasOnce)
+{
+    run(blankSquareCanvas() + kHeading, "text");
+    run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nclose", "back-close");
+    EXPECT_EQ(storedProjectCount(), 1u) << "one canvas, one project";
+    EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
+}
+
 TEST_P(WindowCloseUiScriptTest, ClosingWithNothingChangedStoresNothingAndEndsTheScript)
 {
     run(blankSquareCanvas(), "canvas");
