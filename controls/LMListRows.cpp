@@ -3,6 +3,7 @@
 #include <map>
 
 #include "controls/LMImageItemCell.h"
+#include "platform/text/Font.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -86,6 +87,15 @@ std::optional<std::string> reuseIdentifier(LM_LIST_CELL_TYPE kind)
         return "lmRecentProjectsCell";
     }
     return std::nullopt;
+}
+
+Ref<ui::Label> makeRowTitle(const std::string& text)
+{
+    auto title = ui::Label::create();
+    title->setText(text);
+    title->setFont(text::Font::boldSystemFont(17));
+    title->setAccessibilityIdentifier("lblTitle");
+    return title;
 }
 
 LMBaseListCell::LMBaseListCell() = default;

@@ -46,6 +46,8 @@ std::optional<std::string> reuseIdentifier(LM_LIST_CELL_TYPE);
 
 // The layout of a titled row's item strip: horizontal, the items 16 points in from the sides and 10 apart.
 Ref<ui::CollectionViewFlowLayout> makeStripLayout();
+// A titled row's title ("lblTitle"), alike on every row; its colour is the row's updateTitleColor's.
+Ref<ui::Label> makeRowTitle(const std::string& text);
 
 // The base of every titled row: three mode flags set by the owner on each dequeue, then the steps below.
 class LMBaseListCell : public ui::TableViewCell {

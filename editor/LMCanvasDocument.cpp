@@ -152,8 +152,15 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
     // The queued save keeps the canvas (and so its document) until it has run.
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     base::DispatchQueue::main().asyncAfter(kSaveDelaySeconds,
-        [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes] {
+        [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes]() mutable {
             auto& document = self->document();
+            // An earlier save of the same new canvas, asked for before this one (Back, then the window's close),
+            // has stored it meanwhile: this one writes into that project, never into a second copy.
+            if (const auto& stored = self->inputs().localProjectId; isNewProject && stored && !stored->empty()) {
+                LMProjectManager::shared().deleteProject(projectId);
+                projectId = *stored;
+                isNewProject = false;
+            }
             bool saved = document.buildProjectDocument(projectId, whileEncoding, encodes);
             if (saved) {
                 document.m_hasEdits = false;

@@ -43,9 +43,13 @@ LMCanvasExporter::LMCanvasExporter(LMEditorView& canvas)
     : m_canvas(canvas)
     , m_videoExportURL(base::Paths::documents() / "export_video.mp4")
 {
+    removeEndedProcessesExports();
 }
 
-LMCanvasExporter::~LMCanvasExporter() = default;
+LMCanvasExporter::~LMCanvasExporter()
+{
+    removeExportFiles();
+}
 
 void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
 {

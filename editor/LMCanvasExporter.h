@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -73,6 +74,12 @@ private:
     // With keepsClipFrameTimes the video's frames are the clip's, and a GIF made of it keeps their times.
     void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&, bool keepsClipFrameTimes);
     void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
+    // A new file for a video export. An earlier result may still be read (a share in flight), so the exporter
+    // removes them all at its own end, with the canvas.
+    std::filesystem::path newExportFile();
+    // What the video exports of processes that ended left, removed as a canvas opens.
+    static void removeEndedProcessesExports();
+    void removeExportFiles();
 
     // The canvas owns its exporter and outlives it.
     LMEditorView& m_canvas;
@@ -81,4 +88,6 @@ private:
     std::shared_ptr<av::ExportSession> m_exportSession;
     // What renderAhead drew for the export to come: the result, or null when it could not be made.
     std::optional<std::shared_ptr<LMEditorResult>> m_renderedAhead;
+    // The files the video exports wrote; the last one may be the result the save screen shows.
+    std::vector<std::filesystem::path> m_exportFiles;
 };

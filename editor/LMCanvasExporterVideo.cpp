@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cmath>
-#include <random>
+#include <utility>
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasObjects.h"
@@ -20,6 +20,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ProcessFiles.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -32,16 +33,8 @@
 namespace {
 
 // Every export writes a file of its own, so no export ever replaces a file another one (or the canvas's
-// own clip) still uses.
-std::filesystem::path uniqueExportURL()
-{
-    static std::atomic<uint64_t> counter { 0 };
-    static const uint64_t seed = std::random_device {}();
-    char name[64];
-    std::snprintf(name, sizeof(name), "export_video-%08llx-%llu.mp4",
-        static_cast<unsigned long long>(seed & 0xffffffff), static_cast<unsigned long long>(counter.fetch_add(1)));
-    return base::Paths::tmp() / name;
-}
+// own clip) still uses. The name carries the process, so that a start removes what an ended one left.
+constexpr std::string_view kExportFilePrefix = "export_video-";
 
 // What the export captured of the container, drawn under and over the canvas in every frame.
 struct CapturedContainer {
@@ -372,7 +365,7 @@ void LMCanvasExporter::composeExport(
         showExportError(kExportSetupError);
         return;
     }
-    session->setOutputUrl(uniqueExportURL());
+    session->setOutputUrl(newExportFile());
     session->setShouldOptimizeForNetworkUse(true);
     session->setVideoComposition(std::move(videoComposition));
     m_exportSession = session;
@@ -383,6 +376,28 @@ void LMCanvasExporter::composeExport(
             self->exporter().onVideoExportFinished(session, keepsClipFrameTimes);
         });
     });
+}
+
+void LMCanvasExporter::removeEndedProcessesExports()
+{
+    base::process_files::removeLeftovers(base::Paths::tmp(), kExportFilePrefix);
+}
+
+std::filesystem::path LMCanvasExporter::newExportFile()
+{
+    static std::atomic<uint64_t> counter { 0 };
+    auto file = base::Paths::tmp()
+        / base::process_files::name(kExportFilePrefix, std::to_string(counter.fetch_add(1)) + ".mp4");
+    m_exportFiles.push_back(file);
+    return file;
+}
+
+void LMCanvasExporter::removeExportFiles()
+{
+    for (const auto& file : std::exchange(m_exportFiles, {})) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
 }
 
 void LMCanvasExporter::onVideoExportFinished(
@@ -404,8 +419,12 @@ void LMCanvasExporter::onVideoExportFinished(
         request.loopCount = 0;
         request.keepsFrameTimes = keepsClipFrameTimes;
         auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
-        kit::VideoToGif::createGif(request,
-            [self](base::Expected<std::filesystem::path> gif) { self->exporter().onGIFCreated(gif.toOptional()); });
+        kit::VideoToGif::createGif(request, [self, output](base::Expected<std::filesystem::path> gif) {
+            // The video was only the way to the GIF.
+            std::error_code ignored;
+            std::filesystem::remove(output, ignored);
+            self->exporter().onGIFCreated(gif.toOptional());
+        });
         return;
     }
     std::optional<std::vector<std::uint8_t>> data;

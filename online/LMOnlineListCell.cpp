@@ -3,7 +3,6 @@
 #include "controls/ScreenBuilders.h"
 #include "online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
-#include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -20,10 +19,7 @@ constexpr double kTitleHeight = 44;
 
 LMOnlineListCell::LMOnlineListCell(const std::string& title)
 {
-    lblTitle = ui::Label::create();
-    lblTitle->setText(title);
-    lblTitle->setFont(text::Font::boldSystemFont(17));
-    lblTitle->setAccessibilityIdentifier("lblTitle");
+    lblTitle = controls::makeRowTitle(title);
     contentView().addSubview(lblTitle);
     btnSeeAll = ui::Button::create(ui::ButtonType::System);
     btnSeeAll->setTitle(std::string("See all"));

@@ -1,5 +1,6 @@
 #include "platform/kit/PlaceholderTextView.h"
 
+#include <algorithm>
 #include <any>
 
 #include "platform/ui/controls/Label.h"
@@ -74,6 +75,17 @@ void PlaceholderTextView::layoutSubviews()
     m_placeholderLabel->setFrame({ inset.left, inset.top, width, fitted.height });
     // Text set from code asks for layout without a notification; this is where the placeholder follows it.
     syncPlaceholder();
+}
+
+double PlaceholderTextView::emptyTextCaretX(double width) const
+{
+    auto alignment = textAlignment();
+    if (!isShowingPlaceholder()
+        || (alignment != text::TextAlignment::Center && alignment != text::TextAlignment::Right))
+        return TextView::emptyTextCaretX(width);
+    // The placeholder's widest line, as the label lays it out in the text's width.
+    double shown = std::min(width, m_placeholderLabel->sizeThatFits({ width, 10000 }).width);
+    return alignment == text::TextAlignment::Center ? (width - shown) / 2 : width - shown;
 }
 
 } // namespace kit

@@ -37,6 +37,10 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    // While the placeholder shows, the caret stands where it starts, not inside it.
+    double emptyTextCaretX(double width) const override;
+
 private:
     void syncPlaceholder();
 

@@ -2,10 +2,12 @@
 
 #include "controls/LMImageItemCell.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/screens/LMRecentProjectListVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
@@ -17,6 +19,11 @@ namespace {
 // The strip's item: the shared image cell with a thumbnail loader of its own.
 class RecentProjectItemCell : public controls::LMImageItemCell {
 public:
+    RecentProjectItemCell()
+    {
+        if (auto view = imageView.lock())
+            projectscreens::showEdge(view->layer());
+    }
     void show(const LMRecentProject& record)
     {
         if (auto view = imageView.lock())

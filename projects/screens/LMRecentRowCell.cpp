@@ -15,7 +15,7 @@
 LMRecentRowCell::LMRecentRowCell(const std::string& title, double stripHeight)
     : m_stripHeight(stripHeight)
 {
-    m_title = projectscreens::makeLabel(title, "lblTitle");
+    m_title = controls::makeRowTitle(title);
     contentView().addSubview(m_title);
     m_seeAll = projectscreens::makeButton("See all", "btnSeeAll");
     m_seeAll->addAction([this](ui::Control&) { onSeeAll(); }, ui::ControlEvent::TouchUpInside);

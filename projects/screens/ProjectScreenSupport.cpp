@@ -12,6 +12,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
 #include "platform/text/ParagraphStyle.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -80,6 +81,12 @@ Ref<ui::Button> addTrailingButton(ui::View& bar, const std::string& title, const
 void setDestructiveTitle(ui::Button& button)
 {
     button.setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
+}
+
+void showEdge(ui::Layer& layer)
+{
+    layer.setBorderColor(gfx::Color::fromWhite(0.5).withAlpha(0.45));
+    layer.setBorderWidth(0.5);
 }
 
 SelectBar addSelectBar(ui::View& parent, double width, const SelectBarNames& names, std::function<void()> onCancel,

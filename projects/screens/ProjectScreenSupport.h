@@ -23,6 +23,7 @@ struct Notification;
 
 namespace ui {
 class Button;
+class Layer;
 class CollectionView;
 class CollectionViewLayout;
 class Label;
@@ -54,6 +55,9 @@ Ref<ui::Button> addTrailingButton(ui::View& bar, const std::string& title, const
     double buttonWidth, std::function<void()> action = {});
 // Shows a button's title in the red of steps that cannot be undone.
 void setDestructiveTitle(ui::Button&);
+// A hairline rim round a project's picture (or a control on it): a white design on a white page, or a black one
+// on a dark page, still shows where it ends.
+void showEdge(ui::Layer&);
 
 // The bar a project list shows instead of its own in its select mode: Cancel at the left, the count of
 // selected projects in the middle, a destructive button at the right.

@@ -14,8 +14,6 @@ namespace {
 
     constexpr double kMoreSide = 28;
     constexpr double kMoreMargin = 6;
-    constexpr double kEdgeWidth = 0.5;
-    const gfx::Color kEdgeColor = gfx::Color::fromWhite(0.5).withAlpha(0.45);
 
 } // namespace
 
@@ -48,9 +46,7 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.imageView->setClipsToBounds(true);
     views.imageView->setBackgroundColor(gfx::Color::fromWhite(0.93));
     views.imageView->layer().setCornerRadius(8);
-    // A white design on the white page, or a black one on the dark page, still shows where its card ends.
-    views.imageView->layer().setBorderColor(kEdgeColor);
-    views.imageView->layer().setBorderWidth(kEdgeWidth);
+    showEdge(views.imageView->layer());
     views.imageView->setAccessibilityIdentifier("imageView");
     content.addSubview(views.imageView);
 
@@ -73,8 +69,7 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
     views.btnMore->layer().setCornerRadius(kMoreSide / 2);
     // The disc is as light as a white design: its rim shows it there.
-    views.btnMore->layer().setBorderColor(kEdgeColor);
-    views.btnMore->layer().setBorderWidth(kEdgeWidth);
+    showEdge(views.btnMore->layer());
     views.btnMore->setAccessibilityIdentifier("btnMore");
     views.btnMore->addAction([onMore = std::move(onMore)](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
     content.addSubview(views.btnMore);

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessFiles.h"
 #include "platform/gfx/StickerCellCopy.h"
 #include "projects/store/ProjectFolderFiles.h"
 
@@ -124,28 +124,17 @@ constexpr std::string_view kRemovingPrefix = ".removing-";
 
 std::string hiddenFolderPattern(std::string_view prefix)
 {
-    return std::string(prefix) + std::to_string(::getpid()) + "-XXXXXX";
+    return base::process_files::name(prefix, "XXXXXX");
 }
 
 // The hidden folder's process: nothing when the name is not one of ours.
 std::optional<pid_t> processOfHiddenFolder(std::string_view name)
 {
     for (std::string_view prefix : { kSavingPrefix, kRemovingPrefix }) {
-        if (!name.starts_with(prefix))
-            continue;
-        std::string_view rest = name.substr(prefix.size());
-        pid_t pid = 0;
-        auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-        if (error != std::errc() || end == rest.data() || *end != '-')
-            return std::nullopt;
-        return pid;
+        if (name.starts_with(prefix))
+            return base::process_files::processOf(name, prefix);
     }
     return std::nullopt;
-}
-
-bool processLives(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 bool allDigits(std::string_view text)
@@ -198,7 +187,8 @@ void LMProjectManager::sweepLeftovers(const std::filesystem::path& root)
         std::filesystem::path path = root / name;
         std::error_code error;
         if (auto pid = processOfHiddenFolder(name)) {
-            if (std::find(ours.begin(), ours.end(), path) != ours.end() || (*pid != ::getpid() && processLives(*pid)))
+            if (std::find(ours.begin(), ours.end(), path) != ours.end()
+                || (*pid != ::getpid() && base::process_files::processLives(*pid)))
                 continue;
             std::filesystem::remove_all(path, error);
             if (error)

@@ -137,11 +137,7 @@ gfx::Rect TextView::caretRect() const
     // After a final line break the caret stands on the empty line below.
     if (string.empty() || (caret == m_model.length() && string.back() == '\n')) {
         double width = std::max(0.0, bounds().width() - m_textInset.left - m_textInset.right);
-        double x = 0;
-        if (m_alignment == text::TextAlignment::Center)
-            x = width / 2;
-        else if (m_alignment == text::TextAlignment::Right)
-            x = width;
+        double x = string.empty() ? emptyTextCaretX(width) : TextView::emptyTextCaretX(width);
         double y = 0;
         if (!string.empty()) {
             auto& lines = textLayout.lines();
@@ -153,6 +149,15 @@ gfx::Rect TextView::caretRect() const
     gfx::Rect rect = textLayout.caretRect(caret);
     return { origin.x + rect.minX(), origin.y + rect.minY(), kCaretWidth,
         rect.height() > 0 ? rect.height() : lineHeight };
+}
+
+double TextView::emptyTextCaretX(double width) const
+{
+    if (m_alignment == text::TextAlignment::Center)
+        return width / 2;
+    if (m_alignment == text::TextAlignment::Right)
+        return width;
+    return 0;
 }
 
 size_t TextView::indexAt(gfx::Point point) const

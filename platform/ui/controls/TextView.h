@@ -98,6 +98,9 @@ public:
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
+    // Where the caret of an empty text stands across the text's width: where the alignment puts the first
+    // character.
+    virtual double emptyTextCaretX(double width) const;
 
 private:
     const text::TextLayout& layout() const;

@@ -78,6 +78,50 @@ TEST_F(PlaceholderTextViewTest, PlaceholderShowsExactlyWhileTheTextIsEmpty)
     EXPECT_EQ(changes, 2);
 }
 
+// The leftmost column holding a placeholder pixel, -1 when none does.
+int firstRedColumn(const gfx::Image& image)
+{
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            gfx::Pixel p = image.pixelAt(x, y);
+            if (p.a > 200 && p.r > 200 && p.g < 60 && p.b < 60)
+                return x;
+        }
+    }
+    return -1;
+}
+
+// The caret of an empty field stands where the placeholder starts, whatever the alignment: never inside it.
+TEST_F(PlaceholderTextViewTest, TheEmptyCaretStandsAtThePlaceholdersStart)
+{
+    struct Case {
+        const char* name;
+        text::TextAlignment alignment;
+    };
+    const Case cases[] = {
+        { "left", text::TextAlignment::Left },
+        { "centre", text::TextAlignment::Center },
+        { "right", text::TextAlignment::Right },
+    };
+    ASSERT_TRUE(view->becomeFirstResponder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setTextAlignment(c.alignment);
+        view->insertText("A");
+        view->deleteBackward();
+        view->layoutIfNeeded();
+        int start = firstRedColumn(*ui::testing::renderLayer(view->layer(), view->bounds().size, 1));
+        ASSERT_GE(start, 0);
+        EXPECT_NEAR(view->caretRect().minX(), start, 3);
+    }
+    // With no placeholder the caret keeps to the alignment: the middle of a centred field.
+    view->setTextAlignment(text::TextAlignment::Center);
+    view->setPlaceholder("");
+    view->layoutIfNeeded();
+    auto inset = view->textContainerInset();
+    EXPECT_DOUBLE_EQ(view->caretRect().minX(), inset.left + (240 - inset.left - inset.right) / 2);
+}
+
 TEST_F(PlaceholderTextViewTest, AnEmptyPlaceholderShowsNothing)
 {
     view->setPlaceholder("");

@@ -284,25 +284,6 @@ namespace {
         EXPECT_TRUE(database().getFavoriteProjects().empty());
     }
 
-    // The darkest channel sum of the pixels on a line of points, from `from` to `to`, of a window snapshot.
-    int darkestOnLine(const gfx::Image& shot, gfx::Point from, gfx::Point to)
-    {
-        auto size = shot.pixelSize();
-        std::vector<std::uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
-        shot.copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
-        int darkest = 3 * 255;
-        for (int step = 0; step <= 24; ++step) {
-            double t = step / 24.0;
-            int x = int((from.x + (to.x - from.x) * t) * shot.scale());
-            int y = int((from.y + (to.y - from.y) * t) * shot.scale());
-            if (x < 0 || y < 0 || x >= size.width || y >= size.height)
-                continue;
-            const std::uint8_t* pixel = &rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4];
-            darkest = std::min(darkest, pixel[0] + pixel[1] + pixel[2]);
-        }
-        return darkest;
-    }
-
     // The more button sits inside its card whatever the card's shape, and a white design (a blank canvas) on
     // the white page still shows where its card ends and where its more button is.
     TEST_F(ProjectListScreenTest, MoreButtonSitsVisiblyInsideItsCard)

@@ -2,10 +2,13 @@
 
 #include "tests/support/KeyWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertAction.h"
@@ -161,6 +164,24 @@ std::vector<std::string> projectIds(const std::vector<Ref<LMLocalProject>>& proj
     for (auto& project : projects)
         ids.push_back(project->projectId);
     return ids;
+}
+
+int darkestOnLine(const gfx::Image& shot, gfx::Point from, gfx::Point to)
+{
+    auto size = shot.pixelSize();
+    std::vector<std::uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
+    shot.copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+    int darkest = 3 * 255;
+    for (int step = 0; step <= 24; ++step) {
+        double t = step / 24.0;
+        int x = int((from.x + (to.x - from.x) * t) * shot.scale());
+        int y = int((from.y + (to.y - from.y) * t) * shot.scale());
+        if (x < 0 || y < 0 || x >= size.width || y >= size.height)
+            continue;
+        const std::uint8_t* pixel = &rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4];
+        darkest = std::min(darkest, pixel[0] + pixel[1] + pixel[2]);
+    }
+    return darkest;
 }
 
 } // namespace projects_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Point.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/AlertController.h"
@@ -55,5 +57,7 @@ protected:
 };
 
 std::vector<std::string> projectIds(const std::vector<Ref<LMLocalProject>>&);
+// The darkest channel sum of the pixels on a line of points, from `from` to `to`, of a window snapshot.
+int darkestOnLine(const gfx::Image& shot, gfx::Point from, gfx::Point to);
 
 } // namespace projects_test

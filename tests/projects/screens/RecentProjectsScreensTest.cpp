@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -89,6 +90,43 @@ namespace {
         EXPECT_EQ(row->itemSize(0), gfx::Size(1, height));
         EXPECT_EQ(row->itemSize(1), gfx::Size(2 * height, height));
         EXPECT_EQ(row->itemSize(2), gfx::Size(1, 1));
+    }
+
+    // A white design on the white home still shows where its picture ends, as on the projects page.
+    TEST_F(RecentProjectsScreensTest, AWhiteThumbnailShowsItsEdge)
+    {
+        addProject(120, 120, -1);
+        auto rowHost = showRowHost();
+        // The home's page is white.
+        rowHost->table->setBackgroundColor(gfx::Color::white());
+        auto row = rowHost->shownRow.lock();
+        ASSERT_NE(row, nullptr);
+        settle();
+        auto* cell = row->itemCollectionView.lock()->cellForItem({ 0, 0 });
+        ASSERT_NE(cell, nullptr);
+        auto shot = host->snapshot();
+        ASSERT_TRUE(shot);
+        auto card = cell->convertRectToView(cell->bounds(), nullptr);
+        double middle = card.minY() + card.height() / 2;
+        double centre = card.minX() + card.width() / 2;
+        // Across each side, from the page outside to the picture inside.
+        struct Case {
+            const char* side;
+            gfx::Point outside;
+            gfx::Point inside;
+        };
+        const Case cases[] = {
+            { "left", { card.minX() - 2, middle }, { card.minX() + 2, middle } },
+            { "right", { card.maxX() + 2, middle }, { card.maxX() - 2, middle } },
+            { "top", { centre, card.minY() - 2 }, { centre, card.minY() + 2 } },
+            { "bottom", { centre, card.maxY() + 2 }, { centre, card.maxY() - 2 } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.side);
+            int white = std::min(darkestOnLine(*shot, c.outside, c.outside), darkestOnLine(*shot, c.inside, c.inside));
+            EXPECT_LT(darkestOnLine(*shot, c.outside, c.inside), white - 30) << "the picture's edge is not seen";
+        }
+        screenshot("recent-white-thumbnail");
     }
 
     TEST_F(RecentProjectsScreensTest, HostShowsTheRowOnlyWithRecentProjects)

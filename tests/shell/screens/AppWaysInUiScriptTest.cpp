@@ -264,6 +264,13 @@ screenshot 19-projects
 )",
         "projects");
     auto recent = LMRecentManager::shared().getRecentProjects(std::nullopt);
+    run("tap #viewTabHome\nwait 0.5\nexpect \"Recent Projects\"\n", "home");
+    // The home's rows title themselves alike, the recent projects' among them.
+    auto* recentTitle = dynamic_cast<ui::Label*>(host->findView("Recent Projects"));
+    auto* sizesTitle = dynamic_cast<ui::Label*>(host->findView("Canvas Sizes"));
+    ASSERT_TRUE(recentTitle && sizesTitle);
+    EXPECT_EQ(recentTitle->font().isBold(), sizesTitle->font().isBold());
+    EXPECT_EQ(recentTitle->font().pointSize(), sizesTitle->font().pointSize());
     ASSERT_FALSE(recent.empty());
     auto listed = LMProjectManager::shared().listProjects();
     ASSERT_TRUE(listed);

@@ -2,9 +2,15 @@
 // stores it, and the process may go once that is written.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
@@ -12,6 +18,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/UiScriptRoads.h"
 
 namespace {
 
@@ -115,6 +122,64 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     EXPECT_TRUE(again->hasValue());
     EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
     EXPECT_TRUE(LMKeptCanvases::list().empty());
+}
+
+// Back's save is still waiting for its progress display when the window closes: both saves store the one canvas.
+TEST_P(WindowCloseUiScriptTest, ClosingRightAfterBackStoresTheNewCanvasOnce)
+{
+    run(blankSquareCanvas() + kHeading, "text");
+    run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nclose", "back-close");
+    EXPECT_EQ(storedProjectCount(), 1u) << "one canvas, one project";
+    EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
+}
+
+// The video exports' files in the data home's tmp folder.
+std::set<std::string> exportFiles()
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(base::Paths::tmp())) {
+        if (entry.path().filename().string().starts_with("export_video"))
+            names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A video design's export is the save screen's clip while that shows; once the window closes none of it is
+// left, and a canvas's opening has removed what the exports of a process that ended left.
+TEST_P(WindowCloseUiScriptTest, NoExportFileOutlivesItsProcess)
+{
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case planted[] = {
+        { "export_video-" + std::to_string(ended) + "-0.mp4", false },
+        // The first process lives on: its export may still be shown.
+        { "export_video-1-0.mp4", true },
+        { "export_video.mp4", true },
+    };
+    for (const auto& file : planted)
+        ASSERT_TRUE(base::writeFile(base::Paths::tmp() / file.name, "movie").hasValue());
+
+    auto clip = addClip("clip.mp4", 20);
+    run(testing_support::roads::editPhotoTool(), "picker");
+    run(testing_support::roads::addPicked(pickerCell(clip)) + "tap #btnShare\nwait 3\nexpect #btnSaveVideo\n", "share");
+    auto shown = exportFiles();
+    for (const auto& file : planted) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(shown.erase(file.name), file.kept ? 1u : 0u);
+    }
+    ASSERT_EQ(shown.size(), 1u) << "the save screen's clip";
+    EXPECT_TRUE(shown.begin()->starts_with("export_video-" + std::to_string(::getpid()) + "-"));
+
+    run("tap #btnBack\nwait 0.6\nclose", "close");
+    host->advance(1.0);
+    EXPECT_EQ(exportFiles(), (std::set<std::string> { planted[1].name, planted[2].name }));
 }
 
 TEST_P(WindowCloseUiScriptTest, ClosingWithNothingChangedStoresNothingAndEndsTheScript)
