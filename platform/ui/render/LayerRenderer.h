@@ -16,6 +16,7 @@
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
 #include "platform/ui/render/MaskedLayerCache.h"
+#include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/SlideCache.h"
 
@@ -77,31 +78,7 @@ public:
 private:
     friend class FrameDamage;
 
-    struct Node {
-        Layer* layer { nullptr };
-        // Heap-held so `state` stays valid when nodes move.
-        std::unique_ptr<LayerState> presentation;
-        const LayerState* state { nullptr };
-        // Maps this layer's bounds space into its parent's bounds space.
-        gfx::AffineTransform toParent;
-        // What the subtree can cover, in this layer's bounds space, shadow included.
-        gfx::Rect extent;
-        // The same without this layer's own shadow: what casts the shadow.
-        gfx::Rect casterExtent;
-        std::vector<Node> children;
-        std::unique_ptr<Node> mask;
-        // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
-        // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
-        std::optional<gfx::Rect> opaqueArea;
-        // Device pixels its kept picture of still sublayers showed opaque, with the layer's transform to the
-        // device then: the subtree paints them opaque again wherever it lands exactly so.
-        std::optional<std::pair<gfx::AffineTransform, gfx::IntRect>> keptOpaque;
-        // Whether the layer or one below it has animations.
-        bool animates { false };
-        // Moves the sublayers within the bounds space so that the bounds' origin (a scroll's offset) moves them
-        // by whole device pixels: a scrolled picture is then the last one shifted.
-        gfx::Point contentSnap;
-    };
+    using Node = RenderNode;
 
     // The tree as drawn with the layer's bounds space mapped onto the device by `toDevice`.
     std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& toDevice);
