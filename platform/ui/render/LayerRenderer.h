@@ -16,6 +16,7 @@
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
 #include "platform/ui/render/MaskedLayerCache.h"
+#include "platform/ui/render/OcclusionTracker.h"
 #include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/SlideCache.h"
@@ -49,8 +50,12 @@ public:
     explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
         : m_time(time)
         , m_shadowCastersAsPictures(casters == ShadowCasters::AsPictures)
+        , m_occlusion([this](const RenderNode& node) { return slidesOnly(node); })
     {
     }
+    // Its rooms call back into it.
+    LayerRenderer(const LayerRenderer&) = delete;
+    LayerRenderer& operator=(const LayerRenderer&) = delete;
 
     // Draws the layer in its bounds space, without its own position and transform. The context's user
     // space on entry is taken as its base space for shadow offsets and blur.
@@ -95,11 +100,6 @@ private:
     // Parts marked in `leaveOut` (as in coveredParts) are not drawn.
     void paintPicture(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& leaveOut = {});
-    std::optional<gfx::Rect> findOpaqueArea(Node&) const;
-    // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
-    gfx::IntRect occludingPixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
-    // The same from the layers' opaque areas alone.
-    gfx::IntRect knownOpaquePixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
     // Which of the layer's own background and content (first) and its sublayers (after) opaque sublayers drawn
     // later (among the first `occluders`) or what lies above the layer cover wholly; empty when none is known
     // to.
@@ -244,11 +244,11 @@ private:
     struct CoverReset {
         explicit CoverReset(LayerRenderer& renderer)
             : renderer(renderer)
-            , saved(std::exchange(renderer.m_coverAbove, {}))
+            , saved(renderer.m_occlusion.exchangeCoverAbove({}))
             , whole(renderer)
         {
         }
-        ~CoverReset() { renderer.m_coverAbove = std::move(saved); }
+        ~CoverReset() { renderer.m_occlusion.exchangeCoverAbove(std::move(saved)); }
         CoverReset(const CoverReset&) = delete;
         CoverReset& operator=(const CoverReset&) = delete;
         LayerRenderer& renderer;
@@ -326,9 +326,7 @@ private:
     double m_time;
     bool m_shadowCastersAsPictures;
     std::optional<PendingBackdrop> m_pendingBackdrop;
-    // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
-    // wholly cover: what lies there is not drawn.
-    std::vector<gfx::IntRect> m_coverAbove;
+    OcclusionTracker m_occlusion;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
     // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
     struct KeptPixels {
