@@ -15,6 +15,7 @@
 #include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/MaskPainter.h"
 #include "platform/ui/render/MaskedLayerCache.h"
 #include "platform/ui/render/OcclusionTracker.h"
 #include "platform/ui/render/RenderNode.h"
@@ -51,6 +52,11 @@ public:
         : m_time(time)
         , m_shadowCastersAsPictures(casters == ShadowCasters::AsPictures)
         , m_occlusion([this](const RenderNode& node) { return slidesOnly(node); })
+        , m_masks(
+              time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
+                  CoverReset whole(*this);
+                  paint(node, context, userToBase);
+              })
     {
     }
     // Its rooms call back into it.
@@ -218,13 +224,6 @@ private:
     bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
         const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
-    // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.
-    void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        MaskedLayerCache* kept = nullptr, MaskedLayerCache::Place* keptPlace = nullptr);
-    // The cache of a masked layer that composites through its mask as a still picture in a window frame; null when
-    // it cannot be kept so.
-    MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);
 
     // A blur reads around every pixel it writes: what a shadow is cast from is drawn whole, wherever it lands.
     struct DrawnWhole {
@@ -327,6 +326,7 @@ private:
     bool m_shadowCastersAsPictures;
     std::optional<PendingBackdrop> m_pendingBackdrop;
     OcclusionTracker m_occlusion;
+    MaskPainter m_masks;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
     // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
     struct KeptPixels {
