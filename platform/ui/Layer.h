@@ -215,6 +215,7 @@ protected:
 private:
     friend class LayerRenderer;
     friend class FrameDamage;
+    friend class MaskPainter;
 
     struct PendingAction {
         Ref<Animation> animation;

@@ -436,7 +436,7 @@ bool FrameDamage::preparePiece(gfx::IntRect drawn, gfx::IntRect rect, double sca
 bool FrameDamage::underlaidIn(const Painting& painting, gfx::IntRect rect, std::optional<size_t> firstAbove) const
 {
     // Over the kept picture of what is below, unless a layer above that slides reaches into the rectangle.
-    const LayerRenderer::Node* node = painting.node;
+    const RenderNode* node = painting.node;
     return node && firstAbove && render::containsRect(m_underlay->rect, rect)
         && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
                auto found = m_records.find(child.layer);
@@ -471,7 +471,7 @@ void FrameDamage::drawTree(
     Painting& painting, gfx::GraphicsContext& target, gfx::IntRect kept, std::optional<size_t> underlaidFrom)
 {
     auto& renderer = painting.renderer;
-    LayerRenderer::Node* node = painting.node;
+    RenderNode* node = painting.node;
     if (!node)
         return;
     // Only the rectangle is kept: what reaches none of it is left out of the rows.
@@ -495,9 +495,8 @@ void FrameDamage::drawTree(
     renderer.m_keptPixels.reset();
 }
 
-std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer,
-    const LayerRenderer::Node& root, const Walk& walk, const gfx::AffineTransform& rootToDevice,
-    gfx::IntRect window) const
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer, const RenderNode& root,
+    const Walk& walk, const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const
 {
     if (walk.damagedLayers.size() != 1 || walk.otherDamage)
         return std::nullopt;
@@ -507,12 +506,12 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
     return fadingLast(renderer, root, fading, rootToDevice, window);
 }
 
-std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRenderer& renderer,
-    const LayerRenderer::Node& root, const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRenderer& renderer, const RenderNode& root,
+    const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
 {
     // Drawn last of all: the last sublayer all the way down, under layers that draw nothing after their sublayers.
-    const LayerRenderer::Node* node = &root;
-    const LayerRenderer::Node* parent = nullptr;
+    const RenderNode* node = &root;
+    const RenderNode* parent = nullptr;
     gfx::AffineTransform toDevice = rootToDevice;
     while (fading ? node->layer != fading : !parent || !renderer.fadesOnly(*node->layer)) {
         const LayerState& state = *node->state;
@@ -571,8 +570,8 @@ bool FrameDamage::fadeLeftAlone(const Walk& walk) const
         && std::equal(is.begin(), is.end(), was.begin());
 }
 
-std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const LayerRenderer::Node& root,
-    bool rootChanged, const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
+std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const RenderNode& root, bool rootChanged,
+    const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
     const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext& context)
 {
     const LayerState& state = *root.state;

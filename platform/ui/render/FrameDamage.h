@@ -10,6 +10,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderNode.h"
 
 namespace gfx {
 class BitmapContext;
@@ -83,7 +84,7 @@ private:
     static void forgetChanges(Layer&);
     // Which of the root's sublayers (from the returned index on) are drawn over the underlay this frame, keeping,
     // taking or letting go of it; none when it does not serve.
-    std::optional<size_t> underlaidSublayers(LayerRenderer&, const LayerRenderer::Node& root, bool rootChanged,
+    std::optional<size_t> underlaidSublayers(LayerRenderer&, const RenderNode& root, bool rootChanged,
         const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
         const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext&);
 
@@ -130,12 +131,12 @@ private:
         const Layer* parent;
     };
     class Walk;
-    std::optional<FadeAlone> fadingAlone(const LayerRenderer&, const LayerRenderer::Node& root, const Walk&,
+    std::optional<FadeAlone> fadingAlone(const LayerRenderer&, const RenderNode& root, const Walk&,
         const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const;
     // The layer drawn last of all whose opacity alone animates, over the whole window (the given layer, or else the
     // first such on the way down), whatever else changed.
-    static std::optional<FadeAlone> fadingLast(const LayerRenderer&, const LayerRenderer::Node& root,
-        const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
+    static std::optional<FadeAlone> fadingLast(const LayerRenderer&, const RenderNode& root, const Layer* fading,
+        const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
     // The fade's pictures as their caches hold them now, when they serve the whole window.
     static std::optional<SteadyFade> steadyFadeOf(
         const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
@@ -145,7 +146,7 @@ private:
     struct Painting {
         LayerRenderer& renderer;
         // Null when the root draws nothing.
-        LayerRenderer::Node* node;
+        RenderNode* node;
         gfx::GraphicsContext& context;
         gfx::AffineTransform rootToDevice;
         gfx::IntRect window;

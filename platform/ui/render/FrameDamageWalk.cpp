@@ -122,7 +122,7 @@ FrameDamage::Walk::Walk(const FrameDamage& previous, const LayerRenderer& render
 {
 }
 
-bool FrameDamage::Walk::visit(const LayerRenderer::Node& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip,
+bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip,
     bool covered, bool moved, double time)
 {
     const Layer& layer = *node.layer;
@@ -273,7 +273,7 @@ gfx::IntRect FrameDamage::Walk::was(gfx::IntRect rect) const
     return m_shift ? moved(rect, *m_shift) : rect;
 }
 
-std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const LayerRenderer::Node& node, const Record* before,
+std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNode& node, const Record* before,
     const gfx::AffineTransform& toDevice, const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const
 {
     const Layer& layer = *node.layer;
@@ -331,9 +331,9 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const LayerRend
     return Shift { kept, by };
 }
 
-bool FrameDamage::Walk::overOneColour(const LayerRenderer::Node& node, gfx::IntRect pixels) const
+bool FrameDamage::Walk::overOneColour(const RenderNode& node, gfx::IntRect pixels) const
 {
-    const LayerRenderer::Node* child = &node;
+    const RenderNode* child = &node;
     for (size_t level = m_path.size(); level-- > 0;) {
         const auto& [parent, parentToDevice] = m_path[level];
         for (const auto& sibling : parent->children) {
@@ -356,7 +356,7 @@ bool FrameDamage::Walk::overOneColour(const LayerRenderer::Node& node, gfx::IntR
     return false;
 }
 
-bool FrameDamage::Walk::holdsGradient(const LayerRenderer::Node& node)
+bool FrameDamage::Walk::holdsGradient(const RenderNode& node)
 {
     if (dynamic_cast<const GradientLayer*>(node.layer) || (node.mask && holdsGradient(*node.mask)))
         return true;
@@ -380,8 +380,8 @@ bool FrameDamage::Walk::drawsItself(Layer& layer, const LayerState& state)
     return width > 0 && height > 0;
 }
 
-void FrameDamage::Walk::damageOverShifts(const LayerRenderer::Node& node, const Record* before,
-    const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool changed)
+void FrameDamage::Walk::damageOverShifts(
+    const RenderNode& node, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool changed)
 {
     const LayerState& state = *node.state;
     gfx::Rect own = node.layer->contentExtent(state);

@@ -43,7 +43,7 @@ public:
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
-    bool visit(const LayerRenderer::Node& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
+    bool visit(const RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
         bool moved, double time);
     // Makes the damage final: all of the window when `repaintAll`; else where the root was when it draws nothing
     // now (`drawn` false), merged into a few rectangles, with the shadows they cut taken whole.
@@ -59,18 +59,18 @@ private:
     void addDamage(const Record* before, gfx::IntRect now);
     // The move of the last frame's pixels that a scroll of the layer allows: its bounds' origin alone changed, its
     // sublayers moved by whole device pixels, and what it shows is its own opaque drawing alone.
-    std::optional<Shift> scrollShift(const LayerRenderer::Node&, const Record* before,
-        const gfx::AffineTransform& toDevice, const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const;
+    std::optional<Shift> scrollShift(const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice,
+        const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const;
     // Whether what lies below the layer's subtree at `pixels` is one opaque colour: the background of a layer above
     // it, with nothing drawn between.
-    bool overOneColour(const LayerRenderer::Node&, gfx::IntRect pixels) const;
+    bool overOneColour(const RenderNode&, gfx::IntRect pixels) const;
     // Whether a gradient layer is drawn in the subtree.
-    static bool holdsGradient(const LayerRenderer::Node&);
+    static bool holdsGradient(const RenderNode&);
     // Whether the layer's own drawing (its content, not its background) leaves any ink.
     static bool drawsItself(Layer&, const LayerState&);
     // Damages what a layer drawn over moved pixels showed there and shows now.
-    void damageOverShifts(const LayerRenderer::Node&, const Record* before, const gfx::AffineTransform& toDevice,
-        gfx::IntRect clip, bool changed);
+    void damageOverShifts(
+        const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool changed);
     // Damages where the caster's shadow can change because of the damage below it from `first` on: none
     // where that lies inside what the caster surely covered and covers (its outline stays there), else the
     // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
@@ -90,7 +90,7 @@ private:
     // The move of the scroll whose subtree is being walked: its layers' last records lie that far back.
     std::optional<gfx::IntPoint> m_shift;
     // The layers above the one being walked, with where each landed on the device.
-    std::vector<std::pair<const LayerRenderer::Node*, gfx::AffineTransform>> m_path;
+    std::vector<std::pair<const RenderNode*, gfx::AffineTransform>> m_path;
     // Layers above that draw their subtree other than plainly (translucent, masked, bordered, rounded clip).
     int m_unplainAbove { 0 };
 };

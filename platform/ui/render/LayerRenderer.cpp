@@ -161,7 +161,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(
     if (render::castsShadow(state))
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
-    node.opaqueArea = findOpaqueArea(node);
+    node.opaqueArea = OcclusionTracker::opaqueAreaOf(node, activeTransition(node).has_value());
     // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
     // while nothing in it changed.
     auto* caches = layer.renderCaches();
@@ -322,6 +322,19 @@ void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, cons
     }
 }
 
+std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
+{
+    if (drawsEverything())
+        return {};
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it
+    // is drawn.
+    bool siblings = !node.children.empty() && render::axisAligned(deviceFromUser) && drawsPlainly(context);
+    if (!siblings && m_occlusion.coverAbove().empty())
+        return {};
+    return m_occlusion.coveredParts(node, deviceFromUser, context.clipBoundingBox(), siblings, occluders);
+}
+
 bool LayerRenderer::drawsPlainly(const gfx::GraphicsContext& context) const
 {
     return drawsPlainlyButForTheClip(context) && render::clipsWholePixels(context);
@@ -351,7 +364,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         for (size_t index = to; index-- > from;) {
             laterOf[index - from] = { later.size(), largest.size() };
             later.insert(later.end(), largest.begin(), largest.end());
-            gfx::IntRect pixels = occludingPixels(node.children[index], deviceFromUser);
+            gfx::IntRect pixels = m_occlusion.occludingPixels(node.children[index], deviceFromUser);
             if (!pixels.isEmpty()) {
                 largest.push_back(pixels);
                 render::keepLargest(largest, render::kMaxOccluders);
@@ -368,7 +381,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             std::vector<gfx::IntRect> hidden;
             if (plainly) {
                 hidden = std::move(largest);
-                hidden.insert(hidden.end(), m_coverAbove.begin(), m_coverAbove.end());
+                hidden.insert(hidden.end(), m_occlusion.coverAbove().begin(), m_occlusion.coverAbove().end());
                 // Opaque contents drawn right after replace the background below them.
                 if (auto contents = render::opaqueContentsRect(*node.layer, state)) {
                     gfx::IntRect pixels = render::innerPixels(contents->applying(deviceFromUser));
@@ -380,16 +393,14 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         }
         node.layer->drawContent(context, state);
     }
-    std::vector<gfx::IntRect> above = m_coverAbove;
+    std::vector<gfx::IntRect> above = m_occlusion.coverAbove();
     for (size_t index = from; index < to; ++index) {
         if (isCovered(index + 1))
             continue;
         auto& child = node.children[index];
         if (!laterOf.empty()) {
             auto [first, count] = laterOf[index - from];
-            m_coverAbove = above;
-            m_coverAbove.insert(m_coverAbove.end(), later.begin() + long(first), later.begin() + long(first + count));
-            render::keepLargest(m_coverAbove, 2 * render::kMaxOccluders);
+            m_occlusion.coverSublayer(above, later.data() + first, count);
         }
         gfx::GraphicsStateSaver childSaver(context);
         context.concatCTM(child.toParent);
@@ -407,7 +418,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         }
         paint(child, context, child.toParent.concatenating(userToBase));
     }
-    m_coverAbove = std::move(above);
+    m_occlusion.exchangeCoverAbove(std::move(above));
 }
 
 } // namespace ui

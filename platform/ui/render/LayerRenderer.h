@@ -15,7 +15,10 @@
 #include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/MaskPainter.h"
 #include "platform/ui/render/MaskedLayerCache.h"
+#include "platform/ui/render/OcclusionTracker.h"
+#include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/SlideCache.h"
 
@@ -48,8 +51,17 @@ public:
     explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
         : m_time(time)
         , m_shadowCastersAsPictures(casters == ShadowCasters::AsPictures)
+        , m_occlusion([this](const RenderNode& node) { return slidesOnly(node); })
+        , m_masks(
+              time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
+                  CoverReset whole(*this);
+                  paint(node, context, userToBase);
+              })
     {
     }
+    // Its rooms call back into it.
+    LayerRenderer(const LayerRenderer&) = delete;
+    LayerRenderer& operator=(const LayerRenderer&) = delete;
 
     // Draws the layer in its bounds space, without its own position and transform. The context's user
     // space on entry is taken as its base space for shadow offsets and blur.
@@ -77,31 +89,7 @@ public:
 private:
     friend class FrameDamage;
 
-    struct Node {
-        Layer* layer { nullptr };
-        // Heap-held so `state` stays valid when nodes move.
-        std::unique_ptr<LayerState> presentation;
-        const LayerState* state { nullptr };
-        // Maps this layer's bounds space into its parent's bounds space.
-        gfx::AffineTransform toParent;
-        // What the subtree can cover, in this layer's bounds space, shadow included.
-        gfx::Rect extent;
-        // The same without this layer's own shadow: what casts the shadow.
-        gfx::Rect casterExtent;
-        std::vector<Node> children;
-        std::unique_ptr<Node> mask;
-        // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
-        // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
-        std::optional<gfx::Rect> opaqueArea;
-        // Device pixels its kept picture of still sublayers showed opaque, with the layer's transform to the
-        // device then: the subtree paints them opaque again wherever it lands exactly so.
-        std::optional<std::pair<gfx::AffineTransform, gfx::IntRect>> keptOpaque;
-        // Whether the layer or one below it has animations.
-        bool animates { false };
-        // Moves the sublayers within the bounds space so that the bounds' origin (a scroll's offset) moves them
-        // by whole device pixels: a scrolled picture is then the last one shifted.
-        gfx::Point contentSnap;
-    };
+    using Node = RenderNode;
 
     // The tree as drawn with the layer's bounds space mapped onto the device by `toDevice`.
     std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& toDevice);
@@ -118,11 +106,6 @@ private:
     // Parts marked in `leaveOut` (as in coveredParts) are not drawn.
     void paintPicture(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& leaveOut = {});
-    std::optional<gfx::Rect> findOpaqueArea(Node&) const;
-    // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
-    gfx::IntRect occludingPixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
-    // The same from the layers' opaque areas alone.
-    gfx::IntRect knownOpaquePixels(const Node&, const gfx::AffineTransform& deviceFromUser) const;
     // Which of the layer's own background and content (first) and its sublayers (after) opaque sublayers drawn
     // later (among the first `occluders`) or what lies above the layer cover wholly; empty when none is known
     // to.
@@ -241,13 +224,6 @@ private:
     bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
         const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // Clips to the mask's coverage. With a kept masked layer, `keptPlace` (all but the mask's part filled in) gets
-    // the mask's place and picture, and the coverage kept with the layer serves when one was kept for them.
-    void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        MaskedLayerCache* kept = nullptr, MaskedLayerCache::Place* keptPlace = nullptr);
-    // The cache of a masked layer that composites through its mask as a still picture in a window frame; null when
-    // it cannot be kept so.
-    MaskedLayerCache* keptMaskedLayer(Node&, const gfx::GraphicsContext&, bool blended);
 
     // A blur reads around every pixel it writes: what a shadow is cast from is drawn whole, wherever it lands.
     struct DrawnWhole {
@@ -267,11 +243,11 @@ private:
     struct CoverReset {
         explicit CoverReset(LayerRenderer& renderer)
             : renderer(renderer)
-            , saved(std::exchange(renderer.m_coverAbove, {}))
+            , saved(renderer.m_occlusion.exchangeCoverAbove({}))
             , whole(renderer)
         {
         }
-        ~CoverReset() { renderer.m_coverAbove = std::move(saved); }
+        ~CoverReset() { renderer.m_occlusion.exchangeCoverAbove(std::move(saved)); }
         CoverReset(const CoverReset&) = delete;
         CoverReset& operator=(const CoverReset&) = delete;
         LayerRenderer& renderer;
@@ -349,9 +325,8 @@ private:
     double m_time;
     bool m_shadowCastersAsPictures;
     std::optional<PendingBackdrop> m_pendingBackdrop;
-    // Device pixels of the target that opaque layers drawn later in this frame, outside the layer being drawn,
-    // wholly cover: what lies there is not drawn.
-    std::vector<gfx::IntRect> m_coverAbove;
+    OcclusionTracker m_occlusion;
+    MaskPainter m_masks;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
     // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
     struct KeptPixels {

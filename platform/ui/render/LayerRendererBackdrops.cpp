@@ -146,10 +146,10 @@ size_t LayerRenderer::drawBackdrop(
     }
     touchBeforeFade();
     // Opaque sublayers drawn after it (a sheet sliding in over the screen) replace what it would copy below them.
-    std::vector<gfx::IntRect> hidden = m_coverAbove;
+    std::vector<gfx::IntRect> hidden = m_occlusion.coverAbove();
     if (render::axisAligned(deviceFromUser)) {
         for (size_t index = below; index < node.children.size(); ++index)
-            hidden.push_back(occludingPixels(node.children[index], deviceFromUser));
+            hidden.push_back(m_occlusion.occludingPixels(node.children[index], deviceFromUser));
     }
     BackdropCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), std::move(hidden));
     return below;

@@ -36,7 +36,7 @@ void LayerRenderer::paintLayer(
     if (render::castsShadow(state) || node.mask || blended
         || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
         touchBeforeFade();
-    MaskedLayerCache* kept = node.mask ? keptMaskedLayer(node, context, blended) : nullptr;
+    MaskedLayerCache* kept = node.mask ? m_masks.keptMaskedLayer(node, context, blended, m_masked) : nullptr;
     std::optional<MaskedLayerCache::Place> keptPlace;
     if (kept) {
         cairo_matrix_t target;
@@ -50,7 +50,7 @@ void LayerRenderer::paintLayer(
             device, { target.x0, target.y0 }, {} };
     }
     if (node.mask)
-        applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
+        m_masks.applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
     if (state.masksToBounds)
         context.clip(render::boundsPath(state));
 

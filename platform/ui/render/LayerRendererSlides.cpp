@@ -82,7 +82,8 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
     }
     // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
     // drawn later cover it (the screen a push slides in over the one sliding away).
-    SlideCache::drawnPixels += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_coverAbove);
+    SlideCache::drawnPixels
+        += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_occlusion.coverAbove());
     return true;
 }
 

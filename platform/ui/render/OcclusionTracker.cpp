@@ -1,28 +1,18 @@
-#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/OcclusionTracker.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
-#include <cairo.h>
-
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/DevicePixels.h"
-#include "platform/ui/render/FadeBlend.h"
-#include "platform/ui/render/KeptPicture.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
 
 namespace ui {
 
-std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
+std::optional<gfx::Rect> OcclusionTracker::opaqueAreaOf(const RenderNode& node, bool transition)
 {
     const LayerState& state = *node.state;
-    if (state.opacity < 1 || node.mask || activeTransition(node))
+    if (state.opacity < 1 || node.mask || transition)
         return std::nullopt;
     // A rounded rectangle holds its bounds inset by the radius.
     gfx::Rect inner
@@ -52,21 +42,23 @@ std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
     return best;
 }
 
-gfx::IntRect LayerRenderer::knownOpaquePixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+gfx::IntRect OcclusionTracker::knownOpaquePixels(
+    const RenderNode& child, const gfx::AffineTransform& deviceFromUser) const
 {
     if (!child.opaqueArea || !render::axisAligned(child.toParent))
         return {};
     gfx::IntRect pixels = render::innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
     // A sliding layer is drawn at whole pixels, up to half a pixel from where its place puts it.
-    if (!pixels.isEmpty() && slidesOnly(child))
+    if (!pixels.isEmpty() && m_slidesOnly(child))
         pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
     return pixels.isEmpty() ? gfx::IntRect {} : pixels;
 }
 
-gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::AffineTransform& deviceFromUser) const
+gfx::IntRect OcclusionTracker::occludingPixels(
+    const RenderNode& child, const gfx::AffineTransform& deviceFromUser) const
 {
     gfx::IntRect pixels = knownOpaquePixels(child, deviceFromUser);
-    if (!child.keptOpaque || slidesOnly(child))
+    if (!child.keptOpaque || m_slidesOnly(child))
         return pixels;
     // Where the kept picture was drawn, to a hair.
     auto [drawnAt, kept] = *child.keptOpaque;
@@ -78,17 +70,9 @@ gfx::IntRect LayerRenderer::occludingPixels(const Node& child, const gfx::Affine
     return render::area(kept) > render::area(pixels) ? kept : pixels;
 }
 
-std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
+std::vector<bool> OcclusionTracker::coveredParts(const RenderNode& node, const gfx::AffineTransform& deviceFromUser,
+    const gfx::Rect& clip, bool siblings, size_t occluders) const
 {
-    if (drawsEverything())
-        return {};
-    gfx::AffineTransform deviceFromUser = context.ctm();
-    // Sublayers hide one another only where they land as drawn; what lies above the layer hides it however it
-    // is drawn.
-    bool siblings = !node.children.empty() && render::axisAligned(deviceFromUser) && drawsPlainly(context);
-    if (!siblings && m_coverAbove.empty())
-        return {};
-    gfx::Rect clip = context.clipBoundingBox();
     if (clip.isNull() || clip.isEmpty())
         return {};
     gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
@@ -127,6 +111,13 @@ std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& 
     if (!any)
         return {};
     return covered;
+}
+
+void OcclusionTracker::coverSublayer(const std::vector<gfx::IntRect>& above, const gfx::IntRect* later, size_t count)
+{
+    m_coverAbove = above;
+    m_coverAbove.insert(m_coverAbove.end(), later, later + count);
+    render::keepLargest(m_coverAbove, 2 * render::kMaxOccluders);
 }
 
 } // namespace ui

@@ -1,4 +1,4 @@
-#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/MaskPainter.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
 #include "platform/ui/render/LayerRenderCaches.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
 
@@ -31,15 +32,16 @@ namespace {
 
 } // namespace
 
-MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::GraphicsContext& context, bool blended)
+MaskedLayerCache* MaskPainter::keptMaskedLayer(
+    RenderNode& node, const gfx::GraphicsContext& context, bool blended, bool masked) const
 {
     Layer& layer = *node.layer;
     // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
-    if (drawsEverything() || !gfx::ResampledCopiesAllowed::active())
+    if (LayerRenderer::drawsEverything() || !gfx::ResampledCopiesAllowed::active())
         return nullptr;
     // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
     // animates changes from frame to frame.
-    bool keeps = !render::castsShadow(*node.state) && !blended && !m_masked && context.shadow().color.alpha <= 0
+    bool keeps = !render::castsShadow(*node.state) && !blended && !masked && context.shadow().color.alpha <= 0
         && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
     if (!keeps) {
         if (auto* caches = layer.renderCaches())
@@ -51,8 +53,8 @@ MaskedLayerCache* LayerRenderer::keptMaskedLayer(Node& node, const gfx::Graphics
     return &kept;
 }
 
-void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-    MaskedLayerCache* kept, MaskedLayerCache::Place* keptPlace)
+void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+    MaskedLayerCache* kept, MaskedLayerCache::Place* keptPlace) const
 {
     gfx::Rect whole = maskNode.extent.applying(maskNode.toParent);
     gfx::Rect maskRect = whole.intersection(context.clipBoundingBox());
@@ -86,15 +88,15 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     maskRect = onGrid(maskRect, kMaskReadMargin).intersection(gridWhole);
     // The mask's own edges stay where they were drawn on.
     context.clipToRect(wholeRect);
-    Layer& owner = *maskNode.layer->m_maskOwner;
+    Layer& owner = *maskNode.layer->maskOwner();
     gfx::AffineTransform linear = context.ctm();
     linear.tx = linear.ty = 0;
     // Only a shadow drawn in the mask follows the base space: without one, a mask drawn for a window frame serves a
     // picture made once at the same place, whose base is the device.
-    auto castsShadowInTree = [](const Node& node, auto& self) -> bool {
+    auto castsShadowInTree = [](const RenderNode& node, auto& self) -> bool {
         return render::castsShadow(*node.state) || (node.mask && self(*node.mask, self))
             || std::any_of(
-                node.children.begin(), node.children.end(), [&](const Node& child) { return self(child, self); });
+                node.children.begin(), node.children.end(), [&](const RenderNode& child) { return self(child, self); });
     };
     gfx::AffineTransform baseLinear;
     if (castsShadowInTree(maskNode, castsShadowInTree)) {
@@ -103,7 +105,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     }
     MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
-    bool keep = !drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    bool keep = !LayerRenderer::drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
     // once; a whole one exactly, so that such a picture may take it.
     bool copies = gfx::ResampledCopiesAllowed::active();
@@ -134,11 +136,10 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     maskContext.translate(-maskRect.origin.x, -maskRect.origin.y);
     maskContext.concatCTM(maskNode.toParent);
     {
-        CoverReset kept(*this);
         std::optional<gfx::ResampledCopiesForbidden> exactly;
         if (exact && copies)
             exactly.emplace();
-        paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
+        m_paintMask(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
     }
     cairo_surface_flush(bitmap.value()->surface());
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
@@ -146,7 +147,7 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     ++MaskCache::drawCount;
     if (keep)
         owner.ensureRenderCaches().masks().keep(key, image, exact);
-    else if (auto* caches = owner.renderCaches(); caches && !drawsEverything())
+    else if (auto* caches = owner.renderCaches(); caches && !LayerRenderer::drawsEverything())
         caches->masks().clear();
     clipTo(image, maskRect);
 }
