@@ -8,6 +8,7 @@
 #include "platform/base/BackgroundWork.h"
 #include "platform/metal/Texture.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -72,16 +73,7 @@ protected:
 
     // What a headless script's `wait` does: the clock moves a frame at a time and the pictures due by then
     // are handed over before it moves on.
-    void advance(double seconds)
-    {
-        constexpr double kStep = 1.0 / 60;
-        double end = clock.now() + seconds;
-        while (clock.now() < end - 1e-9) {
-            loop.advance(std::min(kStep, end - clock.now()));
-            auto settled = base::finishBackgroundWork(loop, kTimeout);
-            ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
-        }
-    }
+    void advance(double seconds) { EXPECT_TRUE(testing_support::advanceFrameByFrame(loop, seconds)); }
 
     // Runs until the consumer has `count` more frames.
     void framesArrive(Frames& frames, std::size_t count)

@@ -16,6 +16,7 @@
 #include "platform/gfx/Image.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -131,16 +132,7 @@ protected:
 
     // What a headless script's `wait` does: the app's clock moves a frame at a time, and the work owed by
     // then (the pictures due) is finished before it moves on.
-    void advance(double seconds)
-    {
-        constexpr double kStep = 1.0 / 60;
-        double end = clock.now() + seconds;
-        while (clock.now() < end - 1e-9) {
-            loop.advance(std::min(kStep, end - clock.now()));
-            auto settled = base::finishBackgroundWork(loop, kTimeout);
-            ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
-        }
-    }
+    void advance(double seconds) { EXPECT_TRUE(testing_support::advanceFrameByFrame(loop, seconds)); }
 
     std::optional<base::Expected<void>> opened;
     std::optional<base::Error> interruption;
