@@ -79,7 +79,7 @@ template<typename Step> void runDesignSteps(benchmark::State& state, DesignScene
     auto& design = *scene.canvas->designBackground().designImgView();
     auto contents = design.layer().contents();
     int filterRuns = 0;
-    auto blursBefore = ui::ShadowCache::blurCount.load();
+    auto blurs = ui::ShadowCache::blurCount.watch();
     double sign = 1;
     for (auto _ : state) {
         step(sign);
@@ -91,7 +91,7 @@ template<typename Step> void runDesignSteps(benchmark::State& state, DesignScene
         }
     }
     state.counters["filterRuns"] = filterRuns;
-    state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
+    state.counters["shadowBlurs"] = double(blurs.count());
 }
 
 void BM_DesignBackgroundTurnStep(benchmark::State& state)

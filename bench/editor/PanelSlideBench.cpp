@@ -42,6 +42,7 @@ std::vector<double> slideFrames(
 
 void BM_EditorPanelSlideFrame(benchmark::State& state)
 {
+    auto keptSlides = ui::SlideCache::drawCount.watch();
     benchsupport::EditScreenWindow window(true);
     auto screen = window.openDesignWithObjects(benchsupport::stickerPictures(30), 0.5);
     host::UiScriptRunner runner(*window.host, std::filesystem::temp_directory_path());
@@ -63,7 +64,7 @@ void BM_EditorPanelSlideFrame(benchmark::State& state)
     benchsupport::countFramesAgainstFloors(
         state, frames, window.host->compositor(), window.host->runLoop().now(), frames.size() * 3);
     state.counters["frames"] = double(frames.size());
-    state.counters["kept_slides"] = double(ui::SlideCache::drawCount.load());
+    state.counters["kept_slides"] = double(keptSlides.count());
     state.counters["copied_casters"] = double(copiedCasters.count());
 }
 BENCHMARK(BM_EditorPanelSlideFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "platform/base/Tally.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -36,8 +37,8 @@ public:
     // Lets every kept picture go (memory is short).
     void clear();
 
-    // Blurs made (pictures not found) by the cache so far, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> blurCount { 0 };
+    // Blurs made (pictures not found) by the cache, for tests and benchmarks that watch them.
+    static inline base::Tally blurCount;
 
 private:
     struct Entry {

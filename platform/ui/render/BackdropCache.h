@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/render/KeptPicture.h"
@@ -44,8 +45,8 @@ public:
 
     // Pictures made by every cache so far, for tests and benchmarks.
     static inline std::atomic<std::uint64_t> drawCount { 0 };
-    // Device pixels kept pictures were drawn over, plainly and not blended with a fade, so far: for tests.
-    static inline std::atomic<std::uint64_t> drawnPixels { 0 };
+    // Device pixels kept pictures were drawn over, plainly and not blended with a fade, for tests that watch them.
+    static inline base::Tally drawnPixels;
 
 private:
     std::optional<Key> m_key;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Rect.h"
 
@@ -45,8 +45,8 @@ public:
     // on what was drawn before.
     bool exact() const { return m_exact; }
 
-    // Masks drawn by every cache so far, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> drawCount { 0 };
+    // Masks drawn by every cache, for tests and benchmarks that watch them.
+    static inline base::Tally drawCount;
 
 private:
     Key m_key;

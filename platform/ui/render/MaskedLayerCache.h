@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/IntRect.h"
@@ -92,8 +93,8 @@ public:
     // frame.
     static inline std::atomic<std::size_t> keptBytes { 0 };
     static constexpr std::size_t kBudgetBytes = 8u << 20;
-    // Layers composited from kept pixels by every cache so far, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> reuseCount { 0 };
+    // Layers composited from kept pixels by every cache, for tests and benchmarks that watch them.
+    static inline base::Tally reuseCount;
 
 private:
     struct Found {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -94,9 +93,9 @@ public:
     // themselves): drawn otherwise. Pieces within `hidden` are not drawn.
     bool drawStretched(gfx::GraphicsContext&, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden);
 
-    // Blurs made by every cache so far, and stretched shadows drawn in pieces, for tests and benchmarks that check a
-    // blur or pieces were kept.
-    static inline std::atomic<std::uint64_t> blurCount { 0 };
+    // Blurs made by every cache, and stretched shadows drawn in pieces, for tests and benchmarks that check a blur or
+    // pieces were kept.
+    static inline base::Tally blurCount;
     static inline base::Tally stretchCount;
     // Casters' pictures drawn as copies, being opaque.
     static inline base::Tally copiedPictures;

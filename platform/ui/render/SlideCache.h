@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/render/KeptPicture.h"
@@ -78,12 +79,12 @@ public:
 
     void release() override;
 
-    // Pictures made by every cache so far, those mended in the rows that changed, and the caches that hold one
-    // now, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> drawCount { 0 };
-    static inline std::atomic<std::uint64_t> mendCount { 0 };
-    // Device pixels kept pictures were drawn over so far: for tests.
-    static inline std::atomic<std::uint64_t> drawnPixels { 0 };
+    // Pictures made by every cache and those mended in the rows that changed, for tests and benchmarks that watch
+    // them, and the caches that hold one now.
+    static inline base::Tally drawCount;
+    static inline base::Tally mendCount;
+    // Device pixels kept pictures were drawn over, for tests that watch them.
+    static inline base::Tally drawnPixels;
     static inline std::atomic<int> alive { 0 };
 
 private:

@@ -77,9 +77,9 @@ TEST(ShadowBlurCacheTest, AnOutlineIsBlurredOnceForEachRadiusWhereverItLands)
     ShadowBlurCache::shared().clear();
     // Each step follows the one before it alone in the cache: the fresh drawing that checks it refills the cache.
     for (const auto& step : steps) {
-        auto blurs = ShadowBlurCache::blurCount.load();
+        auto blurs = ShadowBlurCache::blurCount.watch();
         auto kept = draw(step.caster);
-        EXPECT_EQ(ShadowBlurCache::blurCount.load() > blurs, step.blursAgain) << step.what;
+        EXPECT_EQ(blurs.count() > 0, step.blursAgain) << step.what;
         // A kept blur gives the pixels a blur made afresh gives.
         ShadowBlurCache::shared().clear();
         auto fresh = draw(step.caster);

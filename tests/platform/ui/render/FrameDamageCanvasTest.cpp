@@ -133,13 +133,13 @@ namespace {
                     compositor.renderFrame();
                     compositor.renderFrame();
                 }
-                auto blurs = ShadowCache::blurCount.load();
-                auto masks = MaskCache::drawCount.load();
+                auto blurs = ShadowCache::blurCount.watch();
+                auto masks = MaskCache::drawCount.watch();
                 int draws = canvas.painted->draws;
                 auto picture = canvas.pictureMadeOnce(scale, loop.now());
                 if (c.keptForThePicture) {
-                    EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
-                    EXPECT_EQ(MaskCache::drawCount.load(), masks);
+                    EXPECT_EQ(blurs.count(), 0u);
+                    EXPECT_EQ(masks.count(), 0u);
                     // At most the panel's picture: no outline drawn to find its blur unchanged.
                     EXPECT_LE(canvas.painted->draws, draws + 1);
                 }
@@ -192,9 +192,9 @@ namespace {
             for (int frame = 1; frame <= 4; ++frame) {
                 SCOPED_TRACE(frame);
                 bar->setPosition({ bar->position().x + 6.4, bar->position().y + 0.5 });
-                auto masks = MaskCache::drawCount.load();
+                auto masks = MaskCache::drawCount.watch();
                 compositor.renderFrame();
-                masksDrawn += MaskCache::drawCount.load() - masks;
+                masksDrawn += masks.count();
                 auto shown = pixelBytes(*compositor.frameBuffer()->makeImage());
                 auto fresh = pixelBytes(*plainRepaint(*root, { 120, 70 }, c.scale, loop.now()));
                 ASSERT_EQ(shown.size(), fresh.size());

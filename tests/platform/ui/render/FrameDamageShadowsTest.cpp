@@ -74,7 +74,7 @@ namespace {
             Compositor compositor(loop.loop(), root, { 300, 200 }, 2);
             compositor.renderFrame();
             compositor.renderFrame();
-            auto blurs = ShadowCache::blurCount.load();
+            auto blurs = ShadowCache::blurCount.watch();
 
             testCase.change(loop, *chip);
             compositor.renderFrame();
@@ -85,7 +85,7 @@ namespace {
             if (testCase.outlineStays) {
                 EXPECT_LT(damagedArea(compositor), 4000) << "more than the chip's old and new place";
                 EXPECT_FALSE(outside);
-                EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+                EXPECT_EQ(blurs.count(), 0u);
             } else {
                 // The shadow where the chip sticks out or leaves a corner, not the whole panel.
                 EXPECT_LT(damagedArea(compositor), 0.5 * panelPixels.width * panelPixels.height);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -117,6 +118,15 @@ void expectPaintedOnce(Scene& scene, int frames, const std::atomic<std::uint64_t
     FrameDraws draws { drawn };
     EXPECT_TRUE(framesMatchPlainRepaint(scene, frames, nullptr, &draws));
     EXPECT_EQ(made.load(), madeBefore + 1);
+    EXPECT_EQ(draws.count, 1);
+}
+
+template<typename Scene> void expectPaintedOnce(Scene& scene, int frames, base::Tally& made, CountingLayer& drawn)
+{
+    auto madeSince = made.watch();
+    FrameDraws draws { drawn };
+    EXPECT_TRUE(framesMatchPlainRepaint(scene, frames, nullptr, &draws));
+    EXPECT_EQ(madeSince.count(), 1u);
     EXPECT_EQ(draws.count, 1);
 }
 

@@ -88,9 +88,9 @@ namespace {
             root->addSublayer(owner);
             ui::testing::renderLayer(*root, { 40, 40 }, 2);
             // Unchanged, the kept mask is drawn.
-            auto drawn = MaskCache::drawCount.load();
+            auto drawn = MaskCache::drawCount.watch();
             auto again = ui::testing::renderLayer(*root, { 40, 40 }, 2);
-            EXPECT_EQ(MaskCache::drawCount.load(), drawn);
+            EXPECT_EQ(drawn.count(), 0u);
             EXPECT_TRUE(samePixels(*again, *plainRepaint(*root, { 40, 40 }, 2)));
             c.change(*owner, *mask);
             auto changed = ui::testing::renderLayer(*root, { 40, 40 }, 2);
@@ -133,9 +133,9 @@ namespace {
         for (const auto& d : drawings) {
             SCOPED_TRACE("scale " + std::to_string(d.scale) + " shifted by " + std::to_string(d.shiftX) + ","
                 + std::to_string(d.shiftY));
-            auto made = MaskCache::drawCount.load();
+            auto made = MaskCache::drawCount.watch();
             auto kept = draw(d.scale, d.shiftX, d.shiftY, false);
-            EXPECT_EQ(MaskCache::drawCount.load(), made);
+            EXPECT_EQ(made.count(), 0u);
             EXPECT_TRUE(samePixels(*kept, *draw(d.scale, d.shiftX, d.shiftY, true)));
         }
     }
@@ -216,9 +216,9 @@ namespace {
             scene.draw(2);
             scene.draw(2);
             EXPECT_GT(MaskedLayerCache::keptBytes.load(), held);
-            auto reused = MaskedLayerCache::reuseCount.load();
+            auto reused = MaskedLayerCache::reuseCount.watch();
             auto kept = scene.draw(2);
-            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
+            EXPECT_EQ(reused.count(), 1u);
             EXPECT_TRUE(samePixels(*kept, *scene.draw(2, {}, true)));
             c.change(scene);
             for (int frame = 0; frame < 3; ++frame)
@@ -243,15 +243,15 @@ namespace {
             { { 0, -60 }, false }, { { 0, -60 }, false }, { { 0, -60 }, true }, { { 2, -60 }, true } };
         for (const auto& d : drawings) {
             SCOPED_TRACE("shifted by " + std::to_string(d.shift.x) + "," + std::to_string(d.shift.y));
-            auto reused = MaskedLayerCache::reuseCount.load();
+            auto reused = MaskedLayerCache::reuseCount.watch();
             auto kept = scene.draw(3, d.shift);
-            EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + (d.reused ? 1 : 0));
+            EXPECT_EQ(reused.count(), d.reused ? 1u : 0u);
             EXPECT_TRUE(samePixels(*kept, *scene.draw(3, d.shift, true)));
         }
         // Exports and snapshots draw everything afresh.
-        auto reused = MaskedLayerCache::reuseCount.load();
+        auto reused = MaskedLayerCache::reuseCount.watch();
         ui::testing::renderLayer(*scene.root, { 40, 40 }, 3);
-        EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused);
+        EXPECT_EQ(reused.count(), 0u);
     }
 
     TEST(LayerRendererMasksTest, AStripOfDamageThroughAKeptMaskedLayerLeavesItsWholePicturesKept)
@@ -267,11 +267,11 @@ namespace {
                 SCOPED_TRACE("strip at " + std::to_string(strip.origin.y));
                 for (int time = 0; time < 2; ++time)
                     EXPECT_TRUE(samePixels(*scene.draw(scale, {}, false, strip), *scene.draw(scale, {}, true, strip)));
-                auto reused = MaskedLayerCache::reuseCount.load();
-                auto masks = MaskCache::drawCount.load();
+                auto reused = MaskedLayerCache::reuseCount.watch();
+                auto masks = MaskCache::drawCount.watch();
                 auto whole = scene.draw(scale);
-                EXPECT_EQ(MaskedLayerCache::reuseCount.load(), reused + 1);
-                EXPECT_EQ(MaskCache::drawCount.load(), masks);
+                EXPECT_EQ(reused.count(), 1u);
+                EXPECT_EQ(masks.count(), 0u);
                 EXPECT_TRUE(samePixels(*whole, *scene.draw(scale, {}, true)));
             }
         }

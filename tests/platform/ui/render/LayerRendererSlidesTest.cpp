@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -50,7 +51,7 @@ namespace {
         // half-transparent, hiding nothing below it.
         struct Case {
             const char* name;
-            const std::atomic<std::uint64_t>& drawnPixels;
+            base::Tally& drawnPixels;
             // Makes the covering layer opaque or not; returns where it surely covers the kept picture now, in
             // points.
             std::function<std::function<gfx::Rect(double now)>(Slide&, bool opaque)> cover;
@@ -88,9 +89,9 @@ namespace {
                     std::uint64_t drawn[2];
                     int index = 0;
                     for (Slide* slide : { &opaque, &seeThrough }) {
-                        auto before = c.drawnPixels.load();
+                        auto pixels = c.drawnPixels.watch();
                         slide->frame();
-                        drawn[index++] = c.drawnPixels.load() - before;
+                        drawn[index++] = pixels.count();
                         EXPECT_TRUE(slide->matchesPlainRepaint());
                     }
                     // A frame that asks for the picture for the first time draws the subtree directly.
@@ -176,11 +177,12 @@ namespace {
             slide.frame();
             slide.frame();
             c.change(slide);
-            auto made = SlideCache::drawCount.load() + SlideCache::mendCount.load();
+            auto made = SlideCache::drawCount.watch();
+            auto mended = SlideCache::mendCount.watch();
             EXPECT_TRUE(framesMatchPlainRepaint(slide, 3));
             // Made again once for the change (whole, or in the rows it touches), or not at all once it cannot be
             // kept.
-            EXPECT_EQ(SlideCache::drawCount.load() + SlideCache::mendCount.load(), made + (c.kept ? 1 : 0));
+            EXPECT_EQ(made.count() + mended.count(), c.kept ? 1u : 0u);
         }
     }
 
@@ -324,18 +326,18 @@ namespace {
                 Sheet s(scale);
                 s.frame();
                 s.frame();
-                auto made = SlideCache::drawCount.load();
-                auto mended = SlideCache::mendCount.load();
+                auto made = SlideCache::drawCount.watch();
+                auto mended = SlideCache::mendCount.watch();
                 FrameDraws headerDraws { *s.header };
                 EXPECT_TRUE(framesMatchPlainRepaint(
                     s, 6, [&](int frame) { c.change(s, frame); }, &headerDraws));
                 if (c.mended) {
-                    EXPECT_EQ(SlideCache::drawCount.load(), made);
-                    EXPECT_EQ(SlideCache::mendCount.load(), mended + 6);
+                    EXPECT_EQ(made.count(), 0u);
+                    EXPECT_EQ(mended.count(), 6u);
                     EXPECT_EQ(headerDraws.count, 0);
                 } else {
-                    EXPECT_EQ(SlideCache::drawCount.load(), made + 6);
-                    EXPECT_EQ(SlideCache::mendCount.load(), mended);
+                    EXPECT_EQ(made.count(), 6u);
+                    EXPECT_EQ(mended.count(), 0u);
                 }
             }
         }

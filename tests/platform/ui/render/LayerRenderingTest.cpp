@@ -185,7 +185,7 @@ namespace {
             auto [root, caster, card, square] = cardInShadowCaster(radius, 40);
             auto frame = framesInOneBitmap(root, { 200, 200 });
             auto first = frame();
-            auto blurs = ShadowCache::blurCount.load();
+            auto blurs = ShadowCache::blurCount.watch();
             std::string shadowBeside = pixelString(*first, 48, 100);
             if (radius == 0)
                 EXPECT_EQ(shadowBeside, "0,0,0,0");
@@ -201,16 +201,16 @@ namespace {
             }
             // Still frames keep everything.
             frame();
-            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            EXPECT_EQ(blurs.count(), 0u);
 
             // The square leaves the card's clip: still the same outline. The card no longer clips: the
             // outline grows by the square and the shadow follows it.
             square->setPosition({ 120, 50 });
             frame();
-            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            EXPECT_EQ(blurs.count(), 0u);
             card->setMasksToBounds(false);
             auto grown = frame();
-            EXPECT_GT(ShadowCache::blurCount.load(), blurs);
+            EXPECT_GT(blurs.count(), 0u);
             EXPECT_EQ(pixelString(*grown, 170, 100), "255,0,0,255");
             if (radius == 0)
                 EXPECT_EQ(pixelString(*grown, 192, 100), "0,0,0,0");
@@ -284,23 +284,23 @@ namespace {
             auto first = frame(0);
             std::string shadowBeside = pixelString(*first, 48, 100);
             EXPECT_NE(shadowBeside, "0,0,0,0");
-            auto blurs = ShadowCache::blurCount.load();
-            auto madeBlurs = gfx::ShadowBlurCache::blurCount.load();
+            auto blurs = ShadowCache::blurCount.watch();
+            auto madeBlurs = gfx::ShadowBlurCache::blurCount.watch();
             for (double time : { 0.25, 0.5, 0.75 }) {
                 auto moved = frame(time);
                 EXPECT_EQ(pixelString(*moved, 50 + int(20 + 100 * time), 100), "255,0,0,255") << time;
                 EXPECT_EQ(pixelString(*moved, 50 + int(20 + 100 * time) - 15, 100), "255,255,255,255") << time;
                 EXPECT_EQ(pixelString(*moved, 48, 100), shadowBeside) << time;
             }
-            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
-            EXPECT_EQ(gfx::ShadowBlurCache::blurCount.load(), madeBlurs);
+            EXPECT_EQ(blurs.count(), 0u);
+            EXPECT_EQ(madeBlurs.count(), 0u);
 
             card->setMasksToBounds(false);
             frame(0.85);
-            auto afterFirst = gfx::ShadowBlurCache::blurCount.load();
-            EXPECT_GT(afterFirst, madeBlurs);
+            auto afterFirst = madeBlurs.count();
+            EXPECT_GT(afterFirst, 0u);
             auto past = frame(0.95);
-            EXPECT_GT(gfx::ShadowBlurCache::blurCount.load(), afterFirst);
+            EXPECT_GT(madeBlurs.count(), afterFirst);
             // The square sticks out past the card at x = 50 + 115 + 10: its own shadow lies beyond it.
             EXPECT_EQ(pixelString(*past, 170, 100), "255,0,0,255");
             EXPECT_NE(pixelString(*past, 178, 100), "0,0,0,0");
