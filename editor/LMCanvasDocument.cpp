@@ -291,6 +291,7 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
         self->document().recordSavedProject(projectId, size, pixels);
     });
     m_canvas.setLocalProjectId(published.value());
+    m_canvas.videoBackground().adoptStoredVideo(published.value());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/kit/PlayerLayer.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
 
 LMVideoBackground::LMVideoBackground(LMEditorView& canvas)
     : m_canvas(canvas)
@@ -23,6 +24,10 @@ LMVideoBackground::~LMVideoBackground()
         base::NotificationCenter::defaultCenter().removeObserver(*m_becomeActiveObserver);
     if (m_videoPlayer)
         m_videoPlayer->pause();
+    for (const auto& file : m_doneTemporaries) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
 }
 
 void LMVideoBackground::setupVideoBackground()
@@ -103,6 +108,19 @@ void LMVideoBackground::setPlaying(bool playing)
         m_videoPlayer->play();
     else
         m_videoPlayer->pause();
+}
+
+void LMVideoBackground::adoptStoredVideo(const std::string& projectId)
+{
+    const auto& current = m_canvas.inputs().editVideoURL;
+    if (!current || !shell::AppData::isTemporaryVideo(*current))
+        return;
+    auto stored = LMProjectManager::shared().assetURL(projectId, std::string(LMProjectManager::kBaseVideoFile));
+    std::error_code error;
+    if (!stored || !stored->isFileUrl() || !std::filesystem::is_regular_file(stored->path(), error))
+        return;
+    m_doneTemporaries.push_back(*current);
+    m_canvas.setEditVideo(m_canvas.inputs().editSourceType, std::filesystem::path(stored->path()));
 }
 
 Ref<gfx::Image> LMVideoBackground::videoFirstFrame() const

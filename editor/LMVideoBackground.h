@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
@@ -44,6 +46,9 @@ public:
     void setOnScreen(bool);
     // The play / pause toggle: the playing mode takes the new state and the clip plays or pauses.
     void setPlaying(bool);
+    // Once a save has copied a temporary clip into the project, the canvas reads that copy; the player reads
+    // the temporary until the canvas goes, and it is removed then.
+    void adoptStoredVideo(const std::string& projectId);
     // The first frame of the clip (preferred transform applied); none on any error.
     Ref<gfx::Image> videoFirstFrame() const;
 
@@ -63,4 +68,5 @@ private:
     bool m_videoIsPlayingMode { false };
     bool m_onScreen { true };
     std::optional<base::ObserverId> m_becomeActiveObserver;
+    std::vector<std::filesystem::path> m_doneTemporaries;
 };

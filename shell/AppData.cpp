@@ -1,10 +1,15 @@
 #include "shell/AppData.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+
+#include <unistd.h>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
+#include "platform/base/ProcessFiles.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -145,6 +150,40 @@ std::optional<base::Url> AppData::tempVideoURL()
 std::filesystem::path AppData::tempVideoPath()
 {
     return base::Paths::documents() / "app_temp_video.mp4";
+}
+
+namespace {
+
+    constexpr std::string_view kTrimmedVideoPrefix = "export_video_";
+
+} // namespace
+
+std::filesystem::path AppData::newTrimmedVideoPath()
+{
+    static std::atomic<unsigned> counter { 0 };
+    auto stamp
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
+    return base::Paths::documents()
+        / base::process_files::name(
+            kTrimmedVideoPrefix, std::to_string(stamp) + "_" + std::to_string(++counter) + ".mp4");
+}
+
+bool AppData::isTemporaryVideo(const std::filesystem::path& file)
+{
+    if (file.parent_path() != base::Paths::documents())
+        return false;
+    if (file == tempVideoPath())
+        return true;
+    auto owner = base::process_files::processOf(file.filename().string(), kTrimmedVideoPrefix);
+    return owner && *owner == ::getpid();
+}
+
+void AppData::removeEndedProcessesTemporaryVideos()
+{
+    std::error_code ignored;
+    std::filesystem::remove(tempVideoPath(), ignored);
+    base::process_files::removeLeftovers(base::Paths::documents(), kTrimmedVideoPrefix);
 }
 
 } // namespace shell

@@ -248,6 +248,15 @@ public:
     // The temporary video file in the documents folder, shared by the hand-off, downloads and the picker.
     static std::optional<base::Url> tempVideoURL();
     static std::filesystem::path tempVideoPath();
+    // A new file for the trim screen's clip in the documents folder, named by this process so that a later
+    // start can tell it from a running process's.
+    static std::filesystem::path newTrimmedVideoPath();
+    // Whether the file is the temporary video or a trimmed clip of this process: a canvas made from it reads
+    // its project's copy once saved, and the file goes with the canvas.
+    static bool isTemporaryVideo(const std::filesystem::path&);
+    // At a start: the temporary video (no other instance of the app runs) and the trimmed clips of processes
+    // that ended.
+    static void removeEndedProcessesTemporaryVideos();
 
     // Editor openers: each makes its target screen through the storyboard factory and hands it its inputs
     // (shell/EditorInputs.h); a scene not registered yet opens nothing and says so on the console.

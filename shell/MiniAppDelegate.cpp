@@ -100,6 +100,7 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     // 8. AppData.
     appData().enableExportProject = true;
     appData().delegate = std::static_pointer_cast<AppDataDelegate>(shared_from_this());
+    AppData::removeEndedProcessesTemporaryVideos();
 
     // 9. The project store in the app-group container, with the group's own settings.
     m_launchServices->setupProjectStore(mAppGroupID, base::UserDefaults::suite(mAppGroupID));

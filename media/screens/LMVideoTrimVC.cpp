@@ -1,7 +1,5 @@
 #include "media/screens/LMVideoTrimVC.h"
 
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <system_error>
 
@@ -23,6 +21,7 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Screen.h"
+#include "shell/AppData.h"
 #include "shell/NamedColors.h"
 
 namespace {
@@ -246,12 +245,7 @@ void LMVideoTrimVC::onDone()
 
 std::filesystem::path LMVideoTrimVC::makeOutputPath()
 {
-    static std::atomic<unsigned> counter { 0 };
-    auto stamp
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-              .count();
-    return base::Paths::documents()
-        / ("export_video_" + std::to_string(stamp) + "_" + std::to_string(++counter) + ".mp4");
+    return shell::AppData::newTrimmedVideoPath();
 }
 
 void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
@@ -293,6 +287,11 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
                 if (!self)
                     return;
                 self->stopTimer();
+                // The picker's copy it was cut from is done with: the clip goes on in its place.
+                if (self->editVideoURL && self->editVideoURL->path() == shell::AppData::tempVideoPath()) {
+                    std::error_code ignored;
+                    std::filesystem::remove(shell::AppData::tempVideoPath(), ignored);
+                }
                 WeakRef<shell::LMVideoTrimVCDelegate> receiver = self->delegate;
                 self->dismiss(true, [receiver, output] {
                     if (auto target = receiver.lock())

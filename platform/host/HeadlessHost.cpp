@@ -218,7 +218,15 @@ ui::View* HeadlessHost::coveringView(const ui::View& view) const
     ui::View* hit = m_window.hitTest(centerOf(view), nullptr);
     if (!hit || hit->isDescendantOf(view) || view.isDescendantOf(*hit))
         return nullptr;
-    return isInFront(*hit, view) ? hit : nullptr;
+    if (isInFront(*hit, view))
+        return hit;
+    // A centre that an ancestor clips away is not shown there: the touch reaches what lies behind.
+    gfx::Point centre = centerOf(view);
+    for (const ui::View* ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor->clipsToBounds() && !ancestor->convertRectToView(ancestor->bounds(), &m_window).contains(centre))
+            return hit;
+    }
+    return nullptr;
 }
 
 std::string HeadlessHost::nameOf(const ui::View& view)

@@ -80,8 +80,8 @@ public:
     // The view's centre in window coordinates.
     gfx::Point centerOf(const ui::View&) const;
     // What a touch at the view's centre reaches instead of the view, when that lies in front of it (a
-    // pop-up over it); null when the touch reaches the view, one of its subviews or ancestors, or a view
-    // behind it (the view itself takes no touches).
+    // pop-up over it) or an ancestor clips the centre away; null when the touch reaches the view, one of its
+    // subviews or ancestors, or a view behind it (the view itself takes no touches).
     ui::View* coveringView(const ui::View&) const;
     // How a script names the view: "#identifier", its text in quotes, or its type within the nearest
     // ancestor that has an identifier.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ShellTestSupport.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
@@ -133,6 +137,39 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
     EXPECT_EQ(LM_APP_TARGET::_VANTOR, appData->appTarget);
     EXPECT_TRUE(appData->enableExportProject);
     EXPECT_EQ(delegate.get(), dynamic_cast<AppDelegate*>(appData->delegate.lock().get()));
+}
+
+// A start finds the temporary videos of a process that ended: the picker's copy (no other instance runs) and
+// the trimmed clips of ended processes go; a running process's clips and other files stay.
+TEST_F(MiniAppDelegateTest, LaunchRemovesTemporaryVideosOfEndedProcesses)
+{
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case planted[] = {
+        { "app_temp_video.mp4", false },
+        { "export_video_" + std::to_string(ended) + "-1797398239764_1.mp4", false },
+        // The first process lives on: its clip may still be shown.
+        { "export_video_1-1797398239764_2.mp4", true },
+        { "export_video_1797398239764_1.mp4", true },
+        { "base_video.mp4", true },
+    };
+    auto documents = base::Paths::documents();
+    std::filesystem::create_directories(documents);
+    for (const auto& item : planted)
+        ASSERT_TRUE(base::writeFile(documents / item.name, "clip").hasValue());
+    auto delegate = makeDelegate();
+    EXPECT_TRUE(delegate->didFinishLaunching(base::Json::object()));
+    for (const auto& item : planted) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(item.kept, std::filesystem::exists(documents / item.name));
+    }
 }
 
 TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)

@@ -246,6 +246,44 @@ screenshot shot
         }
     }
 
+    // A label half out of a strip that clips it shows only its inner half: a tap at its centre would reach the
+    // button behind the strip's edge, so the line fails rather than press it.
+    TEST_F(ScriptTarget, ALabelClippedAtItsCentreCannotBeTouched)
+    {
+        int deletes = 0;
+        auto remove = ui::Button::create(ui::ButtonType::System, { 0, 600, 80, 40 });
+        remove->setAccessibilityIdentifier("deleteButton");
+        remove->addAction([&](ui::Control&) { ++deletes; }, ui::ControlEvent::TouchUpInside);
+        window->addSubview(remove);
+        auto strip = ui::View::create({ 80, 600, 200, 40 });
+        strip->setClipsToBounds(true);
+        window->addSubview(strip);
+        struct Case {
+            const char* text;
+            double x;
+            std::string message;
+        };
+        const Case cases[] = {
+            { "Flip", -40, "script:1: \"Flip\" is covered by #deleteButton" },
+            { "Adjust", 60, "" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            auto label = ui::Label::create({ c.x, 0, 60, 40 });
+            label->setText(c.text);
+            strip->addSubview(label);
+            auto result = run(std::string("tap \"") + c.text + "\"");
+            if (c.message.empty())
+                EXPECT_TRUE(result.hasValue()) << result.error().toString();
+            else
+                EXPECT_EQ(
+                    result.hasValue() ? std::string() : result.error().message.substr(0, c.message.size()), c.message);
+        }
+        EXPECT_EQ(deletes, 0) << "nothing behind the strip was pressed";
+        strip->removeFromSuperview();
+        remove->removeFromSuperview();
+    }
+
     TEST_F(ScriptTarget, SettleAndWaitLetWorkerQueuesFinish)
     {
         // Work that takes real time on a worker queue, as a save or an export does, and reports back on main.

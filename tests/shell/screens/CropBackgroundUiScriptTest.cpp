@@ -203,6 +203,46 @@ expect-not #shapeOK
     EXPECT_GT(pixelOf(cutout, 5, cutout.pixelHeight() - 5).g, 150);
 }
 
+// The photo panel's FLIP, tapped where it shows as the panel opens, opens the flip tool on phone and pad, for
+// the canvas photo and for a photo object (whose Delete button sits beside the tool strip): nothing is removed.
+using PhotoPanelStripUiScriptTest = CropBackgroundUiScriptTest;
+
+TEST_P(PhotoPanelStripUiScriptTest, FlipWhereItShowsOpensTheFlipTool)
+{
+    struct Case {
+        const char* road;
+        bool object;
+    };
+    const Case cases[] = { { "photo", false }, { "object", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        auto photo = addPhoto(std::string(c.road) + ".png", 800, 500);
+        if (c.object) {
+            run(testing_support::roads::blankCanvasImagesTool() + "tap #viewPhotos\nwait 0.8\n", "images");
+            run(testing_support::roads::addedThroughTheWizard(pickerCell(photo)) + "settle\nwait 0.8\n", "added");
+            auto canvas = LMEditorView::current();
+            ASSERT_TRUE(canvas);
+            ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
+        } else {
+            openOnPhoto(photo);
+        }
+        // Opened on a later tool, the strip may show FLIP cut at its edge: the strip is moved to show it whole.
+        run(std::string("expect #toolPickerView\nscreenshot 96-") + c.road
+                + "-panel\ndrag #toolPickerView by 200 0 0.5\nwait 0.6\ntap \"FLIP\"\nwait 0.6\n"
+                + "expect #btnFlipHorizontal\nscreenshot 97-" + c.road + "-flip\n",
+            "flip");
+        auto canvas = LMEditorView::current();
+        ASSERT_TRUE(canvas);
+        if (c.object) {
+            EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "FLIP removed nothing";
+        }
+        closeApp();
+        openApp(std::string("next-") + c.road);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PhotoPanelStripUiScriptTest, ::testing::Values("iphone", "ipad"));
+
 INSTANTIATE_TEST_SUITE_P(Phone, CropBackgroundUiScriptTest, ::testing::Values("iphone"));
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include "catalogues/screens/LMCollageCategoryCell.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/screens/LMImageWizardVC.h"
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/av/Asset.h"
+#include "platform/av/Player.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
@@ -88,6 +90,60 @@ screenshot 43-video-editor
     auto asset = av::Asset::open(trimmed);
     ASSERT_TRUE(asset.hasValue());
     EXPECT_NEAR(asset.value()->duration().seconds(), 1.5, 0.15);
+}
+
+// The trim screen's clip and the picker's copy serve only until the project holds its own copy of the video:
+// once it is saved and the app closed, the documents folder keeps neither, and the project opens and plays.
+TEST_P(PhotoChooserUiScriptTest, ASavedVideoCanvasLeavesNoTemporaryVideosBehind)
+{
+    auto clip = addClip("clip.mp4", 30);
+    auto temporaries = [] {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (auto& entry : std::filesystem::directory_iterator(base::Paths::documents(), error)) {
+            auto name = entry.path().filename().string();
+            if (name == "app_temp_video.mp4" || name.starts_with("export_video_"))
+                found.push_back(name);
+        }
+        return found;
+    };
+    run(testing_support::roads::editPhotoTool() + "tap #viewVideos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(clip)) + "wait 0.5\nexpect #trimmerView\n", "pick");
+    ASSERT_TRUE(shownScreen<LMVideoTrimVC>());
+    auto canvas = canvasAfter("tap #btnDone\nwait 2\nexpect #btnShare\n", "trim");
+    ASSERT_TRUE(canvas);
+    EXPECT_FALSE(temporaries().empty()) << "the editor starts on the trimmed temporary";
+    canvas = nullptr;
+    // Save Video stores the project first; the video it saves is read after that store.
+    run(testing_support::roads::shareThenSave("#btnSaveVideo"), "share");
+    waitForSaved(1);
+    run("wait 3\ntap #btnClose\nwait 1.0\nsettle\ntap #btnBack\nsettle\nwait 1.0\ntap #btnBack\nsettle\nwait "
+        "1.0\nscreenshot 44-back\n",
+        "home");
+    ASSERT_FALSE(editor());
+    closeApp();
+    openApp("reopened");
+    EXPECT_EQ(temporaries(), std::vector<std::string> {});
+
+    run("wait 1.0\ntap #viewTabProjects\nwait 0.8\n", "projects");
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* stored = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(stored);
+    auto reopened
+        = canvasAfter("tap " + at(host->centerOf(*stored)) + "\nwait 1.5\nscreenshot 45-video-reopened", "reopen");
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->inputs().editVideoURL);
+    EXPECT_EQ(reopened->inputs().editVideoURL->filename(), "base_video.mp4");
+    auto asset = av::Asset::open(*reopened->inputs().editVideoURL);
+    ASSERT_TRUE(asset.hasValue());
+    EXPECT_NEAR(asset.value()->duration().seconds(), 3.0, 0.15);
+    auto& player = reopened->videoBackground().videoPlayer();
+    ASSERT_TRUE(player);
+    auto before = player->currentTime().seconds();
+    pause(0.5);
+    EXPECT_GT(player->currentTime().seconds(), before) << "the reopened project plays its video";
+    run(testing_support::roads::shareThenSave("#btnSaveVideo"), "share-again");
+    waitForSaved(2);
 }
 
 // A collage cell's add-photo opens the chooser for as many photos as there are empty cells: picked together, they
