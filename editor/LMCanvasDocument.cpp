@@ -10,6 +10,7 @@
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
@@ -346,6 +347,7 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
     Ref<gfx::Image> drawn;
     auto size = m_canvas.viewMainImageContainer()->bounds().size;
     if (size.width > 0 && size.height > 0) {
+        LMTransparencyPatternLeftOut leftOut(m_canvas.igvTransparentBackground());
         m_canvas.layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
         if (bitmap.hasValue()) {

@@ -12,6 +12,7 @@
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
@@ -169,6 +170,7 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
 {
     if (!(size.width > 0 && size.height > 0))
         return nullptr;
+    LMTransparencyPatternLeftOut leftOut(canvas.igvTransparentBackground());
     canvas.layoutIfNeeded();
     auto bitmap = gfx::BitmapContext::create(size, scale, gfx::Opaque::No);
     if (!bitmap.hasValue())

@@ -9,6 +9,7 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoDisplayInfo.h"
 #include "editor/ViewGeometry.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -47,6 +48,7 @@ struct CapturedContainer {
 CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
 {
     auto& container = *canvas.viewMainImageContainer();
+    LMTransparencyPatternLeftOut leftOut(canvas.igvTransparentBackground());
     canvas.giphyView()->setHidden(true);
     if (hideCanvas)
         canvas.imgView()->setHidden(true);

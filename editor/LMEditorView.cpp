@@ -11,6 +11,7 @@
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
@@ -88,7 +89,7 @@ void LMEditorView::buildOutlets()
     m_viewMainImageContainer->setAccessibilityIdentifier("viewMainImageContainer");
     addSubview(viewMainImageContainer());
 
-    m_igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
+    m_igvTransparentBackground = base::makeRef<LMTransparencyPatternView>(gfx::Rect { 0, 0, size.width, size.height });
     igvTransparentBackground()->setAccessibilityIdentifier("igvTransparentBackground");
     igvTransparentBackground()->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
