@@ -8,6 +8,7 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/LimitedPicture.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"

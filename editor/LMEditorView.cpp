@@ -314,15 +314,22 @@ void LMEditorView::setupNewCanvasContent()
             m_objects->placeCutoutImage(m_inputs.mCutoutImage, true, false);
             m_inputs.mCutoutImage = nullptr;
             m_isFirstOnCutoutMode = true;
-            m_enableTransparentBackground = true;
+            setEnableTransparentBackground(true);
             viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
             imgView()->setBackgroundColor(gfx::Color::clear());
         }
         if (m_inputs.graphicItem.has_value()) {
             m_objects->addGraphicItem(m_inputs.graphicItem, true);
             m_inputs.graphicItem.reset();
-            m_enableTransparentBackground = true;
+            setEnableTransparentBackground(true);
             viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
         }
     }
+}
+
+void LMEditorView::setEnableTransparentBackground(bool on)
+{
+    m_enableTransparentBackground = on;
+    if (igvTransparentBackground())
+        igvTransparentBackground()->setSeeThrough(on);
 }

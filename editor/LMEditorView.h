@@ -32,6 +32,7 @@ class LMMemeCaptions;
 class LMObjectMenu;
 class LMObjectView;
 class LMPaintLayer;
+class LMTransparencyPatternView;
 class LMTouchupItem;
 class LMTouchupToolView;
 class LMVideoBackground;
@@ -128,7 +129,7 @@ public:
     const Ref<LMCanvasContentView>& imgView() const { return m_imgView; }
     // The video holder under imgView.
     const Ref<ui::View>& giphyView() const { return m_giphyView; }
-    const Ref<ui::ImageView>& igvTransparentBackground() const { return m_igvTransparentBackground; }
+    const Ref<LMTransparencyPatternView>& igvTransparentBackground() const { return m_igvTransparentBackground; }
     const Ref<ui::View>& viewBrushPreview() const { return m_viewBrushPreview; }
     const Ref<ui::View>& viewBrushSize() const { return m_viewBrushSize; }
     const Ref<ui::View>& touchupContainerView() const { return m_touchupContainerView; }
@@ -149,7 +150,8 @@ public:
     // The canvas background: whether the design is transparent (its "transparent" record) and whether it
     // started from a cut-out.
     bool enableTransparentBackground() const { return m_enableTransparentBackground; }
-    void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
+    // The transparency pattern shows behind the canvas while it is see-through.
+    void setEnableTransparentBackground(bool on);
     bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }
     void setFirstOnCutoutMode(bool on) { m_isFirstOnCutoutMode = on; }
 
@@ -268,7 +270,7 @@ private:
     Ref<ui::View> m_touchupContainerView;
     Ref<ui::Button> m_btnCompare;
     Ref<LMTouchupToolView> m_touchupToolView;
-    Ref<ui::ImageView> m_igvTransparentBackground;
+    Ref<LMTransparencyPatternView> m_igvTransparentBackground;
 
     // Layers inside imgView and the canvas's state.
     Ref<LMGpuScreenView> m_photoImageView;

@@ -1,4 +1,5 @@
 #include "editor/LMEditorView.h"
+#include "editor/LMTransparencyPattern.h"
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
@@ -46,8 +47,10 @@ void LMEditorView::setupPhotoSource()
     chain.setDisplayContainer(container, ui::Screen::main().scale());
     chain.setShowsEffectBorder(m_inputs.mEditMode != shell::LM_MODE::_COLLAGE);
     chain.setupPhotoSource();
-    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground())
+    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground()) {
         igvTransparentBackground()->setHidden(false);
+        igvTransparentBackground()->setSeeThrough(true);
+    }
 }
 
 void LMEditorView::clearEffectFilters()

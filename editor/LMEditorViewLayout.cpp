@@ -1,4 +1,5 @@
 #include "editor/LMEditorView.h"
+#include "editor/LMTransparencyPattern.h"
 
 #include <utility>
 

@@ -20,7 +20,7 @@ LMTransparencyPatternView::LMTransparencyPatternView(gfx::Rect frame)
 void LMTransparencyPatternView::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
     auto area = bounds();
-    if (!(area.size.width > 0 && area.size.height > 0))
+    if (!m_seeThrough || !(area.size.width > 0 && area.size.height > 0))
         return;
     context.setFillColor(kLightSquare);
     context.fillRect(area);
@@ -35,6 +35,14 @@ void LMTransparencyPatternView::draw(gfx::GraphicsContext& context, gfx::Rect)
                 std::min(kSquareSide, area.size.height - y) });
         }
     }
+}
+
+void LMTransparencyPatternView::setSeeThrough(bool seeThrough)
+{
+    if (seeThrough == m_seeThrough)
+        return;
+    m_seeThrough = seeThrough;
+    setNeedsDisplay();
 }
 
 LMTransparencyPatternLeftOut::LMTransparencyPatternLeftOut(Ref<ui::View> pattern)

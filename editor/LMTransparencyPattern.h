@@ -11,6 +11,14 @@ public:
 
     explicit LMTransparencyPatternView(gfx::Rect frame);
     void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
+
+    // Whether the canvas in front can be seen through. Behind an opaque canvas the pattern paints nothing: it
+    // would be covered, and drawn at every render it costs as much as the canvas itself.
+    void setSeeThrough(bool);
+    bool isSeeThrough() const { return m_seeThrough; }
+
+private:
+    bool m_seeThrough { false };
 };
 
 // Keeps the pattern out of whatever is drawn while it lives: the pattern is only for the screen, and a saved,

@@ -7,6 +7,9 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMDesignBackground.h"
+#include "editor/LMTransparencyPattern.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FinishedBitmap.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Compositor.h"
@@ -136,6 +139,25 @@ TEST_F(TransparencyPatternTest, ScreenShowsTheChequerAndKeptPicturesStayClear)
         }
         // The pattern is shown again after every kept picture.
         EXPECT_FALSE(canvas->igvTransparentBackground()->isHidden());
+    }
+}
+
+// Behind an opaque canvas the pattern paints nothing: it would be covered, and it is drawn at every render.
+TEST_F(TransparencyPatternTest, PatternPaintsOnlyWhileTheCanvasIsSeeThrough)
+{
+    auto canvas = transparentBlankCanvas();
+    const auto& pattern = canvas->igvTransparentBackground();
+    for (bool seeThrough : { false, true, false }) {
+        SCOPED_TRACE(seeThrough);
+        canvas->setEnableTransparentBackground(seeThrough);
+        EXPECT_EQ(pattern->isSeeThrough(), seeThrough);
+        auto bitmap = gfx::BitmapContext::create({ 32, 32 }, 1, gfx::Opaque::No);
+        ASSERT_TRUE(bitmap.hasValue());
+        pattern->draw(bitmap.value()->context(), { 0, 0, 32, 32 });
+        auto image = gfx::finishBitmap(std::move(bitmap.value()));
+        EXPECT_EQ(image->pixelAt(1, 1).a, seeThrough ? 255 : 0);
+        EXPECT_EQ(image->pixelAt(1, 1).r, seeThrough ? 204 : 0);
+        EXPECT_EQ(image->pixelAt(9, 1).r, seeThrough ? 255 : 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/LMTouchupToolOverlayView.h"
 #include "editor/LMTouchupToolView.h"
+#include "editor/LMTransparencyPattern.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMPhotoEffectChain.h"
