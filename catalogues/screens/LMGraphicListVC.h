@@ -51,33 +51,6 @@ public:
     // The last non-empty list of each emoji part, shared by every screen for the run.
     static std::map<LM_EMOJI_GRAPHIC_MODE, shell::LMAssetList>& emojiGraphicCache();
 
-    bool isFromStartPage { false };
-    bool isOnlyAnimatedStickers { false };
-    std::optional<std::string> graphicCategoryName;
-    shell::LMAssetList graphicList;
-    std::string searchTag;
-    LM_EMOJI_GRAPHIC_MODE emojiGraphicMode { LM_EMOJI_GRAPHIC_MODE::_NONE };
-    LM_PHOTO_SOURCE mPhotoSource { LM_PHOTO_SOURCE::NONE };
-    bool isSearchedLumetto { false };
-    bool isSearchedWeb { false };
-    bool isSearchedGiphy { false };
-    std::vector<Ref<services::LMBingObject>> webGraphicList;
-    std::int64_t mWebOffset { 0 };
-    std::int64_t mWebPerPage { kWebPerPage };
-    std::optional<std::int64_t> stickerOffset;
-    std::vector<Ref<services::LMGiphyObject>> stickerList;
-
-    WeakRef<ui::SearchBar> searchBar;
-    WeakRef<ui::View> viewTabContainer;
-    WeakRef<ui::StackView> viewTabStackView;
-    WeakRef<ui::Button> btnTabLumetto;
-    WeakRef<ui::Button> btnTabWeb;
-    WeakRef<ui::Button> btnTabGiphy;
-    WeakRef<ui::CollectionView> graphicCollectionView;
-    WeakRef<ui::CollectionView> webGraphicCollectionView;
-    WeakRef<ui::View> viewGiphySection;
-    WeakRef<ui::CollectionView> giphyStickerCollectionView;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -127,6 +100,32 @@ private:
     void closeAfterPick();
     void close();
 
+    bool isFromStartPage { false };
+    bool isOnlyAnimatedStickers { false };
+    std::optional<std::string> graphicCategoryName;
+    shell::LMAssetList graphicList;
+    std::string searchTag;
+    LM_EMOJI_GRAPHIC_MODE emojiGraphicMode { LM_EMOJI_GRAPHIC_MODE::_NONE };
+    LM_PHOTO_SOURCE mPhotoSource { LM_PHOTO_SOURCE::NONE };
+    bool isSearchedLumetto { false };
+    bool isSearchedWeb { false };
+    bool isSearchedGiphy { false };
+    std::vector<Ref<services::LMBingObject>> webGraphicList;
+    std::int64_t mWebOffset { 0 };
+    std::int64_t mWebPerPage { kWebPerPage };
+    std::optional<std::int64_t> stickerOffset;
+    std::vector<Ref<services::LMGiphyObject>> stickerList;
+
+    WeakRef<ui::SearchBar> searchBar;
+    WeakRef<ui::View> viewTabContainer;
+    WeakRef<ui::StackView> viewTabStackView;
+    WeakRef<ui::Button> btnTabLumetto;
+    WeakRef<ui::Button> btnTabWeb;
+    WeakRef<ui::Button> btnTabGiphy;
+    WeakRef<ui::CollectionView> graphicCollectionView;
+    WeakRef<ui::CollectionView> webGraphicCollectionView;
+    WeakRef<ui::View> viewGiphySection;
+    WeakRef<ui::CollectionView> giphyStickerCollectionView;
     WeakRef<ui::Button> m_backButton;
     bool m_emojiLoadPending { false };
 };

@@ -17,10 +17,12 @@
 #include "services/LMGiphyEngine.h"
 #include "shell/HexColor.h"
 #include "tests/catalogues/graphics/GraphicsTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using testing_support::FakeRoute;
+using testing_support::viewById;
 
 class LMGraphicListVCTest : public graphics_testing::GraphicsScreenTest {
 protected:
@@ -66,6 +68,32 @@ protected:
     }
     size_t requestsTo(const char* path) const { return service.requestsTo("GET", path, true).size(); }
 
+    static ui::CollectionView& grid(LMGraphicListVC& screen, const char* identifier)
+    {
+        return viewById<ui::CollectionView>(screen, identifier);
+    }
+    static ui::CollectionView& gridOf(LMGraphicListVC& screen, LM_PHOTO_SOURCE tab)
+    {
+        return grid(screen,
+            tab == LM_PHOTO_SOURCE::BING            ? "webGraphicCollectionView"
+                : tab == LM_PHOTO_SOURCE::GIPHY_GIF ? "giphyStickerCollectionView"
+                                                    : "graphicCollectionView");
+    }
+    static size_t itemsIn(LMGraphicListVC& screen, const char* identifier)
+    {
+        return grid(screen, identifier).numberOfItems(0);
+    }
+    // The category the last pick of the own tab was logged under.
+    std::string lastStickerCategory() const
+    {
+        std::string category;
+        for (const auto& event : analytics->events()) {
+            if (event.name == "content_sticker")
+                category = event.parameters.value("content_category", "");
+        }
+        return category;
+    }
+
     Ref<ui::NavigationController> browser;
     base::SharedInstance<services::LMBingDB>::Registration bingStore;
 };
@@ -77,23 +105,24 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
     inputs.graphicList = foundAssets();
     inputs.searchTag = "cat";
     auto screen = presentInBrowser(inputs);
-    EXPECT_EQ(screen->mPhotoSource, LM_PHOTO_SOURCE::LUMETTO);
-    EXPECT_TRUE(screen->btnTabLumetto.lock()->isSelected());
-    EXPECT_EQ(screen->viewTabStackView.lock()->arrangedSubviews().front(), screen->btnTabLumetto.lock());
-    EXPECT_EQ(screen->graphicCollectionView.lock()->numberOfItems(0), 2u);
+    auto& own = viewById<ui::Button>(*screen, "btnTabLumetto");
+    EXPECT_TRUE(own.isSelected());
+    EXPECT_FALSE(viewById<ui::Button>(*screen, "btnTabGiphy").isSelected());
+    EXPECT_FALSE(grid(*screen, "graphicCollectionView").isHidden());
+    EXPECT_EQ(viewById<ui::StackView>(*screen, "viewTabStackView").arrangedSubviews().front().get(), &own);
+    EXPECT_EQ(itemsIn(*screen, "graphicCollectionView"), 2u);
     drain();
     EXPECT_EQ(apiRequests(), 0u);
 
     screen->onWeb();
-    ASSERT_TRUE(waitFor([&] { return !screen->webGraphicList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "webGraphicCollectionView") > 0; }));
     auto web = service.requestsTo("GET", "/v7.0/images/search");
     ASSERT_EQ(web.size(), 1u);
     services_testing::expectQueryItems(
         web[0], { { "q", "cat" }, { "count", "50" }, { "offset", "0" }, { "imageType", "Transparent" } });
-    EXPECT_EQ(screen->mWebOffset, 52);
 
     screen->onGiphy();
-    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "giphyStickerCollectionView") > 0; }));
     auto stickers = service.requestsTo("GET", "/v1/stickers/search");
     ASSERT_EQ(stickers.size(), 1u);
     services_testing::expectQueryItems(stickers[0], { { "q", "cat" }, { "limit", "20" }, { "rating", "g" } });
@@ -116,13 +145,12 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
 TEST_F(LMGraphicListVCTest, NoItemsAndNoTermOpensTheAnimatedTabWithoutAsking)
 {
     auto screen = presentInBrowser({});
-    EXPECT_EQ(screen->mPhotoSource, LM_PHOTO_SOURCE::GIPHY_GIF);
-    EXPECT_FALSE(screen->viewGiphySection.lock()->isHidden());
-    EXPECT_TRUE(screen->graphicCollectionView.lock()->isHidden());
+    EXPECT_TRUE(viewById<ui::Button>(*screen, "btnTabGiphy").isSelected());
+    EXPECT_FALSE(viewById(*screen, "viewGiphySection").isHidden());
+    EXPECT_TRUE(grid(*screen, "graphicCollectionView").isHidden());
     screen->onLumetto();
     drain();
     EXPECT_EQ(service.requestCount(), 0u);
-    EXPECT_EQ(screen->graphicCategoryName, "Search");
 }
 
 TEST_F(LMGraphicListVCTest, ASearchRearmsEveryTabButAsksOnlyTheCurrentOne)
@@ -136,21 +164,44 @@ TEST_F(LMGraphicListVCTest, ASearchRearmsEveryTabButAsksOnlyTheCurrentOne)
     ASSERT_TRUE(waitFor([&] { return requestsTo("/apiv2/lumettoAsset/search/") == 1; }));
     auto own = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
     EXPECT_EQ(own[0].path, "/apiv2/lumettoAsset/search/dog & bone");
-    EXPECT_EQ(screen->graphicCategoryName, "Search");
-    EXPECT_FALSE(screen->isSearchedWeb);
-    EXPECT_FALSE(screen->isSearchedGiphy);
 
-    // An empty text clears all three lists and sends nothing.
+    // The other tabs ask again for the new term.
+    screen->onWeb();
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/v7.0/images/search") == 1; }));
+    EXPECT_EQ(service.requestsTo("GET", "/v7.0/images/search")[0].queryItem("q"), "dog & bone");
     screen->onGiphy();
-    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "giphyStickerCollectionView") > 0; }));
+    EXPECT_EQ(service.requestsTo("GET", "/v1/stickers/search")[0].queryItem("q"), "dog & bone");
+    // A pick from the searched own tab is logged under the search, not the category handed in.
+    screen->onLumetto();
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "graphicCollectionView") > 0; }));
+    screen->collectionViewDidSelectItem(grid(*screen, "graphicCollectionView"), { 0, 0 });
+    drain();
+    EXPECT_EQ(lastStickerCategory(), "Search");
+}
+
+TEST_F(LMGraphicListVCTest, AnEmptySearchClearsEveryTabAndSendsNothing)
+{
+    shell::LMGraphicListInputs inputs;
+    inputs.graphicList = foundAssets();
+    inputs.searchTag = "cat";
+    auto screen = presentInBrowser(inputs);
+    screen->onWeb();
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "webGraphicCollectionView") > 0; }));
+    screen->onGiphy();
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "giphyStickerCollectionView") > 0; }));
     auto sent = apiRequests();
     screen->search(std::nullopt);
     drain();
     EXPECT_EQ(apiRequests(), sent);
-    EXPECT_TRUE(screen->graphicList.assets.empty());
-    EXPECT_TRUE(screen->stickerList.empty());
-    EXPECT_TRUE(screen->webGraphicList.empty());
-    EXPECT_EQ(screen->searchTag, "");
+    for (const char* identifier : { "graphicCollectionView", "webGraphicCollectionView", "giphyStickerCollectionView" })
+        EXPECT_EQ(itemsIn(*screen, identifier), 0u) << identifier;
+    // The cleared term: other tabs and more stickers ask nothing.
+    screen->onWeb();
+    screen->onLumetto();
+    screen->loadMoreStickers();
+    drain();
+    EXPECT_EQ(apiRequests(), sent);
 }
 
 TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
@@ -184,16 +235,9 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
         inputs.searchTag = "cat";
         auto screen = presentInBrowser(inputs);
         screen->selectTab(c.tab);
-        ASSERT_TRUE(waitFor([&] {
-            auto* grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock().get()
-                : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF   ? screen->giphyStickerCollectionView.lock().get()
-                                                        : screen->graphicCollectionView.lock().get();
-            return grid->numberOfItems(0) > c.item;
-        }));
-        auto grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock()
-            : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF  ? screen->giphyStickerCollectionView.lock()
-                                                   : screen->graphicCollectionView.lock();
-        screen->collectionViewDidSelectItem(*grid, { 0, c.item });
+        auto& tabGrid = gridOf(*screen, c.tab);
+        ASSERT_TRUE(waitFor([&] { return tabGrid.numberOfItems(0) > c.item; }));
+        screen->collectionViewDidSelectItem(tabGrid, { 0, c.item });
         ASSERT_TRUE(waitFor([&] { return !posted.empty(); }));
         drain();
         ASSERT_EQ(posted.size(), 1u);
@@ -211,13 +255,13 @@ TEST_F(LMGraphicListVCTest, TapsBeyondTheListsAndWebImagesWithoutAddressDoNothin
     inputs.searchTag = "cat";
     auto screen = presentInBrowser(inputs);
     screen->onWeb();
-    ASSERT_TRUE(waitFor([&] { return !screen->webGraphicList.empty(); }));
-    auto web = screen->webGraphicCollectionView.lock();
-    auto& layout = web->collectionViewLayout();
-    EXPECT_EQ(screen->collectionViewSizeForItem(*web, layout, { 0, 0 }), (gfx::Size { 1, 1 }));
-    screen->collectionViewDidSelectItem(*web, { 0, 0 });
-    screen->collectionViewDidSelectItem(*screen->graphicCollectionView.lock(), { 0, 5 });
-    screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 5 });
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "webGraphicCollectionView") > 0; }));
+    auto& web = grid(*screen, "webGraphicCollectionView");
+    auto& layout = web.collectionViewLayout();
+    EXPECT_EQ(screen->collectionViewSizeForItem(web, layout, { 0, 0 }), (gfx::Size { 1, 1 }));
+    screen->collectionViewDidSelectItem(web, { 0, 0 });
+    screen->collectionViewDidSelectItem(grid(*screen, "graphicCollectionView"), { 0, 5 });
+    screen->collectionViewDidSelectItem(grid(*screen, "giphyStickerCollectionView"), { 0, 5 });
     drain();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(navigation().presentedViewController(), browser.get());
@@ -246,7 +290,7 @@ TEST_F(LMGraphicListVCTest, CancelAndBackCloseTheScreen)
         else
             navigation().pushViewController(screen, false);
         host->settle();
-        screen->searchBarCancelButtonClicked(*screen->searchBar.lock());
+        screen->searchBarCancelButtonClicked(viewById<ui::SearchBar>(*screen, "searchBar"));
         host->advance(1);
         host->settle();
         if (c.presented)
@@ -278,12 +322,15 @@ TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
             auto screen = make(inputs);
             navigation().present(screen, false);
             host->settle();
-            ASSERT_TRUE(waitFor([&] { return !screen->graphicList.assets.empty(); }));
-            EXPECT_EQ(screen->graphicCategoryName, c.tag);
-            EXPECT_TRUE(screen->viewTabContainer.lock()->isHidden());
+            ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "graphicCollectionView") > 0; }));
+            EXPECT_TRUE(viewById(*screen, "viewTabContainer").isHidden());
             EXPECT_EQ(screen->view().backgroundColor(), shell::colorFromHexString(LMGraphicListVC::kBackgroundHex));
-            screen->dismiss(false);
+            // A pick is logged under the part's tag and closes the part's screen.
+            screen->collectionViewDidSelectItem(grid(*screen, "graphicCollectionView"), { 0, 0 });
+            host->advance(1);
             host->settle();
+            EXPECT_EQ(lastStickerCategory(), c.tag);
+            EXPECT_EQ(navigation().presentedViewController(), nullptr);
         }
         // A new screen for the same part takes the kept list.
         auto paths = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
@@ -296,10 +343,14 @@ TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
     inputs.emojiGraphicMode = int(LM_EMOJI_GRAPHIC_MODE::_BODY);
     auto again = make(inputs);
     navigation().present(again, false);
-    ASSERT_TRUE(waitFor([&] { return !again->graphicList.assets.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*again, "graphicCollectionView") > 0; }));
     again->dismiss(false);
+    host->settle();
     inputs.emojiGraphicMode = 9;
-    EXPECT_EQ(make(inputs)->emojiGraphicMode, LM_EMOJI_GRAPHIC_MODE::_NONE);
+    auto none = make(inputs);
+    none->loadViewIfNeeded();
+    EXPECT_FALSE(viewById(*none, "viewTabContainer").isHidden());
+    EXPECT_NE(none->view().backgroundColor(), shell::colorFromHexString(LMGraphicListVC::kBackgroundHex));
 }
 
 TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
@@ -307,10 +358,10 @@ TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
     shell::LMGraphicListInputs inputs;
     inputs.searchTag = "cat";
     auto screen = presentInBrowser(inputs);
-    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return itemsIn(*screen, "giphyStickerCollectionView") > 0; }));
     // The GIF behind the first sticker is no GIF.
     service.addRoute(FakeRoute::bytes("/downloads/anim.gif", "<html>gone</html>", "text/html"));
-    screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 0 });
+    screen->collectionViewDidSelectItem(grid(*screen, "giphyStickerCollectionView"), { 0, 0 });
     ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Loading GIF Data Failed!" });
     EXPECT_TRUE(posted.empty());
@@ -322,7 +373,7 @@ TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
     drain();
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error" });
     EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
-    EXPECT_EQ(screen->stickerList.size(), 2u);
+    EXPECT_EQ(itemsIn(*screen, "giphyStickerCollectionView"), 2u);
 }
 
 TEST_F(LMGraphicListVCTest, AnEmojiTermOutsideEmojiModeGivesTheYellowBackground)
@@ -340,7 +391,7 @@ TEST_F(LMGraphicListVCTest, AnEmojiTermOutsideEmojiModeGivesTheYellowBackground)
         screen->loadViewIfNeeded();
         EXPECT_EQ(
             screen->view().backgroundColor() == shell::colorFromHexString(LMGraphicListVC::kBackgroundHex), c.yellow);
-        EXPECT_FALSE(screen->viewTabContainer.lock()->isHidden());
+        EXPECT_FALSE(viewById(*screen, "viewTabContainer").isHidden());
     }
 }
 

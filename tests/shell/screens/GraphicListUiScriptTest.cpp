@@ -88,6 +88,13 @@ protected:
         return dynamic_cast<LMGraphicListVC*>(screen);
     }
 
+    // The items of the grid on screen (none when there is no such grid).
+    size_t itemsIn(const char* identifier)
+    {
+        auto* grid = dynamic_cast<ui::CollectionView*>(host->findView(std::string("#") + identifier));
+        return grid ? grid->numberOfItems(0) : 0;
+    }
+
     std::string firstCellOf(const char* identifier)
     {
         auto* grid = dynamic_cast<ui::CollectionView*>(host->findView(std::string("#") + identifier));
@@ -111,7 +118,7 @@ key return
 wait 0.5
 )",
         "search");
-    waitFor([&] { return graphicList() && !graphicList()->graphicList.assets.empty(); });
+    waitFor([&] { return itemsIn("graphicCollectionView") > 0; });
     run(R"(
 expect #graphicCollectionView
 expect "Stickers"
@@ -120,10 +127,10 @@ tap #btnTabWeb
 wait 0.5
 )",
         "own");
-    waitFor([&] { return graphicList() && !graphicList()->webGraphicList.empty(); });
+    waitFor([&] { return itemsIn("webGraphicCollectionView") > 0; });
 
     run("expect #webGraphicCollectionView\nscreenshot 31-graphic-list-web\ntap #btnTabGiphy\nwait 0.5", "web");
-    waitFor([&] { return graphicList() && !graphicList()->stickerList.empty(); });
+    waitFor([&] { return itemsIn("giphyStickerCollectionView") > 0; });
     run("expect #giphyStickerCollectionView" + testing_support::roads::inBothAppearances("32-graphic-list-animated"),
         "animated");
     // The canvas takes web addresses of https only; an animated sticker travels as its bytes.
@@ -165,10 +172,12 @@ screenshot 40-emoji-canvas
     if (host->findView("#btnOK"))
         run("tap #btnOK\nwait 0.5", "settings");
     run("expect \"Bodies\"\ntap \"Bodies\"\nwait 0.5", "bodies");
-    waitFor([&] { return graphicList() && !graphicList()->graphicList.assets.empty(); });
+    waitFor([&] { return itemsIn("graphicCollectionView") > 0; });
     auto* first = graphicList();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->searchTag, "emoji body");
+    auto bodies = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_EQ(bodies.back().path, "/apiv2/lumettoAsset/search/emoji body");
     run("expect-not #viewTabContainer" + testing_support::roads::inBothAppearances("41-emoji-bodies"), "list");
     run("tap " + firstCellOf("graphicCollectionView") + "\nwait 0.8\nexpect-not #graphicCollectionView", "pick");
     // The part's screen is kept: the list shows again without a request.
@@ -191,7 +200,7 @@ expect #graphicCollectionView
 )",
         "offline");
     ASSERT_TRUE(graphicList());
-    EXPECT_TRUE(graphicList()->graphicList.assets.empty());
+    EXPECT_EQ(itemsIn("graphicCollectionView"), 0u);
 }
 
 TEST_P(GraphicListUiScriptTest, StickerWebSearchOverTheEditorAndOffline)
