@@ -69,28 +69,6 @@ public:
     LMSelectPhotoVC();
     ~LMSelectPhotoVC() override;
 
-    WeakRef<shell::LMSelectPhotoVCDelegate> delegate;
-    bool multiSelection { false };
-    int64_t multiSelectionCount { 0 };
-    bool isEnableVideo { false };
-    bool isEnableGIF { false };
-    bool returnsStaticImageOnly { false };
-    bool isEnableCropCutout { true };
-    std::vector<Item> categoryList;
-    bool hasRecentImages { false };
-    bool hasCutouts { false };
-
-    Ref<ui::SearchBar> searchBar;
-    Ref<controls::TagLinkLabel> lblTags;
-    Ref<ui::Button> btnBack;
-    Ref<ui::View> viewPhotos;
-    Ref<ui::View> viewVideos;
-    Ref<ui::View> viewCamera;
-    Ref<ui::View> viewMagicAI;
-    Ref<ui::View> viewTableHeaderContent;
-    Ref<ui::TableView> tblBGCategories;
-    Ref<ui::CollectionView> suggestionCollectionView;
-
     // Shared by every chooser, loaded once per run.
     static std::vector<std::string>& suggestionTags();
 
@@ -167,6 +145,28 @@ private:
     void setupSuggestionBar();
     void openEditorWithVideo(const base::Url&, shell::LM_EDIT_SOURCE_TYPE);
     WeakRef<LMSelectPhotoVC> weakSelf();
+
+    WeakRef<shell::LMSelectPhotoVCDelegate> delegate;
+    bool multiSelection { false };
+    int64_t multiSelectionCount { 0 };
+    bool isEnableVideo { false };
+    bool isEnableGIF { false };
+    bool returnsStaticImageOnly { false };
+    bool isEnableCropCutout { true };
+    std::vector<Item> categoryList;
+    bool hasRecentImages { false };
+    bool hasCutouts { false };
+
+    Ref<ui::SearchBar> searchBar;
+    Ref<controls::TagLinkLabel> lblTags;
+    Ref<ui::Button> btnBack;
+    Ref<ui::View> viewPhotos;
+    Ref<ui::View> viewVideos;
+    Ref<ui::View> viewCamera;
+    Ref<ui::View> viewMagicAI;
+    Ref<ui::View> viewTableHeaderContent;
+    Ref<ui::TableView> tblBGCategories;
+    Ref<ui::CollectionView> suggestionCollectionView;
 
     std::vector<base::ObserverId> m_observers;
 };

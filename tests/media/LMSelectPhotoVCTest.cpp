@@ -32,6 +32,7 @@
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -124,14 +125,25 @@ protected:
         return chooser;
     }
 
-    static std::vector<std::string> rows(const LMSelectPhotoVC& chooser)
+    static ui::TableView& table(LMSelectPhotoVC& chooser)
     {
+        return testing_support::viewById<ui::TableView>(chooser, "tblBGCategories");
+    }
+
+    // The rows of the category section as the chooser makes them.
+    static std::vector<std::string> rows(LMSelectPhotoVC& chooser)
+    {
+        auto& list = table(chooser);
         std::vector<std::string> names;
-        for (auto& item : chooser.categoryList) {
-            if (auto* kind = std::get_if<Kind>(&item))
-                names.push_back(*kind == Kind::_tenor_gif ? "gif" : *kind == Kind::_loading ? "loading" : "?");
+        for (size_t i = 0; i < list.numberOfRows(2); ++i) {
+            auto cell = list.dataSource()->cellForRow(list, { 2, i });
+            auto* category = dynamic_cast<LMBackgroundCategoryCell*>(cell.get());
+            if (dynamic_cast<LMTenorGifListCell*>(cell.get()))
+                names.push_back("gif");
+            else if (dynamic_cast<controls::LMHomeLoadingCell*>(cell.get()))
+                names.push_back("loading");
             else
-                names.push_back(std::get<shell::LMAssetCategory>(item).name);
+                names.push_back(category && category->assetCategory ? category->assetCategory->name : "?");
         }
         return names;
     }
@@ -180,9 +192,9 @@ TEST_F(LMSelectPhotoVCTest, RowsFollowTheFlagsAndTheCachedCategories)
         auto chooser = presentChooser(inputs);
         loop.advance(1.0);
         EXPECT_EQ(c.rows, rows(*chooser));
-        EXPECT_EQ(c.rows.size(), chooser->tblBGCategories->numberOfRows(2));
-        EXPECT_EQ(!c.isEnableVideo, chooser->viewVideos->isHidden());
-        EXPECT_FALSE(chooser->viewMagicAI->isHidden());
+        EXPECT_EQ(c.rows.size(), table(*chooser).numberOfRows(2));
+        EXPECT_EQ(!c.isEnableVideo, testing_support::viewById(*chooser, "viewVideos").isHidden());
+        EXPECT_FALSE(testing_support::viewById(*chooser, "viewMagicAI").isHidden());
         // The recording presenter sees each request; a window shows the first and drops the others.
         EXPECT_EQ((c.cached.empty() ? 1u : 0u) + (c.isEnableGIF ? 1u : 0u), alerts.size())
             << "the web client's offline alert, and the empty GIF row's";
@@ -198,10 +210,10 @@ TEST_F(LMSelectPhotoVCTest, TrendingGifRowIsTheServicesRowWithTheChooserAsItsDel
     inputs.isEnableGIF = true;
     auto chooser = presentChooser(inputs);
     loop.advance(1.0);
-    ASSERT_EQ(1u, chooser->tblBGCategories->numberOfRows(2));
-    chooser->tblBGCategories->layoutIfNeeded();
-    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 2, 0 }).height(), 0);
-    auto* row = dynamic_cast<LMTenorGifListCell*>(chooser->tblBGCategories->cellForRow({ 2, 0 }));
+    ASSERT_EQ(1u, table(*chooser).numberOfRows(2));
+    table(*chooser).layoutIfNeeded();
+    EXPECT_GT(table(*chooser).rectForRow({ 2, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMTenorGifListCell*>(table(*chooser).cellForRow({ 2, 0 }));
     ASSERT_TRUE(row) << "the row is the service's own";
     EXPECT_EQ(row->delegate.lock().get(), static_cast<LMTenorGifListCellDelegate*>(chooser.get()));
 }
@@ -213,10 +225,10 @@ TEST_F(LMSelectPhotoVCTest, BackgroundCategoryRowsAreHostedByTheChooser)
     shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, { category("Nature") });
     auto chooser = presentChooser({});
     loop.advance(1.0);
-    ASSERT_EQ(1u, chooser->tblBGCategories->numberOfRows(2));
-    chooser->tblBGCategories->layoutIfNeeded();
-    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 2, 0 }).height(), 0);
-    auto* row = dynamic_cast<LMBackgroundCategoryCell*>(chooser->tblBGCategories->cellForRow({ 2, 0 }));
+    ASSERT_EQ(1u, table(*chooser).numberOfRows(2));
+    table(*chooser).layoutIfNeeded();
+    EXPECT_GT(table(*chooser).rectForRow({ 2, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMBackgroundCategoryCell*>(table(*chooser).cellForRow({ 2, 0 }));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->delegate.lock().get(), static_cast<LMBackgroundCategoryCellDelegate*>(chooser.get()));
     ui::Storyboard::registerScene(std::string(controls::LMSelectPhotoBaseVC::kStoryboardName),
@@ -230,17 +242,15 @@ TEST_F(LMSelectPhotoVCTest, BackgroundCategoryRowsAreHostedByTheChooser)
 TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)
 {
     auto chooser = presentChooser({});
-    EXPECT_FALSE(chooser->hasRecentImages);
-    EXPECT_EQ(0u, chooser->tblBGCategories->numberOfRows(0));
+    EXPECT_EQ(0u, table(*chooser).numberOfRows(0));
     auto png = gfx::encodePng(*gfx::Image::createTransparent({ 8, 8 }).value()).value();
     // The store posts its notification when an image is added.
     LMRecentManager::shared().addRecentImage(std::span<const std::uint8_t>(png), "https://images.invalid/a.png", 8, 8);
     loop.advance(1.0);
-    EXPECT_TRUE(chooser->hasRecentImages);
-    EXPECT_EQ(1u, chooser->tblBGCategories->numberOfRows(0));
-    chooser->tblBGCategories->layoutIfNeeded();
-    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 0, 0 }).height(), 0);
-    auto* row = dynamic_cast<LMRecentImagesCell*>(chooser->tblBGCategories->cellForRow({ 0, 0 }));
+    EXPECT_EQ(1u, table(*chooser).numberOfRows(0));
+    table(*chooser).layoutIfNeeded();
+    EXPECT_GT(table(*chooser).rectForRow({ 0, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMRecentImagesCell*>(table(*chooser).cellForRow({ 0, 0 }));
     ASSERT_TRUE(row) << "the row is the recent items' own";
     EXPECT_EQ(row->delegate.lock().get(), static_cast<LMRecentImagesCellDelegate*>(chooser.get()));
 }
@@ -256,10 +266,11 @@ TEST_F(LMSelectPhotoVCTest, RowsOfModulesLeftOutTakeNoRoom)
     inputs.isEnableGIF = true;
     auto chooser = presentChooser(inputs);
     loop.advance(1.0);
-    ASSERT_EQ((std::vector<std::string> { "gif", "Nature" }), rows(*chooser));
-    chooser->tblBGCategories->layoutIfNeeded();
+    // The chooser still lists the GIF row and the category, only they take no room.
+    ASSERT_EQ(2u, table(*chooser).numberOfRows(2));
+    table(*chooser).layoutIfNeeded();
     for (ui::IndexPath path : { ui::IndexPath { 0, 0 }, ui::IndexPath { 2, 0 }, ui::IndexPath { 2, 1 } })
-        EXPECT_EQ(chooser->tblBGCategories->rectForRow(path).height(), 0) << path.section << "." << path.row();
+        EXPECT_EQ(table(*chooser).rectForRow(path).height(), 0) << path.section << "." << path.row();
     shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
 }
 

@@ -6,6 +6,7 @@
 #include "media/screens/MediaScreens.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
@@ -17,12 +18,19 @@
 #include "shell/screens/ShellScenes.h"
 #include "tests/shell/screens/HomePhotoWays.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using namespace shell::screens;
 
 class HomePhotoChooserTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
+
+class RecordingWizard final : public ui::ViewController, public shell::LMImageWizardInputReceiver {
+public:
+    void applyImageWizardInputs(const shell::LMImageWizardInputs& given) override { inputs = given; }
+    shell::LMImageWizardInputs inputs;
+};
 
 TEST_F(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
 {
@@ -43,6 +51,8 @@ TEST_F(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
         ui::Storyboard::removeAll();
         registerShellScenes();
         registerMediaScreens();
+        ui::Storyboard::registerScene(
+            "SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
         Ref<LMHomeBaseVC> screen = c.way == Way::EmojiFromPhoto
             ? Ref<LMHomeBaseVC>(ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC"))
             : Ref<LMHomeBaseVC>(base::makeRef<MNHomeVC>());
@@ -54,8 +64,14 @@ TEST_F(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
         auto chooser = picker->selectPhotoVC.lock();
         ASSERT_TRUE(chooser);
         EXPECT_TRUE(chooser->isFromStartPage);
-        EXPECT_EQ(c.isEnableVideo, chooser->isEnableVideo);
-        EXPECT_TRUE(chooser->isEnableCropCutout);
+        chooser->loadViewIfNeeded();
+        EXPECT_EQ(c.isEnableVideo, !testing_support::viewById(*chooser, "viewVideos").isHidden());
+        // Crop and cut-out stay on: a picked photo goes through the wizard.
+        chooser->didPickImage(gfx::Image::createTransparent({ 8, 8 }).value(), std::nullopt);
+        loop.advance(1.0);
+        auto* wizard = dynamic_cast<RecordingWizard*>(picker->topViewController());
+        ASSERT_TRUE(wizard) << "the wizard follows the pick";
+        EXPECT_TRUE(wizard->inputs.isFromStartPage);
         window->setRootViewController(nullptr);
         loop.advance(1.0);
     }
