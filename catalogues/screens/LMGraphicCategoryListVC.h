@@ -56,22 +56,6 @@ public:
     LMGraphicCategoryListVC();
     ~LMGraphicCategoryListVC() override;
 
-    bool hasRecentStickers { false };
-    bool hasCutouts { false };
-    std::vector<Item> categoryList;
-    std::vector<std::string> tagList;
-
-    Ref<ui::Button> btnBack;
-    Ref<ui::SearchBar> searchBar;
-    Ref<ui::TableView> tblCategories;
-    Ref<ui::View> viewTableHeaderContent;
-    Ref<ui::Button> btnCamera;
-    Ref<ui::Button> btnYourImages;
-    Ref<ui::Button> btnMagicAI;
-    Ref<ui::View> viewSearchResult;
-    Ref<ui::TableView> tblSearchResult;
-    Ref<ui::CollectionView> suggestionCollectionView;
-
     // Shared by every catalogue; filled by the first answer with words, never cleared during the run.
     static std::vector<std::string>& suggestionCache();
 
@@ -146,6 +130,22 @@ private:
     // Every poster ends here: the notification is already out.
     void afterPost();
     WeakRef<LMGraphicCategoryListVC> weakSelf();
+
+    bool hasRecentStickers { false };
+    bool hasCutouts { false };
+    std::vector<Item> categoryList;
+    std::vector<std::string> tagList;
+
+    Ref<ui::Button> btnBack;
+    Ref<ui::SearchBar> searchBar;
+    Ref<ui::TableView> tblCategories;
+    Ref<ui::View> viewTableHeaderContent;
+    Ref<ui::Button> btnCamera;
+    Ref<ui::Button> btnYourImages;
+    Ref<ui::Button> btnMagicAI;
+    Ref<ui::View> viewSearchResult;
+    Ref<ui::TableView> tblSearchResult;
+    Ref<ui::CollectionView> suggestionCollectionView;
 
     base::Timer m_tagTimer;
     std::string m_tagQuery;

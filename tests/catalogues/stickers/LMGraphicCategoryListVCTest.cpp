@@ -9,9 +9,11 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/screens/AlertController.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentSticker.h"
@@ -19,11 +21,13 @@
 #include "shell/LMAsset.h"
 #include "shell/LMCameraOpener.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using sticker_testing::StickerScreensTest;
 using testing_support::FakeRoute;
+using testing_support::viewById;
 using Kind = controls::LM_LIST_CELL_TYPE;
 
 class GraphicCategoryListTest : public StickerScreensTest {
@@ -36,23 +40,59 @@ protected:
     {
         auto screen = LMPhotoEditBaseVC::instantiate<LMGraphicCategoryListVC>();
         navigation = presentInNavigation(screen);
-        EXPECT_TRUE(waitFor([&] { return !screen->categoryList.empty(); }));
+        EXPECT_TRUE(waitFor([&] { return table(*screen).numberOfRows(2) > 0; }));
         // What else it asks for has been answered, so counts of requests are final.
         settle();
         return screen;
     }
 
+    static ui::TableView& table(LMGraphicCategoryListVC& screen)
+    {
+        return viewById<ui::TableView>(screen, "tblCategories");
+    }
+    static ui::SearchBar& searchBar(LMGraphicCategoryListVC& screen)
+    {
+        return viewById<ui::SearchBar>(screen, "searchBar");
+    }
+    static bool searchPanelHidden(LMGraphicCategoryListVC& screen)
+    {
+        return viewById(screen, "viewSearchResult").isHidden();
+    }
+
+    // The category rows as the screen makes them, in order: the category of each row the registry made, or
+    // none for the featured GIF row.
+    std::vector<std::optional<shell::LMAssetCategory>> madeRows(LMGraphicCategoryListVC& screen)
+    {
+        auto& list = table(screen);
+        std::vector<std::optional<shell::LMAssetCategory>> rows;
+        for (size_t i = 0; i < list.numberOfRows(2); ++i) {
+            auto before = categoryRows.size();
+            list.dataSource()->cellForRow(list, { 2, i });
+            if (categoryRows.size() > before)
+                rows.push_back(categoryRows.back().category);
+            else
+                rows.push_back(std::nullopt);
+        }
+        return rows;
+    }
+
     // The category section as names: "gif" for the featured GIF row, else the category's name.
-    static std::vector<std::string> rowNames(const LMGraphicCategoryListVC& screen)
+    std::vector<std::string> rowNames(LMGraphicCategoryListVC& screen)
     {
         std::vector<std::string> names;
-        for (auto& item : screen.categoryList) {
-            if (auto* kind = std::get_if<Kind>(&item))
-                names.push_back(*kind == Kind::_featured_gif ? "gif" : "other");
-            else
-                names.push_back(std::get<shell::LMAssetCategory>(item).name);
-        }
+        for (auto& row : madeRows(screen))
+            names.push_back(row ? row->name : "gif");
         return names;
+    }
+
+    // The tag suggestions the search panel lists.
+    static std::vector<std::string> tagsShown(LMGraphicCategoryListVC& screen)
+    {
+        auto& list = viewById<ui::TableView>(screen, "tblSearchResult");
+        std::vector<std::string> tags;
+        for (size_t i = 0; i < list.numberOfRows(0); ++i)
+            tags.push_back(list.dataSource()->cellForRow(list, { 0, i })->textLabel().text());
+        return tags;
     }
 
     size_t featuredRequests() const { return service.requestCount("/apiv2/lumettoAsset/featured"); }
@@ -68,8 +108,8 @@ protected:
 
     void type(LMGraphicCategoryListVC& screen, const std::string& text)
     {
-        screen.searchBar->setText(text);
-        screen.searchBarTextDidChange(*screen.searchBar, text);
+        searchBar(screen).setText(text);
+        screen.searchBarTextDidChange(searchBar(screen), text);
     }
 
     Ref<ui::NavigationController> navigation;
@@ -111,8 +151,8 @@ TEST_F(GraphicCategoryListTest, RowsComeFromTheAssetCatalogueAndAreAskedForOnce)
         if (c.offlineAlert) {
             EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
         }
-        EXPECT_EQ(screen->tblCategories->numberOfRows(2), c.rows.size());
-        EXPECT_EQ(screen->tblCategories->numberOfRows(0), 0u) << "no recent sticker yet";
+        EXPECT_EQ(table(*screen).numberOfRows(2), c.rows.size());
+        EXPECT_EQ(table(*screen).numberOfRows(0), 0u) << "no recent sticker yet";
         root->dismiss(false);
         drain();
     }
@@ -146,9 +186,10 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
         setOnline(online);
         auto screen = openCatalogue();
         EXPECT_EQ(rowNames(*screen), (std::vector<std::string> { "gif", "Shapes", "Faces" }));
-        auto& faces = std::get<shell::LMAssetCategory>(screen->categoryList[2]);
-        ASSERT_EQ(faces.assetList.assets.size(), 3u);
-        EXPECT_EQ(faces.assetList.assets[0]->url.absoluteString(), "file:///bundle/content/stickers/faces/1.");
+        auto faces = madeRows(*screen)[2];
+        ASSERT_TRUE(faces);
+        ASSERT_EQ(faces->assetList.assets.size(), 3u);
+        EXPECT_EQ(faces->assetList.assets[0]->url.absoluteString(), "file:///bundle/content/stickers/faces/1.");
         EXPECT_TRUE(alerts.empty());
         EXPECT_EQ(featuredRequests(), 0u);
         root->dismiss(false);
@@ -159,12 +200,11 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
 TEST_F(GraphicCategoryListTest, FirstRecentStickerAddsItsRow)
 {
     auto screen = openCatalogue();
-    EXPECT_FALSE(screen->hasRecentStickers);
+    EXPECT_EQ(table(*screen).numberOfRows(0), 0u);
     auto png = gfx::encodePng(*gfx::Image::createTransparent(gfx::IntSize { 4, 4 }).value()).value();
     LMRecentManager::shared().addRecentSticker(
         std::span<const std::uint8_t>(png.data(), png.size()), std::string("https://cdn.example/a.png"), false);
-    EXPECT_TRUE(waitFor([&] { return screen->hasRecentStickers; }));
-    EXPECT_EQ(screen->tblCategories->numberOfRows(0), 1u);
+    EXPECT_TRUE(waitFor([&] { return table(*screen).numberOfRows(0) == 1; }));
 }
 
 // Each pick reaches the canvas as one notification of its form, posted while the picking stack is still up,
@@ -275,8 +315,8 @@ TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
     auto held = [&] { return service.waitUntil([&] { return service.heldRequestCount() == 1; }); };
 
     auto screen = openCatalogue();
-    EXPECT_TRUE(screen->searchBarShouldBeginEditing(*screen->searchBar));
-    EXPECT_FALSE(screen->viewSearchResult->isHidden());
+    EXPECT_TRUE(screen->searchBarShouldBeginEditing(searchBar(*screen)));
+    EXPECT_FALSE(searchPanelHidden(*screen));
 
     // Typing "Cat" a letter at a time sends one request, for the last text, lower-cased with an asterisk.
     for (const char* text : { "C", "Ca", "Cat" }) {
@@ -286,14 +326,14 @@ TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
     settle();
     EXPECT_EQ(tagRequests(), 0u) << "still typing";
     loop.advance(LMGraphicCategoryListVC::kTagSearchDelay);
-    ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !tagsShown(*screen).empty(); }));
     EXPECT_EQ(tagRequests(), 1u);
     EXPECT_EQ(service.requests().back().path, "/apiv2/lumettoAsset/searchTag/cat*");
-    EXPECT_EQ(screen->tagList, (std::vector<std::string> { "cat", "cats", "catwalk" }));
+    EXPECT_EQ(tagsShown(*screen), (std::vector<std::string> { "cat", "cats", "catwalk" }));
 
     // One character empties the table at once.
     type(*screen, "c");
-    EXPECT_TRUE(screen->tagList.empty());
+    EXPECT_TRUE(tagsShown(*screen).empty());
 
     // "dog" is answered after "dogs": its late answer is dropped.
     type(*screen, "dog");
@@ -301,29 +341,29 @@ TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
     ASSERT_TRUE(held());
     type(*screen, "dogs");
     loop.advance(0.3);
-    ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !tagsShown(*screen).empty(); }));
     service.releaseRequestsHeldNow();
     drain();
     EXPECT_EQ(tagRequests(), 3u);
-    EXPECT_EQ(screen->tagList, std::vector<std::string> { "dogs" });
+    EXPECT_EQ(tagsShown(*screen), std::vector<std::string> { "dogs" });
 
     // A failed answer keeps the tags shown.
     type(*screen, "zz");
     loop.advance(0.3);
     ASSERT_TRUE(waitFor([&] { return tagRequests() == 4; }));
     drain();
-    EXPECT_EQ(screen->tagList, std::vector<std::string> { "dogs" });
+    EXPECT_EQ(tagsShown(*screen), std::vector<std::string> { "dogs" });
 
     // Closing the panel drops the answer still on its way.
     type(*screen, "owl");
     loop.advance(0.3);
     ASSERT_TRUE(held());
     EXPECT_EQ(tagRequests(), 5u);
-    screen->searchBarCancelButtonClicked(*screen->searchBar);
+    screen->searchBarCancelButtonClicked(searchBar(*screen));
     service.releaseRequestsHeldNow();
     drain();
-    EXPECT_TRUE(screen->tagList.empty());
-    EXPECT_TRUE(screen->viewSearchResult->isHidden());
+    EXPECT_TRUE(tagsShown(*screen).empty());
+    EXPECT_TRUE(searchPanelHidden(*screen));
 }
 
 TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
@@ -339,32 +379,33 @@ TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
         { "a picked tag",
             [](LMGraphicCategoryListVC& screen) {
                 screen.onTagListLoaded(true, base::Json::array({ "cat", "kitten" }));
-                screen.tableViewDidSelectRow(*screen.tblSearchResult, { 0, 1 });
+                screen.tableViewDidSelectRow(viewById<ui::TableView>(screen, "tblSearchResult"), { 0, 1 });
             },
             "kitten", 2, false },
         { "a picked suggestion",
             [](LMGraphicCategoryListVC& screen) {
                 LMGraphicCategoryListVC::suggestionCache() = { "party", "love" };
-                screen.collectionViewDidSelectItem(*screen.suggestionCollectionView, { 0, 1 });
+                screen.collectionViewDidSelectItem(
+                    viewById<ui::CollectionView>(screen, "suggestionCollectionView"), { 0, 1 });
             },
             "love", 2, true },
         { "one character and the search key",
             [](LMGraphicCategoryListVC& screen) {
-                screen.searchBar->setText("c");
-                screen.searchBarSearchButtonClicked(*screen.searchBar);
+                searchBar(screen).setText("c");
+                screen.searchBarSearchButtonClicked(searchBar(screen));
             },
             std::nullopt, std::nullopt, true },
         { "two spaces and the search key",
             [](LMGraphicCategoryListVC& screen) {
-                screen.searchBar->setText("  ");
-                screen.searchBarSearchButtonClicked(*screen.searchBar);
+                searchBar(screen).setText("  ");
+                screen.searchBarSearchButtonClicked(searchBar(screen));
             },
             "  ", std::nullopt, false },
         { "offline",
             [&](LMGraphicCategoryListVC& screen) {
                 setOnline(false);
-                screen.searchBar->setText("owl");
-                screen.searchBarSearchButtonClicked(*screen.searchBar);
+                searchBar(screen).setText("owl");
+                screen.searchBarSearchButtonClicked(searchBar(screen));
             },
             "owl", std::nullopt, false },
     };
@@ -374,13 +415,13 @@ TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
         setOnline(true);
         graphicListsOpened.clear();
         analytics->clear();
-        screen->searchBarShouldBeginEditing(*screen->searchBar);
+        screen->searchBarShouldBeginEditing(searchBar(*screen));
         c.act(*screen);
         if (c.opensWithTag)
             waitFor([&] { return !graphicListsOpened.empty(); });
         else
             drain();
-        EXPECT_EQ(screen->viewSearchResult->isHidden(), !c.panelOpenAfter);
+        EXPECT_EQ(searchPanelHidden(*screen), !c.panelOpenAfter);
         if (!c.opensWithTag) {
             EXPECT_TRUE(graphicListsOpened.empty());
             EXPECT_TRUE(eventNames().empty());
@@ -389,7 +430,7 @@ TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
         ASSERT_EQ(graphicListsOpened.size(), 1u);
         auto& opened = graphicListsOpened[0];
         EXPECT_EQ(opened.searchTag, *c.opensWithTag);
-        EXPECT_EQ(screen->searchBar->text(), *c.opensWithTag);
+        EXPECT_EQ(searchBar(*screen).text(), *c.opensWithTag);
         EXPECT_FALSE(opened.graphicCategoryName.has_value());
         EXPECT_EQ(opened.graphicList.has_value(), c.assets.has_value());
         if (c.assets && opened.graphicList) {
@@ -424,14 +465,14 @@ TEST_F(GraphicCategoryListTest, SuggestedWordsAreAskedForUntilAnAnswerHasSome)
     auto second = openCatalogue();
     ASSERT_TRUE(waitFor([&] { return !LMGraphicCategoryListVC::suggestionCache().empty(); }));
     EXPECT_EQ(LMGraphicCategoryListVC::suggestionCache(), (std::vector<std::string> { "party", "love" }));
-    EXPECT_EQ(second->suggestionCollectionView->numberOfItems(0), 2u);
+    EXPECT_EQ(viewById<ui::CollectionView>(*second, "suggestionCollectionView").numberOfItems(0), 2u);
     root->dismiss(false);
     drain();
 
     auto third = openCatalogue();
     drain();
     EXPECT_EQ(suggestionRequests(), 2u) << "a later catalogue reuses the words";
-    EXPECT_EQ(third->suggestionCollectionView->numberOfItems(0), 2u);
+    EXPECT_EQ(viewById<ui::CollectionView>(*third, "suggestionCollectionView").numberOfItems(0), 2u);
 }
 
 TEST_F(GraphicCategoryListTest, HeaderButtons)

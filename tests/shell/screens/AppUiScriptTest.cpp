@@ -41,6 +41,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/RemoteConfigDefaults.h"
+#include "tests/support/ViewById.h"
 #include "text/TextModule.h"
 
 namespace shell_ui_script_test {
@@ -204,14 +205,13 @@ LMGraphicCategoryListVC* AppUiScriptTest::shownStickerCatalogue() const
 
 LMGraphicCategoryCell* AppUiScriptTest::stickerCategoryRow(LMGraphicCategoryListVC& catalogue, const std::string& name)
 {
-    auto& table = *catalogue.tblCategories;
-    for (size_t i = 0; i < catalogue.categoryList.size(); ++i) {
-        auto* category = std::get_if<shell::LMAssetCategory>(&catalogue.categoryList[i]);
-        if (!category || (!name.empty() && category->name != name))
-            continue;
+    auto& table = testing_support::viewById<ui::TableView>(catalogue, "tblCategories");
+    for (size_t i = 0; i < table.numberOfRows(2); ++i) {
         table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
         table.layoutIfNeeded();
-        return dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
+        auto* row = dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
+        if (row && row->assetCategory && (name.empty() || row->assetCategory->name == name))
+            return row;
     }
     return nullptr;
 }

@@ -35,6 +35,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ settle
     run("expect #tblCategories\nscreenshot 01-catalogue", "catalogue");
     auto* catalogue = shownStickerCatalogue();
     ASSERT_TRUE(catalogue);
-    EXPECT_TRUE(catalogue->hasRecentStickers);
-    auto* row = dynamic_cast<LMRecentStickersCell*>(catalogue->tblCategories->cellForRow({ 0, 0 }));
+    auto& table = testing_support::viewById<ui::TableView>(*catalogue, "tblCategories");
+    EXPECT_EQ(table.numberOfRows(0), 1u);
+    auto* row = dynamic_cast<LMRecentStickersCell*>(table.cellForRow({ 0, 0 }));
     ASSERT_TRUE(row);
     auto strip = row->itemCollectionView.lock();
     ASSERT_TRUE(strip);
@@ -186,8 +188,9 @@ TEST_P(StickerCatalogueUiScriptTest, SavedCutoutsReachTheCanvasFromTheirRowAndTh
         run(testing_support::roads::stickersTool() + "expect \"Cutouts\"\nscreenshot 08-cutout-row", "open");
         auto* catalogue = shownStickerCatalogue();
         ASSERT_TRUE(catalogue);
-        EXPECT_TRUE(catalogue->hasCutouts);
-        auto* row = dynamic_cast<LMCutoutListCell*>(catalogue->tblCategories->cellForRow({ 1, 0 }));
+        auto& table = testing_support::viewById<ui::TableView>(*catalogue, "tblCategories");
+        EXPECT_EQ(table.numberOfRows(1), 1u);
+        auto* row = dynamic_cast<LMCutoutListCell*>(table.cellForRow({ 1, 0 }));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->itemCount, 2u);
         auto tap = c.pick(*row);
