@@ -25,19 +25,6 @@ class LMSelectGIFVC final : public LMGifPickerBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMSelectGIFVC";
 
-    LM_GIF_TYPE_TAB mSelectedTab { LM_GIF_TYPE_TAB::none };
-    Pages<services::LMTenorObject, std::string> tenorPages;
-    Pages<services::LMGiphyObject, std::int64_t> gifPages;
-    Pages<services::LMGiphyObject, std::int64_t> stickerPages;
-
-    WeakRef<ui::View> igvLogo;
-    WeakRef<ui::CollectionView> tenorCollectionView;
-    WeakRef<ui::CollectionView> gifCollectionView;
-    WeakRef<ui::CollectionView> stickerCollectionView;
-    WeakRef<ui::Button> btnTenor;
-    WeakRef<ui::Button> btnGiphy;
-    WeakRef<ui::Button> btnStickers;
-
     void loadView() override;
     void viewDidLoad() override;
 
@@ -63,4 +50,17 @@ private:
     // The first service's pages of a GIF or sticker tab.
     Pages<services::LMGiphyObject, std::int64_t>& giphyPages(LM_GIF_TYPE_TAB);
     size_t itemCount(LM_GIF_TYPE_TAB) const;
+
+    LM_GIF_TYPE_TAB mSelectedTab { LM_GIF_TYPE_TAB::none };
+    Pages<services::LMTenorObject, std::string> tenorPages;
+    Pages<services::LMGiphyObject, std::int64_t> gifPages;
+    Pages<services::LMGiphyObject, std::int64_t> stickerPages;
+
+    WeakRef<ui::View> igvLogo;
+    WeakRef<ui::CollectionView> tenorCollectionView;
+    WeakRef<ui::CollectionView> gifCollectionView;
+    WeakRef<ui::CollectionView> stickerCollectionView;
+    WeakRef<ui::Button> btnTenor;
+    WeakRef<ui::Button> btnGiphy;
+    WeakRef<ui::Button> btnStickers;
 };

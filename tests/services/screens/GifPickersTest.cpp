@@ -5,6 +5,7 @@
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -15,9 +16,12 @@
 #include "services/screens/LMSelectGIFVC.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
 #include "services/screens/LMSelectTenorGifVC.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     using testing_support::FakeRoute;
 
@@ -217,21 +221,23 @@ namespace {
         push(base::makeRef<RecordingChooser>(opened));
         auto screen = open<LMSelectGIFVC>(false);
         push(screen);
-        EXPECT_EQ(screen->mSelectedTab, LM_GIF_TYPE_TAB::tenor);
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorPages.list.empty(); }));
+        auto items = [&](const char* grid) { return viewById<ui::CollectionView>(*screen, grid).numberOfItems(0); };
+        EXPECT_TRUE(viewById<ui::Button>(*screen, "btnTenor").isSelected());
+        EXPECT_FALSE(viewById(*screen, "tenorCollectionView").isHidden());
+        ASSERT_TRUE(waitFor([&] { return items("tenorCollectionView") > 0; }));
         search(*screen, "dog");
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorPages.list.empty(); }));
-        EXPECT_TRUE(screen->gifPages.list.empty());
+        ASSERT_TRUE(waitFor([&] { return items("tenorCollectionView") > 0; }));
+        EXPECT_EQ(items("gifCollectionView"), 0u);
         settle();
         service.clearRequests();
         screen->selectTab(LM_GIF_TYPE_TAB::stickers);
-        ASSERT_TRUE(waitFor([&] { return !screen->stickerPages.list.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return items("stickerCollectionView") > 0; }));
         auto searches = service.requestsTo("GET", "/v1/stickers/search");
         ASSERT_EQ(searches.size(), 1u);
         EXPECT_EQ(searches[0].queryItem("q"), "dog");
         EXPECT_FALSE(searches[0].queryItem("offset"));
         analytics->clear();
-        screen->collectionViewDidSelectItem(*screen->stickerCollectionView.lock(), { 0, 0 });
+        screen->collectionViewDidSelectItem(viewById<ui::CollectionView>(*screen, "stickerCollectionView"), { 0, 0 });
         ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
         EXPECT_EQ(opened[0].what, "chooser.video");
         ASSERT_EQ(analytics->events().size(), 1u);
