@@ -19,19 +19,6 @@ class LMAICreateVC final : public LMAIPromptVC, public shell::LMImageWizardVCDel
 public:
     static constexpr std::string_view kClassName = "LMAICreateVC";
 
-    bool isFromStartPage { false };
-    bool isEnableCropCutout { false };
-    WeakRef<shell::LMAIResultDelegate> delegate;
-
-    WeakRef<ui::Label> lblDescribeTitle;
-    WeakRef<ui::Button> btnStyleSeeAll;
-    WeakRef<ui::View> viewLayout;
-    WeakRef<ui::Button> btnLayoutSquare;
-    WeakRef<ui::Button> btnLayoutLandscape;
-    WeakRef<ui::Button> btnLayoutPortrait;
-
-    shell::OpenAI_SIZE_TYPE mSelectedSizeType { shell::OpenAI_SIZE_TYPE::square };
-
     void applyAICreateInputs(const shell::LMAICreateInputs&) override;
 
     void loadView() override;
@@ -50,4 +37,17 @@ private:
     void createImage();
     void handleCreatedImage(const Ref<gfx::Image>&, const std::string& prompt);
     void finishWithImage(const Ref<gfx::Image>&, const Ref<gfx::Image>& cutout);
+
+    bool isFromStartPage { false };
+    bool isEnableCropCutout { false };
+    WeakRef<shell::LMAIResultDelegate> delegate;
+
+    WeakRef<ui::Label> lblDescribeTitle;
+    WeakRef<ui::Button> btnStyleSeeAll;
+    WeakRef<ui::View> viewLayout;
+    WeakRef<ui::Button> btnLayoutSquare;
+    WeakRef<ui::Button> btnLayoutLandscape;
+    WeakRef<ui::Button> btnLayoutPortrait;
+
+    shell::OpenAI_SIZE_TYPE mSelectedSizeType { shell::OpenAI_SIZE_TYPE::square };
 };

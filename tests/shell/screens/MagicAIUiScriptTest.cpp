@@ -147,7 +147,6 @@ wait 0.3
         "create");
     auto* create = screenWith<LMAICreateVC>("#txtPrompt");
     ASSERT_TRUE(create);
-    EXPECT_TRUE(create->isFromStartPage);
     ASSERT_TRUE(create->mAIStyles && !create->mAIStyles->templates.empty()) << "the featured styles arrive";
     EXPECT_EQ(create->mSuggestions, (std::vector<std::string> { "Good morning", "Happy birthday" }));
     auto* strip = host->findView("#styleCollectionView");
@@ -180,6 +179,7 @@ screenshot ai-03-result
     auto* result = screenWith<LMAIResultVC>("#resultImageView");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->prompt, body["prompt"].get<std::string>());
+    EXPECT_TRUE(result->isFromStartPage) << "the creation was opened from the start page";
     auto projects = LMProjectManager::shared().listProjects().value_or(std::vector<std::string> {}).size();
     run(R"vui(
 tap #btnMakeVariation
