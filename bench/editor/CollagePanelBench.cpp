@@ -35,6 +35,7 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ private:
 void BM_CollagePanelSpacingSliderTick(benchmark::State& state)
 {
     CollageEditorScene scene;
-    auto& slider = *scene.panel->spacingSlider;
+    auto& slider = testing_support::viewById<kit::RangeSlider>(*scene.panel, "spacingSlider");
     int step = 0;
     for (auto _ : state) {
         double value = (step++ % 100) / 100.0;

@@ -33,22 +33,6 @@ public:
 
     ~LMEditCollageVC() override;
 
-    // The editing screen whose tool area shows this panel.
-    WeakRef<ui::ViewController> mainVC;
-    WeakRef<LMEditorView> mEditorView;
-    bool hasBackgroundImage { false };
-    // Stands in for the constraint that centres the frame-colour control while the sliders are hidden.
-    bool layoutHCenterColorActive { false };
-
-    Ref<ui::View> viewSpacing;
-    Ref<kit::RangeSlider> spacingSlider;
-    Ref<ui::View> viewCorner;
-    Ref<kit::RangeSlider> cornerSlider;
-    Ref<ui::View> viewFrameColor;
-    Ref<controls::LMColorButton> btnColor;
-    Ref<ui::Button> btnChangeLayout;
-    Ref<ui::Button> btnAddBGImage;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -73,6 +57,22 @@ public:
 private:
     CollageView* collageView() const;
     void markEdited() const;
+
+    // The editing screen whose tool area shows this panel.
+    WeakRef<ui::ViewController> mainVC;
+    WeakRef<LMEditorView> mEditorView;
+    bool hasBackgroundImage { false };
+    // Stands in for the constraint that centres the frame-colour control while the sliders are hidden.
+    bool layoutHCenterColorActive { false };
+
+    Ref<ui::View> viewSpacing;
+    Ref<kit::RangeSlider> spacingSlider;
+    Ref<ui::View> viewCorner;
+    Ref<kit::RangeSlider> cornerSlider;
+    Ref<ui::View> viewFrameColor;
+    Ref<controls::LMColorButton> btnColor;
+    Ref<ui::Button> btnChangeLayout;
+    Ref<ui::Button> btnAddBGImage;
 
     Ref<ui::Label> m_lblTitle;
     std::optional<base::ObserverId> m_collageInfoObserver;

@@ -23,6 +23,7 @@
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     collage->arrayMaskViews[0]->setImage(photo, std::string("https://example.invalid/a.jpg"), true);
     collage->setSpacingValue(0.4);
 
-    host->tap(host->centerOf(*panel->btnChangeLayout));
+    host->tap(host->centerOf(testing_support::viewById(*panel, "btnChangeLayout")));
     settle(0.5);
     auto* list = dynamic_cast<LMCollageCategoryVC*>(navigation->topViewController());
     ASSERT_TRUE(list) << "the collage categories, not the meme collage list";
@@ -237,7 +238,8 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     EXPECT_EQ(collage->arrayMaskViews[0]->image, photo);
     EXPECT_EQ(collage->arrayMaskViews[0]->imageWebUrl, "https://example.invalid/a.jpg");
     EXPECT_EQ(collage->spacingValue(), 0);
-    EXPECT_TRUE(panel->viewSpacing->isHidden()) << "item 6 of the grids is not rectangular";
+    EXPECT_TRUE(testing_support::viewById(*panel, "viewSpacing").isHidden())
+        << "item 6 of the grids is not rectangular";
     // The touch layers kept from the old layout follow the new cells: one each, named by index, above them.
     // The touch layers kept from one layout follow the next one's cells: one each, named by index, above them,
     // each finding its cell.

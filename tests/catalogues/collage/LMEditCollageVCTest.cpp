@@ -19,10 +19,12 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using collage_screens_test::CollageScreenTest;
+using testing_support::viewById;
 
 class LMEditCollageVCTest : public CollageScreenTest {
 protected:
@@ -61,15 +63,16 @@ TEST_F(LMEditCollageVCTest, ShowsTheControlsTheLayoutAllows)
         auto screen = openGridCollage(3, c.editable, c.hasBackground);
         auto* panel = panelOf(*screen);
         ASSERT_TRUE(panel) << "the collage panel opens with the collage editor";
-        EXPECT_EQ(!panel->viewSpacing->isHidden(), c.slidersShown);
-        EXPECT_EQ(!panel->viewCorner->isHidden(), c.slidersShown);
-        EXPECT_EQ(panel->layoutHCenterColorActive, !c.slidersShown);
-        EXPECT_EQ(!panel->viewFrameColor->isHidden(), c.frameAndBackgroundShown);
-        EXPECT_EQ(!panel->btnAddBGImage->isHidden(), c.frameAndBackgroundShown);
-        if (!c.slidersShown) {
-            auto frame = panel->viewFrameColor->frame();
+        EXPECT_EQ(!viewById(*panel, "viewSpacing").isHidden(), c.slidersShown);
+        EXPECT_EQ(!viewById(*panel, "viewCorner").isHidden(), c.slidersShown);
+        EXPECT_EQ(!viewById(*panel, "viewFrameColor").isHidden(), c.frameAndBackgroundShown);
+        EXPECT_EQ(!viewById(*panel, "btnAddBGImage").isHidden(), c.frameAndBackgroundShown);
+        auto frame = viewById(*panel, "viewFrameColor").frame();
+        if (!c.slidersShown)
             EXPECT_NEAR(frame.midX(), panel->view().bounds().midX(), 0.5) << "the frame colour is centred";
-        }
+        else
+            EXPECT_DOUBLE_EQ(frame.minX(), viewById(*panel, "btnChangeLayout").frame().maxX() + 16)
+                << "the frame colour follows the layout button";
         navigation->popToRootViewController(false);
         settle(0.2);
     }
@@ -87,19 +90,19 @@ TEST_F(LMEditCollageVCTest, SlidersSetSpacingAndCornersAtOnce)
     canvas->document().setHasEdits(false);
     auto cell = collage->arrayMaskViews[0]->frame();
 
-    dragSlider(*panel->spacingSlider, 0.5);
+    dragSlider(viewById<kit::RangeSlider>(*panel, "spacingSlider"), 0.5);
     EXPECT_NEAR(collage->spacingValue(), 0.5, 0.02);
     EXPECT_TRUE(canvas->document().hasEdits());
     // The photo area of a cell shrinks to 1 - spacing / 2 of its frame, centred; the frame stays.
     EXPECT_EQ(collage->arrayMaskViews[0]->frame(), cell);
 
-    dragSlider(*panel->cornerSlider, 1.0);
+    dragSlider(viewById<kit::RangeSlider>(*panel, "cornerSlider"), 1.0);
     EXPECT_NEAR(collage->cornerValue(), 1.0, 0.02);
 
     // What the panel shows follows the collage when it loads again (a layout change posts the update).
     collage->setSpacingValue(0.25);
     panel->refreshControls();
-    EXPECT_DOUBLE_EQ(panel->spacingSlider->selectedMaximum(), 0.25);
+    EXPECT_DOUBLE_EQ(viewById<kit::RangeSlider>(*panel, "spacingSlider").selectedMaximum(), 0.25);
 }
 
 TEST_F(LMEditCollageVCTest, BackgroundButtonAddsAndRemovesThePicture)
@@ -108,23 +111,23 @@ TEST_F(LMEditCollageVCTest, BackgroundButtonAddsAndRemovesThePicture)
     auto* panel = panelOf(*screen);
     ASSERT_TRUE(panel);
     auto* collage = collageOf(*screen);
-    EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
+    EXPECT_EQ(viewById<ui::Button>(*panel, "btnAddBGImage").image(ui::ControlState::Normal),
         controls::bundledImage(LMEditCollageVC::kAddBackgroundImage, 36));
 
     auto picture = gfx::Image::createTransparent(gfx::IntSize { 40, 30 }).value();
     panel->selectPhotoControllerDidChooseImage(*start, picture, std::string("https://example.invalid/bg.jpg"));
     EXPECT_TRUE(collage->_hasBackgroundImage);
     EXPECT_EQ(collage->imageBG->image(), picture);
-    EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
+    EXPECT_EQ(viewById<ui::Button>(*panel, "btnAddBGImage").image(ui::ControlState::Normal),
         controls::bundledImage(LMEditCollageVC::kDeleteBackgroundImage, 36));
 
     // One tap removes it, without asking.
-    host->tap(host->centerOf(*panel->btnAddBGImage));
+    host->tap(host->centerOf(viewById(*panel, "btnAddBGImage")));
     settle(0.2);
     EXPECT_FALSE(collage->_hasBackgroundImage);
     EXPECT_FALSE(collage->imageBG->image());
     EXPECT_FALSE(presented());
-    EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
+    EXPECT_EQ(viewById<ui::Button>(*panel, "btnAddBGImage").image(ui::ControlState::Normal),
         controls::bundledImage(LMEditCollageVC::kAddBackgroundImage, 36));
 }
 
@@ -134,7 +137,7 @@ TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)
     auto* panel = panelOf(*screen);
     ASSERT_TRUE(panel);
     auto* collage = collageOf(*screen);
-    host->tap(host->centerOf(*panel->btnColor));
+    host->tap(host->centerOf(viewById(*panel, "btnColor")));
     settle(0.3);
     auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
     ASSERT_TRUE(picker) << "the colour panel is pushed on the tool stack";
@@ -144,8 +147,9 @@ TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)
     settle(0.3);
     ASSERT_TRUE(collage->backgroundColor());
     EXPECT_EQ(*collage->backgroundColor(), picker->currentColor);
-    ASSERT_TRUE(panel->btnColor->color());
-    EXPECT_EQ(*panel->btnColor->color(), picker->currentColor);
+    auto& colorButton = viewById<controls::LMColorButton>(*panel, "btnColor");
+    ASSERT_TRUE(colorButton.color());
+    EXPECT_EQ(*colorButton.color(), picker->currentColor);
     EXPECT_TRUE(screen->editorView()->document().hasEdits());
 }
 

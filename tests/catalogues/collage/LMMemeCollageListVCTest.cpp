@@ -11,6 +11,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     collage->arrayMaskViews[1]->setImage(photo, std::nullopt, true);
     auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
-    host->tap(host->centerOf(*panel->btnChangeLayout));
+    host->tap(host->centerOf(testing_support::viewById(*panel, "btnChangeLayout")));
     settle(0.5);
     auto* list = dynamic_cast<LMMemeCollageListVC*>(navigation->topViewController());
     ASSERT_TRUE(list);

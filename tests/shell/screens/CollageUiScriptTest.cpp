@@ -32,6 +32,7 @@
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/UiScriptRoads.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
     OpenCollage open;
     ASSERT_NO_FATAL_FAILURE(withPanel(collageOfFourCells(), open));
     auto [main, canvas, collage, panel] = open;
-    run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
+    run(sliderDrag(testing_support::viewById<kit::RangeSlider>(*panel, "spacingSlider"), 0.3) + "\nwait 0.3\n"
+            + sliderDrag(testing_support::viewById<kit::RangeSlider>(*panel, "cornerSlider"), 0.5)
             + "\nwait 0.3\nscreenshot 05-spacing-and-corners",
         "sliders");
     EXPECT_NEAR(collage->spacingValue(), 0.3, 0.03);
@@ -295,7 +297,8 @@ TEST_P(CollageUiScriptTest, ACollageStoredByBackOpensAgainAsACollage)
     OpenCollage open;
     ASSERT_NO_FATAL_FAILURE(withPanel(filledCollage(), open));
     auto [main, canvas, collage, panel] = open;
-    run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5) + "\nwait 0.3",
+    run(sliderDrag(testing_support::viewById<kit::RangeSlider>(*panel, "spacingSlider"), 0.3) + "\nwait 0.3\n"
+            + sliderDrag(testing_support::viewById<kit::RangeSlider>(*panel, "cornerSlider"), 0.5) + "\nwait 0.3",
         "sliders");
     canvas->deselectAll();
     run("tap " + at(host->centerOf(*panel->view().subviews().front())) + R"(
@@ -331,7 +334,8 @@ wait 0.8
     EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
     auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
     ASSERT_TRUE(reopenedPanel) << "Edit Frame opens the collage panel";
-    EXPECT_NEAR(reopenedPanel->spacingSlider->selectedMaximum(), 0.3, 0.03);
+    EXPECT_NEAR(
+        testing_support::viewById<kit::RangeSlider>(*reopenedPanel, "spacingSlider").selectedMaximum(), 0.3, 0.03);
     run("tap " + at(host->centerOf(*reopenedPanel->view().subviews().front()))
             + "\nwait 0.5\nexpect \"#tool_Edit Frame\"",
         "tools");
