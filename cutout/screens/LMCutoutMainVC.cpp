@@ -104,10 +104,12 @@ void LMCutoutMainVC::loadView()
     view().addSubview(m_toolBar);
 
     viewBrushPreview = ui::View::create({});
+    viewBrushPreview->setAccessibilityIdentifier("cutoutBrushPreview");
     viewBrushPreview->setBackgroundColor(gfx::Color::fromWhite(0, 0.6));
     viewBrushPreview->layer().setCornerRadius(12);
     viewBrushPreview->setUserInteractionEnabled(false);
     viewBrushSize = controls::RoundView::create();
+    viewBrushSize->setAccessibilityIdentifier("cutoutBrushSize");
     ui::DynamicBackground::set(*viewBrushSize, ui::DynamicColor::systemGreen());
     viewBrushPreview->addSubview(viewBrushSize);
     view().addSubview(viewBrushPreview);

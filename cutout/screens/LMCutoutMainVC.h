@@ -31,23 +31,6 @@ public:
     LMCutoutMainVC();
     ~LMCutoutMainVC() override;
 
-    Ref<kit::DrawingView> imgDrawingBoard;
-    bool mIsZoomSliderMode { false };
-
-    Ref<ui::ScrollView> containerScrollView;
-    Ref<ui::View> containerView;
-    Ref<ui::ImageView> imgView;
-    Ref<ui::Button> btnBrush;
-    Ref<ui::Button> btnEraser;
-    Ref<kit::RangeSlider> sizeSlider;
-    Ref<ui::Button> btnPanHandle;
-    Ref<kit::RangeSlider> zoomSlider;
-    Ref<ui::View> viewBrushPreview;
-    Ref<controls::RoundView> viewBrushSize;
-    double layoutBrushSizeViewWidth { 0 };
-    Ref<ui::Button> btnUndo;
-    Ref<ui::Button> btnRedo;
-
     void clickOnBrush();
     void clickOnEraser();
     void onPan();
@@ -90,4 +73,21 @@ private:
     Ref<ui::View> m_toolBar;
     Ref<ui::Button> m_backButton;
     Ref<ui::Button> m_okButton;
+
+    Ref<kit::DrawingView> imgDrawingBoard;
+    bool mIsZoomSliderMode { false };
+
+    Ref<ui::ScrollView> containerScrollView;
+    Ref<ui::View> containerView;
+    Ref<ui::ImageView> imgView;
+    Ref<ui::Button> btnBrush;
+    Ref<ui::Button> btnEraser;
+    Ref<kit::RangeSlider> sizeSlider;
+    Ref<ui::Button> btnPanHandle;
+    Ref<kit::RangeSlider> zoomSlider;
+    Ref<ui::View> viewBrushPreview;
+    Ref<controls::RoundView> viewBrushSize;
+    double layoutBrushSizeViewWidth { 0 };
+    Ref<ui::Button> btnUndo;
+    Ref<ui::Button> btnRedo;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/cutout/screens/CutoutScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 // The painted cut-out: what is painted (and not erased) of the photo is what is stored and handed back.
 
@@ -21,6 +22,7 @@ namespace cutout_screens_test {
 namespace {
 
     using kit::DrawingTool;
+    using testing_support::viewById;
 
     TEST(LMCutoutDisplaySizesTest, PhotoFitsTheScreenLessTheBarsUprightAndTurned)
     {
@@ -57,7 +59,7 @@ namespace {
 
         static void stroke(LMCutoutMainVC& screen, std::vector<gfx::Point> points)
         {
-            auto& board = *screen.imgDrawingBoard;
+            auto& board = viewById<kit::DrawingView>(screen, "cutoutDrawingBoard");
             board.beginStroke(points.front());
             for (size_t i = 1; i < points.size(); ++i)
                 board.continueStroke(points[i]);
@@ -70,9 +72,8 @@ namespace {
     TEST_F(LMCutoutMainVCTest, PaintedBandIsCutOutTrimmedStoredAndHandedBack)
     {
         auto screen = open();
-        ASSERT_TRUE(screen->imgDrawingBoard);
-        EXPECT_EQ(screen->imgDrawingBoard->frame().size, (gfx::Size { 390, 260 }));
-        EXPECT_EQ(screen->imgDrawingBoard->lineWidth(), 20);
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").frame().size, (gfx::Size { 390, 260 }));
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").lineWidth(), 20);
         // Across the middle, 20 points wide: 300 / 390 of that on the photo.
         stroke(*screen, { { 100, 130 }, { 290, 130 } });
         screen->clickOkBtn();
@@ -98,7 +99,7 @@ namespace {
         auto screen = open();
         stroke(*screen, { { 100, 130 }, { 290, 130 } });
         screen->clickOnEraser();
-        EXPECT_EQ(screen->imgDrawingBoard->tool(), DrawingTool::Eraser);
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").tool(), DrawingTool::Eraser);
         stroke(*screen, { { 195, 100 }, { 195, 160 } });
         screen->clickOkBtn();
         settle();
@@ -120,8 +121,8 @@ namespace {
         };
         auto expect = [&](const char* step, State state) {
             SCOPED_TRACE(step);
-            for (auto [button, enabled] :
-                { std::pair { screen->btnUndo.get(), state.undo }, std::pair { screen->btnRedo.get(), state.redo } }) {
+            for (auto [button, enabled] : { std::pair { &viewById<ui::Button>(*screen, "cutoutUndo"), state.undo },
+                     std::pair { &viewById<ui::Button>(*screen, "cutoutRedo"), state.redo } }) {
                 EXPECT_EQ(button->isHidden(), state.hidden);
                 if (state.hidden)
                     continue;
@@ -135,10 +136,10 @@ namespace {
         expect("one stroke", { false, true, false });
         screen->onUndo();
         expect("undone", { false, false, true });
-        EXPECT_TRUE(screen->imgDrawingBoard->strokes().empty());
+        EXPECT_TRUE(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").strokes().empty());
         screen->onRedo();
         expect("redone", { false, true, false });
-        EXPECT_EQ(screen->imgDrawingBoard->strokes().size(), 1u);
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").strokes().size(), 1u);
     }
 
     TEST_F(LMCutoutMainVCTest, PinchStartDropsOnlyTheStrokeInProgress)
@@ -162,14 +163,14 @@ namespace {
             if (c.panMode)
                 screen->onPan();
             if (c.strokeInProgress) {
-                screen->imgDrawingBoard->beginStroke({ 60, 200 });
-                screen->imgDrawingBoard->continueStroke({ 120, 210 });
+                viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").beginStroke({ 60, 200 });
+                viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").continueStroke({ 120, 210 });
             }
             auto pinch = ui::PinchGestureRecognizer::create();
             EXPECT_TRUE(screen->gestureRecognizerShouldBegin(*pinch)) << "the pinch may always begin";
-            EXPECT_FALSE(screen->imgDrawingBoard->isDrawing());
-            EXPECT_EQ(screen->imgDrawingBoard->strokes().size(), c.strokesAfter);
-            EXPECT_FALSE(screen->imgDrawingBoard->canRedo()) << "nothing was undone";
+            EXPECT_FALSE(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").isDrawing());
+            EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").strokes().size(), c.strokesAfter);
+            EXPECT_FALSE(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").canRedo()) << "nothing was undone";
             navigation->popToRootViewController(false);
             settle();
         }
@@ -227,12 +228,13 @@ namespace {
             auto screen = open();
             for (auto tap : c.taps)
                 ((*screen).*tap)();
-            EXPECT_EQ(screen->btnBrush->isSelected(), c.expected.brush);
-            EXPECT_EQ(screen->btnEraser->isSelected(), c.expected.eraser);
-            EXPECT_EQ(screen->btnPanHandle->isSelected(), c.expected.pan);
-            EXPECT_EQ(screen->containerScrollView->isScrollEnabled(), c.expected.pan);
-            EXPECT_EQ(screen->imgDrawingBoard->isUserInteractionEnabled(), !c.expected.pan);
-            EXPECT_EQ(screen->imgDrawingBoard->tool(), c.expected.tool);
+            EXPECT_EQ(viewById<ui::Button>(*screen, "cutoutBrush").isSelected(), c.expected.brush);
+            EXPECT_EQ(viewById<ui::Button>(*screen, "cutoutEraser").isSelected(), c.expected.eraser);
+            EXPECT_EQ(viewById<ui::Button>(*screen, "cutoutPan").isSelected(), c.expected.pan);
+            EXPECT_EQ(viewById<ui::ScrollView>(*screen, "cutoutScroll").isScrollEnabled(), c.expected.pan);
+            EXPECT_EQ(
+                viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").isUserInteractionEnabled(), !c.expected.pan);
+            EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").tool(), c.expected.tool);
             navigation->popToRootViewController(false);
             settle();
         }
@@ -274,7 +276,7 @@ namespace {
             settle();
             EXPECT_EQ(navigation->topViewController(), screen.get()) << "still on the screen";
             if (auto* painted = dynamic_cast<LMCutoutMainVC*>(screen.get())) {
-                EXPECT_EQ(painted->imgDrawingBoard->canUndo(), c.paints);
+                EXPECT_EQ(viewById<kit::DrawingView>(*painted, "cutoutDrawingBoard").canUndo(), c.paints);
             }
             navigation->popViewController(false);
             settle();
@@ -285,41 +287,46 @@ namespace {
     TEST_F(LMCutoutMainVCTest, TurningTheScreenShowsThePhotoAtTheSizeForTheNewOrientation)
     {
         auto screen = open(solidImage({ 1000, 500 }, { 1, 2, 3, 255 }));
-        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 390, 195 }));
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "cutoutImage").frame().size, (gfx::Size { 390, 195 }));
         ui::Screen::main().setSize({ 844, 390 });
         screen->view().setNeedsLayout();
         screen->view().layoutIfNeeded();
-        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 404, 202 }));
-        EXPECT_EQ(screen->imgDrawingBoard->frame().size, (gfx::Size { 390, 195 })) << "the drawing keeps its frame";
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "cutoutImage").frame().size, (gfx::Size { 404, 202 }));
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").frame().size, (gfx::Size { 390, 195 }))
+            << "the drawing keeps its frame";
         ui::Screen::main().setSize({ 390, 844 });
         screen->view().setNeedsLayout();
         screen->view().layoutIfNeeded();
-        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 390, 195 }));
+        EXPECT_EQ(viewById<ui::ImageView>(*screen, "cutoutImage").frame().size, (gfx::Size { 390, 195 }));
     }
 
     TEST_F(LMCutoutMainVCTest, BrushKeepsItsScreenWidthAtAnyZoom)
     {
         auto screen = open();
-        EXPECT_EQ(screen->sizeSlider->minValue(), 5);
-        EXPECT_EQ(screen->sizeSlider->maxValue(), 80);
-        EXPECT_EQ(screen->zoomSlider->maxValue(), 10);
-        screen->sizeSlider->setSelectedMaximum(40);
-        screen->containerScrollView->setZoomScale(4);
-        EXPECT_EQ(screen->zoomSlider->selectedMaximum(), 4) << "the zoom slider follows the zoom";
-        screen->rangeSliderDidChange(*screen->sizeSlider, 5, 40);
-        EXPECT_EQ(screen->imgDrawingBoard->lineWidth(), 10);
-        EXPECT_FALSE(screen->viewBrushPreview->isHidden());
-        EXPECT_EQ(screen->layoutBrushSizeViewWidth, 40);
-        EXPECT_EQ(screen->viewBrushSize->cornerRadius(), 20);
-        screen->rangeSliderDidEndTouches(*screen->sizeSlider);
-        EXPECT_TRUE(screen->viewBrushPreview->isHidden());
+        EXPECT_EQ(viewById<kit::RangeSlider>(*screen, "cutoutSizeSlider").minValue(), 5);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*screen, "cutoutSizeSlider").maxValue(), 80);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*screen, "cutoutZoomSlider").maxValue(), 10);
+        viewById<kit::RangeSlider>(*screen, "cutoutSizeSlider").setSelectedMaximum(40);
+        viewById<ui::ScrollView>(*screen, "cutoutScroll").setZoomScale(4);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*screen, "cutoutZoomSlider").selectedMaximum(), 4)
+            << "the zoom slider follows the zoom";
+        auto& sizeSlider = viewById<kit::RangeSlider>(*screen, "cutoutSizeSlider");
+        screen->rangeSliderDidChange(sizeSlider, 5, 40);
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").lineWidth(), 10);
+        auto& preview = viewById(*screen, "cutoutBrushPreview");
+        auto& brush = viewById<controls::RoundView>(*screen, "cutoutBrushSize");
+        EXPECT_FALSE(preview.isHidden());
+        EXPECT_EQ(brush.frame().size, (gfx::Size { 40, 40 }));
+        EXPECT_EQ(brush.cornerRadius(), 20);
+        screen->rangeSliderDidEndTouches(sizeSlider);
+        EXPECT_TRUE(preview.isHidden());
 
         // Touching the size slider ends pan mode and keeps the tool.
         screen->clickOnEraser();
         screen->onPan();
-        screen->rangeSliderDidStartTouches(*screen->sizeSlider);
-        EXPECT_FALSE(screen->btnPanHandle->isSelected());
-        EXPECT_EQ(screen->imgDrawingBoard->tool(), DrawingTool::Eraser);
+        screen->rangeSliderDidStartTouches(sizeSlider);
+        EXPECT_FALSE(viewById<ui::Button>(*screen, "cutoutPan").isSelected());
+        EXPECT_EQ(viewById<kit::DrawingView>(*screen, "cutoutDrawingBoard").tool(), DrawingTool::Eraser);
     }
 
 } // namespace
