@@ -107,6 +107,14 @@ LMTemplatesOldVC::~LMTemplatesOldVC()
         mSearchBar->setDelegate(nullptr);
 }
 
+void LMTemplatesOldVC::applyInputs(const Inputs& inputs)
+{
+    designItemInfo = inputs.designItemInfo;
+    templateCategoryTag = inputs.templateCategoryTag;
+    templateCategoryDetails = inputs.templateCategoryDetails;
+    templateSearchWord = inputs.templateSearchWord;
+}
+
 void LMTemplatesOldVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);

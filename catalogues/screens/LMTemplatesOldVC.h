@@ -42,25 +42,14 @@ public:
 
     ~LMTemplatesOldVC() override;
 
-    // Inputs, read when the view loads.
-    std::optional<base::Json> designItemInfo;
-    std::optional<std::string> templateCategoryTag;
-    std::optional<shell::LMTemplateList> templateCategoryDetails;
-    std::optional<std::string> templateSearchWord;
-
-    std::optional<shell::LMTemplateList> templateList;
-    std::vector<std::string> tagList;
-    bool hasBlankTemplate { false };
-    bool isDesignBlank { false };
-    gfx::Size blankTemplateSize;
-    WeakRef<ui::TextField> txfProjectURL;
-
-    Ref<ui::SearchBar> mSearchBar;
-    Ref<ui::View> viewSearchResult;
-    Ref<ui::TableView> tblSearchResult;
-    WeakRef<ui::CollectionView> mCollectionView;
-    WeakRef<ui::Label> lblTag;
-    WeakRef<ui::View> viewNoResults;
+    // What the opener hands the screen; read when the view loads.
+    struct Inputs {
+        std::optional<base::Json> designItemInfo;
+        std::optional<std::string> templateCategoryTag;
+        std::optional<shell::LMTemplateList> templateCategoryDetails;
+        std::optional<std::string> templateSearchWord;
+    };
+    void applyInputs(const Inputs&);
 
     void loadView() override;
     void viewDidLoad() override;
@@ -99,4 +88,23 @@ private:
     Ref<ui::CollectionView> m_grid;
     std::uint64_t m_querySequence { 0 };
     std::uint64_t m_suggestionSequence { 0 };
+
+    std::optional<base::Json> designItemInfo;
+    std::optional<std::string> templateCategoryTag;
+    std::optional<shell::LMTemplateList> templateCategoryDetails;
+    std::optional<std::string> templateSearchWord;
+
+    std::optional<shell::LMTemplateList> templateList;
+    std::vector<std::string> tagList;
+    bool hasBlankTemplate { false };
+    bool isDesignBlank { false };
+    gfx::Size blankTemplateSize;
+    WeakRef<ui::TextField> txfProjectURL;
+
+    Ref<ui::SearchBar> mSearchBar;
+    Ref<ui::View> viewSearchResult;
+    Ref<ui::TableView> tblSearchResult;
+    WeakRef<ui::CollectionView> mCollectionView;
+    WeakRef<ui::Label> lblTag;
+    WeakRef<ui::View> viewNoResults;
 };

@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
 
     using testing_support::FakeRoute;
+    using testing_support::viewById;
     constexpr const char* kOldTagPath = "/apiv2/projectTag/query/";
 
     // `count` templates of 300 x 400 and the tags "<word>1", "<word>2".
@@ -52,9 +58,26 @@ namespace {
                 tags.push_back(request.path.substr(std::string(kOldTagPath).size()));
             return tags;
         }
-        static size_t items(LMTemplatesOldVC& screen)
+        static ui::CollectionView& grid(LMTemplatesOldVC& screen)
         {
-            return screen.numberOfItems(*screen.mCollectionView.lock(), 0);
+            return viewById<ui::CollectionView>(screen, "mCollectionView");
+        }
+        static size_t items(LMTemplatesOldVC& screen) { return grid(screen).numberOfItems(0); }
+        // The grid starts with the blank-canvas cell.
+        static bool startsWithBlank(LMTemplatesOldVC& screen)
+        {
+            auto& templates = grid(screen);
+            return templates.numberOfItems(0) > 0
+                && templates.dataSource()->cellForItem(templates, { 0, 0 })->accessibilityIdentifier() == "blankCell";
+        }
+        // The tag suggestions the search panel lists.
+        static std::vector<std::string> tagsShown(LMTemplatesOldVC& screen)
+        {
+            auto& list = viewById<ui::TableView>(screen, "tblSearchResult");
+            std::vector<std::string> tags;
+            for (size_t i = 0; i < list.numberOfRows(0); ++i)
+                tags.push_back(list.dataSource()->cellForRow(list, { 0, i })->textLabel().text());
+            return tags;
         }
     };
 
@@ -68,7 +91,7 @@ namespace {
         base::Json flyer { { "item", { { "Name", "Flyer" }, { "Width", 800 }, { "Height", 600 } } } };
         struct Case {
             const char* name;
-            std::function<void(LMTemplatesOldVC&)> inputs;
+            std::function<void(LMTemplatesOldVC::Inputs&)> inputs;
             std::vector<std::string> asked;
             std::string tag;
             size_t items;
@@ -79,39 +102,43 @@ namespace {
         shell::LMTemplateList prepared
             = *shell::LMTemplateList::initWithJSON(&base::parseJson(answer("prepared", 4))->at("projects"));
         const Case cases[] = {
-            { "nothing", [](LMTemplatesOldVC&) {}, { "featured" }, "featured", 3, false, {}, false },
-            { "design item", [&](LMTemplatesOldVC& s) { s.designItemInfo = poster; }, { "poster" }, "Poster", 7, true,
-                { 300, 400 }, false },
-            { "design item without templates", [&](LMTemplatesOldVC& s) { s.designItemInfo = flyer; }, { "flyer" },
-                "Flyer", 1, true, { 800, 600 }, false },
+            { "nothing", [](LMTemplatesOldVC::Inputs&) {}, { "featured" }, "featured", 3, false, {}, false },
+            { "design item", [&](LMTemplatesOldVC::Inputs& s) { s.designItemInfo = poster; }, { "poster" }, "Poster", 7,
+                true, { 300, 400 }, false },
+            { "design item without templates", [&](LMTemplatesOldVC::Inputs& s) { s.designItemInfo = flyer; },
+                { "flyer" }, "Flyer", 1, true, { 800, 600 }, false },
             { "prepared list",
-                [&](LMTemplatesOldVC& s) {
+                [&](LMTemplatesOldVC::Inputs& s) {
                     s.templateCategoryDetails = prepared;
                     s.templateCategoryTag = "prepared";
                 },
                 {}, "", 5, true, { 300, 400 }, false },
-            { "search word", [](LMTemplatesOldVC& s) { s.templateSearchWord = "Cats"; }, { "cats" }, "Cats", 2, false,
-                {}, false },
+            { "search word", [](LMTemplatesOldVC::Inputs& s) { s.templateSearchWord = "Cats"; }, { "cats" }, "Cats", 2,
+                false, {}, false },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
             service.clearRequests();
             auto screen = make();
-            c.inputs(*screen);
+            LMTemplatesOldVC::Inputs inputs;
+            c.inputs(inputs);
+            screen->applyInputs(inputs);
             push(screen);
             if (!c.asked.empty()) {
-                ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+                ASSERT_TRUE(waitFor([&] { return items(*screen) > 0; }));
             }
             // Whatever else it asks has arrived and been answered.
             drain();
             EXPECT_EQ(askedTags(), c.asked);
-            EXPECT_EQ(screen->lblTag.lock()->text(), c.tag);
+            EXPECT_EQ(viewById<ui::Label>(*screen, "lblTag").text(), c.tag);
             EXPECT_EQ(items(*screen), c.items);
-            EXPECT_EQ(screen->hasBlankTemplate, c.blank);
+            EXPECT_EQ(startsWithBlank(*screen), c.blank);
             if (c.blank) {
-                EXPECT_EQ(screen->blankTemplateSize, c.blankSize);
+                auto& templates = grid(*screen);
+                EXPECT_EQ(screen->collectionViewSizeForItem(templates, templates.collectionViewLayout(), { 0, 0 }),
+                    c.blankSize);
             }
-            EXPECT_EQ(!screen->viewNoResults.lock()->isHidden(), c.noResults);
+            EXPECT_EQ(!viewById(*screen, "viewNoResults").isHidden(), c.noResults);
             navigation->popToRootViewController(false);
         }
     }
@@ -120,11 +147,13 @@ namespace {
     {
         answerTag("poster", 6);
         auto screen = make();
-        screen->designItemInfo = base::Json { { "key", "poster" },
+        LMTemplatesOldVC::Inputs inputs;
+        inputs.designItemInfo = base::Json { { "key", "poster" },
             { "item", { { "Name", "Poster" }, { "Width", 1200 }, { "Height", 1800 } } } };
+        screen->applyInputs(inputs);
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return screen->hasBlankTemplate; }));
-        screen->collectionViewDidSelectItem(*screen->mCollectionView.lock(), { 0, 0 });
+        ASSERT_TRUE(waitFor([&] { return startsWithBlank(*screen); }));
+        screen->collectionViewDidSelectItem(grid(*screen), { 0, 0 });
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].what, "editor");
         EXPECT_EQ(opened[0].mode, int(shell::LM_MODE::_DESIGN));
@@ -137,17 +166,13 @@ namespace {
         answerTag("cats", 0);
         auto screen = make();
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return items(*screen) > 0; }));
         service.clearRequests();
-        auto& bar = *screen->mSearchBar;
+        auto& bar = viewById<ui::SearchBar>(*screen, "mSearchBar");
         auto type = [&](const std::string& text) {
             bar.setText(text);
             screen->searchBarTextDidChange(bar, text);
         };
-        // One letter asks nothing and empties the suggestions.
-        screen->tagList = { "old" };
-        type("c");
-        EXPECT_TRUE(screen->tagList.empty());
         // Quick typing sends one request, for the text in the bar after the pause.
         type("ca");
         type("cat");
@@ -155,9 +180,15 @@ namespace {
         host->advance(0.1);
         EXPECT_TRUE(askedTags().empty()) << "still typing";
         host->advance(0.3);
-        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !tagsShown(*screen).empty(); }));
         EXPECT_EQ(askedTags(), std::vector<std::string> { "cats" });
-        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "cats1", "cats2" }));
+        EXPECT_EQ(tagsShown(*screen), (std::vector<std::string> { "cats1", "cats2" }));
+        // One letter asks nothing and empties the suggestions.
+        type("c");
+        EXPECT_TRUE(tagsShown(*screen).empty());
+        host->advance(0.3);
+        drain();
+        EXPECT_EQ(askedTags(), std::vector<std::string> { "cats" });
 
         // An answer that arrives after the text changed is dropped.
         holdPatiently();
@@ -169,7 +200,7 @@ namespace {
         service.releaseRequestsHeldNow();
         drain();
         EXPECT_EQ(askedTags(), (std::vector<std::string> { "cats", "dogs" }));
-        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(tagsShown(*screen).empty());
     }
 
     TEST_F(TemplatesOldTest, OnlyTheLatestTemplateQueryIsShown)
@@ -180,15 +211,15 @@ namespace {
         holdPatiently();
         auto screen = make();
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return items(*screen) > 0; }));
         screen->runTemplateSearch("slow");
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         screen->runTemplateSearch("fast");
-        ASSERT_TRUE(waitFor([&] { return screen->templateList->templates.size() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return items(*screen) == 2; }));
         // The slower, older answer comes last.
         service.releaseRequestsHeldNow();
         drain();
-        EXPECT_EQ(screen->templateList->templates.size(), 2u) << "the slower, older answer is dropped";
+        EXPECT_EQ(items(*screen), 2u) << "the slower, older answer is dropped";
     }
 
 } // namespace
