@@ -18,6 +18,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/window/Screen.h"
+#include "tests/support/ViewById.h"
 
 namespace controls::testing {
 
@@ -231,7 +232,7 @@ void ControlsGallery::showPopover(PopoverType side)
         { PopoverOption::Kind::color, gfx::Color::fromWhite(0.15) }, { PopoverOption::Kind::sideOffset, 4.0 } });
     m_popover->show(menu, *m_popoverTarget, *canvas);
     // Scripts dismiss the popover by tapping its overlay by name; it covers the buttons that show the others.
-    m_popover->blackOverlay->setAccessibilityIdentifier("popoverOverlay");
+    testing_support::viewById(*canvas, "blackOverlay").setAccessibilityIdentifier("popoverOverlay");
 }
 
 size_t ControlsGallery::numberOfItemsInPickerView(WheelPickerView&)
