@@ -194,10 +194,7 @@ public:
         ++editRequests;
         LMEnterTextVC::registerScene();
         auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-        entry->strOrgText = object.text();
-        entry->textFont = object.font();
-        entry->textAlignment = object.textAlignment();
-        entry->isUnderlineEnabled = object.underlineEnabled();
+        entry->setInputs({ object.text(), object.font(), object.textAlignment(), object.underlineEnabled() });
         WeakRef<ui::View> weak = object.weak_from_this();
         entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
                                   text::TextAlignment alignment, bool underline) {
