@@ -418,9 +418,10 @@ screenshot 62-meme-panel
         EXPECT_EQ(canvas->meme().bottomMemeText(), "PASSES");
         auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
+        // The panel shows the standard style's rows, its top slider at the canvas's size.
+        EXPECT_EQ(viewById<ui::Label>(*panel, "lblTopSize").text(), "Top Text Size");
         double top = canvas->meme().currentMemeTextSizes().first;
-        EXPECT_EQ(panel->topTextSize, top);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*panel, "topSizeSlider").selectedMaximum(), top);
         run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
             "size");
         EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
