@@ -58,11 +58,10 @@ namespace {
             });
             add("Fill picker", "openFillPicker", 1, [this] {
                 auto picker = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
-                picker->orgColor = gfx::Color(1, 0.8, 0);
-                picker->currentColor = picker->orgColor;
-                picker->mViewController = shared_from_this();
-                picker->orgImageAngle = -1;
-                picker->orgImageScale = 2;
+                picker->setInputs({ .orgColor = gfx::Color(1, 0.8, 0),
+                    .orgImageAngle = -1,
+                    .orgImageScale = 2,
+                    .mViewController = shared_from_this() });
                 navigationController()->pushViewController(picker, false);
             });
             add("Colour wheel", "openColourWheel", 2, [this] {
