@@ -509,9 +509,9 @@ screenshot 67-font-picker-without-favourites
 )",
             "picker");
         auto picker = LMFontPickerVC::shared();
-        ASSERT_TRUE(picker && picker->categoryCollectionView);
-        EXPECT_EQ(picker->mSelectedCategoryIndex, 1);
-        auto& strip = *picker->categoryCollectionView;
+        ASSERT_TRUE(picker);
+        auto& strip = viewById<ui::CollectionView>(*picker, "categoryCollectionView");
+        EXPECT_TRUE(viewById<ui::Label>(viewById(strip, "categoryCell1"), "lblTitle").isHighlighted());
         auto* favourites = strip.cellForItem({ 0, 0 });
         ASSERT_TRUE(favourites);
         EXPECT_GE(favourites->frame().minX(), strip.bounds().minX()) << "the favourites group is scrolled away";
@@ -554,7 +554,8 @@ screenshot 66-font-picker-favourites
 )",
             "second-font");
         auto picker = LMFontPickerVC::shared();
-        EXPECT_EQ(picker->mSelectedCategoryIndex, 0) << "opens on the favourites";
+        EXPECT_TRUE(viewById<ui::Label>(viewById(*picker, "categoryCell0"), "lblTitle").isHighlighted())
+            << "opens on the favourites";
         run("tap #btnDone\nwait 0.5\n", "second-done");
     }
 
