@@ -71,8 +71,7 @@ namespace {
             });
             add("Input box", "openInputBox", 3, [] {
                 auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
-                box->title = "Sign in";
-                box->message = "Enter your account";
+                box->setContent({ .title = "Sign in", .message = "Enter your account" });
                 box->show();
             });
             add("Hex entry", "openHexEntry", 4, [this] {
