@@ -66,7 +66,7 @@ namespace {
             });
             add("Colour wheel", "openColourWheel", 2, [this] {
                 auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
-                panel->orgColor = gfx::Color(0.9, 0.2, 0.3, 0.8);
+                panel->setOrgColor(gfx::Color(0.9, 0.2, 0.3, 0.8));
                 navigationController()->pushViewController(panel, false);
             });
             add("Input box", "openInputBox", 3, [] {

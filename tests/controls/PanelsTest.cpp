@@ -267,15 +267,15 @@ namespace {
         auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
         ASSERT_TRUE(panel);
         std::vector<gfx::Color> reported;
-        panel->orgColor = gfx::Color(0, 0, 1, 0.5);
+        panel->setOrgColor(gfx::Color(0, 0, 1, 0.5));
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         std::optional<gfx::Color> applied;
         panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
         push(panel);
-        EXPECT_EQ(panel->mEditMainVC.lock().get(), editor.get());
+        // Shown by the editing screen, the panel asks it for room and presents the hex entry on it (below).
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
-        EXPECT_EQ(panel->btnColorHex->currentTitle(), "#0000FF7F");
-        auto& wheel = panel->colorPicker->colorWheelView();
+        EXPECT_EQ(viewById<ui::Button>(*panel, "btnColorHex").currentTitle(), "#0000FF7F");
+        auto& wheel = viewById<WheelColorPicker>(*panel, "colorPicker").colorWheelView();
         auto radius = wheel.wheelRadius();
         host->tap(wheel.convertPointToView({ 2 * radius - 0.5, radius }, nullptr));
         ASSERT_FALSE(reported.empty());
@@ -303,7 +303,6 @@ namespace {
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         plainNavigation->pushViewController(panel, false);
         host->advance(0.1);
-        EXPECT_EQ(panel->mEditMainVC.lock(), nullptr);
         panel->onColorHex();
         host->advance(0.5);
         EXPECT_EQ(plainNavigation->presentedViewController(), nullptr);
