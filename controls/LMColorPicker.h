@@ -27,20 +27,10 @@ public:
     {
     }
 
-    // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
-    WeakRef<LMToolPanelHost> mEditMainVC;
-    gfx::Color currentColor { gfx::Color::white() };
-    double opacity { 1.0 };
-    gfx::Color orgColor { gfx::Color::white() };
+    // The colour the panel opens on, reported back on Cancel; set before the panel loads.
+    void setOrgColor(gfx::Color color) { orgColor = color; }
     std::function<void(gfx::Color)> colorPickerHandler;
     std::function<void(gfx::Color)> didApplyHandler;
-    Ref<ui::View> viewChooseColor;
-    Ref<ui::View> viewCurrentColor;
-    Ref<ui::Button> btnColorHex;
-    Ref<WheelColorPicker> colorPicker;
-    Ref<WheelBrightnessSlider> brightnessSlider;
-    Ref<kit::RangeSlider> opacitySlider;
-    bool isFromPhotoEditPanel { true };
 
     void loadView() override;
     void viewDidLoad() override;
@@ -55,6 +45,19 @@ public:
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:
+    // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
+    WeakRef<LMToolPanelHost> mEditMainVC;
+    gfx::Color currentColor { gfx::Color::white() };
+    double opacity { 1.0 };
+    gfx::Color orgColor { gfx::Color::white() };
+    Ref<ui::View> viewChooseColor;
+    Ref<ui::View> viewCurrentColor;
+    Ref<ui::Button> btnColorHex;
+    Ref<WheelColorPicker> colorPicker;
+    Ref<WheelBrightnessSlider> brightnessSlider;
+    Ref<kit::RangeSlider> opacitySlider;
+    bool isFromPhotoEditPanel { true };
+
     void setupColorPicker();
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
 };

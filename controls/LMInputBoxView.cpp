@@ -159,47 +159,14 @@ void LMInputBoxView::resetFrame(bool animated)
     });
 }
 
-double LMInputBoxView::keyboardOffset(
-    ui::InterfaceOrientation orientation, ui::UserInterfaceIdiom idiom, std::optional<LMInputBoxType> type)
+void LMInputBoxView::setContent(Content content)
 {
-    bool landscape = orientation == ui::InterfaceOrientation::LandscapeLeft
-        || orientation == ui::InterfaceOrientation::LandscapeRight;
-    if (!landscape)
-        return idiom == ui::UserInterfaceIdiom::Pad ? 0 : 115;
-    double offset = idiom == ui::UserInterfaceIdiom::Pad ? 100 : 60;
-    if (type == LMInputBoxType::loginAndPasswordInput)
-        offset += 45;
-    return offset;
-}
-
-double LMInputBoxView::keyboardOffset() const
-{
-    return keyboardOffset(ui::Screen::main().orientation(), ui::Screen::main().idiom(), boxType);
-}
-
-void LMInputBoxView::keyboardDidShow()
-{
-    resetFrame(true);
-    auto box = m_actualBox;
-    double offset = keyboardOffset();
-    ui::View::animate(0.2, [box, offset] {
-        auto frame = box->frame();
-        frame.origin.y -= offset;
-        box->setFrame(frame);
-    });
-}
-
-void LMInputBoxView::keyboardDidHide()
-{
-    resetFrame(true);
-}
-
-void LMInputBoxView::deviceOrientationDidChange()
-{
-    resetFrame(false);
-    auto frame = m_actualBox->frame();
-    frame.origin.y -= keyboardOffset();
-    m_actualBox->setFrame(frame);
+    title = std::move(content.title);
+    message = std::move(content.message);
+    submitButtonText = std::move(content.submitButtonText);
+    cancelButtonText = std::move(content.cancelButtonText);
+    numberOfDecimals = content.numberOfDecimals;
+    blurEffectStyle = content.blurEffectStyle;
 }
 
 void LMInputBoxView::submitButtonTapped()

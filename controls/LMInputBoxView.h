@@ -7,7 +7,6 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/controls/VisualEffectView.h"
-#include "platform/ui/window/Screen.h"
 
 namespace ui {
 class TextField;
@@ -31,8 +30,7 @@ std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
 // A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
 // login and password, multi-line) whose submit hands the texts to a closure that decides whether it
 // closes. A number field keeps its digits as a fixed-point number. The desktop has no on-screen keyboard
-// and no turning device, so nothing posts the keyboard and orientation events; their handlers are kept for
-// the window host to call. Main thread only.
+// and no turning device, so the box stays centred in the window. Main thread only.
 class LMInputBoxView : public ui::View {
 public:
     static Ref<LMInputBoxView> create(LMInputBoxType = LMInputBoxType::plainTextInput);
@@ -42,13 +40,17 @@ public:
     std::function<void()> onCancel;
     std::function<Ref<ui::TextField>(Ref<ui::TextField>)> customise;
     std::function<Ref<ui::TextView>(Ref<ui::TextView>)> customiseTextView;
-    std::optional<std::string> title;
-    std::optional<std::string> message;
-    std::optional<std::string> submitButtonText;
-    std::optional<std::string> cancelButtonText;
-    std::optional<LMInputBoxType> boxType;
-    int numberOfDecimals { 0 };
-    std::optional<ui::BlurStyle> blurEffectStyle;
+    // What the creator fills in before show().
+    struct Content {
+        std::optional<std::string> title {};
+        std::optional<std::string> message {};
+        std::optional<std::string> submitButtonText {};
+        std::optional<std::string> cancelButtonText {};
+        // Of a number field.
+        int numberOfDecimals { 0 };
+        std::optional<ui::BlurStyle> blurEffectStyle {};
+    };
+    void setContent(Content);
 
     ui::View* actualBox() const { return m_actualBox.get(); }
     ui::TextField* textInput() const { return m_textInput.get(); }
@@ -61,17 +63,20 @@ public:
     void submitButtonTapped();
     void cancelButtonTapped();
     void textInputDidChange();
-    void keyboardDidShow();
-    void keyboardDidHide();
-    void deviceOrientationDidChange();
     void formatNumberInput();
-    static double keyboardOffset(ui::InterfaceOrientation, ui::UserInterfaceIdiom, std::optional<LMInputBoxType>);
-    double keyboardOffset() const;
     void resetFrame(bool animated);
 
 private:
     void buildContents();
     ui::View* firstWindow() const;
+
+    std::optional<std::string> title;
+    std::optional<std::string> message;
+    std::optional<std::string> submitButtonText;
+    std::optional<std::string> cancelButtonText;
+    std::optional<LMInputBoxType> boxType;
+    int numberOfDecimals { 0 };
+    std::optional<ui::BlurStyle> blurEffectStyle;
 
     Ref<ui::VisualEffectView> m_visualEffectView;
     Ref<ui::TextField> m_textInput;

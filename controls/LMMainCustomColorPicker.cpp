@@ -149,6 +149,17 @@ Ref<ui::CollectionView> LMMainCustomColorPicker::makeImageCollection(const std::
     return collection;
 }
 
+void LMMainCustomColorPicker::setInputs(Inputs inputs)
+{
+    orgColor = currentColor = inputs.orgColor;
+    orgImage = currentImage = std::move(inputs.orgImage);
+    orgImageUrl = currentImageUrl = std::move(inputs.orgImageUrl);
+    orgImageAngle = inputs.orgImageAngle;
+    orgImageScale = inputs.orgImageScale;
+    mViewController = std::move(inputs.mViewController);
+    delegate = std::move(inputs.delegate);
+}
+
 void LMMainCustomColorPicker::loadView()
 {
     auto root = makeCancelApplyPanel(

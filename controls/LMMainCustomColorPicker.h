@@ -73,26 +73,18 @@ public:
     {
     }
 
-    const std::vector<LM_CustomColor_Type> mTools { LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
-        LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
-        LM_CustomColor_Type::_image };
-    Ref<LMMainCustomColorPickerDelegate> delegate;
-    gfx::Color orgColor { gfx::Color::white() };
-    Ref<gfx::Image> orgImage;
-    std::optional<std::string> orgImageUrl;
-    gfx::Color currentColor { gfx::Color::white() };
-    std::optional<std::string> currentImageUrl;
-    Ref<gfx::Image> currentImage;
-    Ref<ui::ViewController> mViewController;
-    double orgImageAngle { 0 };
-    double orgImageScale { 1 };
-
-    Ref<WheelPickerView> toolPickerView;
-    Ref<ui::View> viewColorList;
-    Ref<ui::View> viewImageList;
-    Ref<ui::Button> btnSelectImage;
-    Ref<kit::RangeSlider> angleSlider;
-    Ref<kit::RangeSlider> scaleSlider;
+    // What the opener hands over before the picker loads: the fill it starts from, which is also what Apply
+    // gives back when nothing was chosen.
+    struct Inputs {
+        gfx::Color orgColor { gfx::Color::white() };
+        Ref<gfx::Image> orgImage {};
+        std::optional<std::string> orgImageUrl {};
+        double orgImageAngle { 0 };
+        double orgImageScale { 1 };
+        Ref<ui::ViewController> mViewController {};
+        Ref<LMMainCustomColorPickerDelegate> delegate {};
+    };
+    void setInputs(Inputs);
 
     // The search results of the whole run, shared by every picker.
     static std::map<LM_CustomColor_Type, shell::LMAssetList>& customColorSearchCache();
@@ -117,6 +109,27 @@ public:
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:
+    const std::vector<LM_CustomColor_Type> mTools { LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
+        LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
+        LM_CustomColor_Type::_image };
+    Ref<LMMainCustomColorPickerDelegate> delegate;
+    gfx::Color orgColor { gfx::Color::white() };
+    Ref<gfx::Image> orgImage;
+    std::optional<std::string> orgImageUrl;
+    gfx::Color currentColor { gfx::Color::white() };
+    std::optional<std::string> currentImageUrl;
+    Ref<gfx::Image> currentImage;
+    Ref<ui::ViewController> mViewController;
+    double orgImageAngle { 0 };
+    double orgImageScale { 1 };
+
+    Ref<WheelPickerView> toolPickerView;
+    Ref<ui::View> viewColorList;
+    Ref<ui::View> viewImageList;
+    Ref<ui::Button> btnSelectImage;
+    Ref<kit::RangeSlider> angleSlider;
+    Ref<kit::RangeSlider> scaleSlider;
+
     void setupPicker();
     void hideAllTabViews();
     void loadImageTab(LM_CustomColor_Type);

@@ -27,6 +27,7 @@ LMPopover::LMPopover(std::vector<PopoverOption> options, Handler showHandler, Ha
     , blackOverlay(ui::Control::create())
 {
     setBackgroundColor(gfx::Color::clear());
+    blackOverlay->setAccessibilityIdentifier("blackOverlay");
     applyOptions(options);
     didShowHandler = std::move(showHandler);
     didDismissHandler = std::move(dismissHandler);

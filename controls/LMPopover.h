@@ -51,6 +51,38 @@ public:
         std::vector<PopoverOption> options = {}, Handler showHandler = {}, Handler dismissHandler = {});
     LMPopover(std::vector<PopoverOption> options, Handler showHandler, Handler dismissHandler);
 
+    Handler willShowHandler;
+    Handler willDismissHandler;
+    Handler didShowHandler;
+    Handler didDismissHandler;
+
+    void showAsDialog(Ref<ui::View> contentView);
+    void showAsDialog(Ref<ui::View> contentView, ui::View& inView);
+    void show(Ref<ui::View> contentView, ui::View& fromView);
+    void show(Ref<ui::View> contentView, ui::View& fromView, ui::View& inView);
+    void show(Ref<ui::View> contentView, gfx::Point point);
+    virtual void show(Ref<ui::View> contentView, gfx::Point point, ui::View& inView);
+    // Ignored while a dismissal runs, so each showing ends with one will- and one did-dismiss.
+    void dismiss();
+
+    ui::View* containerView() const { return m_containerView.lock().get(); }
+    ui::View* contentView() const { return m_contentView.get(); }
+    std::optional<gfx::Point> arrowShowPoint() const { return m_arrowShowPoint; }
+    bool isDismissing() const { return m_dismissing; }
+    // Shown from a view, the overlay leaves a hole over that view instead of dimming it.
+    void setHighlightFromView(bool highlight) { highlightFromView = highlight; }
+
+    // The outline as drawn for the current frame.
+    std::vector<PopoverOutlineSegment> outline() const;
+    void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
+
+private:
+    void applyOptions(const std::vector<PopoverOption>&);
+    void addHighlightLayer(ui::View& view, ui::View& container);
+    void presentAnimated();
+    void computeFrame();
+    void removeOverlayDecorations();
+
     gfx::Size arrowSize { 16, 10 };
     double animationIn { 0.6 };
     double animationOut { 0.3 };
@@ -68,36 +100,8 @@ public:
     double initialSpringVelocity { 3 };
     double sideOffset { 6 };
     std::optional<gfx::Color> borderColor;
-    Handler willShowHandler;
-    Handler willDismissHandler;
-    Handler didShowHandler;
-    Handler didDismissHandler;
+    // In the container under the popover while it shows; found by its identifier "blackOverlay".
     Ref<ui::Control> blackOverlay;
-
-    void showAsDialog(Ref<ui::View> contentView);
-    void showAsDialog(Ref<ui::View> contentView, ui::View& inView);
-    void show(Ref<ui::View> contentView, ui::View& fromView);
-    void show(Ref<ui::View> contentView, ui::View& fromView, ui::View& inView);
-    void show(Ref<ui::View> contentView, gfx::Point point);
-    virtual void show(Ref<ui::View> contentView, gfx::Point point, ui::View& inView);
-    // Ignored while a dismissal runs, so each showing ends with one will- and one did-dismiss.
-    void dismiss();
-
-    ui::View* containerView() const { return m_containerView.lock().get(); }
-    ui::View* contentView() const { return m_contentView.get(); }
-    std::optional<gfx::Point> arrowShowPoint() const { return m_arrowShowPoint; }
-    bool isDismissing() const { return m_dismissing; }
-
-    // The outline as drawn for the current frame.
-    std::vector<PopoverOutlineSegment> outline() const;
-    void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
-
-private:
-    void applyOptions(const std::vector<PopoverOption>&);
-    void addHighlightLayer(ui::View& view, ui::View& container);
-    void presentAnimated();
-    void computeFrame();
-    void removeOverlayDecorations();
 
     // Weak: the container holds the popover as a subview while it shows.
     std::weak_ptr<ui::View> m_containerView;

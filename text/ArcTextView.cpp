@@ -1,5 +1,7 @@
 #include "text/ArcTextView.h"
 
+#include <cmath>
+
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/text/GlyphRun.h"
 #include "platform/text/TextLayout.h"
@@ -12,6 +14,14 @@ Ref<ArcTextView> ArcTextView::create(gfx::Rect frame)
 ArcTextView::ArcTextView(gfx::Rect frame)
     : ui::View(frame)
 {
+}
+
+void ArcTextView::setArc(Arc arc)
+{
+    radius = arc.radius;
+    arcCenter = arc.center;
+    _arcAngle = arc.angle;
+    _arcAngleRadian = arc.angle * M_PI / 180;
 }
 
 std::vector<GlyphArcInfo> ArcTextView::prepareGlyphArcInfo(const std::vector<text::GlyphRun>& line, double arcAngle)
@@ -44,9 +54,9 @@ void ArcTextView::draw(gfx::GraphicsContext& context, gfx::Rect)
 void ArcTextView::drawArcText(gfx::GraphicsContext& context, bool stroke, gfx::Color color)
 {
     text::TextAttributes attributes;
-    attributes.font = textFont;
+    attributes.font = m_textFont;
     attributes.foregroundColor = color;
-    attributedString = text::AttributedString(text, attributes);
+    attributedString = text::AttributedString(m_text, attributes);
     text::TextLayout layout(*attributedString);
     auto runs = layout.glyphRuns();
     auto infos = prepareGlyphArcInfo(runs, _arcAngleRadian);

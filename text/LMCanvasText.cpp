@@ -168,10 +168,7 @@ Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTe
 {
     auto entry = makeFullScreenDialog<LMEnterTextVC>();
     if (object) {
-        entry->strOrgText = object->text();
-        entry->textAlignment = object->textAlignment();
-        entry->isUnderlineEnabled = object->underlineEnabled();
-        entry->textFont = object->font();
+        entry->setInputs({ object->text(), object->font(), object->textAlignment(), object->underlineEnabled() });
     }
     if (presenter)
         presenter->present(entry, true);

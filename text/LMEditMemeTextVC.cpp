@@ -70,6 +70,7 @@ void LMEditMemeTextVC::loadView()
     root->addSubview(viewAdvanced);
 
     viewTextFont = ui::View::create({ 0, 0, width, 40 });
+    viewTextFont->setAccessibilityIdentifier("viewTextFont");
     spanning(*viewTextFont);
     viewBasic->addSubview(viewTextFont);
     button(*viewTextFont, "btnFont", "Font", { 10, 4, 50, 32 }, [this] { onFontSelection(); });
@@ -81,6 +82,7 @@ void LMEditMemeTextVC::loadView()
     viewTextFont->addSubview(btnTextColor);
 
     viewSize = ui::View::create({ 0, 44, width, 88 });
+    viewSize->setAccessibilityIdentifier("viewSize");
     spanning(*viewSize);
     viewBasic->addSubview(viewSize);
     auto sizeRow = [&](double y, const char* identifier, Ref<ui::View>& row, Ref<ui::Label>& caption,
@@ -96,8 +98,13 @@ void LMEditMemeTextVC::loadView()
     };
     sizeRow(0, "topSizeSlider", viewTopSize, lblTopSize, topSizeSlider);
     sizeRow(44, "bottomSizeSlider", viewBottomSize, lblBottomSize, bottomSizeSlider);
+    viewTopSize->setAccessibilityIdentifier("viewTopSize");
+    lblTopSize->setAccessibilityIdentifier("lblTopSize");
+    viewBottomSize->setAccessibilityIdentifier("viewBottomSize");
+    lblBottomSize->setAccessibilityIdentifier("lblBottomSize");
 
     viewDropShadow = ui::View::create({ 0, 0, width, 44 });
+    viewDropShadow->setAccessibilityIdentifier("viewDropShadow");
     spanning(*viewDropShadow);
     auto shadowLabel = label(*viewDropShadow, { 10, 6, 120, 32 });
     shadowLabel->setText("Drop shadow");
@@ -106,6 +113,17 @@ void LMEditMemeTextVC::loadView()
     shadowSwitch->addAction([this](ui::Control&) { onChangeDropShadow(); }, ui::ControlEvent::ValueChanged);
     viewDropShadow->addSubview(shadowSwitch);
     viewBasic->addSubview(viewDropShadow);
+}
+
+void LMEditMemeTextVC::setInputs(Inputs inputs)
+{
+    topTextSize = inputs.topTextSize;
+    bottomTextSize = inputs.bottomTextSize;
+    defaultTopTextSize = inputs.defaultTopTextSize;
+    defaultBottomTextSize = inputs.defaultBottomTextSize;
+    textFont = std::move(inputs.textFont);
+    textColor = inputs.textColor;
+    isDropShadow = inputs.isDropShadow;
 }
 
 void LMEditMemeTextVC::viewDidLoad()

@@ -44,6 +44,35 @@ public:
     static void registerScene();
     ~LMEditMemeTextVC() override;
 
+    // What the canvas hands over before the panel loads: its captions' sizes, face, colour and shadow.
+    struct Inputs {
+        double topTextSize { 0 };
+        double bottomTextSize { 0 };
+        double defaultTopTextSize { 0 };
+        double defaultBottomTextSize { 0 };
+        std::optional<text::Font> textFont {};
+        std::optional<gfx::Color> textColor {};
+        bool isDropShadow { false };
+    };
+    void setInputs(Inputs);
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void clickOnApply();
+    void clickOnCancel();
+    void onFontSelection();
+    void onTextColor();
+    void onChangeDropShadow();
+    void updateEditTextFontName(const std::string&);
+    void pickedColor(gfx::Color);
+
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
+    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
+    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+
+private:
     std::optional<shell::MEME_STYLE> memeStyle;
     std::optional<text::Font> textFont;
     std::optional<gfx::Color> textColor;
@@ -65,22 +94,5 @@ public:
     Ref<kit::RangeSlider> topSizeSlider, bottomSizeSlider;
     Ref<ui::Switch> shadowSwitch;
 
-    void loadView() override;
-    void viewDidLoad() override;
-
-    void clickOnApply();
-    void clickOnCancel();
-    void onFontSelection();
-    void onTextColor();
-    void onChangeDropShadow();
-    void updateEditTextFontName(const std::string&);
-    void pickedColor(gfx::Color);
-
-    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
-    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
-    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
-    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
-
-private:
     base::ObserverId m_fontObserver { 0 };
 };

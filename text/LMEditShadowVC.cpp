@@ -18,13 +18,35 @@ void LMEditShadowVC::registerScene()
     scenes::registerScene<LMEditShadowVC>(kStoryboardName);
 }
 
-Ref<LMEditShadowVC> LMEditShadowVC::make(Ref<LMEditShadowVCDelegate> delegate)
+Ref<LMEditShadowVC> LMEditShadowVC::make()
 {
     registerScene();
-    auto panel = instantiate<LMEditShadowVC>(kClassName);
-    if (panel)
-        panel->delegate = std::move(delegate);
-    return panel;
+    return instantiate<LMEditShadowVC>(kClassName);
+}
+
+void LMEditShadowVC::setInputs(Ref<LMEditShadowVCDelegate> owner, const Shadow& shadow)
+{
+    delegate = std::move(owner);
+    shadowColor = shadow.color;
+    shadowDistance = shadow.distance;
+    shadowAngle = shadow.angle;
+    shadowOpacity = shadow.opacity;
+    shadowRadius = shadow.radius;
+}
+
+void LMEditShadowVC::showShadowColor(gfx::Color color)
+{
+    text_panels::showColor(*btnShadowColor, color);
+}
+
+void LMEditShadowVC::showShadowValue(LMShadowValue which, double value)
+{
+    auto& slider = *shadowEntry(which,
+        std::array<kit::RangeSlider*, 4> {
+            distanceSlider.get(), angleSlider.get(), opacitySlider.get(), radiusSlider.get() });
+    slider.setSelectedMaximum(value);
+    if (which == LMShadowValue::distance)
+        updateControlsEnabled();
 }
 
 void LMEditShadowVC::pushOn(ui::ViewController& host)
@@ -65,6 +87,9 @@ void LMEditShadowVC::loadView()
     viewAngleSliderContainer = row("angleSlider", "Angle", 84, angleSlider);
     viewOpacitySliderContainer = row("opacitySlider", "Opacity", 118, opacitySlider);
     viewRadiusSliderContainer = row("radiusSlider", "Blur", 152, radiusSlider);
+    viewAngleSliderContainer->setAccessibilityIdentifier("viewAngleSliderContainer");
+    viewOpacitySliderContainer->setAccessibilityIdentifier("viewOpacitySliderContainer");
+    viewRadiusSliderContainer->setAccessibilityIdentifier("viewRadiusSliderContainer");
 }
 
 void LMEditShadowVC::viewDidLoad()

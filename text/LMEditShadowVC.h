@@ -41,18 +41,33 @@ public:
     static Ref<LMEditShadowVC> pushFor(
         ui::ViewController& host, const Shadow& shadow, Ref<LMEditShadowVCDelegate> delegate)
     {
-        auto panel = make(std::move(delegate));
+        auto panel = make();
         if (!panel)
             return nullptr;
-        panel->shadowColor = shadow.color;
-        panel->shadowDistance = shadow.distance;
-        panel->shadowAngle = shadow.angle;
-        panel->shadowOpacity = shadow.opacity;
-        panel->shadowRadius = shadow.radius;
+        panel->setInputs(std::move(delegate), shadow);
         panel->pushOn(host);
         return panel;
     }
 
+    // What the owner hands over before the panel loads.
+    void setInputs(Ref<LMEditShadowVCDelegate>, const Shadow&);
+    // Shows a value the owner changed (by undo or redo) without reporting it back.
+    void showShadowColor(gfx::Color);
+    void showShadowValue(LMShadowValue, double value);
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void onShadowColor();
+    void onDone();
+    void updateControlsEnabled();
+    void pickedColor(gfx::Color);
+
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+
+private:
     Ref<LMEditShadowVCDelegate> delegate;
     std::optional<gfx::Color> shadowColor;
     double shadowDistance { 0 };
@@ -70,20 +85,7 @@ public:
     Ref<ui::View> viewAngleSliderContainer;
     Ref<ui::View> viewOpacitySliderContainer;
 
-    void loadView() override;
-    void viewDidLoad() override;
-
-    void onShadowColor();
-    void onDone();
-    void updateControlsEnabled();
-    void pickedColor(gfx::Color);
-
-    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
-    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
-    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
-
-private:
-    static Ref<LMEditShadowVC> make(Ref<LMEditShadowVCDelegate>);
+    static Ref<LMEditShadowVC> make();
     void pushOn(ui::ViewController& host);
     // The value a slider of the panel edits; none for another slider.
     std::optional<LMShadowValue> valueOf(const kit::RangeSlider&) const;

@@ -309,26 +309,24 @@ void LMEditTextVC::refreshControls(const LMBackupItem& item)
     case LMBackupType::text_shadow_color:
         showColor(*m_btnShadowColor, m_textObj->_shadowColor);
         if (shadowPanel)
-            showColor(*shadowPanel->btnShadowColor, m_textObj->_shadowColor);
+            shadowPanel->showShadowColor(m_textObj->_shadowColor);
         break;
     case LMBackupType::text_shadow_width:
         updateShadowControls(true);
-        if (shadowPanel) {
-            shadowPanel->distanceSlider->setSelectedMaximum(m_textObj->_shadowDistance);
-            shadowPanel->updateControlsEnabled();
-        }
+        if (shadowPanel)
+            shadowPanel->showShadowValue(LMShadowValue::distance, m_textObj->_shadowDistance);
         break;
     case LMBackupType::text_shadow_angle:
         if (shadowPanel)
-            shadowPanel->angleSlider->setSelectedMaximum(m_textObj->_shadowAngle);
+            shadowPanel->showShadowValue(LMShadowValue::angle, m_textObj->_shadowAngle);
         break;
     case LMBackupType::text_shadow_opacity:
         if (shadowPanel)
-            shadowPanel->opacitySlider->setSelectedMaximum(m_textObj->_shadowOpacity);
+            shadowPanel->showShadowValue(LMShadowValue::opacity, m_textObj->_shadowOpacity);
         break;
     case LMBackupType::text_shadow_radius:
         if (shadowPanel)
-            shadowPanel->radiusSlider->setSelectedMaximum(m_textObj->_shadowRadius);
+            shadowPanel->showShadowValue(LMShadowValue::radius, m_textObj->_shadowRadius);
         break;
     case LMBackupType::text_enable_background:
         updateBackgroundControls(true);

@@ -50,6 +50,14 @@ LMEnterTextVC::LMEnterTextVC()
 {
 }
 
+void LMEnterTextVC::setInputs(Inputs inputs)
+{
+    strOrgText = std::move(inputs.strOrgText);
+    textFont = std::move(inputs.textFont);
+    textAlignment = inputs.textAlignment;
+    isUnderlineEnabled = inputs.isUnderlineEnabled;
+}
+
 void LMEnterTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });

@@ -49,27 +49,19 @@ public:
     using Completion = std::function<void(
         const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline)>;
 
-    std::optional<std::string> strOrgText;
-    std::optional<text::Font> textFont;
-    text::TextAlignment textAlignment { text::TextAlignment::Center };
-    bool isUnderlineEnabled { false };
-    Completion onCompletion;
-    LMTextListingType mListingType { LMTextListingType::none };
-    bool mIsAllCapitalText { false };
-    std::vector<LMFontStyleType> mAvailableFontStyles;
-    bool mIsBold { false };
-    bool mIsItalic { false };
-    std::optional<text::Font> mCurrentFont;
-    double fontSize { 17 };
-    text::Font mDefaultFont;
+    // What the presenter hands over before the screen loads: the text to edit and how it looks.
+    struct Inputs {
+        std::optional<std::string> strOrgText {};
+        std::optional<text::Font> textFont {};
+        text::TextAlignment textAlignment { text::TextAlignment::Center };
+        bool isUnderlineEnabled { false };
+    };
 
-    Ref<LMCustomTextView> textView;
-    Ref<ui::Button> btnAlignmentLeft, btnAlignmentCenter, btnAlignmentRight, btnAlignmentJustified;
-    Ref<ui::Button> btnListNumber, btnListBullet;
-    Ref<ui::Button> btnTextCapital, btnTextDefault;
-    Ref<ui::Button> btnFontBold, btnFontItalic, btnFontUnderline;
+    Completion onCompletion;
 
     LMEnterTextVC();
+
+    void setInputs(Inputs);
 
     void loadView() override;
     void viewDidLoad() override;
@@ -93,6 +85,25 @@ public:
     void applyTextAttributes();
 
 private:
+    std::optional<std::string> strOrgText;
+    std::optional<text::Font> textFont;
+    text::TextAlignment textAlignment { text::TextAlignment::Center };
+    bool isUnderlineEnabled { false };
+    LMTextListingType mListingType { LMTextListingType::none };
+    bool mIsAllCapitalText { false };
+    std::vector<LMFontStyleType> mAvailableFontStyles;
+    bool mIsBold { false };
+    bool mIsItalic { false };
+    std::optional<text::Font> mCurrentFont;
+    double fontSize { 17 };
+    text::Font mDefaultFont;
+
+    Ref<LMCustomTextView> textView;
+    Ref<ui::Button> btnAlignmentLeft, btnAlignmentCenter, btnAlignmentRight, btnAlignmentJustified;
+    Ref<ui::Button> btnListNumber, btnListBullet;
+    Ref<ui::Button> btnTextCapital, btnTextDefault;
+    Ref<ui::Button> btnFontBold, btnFontItalic, btnFontUnderline;
+
     void updateAlignmentButtons();
     void updateListButtons();
     void updateCaseButtons();

@@ -42,6 +42,7 @@ public:
         auto label = ui::Label::create(contentView().bounds());
         label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
         label->setTag(kLabelTag);
+        label->setAccessibilityIdentifier("lblTitle");
         label->setTextAlignment(text::TextAlignment::Center);
         contentView().addSubview(label);
     }

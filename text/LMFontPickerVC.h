@@ -35,20 +35,6 @@ public:
     LMFontPickerVC();
     ~LMFontPickerVC() override;
 
-    std::optional<text::Font> orgTextFont;
-    WeakRef<ui::ViewController> mEditMainVC;
-    std::vector<base::Json> arrayFontCategories;
-    int mSelectedCategoryIndex { -1 };
-    std::optional<std::string> mSelectedCategoryName;
-    std::vector<base::Json> mFontList;
-    std::optional<std::string> mSelectedFontName;
-    const std::string kAppFavoriteFonts { "AppFavoriteFonts" };
-    bool mIsSelectedFavoriteCategory { false };
-    std::vector<base::Json> mFavoriteFontList;
-    Ref<ui::View> viewBottom;
-    Ref<ui::CollectionView> categoryCollectionView;
-    Ref<ui::CollectionView> fontsCollectionView;
-
     void setOriginalFont(const std::optional<text::Font>&);
     void selectCategory(size_t index);
     void onClose();
@@ -63,4 +49,19 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    std::optional<text::Font> orgTextFont;
+    WeakRef<ui::ViewController> mEditMainVC;
+    std::vector<base::Json> arrayFontCategories;
+    int mSelectedCategoryIndex { -1 };
+    std::optional<std::string> mSelectedCategoryName;
+    std::vector<base::Json> mFontList;
+    std::optional<std::string> mSelectedFontName;
+    const std::string kAppFavoriteFonts { "AppFavoriteFonts" };
+    bool mIsSelectedFavoriteCategory { false };
+    std::vector<base::Json> mFavoriteFontList;
+    Ref<ui::View> viewBottom;
+    Ref<ui::CollectionView> categoryCollectionView;
+    Ref<ui::CollectionView> fontsCollectionView;
 };

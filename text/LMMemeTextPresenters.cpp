@@ -15,13 +15,13 @@ Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
     if (!panel)
         return nullptr;
     auto [top, bottom] = canvas.meme().currentMemeTextSizes();
-    panel->topTextSize = top;
-    panel->bottomTextSize = bottom;
-    panel->isDropShadow = canvas.meme().isKeepCalmDropShadow();
-    panel->defaultTopTextSize = canvas.meme().defaultMemeTopTextSize();
-    panel->defaultBottomTextSize = canvas.meme().defaultMemeBottomTextSize();
-    panel->textFont = canvas.meme().currentMemeTextFonts().first;
-    panel->textColor = canvas.meme().currentMemeTextColors().first;
+    panel->setInputs({ .topTextSize = top,
+        .bottomTextSize = bottom,
+        .defaultTopTextSize = canvas.meme().defaultMemeTopTextSize(),
+        .defaultBottomTextSize = canvas.meme().defaultMemeBottomTextSize(),
+        .textFont = canvas.meme().currentMemeTextFonts().first,
+        .textColor = canvas.meme().currentMemeTextColors().first,
+        .isDropShadow = canvas.meme().isKeepCalmDropShadow() });
     return panel;
 }
 

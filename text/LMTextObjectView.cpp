@@ -119,7 +119,7 @@ void LMTextObjectView::initWithFrame()
 
     m_curveOutlineTextView = ArcTextView::create(contentRect);
     m_curveOutlineTextView->setBackgroundColor(gfx::Color::clear());
-    m_curveOutlineTextView->textFont = font;
+    m_curveOutlineTextView->setTextFont(font);
     m_curveOutlineTextView->setHidden(true);
     contentView->addSubview(m_curveOutlineTextView);
 
@@ -138,7 +138,7 @@ void LMTextObjectView::initWithFrame()
 
     curveMaskTextView = ArcTextView::create(contentRect);
     curveMaskTextView->setBackgroundColor(gfx::Color::clear());
-    curveMaskTextView->textFont = font;
+    curveMaskTextView->setTextFont(font);
     m_isCurveMode = false;
 
     setupHandlesAndGestures(false);
@@ -250,12 +250,12 @@ void LMTextObjectView::updateText(bool refit)
     if (m_isCurveMode) {
         std::string line = curvedLine(value);
         auto font = m_lblOutlineText->font();
-        m_curveOutlineTextView->textFont = font;
-        m_curveOutlineTextView->text = line;
-        m_curveOutlineTextView->textColor = fillColor.value_or(gfx::Color::clear());
-        curveMaskTextView->textFont = font;
-        curveMaskTextView->text = line;
-        curveMaskTextView->textColor = gfx::Color::black();
+        m_curveOutlineTextView->setTextFont(font);
+        m_curveOutlineTextView->setText(line);
+        m_curveOutlineTextView->setTextColor(fillColor.value_or(gfx::Color::clear()));
+        curveMaskTextView->setTextFont(font);
+        curveMaskTextView->setText(line);
+        curveMaskTextView->setTextColor(gfx::Color::black());
         setCurveAngle(m_curveAngle);
     }
     m_lblOutlineText->setNeedsDisplay();
@@ -317,8 +317,7 @@ void LMTextObjectView::updateOutline()
         return;
     }
     if (m_isCurveMode) {
-        m_curveOutlineTextView->outlineColor = _outlineColor;
-        m_curveOutlineTextView->outlineWidth = _outlineWidth;
+        m_curveOutlineTextView->setOutline(_outlineColor, _outlineWidth);
         layoutCurvedText(m_curveAngle);
         return;
     }
@@ -520,15 +519,15 @@ void LMTextObjectView::layoutCurvedText(double degrees)
         return;
     auto& arc = *m_curveOutlineTextView;
     text::TextAttributes attributes;
-    attributes.font = arc.textFont;
-    auto size = text::TextLayout::boundingRect(text::AttributedString(arc.text, attributes),
+    attributes.font = arc.textFont();
+    auto size = text::TextLayout::boundingRect(text::AttributedString(arc.text(), attributes),
         { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() })
                     .size;
     double tw = size.width;
     double th = size.height;
     auto frame = arc.frame();
     double mx = frame.midX();
-    double top = arc._arcAngle >= 0 ? frame.minY() : frame.maxY() - th;
+    double top = arc.arc().angle >= 0 ? frame.minY() : frame.maxY() - th;
     double half = std::abs(degrees) * M_PI / 180 * 0.5;
     double r = 360 / std::abs(degrees) * tw / M_PI * 0.5;
     double outer = th + r;
@@ -550,10 +549,7 @@ void LMTextObjectView::layoutCurvedText(double degrees)
         center = { width / 2, outer + 8 };
     }
     for (auto* view : { m_curveOutlineTextView.get(), curveMaskTextView.get() }) {
-        view->radius = radius;
-        view->_arcAngle = degrees;
-        view->_arcAngleRadian = degrees * M_PI / 180;
-        view->arcCenter = center;
+        view->setArc({ radius, center, degrees });
         view->setFrame({ x, y, width, height });
         view->setNeedsDisplay();
     }

@@ -125,13 +125,13 @@ void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
     if (!picker)
         return;
     // It starts from the text's fill, which is also what Apply gives back when nothing was chosen.
-    picker->orgColor = picker->currentColor = text.fillColor.value_or(gfx::Color::white());
-    picker->orgImage = picker->currentImage = text.fillImage;
-    picker->orgImageUrl = picker->currentImageUrl = text.fillImageUrl;
-    picker->mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this());
-    picker->delegate = std::move(delegate);
-    picker->orgImageAngle = text.fillImageAngle();
-    picker->orgImageScale = text.fillImageScale();
+    picker->setInputs({ .orgColor = text.fillColor.value_or(gfx::Color::white()),
+        .orgImage = text.fillImage,
+        .orgImageUrl = text.fillImageUrl,
+        .orgImageAngle = text.fillImageAngle(),
+        .orgImageScale = text.fillImageScale(),
+        .mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this()),
+        .delegate = std::move(delegate) });
     if (auto* navigation = panel.navigationController())
         navigation->pushViewController(picker, false);
 }

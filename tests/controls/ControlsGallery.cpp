@@ -18,6 +18,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/window/Screen.h"
+#include "tests/support/ViewById.h"
 
 namespace controls::testing {
 
@@ -57,22 +58,20 @@ namespace {
             });
             add("Fill picker", "openFillPicker", 1, [this] {
                 auto picker = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
-                picker->orgColor = gfx::Color(1, 0.8, 0);
-                picker->currentColor = picker->orgColor;
-                picker->mViewController = shared_from_this();
-                picker->orgImageAngle = -1;
-                picker->orgImageScale = 2;
+                picker->setInputs({ .orgColor = gfx::Color(1, 0.8, 0),
+                    .orgImageAngle = -1,
+                    .orgImageScale = 2,
+                    .mViewController = shared_from_this() });
                 navigationController()->pushViewController(picker, false);
             });
             add("Colour wheel", "openColourWheel", 2, [this] {
                 auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
-                panel->orgColor = gfx::Color(0.9, 0.2, 0.3, 0.8);
+                panel->setOrgColor(gfx::Color(0.9, 0.2, 0.3, 0.8));
                 navigationController()->pushViewController(panel, false);
             });
             add("Input box", "openInputBox", 3, [] {
                 auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
-                box->title = "Sign in";
-                box->message = "Enter your account";
+                box->setContent({ .title = "Sign in", .message = "Enter your account" });
                 box->show();
             });
             add("Hex entry", "openHexEntry", 4, [this] {
@@ -231,7 +230,7 @@ void ControlsGallery::showPopover(PopoverType side)
         { PopoverOption::Kind::color, gfx::Color::fromWhite(0.15) }, { PopoverOption::Kind::sideOffset, 4.0 } });
     m_popover->show(menu, *m_popoverTarget, *canvas);
     // Scripts dismiss the popover by tapping its overlay by name; it covers the buttons that show the others.
-    m_popover->blackOverlay->setAccessibilityIdentifier("popoverOverlay");
+    testing_support::viewById(*canvas, "blackOverlay").setAccessibilityIdentifier("popoverOverlay");
 }
 
 size_t ControlsGallery::numberOfItemsInPickerView(WheelPickerView&)

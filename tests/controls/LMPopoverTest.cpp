@@ -7,9 +7,12 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/ViewController.h"
+#include "tests/support/ViewById.h"
 
 namespace controls::testing {
 namespace {
+
+    using testing_support::viewById;
 
     class LMPopoverTest : public ControlsTest {
     protected:
@@ -45,10 +48,11 @@ namespace {
         EXPECT_EQ(popover->frame(), (gfx::Rect { 87.5, 300, 200, 110 }));
         EXPECT_EQ(popover->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         EXPECT_EQ(popover->contentView()->frame(), (gfx::Rect { 0, 10, 200, 100 }));
-        EXPECT_EQ(popover->blackOverlay->backgroundColor(), gfx::Color::fromWhite(0, 0.2));
+        auto& overlay = viewById(*container, "blackOverlay");
+        EXPECT_EQ(overlay.backgroundColor(), gfx::Color::fromWhite(0, 0.2));
         EXPECT_EQ(events, (std::vector<std::string> { "willShow" }));
         host->advance(0.2);
-        EXPECT_NEAR(popover->blackOverlay->layer().presentation().opacity, 1, 1e-6);
+        EXPECT_NEAR(overlay.layer().presentation().opacity, 1, 1e-6);
         host->advance(0.5);
         EXPECT_EQ(events, (std::vector<std::string> { "willShow", "didShow" }));
         EXPECT_EQ(popover->transform(), gfx::AffineTransform());
@@ -98,20 +102,21 @@ namespace {
         container->addSubview(nearTop);
         container->addSubview(lower);
         auto popover = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::automatic } });
+        // The side shows in the anchor: the top edge for a popover below its point, the bottom one above it.
         popover->show(content(100, 50), *nearTop, *container);
-        EXPECT_EQ(popover->popoverType, PopoverType::down);
+        EXPECT_EQ(popover->layer().anchorPoint().y, 0);
         EXPECT_EQ(popover->arrowShowPoint(), (gfx::Point { 140, 64 }));
         popover->dismiss();
         host->advance(0.4);
-        popover->popoverType = PopoverType::automatic;
-        popover->show(content(100, 50), *lower, *container);
-        EXPECT_EQ(popover->popoverType, PopoverType::up);
-        EXPECT_EQ(popover->arrowShowPoint(), (gfx::Point { 140, 406 }));
+        auto fromLower = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::automatic } });
+        fromLower->show(content(100, 50), *lower, *container);
+        EXPECT_EQ(fromLower->layer().anchorPoint().y, 1);
+        EXPECT_EQ(fromLower->arrowShowPoint(), (gfx::Point { 140, 406 }));
 
         auto loose = ui::View::create({ 0, 0, 10, 10 });
         auto another = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::automatic } });
         another->show(content(), *loose, *container);
-        EXPECT_EQ(another->popoverType, PopoverType::up);
+        EXPECT_EQ(another->layer().anchorPoint().y, 1);
     }
 
     TEST_F(LMPopoverTest, DownNearTheBottomIsLifted)
@@ -127,7 +132,8 @@ namespace {
     {
         auto popover = LMPopover::create();
         popover->showAsDialog(content(200, 100), *container);
-        EXPECT_EQ(popover->arrowSize, (gfx::Size { 0, 0 }));
+        // Without an arrow the content starts at the bubble's top and the frame is the content's height.
+        EXPECT_EQ(popover->contentView()->frame(), (gfx::Rect { 0, 0, 200, 100 }));
         EXPECT_EQ(popover->frame(), (gfx::Rect { 87.5, 283.5, 200, 100 }));
         EXPECT_EQ(popover->layer().anchorPoint(), (gfx::Point { 0.5, 0.5 }));
     }
@@ -137,9 +143,15 @@ namespace {
         auto popover = LMPopover::create({ { PopoverOption::Kind::sideOffset, 3.0 },
             { PopoverOption::Kind::sideOffset, 20.0 }, { PopoverOption::Kind::showBlackOverlay, false },
             { PopoverOption::Kind::color, gfx::Color::black() } });
-        EXPECT_EQ(popover->sideOffset, 20);
-        EXPECT_FALSE(popover->showBlackOverlay);
-        EXPECT_EQ(popover->popoverColor, gfx::Color::black());
+        auto target = ui::View::create({ 100, 300, 80, 40 });
+        container->addSubview(target);
+        popover->show(content(100, 50), *target, *container);
+        host->advance(0.7);
+        // The later offset wins: the arrow tip lies 20 above the view's bottom edge.
+        EXPECT_EQ(popover->arrowShowPoint(), (gfx::Point { 140, 320 }));
+        EXPECT_EQ(viewById(*container, "blackOverlay").backgroundColor(), gfx::Color::clear());
+        // The bubble under the clear content is filled with the option's colour.
+        EXPECT_EQ(host->snapshot()->pixelAt(3 * 140, 3 * 355), (gfx::Pixel { 0, 0, 0, 255 }));
         EXPECT_EQ(popoverTypeFromRawValue(5), std::nullopt);
         EXPECT_EQ(popoverTypeFromRawValue(3), PopoverType::right);
     }
@@ -149,14 +161,15 @@ namespace {
         auto popover = popoverRecording({ { PopoverOption::Kind::showBlackOverlay, false } });
         popover->show(content(), { 187, 100 }, *container);
         host->advance(0.7);
-        EXPECT_EQ(popover->blackOverlay->superview(), container.get());
+        auto& overlay = viewById(*container, "blackOverlay");
+        EXPECT_EQ(overlay.superview(), container.get());
         host->tap({ 300, 600 });
         // A second dismissal while the first runs is ignored.
         popover->dismiss();
         host->advance(0.5);
         EXPECT_EQ(events, (std::vector<std::string> { "willShow", "didShow", "willDismiss", "didDismiss" }));
         EXPECT_EQ(popover->superview(), nullptr);
-        EXPECT_EQ(popover->blackOverlay->superview(), nullptr);
+        EXPECT_EQ(overlay.superview(), nullptr);
         EXPECT_EQ(popover->transform(), gfx::AffineTransform());
         popover->dismiss();
         EXPECT_EQ(events.size(), 4u);
@@ -168,7 +181,7 @@ namespace {
             { PopoverOption::Kind::dismissOnBlackOverlayTap, false } });
         popover->show(content(), { 187, 100 }, *container);
         host->advance(0.7);
-        EXPECT_EQ(popover->blackOverlay->superview(), nullptr);
+        EXPECT_THROW(viewById(*container, "blackOverlay"), std::runtime_error);
         host->tap({ 300, 600 });
         host->advance(0.5);
         EXPECT_EQ(popover->superview(), container.get());
@@ -179,12 +192,13 @@ namespace {
         auto target = ui::View::create({ 100, 300, 80, 40 });
         container->addSubview(target);
         auto popover = LMPopover::create({ { PopoverOption::Kind::overlayBlur, ui::BlurStyle::Dark } });
-        popover->highlightFromView = true;
+        popover->setHighlightFromView(true);
         for (int showing = 0; showing < 3; ++showing) {
             popover->show(content(), *target, *container);
             host->advance(0.7);
-            EXPECT_EQ(popover->blackOverlay->subviews().size(), 1u);
-            EXPECT_EQ(popover->blackOverlay->layer().sublayers().size(), 2u);
+            auto& overlay = viewById(*container, "blackOverlay");
+            EXPECT_EQ(overlay.subviews().size(), 1u);
+            EXPECT_EQ(overlay.layer().sublayers().size(), 2u);
             popover->dismiss();
             host->advance(0.4);
         }

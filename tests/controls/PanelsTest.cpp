@@ -23,9 +23,12 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace controls::testing {
 namespace {
+
+    using testing_support::viewById;
 
     // The screen that opens the panels, as an editing screen's tool panel would.
     class OpenerPanel : public LMToolBaseVC { };
@@ -264,15 +267,15 @@ namespace {
         auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
         ASSERT_TRUE(panel);
         std::vector<gfx::Color> reported;
-        panel->orgColor = gfx::Color(0, 0, 1, 0.5);
+        panel->setOrgColor(gfx::Color(0, 0, 1, 0.5));
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         std::optional<gfx::Color> applied;
         panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
         push(panel);
-        EXPECT_EQ(panel->mEditMainVC.lock().get(), editor.get());
+        // Shown by the editing screen, the panel asks it for room and presents the hex entry on it (below).
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
-        EXPECT_EQ(panel->btnColorHex->currentTitle(), "#0000FF7F");
-        auto& wheel = panel->colorPicker->colorWheelView();
+        EXPECT_EQ(viewById<ui::Button>(*panel, "btnColorHex").currentTitle(), "#0000FF7F");
+        auto& wheel = viewById<WheelColorPicker>(*panel, "colorPicker").colorWheelView();
         auto radius = wheel.wheelRadius();
         host->tap(wheel.convertPointToView({ 2 * radius - 0.5, radius }, nullptr));
         ASSERT_FALSE(reported.empty());
@@ -300,7 +303,6 @@ namespace {
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         plainNavigation->pushViewController(panel, false);
         host->advance(0.1);
-        EXPECT_EQ(panel->mEditMainVC.lock(), nullptr);
         panel->onColorHex();
         host->advance(0.5);
         EXPECT_EQ(plainNavigation->presentedViewController(), nullptr);
@@ -349,12 +351,11 @@ namespace {
         Ref<LMMainCustomColorPicker> open(gfx::Color color = gfx::Color::white(), double angle = 0, double scale = 1)
         {
             auto picker = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
-            picker->orgColor = color;
-            picker->currentColor = color;
-            picker->orgImageAngle = angle;
-            picker->orgImageScale = scale;
-            picker->mViewController = opener;
-            picker->delegate = fill;
+            picker->setInputs({ .orgColor = color,
+                .orgImageAngle = angle,
+                .orgImageScale = scale,
+                .mViewController = opener,
+                .delegate = fill });
             push(picker);
             return picker;
         }
@@ -393,10 +394,10 @@ namespace {
             SCOPED_TRACE(c.angle);
             auto picker = open(gfx::Color(0, 0, 0, 0), c.angle, c.scale);
             EXPECT_EQ(picker->shownTab(), LM_CustomColor_Type::_color);
-            EXPECT_FALSE(picker->viewColorList->isHidden());
-            EXPECT_TRUE(picker->viewImageList->isHidden());
-            EXPECT_NEAR(picker->angleSlider->selectedMaximum(), c.shownAngle, 1e-9);
-            EXPECT_NEAR(picker->scaleSlider->selectedMaximum(), c.shownScale, 1e-9);
+            EXPECT_FALSE(viewById(*picker, "viewColorList").isHidden());
+            EXPECT_TRUE(viewById(*picker, "viewImageList").isHidden());
+            EXPECT_NEAR(viewById<kit::RangeSlider>(*picker, "angleSlider").selectedMaximum(), c.shownAngle, 1e-9);
+            EXPECT_NEAR(viewById<kit::RangeSlider>(*picker, "scaleSlider").selectedMaximum(), c.shownScale, 1e-9);
             picker->onCancel();
             host->advance(0.1);
         }
@@ -543,7 +544,7 @@ namespace {
         });
         auto picker = open();
         picker->showTab(LM_CustomColor_Type::_image);
-        EXPECT_FALSE(picker->btnSelectImage->isHidden());
+        EXPECT_FALSE(viewById(*picker, "btnSelectImage").isHidden());
         picker->onSelectImage();
         host->advance(0.6);
         EXPECT_EQ(editor->presentedViewController(), shownPicker.get());
@@ -552,7 +553,7 @@ namespace {
         EXPECT_EQ(fill->fills.back().url, std::nullopt);
         editor->dismiss(false);
         host->advance(0.5);
-        auto& angle = *picker->angleSlider;
+        auto& angle = viewById<kit::RangeSlider>(*picker, "angleSlider");
         auto from = angle.convertPointToView(angle.upperHandleCenter(), nullptr);
         host->drag(from, { from.x + 60, from.y });
         ASSERT_FALSE(fill->angles.empty());

@@ -242,7 +242,7 @@ namespace {
         show(base::makeRef<ui::ViewController>());
         auto box = LMInputBoxView::create(LMInputBoxType::numberInput);
         EXPECT_DOUBLE_EQ(box->actualBox()->frame().size.width, 325);
-        box->numberOfDecimals = 2;
+        box->setContent({ .numberOfDecimals = 2 });
         box->show();
         host->settle();
         ASSERT_TRUE(box->textInput());
@@ -279,20 +279,12 @@ namespace {
         EXPECT_EQ(integers->textInput()->text(), "0");
     }
 
-    TEST_F(SmallViewsTest, InputBoxWidthAndKeyboardOffsets)
+    TEST_F(SmallViewsTest, InputBoxWidthAndCancel)
     {
         window = ui::Window::create({ 0, 0, 320, 568 });
         window->makeKeyAndVisible();
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
         EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
-        using O = ui::InterfaceOrientation;
-        using I = ui::UserInterfaceIdiom;
-        EXPECT_EQ(
-            LMInputBoxView::keyboardOffset(O::LandscapeLeft, I::Phone, LMInputBoxType::loginAndPasswordInput), 105);
-        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Phone, LMInputBoxType::loginAndPasswordInput), 115);
-        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Pad, LMInputBoxType::plainTextInput), 0);
-        EXPECT_EQ(
-            LMInputBoxView::keyboardOffset(O::LandscapeRight, I::Pad, LMInputBoxType::loginAndPasswordInput), 145);
         EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
         int cancels = 0;
         auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);

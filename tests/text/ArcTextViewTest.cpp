@@ -4,6 +4,7 @@
 
 #include "platform/text/GlyphRun.h"
 #include "platform/text/TextLayout.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {
@@ -33,18 +34,22 @@ TEST(ArcTextViewTest, ArcAngleIsSharedByTheDistancesBetweenGlyphCentres)
 TEST(ArcTextViewTest, DrawsAlongTheArcAndClampsTheOutline)
 {
     auto view = ArcTextView::create({ 0, 0, 200, 200 });
-    view->textFont = text::testing::testFont(20);
-    view->text = "HHHHHHHH";
-    view->textColor = gfx::Color::black();
-    view->outlineColor = gfx::Color { 1, 0, 0, 1 };
-    view->outlineWidth = 10;
-    view->radius = 60;
-    view->arcCenter = { 100, 100 };
-    view->_arcAngleRadian = M_PI;
+    view->setTextFont(text::testing::testFont(20));
+    view->setText("HHHHHHHH");
+    view->setTextColor(gfx::Color::black());
+    view->setArc({ 60, { 100, 100 }, 180 });
+    view->setOutline(gfx::Color { 1, 0, 0, 1 }, 6);
+    auto atMaximum = text_testing::renderView(*view);
+    view->setOutline(gfx::Color { 1, 0, 0, 1 }, 10);
     auto image = text_testing::renderView(*view);
-    EXPECT_EQ(view->outlineWidth, 6);
-    ASSERT_TRUE(view->attributedString.has_value());
-    EXPECT_EQ(view->attributedString->attributesAt(0).foregroundColor, gfx::Color::black());
+    EXPECT_TRUE(ui::testing::samePixels(*image, *atMaximum)) << "an outline wider than 6 is drawn 6 wide";
+    // The fill goes over the outline in the text colour.
+    int black = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x)
+            black += image->pixelAt(x, y) == gfx::Pixel { 0, 0, 0, 255 } ? 1 : 0;
+    }
+    EXPECT_GT(black, 20);
     // A half circle over the centre: ink above the centre (y up in the arc's space is up on screen) and
     // none far below it.
     int above = text_testing::coveredPixels(*image, 0, 0, 200, 100);
@@ -55,9 +60,8 @@ TEST(ArcTextViewTest, DrawsAlongTheArcAndClampsTheOutline)
     EXPECT_GT(text_testing::coveredPixels(*image, 90, 100 - 80, 110, 100 - 60), 20);
 
     // Bent the other way, below the centre.
-    view->outlineWidth = 0;
-    view->radius = -60;
-    view->_arcAngleRadian = -M_PI;
+    view->setOutline(gfx::Color { 1, 0, 0, 1 }, 0);
+    view->setArc({ -60, { 100, 100 }, -180 });
     auto under = text_testing::renderView(*view);
     EXPECT_EQ(text_testing::coveredPixels(*under, 0, 0, 200, 70), 0);
     EXPECT_GT(text_testing::coveredPixels(*under, 0, 100, 200, 200), 200);
@@ -66,15 +70,13 @@ TEST(ArcTextViewTest, DrawsAlongTheArcAndClampsTheOutline)
 TEST(ArcTextViewTest, EmptyTextDrawsNothingAndScaleKeepsThePicture)
 {
     auto view = ArcTextView::create({ 0, 0, 100, 100 });
-    view->text = "";
+    view->setText("");
     auto empty = text_testing::renderView(*view);
     EXPECT_EQ(text_testing::coveredPixels(*empty, 0, 0, 100, 100), 0);
 
-    view->text = "HI";
-    view->textFont = text::testing::testFont(20);
-    view->radius = 20;
-    view->arcCenter = { 50, 40 };
-    view->_arcAngleRadian = 0.5;
+    view->setText("HI");
+    view->setTextFont(text::testing::testFont(20));
+    view->setArc({ 20, { 50, 40 }, 0.5 * 180 / M_PI });
     auto one = text_testing::renderView(*view, 1);
     auto two = text_testing::renderView(*view, 2);
     int atOne = text_testing::coveredPixels(*one, 0, 0, 100, 100);

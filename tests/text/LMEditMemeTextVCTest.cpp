@@ -3,9 +3,12 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {
+
+using testing_support::viewById;
 
 struct RecordingCanvas {
     shell::MEME_STYLE style { shell::MEME_STYLE::_STANDARD };
@@ -34,11 +37,11 @@ Ref<LMEditMemeTextVC> panelFor(RecordingCanvas& canvas, shell::MEME_STYLE style)
     canvas.style = style;
     canvas.install();
     auto panel = base::makeRef<LMEditMemeTextVC>();
-    panel->topTextSize = 40;
-    panel->bottomTextSize = 30;
-    panel->defaultTopTextSize = 40;
-    panel->defaultBottomTextSize = 40;
-    panel->isDropShadow = true;
+    panel->setInputs({ .topTextSize = 40,
+        .bottomTextSize = 30,
+        .defaultTopTextSize = 40,
+        .defaultBottomTextSize = 40,
+        .isDropShadow = true });
     panel->loadViewIfNeeded();
     return panel;
 }
@@ -47,22 +50,30 @@ TEST(LMEditMemeTextVCTest, RowsAndRangesFollowTheStyle)
 {
     ui::testing::ManualMainLoop loop;
     RecordingCanvas canvas;
+    auto hidden
+        = [](LMEditMemeTextVC& panel, std::string_view identifier) { return viewById(panel, identifier).isHidden(); };
+    auto label = [](LMEditMemeTextVC& panel, std::string_view identifier) {
+        return viewById<ui::Label>(panel, identifier).text();
+    };
+    auto slider = [](LMEditMemeTextVC& panel) -> kit::RangeSlider& {
+        return viewById<kit::RangeSlider>(panel, "topSizeSlider");
+    };
     auto standard = panelFor(canvas, shell::MEME_STYLE::_STANDARD);
-    EXPECT_FALSE(standard->viewBottomSize->isHidden());
-    EXPECT_EQ(standard->lblTopSize->text(), "Top Text Size");
-    EXPECT_EQ(standard->topSizeSlider->maxValue(), 80);
-    EXPECT_EQ(standard->topSizeSlider->minValue(), 5);
+    EXPECT_FALSE(hidden(*standard, "viewBottomSize"));
+    EXPECT_EQ(label(*standard, "lblTopSize"), "Top Text Size");
+    EXPECT_EQ(slider(*standard).maxValue(), 80);
+    EXPECT_EQ(slider(*standard).minValue(), 5);
     auto line = panelFor(canvas, shell::MEME_STYLE::_BLACK_LINE);
-    EXPECT_TRUE(line->viewBottomSize->isHidden());
-    EXPECT_EQ(line->lblTopSize->text(), "MEME Text Size");
-    EXPECT_EQ(line->topSizeSlider->maxValue(), 100);
+    EXPECT_TRUE(hidden(*line, "viewBottomSize"));
+    EXPECT_EQ(label(*line, "lblTopSize"), "MEME Text Size");
+    EXPECT_EQ(slider(*line).maxValue(), 100);
     auto calm = panelFor(canvas, shell::MEME_STYLE::_KEEP_CALM);
-    EXPECT_TRUE(calm->viewSize->isHidden());
-    EXPECT_TRUE(calm->viewTextFont->isHidden());
-    EXPECT_FALSE(calm->viewDropShadow->isHidden());
-    EXPECT_TRUE(calm->shadowSwitch->isOn());
+    EXPECT_TRUE(hidden(*calm, "viewSize"));
+    EXPECT_TRUE(hidden(*calm, "viewTextFont"));
+    EXPECT_FALSE(hidden(*calm, "viewDropShadow"));
+    EXPECT_TRUE(viewById<ui::Switch>(*calm, "shadowSwitch").isOn());
     auto quote = panelFor(canvas, shell::MEME_STYLE::_QUOTE);
-    EXPECT_EQ(quote->lblBottomSize->text(), "Author Size");
+    EXPECT_EQ(label(*quote, "lblBottomSize"), "Author Size");
 }
 
 TEST(LMEditMemeTextVCTest, SizesGoLiveAndCancelRestoresThem)
@@ -70,8 +81,9 @@ TEST(LMEditMemeTextVCTest, SizesGoLiveAndCancelRestoresThem)
     ui::testing::ManualMainLoop loop;
     RecordingCanvas canvas;
     auto panel = panelFor(canvas, shell::MEME_STYLE::_STANDARD);
-    panel->topSizeSlider->setSelectedMaximum(60);
-    panel->rangeSliderDidChange(*panel->topSizeSlider, 5, 60);
+    auto& topSlider = viewById<kit::RangeSlider>(*panel, "topSizeSlider");
+    topSlider.setSelectedMaximum(60);
+    panel->rangeSliderDidChange(topSlider, 5, 60);
     ASSERT_EQ(canvas.sizes.size(), 1u);
     EXPECT_EQ(canvas.sizes.back(), (std::pair<double, double> { 60, 30 }));
     text::testing::registerTestFonts();

@@ -3,9 +3,17 @@
 #include "controls/LMColorButton.h"
 #include "editor/LMCanvasEdits.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "text/TextPanelSupport.h"
 
 namespace {
+
+using testing_support::viewById;
+
+kit::RangeSlider& slider(LMEditShadowVC& shadow, std::string_view identifier)
+{
+    return viewById<kit::RangeSlider>(shadow, identifier);
+}
 
 struct RecordingOwner : LMEditShadowVCDelegate {
     std::vector<std::string> reports;
@@ -25,10 +33,7 @@ struct RecordingOwner : LMEditShadowVCDelegate {
 Ref<LMEditShadowVC> panel(Ref<RecordingOwner> owner, double distance)
 {
     auto shadow = base::makeRef<LMEditShadowVC>();
-    shadow->delegate = owner;
-    shadow->shadowDistance = distance;
-    shadow->shadowOpacity = 0.4;
-    shadow->shadowColor = gfx::Color::black();
+    shadow->setInputs(owner, { .color = gfx::Color::black(), .distance = distance, .opacity = 0.4 });
     shadow->loadViewIfNeeded();
     return shadow;
 }
@@ -50,11 +55,11 @@ TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
     auto counting = installCanvasEditedObserver([&] { ++edits; });
     auto owner = base::makeRef<RecordingOwner>();
     auto shadow = panel(owner, 5);
-    drag(*shadow->opacitySlider, *shadow, { 0.5, 0.6, 0.75 });
+    drag(slider(*shadow, "opacitySlider"), *shadow, { 0.5, 0.6, 0.75 });
     ASSERT_EQ(owner->reports.size(), 4u);
     EXPECT_EQ(owner->reports.back(), "opacityEnd 0.400000");
     EXPECT_EQ(edits, 3);
-    drag(*shadow->angleSlider, *shadow, { 1.0 });
+    drag(slider(*shadow, "angleSlider"), *shadow, { 1.0 });
     EXPECT_EQ(owner->reports.back(), "angleEnd 0.000000");
 }
 
@@ -63,18 +68,19 @@ TEST(LMEditShadowVCTest, DistanceZeroTurnsTheShadowOffAndDimsTheControls)
     ui::testing::ManualMainLoop loop;
     auto owner = base::makeRef<RecordingOwner>();
     auto shadow = panel(owner, 5);
-    drag(*shadow->distanceSlider, *shadow, { 2, 0 });
+    drag(slider(*shadow, "distanceSlider"), *shadow, { 2, 0 });
     EXPECT_EQ(owner->reports[1], "distance 0.000000") << "the slider reaches 0";
     EXPECT_EQ(owner->reports.back(), "distanceEnd 5.000000");
-    for (ui::View* view :
-        { static_cast<ui::View*>(shadow->btnShadowColor.get()), shadow->viewAngleSliderContainer.get(),
-            shadow->viewOpacitySliderContainer.get(), shadow->viewRadiusSliderContainer.get() }) {
-        EXPECT_EQ(view->alpha(), 0.5);
-        EXPECT_FALSE(view->isUserInteractionEnabled());
+    for (const char* identifier :
+        { "btnShadowColor", "viewAngleSliderContainer", "viewOpacitySliderContainer", "viewRadiusSliderContainer" }) {
+        SCOPED_TRACE(identifier);
+        auto& view = viewById(*shadow, identifier);
+        EXPECT_EQ(view.alpha(), 0.5);
+        EXPECT_FALSE(view.isUserInteractionEnabled());
     }
-    drag(*shadow->distanceSlider, *shadow, { 3 });
-    EXPECT_EQ(shadow->viewAngleSliderContainer->alpha(), 1.0);
-    EXPECT_TRUE(shadow->btnShadowColor->isUserInteractionEnabled());
+    drag(slider(*shadow, "distanceSlider"), *shadow, { 3 });
+    EXPECT_EQ(viewById(*shadow, "viewAngleSliderContainer").alpha(), 1.0);
+    EXPECT_TRUE(viewById(*shadow, "btnShadowColor").isUserInteractionEnabled());
 }
 
 } // namespace

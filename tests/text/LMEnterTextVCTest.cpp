@@ -1,12 +1,34 @@
 #include "text/LMEnterTextVC.h"
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/window/ColorCatalog.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {
+
+using testing_support::viewById;
+
+LMCustomTextView& textViewOf(LMEnterTextVC& screen)
+{
+    return viewById<LMCustomTextView>(screen, "textView");
+}
+
+ui::Button& button(LMEnterTextVC& screen, std::string_view identifier)
+{
+    return viewById<ui::Button>(screen, identifier);
+}
+
+// The background of a tool button that is on.
+std::optional<gfx::Color> highlighted()
+{
+    auto color = ui::ColorCatalog::shared().color("edit_text_tool_highlight");
+    EXPECT_TRUE(color) << "the colour of a button that is on is missing";
+    return color ? std::optional<gfx::Color>(color->resolved()) : std::nullopt;
+}
 
 struct Result {
     std::string text;
@@ -19,7 +41,7 @@ Ref<LMEnterTextVC> openScreen(std::optional<Result>& result, std::optional<text:
 {
     LMEnterTextVC::registerScene();
     auto screen = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-    screen->textFont = font;
+    screen->setInputs({ .textFont = font });
     screen->onCompletion
         = [&result](const std::string& text, const std::string& name, text::TextAlignment alignment, bool underline) {
               result = Result { text, name, alignment, underline };
@@ -33,8 +55,8 @@ TEST(LMEnterTextVCTest, OkReturnsTextFaceAlignmentAndUnderline)
     ui::testing::ManualMainLoop loop;
     std::optional<Result> result;
     auto screen = openScreen(result);
-    EXPECT_EQ(screen->textView->font(), text::Font::named("Arial", 17));
-    screen->textView->setText("Hello World");
+    EXPECT_EQ(textViewOf(*screen).font(), text::Font::named("Arial", 17));
+    textViewOf(*screen).setText("Hello World");
     screen->onAlignment(text::TextAlignment::Justified);
     screen->onFontUnderline();
     screen->onOk();
@@ -57,17 +79,20 @@ TEST(LMEnterTextVCTest, BoldAndItalicFollowTheFamilysFaces)
     std::optional<Result> result;
     // The test family has regular, bold and italic faces but no bold italic.
     auto screen = openScreen(result, text::testing::testFont(75, "VantorTest-Bold"));
-    EXPECT_TRUE(screen->mIsBold);
-    EXPECT_EQ(screen->mCurrentFont->fontName(), "VantorTest-Bold");
-    EXPECT_EQ(screen->mCurrentFont->pointSize(), 17);
-    EXPECT_EQ(screen->btnFontItalic->alpha(), 0.5) << "no bold italic face: italic is off while bold is on";
-    EXPECT_FALSE(screen->btnFontItalic->isEnabled());
+    auto shownFont = [&] { return textViewOf(*screen).font(); };
+    auto& bold = button(*screen, "btnFontBold");
+    auto& italic = button(*screen, "btnFontItalic");
+    EXPECT_EQ(shownFont().fontName(), "VantorTest-Bold");
+    EXPECT_EQ(shownFont().pointSize(), 17);
+    EXPECT_EQ(bold.backgroundColor(), highlighted()) << "the bold face starts with bold on";
+    EXPECT_EQ(italic.alpha(), 0.5) << "no bold italic face: italic is off while bold is on";
+    EXPECT_FALSE(italic.isEnabled());
     screen->onFontBold();
-    EXPECT_EQ(screen->mCurrentFont->fontName(), "VantorTest-Regular");
-    EXPECT_TRUE(screen->btnFontItalic->isEnabled());
+    EXPECT_EQ(shownFont().fontName(), "VantorTest-Regular");
+    EXPECT_TRUE(italic.isEnabled());
     screen->onFontItalic();
-    EXPECT_EQ(screen->mCurrentFont->fontName(), "VantorTest-Italic");
-    EXPECT_FALSE(screen->btnFontBold->isEnabled());
+    EXPECT_EQ(shownFont().fontName(), "VantorTest-Italic");
+    EXPECT_FALSE(bold.isEnabled());
     screen->onOk();
     EXPECT_EQ(result->fontName, "VantorTest-Italic");
 }
@@ -77,19 +102,25 @@ TEST(LMEnterTextVCTest, CaseAndListButtons)
     ui::testing::ManualMainLoop loop;
     std::optional<Result> result;
     auto screen = openScreen(result);
-    screen->textView->setText("Straße Mixed");
+    auto& view = textViewOf(*screen);
+    view.setText("Straße Mixed");
     screen->onLowerCase();
-    EXPECT_EQ(screen->textView->text(), "Straße Mixed") << "not in capitals: nothing changes";
+    EXPECT_EQ(view.text(), "Straße Mixed") << "not in capitals: nothing changes";
     screen->onUpperCase();
-    EXPECT_EQ(screen->textView->text(), "STRASSE MIXED");
-    EXPECT_EQ(screen->textView->traits().autocapitalization, ui::TextAutocapitalization::AllCharacters);
+    EXPECT_EQ(view.text(), "STRASSE MIXED");
+    EXPECT_EQ(view.traits().autocapitalization, ui::TextAutocapitalization::AllCharacters);
     screen->onLowerCase();
-    EXPECT_EQ(screen->textView->text(), "strasse mixed");
+    EXPECT_EQ(view.text(), "strasse mixed");
+    // One list kind at most: the one turned on last is highlighted, and turning it on again turns it off.
+    auto& number = button(*screen, "btnListNumber");
+    auto& bullet = button(*screen, "btnListBullet");
     screen->onListNumber();
     screen->onListBullet();
-    EXPECT_EQ(screen->mListingType, LMTextListingType::bullet);
+    EXPECT_EQ(bullet.backgroundColor(), highlighted());
+    EXPECT_NE(number.backgroundColor(), highlighted());
     screen->onListBullet();
-    EXPECT_EQ(screen->mListingType, LMTextListingType::none);
+    EXPECT_NE(bullet.backgroundColor(), highlighted());
+    EXPECT_NE(number.backgroundColor(), highlighted());
 }
 
 // The entry screen shown in a window, as the canvas presents it.
@@ -100,7 +131,7 @@ protected:
         LMEnterTextVC::registerScene();
         auto screen = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
         if (!text.empty())
-            screen->strOrgText = text;
+            screen->setInputs({ .strOrgText = text });
         show(screen);
         return screen;
     }
@@ -122,7 +153,7 @@ TEST_F(LMEnterTextVCShownTest, ShortTextSitsInTheMiddleFromTheStartAndLongTextAt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = showScreen(c.text);
-        auto& view = *screen->textView;
+        auto& view = textViewOf(*screen);
         // Where the middle of the text shows, from the text view's top.
         auto textMiddle = [&view] { return view.contentSize().height / 2 - view.contentOffset().y; };
         if (c.centred) {
@@ -154,7 +185,7 @@ TEST_F(LMEnterTextVCShownTest, EveryKeyIsShownAsItIsTyped)
     EXPECT_TRUE(shownAsDrawn()) << "a new line";
     host->type("B");
     EXPECT_TRUE(shownAsDrawn()) << "the first letter of the new line";
-    EXPECT_EQ(screen->textView->text(), "Happy\nB");
+    EXPECT_EQ(textViewOf(*screen).text(), "Happy\nB");
 }
 
 } // namespace

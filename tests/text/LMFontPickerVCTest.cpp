@@ -2,14 +2,41 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "shell/NotificationNames.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 #include "text/FontHelper.h"
 
 namespace {
+
+using testing_support::viewById;
+
+// One entry of the category strip or the font grid as the picker shows it.
+struct ShownEntry {
+    std::string title;
+    bool highlighted;
+    gfx::Color color;
+};
+
+ShownEntry entryOf(LMFontPickerVC& picker, const char* list, size_t item)
+{
+    auto cell = picker.cellForItem(viewById<ui::CollectionView>(picker, list), { 0, item });
+    auto& label = viewById<ui::Label>(*cell, "lblTitle");
+    return { label.text(), label.isHighlighted(), label.textColor().resolved() };
+}
+
+size_t entries(LMFontPickerVC& picker, const char* list)
+{
+    return picker.numberOfItems(viewById<ui::CollectionView>(picker, list), 0);
+}
+
+// The colour of the grid entry of the text's current font.
+constexpr gfx::Color kCurrentFontColor { 0, 0.5, 1, 1 };
 
 class FontPickerTest : public ::testing::Test {
 protected:
@@ -29,12 +56,13 @@ protected:
 TEST_F(FontPickerTest, OpensOnTheFirstCatalogueCategoryWithoutFavourites)
 {
     auto shown = picker();
-    ASSERT_GE(shown->arrayFontCategories.size(), 3u);
-    EXPECT_EQ(shown->arrayFontCategories.front()["Name"], "Favorites");
-    EXPECT_EQ(shown->arrayFontCategories.back()["Name"], "Installed Fonts");
-    EXPECT_EQ(shown->mSelectedCategoryIndex, 1);
-    EXPECT_FALSE(shown->mIsSelectedFavoriteCategory);
-    EXPECT_FALSE(shown->mFontList.empty());
+    size_t categories = entries(*shown, "categoryCollectionView");
+    ASSERT_GE(categories, 3u);
+    EXPECT_EQ(entryOf(*shown, "categoryCollectionView", 0).title, "Favorites");
+    EXPECT_EQ(entryOf(*shown, "categoryCollectionView", categories - 1).title, "Installed Fonts");
+    EXPECT_FALSE(entryOf(*shown, "categoryCollectionView", 0).highlighted);
+    EXPECT_TRUE(entryOf(*shown, "categoryCollectionView", 1).highlighted);
+    EXPECT_GT(entries(*shown, "fontsCollectionView"), 0u);
     EXPECT_EQ(LMFontPickerVC::shared(), shown) << "one picker per editing screen";
 }
 
@@ -44,21 +72,25 @@ TEST_F(FontPickerTest, ChoosingAFontAnnouncesItAndKeepsItFirstAmongFavourites)
     auto token = base::NotificationCenter::defaultCenter().addObserver(shell::updateTextFontNameNotification,
         [&](const base::Notification& note) { announced.push_back(std::any_cast<std::string>(note.object)); });
     auto shown = picker();
-    auto& grid = *shown->fontsCollectionView;
+    auto& grid = viewById<ui::CollectionView>(*shown, "fontsCollectionView");
     shown->collectionViewDidSelectItem(grid, { 0, 1 });
     shown->collectionViewDidSelectItem(grid, { 0, 0 });
     ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(shown->mSelectedFontName, announced.back());
+    // The chosen font is marked as the current one, the other no longer.
+    EXPECT_EQ(entryOf(*shown, "fontsCollectionView", 0).color, kCurrentFontColor);
+    EXPECT_NE(entryOf(*shown, "fontsCollectionView", 1).color, kCurrentFontColor);
     auto stored = loadFavoriteFonts(*base::UserDefaults::standard());
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored.front()["FontName"], announced.back());
 
     shown->selectCategory(0);
-    EXPECT_TRUE(shown->mIsSelectedFavoriteCategory);
-    ASSERT_EQ(shown->mFontList.size(), 2u);
-    // Choosing the second favourite moves it to the top.
+    EXPECT_TRUE(entryOf(*shown, "categoryCollectionView", 0).highlighted);
+    ASSERT_EQ(entries(*shown, "fontsCollectionView"), 2u);
+    // Choosing the second favourite moves it to the top, as the current font.
+    auto second = entryOf(*shown, "fontsCollectionView", 1).title;
     shown->collectionViewDidSelectItem(grid, { 0, 1 });
-    EXPECT_EQ(shown->mFontList.front()["FontName"], announced.back());
+    EXPECT_EQ(entryOf(*shown, "fontsCollectionView", 0).title, second);
+    EXPECT_EQ(entryOf(*shown, "fontsCollectionView", 0).color, kCurrentFontColor);
     EXPECT_EQ(announced.back(), announced.front());
     base::NotificationCenter::defaultCenter().removeObserver(token);
 }

@@ -229,22 +229,22 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     EXPECT_TRUE(object->isCurveMode());
     EXPECT_TRUE(object->lblOutlineText()->isHidden());
     EXPECT_FALSE(object->curveOutlineTextView()->isHidden());
-    EXPECT_EQ(object->curveOutlineTextView()->text, "HIHI");
+    EXPECT_EQ(object->curveOutlineTextView()->text(), "HIHI");
     // Arc of 120 degrees over 40 pt of text: r = 360/120 * 20 / pi / 2, frame from chord and sag.
     double tw = 40, th = 20;
     double r = 360.0 / 120 * tw / M_PI * 0.5;
     double half = 120 * M_PI / 180 / 2;
     double chord = 2 * (th + r) * std::sin(half);
     double sag = th + (1 - std::cos(half)) * r;
-    EXPECT_NEAR(object->curveOutlineTextView()->radius, r, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arc().radius, r, 1e-9);
     EXPECT_NEAR(object->curveOutlineTextView()->bounds().width(), chord + 8, 1e-9);
     EXPECT_NEAR(object->curveOutlineTextView()->bounds().height(), sag + 8, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->arcCenter.y, sag + 8 - (th + r) + 4, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arc().center.y, sag + 8 - (th + r) + 4, 1e-9);
     EXPECT_NEAR(object->bounds().width(), chord + 8 + 30, 1e-9);
 
     object->setCurveAngle(-120);
-    EXPECT_NEAR(object->curveOutlineTextView()->radius, -(th + r), 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->arcCenter.y, th + r + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arc().radius, -(th + r), 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arc().center.y, th + r + 8, 1e-9);
     auto curvedSize = object->bounds().size;
     object->setCurveAngle(0);
     EXPECT_FALSE(object->isCurveMode());
@@ -274,11 +274,11 @@ TEST(LMTextObjectViewTest, CurvedTextKeepsTheWordsOfEveryLineApart)
         auto object = textObject();
         object->setText(c.text);
         object->setCurveAngle(90);
-        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        EXPECT_EQ(object->curveOutlineTextView()->text(), c.curved);
         EXPECT_EQ(object->text(), c.text) << "the text itself keeps its lines";
         // Typed again while curved, and the lines come back when straightened.
         object->setText(c.text);
-        EXPECT_EQ(object->curveOutlineTextView()->text, c.curved);
+        EXPECT_EQ(object->curveOutlineTextView()->text(), c.curved);
         object->setCurveAngle(0);
         EXPECT_EQ(object->lblOutlineText()->attributedText().string(), c.text);
     }

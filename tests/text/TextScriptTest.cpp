@@ -194,10 +194,7 @@ public:
         ++editRequests;
         LMEnterTextVC::registerScene();
         auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-        entry->strOrgText = object.text();
-        entry->textFont = object.font();
-        entry->textAlignment = object.textAlignment();
-        entry->isUnderlineEnabled = object.underlineEnabled();
+        entry->setInputs({ object.text(), object.font(), object.textAlignment(), object.underlineEnabled() });
         WeakRef<ui::View> weak = object.weak_from_this();
         entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
                                   text::TextAlignment alignment, bool underline) {
@@ -322,12 +319,12 @@ public:
         hooks.add(memeCanvasActions().install(std::move(actions)));
         LMEditMemeTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
-        panel->topTextSize = topCaption->font().pointSize();
-        panel->bottomTextSize = bottomCaption->font().pointSize();
-        panel->defaultTopTextSize = 40;
-        panel->defaultBottomTextSize = 40;
-        panel->textFont = topCaption->font();
-        panel->textColor = gfx::Color::white();
+        panel->setInputs({ .topTextSize = topCaption->font().pointSize(),
+            .bottomTextSize = bottomCaption->font().pointSize(),
+            .defaultTopTextSize = 40,
+            .defaultBottomTextSize = 40,
+            .textFont = topCaption->font(),
+            .textColor = gfx::Color::white() });
         hostAtBottom(panel);
     }
 

@@ -418,9 +418,10 @@ screenshot 62-meme-panel
         EXPECT_EQ(canvas->meme().bottomMemeText(), "PASSES");
         auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
+        // The panel shows the standard style's rows, its top slider at the canvas's size.
+        EXPECT_EQ(viewById<ui::Label>(*panel, "lblTopSize").text(), "Top Text Size");
         double top = canvas->meme().currentMemeTextSizes().first;
-        EXPECT_EQ(panel->topTextSize, top);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*panel, "topSizeSlider").selectedMaximum(), top);
         run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
             "size");
         EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
@@ -508,9 +509,9 @@ screenshot 67-font-picker-without-favourites
 )",
             "picker");
         auto picker = LMFontPickerVC::shared();
-        ASSERT_TRUE(picker && picker->categoryCollectionView);
-        EXPECT_EQ(picker->mSelectedCategoryIndex, 1);
-        auto& strip = *picker->categoryCollectionView;
+        ASSERT_TRUE(picker);
+        auto& strip = viewById<ui::CollectionView>(*picker, "categoryCollectionView");
+        EXPECT_TRUE(viewById<ui::Label>(viewById(strip, "categoryCell1"), "lblTitle").isHighlighted());
         auto* favourites = strip.cellForItem({ 0, 0 });
         ASSERT_TRUE(favourites);
         EXPECT_GE(favourites->frame().minX(), strip.bounds().minX()) << "the favourites group is scrolled away";
@@ -553,7 +554,8 @@ screenshot 66-font-picker-favourites
 )",
             "second-font");
         auto picker = LMFontPickerVC::shared();
-        EXPECT_EQ(picker->mSelectedCategoryIndex, 0) << "opens on the favourites";
+        EXPECT_TRUE(viewById<ui::Label>(viewById(*picker, "categoryCell0"), "lblTitle").isHighlighted())
+            << "opens on the favourites";
         run("tap #btnDone\nwait 0.5\n", "second-done");
     }
 
