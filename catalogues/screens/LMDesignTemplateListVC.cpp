@@ -87,6 +87,8 @@ void LMDesignTemplateListVC::setupDesignGrid()
     layout->setMinimumInteritemSpacing(kSpacing);
     layout->setMinimumLineSpacing(kLineSpacing);
     layout->setSectionInset({ kSpacing, kSpacing, 0, kSpacing });
+    // A short last row keeps the columns of the rows above rather than spreading across the width.
+    layout->setLineAlignment(ui::FlowLineAlignment::Leading);
     grid->setDataSource(this);
     grid->setDelegate(this);
     grid->reloadData();

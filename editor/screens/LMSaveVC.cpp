@@ -1,9 +1,11 @@
 #include "editor/screens/LMSaveVC.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMPhotos.h"
 #include "platform/av/Asset.h"
@@ -94,7 +96,12 @@ void LMSaveVC::loadView()
     btnHome->addAction([this](ui::Control&) { onHome(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(btnHome);
 
-    igvEditResult = kit::AnimatedImageView::create({ 20, 60, width - 40, bounds.size.height - 330 });
+    gfx::Rect resultFrame { 20, 60, width - 40, bounds.size.height - 330 };
+    m_resultBackdrop = base::makeRef<LMTransparencyPatternView>(resultFrame);
+    m_resultBackdrop->setAccessibilityIdentifier("viewResultTransparency");
+    m_resultBackdrop->setUserInteractionEnabled(false);
+    root->addSubview(m_resultBackdrop);
+    igvEditResult = kit::AnimatedImageView::create(resultFrame);
     igvEditResult->setAccessibilityIdentifier("igvEditResult");
     root->addSubview(igvEditResult);
     btnPlay = ui::Button::create(ui::ButtonType::System, { width / 2 - 30, bounds.size.height - 262, 60, 40 });
@@ -145,11 +152,22 @@ void LMSaveVC::setupResultView()
     viewSaveImage->setHidden(true);
     viewSaveGIF->setHidden(true);
     viewSaveVideo->setHidden(true);
+    m_resultBackdrop->setSeeThrough(false);
+    m_shownResultSize = {};
     if (!editorResult)
         return;
+    // A still picture or a GIF with clear pixels shows the transparency pattern through them.
+    auto showsThrough = [this](const Ref<gfx::Image>& picture) {
+        if (!picture)
+            return;
+        m_shownResultSize = picture->size();
+        m_resultBackdrop->setSeeThrough(picture->hasAlpha() && !picture->opaqueAllOver());
+        layoutResultBackdrop();
+    };
     switch (editorResult->type) {
     case LMEditorResultType::image:
         igvEditResult->setImage(editorResult->image);
+        showsThrough(editorResult->image);
         viewSaveImage->setHidden(false);
         break;
     case LMEditorResultType::gif:
@@ -157,8 +175,10 @@ void LMSaveVC::setupResultView()
             auto& data = *editorResult->data;
             auto animated = kit::AnimatedImage::create(
                 std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
-            if (animated.hasValue())
+            if (animated.hasValue()) {
                 igvEditResult->setAnimatedImage(animated.value());
+                showsThrough(animated.value()->posterImage());
+            }
             viewSaveGIF->setHidden(false);
         }
         break;
@@ -217,6 +237,21 @@ void LMSaveVC::viewDidLayoutSubviews()
     }
     if (mVideoPlayerLayer)
         mVideoPlayerLayer->setFrame(static_cast<ui::View&>(*igvEditResult).frame());
+    layoutResultBackdrop();
+}
+
+void LMSaveVC::layoutResultBackdrop()
+{
+    gfx::Rect area = static_cast<ui::View&>(*igvEditResult).frame();
+    gfx::Size picture = m_shownResultSize;
+    if (!(picture.width > 0 && picture.height > 0)) {
+        m_resultBackdrop->setFrame({ area.midX(), area.midY(), 0, 0 });
+        return;
+    }
+    double scale = std::min(area.width() / picture.width, area.height() / picture.height);
+    gfx::Size fitted { picture.width * scale, picture.height * scale };
+    m_resultBackdrop->setFrame(
+        { area.midX() - fitted.width / 2, area.midY() - fitted.height / 2, fitted.width, fitted.height });
 }
 
 bool LMSaveVC::isPlaying() const

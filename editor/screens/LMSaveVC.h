@@ -6,8 +6,10 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Size.h"
 
 class LMEditMainVC;
+class LMTransparencyPatternView;
 
 namespace av {
 class Player;
@@ -73,9 +75,14 @@ public:
 
 private:
     bool isPlaying() const;
+    // The result's picture as shown, fitted into the result view: the transparency pattern lies under it.
+    void layoutResultBackdrop();
     Ref<ui::ViewController> makeOncePopup();
     std::optional<base::ObserverId> m_endObserver;
     // The result banner and the one-time pop-ups, shown one after another.
     std::unique_ptr<ui::PresentationQueue> m_popups;
     bool m_oncePopupQueued { false };
+    // Behind a picture with clear parts, so they read as clear and not as the screen's own dark background.
+    Ref<LMTransparencyPatternView> m_resultBackdrop;
+    gfx::Size m_shownResultSize;
 };

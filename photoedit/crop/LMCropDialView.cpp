@@ -1,10 +1,13 @@
 #include "photoedit/crop/LMCropDialView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "photoedit/BundleImages.h"
 #include "photoedit/SetUpAfterMaking.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "shell/DeviceFeedback.h"
@@ -35,6 +38,15 @@ void LMCropDialView::setup()
     m_arrowImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     m_arrowImageView->setFrame({ w / 2 - 5, h - 10, 10, 10 });
     addSubview(m_arrowImageView);
+    // The arc's ends rise to the view's top edge, which is the crop box's bottom: they fade out before it, so the
+    // dial stands clear of the box instead of running into its edge.
+    auto fade = ui::GradientLayer::create();
+    fade->setFrame(bounds());
+    fade->setColors({ gfx::Color::clear(), gfx::Color::clear(), gfx::Color::black() });
+    fade->setLocations({ 0, kClearTop / h, std::min(1.0, (kClearTop + kFadeHeight) / h) });
+    fade->setStartPoint({ 0, 0 });
+    fade->setEndPoint({ 0, 1 });
+    layer().setMask(fade);
     addGestureRecognizer(ui::PanGestureRecognizer::create([this](ui::GestureRecognizer& pan) {
         switch (pan.state()) {
         case ui::GestureRecognizerState::Began:

@@ -24,6 +24,9 @@ class LMCropDialView : public ui::View {
 public:
     static constexpr double kMaximumAngle = 0.7853982;
     static constexpr double kZeroZone = 0.01;
+    // Under the view's top edge: a band left clear, then the band over which the dial fades in.
+    static constexpr double kClearTop = 4;
+    static constexpr double kFadeHeight = 12;
 
     static Ref<LMCropDialView> create(gfx::Rect frame);
     explicit LMCropDialView(gfx::Rect frame);

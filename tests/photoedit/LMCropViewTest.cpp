@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Application.h"
@@ -257,6 +259,44 @@ TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
         dial->rotateDialChanged(at(step.degrees));
         EXPECT_EQ(vibrations, step.vibrations);
         EXPECT_EQ(dial->dialAngleInDegree(), step.reported);
+    }
+}
+
+// The dial's arc rises to its top edge, which lies on the crop box's bottom: whatever way the dial is turned, it
+// draws nothing in the band under that edge, and its zero tick still shows below.
+TEST_F(CropTest, StraightenDialStandsClearOfTheCropBox)
+{
+    auto view = shownCropView({ 400, 300 });
+    auto& dial = *view->straightenDialView();
+    EXPECT_NEAR(dial.frame().minY(), view->cropBoxFrame().maxY(), 0.5);
+    gfx::Point centre = dial.dialImageView().center();
+    auto at = [&](double degrees) {
+        double angle = M_PI / 2 + degrees * M_PI / 180;
+        return gfx::Point { centre.x + 180 * std::cos(angle), centre.y + 180 * std::sin(angle) };
+    };
+    for (double degrees : { 0.0, 20.0, 45.0, -45.0 }) {
+        SCOPED_TRACE(degrees);
+        dial.resetAngle();
+        dial.rotateDialBegan(at(0));
+        dial.rotateDialChanged(at(degrees));
+        dial.rotateDialEnded();
+        double scale = 2;
+        auto bitmap = gfx::BitmapContext::create(dial.bounds().size, scale).value();
+        dial.layer().renderInContext(bitmap->context());
+        auto picture = bitmap->makeImage();
+        int clearRows = int(LMCropDialView::kClearTop * scale);
+        int strongest = 0;
+        for (int y = 0; y < clearRows; ++y) {
+            for (int x = 0; x < picture->pixelWidth(); ++x)
+                strongest = std::max<int>(strongest, picture->pixelAt(x, y).a);
+        }
+        EXPECT_EQ(strongest, 0) << "drawn under the crop box's edge";
+        int shown = 0;
+        for (int y = clearRows; y < picture->pixelHeight(); ++y) {
+            for (int x = 0; x < picture->pixelWidth(); ++x)
+                shown = std::max<int>(shown, picture->pixelAt(x, y).a);
+        }
+        EXPECT_GT(shown, 200) << "the dial shows below the band";
     }
 }
 

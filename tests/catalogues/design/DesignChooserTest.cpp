@@ -8,8 +8,11 @@
 #include "editor/screens/EditorScreens.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/design/DesignScreenTest.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
@@ -179,6 +182,43 @@ TEST_F(DesignChooserTest, TheCustomFormatAsksForASizeFirst)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->canvasInputs.canvasSize, (gfx::Size { 800, 600 }));
     EXPECT_EQ(editor->canvasInputs.designItem, shell::AppData::customCanvasSize(true, 800, 600));
+}
+
+// A last row with fewer formats than the others keeps their columns: its cells line up under the first row's
+// instead of spreading across the width.
+TEST_F(DesignChooserTest, TheLastRowKeepsTheColumnsOfTheRowsAbove)
+{
+    struct Case {
+        const char* name;
+        ui::Screen::Configuration screen;
+        size_t columns;
+    } cases[]
+        = { { "phone", ui::Screen::Configuration::phone(), 3 }, { "tablet", ui::Screen::Configuration::pad(), 6 } };
+    bool wasPhone = shell::AppData::shared().iphoneFlag;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Screen::main().configure(c.screen);
+        shell::AppData::shared().iphoneFlag = c.screen.idiom == ui::UserInterfaceIdiom::Phone;
+        base::Json formats = base::Json::array();
+        // Two full rows and a third with all but one.
+        for (size_t i = 0; i < 3 * c.columns - 1; ++i)
+            formats.push_back({ { "Name", "Format " + std::to_string(i) }, { "Width", 1000 }, { "Height", 1000 } });
+        shell::AppData::shared().assetsJsonObj() = base::Json { { "DesignTemplates", { { "items", formats } } } };
+        window = ui::Window::create();
+        auto chooser = showChooser(false);
+        auto grid = chooser->designCollectionView.lock();
+        ASSERT_TRUE(grid);
+        EXPECT_NEAR(grid->bounds().width(), c.screen.size.width, 0.5);
+        grid->layoutIfNeeded();
+        for (size_t item = 0; item < formats.size(); ++item) {
+            auto placed = grid->layoutAttributesForItem({ 0, item });
+            auto column = grid->layoutAttributesForItem({ 0, item % c.columns });
+            ASSERT_TRUE(placed && column) << item;
+            EXPECT_NEAR(placed->frame.minX(), column->frame.minX(), 0.01) << item;
+            EXPECT_EQ(placed->frame.minY() > column->frame.minY(), item >= c.columns) << item;
+        }
+    }
+    shell::AppData::shared().iphoneFlag = wasPhone;
 }
 
 TEST(DesignChooserGridTest, CellsFitThreeColumnsOnAPhoneAndSixOnATablet)

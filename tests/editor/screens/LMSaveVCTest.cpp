@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/LMTransparencyPattern.h"
 #include "editor/screens/LMPhotos.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/AnimatedImageView.h"
 #include "platform/kit/VideoToGif.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/controls/Button.h"
@@ -18,6 +22,7 @@
 #include "shell/AppData.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
@@ -250,6 +255,51 @@ namespace {
         settle();
         EXPECT_EQ(posted.count("LM_gotoHomeScreenNotification"), 1u);
         EXPECT_EQ(presented(), nullptr);
+    }
+
+    // A picture with clear parts shows the transparency pattern through them, laid exactly under the picture as
+    // fitted into the result view: the clear half of a picture is light squares, not the screen's dark
+    // background, and its red half stays red.
+    TEST_F(LMSaveVCTest, ClearPartsOfAPictureShowTheTransparencyPattern)
+    {
+        struct Case {
+            const char* name;
+            double redFraction; // of the width, from the right
+        } cases[] = { { "clear all over", 0 }, { "left half clear", 0.5 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto bitmap = gfx::BitmapContext::create({ 200, 100 }, 1);
+            ASSERT_TRUE(bitmap.hasValue());
+            bitmap.value()->context().setFillColor({ 1, 0, 0, 1 });
+            bitmap.value()->context().fillRect({ 200 * (1 - c.redFraction), 0, 200 * c.redFraction, 100 });
+            auto save = present({ LMEditorResultType::image, bitmap.value()->makeImage(), std::nullopt, std::nullopt });
+            auto& pattern = testing_support::viewById(*save, "viewResultTransparency");
+            gfx::Rect area = static_cast<ui::View&>(*save->igvEditResult).frame();
+            gfx::Rect under = pattern.frame();
+            EXPECT_NEAR(under.width(), area.width(), 0.5);
+            EXPECT_NEAR(under.width() / under.height(), 2, 0.01);
+            EXPECT_NEAR(under.midY(), area.midY(), 0.5);
+
+            auto frame = host->snapshot();
+            double scale = frame->pixelWidth() / save->view().bounds().width();
+            gfx::Rect shown = pattern.convertRectToView(pattern.bounds(), nullptr);
+            auto pixel = [&](double x, double y) {
+                return frame->pixelAt(int((shown.minX() + x) * scale), int((shown.minY() + y) * scale));
+            };
+            // Two neighbouring squares of the clear part: both light, one lighter.
+            double side = LMTransparencyPatternView::kSquareSide;
+            auto first = pixel(side / 2, side / 2);
+            auto second = pixel(side * 1.5, side / 2);
+            EXPECT_GT(std::min(first.r, second.r), 150) << first.toString() << " " << second.toString();
+            EXPECT_NE(first.r, second.r);
+            if (c.redFraction > 0) {
+                auto red = pixel(shown.width() - side, shown.height() / 2);
+                EXPECT_GT(red.r, 200) << red.toString();
+                EXPECT_LT(red.g, 50) << red.toString();
+            }
+            save->dismiss(false);
+            settle();
+        }
     }
 
 } // namespace
