@@ -421,7 +421,8 @@ screenshot 62-meme-panel
         // The panel shows the standard style's rows, its top slider at the canvas's size.
         EXPECT_EQ(viewById<ui::Label>(*panel, "lblTopSize").text(), "Top Text Size");
         double top = canvas->meme().currentMemeTextSizes().first;
-        EXPECT_EQ(viewById<kit::RangeSlider>(*panel, "topSizeSlider").selectedMaximum(), top);
+        // The slider moves in whole points, so it shows the size to the nearest one.
+        EXPECT_NEAR(viewById<kit::RangeSlider>(*panel, "topSizeSlider").selectedMaximum(), top, 0.5);
         run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
             "size");
         EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
