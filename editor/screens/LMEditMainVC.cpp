@@ -586,8 +586,8 @@ void LMEditMainVC::exportAndShare()
 void LMEditMainVC::didFinishExport(const LMEditorResult& result)
 {
     auto save = LMPhotoEditBaseVC::instantiate<LMSaveVC>();
-    save->editorResult = result;
-    save->mainEditor = std::static_pointer_cast<LMEditMainVC>(shared_from_this());
+    save->showEditorResult(result);
+    save->setMainEditor(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
     save->setModalPresentationStyle(ui::ModalPresentationStyle::Automatic);
     // The sheet leaves this screen in place without telling it: the clip is paused under it and plays again
     // (in playing mode) once it is gone, unless the editor was closed on the way.

@@ -50,7 +50,7 @@ namespace {
         void savePicture(LMSaveVC& save, const std::string& screenshot, const char* name, std::filesystem::path& file)
         {
             run("expect #btnSaveImage\nscreenshot " + screenshot + "\ntap #btnSaveImage", name);
-            ASSERT_EQ(save.editorResult->type, LMEditorResultType::image);
+            ASSERT_EQ(save.editorResult()->type, LMEditorResultType::image);
             ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
             auto files = photoFiles();
             ASSERT_EQ(files.size(), 1u);
@@ -118,11 +118,11 @@ tap #btnShare
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
         run("expect #btnSaveGIF\nscreenshot 33-collage-gif-result", "collage-result");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::gif);
-        ASSERT_TRUE(save->editorResult->data && save->editorResult->contentURL);
-        keep(*save->editorResult->contentURL, "collage.gif");
+        ASSERT_EQ(save->editorResult()->type, LMEditorResultType::gif);
+        ASSERT_TRUE(save->editorResult()->data && save->editorResult()->contentURL);
+        keep(*save->editorResult()->contentURL, "collage.gif");
 
-        auto reader = gfx::GifReader::create(*save->editorResult->data).value();
+        auto reader = gfx::GifReader::create(*save->editorResult()->data).value();
         EXPECT_EQ(reader->frameCount(), 60u) << "two seconds at 30 frames a second";
         auto container = canvas->viewMainImageContainer()->bounds().size;
         EXPECT_EQ(reader->canvasSize().width, int(container.width) / 2 * 2);
@@ -310,11 +310,11 @@ tap #btnShare
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
         run("expect #btnSaveVideo\nexpect #btnSaveGIF\nscreenshot 53-mp4-result", "slot-result");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::video);
-        ASSERT_TRUE(save->editorResult->contentURL);
-        keep(*save->editorResult->contentURL, "slot.mp4");
+        ASSERT_EQ(save->editorResult()->type, LMEditorResultType::video);
+        ASSERT_TRUE(save->editorResult()->contentURL);
+        keep(*save->editorResult()->contentURL, "slot.mp4");
 
-        auto asset = av::Asset::open(*save->editorResult->contentURL).value();
+        auto asset = av::Asset::open(*save->editorResult()->contentURL).value();
         EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05) << "1.2 s of GIF rounds up to 2 s";
         auto generator = av::ImageGenerator::create(asset);
         generator->setRequestedTimeToleranceBefore(av::Time::zero());

@@ -439,16 +439,16 @@ namespace {
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
         auto* save = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(save);
-        EXPECT_EQ(save->mainEditor.lock(), screen);
-        ASSERT_TRUE(save->editorResult && save->editorResult->image);
+        EXPECT_EQ(save->mainEditor().lock(), screen);
+        ASSERT_TRUE(save->editorResult() && save->editorResult()->image);
         // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
         auto canvas = screen->editorView();
         auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
-        EXPECT_EQ(save->editorResult->image->pixelSize(),
+        EXPECT_EQ(save->editorResult()->image->pixelSize(),
             (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
         EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
-        EXPECT_FALSE(save->viewSaveImage->isHidden());
+        EXPECT_FALSE(viewById(*save, "viewSaveImage").isHidden());
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
         // A save that fails does not stop the share: the picture is still exported to the save screen.
@@ -459,7 +459,7 @@ namespace {
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(shared);
-        EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
+        EXPECT_TRUE(shared->editorResult() && shared->editorResult()->image);
     }
 
     // Share draws its picture while the project's thumbnail still encodes: it is the picture an export of the
@@ -487,8 +487,8 @@ namespace {
             screen->exportAndShare();
             settle();
             auto* shared = dynamic_cast<LMSaveVC*>(presented());
-            ASSERT_TRUE(shared && shared->editorResult && shared->editorResult->image);
-            auto sharedImage = shared->editorResult->image;
+            ASSERT_TRUE(shared && shared->editorResult() && shared->editorResult()->image);
+            auto sharedImage = shared->editorResult()->image;
             // Enlarged designs are exported 2000 pixels wide.
             EXPECT_EQ(sharedImage->pixelWidth() == 2000, c.enlarged);
             shared->dismiss(false);
@@ -496,9 +496,9 @@ namespace {
             canvas->exporter().exportContent();
             settle();
             auto* exported = dynamic_cast<LMSaveVC*>(presented());
-            ASSERT_TRUE(exported && exported->editorResult && exported->editorResult->image);
-            EXPECT_EQ(exported->editorResult->image->pixelSize(), sharedImage->pixelSize());
-            EXPECT_TRUE(exported->editorResult->image->toRGBA(gfx::AlphaFormat::Premultiplied)
+            ASSERT_TRUE(exported && exported->editorResult() && exported->editorResult()->image);
+            EXPECT_EQ(exported->editorResult()->image->pixelSize(), sharedImage->pixelSize());
+            EXPECT_TRUE(exported->editorResult()->image->toRGBA(gfx::AlphaFormat::Premultiplied)
                 == sharedImage->toRGBA(gfx::AlphaFormat::Premultiplied));
             exported->dismiss(false);
             settle();
@@ -523,9 +523,9 @@ namespace {
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
         auto* save = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(save);
-        EXPECT_EQ(save->mainEditor.lock(), screen);
-        ASSERT_TRUE(save->editorResult && save->editorResult->image);
-        EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
+        EXPECT_EQ(save->mainEditor().lock(), screen);
+        ASSERT_TRUE(save->editorResult() && save->editorResult()->image);
+        EXPECT_EQ(save->editorResult()->type, LMEditorResultType::image);
         save->dismiss(false);
         settle();
 
