@@ -25,7 +25,10 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -47,11 +50,21 @@ namespace {
         return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
     }
 
+    // The tools' titles as the grid's cells show them, in order.
     std::vector<std::string> gridTitles(LMEditMainVC& screen)
     {
+        auto& tools = grid(screen);
+        auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
         std::vector<std::string> titles;
-        for (auto& item : grid(screen).toolList)
-            titles.push_back(item->title.value_or(""));
+        for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
+            auto cell = tools.cellForItem(row, { 0, i });
+            std::string title;
+            for (auto& subview : cell->contentView().subviews()) {
+                if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
+                    title = label->text();
+            }
+            titles.push_back(title);
+        }
         return titles;
     }
 
@@ -80,7 +93,9 @@ namespace {
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
                 "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
-        EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
+        auto& row = viewById<ui::CollectionView>(grid(*screen), "toolCollectionView");
+        row.layoutIfNeeded();
+        EXPECT_EQ(row.contentSize().width, 695) << "the width the row of tools takes when nothing limits it";
         // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
         closeStartPanel(*screen);
         EXPECT_FALSE(screen->viewTopBar()->isHidden());
@@ -147,7 +162,7 @@ namespace {
         EXPECT_EQ(screen->bottomMainHeight(), 188);
         EXPECT_EQ(screen->layoutMainEditBottom(), 188);
         EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 228);
-        EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
+        EXPECT_FALSE(viewById(grid(*screen), "viewVideoPlayButton").isHidden());
     }
 
     TEST_F(LMEditMainVCTest, FittingTheCanvasAbovePanelsOnPhoneAndPad)
