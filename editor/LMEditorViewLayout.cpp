@@ -278,7 +278,7 @@ bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
         if (LMEditorViewCollage::deleteButtonTakesTap(*this, recognizer))
             return false;
         if (auto* collage = LMEditorViewCollage::collageViewOf(*this)) {
-            if (collage->_selectedMaskView && collage->_selectedMaskView->addPhotoButtonTakesTap(recognizer))
+            if (collage->selectedMaskView() && collage->selectedMaskView()->addPhotoButtonTakesTap(recognizer))
                 return false;
         }
         for (const auto& view : m_objects->arrayObjects()) {

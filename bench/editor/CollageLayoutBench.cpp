@@ -28,7 +28,7 @@ struct CollageScene {
         if (!collage->setLayoutData(benchsupport::twentyCellLayout()))
             std::abort();
         collage->layoutIfNeeded();
-        if (collage->arrayMaskViews.size() != 20)
+        if (collage->arrayMaskViews().size() != 20)
             std::abort();
         benchsupport::fillCollageCells(*collage);
     }
@@ -41,7 +41,7 @@ template<typename SetValue> void relayoutPerTick(benchmark::State& state, Collag
     for (auto _ : state) {
         setValue((step++ % 100) / 100.0);
         scene.collage->layoutIfNeeded();
-        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+        benchmark::DoNotOptimize(scene.collage->layer().sublayers().data());
     }
 }
 
@@ -49,7 +49,7 @@ void BM_CollageRelayoutPerSpacingTick(benchmark::State& state)
 {
     CollageScene scene;
     relayoutPerTick(state, scene, [&](double value) { scene.collage->setSpacingValue(value); });
-    state.counters["cells"] = double(scene.collage->arrayMaskViews.size());
+    state.counters["cells"] = double(scene.collage->arrayMaskViews().size());
 }
 BENCHMARK(BM_CollageRelayoutPerSpacingTick)->Unit(benchmark::kMillisecond);
 

@@ -56,7 +56,7 @@ public:
         auto canvas = m_editor->editorView();
         collage = canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
         panel = dynamic_cast<LMEditCollageVC*>(m_editor->navBottomTool()->topViewController());
-        if (!collage || !panel || collage->arrayMaskViews.size() != 20)
+        if (!collage || !panel || collage->arrayMaskViews().size() != 20)
             std::abort();
         benchsupport::fillCollageCells(*collage);
         m_window.host->settle();
@@ -79,9 +79,9 @@ void BM_CollagePanelSpacingSliderTick(benchmark::State& state)
         double value = (step++ % 100) / 100.0;
         scene.panel->rangeSliderDidChange(slider, 0, value);
         scene.collage->layoutIfNeeded();
-        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+        benchmark::DoNotOptimize(scene.collage->layer().sublayers().data());
     }
-    state.counters["cells"] = double(scene.collage->arrayMaskViews.size());
+    state.counters["cells"] = double(scene.collage->arrayMaskViews().size());
     state.counters["frame_ms"] = 1000.0 / 60;
 }
 BENCHMARK(BM_CollagePanelSpacingSliderTick)->Unit(benchmark::kMicrosecond);

@@ -52,7 +52,7 @@ inline void fillCollageCells(CollageView& collage)
     bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
     bitmap->context().fillRect({ 0, 0, 120, 90 });
     auto picture = bitmap->makeImage();
-    for (auto& cell : collage.arrayMaskViews)
+    for (auto& cell : collage.arrayMaskViews())
         cell->setImage(picture, std::nullopt, true);
 }
 

@@ -152,7 +152,7 @@ void LMEditCollageVC::markEdited() const
 void LMEditCollageVC::refreshControls()
 {
     auto* collage = collageView();
-    hasBackgroundImage = collage && collage->_hasBackgroundImage;
+    hasBackgroundImage = collage && collage->hasBackgroundImage();
     updateBackgroundButton();
     const auto& appData = shell::AppData::shared();
     if (appData.isEditableLayoutCollage()) {
@@ -234,11 +234,8 @@ void LMEditCollageVC::toggleBackgroundImage()
         present(chooser, true);
         return;
     }
-    if (auto* collage = collageView()) {
-        if (collage->imageBG)
-            collage->imageBG->setImage(nullptr);
-        collage->_hasBackgroundImage = false;
-    }
+    if (auto* collage = collageView())
+        collage->showBackgroundPicture(nullptr);
     markEdited();
     hasBackgroundImage = false;
     updateBackgroundButton();

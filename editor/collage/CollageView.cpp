@@ -127,10 +127,10 @@ void CollageView::setup()
     setBackgroundColor(gfx::Color::white());
     setClipsToBounds(true);
     setAccessibilityIdentifier("collageView");
-    imageBG = ui::ImageView::create(bounds());
-    imageBG->setContentMode(ui::ContentMode::ScaleAspectFill);
-    imageBG->setUserInteractionEnabled(false);
-    insertSubview(imageBG, 0);
+    m_imageBG = ui::ImageView::create(bounds());
+    m_imageBG->setContentMode(ui::ContentMode::ScaleAspectFill);
+    m_imageBG->setUserInteractionEnabled(false);
+    insertSubview(m_imageBG, 0);
 
     WeakRef<ui::View> weak = weak_from_this();
     auto pan = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
@@ -159,19 +159,19 @@ bool CollageView::setLayoutData(const std::string& svgBytes)
 {
     auto parsed = gfx::SvgDocument::parse(std::string_view(svgBytes));
     if (!parsed.hasValue()) {
-        svgImage = nullptr;
-        svgImageData.reset();
+        m_svgImage = nullptr;
+        m_svgImageData.reset();
         return false;
     }
     auto size = parsed.value()->naturalSize();
     // A side of zero cannot be fitted into the view; such a document is no layout.
     if (!(size.width > 0 && size.height > 0)) {
-        svgImage = nullptr;
-        svgImageData.reset();
+        m_svgImage = nullptr;
+        m_svgImageData.reset();
         return false;
     }
-    svgImage = parsed.value();
-    svgImageData = svgBytes;
+    m_svgImage = parsed.value();
+    m_svgImageData = svgBytes;
     setNeedsLayout();
     return true;
 }
@@ -184,26 +184,26 @@ void CollageView::layoutSubviews()
 
 void CollageView::layoutCells()
 {
-    if (!svgImage)
+    if (!m_svgImage)
         return;
-    auto natural = svgImage->naturalSize();
+    auto natural = m_svgImage->naturalSize();
     if (!(natural.width > 0 && natural.height > 0))
         return;
     auto viewBounds = bounds();
     double fit
         = natural.width > natural.height ? viewBounds.width() / natural.width : viewBounds.height() / natural.height;
-    if (imageBG)
-        imageBG->setFrame(viewBounds);
+    if (m_imageBG)
+        m_imageBG->setFrame(viewBounds);
     if (!(fit > 0))
         return;
     gfx::Size fitted { natural.width * fit, natural.height * fit };
 
     // The layout's shapes are drawn once per document and fitted size; the spacing pass is the same tree scaled
     // about the origin, so a slider tick re-frames cells from the kept geometry instead of drawing the SVG again.
-    if (!m_geometry || m_geometry->document != svgImage || m_geometry->fittedSize != fitted) {
-        svgImage->setSize(fitted);
-        auto root = kit::makeLayerTree(svgImage->layerTree());
-        CellGeometry geometry { svgImage, fitted, nullptr, {} };
+    if (!m_geometry || m_geometry->document != m_svgImage || m_geometry->fittedSize != fitted) {
+        m_svgImage->setSize(fitted);
+        auto root = kit::makeLayerTree(m_svgImage->layerTree());
+        CellGeometry geometry { m_svgImage, fitted, nullptr, {} };
         geometry.candidates = cellCandidates(root, &geometry.container);
         m_geometry = std::move(geometry);
     }
@@ -231,8 +231,8 @@ void CollageView::layoutCells()
         std::string name = std::to_string(cellIndex);
 
         Ref<MaskView> cell;
-        if (cellIndex < arrayMaskViews.size()) {
-            cell = arrayMaskViews[cellIndex];
+        if (cellIndex < m_arrayMaskViews.size()) {
+            cell = m_arrayMaskViews[cellIndex];
             // A spacing or corner change keeps the frames; only the outlines change, and the photo stays laid
             // out.
             bool moved = cell->frame() != frame;
@@ -252,7 +252,7 @@ void CollageView::layoutCells()
                 = std::static_pointer_cast<MaskViewDelegate>(std::static_pointer_cast<CollageView>(shared_from_this()));
             cell->applyShapeMask(makeShapeLayer(outline));
             cell->setUserInteractionEnabled(false);
-            arrayMaskViews.push_back(cell);
+            m_arrayMaskViews.push_back(cell);
             addSubview(cell);
             madeCells = true;
         }
@@ -345,9 +345,9 @@ void CollageView::clearCells()
 {
     if (_selectedMaskView)
         deselectCell();
-    for (auto& cell : arrayMaskViews)
+    for (auto& cell : m_arrayMaskViews)
         cell->removeFromSuperview();
-    arrayMaskViews.clear();
+    m_arrayMaskViews.clear();
     maskViewForPhoto = nullptr;
     m_spacingValue = 0;
     m_cornerValue = 0;
@@ -355,23 +355,23 @@ void CollageView::clearCells()
 
 void CollageView::assignImages()
 {
-    for (size_t i = 0; i < mCurrentCollageImages.size() && i < arrayMaskViews.size(); ++i) {
+    for (size_t i = 0; i < mCurrentCollageImages.size() && i < m_arrayMaskViews.size(); ++i) {
         auto& entry = mCurrentCollageImages[i];
-        arrayMaskViews[i]->setImage(entry.image, entry.url, true);
+        m_arrayMaskViews[i]->setImage(entry.image, entry.url, true);
     }
     mCurrentCollageImages.clear();
 }
 
 MaskView* CollageView::cellAt(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= arrayMaskViews.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_arrayMaskViews.size())
         return nullptr;
-    return arrayMaskViews[static_cast<size_t>(index)].get();
+    return m_arrayMaskViews[static_cast<size_t>(index)].get();
 }
 
 Ref<MaskView> CollageView::cellRef(const MaskView& cell) const
 {
-    for (auto& candidate : arrayMaskViews) {
+    for (auto& candidate : m_arrayMaskViews) {
         if (candidate.get() == &cell)
             return candidate;
     }
@@ -451,7 +451,7 @@ ui::View* CollageView::hitTest(gfx::Point point, const ui::Event* event)
     }
     if (m_touchInSelectedCell)
         return ui::View::hitTest(point, event);
-    selectCell(arrayMaskViews[static_cast<size_t>(index)]);
+    selectCell(m_arrayMaskViews[static_cast<size_t>(index)]);
     return this;
 }
 
@@ -518,7 +518,7 @@ void CollageView::maskViewOutsidePanGestureWithPoint(MaskView& cell, gfx::Point 
     base::log("PAN GESTURE END INDEX : " + std::to_string(index));
     nPanEndMaskIndex = index;
     if (dropPhoto(nPanStartMaskIndex, index))
-        selectCell(arrayMaskViews[static_cast<size_t>(index)]);
+        selectCell(m_arrayMaskViews[static_cast<size_t>(index)]);
 }
 
 void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
@@ -566,7 +566,7 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
 int CollageView::multiSelectionCount() const
 {
     auto empty = std::count_if(
-        arrayMaskViews.begin(), arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
+        m_arrayMaskViews.begin(), m_arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
     auto limit = shell::AppData::shared().collageImageSelectionLimit();
     return static_cast<int>(std::min<std::int64_t>(limit, empty));
 }
@@ -589,21 +589,21 @@ void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictu
 {
     if (pictures.empty())
         return;
-    if (!maskViewForPhoto && !arrayMaskViews.empty())
-        maskViewForPhoto = arrayMaskViews.front();
+    if (!maskViewForPhoto && !m_arrayMaskViews.empty())
+        maskViewForPhoto = m_arrayMaskViews.front();
     if (maskViewForPhoto && pictures.front()) {
         if (auto upright = pictures.front()->redrawnUpright())
             maskViewForPhoto->setImage(upright, std::nullopt, true);
     }
     size_t next = 0;
     for (size_t i = 1; i < pictures.size(); ++i) {
-        while (next < arrayMaskViews.size() && arrayMaskViews[next]->image)
+        while (next < m_arrayMaskViews.size() && m_arrayMaskViews[next]->image)
             ++next;
-        if (next >= arrayMaskViews.size())
+        if (next >= m_arrayMaskViews.size())
             break;
         if (pictures[i]) {
             if (auto upright = pictures[i]->redrawnUpright())
-                arrayMaskViews[next]->setImage(upright, std::nullopt, true);
+                m_arrayMaskViews[next]->setImage(upright, std::nullopt, true);
         }
         ++next;
     }
@@ -621,8 +621,8 @@ void CollageView::setBackgroundImage(const std::string& projectId, const std::op
         auto url = base::Url::parse(*path);
         if (!url)
             return;
-        if (imageBG) {
-            WeakRef<ui::View> weakImage = imageBG;
+        if (m_imageBG) {
+            WeakRef<ui::View> weakImage = m_imageBG;
             kit::ImageDownloader::shared().loadImage(url->absoluteString(),
                 [weakImage](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
                     if (auto view = weakImage.lock(); view && picture)
@@ -636,8 +636,8 @@ void CollageView::setBackgroundImage(const std::string& projectId, const std::op
         Ref<gfx::Image> picture;
         if (isProjectDataReference(*path))
             picture = LMProjectManager::shared().loadAssetImage(projectId, *path);
-        if (imageBG)
-            imageBG->setImage(picture);
+        if (m_imageBG)
+            m_imageBG->setImage(picture);
         _hasBackgroundImage = picture != nullptr;
         return;
     }
@@ -646,23 +646,34 @@ void CollageView::setBackgroundImage(const std::string& projectId, const std::op
     }
 }
 
+void CollageView::showBackgroundPicture(Ref<gfx::Image> picture)
+{
+    if (m_imageBG)
+        m_imageBG->setImage(picture);
+    _hasBackgroundImage = picture != nullptr;
+}
+
+void CollageView::keepCurrentImages()
+{
+    mCurrentCollageImages.clear();
+    for (auto& cell : m_arrayMaskViews) {
+        if (cell->image)
+            mCurrentCollageImages.push_back({ cell->image, cell->imageWebUrl });
+    }
+}
+
 base::Json CollageView::cellRecords(const std::string& projectId, bool isLocal)
 {
     base::Json records = base::Json::array();
-    for (size_t i = 0; i < arrayMaskViews.size(); ++i)
-        records.push_back(arrayMaskViews[i]->toDictionary(projectId, static_cast<int>(i) + 1, isLocal));
+    for (size_t i = 0; i < m_arrayMaskViews.size(); ++i)
+        records.push_back(m_arrayMaskViews[i]->toDictionary(projectId, static_cast<int>(i) + 1, isLocal));
     return records;
 }
 
-void CollageView::restoreCells(bool isLocalProject)
+void CollageView::restoreCells(
+    const base::Json& items, const std::string& projectId, double importScale, bool isLocalProject)
 {
-    if (!tempProjectMaskItems || !localProjectId || arrayMaskViews.empty())
-        return;
-    auto items = std::move(*tempProjectMaskItems);
-    auto projectId = std::move(*localProjectId);
-    tempProjectMaskItems.reset();
-    localProjectId.reset();
-    if (!items.is_array())
+    if (m_arrayMaskViews.empty() || !items.is_array())
         return;
     for (const auto& item : items) {
         if (!item.is_object())
@@ -673,6 +684,6 @@ void CollageView::restoreCells(bool isLocalProject)
         auto* cell = cellAt(static_cast<int>(hotspot->get<std::int64_t>() - 1));
         if (!cell)
             continue;
-        cell->restore(projectId, item, isLocalProject, projectImportScale);
+        cell->restore(projectId, item, isLocalProject, importScale);
     }
 }

@@ -40,26 +40,26 @@ public:
     // Shapes narrower or lower than this after fitting take no cell.
     static constexpr double kMinimumCellSide = 15;
 
-    std::vector<Ref<MaskView>> arrayMaskViews;
-    std::vector<Ref<ui::Layer>> arrayMaskTouchLayers;
-    Ref<ui::Layer> mainLayer;
-    Ref<MaskView> maskViewForPhoto;
-    int nPanStartMaskIndex { -1 };
-    int nPanEndMaskIndex { -1 };
-    int mUpdateCounter { 0 };
-    Ref<ui::ImageView> imageBG;
-    bool _hasBackgroundImage { false };
-    Ref<MaskView> _selectedMaskView;
-    std::optional<std::string> localProjectId;
-    std::optional<base::Json> tempProjectMaskItems;
-    double projectImportScale { 1.0 };
-    WeakRef<LMEditorView> containerView;
-    Ref<gfx::SvgDocument> svgImage;
-    std::optional<std::string> svgImageData;
-    bool isEditableLayout { false };
-    std::vector<CollageImage> mCurrentCollageImages;
+    // The cells in layout order (a cell's tag is its index).
+    const std::vector<Ref<MaskView>>& arrayMaskViews() const { return m_arrayMaskViews; }
+    const Ref<MaskView>& selectedMaskView() const { return _selectedMaskView; }
+    // Drops the selection without deselecting the cell or telling anyone (for a caller that has done both).
+    void forgetSelectedMaskView() { _selectedMaskView = nullptr; }
+    // The background picture behind the cells, and whether one is shown or on its way.
+    const Ref<ui::ImageView>& imageBG() const { return m_imageBG; }
+    bool hasBackgroundImage() const { return _hasBackgroundImage; }
+    void setHasBackgroundImage(bool has) { _hasBackgroundImage = has; }
+    // Shows a picture behind the cells (none clears it).
+    void showBackgroundPicture(Ref<gfx::Image>);
+    // The parsed layout and the bytes it came from (none before a layout is set or after a bad one).
+    const Ref<gfx::SvgDocument>& svgImage() const { return m_svgImage; }
+    const std::optional<std::string>& svgImageData() const { return m_svgImageData; }
+    void setContainerView(WeakRef<LMEditorView> canvas) { containerView = std::move(canvas); }
+    void setEditableLayout(bool editable) { isEditableLayout = editable; }
     // The canvas's observer of the cell selection, removed with this view (it lives as long as the canvas).
-    std::optional<std::uint64_t> canvasSelectionObserver;
+    void setCanvasSelectionObserver(std::uint64_t observer) { canvasSelectionObserver = observer; }
+    // Keeps the cells' photos for the cells of the next layout, in order.
+    void keepCurrentImages();
 
     double spacingValue() const { return m_spacingValue; }
     double cornerValue() const { return m_cornerValue; }
@@ -77,7 +77,9 @@ public:
     void deselectCell();
     void setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path);
     base::Json cellRecords(const std::string& projectId, bool isLocal);
-    void restoreCells(bool isLocalProject);
+    // Restores the cells from a project's cell records (matched by their 1-based "hotspot"), sizes scaled by
+    // `importScale`.
+    void restoreCells(const base::Json& items, const std::string& projectId, double importScale, bool isLocalProject);
 
     // The cell under a point in this view's coordinates (by the names of the hit layers), -1 for none.
     int cellIndexAtPoint(gfx::Point pointInView);
@@ -107,6 +109,24 @@ public:
 
 private:
     explicit CollageView(gfx::Rect frame);
+
+    std::vector<Ref<MaskView>> m_arrayMaskViews;
+    std::vector<Ref<ui::Layer>> arrayMaskTouchLayers;
+    Ref<ui::Layer> mainLayer;
+    Ref<MaskView> maskViewForPhoto;
+    int nPanStartMaskIndex { -1 };
+    int nPanEndMaskIndex { -1 };
+    int mUpdateCounter { 0 };
+    Ref<ui::ImageView> m_imageBG;
+    bool _hasBackgroundImage { false };
+    Ref<MaskView> _selectedMaskView;
+    WeakRef<LMEditorView> containerView;
+    Ref<gfx::SvgDocument> m_svgImage;
+    std::optional<std::string> m_svgImageData;
+    bool isEditableLayout { false };
+    std::vector<CollageImage> mCurrentCollageImages;
+    std::optional<std::uint64_t> canvasSelectionObserver;
+
     void setup();
     Ref<MaskView> cellRef(const MaskView&) const;
 

@@ -73,7 +73,7 @@ namespace {
         appData.setCollageLayoutOptions(
             boolMember(information, "SVG_EDIT_LAYOUT"), boolMember(information, "HasBackground"));
         if (auto* view = collageViewOf(canvas))
-            view->isEditableLayout = appData.isEditableLayoutCollage();
+            view->setEditableLayout(appData.isEditableLayoutCollage());
     }
 
     void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
@@ -131,8 +131,8 @@ void setupCollage(LMEditorView& canvas)
     auto* view = collageViewOf(canvas);
     if (!shell::AppData::shared().isHasCollageOverlay()) {
         if (view) {
-            loadPicture(view->imageBG, *path);
-            view->_hasBackgroundImage = true;
+            loadPicture(view->imageBG(), *path);
+            view->setHasBackgroundImage(true);
         }
     } else if (canvas.collage().collageOverlayImageView()) {
         loadPicture(canvas.collage().collageOverlayImageView(), *path);
@@ -146,11 +146,11 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
         canvas.collage().collageView()->removeFromSuperview();
     auto view = CollageView::create({ { 0, 0 }, area });
     canvas.collage().setCollageView(view);
-    view->containerView = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    view->setContainerView(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
 
     gfx::Size layoutSize = fallbackSize;
     if (svgBytes && view->setLayoutData(*svgBytes))
-        layoutSize = view->svgImage->naturalSize();
+        layoutSize = view->svgImage()->naturalSize();
     applyLayoutFlags(canvas, canvas.inputs().dicCollageInfo.value_or(base::Json::object()));
 
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
@@ -171,11 +171,11 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
     if (canvas.imgView())
         canvas.setupCanvasLayers(canvas.imgView()->bounds());
     WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
-    view->canvasSelectionObserver = base::NotificationCenter::defaultCenter().addObserver(
+    view->setCanvasSelectionObserver(base::NotificationCenter::defaultCenter().addObserver(
         kChangeSelectedMaskNotification, [weakCanvas](const base::Notification& notification) {
             if (auto canvas = weakCanvas.lock())
                 changeSelectedMaskInCollageView(static_cast<LMEditorView&>(*canvas), notification);
-        });
+        }));
 }
 
 void addCellDeleteButton(LMEditorView& canvas)
@@ -207,17 +207,13 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
     canvas.setDicCollageInfo(information);
     auto* view = collageViewOf(canvas);
     if (view) {
-        view->mCurrentCollageImages.clear();
-        for (auto& cell : view->arrayMaskViews) {
-            if (cell->image)
-                view->mCurrentCollageImages.push_back({ cell->image, cell->imageWebUrl });
-        }
+        view->keepCurrentImages();
         view->clearCells();
     }
     applyLayoutFlags(canvas, information);
     gfx::Size layoutSize = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     if (view && view->setLayoutData(*bytes))
-        layoutSize = view->svgImage->naturalSize();
+        layoutSize = view->svgImage()->naturalSize();
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
     if (view)
         view->setFrame({ { 0, 0 }, shown });
@@ -246,8 +242,8 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
         canvas.document().setCollageBackgroundImageWebUrl(*path);
         if (!overlay) {
             if (view) {
-                loadPicture(view->imageBG, *path);
-                view->_hasBackgroundImage = true;
+                loadPicture(view->imageBG(), *path);
+                view->setHasBackgroundImage(true);
             }
         } else {
             loadPicture(canvas.collage().collageOverlayImageView(), *path);
@@ -264,9 +260,9 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
 void deleteSpotMask(LMEditorView& canvas)
 {
     auto* view = collageViewOf(canvas);
-    if (!view || !view->_selectedMaskView)
+    if (!view || !view->selectedMaskView())
         return;
-    auto cell = view->_selectedMaskView;
+    auto cell = view->selectedMaskView();
     cell->deleteImage();
     if (auto cellDelegate = cell->maskViewDelegate.lock())
         cellDelegate->maskViewWillRemoveDeleteButton(*cell);
@@ -285,9 +281,7 @@ void setCollageBackground(LMEditorView& canvas, Ref<gfx::Image> picture, const s
 {
     canvas.document().setCollageBackgroundImageWebUrl(webUrl.value_or(""));
     if (auto* view = collageViewOf(canvas)) {
-        if (view->imageBG)
-            view->imageBG->setImage(picture);
-        view->_hasBackgroundImage = picture != nullptr;
+        view->showBackgroundPicture(picture);
     }
 }
 
@@ -322,8 +316,8 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
         item["isRectangle"] = shell::AppData::shared().isEditableLayoutCollage();
         auto source = stringMember(information, "src");
         if (isLocal) {
-            if (view->svgImageData) {
-                const auto& data = *view->svgImageData;
+            if (view->svgImageData()) {
+                const auto& data = *view->svgImageData();
                 item["src"] = LMProjectManager::shared().saveAssetData(projectId,
                     std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
                     "svg");
@@ -350,7 +344,7 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
         picture = canvas.collage().collageOverlayImageView() ? canvas.collage().collageOverlayImageView()->image()
                                                              : nullptr;
     else
-        picture = view->imageBG ? view->imageBG->image() : nullptr;
+        picture = view->imageBG() ? view->imageBG()->image() : nullptr;
     std::string path = LMProjectManager::shared().saveAssetImage(projectId, picture);
     canvas.document().setCollageBackgroundImageLocalUrl(path);
     return path;
@@ -463,10 +457,7 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
     auto* view = collageViewOf(canvas);
     if (!view || !cells.is_array())
         return;
-    view->tempProjectMaskItems = cells;
-    view->localProjectId = projectId;
-    view->projectImportScale = canvas.document().projectImportScale();
-    view->restoreCells(canvas.document().isLocalProject());
+    view->restoreCells(cells, projectId, canvas.document().projectImportScale(), canvas.document().isLocalProject());
 }
 
 base::HookRegistrations installHooks(LMDocumentRegistry& registry)
@@ -500,16 +491,16 @@ base::HookRegistrations installHooks(LMDocumentRegistry& registry)
         }));
     registrations.add(hooks.deselectCollageCell.install([](LMEditorView& canvas) {
         auto* view = collageViewOf(canvas);
-        if (!view || !view->_selectedMaskView)
+        if (!view || !view->selectedMaskView())
             return false;
         view->deselectCell();
         return false;
     }));
     registrations.add(hooks.firstCollageCell.install([](LMEditorView& canvas) -> Ref<ui::View> {
         auto* view = collageViewOf(canvas);
-        if (!view || view->arrayMaskViews.empty())
+        if (!view || view->arrayMaskViews().empty())
             return nullptr;
-        return view->arrayMaskViews.front();
+        return view->arrayMaskViews().front();
     }));
     return registrations;
 }

@@ -557,7 +557,7 @@ void LMEditMainVC::exportAndShare()
         return;
     if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
         if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get())) {
-            auto& cells = collage->arrayMaskViews;
+            auto& cells = collage->arrayMaskViews();
             if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
                 canvas->exporter().showExportError(std::string(kFillAllSlotsMessage));
                 return;
@@ -586,8 +586,8 @@ void LMEditMainVC::exportAndShare()
 void LMEditMainVC::didFinishExport(const LMEditorResult& result)
 {
     auto save = LMPhotoEditBaseVC::instantiate<LMSaveVC>();
-    save->editorResult = result;
-    save->mainEditor = std::static_pointer_cast<LMEditMainVC>(shared_from_this());
+    save->showEditorResult(result);
+    save->setMainEditor(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
     save->setModalPresentationStyle(ui::ModalPresentationStyle::Automatic);
     // The sheet leaves this screen in place without telling it: the clip is paused under it and plays again
     // (in playing mode) once it is gone, unless the editor was closed on the way.

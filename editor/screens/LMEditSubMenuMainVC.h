@@ -25,20 +25,6 @@ class LMEditSubMenuMainVC : public ui::ViewController,
 public:
     static constexpr double kItemWidth = 75;
 
-    shell::LM_MODE lmMode { shell::LM_MODE::_DESIGN };
-    WeakRef<LMEditMainVC> mEditMainVC;
-    WeakRef<LMEditorView> mEditorView;
-    std::vector<Ref<LMEditToolItem>> toolList;
-    // One graphic list per emoji part, kept while the editing screen lives so its list survives dismissal.
-    std::map<LM_EMOJI_GRAPHIC_MODE, Ref<ui::ViewController>> mEmojiGraphicListVCs;
-    int mInteractionCount { 0 };
-
-    Ref<ui::View> viewVideoPlayButton;
-    Ref<ui::Button> btnVideoPlay;
-    Ref<ui::Label> lblTapEditBackgroundImage;
-    Ref<ui::CollectionView> toolCollectionView;
-    double layoutCollectionWidth { 0 };
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,4 +48,19 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    shell::LM_MODE lmMode { shell::LM_MODE::_DESIGN };
+    WeakRef<LMEditMainVC> mEditMainVC;
+    WeakRef<LMEditorView> mEditorView;
+    std::vector<Ref<LMEditToolItem>> toolList;
+    // One graphic list per emoji part, kept while the editing screen lives so its list survives dismissal.
+    std::map<LM_EMOJI_GRAPHIC_MODE, Ref<ui::ViewController>> mEmojiGraphicListVCs;
+    int mInteractionCount { 0 };
+
+    Ref<ui::View> viewVideoPlayButton;
+    Ref<ui::Button> btnVideoPlay;
+    Ref<ui::Label> lblTapEditBackgroundImage;
+    Ref<ui::CollectionView> toolCollectionView;
+    double layoutCollectionWidth { 0 };
 };

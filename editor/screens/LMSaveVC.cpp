@@ -154,7 +154,7 @@ void LMSaveVC::setupResultView()
     viewSaveVideo->setHidden(true);
     m_resultBackdrop->setSeeThrough(false);
     m_shownResultSize = {};
-    if (!editorResult)
+    if (!m_editorResult)
         return;
     // A still picture or a GIF with clear pixels shows the transparency pattern through them.
     auto showsThrough = [this](const Ref<gfx::Image>& picture) {
@@ -164,15 +164,15 @@ void LMSaveVC::setupResultView()
         m_resultBackdrop->setSeeThrough(picture->hasAlpha() && !picture->opaqueAllOver());
         layoutResultBackdrop();
     };
-    switch (editorResult->type) {
+    switch (m_editorResult->type) {
     case LMEditorResultType::image:
-        igvEditResult->setImage(editorResult->image);
-        showsThrough(editorResult->image);
+        igvEditResult->setImage(m_editorResult->image);
+        showsThrough(m_editorResult->image);
         viewSaveImage->setHidden(false);
         break;
     case LMEditorResultType::gif:
-        if (editorResult->data) {
-            auto& data = *editorResult->data;
+        if (m_editorResult->data) {
+            auto& data = *m_editorResult->data;
             auto animated = kit::AnimatedImage::create(
                 std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
             if (animated.hasValue()) {
@@ -183,11 +183,11 @@ void LMSaveVC::setupResultView()
         }
         break;
     case LMEditorResultType::video:
-        if (editorResult->contentURL) {
+        if (m_editorResult->contentURL) {
             btnPlay->setHidden(false);
-            auto asset = av::Asset::open(*editorResult->contentURL);
+            auto asset = av::Asset::open(*m_editorResult->contentURL);
             Ref<av::PlayerItem> item = asset.hasValue() ? av::PlayerItem::create(asset.value())
-                                                        : av::PlayerItem::create(*editorResult->contentURL);
+                                                        : av::PlayerItem::create(*m_editorResult->contentURL);
             mVideoPlayer = av::Player::create(item);
             mVideoPlayer->setActionAtItemEnd(av::Player::ActionAtItemEnd::Pause);
             mVideoPlayerLayer = kit::PlayerLayer::create(mVideoPlayer);
@@ -292,9 +292,9 @@ void LMSaveVC::handleVideoEnd(const base::Notification& notification)
 
 void LMSaveVC::saveImage()
 {
-    if (!editorResult || editorResult->type != LMEditorResultType::image || !editorResult->image)
+    if (!m_editorResult || m_editorResult->type != LMEditorResultType::image || !m_editorResult->image)
         return;
-    auto png = gfx::encodePng(*editorResult->image);
+    auto png = gfx::encodePng(*m_editorResult->image);
     if (!png.hasValue())
         return;
     std::string data(png.value().begin(), png.value().end());
@@ -309,11 +309,11 @@ void LMSaveVC::saveImage()
 
 void LMSaveVC::saveGIF()
 {
-    if (!editorResult)
+    if (!m_editorResult)
         return;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
-    if (editorResult->type == LMEditorResultType::gif && editorResult->data) {
-        auto data = std::string(editorResult->data->begin(), editorResult->data->end());
+    if (m_editorResult->type == LMEditorResultType::gif && m_editorResult->data) {
+        auto data = std::string(m_editorResult->data->begin(), m_editorResult->data->end());
         LMPhotos::shared().requestAddAccess(this, [weakSelf, data](bool granted) {
             LMPhotos::shared().saveGIFData(granted, data, [weakSelf](bool success) {
                 if (auto self = weakSelf.lock(); self && success)
@@ -322,11 +322,11 @@ void LMSaveVC::saveGIF()
         });
         return;
     }
-    if (editorResult->type != LMEditorResultType::video || !editorResult->contentURL)
+    if (m_editorResult->type != LMEditorResultType::video || !m_editorResult->contentURL)
         return;
     LMProgressHUD::show(std::string("Saving..."));
     kit::VideoToGif::Request request;
-    request.sourceUrl = *editorResult->contentURL;
+    request.sourceUrl = *m_editorResult->contentURL;
     request.scalePreset = kit::VideoToGif::ScalePreset::Original;
     request.loopCount = 0;
     auto self = std::static_pointer_cast<LMSaveVC>(shared_from_this());
@@ -357,10 +357,10 @@ void LMSaveVC::saveGIF()
 
 void LMSaveVC::saveVideo()
 {
-    if (!editorResult || editorResult->type != LMEditorResultType::video || !editorResult->contentURL)
+    if (!m_editorResult || m_editorResult->type != LMEditorResultType::video || !m_editorResult->contentURL)
         return;
     LMProgressHUD::show(std::string("Saving..."));
-    auto file = *editorResult->contentURL;
+    auto file = *m_editorResult->contentURL;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
     LMPhotos::shared().requestAddAccess(this, [weakSelf, file](bool granted) {
         LMPhotos::shared().saveVideo(granted, file, [weakSelf](bool success) {
@@ -373,10 +373,10 @@ void LMSaveVC::saveVideo()
 
 void LMSaveVC::presentShareSheet()
 {
-    if (!editorResult)
+    if (!m_editorResult)
         return;
     std::vector<ui::ShareItem> items;
-    auto& result = *editorResult;
+    auto& result = *m_editorResult;
     if (result.type == LMEditorResultType::video && result.contentURL) {
         items.push_back(ui::ShareItem::fileAt(*result.contentURL));
     } else if (result.type == LMEditorResultType::gif && result.data) {
@@ -459,7 +459,7 @@ void LMSaveVC::showOncePopups()
 
 Ref<ui::ViewController> LMSaveVC::makeOncePopup()
 {
-    if (!mainEditor.lock())
+    if (!m_mainEditor.lock())
         return nullptr;
     // The flags live where the pop-ups set them: the standard defaults.
     auto store = base::UserDefaults::standard();
@@ -493,7 +493,7 @@ void LMSaveVC::onHome()
 {
     auto self = std::static_pointer_cast<LMSaveVC>(shared_from_this());
     dismiss(false, [self] {
-        if (auto editor = self->mainEditor.lock())
+        if (auto editor = self->m_mainEditor.lock())
             editor->closeEditor(false);
         else
             base::NotificationCenter::defaultCenter().post(shell::gotoHomeScreenNotification);

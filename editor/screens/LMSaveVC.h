@@ -35,23 +35,12 @@ public:
     LMSaveVC();
     ~LMSaveVC() override;
 
-    WeakRef<LMEditMainVC> mainEditor;
-    std::optional<LMEditorResult> editorResult;
-    void showEditorResult(const LMEditorResult& result) override { editorResult = result; }
-
-    Ref<kit::AnimatedImageView> igvEditResult;
-    Ref<ui::Button> btnHome;
-    Ref<ui::View> viewSaveImage;
-    Ref<ui::View> viewSaveGIF;
-    Ref<ui::View> viewSaveVideo;
-    Ref<ui::View> viewShare;
-    Ref<ui::Button> btnPlay;
-    Ref<ui::View> viewAlert;
-    Ref<ui::Label> lblAlert;
-    double layoutAlertViewTop { -60 };
-    Ref<kit::PlayerLayer> mVideoPlayerLayer;
-    Ref<av::Player> mVideoPlayer;
-    bool mVideoReachedAtEnd { false };
+    // The editor that exported the result; Home closes it, and only its saves bring the one-time pop-ups.
+    void setMainEditor(WeakRef<LMEditMainVC> editor) { m_mainEditor = std::move(editor); }
+    const WeakRef<LMEditMainVC>& mainEditor() const { return m_mainEditor; }
+    // What the editor exported, shown and saved or shared here.
+    const std::optional<LMEditorResult>& editorResult() const { return m_editorResult; }
+    void showEditorResult(const LMEditorResult& result) override { m_editorResult = result; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -74,6 +63,21 @@ public:
     void onHome();
 
 private:
+    WeakRef<LMEditMainVC> m_mainEditor;
+    std::optional<LMEditorResult> m_editorResult;
+    Ref<kit::AnimatedImageView> igvEditResult;
+    Ref<ui::Button> btnHome;
+    Ref<ui::View> viewSaveImage;
+    Ref<ui::View> viewSaveGIF;
+    Ref<ui::View> viewSaveVideo;
+    Ref<ui::View> viewShare;
+    Ref<ui::Button> btnPlay;
+    Ref<ui::View> viewAlert;
+    Ref<ui::Label> lblAlert;
+    double layoutAlertViewTop { -60 };
+    Ref<kit::PlayerLayer> mVideoPlayerLayer;
+    Ref<av::Player> mVideoPlayer;
+    bool mVideoReachedAtEnd { false };
     bool isPlaying() const;
     // The result's picture as shown, fitted into the result view: the transparency pattern lies under it.
     void layoutResultBackdrop();

@@ -175,11 +175,21 @@ std::string MEMessagesBaseVC::appProgram()
     return "vantor";
 }
 
+base::Hook<MEMessagesBaseVC::Launcher>& MEMessagesBaseVC::launcher()
+{
+    static base::Hook<Launcher> hook;
+    return hook;
+}
+
+base::Hook<MEMessagesBaseVC::CopyData>& MEMessagesBaseVC::copyData()
+{
+    static base::Hook<CopyData> hook;
+    return hook;
+}
+
 void MEMessagesBaseVC::startApp()
 {
-    auto launch = launcher ? launcher
-                           : [](const std::vector<std::string>& argv) { return cloud::WebPage::spawnDetached(argv); };
-    auto started = launch({ appProgram() });
+    auto started = launcher() ? launcher()({ appProgram() }) : cloud::WebPage::spawnDetached({ appProgram() });
     if (started.hasValue())
         return;
     std::cerr << "vantor-messages: " << started.error().toString() << std::endl;
@@ -203,8 +213,8 @@ void MEMessagesBaseVC::copySticker(const std::filesystem::path& file)
         present(alert, true);
         return;
     }
-    auto copy = copyData
-        ? copyData
+    std::function<CopyData> copy = copyData()
+        ? *copyData().current()
         : [](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
               desktop::Clipboard::copy(std::move(data), std::move(type), std::move(done));
           };

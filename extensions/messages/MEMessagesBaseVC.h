@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -56,9 +57,11 @@ public:
     // Set ones must outlive the screen.
     cloud::RemoteConfig* remoteConfig { nullptr };
     cloud::WebPage* webPage { nullptr };
-    // How a program is started and data put on the clipboard: the desktop's unless set (tests).
-    std::function<base::Expected<void>(const std::vector<std::string>& argv)> launcher;
-    std::function<void(std::vector<uint8_t>, std::string mimeType, std::function<void(base::Expected<void>)>)> copyData;
+    // How a program is started and data put on the clipboard: the desktop's unless one is installed.
+    using Launcher = base::Expected<void>(const std::vector<std::string>& argv);
+    using CopyData = void(std::vector<uint8_t>, std::string mimeType, std::function<void(base::Expected<void>)> done);
+    static base::Hook<Launcher>& launcher();
+    static base::Hook<CopyData>& copyData();
     // The sign that a sticker was copied, shown for a moment at the bottom.
     Ref<ui::Label> copiedLabel;
     static constexpr double kCopiedSignSeconds = 2;

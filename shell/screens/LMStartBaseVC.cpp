@@ -84,6 +84,8 @@ void LMStartBaseVC::loadView()
     tabBar->addSubview(separator);
     viewTabHome = makeTab("viewTabHome", igvCreate, lblCreate, "Create");
     viewTabProjects = makeTab("viewTabProjects", igvProjects, lblProjects, "Projects");
+    igvCreate->setAccessibilityIdentifier("igvCreate");
+    igvProjects->setAccessibilityIdentifier("igvProjects");
     tabBar->addSubview(viewTabHome);
     tabBar->addSubview(viewTabProjects);
     root->addSubview(tabBar);

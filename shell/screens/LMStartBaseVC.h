@@ -25,21 +25,6 @@ public:
     LMStartBaseVC();
     ~LMStartBaseVC() override;
 
-    Ref<ui::View> viewHome;
-    Ref<ui::View> viewProjects;
-    Ref<ui::View> viewTabHome;
-    Ref<ui::ImageView> igvCreate;
-    Ref<ui::Label> lblCreate;
-    Ref<ui::View> viewTabProjects;
-    Ref<ui::ImageView> igvProjects;
-    Ref<ui::Label> lblProjects;
-    bool isFirstLoad { true };
-    int selectedTabIndex { -1 };
-    // The projects page's own screen (the first screen of its navigation controller), when it is one.
-    WeakRef<ui::ViewController> myProjectsVC;
-    Ref<ui::ViewController> projectsNavigation;
-    Ref<LMHomeBaseVC> homeBaseVC;
-
     virtual void returnToStart();
     virtual void scrollHomeToTop();
     void selectTab(int index) override;
@@ -56,6 +41,22 @@ public:
     // Binds an embedded page as the storyboard's embed did ("gotoHome", "gotoProjects").
     void prepareForSegue(const std::string& identifier, const Ref<ui::ViewController>& destination);
 
+protected:
+    Ref<ui::View> viewHome;
+    Ref<ui::View> viewProjects;
+    Ref<ui::View> viewTabHome;
+    Ref<ui::ImageView> igvCreate;
+    Ref<ui::Label> lblCreate;
+    Ref<ui::View> viewTabProjects;
+    Ref<ui::ImageView> igvProjects;
+    Ref<ui::Label> lblProjects;
+    bool isFirstLoad { true };
+    int selectedTabIndex { -1 };
+    // The projects page's own screen (the first screen of its navigation controller), when it is one.
+    WeakRef<ui::ViewController> myProjectsVC;
+    Ref<ui::ViewController> projectsNavigation;
+    Ref<LMHomeBaseVC> homeBaseVC;
+
 private:
     std::vector<base::ObserverId> m_observers;
     Ref<ui::View> m_tabBar;
@@ -66,11 +67,12 @@ private:
 // The start screen of this code base's editions.
 class MNStartVC final : public LMStartBaseVC {
 public:
-    Ref<ui::View> viewHomeContainer;
-    Ref<ui::View> viewProjectsContainer;
-
     void loadView() override;
     void viewDidLoad() override;
+
+private:
+    Ref<ui::View> viewHomeContainer;
+    Ref<ui::View> viewProjectsContainer;
 };
 
 } // namespace shell::screens

@@ -157,6 +157,7 @@ void MNSideMenuVC::loadView()
     m_rows.push_back(viewAppearance);
 
     lblMoreApps = sectionTitle("MORE APPS");
+    lblMoreApps->setAccessibilityIdentifier("lblMoreApps");
     lblMoreApps->setHidden(true);
     m_rows.push_back(lblMoreApps);
     for (auto& row : m_rows)

@@ -26,25 +26,6 @@ public:
     MNSideMenuVC();
     ~MNSideMenuVC() override;
 
-    Ref<ui::Button> btnGuide;
-    Ref<ui::Button> btnShareApp;
-    Ref<ui::Button> btnRate;
-    Ref<ui::Button> btnFeedback;
-    // Shown when the bundle has pictures to credit.
-    Ref<ui::Button> btnCredits;
-    Ref<ui::TableView> tblOtherApps;
-    // The "MORE APPS" heading, shown only over a list with rows.
-    Ref<ui::Label> lblMoreApps;
-    // Credit for the bundled sticker art and icons, as their licences ask; absent when the bundle has only
-    // its own placeholders.
-    Ref<ui::Label> lblCredits;
-    Ref<ui::View> viewAppearance;
-    Ref<ui::ImageView> igvRadioboxAuto;
-    Ref<ui::ImageView> igvRadioboxLight;
-    Ref<ui::ImageView> igvRadioboxDark;
-    std::vector<base::Json> otherAppList;
-    std::string pictureCredits;
-
     void setupMenu();
     void loadOtherApps();
     void showOtherApps(const std::vector<base::Json>&);
@@ -67,6 +48,24 @@ public:
     void tableViewDidSelectRow(ui::TableView&, ui::IndexPath) override;
 
 private:
+    Ref<ui::Button> btnGuide;
+    Ref<ui::Button> btnShareApp;
+    Ref<ui::Button> btnRate;
+    Ref<ui::Button> btnFeedback;
+    // Shown when the bundle has pictures to credit.
+    Ref<ui::Button> btnCredits;
+    Ref<ui::TableView> tblOtherApps;
+    // The "MORE APPS" heading, shown only over a list with rows.
+    Ref<ui::Label> lblMoreApps;
+    // Credit for the bundled sticker art and icons, as their licences ask; absent when the bundle has only
+    // its own placeholders.
+    Ref<ui::Label> lblCredits;
+    Ref<ui::View> viewAppearance;
+    Ref<ui::ImageView> igvRadioboxAuto;
+    Ref<ui::ImageView> igvRadioboxLight;
+    Ref<ui::ImageView> igvRadioboxDark;
+    std::vector<base::Json> otherAppList;
+    std::string pictureCredits;
     base::ObserverId m_styleObserver { 0 };
     bool m_otherAppsRequested { false };
     std::vector<Ref<ui::View>> m_rows;

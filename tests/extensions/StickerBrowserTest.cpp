@@ -145,11 +145,11 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
     EXPECT_EQ(screen->stickerCellSize, (gfx::Size { 96, 96 })) << "a phone 390 points wide";
 
     std::vector<std::pair<std::vector<uint8_t>, std::string>> copied;
-    screen->copyData
-        = [&](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
-              copied.emplace_back(std::move(data), std::move(type));
-              done({});
-          };
+    auto copying = MEMessagesBaseVC::copyData().install(
+        [&](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
+            copied.emplace_back(std::move(data), std::move(type));
+            done({});
+        });
     ui::Pasteboard::general().setString("before");
     EXPECT_TRUE(screen->copiedLabel->isHidden());
     tapItem(2);
@@ -164,10 +164,11 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
     EXPECT_TRUE(screen->copiedLabel->isHidden()) << "and goes after a moment";
 
     std::vector<std::vector<std::string>> started;
-    screen->launcher = [&](const std::vector<std::string>& argv) -> base::Expected<void> {
-        started.push_back(argv);
-        return {};
-    };
+    auto launching
+        = MEMessagesBaseVC::launcher().install([&](const std::vector<std::string>& argv) -> base::Expected<void> {
+              started.push_back(argv);
+              return {};
+          });
     tapItem(0);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], std::vector<std::string> { MEMessagesBaseVC::appProgram() });
@@ -180,9 +181,10 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
     auto projects = base::Paths::home() / "group" / "projects";
     write(projects / "1700000000000" / "sticker.png", pngBytes());
     open(false);
-    screen->copyData = [&](std::vector<uint8_t>, std::string, std::function<void(base::Expected<void>)> done) {
+    auto copying = MEMessagesBaseVC::copyData().install([&](std::vector<uint8_t>, std::string,
+                                                            std::function<void(base::Expected<void>)> done) {
         done(base::makeError(base::ErrorCode::Unsupported, "copying a picture needs wl-copy (Wayland) or xclip (X11)"));
-    };
+    });
     tapItem(1);
     host->advance(1);
     EXPECT_EQ(ui::Pasteboard::general().string(),
@@ -196,9 +198,9 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
     host->advance(1);
 
     // A program that cannot start says so too.
-    screen->launcher = [](const std::vector<std::string>&) -> base::Expected<void> {
+    auto launching = MEMessagesBaseVC::launcher().install([](const std::vector<std::string>&) -> base::Expected<void> {
         return base::makeError(base::ErrorCode::NotFound, "cannot start vantor: No such file or directory");
-    };
+    });
     tapItem(0);
     host->advance(1);
     alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());

@@ -324,10 +324,10 @@ void LMImageEditVC::onApply()
     case LM_ImageEdit_Mode::_COLLAGE_MASK:
         if (canvas) {
             if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get());
-                collage && collage->_selectedMaskView) {
-                collage->_selectedMaskView->setActive(false);
+                collage && collage->selectedMaskView()) {
+                collage->selectedMaskView()->setActive(false);
                 base::NotificationCenter::defaultCenter().post(kChangeSelectedMask);
-                collage->_selectedMaskView = nullptr;
+                collage->forgetSelectedMaskView();
             }
         }
         break;

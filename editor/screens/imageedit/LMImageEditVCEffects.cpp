@@ -32,7 +32,7 @@ MaskView* selectedCell(LMEditorView& canvas)
     if (canvas.inputs().mEditMode != shell::LM_MODE::_COLLAGE)
         return nullptr;
     auto* collage = dynamic_cast<CollageView*>(canvas.collage().collageView().get());
-    return collage ? collage->_selectedMaskView.get() : nullptr;
+    return collage ? collage->selectedMaskView().get() : nullptr;
 }
 
 bool isSoften(const LMAdjustItem& item)

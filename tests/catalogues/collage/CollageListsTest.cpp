@@ -222,7 +222,7 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     auto photo = gfx::Image::createTransparent(gfx::IntSize { 30, 30 }).value();
-    collage->arrayMaskViews[0]->setImage(photo, std::string("https://example.invalid/a.jpg"), true);
+    collage->arrayMaskViews()[0]->setImage(photo, std::string("https://example.invalid/a.jpg"), true);
     collage->setSpacingValue(0.4);
 
     host->tap(host->centerOf(testing_support::viewById(*panel, "btnChangeLayout")));
@@ -235,8 +235,8 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     settle(0.5);
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);
-    EXPECT_EQ(collage->arrayMaskViews[0]->image, photo);
-    EXPECT_EQ(collage->arrayMaskViews[0]->imageWebUrl, "https://example.invalid/a.jpg");
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image, photo);
+    EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl, "https://example.invalid/a.jpg");
     EXPECT_EQ(collage->spacingValue(), 0);
     EXPECT_TRUE(testing_support::viewById(*panel, "viewSpacing").isHidden())
         << "item 6 of the grids is not rectangular";
@@ -248,15 +248,17 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     editor->changeCollageLayout(
         { { "SVG_DATA", svg.value() }, { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } });
     settle(0.3);
-    auto cells = collage->arrayMaskViews.size();
+    auto cells = collage->arrayMaskViews().size();
     ASSERT_EQ(cells, 4u);
-    ASSERT_EQ(collage->arrayMaskTouchLayers.size(), cells);
+    // The touch layers, one per cell and named by its index, are the topmost layers of the collage.
     const auto& sublayers = collage->layer().sublayers();
+    ASSERT_GE(sublayers.size(), 2 * cells);
     for (size_t i = 0; i < cells; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(collage->arrayMaskTouchLayers[i]->name(), std::to_string(i));
-        EXPECT_EQ(sublayers[sublayers.size() - cells + i], collage->arrayMaskTouchLayers[i]);
-        auto frame = collage->arrayMaskViews[i]->frame();
+        const auto& touchLayer = sublayers[sublayers.size() - cells + i];
+        EXPECT_EQ(touchLayer->name(), std::to_string(i));
+        EXPECT_NE(touchLayer.get(), &collage->arrayMaskViews()[i]->layer());
+        auto frame = collage->arrayMaskViews()[i]->frame();
         EXPECT_EQ(collage->cellIndexAtPoint({ frame.midX(), frame.midY() }), int(i));
     }
 }

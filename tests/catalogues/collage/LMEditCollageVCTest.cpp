@@ -85,16 +85,16 @@ TEST_F(LMEditCollageVCTest, SlidersSetSpacingAndCornersAtOnce)
     ASSERT_TRUE(panel);
     auto* collage = collageOf(*screen);
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
+    ASSERT_EQ(collage->arrayMaskViews().size(), 4u);
     auto canvas = screen->editorView();
     canvas->document().setHasEdits(false);
-    auto cell = collage->arrayMaskViews[0]->frame();
+    auto cell = collage->arrayMaskViews()[0]->frame();
 
     dragSlider(viewById<kit::RangeSlider>(*panel, "spacingSlider"), 0.5);
     EXPECT_NEAR(collage->spacingValue(), 0.5, 0.02);
     EXPECT_TRUE(canvas->document().hasEdits());
     // The photo area of a cell shrinks to 1 - spacing / 2 of its frame, centred; the frame stays.
-    EXPECT_EQ(collage->arrayMaskViews[0]->frame(), cell);
+    EXPECT_EQ(collage->arrayMaskViews()[0]->frame(), cell);
 
     dragSlider(viewById<kit::RangeSlider>(*panel, "cornerSlider"), 1.0);
     EXPECT_NEAR(collage->cornerValue(), 1.0, 0.02);
@@ -116,16 +116,16 @@ TEST_F(LMEditCollageVCTest, BackgroundButtonAddsAndRemovesThePicture)
 
     auto picture = gfx::Image::createTransparent(gfx::IntSize { 40, 30 }).value();
     panel->selectPhotoControllerDidChooseImage(*start, picture, std::string("https://example.invalid/bg.jpg"));
-    EXPECT_TRUE(collage->_hasBackgroundImage);
-    EXPECT_EQ(collage->imageBG->image(), picture);
+    EXPECT_TRUE(collage->hasBackgroundImage());
+    EXPECT_EQ(collage->imageBG()->image(), picture);
     EXPECT_EQ(viewById<ui::Button>(*panel, "btnAddBGImage").image(ui::ControlState::Normal),
         controls::bundledImage(LMEditCollageVC::kDeleteBackgroundImage, 36));
 
     // One tap removes it, without asking.
     host->tap(host->centerOf(viewById(*panel, "btnAddBGImage")));
     settle(0.2);
-    EXPECT_FALSE(collage->_hasBackgroundImage);
-    EXPECT_FALSE(collage->imageBG->image());
+    EXPECT_FALSE(collage->hasBackgroundImage());
+    EXPECT_FALSE(collage->imageBG()->image());
     EXPECT_FALSE(presented());
     EXPECT_EQ(viewById<ui::Button>(*panel, "btnAddBGImage").image(ui::ControlState::Normal),
         controls::bundledImage(LMEditCollageVC::kAddBackgroundImage, 36));

@@ -81,7 +81,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     auto* collage = collageOf(*editor);
     ASSERT_TRUE(collage);
     auto photo = gfx::Image::createTransparent(gfx::IntSize { 30, 30 }).value();
-    collage->arrayMaskViews[1]->setImage(photo, std::nullopt, true);
+    collage->arrayMaskViews()[1]->setImage(photo, std::nullopt, true);
     auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     host->tap(host->centerOf(testing_support::viewById(*panel, "btnChangeLayout")));
@@ -94,8 +94,8 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     settle(0.5);
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);
-    ASSERT_GE(collage->arrayMaskViews.size(), 1u);
-    EXPECT_EQ(collage->arrayMaskViews[0]->image, photo) << "the photos go into the new cells in order";
+    ASSERT_GE(collage->arrayMaskViews().size(), 1u);
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image, photo) << "the photos go into the new cells in order";
 }
 
 } // namespace

@@ -56,7 +56,7 @@ namespace {
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(canvas->imgView()->subviews().front().get(), collage);
-        EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+        EXPECT_EQ(collage->arrayMaskViews().size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).
         EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
         EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage());
@@ -82,7 +82,7 @@ namespace {
         std::vector<Ref<gfx::Image>> photos;
         for (int i = 0; i < 3; ++i) {
             photos.push_back(makeImage(40 + i, 30));
-            collage->arrayMaskViews[i]->setImage(photos.back(), "u" + std::to_string(i), true);
+            collage->arrayMaskViews()[i]->setImage(photos.back(), "u" + std::to_string(i), true);
         }
         collage->setSpacingValue(0.5);
         const std::string twoCells
@@ -90,24 +90,24 @@ namespace {
               "<rect width='100' height='100'/><rect x='100' width='100' height='100'/></g></svg>";
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, true));
         ASSERT_EQ(LMEditorViewCollage::collageViewOf(*canvas), collage) << "the collage view is kept";
-        ASSERT_EQ(collage->arrayMaskViews.size(), 2u);
-        EXPECT_EQ(collage->arrayMaskViews[0]->image, photos[0]);
-        EXPECT_EQ(collage->arrayMaskViews[1]->image, photos[1]);
-        EXPECT_EQ(collage->arrayMaskViews[1]->imageWebUrl, "u1");
+        ASSERT_EQ(collage->arrayMaskViews().size(), 2u);
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image, photos[0]);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->image, photos[1]);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->imageWebUrl, "u1");
         EXPECT_EQ(collage->spacingValue(), 0);
         EXPECT_TRUE(canvas->collage().collageOverlayImageView());
         // Back to a layout without an overlay drops it; information without bytes changes nothing.
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, false));
         EXPECT_FALSE(canvas->collage().collageOverlayImageView());
         LMEditorViewCollage::changeCollageLayout(*canvas, base::Json { { "src", "x" } });
-        EXPECT_EQ(collage->arrayMaskViews.size(), 2u);
+        EXPECT_EQ(collage->arrayMaskViews().size(), 2u);
     }
 
     TEST_F(LMEditorViewCollageTest, TheSelectedCellOpensItsPanelAndItsPhotoCanBeDeleted)
     {
         auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
-        auto cell = collage->arrayMaskViews[1];
+        auto cell = collage->arrayMaskViews()[1];
         cell->setImage(makeImage(50, 50), std::nullopt, true);
         collage->selectCell(cell);
         ASSERT_FALSE(m_host->panels.empty());
@@ -121,7 +121,7 @@ namespace {
         EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
         // Deselecting everything on the canvas clears the cell selection too.
         canvas->deselectAll();
-        EXPECT_EQ(collage->_selectedMaskView, nullptr);
+        EXPECT_EQ(collage->selectedMaskView(), nullptr);
         EXPECT_EQ(canvas->objects().activeObjectView(), nullptr);
     }
 
@@ -150,10 +150,10 @@ namespace {
         ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 60));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
-        EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+        EXPECT_EQ(collage->arrayMaskViews().size(), 3u);
         EXPECT_EQ(canvas->objects().arrayObjects().size(), 3u) << "the sticker container is read once";
-        EXPECT_NE(collage->arrayMaskViews[0]->image, nullptr) << "the cells are restored";
-        EXPECT_TRUE(collage->arrayMaskViews[0]->isFlipHorizontal);
+        EXPECT_NE(collage->arrayMaskViews()[0]->image, nullptr) << "the cells are restored";
+        EXPECT_TRUE(collage->arrayMaskViews()[0]->isFlipHorizontal);
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
     }
 
@@ -173,8 +173,8 @@ namespace {
         auto canvas = openSavedProject(id);
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
-        EXPECT_EQ(collage->svgImage, nullptr);
-        EXPECT_TRUE(collage->arrayMaskViews.empty());
+        EXPECT_EQ(collage->svgImage(), nullptr);
+        EXPECT_TRUE(collage->arrayMaskViews().empty());
     }
 
 } // namespace
@@ -193,8 +193,8 @@ namespace {
         collage->setBackgroundColor(gfx::Color(1, 1, 1, 1));
         collage->setSpacingValue(0.1);
         auto photo = makeImage(200, 150, { 0.9, 0.3, 0.2, 1 });
-        collage->arrayMaskViews[0]->setImage(photo, std::nullopt, true);
-        collage->arrayMaskViews[2]->setImage(makeImage(150, 100, { 0.2, 0.4, 0.9, 1 }), std::nullopt, true);
+        collage->arrayMaskViews()[0]->setImage(photo, std::nullopt, true);
+        collage->arrayMaskViews()[2]->setImage(makeImage(150, 100, { 0.2, 0.4, 0.9, 1 }), std::nullopt, true);
         host::HeadlessHost host(m_loop, m_clock, *m_window);
         host.settle();
         auto shoot = [&](const char* name) {
@@ -205,28 +205,36 @@ namespace {
         };
         shoot("collage-1-filled.png");
 
-        host.tap(host.centerOf(*collage->arrayMaskViews[1]));
+        host.tap(host.centerOf(*collage->arrayMaskViews()[1]));
         host.settle();
-        EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
+        EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[1]);
         ASSERT_FALSE(m_host->panels.empty());
         EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
 
         // The selected cell is empty: a tap on its add-photo button asks for photos for it (the collage's and
         // the canvas's tap recognisers stand aside).
         m_host->pickerRequests.clear();
-        host.tap(host.centerOf(*collage->arrayMaskViews[1]));
+        host.tap(host.centerOf(*collage->arrayMaskViews()[1]));
         host.settle();
         EXPECT_EQ(m_host->pickerRequests, std::vector<bool> { false });
         ASSERT_EQ(m_host->pickRequests.size(), 1u);
         EXPECT_TRUE(m_host->pickRequests[0].didChooseImage);
-        EXPECT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[1]);
-        EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
+        EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[1]);
 
-        host.drag(host.centerOf(*collage->arrayMaskViews[0]), host.centerOf(*collage->arrayMaskViews[1]));
+        host.drag(host.centerOf(*collage->arrayMaskViews()[0]), host.centerOf(*collage->arrayMaskViews()[1]));
         host.settle();
-        EXPECT_EQ(collage->arrayMaskViews[1]->image, photo);
-        EXPECT_EQ(collage->arrayMaskViews[0]->image, nullptr);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->image, photo);
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image, nullptr);
         shoot("collage-2-moved.png");
+
+        // The photo chosen for that request goes into the cell whose add-photo button was tapped.
+        auto blue = collage->arrayMaskViews()[2]->image;
+        collage->didChooseImage(makeImage(120, 90, { 0.9, 0.8, 0.1, 1 }), std::nullopt);
+        host.settle();
+        EXPECT_TRUE(collage->arrayMaskViews()[1]->image);
+        EXPECT_NE(collage->arrayMaskViews()[1]->image, photo);
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image, nullptr);
+        EXPECT_EQ(collage->arrayMaskViews()[2]->image, blue);
     }
 
 } // namespace

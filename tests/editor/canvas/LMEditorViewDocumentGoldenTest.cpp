@@ -190,14 +190,14 @@ protected:
         auto* collage = LMEditorViewCollage::collageViewOf(canvas);
         ASSERT_NE(collage, nullptr);
         collage->layoutIfNeeded();
-        ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+        ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
         for (size_t i = 0; i < 3; ++i)
-            collage->arrayMaskViews[i]->objectId = "GOLDEN-CELL-" + std::to_string(i);
-        auto& first = *collage->arrayMaskViews[0];
+            collage->arrayMaskViews()[i]->objectId = "GOLDEN-CELL-" + std::to_string(i);
+        auto& first = *collage->arrayMaskViews()[0];
         first.setImage(makeImage(150, 200, { 0.1, 0.7, 0.3, 1 }), std::nullopt, true);
         first.rotateRight();
         first.flipHorizontal();
-        auto& third = *collage->arrayMaskViews[2];
+        auto& third = *collage->arrayMaskViews()[2];
         third.setImage(makeImage(60, 80, { 0.8, 0.2, 0.6, 1 }), std::nullopt, true);
         third.flipVertical();
         collage->setSpacingValue(0.2);
@@ -409,7 +409,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, CollageWebFormIsWrittenFromTheLocalOne)
     auto canvas = openFixture(c, kProjectId);
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_NE(collage, nullptr);
-    EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+    EXPECT_EQ(collage->arrayMaskViews().size(), 3u);
     // The web form names the files of the last local save.
     canvas->document().buildProjectDictionary(kProjectId, true);
     auto written = canvas->document().buildProjectDictionary(kProjectId, false);

@@ -54,7 +54,7 @@ struct CollageScene {
     std::vector<gfx::Rect> cellFrames() const
     {
         std::vector<gfx::Rect> frames;
-        for (auto& cell : collage->arrayMaskViews)
+        for (auto& cell : collage->arrayMaskViews())
             frames.push_back(cell->frame());
         return frames;
     }
@@ -102,10 +102,11 @@ TEST(CollageViewTest, CellFramesFollowTheLayoutFittedByItsLongerSide)
         for (size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE(i);
             expectRectNear(frames[i], c.frames[i]);
-            EXPECT_EQ(scene.collage->arrayMaskViews[i]->tag(), int(i));
-            EXPECT_EQ(scene.collage->arrayMaskViews[i]->layer().name(), std::to_string(i));
+            EXPECT_EQ(scene.collage->arrayMaskViews()[i]->tag(), int(i));
+            EXPECT_EQ(scene.collage->arrayMaskViews()[i]->layer().name(), std::to_string(i));
         }
-        EXPECT_EQ(scene.collage->arrayMaskTouchLayers.size(), frames.size());
+        // Above the background and the cells, one touch layer per cell.
+        EXPECT_EQ(scene.collage->layer().sublayers().size(), 1 + 2 * frames.size());
     }
 }
 
@@ -121,21 +122,21 @@ TEST(CollageViewTest, SmallShapesTakeNoCellAndZeroSidedLayoutsAreNoLayout)
         auto collage = CollageView::create({ 0, 0, side, side });
         ASSERT_TRUE(collage->setLayoutData(svg));
         collage->layoutIfNeeded();
-        EXPECT_EQ(collage->arrayMaskViews.size(), cells);
+        EXPECT_EQ(collage->arrayMaskViews().size(), cells);
     }
     ui::testing::ManualMainLoop loop;
     auto collage = CollageView::create({ 0, 0, 300, 300 });
     EXPECT_FALSE(collage->setLayoutData(fixtureSvg("zero-side.svg")));
     EXPECT_FALSE(collage->setLayoutData("<html><body>Not found</body></html>"));
     collage->layoutIfNeeded();
-    EXPECT_TRUE(collage->arrayMaskViews.empty());
-    EXPECT_EQ(collage->svgImage, nullptr);
+    EXPECT_TRUE(collage->arrayMaskViews().empty());
+    EXPECT_EQ(collage->svgImage(), nullptr);
 }
 
 TEST(CollageViewTest, SpacingShrinksShapesInsideFixedFramesAndCornerRoundsThem)
 {
     CollageScene scene("three-cells.svg");
-    auto& cell = *scene.collage->arrayMaskViews[1];
+    auto& cell = *scene.collage->arrayMaskViews()[1];
     struct Case {
         double spacing, corner;
         gfx::Size shapeSize;
@@ -155,7 +156,7 @@ TEST(CollageViewTest, SpacingShrinksShapesInsideFixedFramesAndCornerRoundsThem)
         scene.collage->setSpacingValue(c.spacing);
         scene.collage->setCornerValue(c.corner);
         scene.collage->layoutIfNeeded();
-        ASSERT_EQ(scene.collage->arrayMaskViews.size(), 3u);
+        ASSERT_EQ(scene.collage->arrayMaskViews().size(), 3u);
         expectRectNear(cell.frame(), { 300, 0, 300, 200 });
         auto mask = cell.contentView->layer().mask();
         ASSERT_NE(mask, nullptr);
@@ -178,15 +179,14 @@ TEST(CollageViewTest, SpacingShrinksShapesInsideFixedFramesAndCornerRoundsThem)
 TEST(CollageViewTest, RelayoutKeepsCellsAndTheirPhotos)
 {
     CollageScene scene("three-cells.svg");
-    auto first = scene.collage->arrayMaskViews;
+    auto first = scene.collage->arrayMaskViews();
     first[0]->setImage(picture(40, 30, gfx::Color(1, 0, 0, 1)), std::string("https://a.example/1.png"), true);
     scene.collage->setSpacingValue(0.4);
     scene.collage->layoutIfNeeded();
-    ASSERT_EQ(scene.collage->arrayMaskViews.size(), 3u);
+    ASSERT_EQ(scene.collage->arrayMaskViews().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(scene.collage->arrayMaskViews[i], first[i]);
+        EXPECT_EQ(scene.collage->arrayMaskViews()[i], first[i]);
     EXPECT_NE(first[0]->image, nullptr);
-    EXPECT_EQ(scene.collage->arrayMaskTouchLayers.size(), 3u);
     EXPECT_EQ(scene.collage->layer().sublayers().size(), 1 /* background */ + 3 /* cells */ + 3 /* touch layers */);
 }
 
@@ -200,29 +200,29 @@ TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
 
     // A touch on an unselected cell selects it and goes to the collage view.
     EXPECT_EQ(collage.hitTest({ 450, 300 }, nullptr), &collage);
-    ASSERT_EQ(collage._selectedMaskView, collage.arrayMaskViews[2]);
-    EXPECT_TRUE(collage.arrayMaskViews[2]->isActiveState());
-    EXPECT_TRUE(collage.arrayMaskViews[2]->isUserInteractionEnabled());
+    ASSERT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[2]);
+    EXPECT_TRUE(collage.arrayMaskViews()[2]->isActiveState());
+    EXPECT_TRUE(collage.arrayMaskViews()[2]->isUserInteractionEnabled());
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(std::any_cast<Ref<MaskView>>(posted[0]), collage.arrayMaskViews[2]);
+    EXPECT_EQ(std::any_cast<Ref<MaskView>>(posted[0]), collage.arrayMaskViews()[2]);
     EXPECT_EQ(scene.vibrations.count, 1);
 
     // A touch on the selected cell goes into the cell; nothing is posted.
     auto* hit = collage.hitTest({ 450, 300 }, nullptr);
     ASSERT_NE(hit, &collage);
-    EXPECT_TRUE(hit == collage.arrayMaskViews[2].get() || hit->isDescendantOf(*collage.arrayMaskViews[2]));
+    EXPECT_TRUE(hit == collage.arrayMaskViews()[2].get() || hit->isDescendantOf(*collage.arrayMaskViews()[2]));
     EXPECT_EQ(posted.size(), 1u);
 
     // Another cell: the first is deactivated (posted without object) and the new one selected.
     collage.hitTest({ 100, 100 }, nullptr);
-    EXPECT_EQ(collage._selectedMaskView, collage.arrayMaskViews[0]);
-    EXPECT_FALSE(collage.arrayMaskViews[2]->isActiveState());
+    EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[0]);
+    EXPECT_FALSE(collage.arrayMaskViews()[2]->isActiveState());
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_FALSE(posted[1].has_value());
 
     // Outside every cell (the layout is 400 high in a 600 view): the selection is cleared.
     collage.hitTest({ 300, 500 }, nullptr);
-    EXPECT_EQ(collage._selectedMaskView, nullptr);
+    EXPECT_EQ(collage.selectedMaskView(), nullptr);
     EXPECT_EQ(posted.size(), 4u);
     EXPECT_EQ(collage.cellIndexAtPoint({ 300, 500 }), -1);
     base::NotificationCenter::defaultCenter().removeObserver(observer);
@@ -235,23 +235,32 @@ TEST(CollageViewTest, DragsMoveOrSwapPhotosAndDropsLandOnTheCellUnderTheFinger)
     auto& collage = *scene.collage;
     auto red = picture(40, 30, gfx::Color(1, 0, 0, 1));
     auto blue = picture(30, 40, gfx::Color(0, 0, 1, 1));
-    collage.arrayMaskViews[0]->setImage(red, std::string("https://a.example/red.png"), true);
+    collage.arrayMaskViews()[0]->setImage(red, std::string("https://a.example/red.png"), true);
 
     // Into an empty cell: a move, through the collage view's own pan (window points).
     scene.driver.drag({ 100, 200 }, { 450, 150 });
     scene.loop.advance(0.1);
-    EXPECT_EQ(collage.arrayMaskViews[0]->image, nullptr);
-    EXPECT_EQ(collage.arrayMaskViews[1]->image, red);
-    EXPECT_EQ(collage.arrayMaskViews[1]->imageWebUrl, "https://a.example/red.png");
-    EXPECT_EQ(collage.nPanStartMaskIndex, -1);
-    EXPECT_EQ(collage.nPanEndMaskIndex, -1);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, nullptr);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image, red);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl, "https://a.example/red.png");
+    // From where no cell is onto a cell: nothing moves, the last drag's cells are not used again.
+    std::optional<gfx::Point> bare;
+    for (double y = 1; y < 600 && !bare; y += 7)
+        for (double x = 1; x < 600 && !bare; x += 7)
+            if (collage.cellIndexAtPoint({ x, y }) < 0)
+                bare = gfx::Point { x, y };
+    ASSERT_TRUE(bare);
+    scene.driver.drag({ bare->x, bare->y + 100 }, { 450, 150 });
+    scene.loop.advance(0.1);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image, red);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, nullptr);
 
     // Onto a filled cell: a swap with the web addresses.
-    collage.arrayMaskViews[2]->setImage(blue, std::string("https://a.example/blue.png"), true);
+    collage.arrayMaskViews()[2]->setImage(blue, std::string("https://a.example/blue.png"), true);
     EXPECT_TRUE(collage.dropPhoto(1, 2));
-    EXPECT_EQ(collage.arrayMaskViews[1]->image, blue);
-    EXPECT_EQ(collage.arrayMaskViews[2]->image, red);
-    EXPECT_EQ(collage.arrayMaskViews[1]->imageWebUrl, "https://a.example/blue.png");
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image, blue);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image, red);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl, "https://a.example/blue.png");
 
     // From an empty cell, onto itself, or to an index without a cell: nothing.
     EXPECT_FALSE(collage.dropPhoto(0, 1));
@@ -260,37 +269,53 @@ TEST(CollageViewTest, DragsMoveOrSwapPhotosAndDropsLandOnTheCellUnderTheFinger)
     EXPECT_FALSE(collage.dropPhoto(-1, 2));
 
     // A drag that began in the selected cell and ended over another: the selection follows the photo.
-    collage.selectCell(collage.arrayMaskViews[2]);
-    collage.maskViewOutsidePanGestureWithPoint(*collage.arrayMaskViews[2], { 100, 100 });
-    EXPECT_EQ(collage.arrayMaskViews[0]->image, red);
-    EXPECT_EQ(collage._selectedMaskView, collage.arrayMaskViews[0]);
+    collage.selectCell(collage.arrayMaskViews()[2]);
+    collage.maskViewOutsidePanGestureWithPoint(*collage.arrayMaskViews()[2], { 100, 100 });
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, red);
+    EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[0]);
 }
 
 TEST(CollageViewTest, PhotosCarriedOverFillTheNewCellsInOrder)
 {
-    CollageScene scene("three-cells.svg");
+    // From four filled cells to a layout of three: the first photos, with their addresses, in order.
+    CollageScene scene("mixed.svg");
     auto& collage = *scene.collage;
+    ASSERT_EQ(collage.arrayMaskViews().size(), 4u);
     std::vector<Ref<gfx::Image>> photos;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         photos.push_back(picture(20 + i, 20, gfx::Color(0, 1, 0, 1)));
-        collage.mCurrentCollageImages.push_back({ photos.back(), "u" + std::to_string(i) });
+        collage.arrayMaskViews()[i]->setImage(photos.back(), "u" + std::to_string(i), true);
     }
-    collage.assignImages();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(collage.arrayMaskViews[i]->image, photos[i]);
-        EXPECT_EQ(collage.arrayMaskViews[i]->imageWebUrl, "u" + std::to_string(i));
-    }
-    EXPECT_TRUE(collage.mCurrentCollageImages.empty());
-
+    collage.keepCurrentImages();
     collage.clearCells();
-    EXPECT_TRUE(collage.arrayMaskViews.empty());
-    collage.setLayoutData(fixtureSvg("mixed.svg"));
-    collage.mCurrentCollageImages = { { photos[0], "" }, { photos[1], "" } };
+    EXPECT_TRUE(collage.arrayMaskViews().empty());
+    ASSERT_TRUE(collage.setLayoutData(fixtureSvg("three-cells.svg")));
     collage.layoutIfNeeded();
     collage.assignImages();
-    ASSERT_EQ(collage.arrayMaskViews.size(), 4u);
-    EXPECT_EQ(collage.arrayMaskViews[1]->image, photos[1]);
-    EXPECT_EQ(collage.arrayMaskViews[2]->image, nullptr);
+    ASSERT_EQ(collage.arrayMaskViews().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(collage.arrayMaskViews()[i]->image, photos[i]);
+        EXPECT_EQ(collage.arrayMaskViews()[i]->imageWebUrl, "u" + std::to_string(i));
+    }
+    // The kept photos are placed once.
+    auto other = picture(30, 30, gfx::Color(1, 0, 1, 1));
+    collage.arrayMaskViews()[0]->setImage(other, std::nullopt, true);
+    collage.assignImages();
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, other);
+
+    // Empty cells keep nothing: two photos out of three cells fill the first two of four.
+    collage.arrayMaskViews()[0]->setImage(photos[0], std::nullopt, true);
+    collage.arrayMaskViews()[1]->deleteImage();
+    collage.arrayMaskViews()[2]->setImage(photos[1], std::nullopt, true);
+    collage.keepCurrentImages();
+    collage.clearCells();
+    ASSERT_TRUE(collage.setLayoutData(fixtureSvg("mixed.svg")));
+    collage.layoutIfNeeded();
+    collage.assignImages();
+    ASSERT_EQ(collage.arrayMaskViews().size(), 4u);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, photos[0]);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image, photos[1]);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image, nullptr);
 }
 
 TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
@@ -305,16 +330,16 @@ TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
     EXPECT_EQ(collage.multiSelectionCount(), 2);
     appData.setCollageImageSelectionLimit(savedLimit);
     auto existing = picture(10, 10, gfx::Color::black());
-    collage.arrayMaskViews[0]->setImage(existing, std::nullopt, true);
-    collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[2]);
+    collage.arrayMaskViews()[0]->setImage(existing, std::nullopt, true);
+    collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews()[2]);
     std::vector<Ref<gfx::Image>> photos;
     for (int i = 0; i < 4; ++i)
         photos.push_back(picture(10 + i, 10, gfx::Color::white()));
     collage.didChooseMultiImages(photos);
-    EXPECT_EQ(collage.arrayMaskViews[2]->image, photos[0]);
-    EXPECT_EQ(collage.arrayMaskViews[1]->image, photos[1]);
-    EXPECT_EQ(collage.arrayMaskViews[0]->image, existing);
-    EXPECT_EQ(collage._selectedMaskView, collage.arrayMaskViews[2]);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image, photos[0]);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image, photos[1]);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image, existing);
+    EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[2]);
 }
 
 TEST(CollageViewTest, CellRecordsRestoreByTheirHotspotNumber)
@@ -330,17 +355,13 @@ TEST(CollageViewTest, CellRecordsRestoreByTheirHotspotNumber)
         { { "hotspot", "2" }, { "width", 1 } },
         "not a record",
     });
-    collage.tempProjectMaskItems = items;
-    collage.localProjectId = "p";
-    collage.projectImportScale = 0.5;
-    collage.restoreCells(true);
-    EXPECT_FALSE(collage.tempProjectMaskItems);
-    auto bounds0 = collage.arrayMaskViews[0]->imageView->bounds();
+    collage.restoreCells(items, "p", 0.5, true);
+    auto bounds0 = collage.arrayMaskViews()[0]->imageView->bounds();
     EXPECT_DOUBLE_EQ(bounds0.width(), 50);
-    EXPECT_DOUBLE_EQ(collage.arrayMaskViews[0]->imageView->center().x, 10);
-    EXPECT_DOUBLE_EQ(collage.arrayMaskViews[2]->imageView->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[0]->imageView->center().x, 10);
+    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[2]->imageView->alpha(), 0.5);
     // The untouched cell keeps its own photo view size.
-    EXPECT_NE(collage.arrayMaskViews[1]->imageView->bounds().width(), 1);
+    EXPECT_NE(collage.arrayMaskViews()[1]->imageView->bounds().width(), 1);
 }
 
 // A filled collage as it draws: photos inside the shrunk shapes, the collage colour in the gaps, empty cells
@@ -353,8 +374,8 @@ TEST(CollageViewTest, AFilledCollageDrawsPhotosInsideItsCells)
     collage.setSpacingValue(0.2);
     collage.setCornerValue(0.2);
     collage.layoutIfNeeded();
-    collage.arrayMaskViews[0]->setImage(picture(60, 80, gfx::Color(1, 0, 0, 1)), std::nullopt, true);
-    collage.arrayMaskViews[2]->setImage(picture(80, 40, gfx::Color(0, 0, 1, 1)), std::nullopt, true);
+    collage.arrayMaskViews()[0]->setImage(picture(60, 80, gfx::Color(1, 0, 0, 1)), std::nullopt, true);
+    collage.arrayMaskViews()[2]->setImage(picture(80, 40, gfx::Color(0, 0, 1, 1)), std::nullopt, true);
     scene.loop.advance(0.1);
     auto image = snapshotImage(collage);
     ASSERT_TRUE(image);

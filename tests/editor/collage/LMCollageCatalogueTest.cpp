@@ -227,7 +227,7 @@ TEST(LMCollageCatalogueTest, TheBundleCataloguesOpenOffline)
                     auto collage = CollageView::create({ 0, 0, 360, 360 });
                     EXPECT_TRUE(collage->setLayoutData(*fetch.data)) << addresses.svg;
                     collage->layoutIfNeeded();
-                    EXPECT_EQ(shapes, collage->arrayMaskViews.size()) << addresses.svg;
+                    EXPECT_EQ(shapes, collage->arrayMaskViews().size()) << addresses.svg;
                 }
                 auto thumbnail = LMCollageListBaseVC::collageThumbnailURL(item, &category, catalogue.base);
                 ASSERT_TRUE(thumbnail);

@@ -50,7 +50,7 @@ namespace {
         void savePicture(LMSaveVC& save, const std::string& screenshot, const char* name, std::filesystem::path& file)
         {
             run("expect #btnSaveImage\nscreenshot " + screenshot + "\ntap #btnSaveImage", name);
-            ASSERT_EQ(save.editorResult->type, LMEditorResultType::image);
+            ASSERT_EQ(save.editorResult()->type, LMEditorResultType::image);
             ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
             auto files = photoFiles();
             ASSERT_EQ(files.size(), 1u);
@@ -79,7 +79,7 @@ namespace {
         auto canvas = screen->editorView();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_TRUE(collage);
-        ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
+        ASSERT_EQ(collage->arrayMaskViews().size(), 4u);
         run("expect #toolCollectionView\nscreenshot 31-collage-empty", "collage-empty");
 
         const gfx::Color tints[]
@@ -87,15 +87,17 @@ namespace {
         for (size_t i = 0; i < 4; ++i) {
             // A tap selects the cell; its add-photo button asks for a photo and the chooser's pick comes back to
             // the collage for that cell.
-            run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3", "collage-cell");
-            EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[i]);
-            run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3", "collage-cell-add");
-            EXPECT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[i]);
+            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3", "collage-cell");
+            EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[i]);
+            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3", "collage-cell-add");
             if (auto* chooser = presented())
                 chooser->dismiss(false);
             collage->didChooseImage(makeImage(400, 300 + int(i) * 40, tints[i]), std::nullopt);
             settle(0.3);
-            EXPECT_TRUE(collage->arrayMaskViews[i]->image);
+            // The photo went into the tapped cell and no other.
+            EXPECT_TRUE(collage->arrayMaskViews()[i]->image);
+            for (size_t later = i + 1; later < 4; ++later)
+                EXPECT_FALSE(collage->arrayMaskViews()[later]->image) << "cell " << later;
         }
         // The moving part: a GIF on the collage (as a GIF sticker would be), from a canvas that is a GIF.
         auto gif = editor_export_test::TestGifObject::make(
@@ -116,11 +118,11 @@ tap #btnShare
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
         run("expect #btnSaveGIF\nscreenshot 33-collage-gif-result", "collage-result");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::gif);
-        ASSERT_TRUE(save->editorResult->data && save->editorResult->contentURL);
-        keep(*save->editorResult->contentURL, "collage.gif");
+        ASSERT_EQ(save->editorResult()->type, LMEditorResultType::gif);
+        ASSERT_TRUE(save->editorResult()->data && save->editorResult()->contentURL);
+        keep(*save->editorResult()->contentURL, "collage.gif");
 
-        auto reader = gfx::GifReader::create(*save->editorResult->data).value();
+        auto reader = gfx::GifReader::create(*save->editorResult()->data).value();
         EXPECT_EQ(reader->frameCount(), 60u) << "two seconds at 30 frames a second";
         auto container = canvas->viewMainImageContainer()->bounds().size;
         EXPECT_EQ(reader->canvasSize().width, int(container.width) / 2 * 2);
@@ -132,7 +134,7 @@ tap #btnShare
             auto frame = reader->frameAt(index).value();
             // Each cell shows its photo where the GIF does not cover it.
             for (size_t i = 0; i < 4; ++i) {
-                auto cell = collage->arrayMaskViews[i]->frame();
+                auto cell = collage->arrayMaskViews()[i]->frame();
                 gfx::Point probe { origin.x + cell.midX(), origin.y + cell.midY() };
                 auto expected = containerPicture(*canvas, frame->pixelSize())->pixelAt(int(probe.x), int(probe.y));
                 auto shown = frame->pixelAt(int(probe.x), int(probe.y));
@@ -162,23 +164,25 @@ tap #btnShare
         settle(0.5);
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_TRUE(collage);
-        ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+        ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
         ASSERT_TRUE(canvas->collage().collageOverlayImageView());
         ASSERT_TRUE(
             m_loop.runUntil([&] { return canvas->collage().collageOverlayImageView()->image() != nullptr; }, 60));
         run("wait 0.3\nscreenshot 62-bundle-collage-empty", "bundle-collage-empty");
         const char* pictures[] = { "stock_1.jpg", "stock_4.jpg", "stock_17.jpg" };
         for (size_t i = 0; i < 3; ++i) {
-            run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3\ntap "
-                    + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3",
+            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3\ntap "
+                    + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3",
                 "bundle-collage-cell");
-            ASSERT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[i]);
             if (auto* chooser = presented())
                 chooser->dismiss(false);
             auto picture = gfx::decodeImageFile(testing_support::bundlePath() / "content" / "stock" / pictures[i]);
             ASSERT_TRUE(picture.hasValue()) << pictures[i];
             collage->didChooseImage(picture.value(), std::nullopt);
             settle(0.3);
+            ASSERT_TRUE(collage->arrayMaskViews()[i]->image) << "the photo goes into the tapped cell";
+            for (size_t later = i + 1; later < 3; ++later)
+                ASSERT_FALSE(collage->arrayMaskViews()[later]->image) << "cell " << later;
         }
         canvas->deselectAll();
         run("wait 0.5\nscreenshot 63-bundle-collage-filled\ntap #btnShare", "bundle-collage-share");
@@ -200,7 +204,7 @@ tap #btnShare
                 << what << ": " << int(shown.r) << "," << int(shown.g) << "," << int(shown.b) << " for "
                 << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
         };
-        for (auto& cell : collage->arrayMaskViews) {
+        for (auto& cell : collage->arrayMaskViews()) {
             EXPECT_TRUE(cell->image);
             auto frame = cell->frame();
             expectShown(collage->convertPointToView({ frame.midX(), frame.midY() }, canvas->imgView().get()), "cell");
@@ -306,11 +310,11 @@ tap #btnShare
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
         run("expect #btnSaveVideo\nexpect #btnSaveGIF\nscreenshot 53-mp4-result", "slot-result");
-        ASSERT_EQ(save->editorResult->type, LMEditorResultType::video);
-        ASSERT_TRUE(save->editorResult->contentURL);
-        keep(*save->editorResult->contentURL, "slot.mp4");
+        ASSERT_EQ(save->editorResult()->type, LMEditorResultType::video);
+        ASSERT_TRUE(save->editorResult()->contentURL);
+        keep(*save->editorResult()->contentURL, "slot.mp4");
 
-        auto asset = av::Asset::open(*save->editorResult->contentURL).value();
+        auto asset = av::Asset::open(*save->editorResult()->contentURL).value();
         EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05) << "1.2 s of GIF rounds up to 2 s";
         auto generator = av::ImageGenerator::create(asset);
         generator->setRequestedTimeToleranceBefore(av::Time::zero());

@@ -38,7 +38,7 @@ namespace {
                 screen->canvasInputs.dicCollageInfo->value("key", std::string()), std::to_string(c.item) + "Grid");
             auto* collage = collageOf(*screen);
             ASSERT_TRUE(collage);
-            EXPECT_EQ(collage->arrayMaskViews.size(), c.cells);
+            EXPECT_EQ(collage->arrayMaskViews().size(), c.cells);
             navigation->popToRootViewController(false);
             settle();
         }
@@ -50,16 +50,16 @@ namespace {
         ASSERT_TRUE(screen);
         auto* collage = collageOf(*screen);
         ASSERT_TRUE(collage);
-        ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+        ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
         // Photos go in as the photo chooser gives them: to the cell that asked.
         std::vector<Ref<gfx::Image>> photos;
         for (size_t i = 0; i < 2; ++i) {
             photos.push_back(makeImage(300 + int(i), 200));
-            collage->maskViewDidSelectAddPhoto(*collage->arrayMaskViews[i]);
+            collage->maskViewDidSelectAddPhoto(*collage->arrayMaskViews()[i]);
             collage->didChooseImage(photos.back(), std::nullopt);
         }
-        ASSERT_TRUE(collage->arrayMaskViews[0]->image);
-        ASSERT_TRUE(collage->arrayMaskViews[1]->image);
+        ASSERT_TRUE(collage->arrayMaskViews()[0]->image);
+        ASSERT_TRUE(collage->arrayMaskViews()[1]->image);
         size_t depth = navigation->viewControllers().size();
 
         auto list = pushCollageList(0, true);
@@ -69,10 +69,10 @@ namespace {
         ASSERT_EQ(navigation->topViewController(), screen.get()) << "back on the same editing screen";
         EXPECT_EQ(navigation->viewControllers().size(), depth);
         ASSERT_EQ(collageOf(*screen), collage) << "the collage view is kept";
-        ASSERT_EQ(collage->arrayMaskViews.size(), 4u) << "grid item 4 has four cells";
-        EXPECT_TRUE(collage->arrayMaskViews[0]->image);
-        EXPECT_TRUE(collage->arrayMaskViews[1]->image);
-        EXPECT_FALSE(collage->arrayMaskViews[2]->image);
+        ASSERT_EQ(collage->arrayMaskViews().size(), 4u) << "grid item 4 has four cells";
+        EXPECT_TRUE(collage->arrayMaskViews()[0]->image);
+        EXPECT_TRUE(collage->arrayMaskViews()[1]->image);
+        EXPECT_FALSE(collage->arrayMaskViews()[2]->image);
     }
 
     TEST_F(CollageOpeningTest, AChangeOfLayoutWithoutAnEditorBelowDoesNothing)

@@ -193,7 +193,7 @@ LMSaveVC* EditScreenScriptTest::waitForSaveScreen()
 {
     auto ready = [&] {
         auto* save = dynamic_cast<LMSaveVC*>(presented());
-        return save && save->editorResult;
+        return save && save->editorResult();
     };
     // The export runs on the worker queues, each step waits for them; the save's delay and the presentation
     // take the app's clock.

@@ -93,7 +93,7 @@ tap #btnSaveImage
         run("screenshot 07-saved", "saved");
         auto* save = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(save);
-        EXPECT_EQ(save->lblAlert->text(), "😎 Saved to device!");
+        EXPECT_EQ(viewById<ui::Label>(*save, "lblAlert").text(), "😎 Saved to device!");
         auto files = photoFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].extension(), ".png");

@@ -25,7 +25,10 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -47,11 +50,21 @@ namespace {
         return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
     }
 
+    // The tools' titles as the grid's cells show them, in order.
     std::vector<std::string> gridTitles(LMEditMainVC& screen)
     {
+        auto& tools = grid(screen);
+        auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
         std::vector<std::string> titles;
-        for (auto& item : grid(screen).toolList)
-            titles.push_back(item->title.value_or(""));
+        for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
+            auto cell = tools.cellForItem(row, { 0, i });
+            std::string title;
+            for (auto& subview : cell->contentView().subviews()) {
+                if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
+                    title = label->text();
+            }
+            titles.push_back(title);
+        }
         return titles;
     }
 
@@ -80,7 +93,9 @@ namespace {
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
                 "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
-        EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
+        auto& row = viewById<ui::CollectionView>(grid(*screen), "toolCollectionView");
+        row.layoutIfNeeded();
+        EXPECT_EQ(row.contentSize().width, 695) << "the width the row of tools takes when nothing limits it";
         // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
         closeStartPanel(*screen);
         EXPECT_FALSE(screen->viewTopBar()->isHidden());
@@ -147,7 +162,7 @@ namespace {
         EXPECT_EQ(screen->bottomMainHeight(), 188);
         EXPECT_EQ(screen->layoutMainEditBottom(), 188);
         EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 228);
-        EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
+        EXPECT_FALSE(viewById(grid(*screen), "viewVideoPlayButton").isHidden());
     }
 
     TEST_F(LMEditMainVCTest, FittingTheCanvasAbovePanelsOnPhoneAndPad)
@@ -439,16 +454,16 @@ namespace {
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
         auto* save = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(save);
-        EXPECT_EQ(save->mainEditor.lock(), screen);
-        ASSERT_TRUE(save->editorResult && save->editorResult->image);
+        EXPECT_EQ(save->mainEditor().lock(), screen);
+        ASSERT_TRUE(save->editorResult() && save->editorResult()->image);
         // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
         auto canvas = screen->editorView();
         auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
-        EXPECT_EQ(save->editorResult->image->pixelSize(),
+        EXPECT_EQ(save->editorResult()->image->pixelSize(),
             (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
         EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
-        EXPECT_FALSE(save->viewSaveImage->isHidden());
+        EXPECT_FALSE(viewById(*save, "viewSaveImage").isHidden());
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
         // A save that fails does not stop the share: the picture is still exported to the save screen.
@@ -459,7 +474,7 @@ namespace {
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(shared);
-        EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
+        EXPECT_TRUE(shared->editorResult() && shared->editorResult()->image);
     }
 
     // Share draws its picture while the project's thumbnail still encodes: it is the picture an export of the
@@ -487,8 +502,8 @@ namespace {
             screen->exportAndShare();
             settle();
             auto* shared = dynamic_cast<LMSaveVC*>(presented());
-            ASSERT_TRUE(shared && shared->editorResult && shared->editorResult->image);
-            auto sharedImage = shared->editorResult->image;
+            ASSERT_TRUE(shared && shared->editorResult() && shared->editorResult()->image);
+            auto sharedImage = shared->editorResult()->image;
             // Enlarged designs are exported 2000 pixels wide.
             EXPECT_EQ(sharedImage->pixelWidth() == 2000, c.enlarged);
             shared->dismiss(false);
@@ -496,9 +511,9 @@ namespace {
             canvas->exporter().exportContent();
             settle();
             auto* exported = dynamic_cast<LMSaveVC*>(presented());
-            ASSERT_TRUE(exported && exported->editorResult && exported->editorResult->image);
-            EXPECT_EQ(exported->editorResult->image->pixelSize(), sharedImage->pixelSize());
-            EXPECT_TRUE(exported->editorResult->image->toRGBA(gfx::AlphaFormat::Premultiplied)
+            ASSERT_TRUE(exported && exported->editorResult() && exported->editorResult()->image);
+            EXPECT_EQ(exported->editorResult()->image->pixelSize(), sharedImage->pixelSize());
+            EXPECT_TRUE(exported->editorResult()->image->toRGBA(gfx::AlphaFormat::Premultiplied)
                 == sharedImage->toRGBA(gfx::AlphaFormat::Premultiplied));
             exported->dismiss(false);
             settle();
@@ -523,9 +538,9 @@ namespace {
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
         auto* save = dynamic_cast<LMSaveVC*>(presented());
         ASSERT_TRUE(save);
-        EXPECT_EQ(save->mainEditor.lock(), screen);
-        ASSERT_TRUE(save->editorResult && save->editorResult->image);
-        EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
+        EXPECT_EQ(save->mainEditor().lock(), screen);
+        ASSERT_TRUE(save->editorResult() && save->editorResult()->image);
+        EXPECT_EQ(save->editorResult()->type, LMEditorResultType::image);
         save->dismiss(false);
         settle();
 

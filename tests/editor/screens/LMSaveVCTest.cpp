@@ -38,7 +38,7 @@ namespace {
         Ref<LMSaveVC> present(LMEditorResult result)
         {
             auto save = LMPhotoEditBaseVC::instantiate<LMSaveVC>();
-            save->editorResult = std::move(result);
+            save->showEditorResult(result);
             start->present(save, false);
             settle();
             return save;
@@ -67,13 +67,13 @@ namespace {
         static std::vector<std::string> visibleOptions(LMSaveVC& save)
         {
             std::vector<std::string> options;
-            if (!save.viewSaveImage->isHidden())
+            if (!viewById(save, "viewSaveImage").isHidden())
                 options.push_back("image");
-            if (!save.viewSaveGIF->isHidden())
+            if (!viewById(save, "viewSaveGIF").isHidden())
                 options.push_back("gif");
-            if (!save.viewSaveVideo->isHidden())
+            if (!viewById(save, "viewSaveVideo").isHidden())
                 options.push_back("video");
-            if (!save.viewShare->isHidden())
+            if (!viewById(save, "viewShare").isHidden())
                 options.push_back("share");
             return options;
         }
@@ -83,10 +83,10 @@ namespace {
     {
         auto save = present({ LMEditorResultType::image, makeImage(120, 80), std::nullopt, std::nullopt });
         EXPECT_EQ(visibleOptions(*save), (std::vector<std::string> { "image", "share" }));
-        EXPECT_TRUE(save->btnPlay->isHidden());
+        EXPECT_TRUE(viewById<ui::Button>(*save, "btnPlay").isHidden());
         host->tap(host->centerOf(*host->findView("#btnSaveImage")));
         ASSERT_TRUE(waitForPhotos(1));
-        EXPECT_EQ(save->lblAlert->text(), "😎 Saved to device!");
+        EXPECT_EQ(viewById<ui::Label>(*save, "lblAlert").text(), "😎 Saved to device!");
         host->tap(host->centerOf(*host->findView("#btnSaveImage")));
         ASSERT_TRUE(waitForPhotos(2));
         auto files = photoFiles();
@@ -134,8 +134,8 @@ namespace {
             auto save = present({ LMEditorResultType::video, nullptr, std::nullopt,
                 writeClip(std::to_string(c.frames) + ".mp4", c.frames, 10) });
             EXPECT_EQ(visibleOptions(*save), c.options);
-            EXPECT_FALSE(save->btnPlay->isHidden());
-            EXPECT_TRUE(save->btnPlay->isSelected()) << "plays when it appears";
+            EXPECT_FALSE(viewById<ui::Button>(*save, "btnPlay").isHidden());
+            EXPECT_TRUE(viewById<ui::Button>(*save, "btnPlay").isSelected()) << "plays when it appears";
             save->dismiss(false);
             settle();
         }
@@ -184,7 +184,7 @@ namespace {
         EXPECT_EQ(alert->alertTitle(), std::string(LMPhotos::kPermissionTitle));
         EXPECT_EQ(alert->message(), LMPhotos::permissionMessage());
         EXPECT_TRUE(photoFiles().empty());
-        EXPECT_EQ(save->lblAlert->text(), "");
+        EXPECT_EQ(viewById<ui::Label>(*save, "lblAlert").text(), "");
     }
 
     TEST_F(LMSaveVCTest, SavesFromTheEditorShowTheFirstPopupNotYetShown)
@@ -216,15 +216,15 @@ namespace {
         std::vector<std::string> shown;
         for (int save = 0; save < 4; ++save) {
             auto result = LMSaveVC::instantiate<LMSaveVC>();
-            result->editorResult
-                = LMEditorResult { LMEditorResultType::image, makeImage(40, 40), std::nullopt, std::nullopt };
-            result->mainEditor = editor;
+            result->showEditorResult(
+                LMEditorResult { LMEditorResultType::image, makeImage(40, 40), std::nullopt, std::nullopt });
+            result->setMainEditor(editor);
             start->present(result, false);
             settle();
             result->saveImage();
             ASSERT_TRUE(waitForPhotos(size_t(save + 1)));
             // The pop-up waits for the banner above it to go: it would cover it.
-            EXPECT_EQ(result->lblAlert->text(), "😎 Saved to device!");
+            EXPECT_EQ(viewById<ui::Label>(*result, "lblAlert").text(), "😎 Saved to device!");
             EXPECT_EQ(result->presentedViewController(), nullptr);
             settle(3);
             auto* popup = dynamic_cast<Popup*>(result->presentedViewController());

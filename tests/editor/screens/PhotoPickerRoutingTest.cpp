@@ -126,11 +126,11 @@ namespace {
     {
         auto screen = openCollage();
         auto& collage = collageOf(*screen);
-        ASSERT_EQ(collage.arrayMaskViews.size(), 3u);
-        collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[1]);
+        ASSERT_EQ(collage.arrayMaskViews().size(), 3u);
+        collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews()[1]);
         pick(png);
         std::vector<bool> filled;
-        for (auto& cell : collage.arrayMaskViews)
+        for (auto& cell : collage.arrayMaskViews())
             filled.push_back(cell->image != nullptr);
         EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
         EXPECT_TRUE(screen->editorView()->objects().arrayObjects().empty()) << "not an object of the canvas";
@@ -174,10 +174,10 @@ namespace {
             SCOPED_TRACE(c.name);
             auto screen = openCollage();
             auto& collage = collageOf(*screen);
-            ASSERT_EQ(collage.arrayMaskViews.size(), c.filled.size());
+            ASSERT_EQ(collage.arrayMaskViews().size(), c.filled.size());
             for (size_t i = 0; i < c.filled.size(); ++i) {
                 if (c.filled[i])
-                    collage.arrayMaskViews[i]->setImage(makeImage(60, 60), std::nullopt, true);
+                    collage.arrayMaskViews()[i]->setImage(makeImage(60, 60), std::nullopt, true);
             }
             auto saved = std::filesystem::exists(projectsFolder())
                 ? std::distance(

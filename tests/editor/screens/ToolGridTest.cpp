@@ -8,6 +8,9 @@
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "platform/av/Player.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
@@ -23,13 +26,30 @@ namespace {
         {
             return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
         }
-        static Titles titles(LMEditMainVC& screen)
+        // The tools' titles as the grid's cells show them, in order.
+        static std::vector<std::string> shownToolTitles(LMEditSubMenuMainVC& tools)
         {
-            Titles shown;
-            for (auto& item : grid(screen).toolList)
-                shown.push_back(item->title.value_or(""));
+            auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
+            std::vector<std::string> shown;
+            for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
+                auto cell = tools.cellForItem(row, { 0, i });
+                std::string title;
+                for (auto& subview : cell->contentView().subviews()) {
+                    if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
+                        title = label->text();
+                }
+                shown.push_back(title);
+            }
             return shown;
         }
+        // The width the row of tools takes when nothing limits it: its content's.
+        static double toolRowWidth(LMEditSubMenuMainVC& tools)
+        {
+            auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
+            row.layoutIfNeeded();
+            return row.contentSize().width;
+        }
+        static Titles titles(LMEditMainVC& screen) { return shownToolTitles(grid(screen)); }
         Ref<LMEditMainVC> openClip(shell::LM_EDIT_SOURCE_TYPE type)
         {
             av::testing::ClipSpec spec;
@@ -94,8 +114,8 @@ namespace {
                 screen = saveAndReopen(*screen);
             ASSERT_TRUE(screen->editorView());
             EXPECT_EQ(titles(*screen), c.titles);
-            EXPECT_EQ(grid(*screen).layoutCollectionWidth, 75.0 * double(c.titles.size()) + 20);
-            EXPECT_EQ(grid(*screen).viewVideoPlayButton->isHidden(), !c.playButton);
+            EXPECT_EQ(toolRowWidth(grid(*screen)), 75.0 * double(c.titles.size()) + 20);
+            EXPECT_EQ(viewById(grid(*screen), "viewVideoPlayButton").isHidden(), !c.playButton);
             EXPECT_EQ(screen->bottomMainHeight(), c.playButton ? 188 : 120) << "room for the play button";
             navigation->popToRootViewController(false);
             settle();
@@ -108,7 +128,7 @@ namespace {
         auto screen = saveAndReopen(*first);
         auto& background = screen->editorView()->videoBackground();
         ASSERT_TRUE(background.videoPlayer());
-        auto& button = *grid(*screen).btnVideoPlay;
+        auto& button = viewById<ui::Button>(grid(*screen), "btnVideoPlay");
         EXPECT_TRUE(button.isSelected());
         EXPECT_EQ(background.videoPlayer()->rate(), 1);
         // On screen, inside the window: a person can reach it.

@@ -40,7 +40,8 @@ namespace {
         static av::Player& player(LMEditMainVC& screen) { return *background(screen).videoPlayer(); }
         static ui::Button& playButton(LMEditMainVC& screen)
         {
-            return *dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front()).btnVideoPlay;
+            return viewById<ui::Button>(
+                dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front()), "btnVideoPlay");
         }
         static int shownFrame(LMEditMainVC& screen)
         {

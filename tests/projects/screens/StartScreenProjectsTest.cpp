@@ -10,6 +10,7 @@
 #include "shell/screens/ShellScenes.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/ViewById.h"
 
 // The projects tab inside the start screen as the app builds it: each way of opening a project there pushes
 // the editing screen on the start screen's navigation, as the home's recent row does.
@@ -42,9 +43,19 @@ namespace {
             startScreen = nullptr;
         }
 
+        // The projects page's navigation, the start screen's embedded navigation controller.
+        ui::NavigationController* projectsNavigation() const
+        {
+            for (const auto& page : startScreen->children()) {
+                if (auto* navigation = dynamic_cast<ui::NavigationController*>(page.get()))
+                    return navigation;
+            }
+            return nullptr;
+        }
+
         LMProjectListVC* projectList() const
         {
-            auto* pages = dynamic_cast<ui::NavigationController*>(startScreen->projectsNavigation.get());
+            auto* pages = projectsNavigation();
             if (!pages || pages->viewControllers().empty())
                 return nullptr;
             auto* container = dynamic_cast<LMProjectsContainerVC*>(pages->viewControllers().front().get());
@@ -98,9 +109,9 @@ namespace {
     {
         startScreen->selectTab(1);
         settle();
-        ASSERT_EQ(startScreen->selectedTabIndex, 1);
-        ASSERT_TRUE(startScreen->viewHome->isHidden());
-        auto* pages = dynamic_cast<ui::NavigationController*>(startScreen->projectsNavigation.get());
+        ASSERT_TRUE(testing_support::viewById(*startScreen, "viewHome").isHidden());
+        ASSERT_FALSE(testing_support::viewById(*startScreen, "viewProjects").isHidden());
+        auto* pages = projectsNavigation();
         ASSERT_TRUE(pages && !pages->viewControllers().empty());
         auto* container = dynamic_cast<LMProjectsContainerVC*>(pages->viewControllers().front().get());
         ASSERT_TRUE(container);
@@ -110,9 +121,8 @@ namespace {
         tapView(*back);
         settle();
 
-        EXPECT_EQ(startScreen->selectedTabIndex, 0);
-        EXPECT_FALSE(startScreen->viewHome->isHidden());
-        EXPECT_TRUE(startScreen->viewProjects->isHidden());
+        EXPECT_FALSE(testing_support::viewById(*startScreen, "viewHome").isHidden());
+        EXPECT_TRUE(testing_support::viewById(*startScreen, "viewProjects").isHidden());
     }
 
     std::string wayName(const ::testing::TestParamInfo<Way>& info)

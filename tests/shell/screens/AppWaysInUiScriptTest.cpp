@@ -50,11 +50,13 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 #include "text/TextModule.h"
 
 namespace {
 
 using shell_ui_script_test::pixelOf;
+using testing_support::viewById;
 
 class AppWaysInUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -142,7 +144,7 @@ screenshot 05-coloured
     // The first save to the device brings the feedback pop-up, once.
     auto* save = saveScreen();
     ASSERT_TRUE(save);
-    EXPECT_EQ(save->lblAlert->text(), "😎 Saved to device!");
+    EXPECT_EQ(viewById<ui::Label>(*save, "lblAlert").text(), "😎 Saved to device!");
     EXPECT_TRUE(shownScreen<shell::screens::LMFeedbackVC>());
     EXPECT_EQ(shell::screens::SavePopups::next(), std::optional<std::string>("LMShareAppPopupVC"));
 }

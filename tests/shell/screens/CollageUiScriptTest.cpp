@@ -82,7 +82,7 @@ screenshot 02-collage-categories
         auto canvas = main->editorView();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         EXPECT_TRUE(collage);
-        if (!collage || collage->arrayMaskViews.size() != 4u) {
+        if (!collage || collage->arrayMaskViews().size() != 4u) {
             ADD_FAILURE() << "the layout has four cells";
             return nullptr;
         }
@@ -102,10 +102,10 @@ screenshot 02-collage-categories
             return nullptr;
         auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
         for (size_t i = 0; i < 4; ++i) {
-            auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+            auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
             run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
             run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
-            EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+            EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
         }
         // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
         run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
@@ -206,7 +206,7 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     auto [main, canvas, collage, panel] = open;
     // Another layout of three cells: the first three photos stay, in order.
     std::vector<Ref<gfx::Image>> placed;
-    for (auto& cell : collage->arrayMaskViews)
+    for (auto& cell : collage->arrayMaskViews())
         placed.push_back(cell->image);
     run("tap #btnChangeLayout\nwait 0.8\nexpect #tblCollageCategories\nscreenshot 07-change-layout", "change");
     auto* change = topCategories();
@@ -215,9 +215,9 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     run("tap " + thumbnail(*change, 0, 1) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 08-new-layout", "new");
     collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+    ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(collage->arrayMaskViews[i]->image, placed[i]) << "cell " << i;
+        EXPECT_EQ(collage->arrayMaskViews()[i]->image, placed[i]) << "cell " << i;
     EXPECT_EQ(collage->spacingValue(), 0);
 
     canvas->deselectAll();
@@ -227,7 +227,7 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     ASSERT_TRUE(saved);
     // The photos are red with a blue band: the middle of the first cell is red or blue, not the frame colour.
     auto size = saved->pixelSize();
-    auto first = collage->arrayMaskViews[0]->frame();
+    auto first = collage->arrayMaskViews()[0]->frame();
     double scale = double(size.width) / collage->bounds().width();
     auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
@@ -244,12 +244,12 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
     ASSERT_TRUE(main);
     auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
     // The second cell first gets a photo of its own; three cells stay empty.
-    auto second = at(host->centerOf(*collage->arrayMaskViews[1]));
+    auto second = at(host->centerOf(*collage->arrayMaskViews()[1]));
     run("tap " + second + "\nwait 0.3\ntap " + second + "\nwait 0.5", "second");
     run("tap " + pickerCell(photos[0]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "one");
-    auto kept = collage->arrayMaskViews[1]->image;
+    auto kept = collage->arrayMaskViews()[1]->image;
     ASSERT_TRUE(kept);
-    auto third = at(host->centerOf(*collage->arrayMaskViews[2]));
+    auto third = at(host->centerOf(*collage->arrayMaskViews()[2]));
     run("tap " + third + "\nwait 0.3\ntap " + third + "\nwait 0.5", "third");
     auto* picker = shownScreen<photos::PhotoPicker>();
     ASSERT_TRUE(picker);
@@ -260,9 +260,9 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
     EXPECT_EQ(picker->selection().size(), 3u) << "as many as there are empty cells";
     run("tap \"Add\"\nwait 1.0\nscreenshot 17-several-placed", "add");
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
-    EXPECT_EQ(collage->arrayMaskViews[1]->image, kept);
-    EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[2]) << "the tapped cell";
+        EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
+    EXPECT_EQ(collage->arrayMaskViews()[1]->image, kept);
+    EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[2]) << "the tapped cell";
 }
 
 // A long press on the selected cell with a photo shows the delete button over the cell; the button takes the
@@ -274,20 +274,20 @@ TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
     ASSERT_TRUE(main);
     auto canvas = main->editorView();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
-    auto first = at(host->centerOf(*collage->arrayMaskViews[0]));
+    auto first = at(host->centerOf(*collage->arrayMaskViews()[0]));
     run("tap " + first + "\nwait 0.3\ntap " + first + "\nwait 0.5", "cell");
     run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 0.8", "pick");
-    ASSERT_TRUE(collage->arrayMaskViews[0]->image);
-    ASSERT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[0]);
+    ASSERT_TRUE(collage->arrayMaskViews()[0]->image);
+    ASSERT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[0]);
     run("longpress " + first + " 1.0\nwait 0.3\nexpect #btnDelete\nscreenshot 18-cell-delete", "long press");
     auto button = canvas->collage().btnDelete();
     ASSERT_TRUE(button);
-    auto frame = collage->arrayMaskViews[0]->frame();
+    auto frame = collage->arrayMaskViews()[0]->frame();
     auto centre = canvas->convertPointToView(button->center(), nullptr);
     auto cellTop = collage->convertPointToView({ frame.midX(), frame.minY() }, nullptr);
     EXPECT_NEAR(centre.x, cellTop.x, 1) << "over the middle of the cell's top edge";
     run("tap #btnDelete\nwait 0.5\nexpect-not #btnDelete", "delete");
-    EXPECT_FALSE(collage->arrayMaskViews[0]->image);
+    EXPECT_FALSE(collage->arrayMaskViews()[0]->image);
 }
 
 // Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
@@ -327,9 +327,9 @@ wait 0.8
     EXPECT_EQ(again->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
     auto* cells = LMEditorViewCollage::collageViewOf(*again);
     ASSERT_TRUE(cells);
-    ASSERT_EQ(cells->arrayMaskViews.size(), 4u);
+    ASSERT_EQ(cells->arrayMaskViews().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(cells->arrayMaskViews[i]->image) << "cell " << i;
+        EXPECT_TRUE(cells->arrayMaskViews()[i]->image) << "cell " << i;
     EXPECT_NEAR(cells->spacingValue(), 0.3, 0.03);
     EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
     auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
@@ -366,12 +366,12 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
     EXPECT_EQ(info->value("key", std::string()), "1Compare");
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews.size(), 2u);
+    ASSERT_EQ(collage->arrayMaskViews().size(), 2u);
     auto fill = [&](size_t i) {
-        auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+        auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
         run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
         run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "pick");
-        EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+        EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
     };
     fill(0);
     fill(1);
@@ -379,12 +379,12 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
     auto* change = topMemeList();
     ASSERT_TRUE(change) << "the layout change offers the meme layouts again";
     EXPECT_TRUE(change->fromChangeLayoutFlag);
-    auto placed = collage->arrayMaskViews[0]->image;
+    auto placed = collage->arrayMaskViews()[0]->image;
     run(memeLayout(*change, 0, 1) + "screenshot 13-changed", "changed");
     collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    EXPECT_EQ(collage->arrayMaskViews.size(), 3u) << "the second Panels layout";
-    EXPECT_EQ(collage->arrayMaskViews[0]->image, placed);
+    EXPECT_EQ(collage->arrayMaskViews().size(), 3u) << "the second Panels layout";
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image, placed);
     EXPECT_EQ(canvas->inputs().dicCollageInfo->value("key", std::string()), "2Panels");
     fill(2);
 
@@ -397,7 +397,7 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
     auto saved = shareAndSavePicture("meme collage", "15-meme-collage-save");
     ASSERT_TRUE(saved);
     auto size = saved->pixelSize();
-    auto first = collage->arrayMaskViews[0]->frame();
+    auto first = collage->arrayMaskViews()[0]->frame();
     double scale = double(size.width) / collage->bounds().width();
     auto pixel = pixelOf(*saved, int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
     EXPECT_GT(pixel.r, 180) << "the first photo is kept: " << int(pixel.r) << "," << int(pixel.g) << ","

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +40,7 @@
 #include "shell/screens/ShellScenes.h"
 #include "tests/shell/screens/HomePhotoWays.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ using namespace shell::screens;
 using namespace controls;
 using K = LM_LIST_CELL_TYPE;
 using T = LM_APP_TARGET;
+using testing_support::viewById;
 
 class HomeScreenTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
@@ -344,8 +347,17 @@ TEST_F(HomeScreenTest, StartScreenTabs)
     auto navigation = base::makeRef<ui::NavigationController>(start);
     navigation->loadViewIfNeeded();
     start->loadViewIfNeeded();
-    EXPECT_EQ(0, start->selectedTabIndex);
-    ASSERT_TRUE(start->homeBaseVC);
+    // A tab is selected when its page shows and the other's does not.
+    auto selectedTab = [&start] {
+        bool home = !viewById(*start, "viewHome").isHidden();
+        bool projects = !viewById(*start, "viewProjects").isHidden();
+        return home && !projects ? 0 : projects && !home ? 1 : -1;
+    };
+    EXPECT_EQ(0, selectedTab());
+    const auto& pages = start->children();
+    ASSERT_TRUE(std::any_of(pages.begin(), pages.end(), [](const Ref<ui::ViewController>& page) {
+        return dynamic_cast<LMHomeBaseVC*>(page.get());
+    })) << "the home page is embedded";
     // The selected tab's icon is blue, the other's grey.
     auto isBlue = [](const ui::ImageView& icon) {
         auto image = icon.image();
@@ -358,19 +370,18 @@ TEST_F(HomeScreenTest, StartScreenTabs)
         ADD_FAILURE() << "no icon shown";
         return false;
     };
-    EXPECT_FALSE(start->viewHome->isHidden());
-    EXPECT_TRUE(start->viewProjects->isHidden());
-    EXPECT_TRUE(isBlue(*start->igvCreate));
-    EXPECT_FALSE(isBlue(*start->igvProjects));
+    auto& createIcon = viewById<ui::ImageView>(*start, "igvCreate");
+    auto& projectsIcon = viewById<ui::ImageView>(*start, "igvProjects");
+    EXPECT_TRUE(isBlue(createIcon));
+    EXPECT_FALSE(isBlue(projectsIcon));
     start->selectTab(1);
-    EXPECT_TRUE(start->viewHome->isHidden());
-    EXPECT_FALSE(start->viewProjects->isHidden());
-    EXPECT_FALSE(isBlue(*start->igvCreate));
-    EXPECT_TRUE(isBlue(*start->igvProjects));
+    EXPECT_EQ(1, selectedTab());
+    EXPECT_FALSE(isBlue(createIcon));
+    EXPECT_TRUE(isBlue(projectsIcon));
     start->homeTabTapped();
-    EXPECT_EQ(0, start->selectedTabIndex);
+    EXPECT_EQ(0, selectedTab());
     base::NotificationCenter::defaultCenter().post(showProjectsPageNotification);
-    EXPECT_EQ(1, start->selectedTabIndex);
+    EXPECT_EQ(1, selectedTab());
 
     // Going home pops whatever was pushed over the start screen.
     navigation->pushViewController(base::makeRef<ui::ViewController>(), false);

@@ -166,8 +166,8 @@ TEST_P(PhotoChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
     ASSERT_TRUE(main);
     auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
-    auto cell = at(host->centerOf(*collage->arrayMaskViews[1]));
+    ASSERT_EQ(collage->arrayMaskViews().size(), 4u);
+    auto cell = at(host->centerOf(*collage->arrayMaskViews()[1]));
     run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.6\ntap #viewPhotos\nwait 1.0", "chooser");
     auto* picker = shownScreen<photos::PhotoPicker>();
     ASSERT_TRUE(picker);
@@ -178,7 +178,7 @@ TEST_P(PhotoChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
     run(taps + "tap \"Add\"\nwait 1.5\nsettle\nscreenshot 44-collage-several", "pick");
     EXPECT_FALSE(shownScreen<LMImageWizardVC>()) << "a collage's photos skip the wizard";
     std::vector<bool> filled;
-    for (auto& mask : collage->arrayMaskViews)
+    for (auto& mask : collage->arrayMaskViews())
         filled.push_back(mask->image != nullptr);
     EXPECT_EQ(filled, (std::vector<bool> { true, true, true, false }));
 }

@@ -62,7 +62,7 @@ screenshot 86-no-clipboard-program
     auto image = gfx::decodeImage(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
     ASSERT_TRUE(image.hasValue()) << "a PNG of the result";
-    EXPECT_EQ(image.value()->pixelSize(), saveScreen()->editorResult->image->pixelSize());
+    EXPECT_EQ(image.value()->pixelSize(), saveScreen()->editorResult()->image->pixelSize());
 
     // Open with: the desktop is asked with a PNG of the result in the scratch folder.
     run("tap #btnShare\nwait 0.5\nexpect #shareOpenWith", "again");

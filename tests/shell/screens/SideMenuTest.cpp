@@ -15,10 +15,12 @@
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using shell::screens::MNSideMenuVC;
+using testing_support::viewById;
 
 class SideMenuTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
@@ -54,21 +56,33 @@ TEST_F(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
         if (c.list)
             menu->showOtherApps(*c.list);
         menu->view().layoutIfNeeded();
-        EXPECT_EQ(!c.headingShown, menu->lblMoreApps->isHidden());
-        EXPECT_EQ(c.list ? c.list->size() : 0u, menu->tblOtherApps->numberOfRows(0));
+        auto& heading = viewById<ui::Label>(*menu, "lblMoreApps");
+        auto& list = viewById<ui::TableView>(*menu, "tblOtherApps");
+        EXPECT_EQ(!c.headingShown, heading.isHidden());
+        EXPECT_EQ(c.list ? c.list->size() : 0u, list.numberOfRows(0));
         // The list takes the heading's place when there is none.
-        double above = c.headingShown ? menu->lblMoreApps->frame().maxY() : menu->viewAppearance->frame().maxY();
-        EXPECT_DOUBLE_EQ(above, menu->tblOtherApps->frame().minY());
+        double above = c.headingShown ? heading.frame().maxY() : viewById(*menu, "viewAppearance").frame().maxY();
+        EXPECT_DOUBLE_EQ(above, list.frame().minY());
     }
 }
 
 // The bundle as the build lays it out credits its wallpaper pictures; the menu offers them.
 TEST_F(SideMenuTest, PictureCreditsNameTheAuthors)
 {
+    auto window = ui::Window::create();
     auto menu = loadedMenu();
-    EXPECT_FALSE(menu->btnCredits->isHidden());
+    window->setRootViewController(menu);
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(viewById(*menu, "btnCredits").isHidden());
+    menu->showPictureCredits();
+    loop.advance(1);
+    auto* credits = menu->presentedViewController();
+    ASSERT_TRUE(credits);
+    auto page = viewById<ui::Label>(*credits, "lblPictureCredits").text();
     for (auto* author : { "Charles Barbin", "Aitzol Berasategi (CC BY 4.0)", "Lukas Baubkus (CC BY-SA 3.0)" })
-        EXPECT_NE(std::string::npos, menu->pictureCredits.find(author)) << author;
+        EXPECT_NE(std::string::npos, page.find(author)) << author;
+    window->setRootViewController(nullptr);
+    ui::Application::shared().reset();
 }
 
 // A row of another app opens its store page; without the store's address set up (a new user's case) it says so,
@@ -83,11 +97,11 @@ TEST_F(SideMenuTest, OtherAppRowWithoutTheStoreSaysSo)
     loop.runUntilIdle();
     menu->showOtherApps({ { { "name", "Jestora" }, { "appStoreId", "222" } }, { { "name", "Decalio" } } });
 
-    menu->tableViewDidSelectRow(*menu->tblOtherApps, { 0, 1 });
+    menu->tableViewDidSelectRow(viewById<ui::TableView>(*menu, "tblOtherApps"), { 0, 1 });
     loop.advance(1);
     EXPECT_FALSE(menu->presentedViewController());
 
-    menu->tableViewDidSelectRow(*menu->tblOtherApps, { 0, 0 });
+    menu->tableViewDidSelectRow(viewById<ui::TableView>(*menu, "tblOtherApps"), { 0, 0 });
     loop.advance(1);
     auto* alert = dynamic_cast<ui::AlertController*>(menu->presentedViewController());
     ASSERT_TRUE(alert);
@@ -130,7 +144,7 @@ TEST_F(SideMenuTest, OfflineAlertOnlyWhenTheListNeedsTheNetwork)
         if (alert) {
             EXPECT_EQ("Oops you appear to be offline, this feature requires an internet connection", alert->message());
         }
-        EXPECT_EQ(0u, menu->tblOtherApps->numberOfRows(0));
+        EXPECT_EQ(0u, viewById<ui::TableView>(*menu, "tblOtherApps").numberOfRows(0));
         window->setRootViewController(nullptr);
         ui::Application::shared().reset();
     }
