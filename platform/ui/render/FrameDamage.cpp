@@ -150,24 +150,24 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     Walk walk(*this, renderer, window, canShift);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
-    renderer.m_steadyOutlines = std::move(walk.steadyOutlines);
+    renderer.m_shadows.setSteadyOutlines(walk.takeSteadyOutlines());
     walk.finish(root, node.has_value(), repaintAll);
-    double widestStroke = walk.widestStroke;
+    double widestStroke = walk.widestStroke();
     std::optional<size_t> firstAbove;
-    bool wholeWindow = walk.damage.size() == 1 && walk.damage.front() == window;
+    bool wholeWindow = walk.damage().size() == 1 && walk.damage().front() == window;
     // Pixels moved for a scroll are not what the window showed below: no underlay is taken or used.
-    bool shifted = !walk.shifts.empty() && !wholeWindow;
-    if (node && !repaintAll && !walk.damage.empty() && !wholeWindow && !shifted && !LayerRenderer::drawsEverything())
+    bool shifted = !walk.shifts().empty() && !wholeWindow;
+    if (node && !repaintAll && !walk.damage().empty() && !wholeWindow && !shifted && !LayerRenderer::drawsEverything())
         firstAbove = underlaidSublayers(
-            renderer, *node, walk.rootChanged, walk.rootSublayersChanged, walk.damage, rootToDevice, context);
-    else if (!walk.damage.empty())
+            renderer, *node, walk.rootChanged(), walk.rootSublayersChanged(), walk.damage(), rootToDevice, context);
+    else if (!walk.damage().empty())
         m_underlay.reset();
     bool fadeLeft = !repaintAll && node && fadeLeftAlone(walk);
     // Else the picture below is held by its cache for as long as it serves.
     if (m_steadyFade && !fadeLeft)
         m_steadyFade->below = nullptr;
-    m_records = std::move(walk.records);
-    m_damage = std::move(walk.damage);
+    m_records = walk.takeRecords();
+    m_damage = walk.takeDamage();
     m_changes = m_damage;
     // Changes made while drawing show in the next frame.
     forgetChanges(root);
@@ -186,10 +186,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     }
     m_steadyFade.reset();
     if (shifted) {
-        applyShifts(frame, walk.shifts);
+        applyShifts(frame, walk.shifts());
         ++shiftedFrames;
         // The moved pixels changed as much as the painted ones, though none was drawn.
-        for (const auto& shift : walk.shifts)
+        for (const auto& shift : walk.shifts())
             m_changes.push_back(shift.pixels);
     }
     paintDamage(painting, firstAbove, widestStroke, scale);
@@ -259,7 +259,7 @@ void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fa
         steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
             && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
     }
-    auto& blended = painting.renderer.m_blendedFade;
+    const auto& blended = painting.renderer.m_fadeBackdrop.blended();
     auto blendedAllOver
         = [&] { return blended && blended->target == cairo_get_target(target) && blended->pixels == window; };
     bool left = false;
@@ -298,7 +298,7 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
 {
     auto& renderer = painting.renderer;
     cairo_t* target = painting.context.cairo();
-    renderer.m_blendedFade.reset();
+    renderer.m_fadeBackdrop.forgetBlended();
     FadeCounts counts;
     gfx::GraphicsStateSaver clipSaver(painting.context);
     if (only) {
@@ -319,13 +319,13 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
     // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
     // colour in both already, where they were not cleared.
     if (only) {
-        renderer.m_steadyBlend = LayerRenderer::SteadyBlend { cairo_get_target(target), m_steadyFade->front,
-            m_steadyFade->back, overBlend ? painting.window : painting.opaque.intersection(painting.window),
-            m_steadyFade->layer, false, overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage };
+        renderer.m_fadeBackdrop.startSteady({ cairo_get_target(target), m_steadyFade->front, m_steadyFade->back,
+            overBlend ? painting.window : painting.opaque.intersection(painting.window), m_steadyFade->layer,
+            overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage });
     }
     if (painting.node)
         renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
-    renderer.m_steadyBlend.reset();
+    renderer.m_fadeBackdrop.endSteady();
     return counts;
 }
 
@@ -498,9 +498,9 @@ void FrameDamage::drawTree(
 std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer, const RenderNode& root,
     const Walk& walk, const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const
 {
-    if (walk.damagedLayers.size() != 1 || walk.otherDamage)
+    if (walk.damagedLayers().size() != 1 || walk.otherDamage())
         return std::nullopt;
-    const Layer* fading = walk.damagedLayers.front();
+    const Layer* fading = walk.damagedLayers().front();
     if (fading->m_looksChanged || fading->m_animationsChanged)
         return std::nullopt;
     return fadingLast(renderer, root, fading, rootToDevice, window);
@@ -553,16 +553,16 @@ std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const
 {
     // A frame since then may have let the picture go.
-    if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver() || !walk.damagedLayers.empty()
-        || walk.sublayersChanged.size() != 1 || walk.sublayersChanged.front() != m_steadyFade->parent
-        || walk.records.contains(m_steadyFade->layer)
+    if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver() || !walk.damagedLayers().empty()
+        || walk.sublayersChanged().size() != 1 || walk.sublayersChanged().front() != m_steadyFade->parent
+        || walk.records().contains(m_steadyFade->layer)
         // Nothing was drawn into the picture's bitmap since.
         || BackdropCache::drawCount != m_steadyFade->backdropDraws)
         return false;
     // The layer was the parent's last sublayer, and only it left.
     auto before = m_records.find(m_steadyFade->parent);
-    auto now = walk.records.find(m_steadyFade->parent);
-    if (before == m_records.end() || now == walk.records.end())
+    auto now = walk.records().find(m_steadyFade->parent);
+    if (before == m_records.end() || now == walk.records().end())
         return false;
     const auto& was = before->second.sublayers;
     const auto& is = now->second.sublayers;

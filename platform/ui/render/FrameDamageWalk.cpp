@@ -128,7 +128,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     const Layer& layer = *node.layer;
     const LayerState& state = *node.state;
     gfx::IntRect rect = render::reachedPixels(node.extent, toDevice).intersection(clip);
-    widestStroke = std::max(widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
+    m_widestStroke = std::max(m_widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
     const Record* before = previous(layer);
     LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
     // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
@@ -147,7 +147,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
             && !drawing.transition);
     bool changed
         = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
-    if (!shifts.empty())
+    if (!m_shifts.empty())
         damageOverShifts(node, before, toDevice, clip, changed);
     gfx::AffineTransform contentToDevice
         = state.sublayerMatrix()
@@ -159,7 +159,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     bool damaged = !covered && changed && !shift;
     if (damaged) {
         addDamage(before, rect);
-        damagedLayers.push_back(&layer);
+        m_damagedLayers.push_back(&layer);
     }
     if (shift) {
         // Only what the move brings in from outside, and the edges it blends with what is below, are painted.
@@ -168,8 +168,8 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
             render::innerPixels(state.bounds, toDevice).intersection(clip) == edges)
             touched = edges;
         for (auto strip : outside(touched, shift->pixels))
-            damage.push_back(strip);
-        damagedLayers.push_back(&layer);
+            m_damage.push_back(strip);
+        m_damagedLayers.push_back(&layer);
     }
 
     std::vector<const Layer*> sublayers;
@@ -183,8 +183,8 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
         m_shift = shift->by;
     if (!covered && !damaged && before && before->sublayers != sublayers) {
         damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
-        otherDamage = true;
-        sublayersChanged.push_back(&layer);
+        m_otherDamage = true;
+        m_sublayersChanged.push_back(&layer);
     }
 
     gfx::IntRect childClip = clip;
@@ -196,12 +196,12 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     bool shadow = render::castsShadow(state);
     gfx::IntRect solid = shadow && node.opaqueArea ? render::innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
     gfx::IntRect caster = shadow ? render::reachedPixels(node.casterExtent, toDevice) : gfx::IntRect {};
-    size_t firstInside = damage.size();
+    size_t firstInside = m_damage.size();
     bool inside = damaged;
     bool root = !m_rootSeen;
     m_rootSeen = true;
     if (root)
-        rootChanged = damaged || covered;
+        m_rootChanged = damaged || covered;
     bool plain = state.opacity >= 1 && !node.mask && state.borderWidth <= 0
         && !(state.masksToBounds && state.cornerRadius > 0);
     m_unplainAbove += plain ? 0 : 1;
@@ -211,24 +211,24 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
             movedSublayers.contains(child.layer), time);
         inside |= changedBelow;
         if (root)
-            rootSublayersChanged.push_back(changedBelow);
+            m_rootSublayersChanged.push_back(changedBelow);
     }
     m_shift = outerShift;
     m_path.pop_back();
     m_unplainAbove -= plain ? 0 : 1;
     if (shift) {
-        shifts.push_back(*shift);
+        m_shifts.push_back(*shift);
         inside = true;
     }
     if (shadow) {
         // The shadow follows the outline of everything below it.
-        size_t damageBefore = damage.size();
+        size_t damageBefore = m_damage.size();
         if (inside && !damaged && !covered && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
-            steadyOutlines.insert(&layer);
-        otherDamage |= damage.size() != damageBefore;
+            m_steadyOutlines.insert(&layer);
+        m_otherDamage |= m_damage.size() != damageBefore;
         // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
         if (render::area(render::reachedPixels(node.extent, toDevice)) >= render::kMaxCachedShadowPixels)
-            clippedShadows.push_back(rect);
+            m_clippedShadows.push_back(rect);
     }
     std::shared_ptr<const LayerState> animated;
     if (layer.hasAnimations())
@@ -238,8 +238,8 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
         bool same = before && before->clipping && !layer.m_looksChanged && !animatesNow;
         clipping = same ? before->clipping : std::make_shared<const LayerState>(state);
     }
-    records[&layer] = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip, drawing,
-        std::move(clipping), contentToDevice };
+    m_records[&layer] = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip,
+        drawing, std::move(clipping), contentToDevice };
     return inside;
 }
 
@@ -247,15 +247,15 @@ void FrameDamage::Walk::includeClippedShadows()
 {
     for (bool grew = true; grew;) {
         grew = false;
-        for (auto caster : clippedShadows) {
-            bool touched = std::any_of(
-                damage.begin(), damage.end(), [&](gfx::IntRect rect) { return !rect.intersection(caster).isEmpty(); });
+        for (auto caster : m_clippedShadows) {
+            bool touched = std::any_of(m_damage.begin(), m_damage.end(),
+                [&](gfx::IntRect rect) { return !rect.intersection(caster).isEmpty(); });
             bool contained = std::any_of(
-                damage.begin(), damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
+                m_damage.begin(), m_damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
             if (touched && !contained) {
-                otherDamage = true;
-                damage.push_back(caster);
-                simplify(damage, m_window);
+                m_otherDamage = true;
+                m_damage.push_back(caster);
+                simplify(m_damage, m_window);
                 grew = true;
             }
         }
@@ -388,15 +388,15 @@ void FrameDamage::Walk::damageOverShifts(
     if (render::castsShadow(state))
         own = own.unionWith(node.extent);
     gfx::IntRect drawn = render::reachedPixels(own, toDevice).intersection(clip);
-    for (const auto& shift : shifts) {
+    for (const auto& shift : m_shifts) {
         // What it showed there moved with the pixels, and what it shows was moved over.
         for (auto rect : { drawn, moved(drawn, shift.by) }) {
             if (auto over = rect.intersection(shift.pixels); !over.isEmpty())
-                damage.push_back(over);
+                m_damage.push_back(over);
         }
         if (changed && before) {
             if (auto over = moved(was(before->rect), shift.by).intersection(shift.pixels); !over.isEmpty())
-                damage.push_back(over);
+                m_damage.push_back(over);
         }
     }
 }
@@ -404,9 +404,9 @@ void FrameDamage::Walk::damageOverShifts(
 void FrameDamage::Walk::addDamage(const Record* before, gfx::IntRect now)
 {
     if (before && !before->rect.isEmpty())
-        damage.push_back(was(before->rect));
+        m_damage.push_back(was(before->rect));
     if (!now.isEmpty())
-        damage.push_back(now);
+        m_damage.push_back(now);
 }
 
 bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice,
@@ -424,8 +424,8 @@ bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineT
     int step = render::shadowGridStep(sigma);
     int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + render::kEdgePixels;
     bool steady = true;
-    for (size_t index = first, end = damage.size(); index < end; ++index) {
-        gfx::IntRect changed = damage[index];
+    for (size_t index = first, end = m_damage.size(); index < end; ++index) {
+        gfx::IntRect changed = m_damage[index];
         if (render::containsRect(solid, changed) && render::containsRect(was(before->solid), changed))
             continue;
         steady = false;
@@ -433,7 +433,7 @@ bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineT
             changed.height + 2 * spread + 1 };
         cast = cast.intersection(reach);
         if (!cast.isEmpty())
-            damage.push_back(cast);
+            m_damage.push_back(cast);
     }
     return steady;
 }
@@ -448,7 +448,7 @@ void FrameDamage::Walk::damageSublayerChanges(const std::vector<const Layer*>& b
         if (nowSet.contains(layer))
             keptBefore.push_back(layer);
         else if (auto* record = previous(*layer))
-            damage.push_back(was(record->rect));
+            m_damage.push_back(was(record->rect));
     }
     std::vector<const Layer*> keptNow;
     for (auto* layer : now) {
@@ -464,15 +464,15 @@ void FrameDamage::Walk::damageSublayerChanges(const std::vector<const Layer*>& b
 void FrameDamage::Walk::finish(const Layer& root, bool drawn, bool repaintAll)
 {
     if (repaintAll) {
-        damage = { m_window };
+        m_damage = { m_window };
         return;
     }
     // The root drew something last frame and draws nothing now.
     if (!drawn) {
         if (auto* before = previous(root))
-            damage.push_back(before->rect);
+            m_damage.push_back(before->rect);
     }
-    simplify(damage, m_window);
+    simplify(m_damage, m_window);
     includeClippedShadows();
 }
 

@@ -21,26 +21,6 @@ public:
     // With `canShift`, a scroll over an opaque background moves the last frame's pixels (see `shifts`).
     Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window, bool canShift);
 
-    std::unordered_map<const Layer*, Record> records;
-    std::vector<gfx::IntRect> damage;
-    // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
-    // take all of them.
-    std::vector<gfx::IntRect> clippedShadows;
-    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
-    std::unordered_set<const Layer*> steadyOutlines;
-    double widestStroke { 0 };
-    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
-    // or moved, shadows).
-    std::vector<const Layer*> damagedLayers;
-    bool otherDamage { false };
-    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
-    std::vector<const Layer*> sublayersChanged;
-    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
-    bool rootChanged { false };
-    std::vector<bool> rootSublayersChanged;
-    // Pixels of the last frame to move before the damage is painted, for scrolls by whole device pixels.
-    std::vector<Shift> shifts;
-
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
     bool visit(const RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
@@ -48,6 +28,26 @@ public:
     // Makes the damage final: all of the window when `repaintAll`; else where the root was when it draws nothing
     // now (`drawn` false), merged into a few rectangles, with the shadows they cut taken whole.
     void finish(const Layer& root, bool drawn, bool repaintAll);
+
+    // Where each visible layer landed and what it drew.
+    const std::unordered_map<const Layer*, Record>& records() const { return m_records; }
+    std::unordered_map<const Layer*, Record> takeRecords() { return std::move(m_records); }
+    const std::vector<gfx::IntRect>& damage() const { return m_damage; }
+    std::vector<gfx::IntRect> takeDamage() { return std::move(m_damage); }
+    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
+    std::unordered_set<const Layer*> takeSteadyOutlines() { return std::move(m_steadyOutlines); }
+    double widestStroke() const { return m_widestStroke; }
+    // Layers damaged for a change of their own; whether anything else added damage (sublayers that came, left
+    // or moved, shadows).
+    const std::vector<const Layer*>& damagedLayers() const { return m_damagedLayers; }
+    bool otherDamage() const { return m_otherDamage; }
+    // Layers whose sublayers came, left or moved (none damaged for a change of its own).
+    const std::vector<const Layer*>& sublayersChanged() const { return m_sublayersChanged; }
+    // Whether the root itself changed, and whether anything changed in each of its sublayers' subtrees.
+    bool rootChanged() const { return m_rootChanged; }
+    const std::vector<bool>& rootSublayersChanged() const { return m_rootSublayersChanged; }
+    // Pixels of the last frame to move before the damage is painted, for scrolls by whole device pixels.
+    const std::vector<Shift>& shifts() const { return m_shifts; }
 
 private:
     // A shadow blurred from a clipped picture would miss what lies outside the clip: such casters are
@@ -93,6 +93,20 @@ private:
     std::vector<std::pair<const RenderNode*, gfx::AffineTransform>> m_path;
     // Layers above that draw their subtree other than plainly (translucent, masked, bordered, rounded clip).
     int m_unplainAbove { 0 };
+
+    std::unordered_map<const Layer*, Record> m_records;
+    std::vector<gfx::IntRect> m_damage;
+    // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
+    // take all of them.
+    std::vector<gfx::IntRect> m_clippedShadows;
+    std::unordered_set<const Layer*> m_steadyOutlines;
+    double m_widestStroke { 0 };
+    std::vector<const Layer*> m_damagedLayers;
+    bool m_otherDamage { false };
+    std::vector<const Layer*> m_sublayersChanged;
+    bool m_rootChanged { false };
+    std::vector<bool> m_rootSublayersChanged;
+    std::vector<Shift> m_shifts;
 };
 
 } // namespace ui

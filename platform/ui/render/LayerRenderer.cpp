@@ -227,30 +227,17 @@ LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
     return { slidesOnly(node), fadesOnly(*node.layer) && node.state->opacity < 1, transition };
 }
 
-bool LayerRenderer::onTheWayToFade(const Layer& layer) const
-{
-    for (const Layer* at = m_steadyBlend ? m_steadyBlend->fading : nullptr; at; at = at->superlayer()) {
-        if (at == &layer)
-            return true;
-    }
-    return false;
-}
-
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
-    // Any other layer drawn before a steady fade's blend may reach the frame under it.
-    if (m_steadyBlend && !m_steadyBlend->touched && !onTheWayToFade(*node.layer))
-        touchBeforeFade();
-    if (m_pendingBackdrop && m_pendingBackdrop->next != &node)
-        drawPendingBackdrop(m_pendingBackdrop);
+    m_fadeBackdrop.willPaint(node);
     if (!context.clipBoundingBox().intersects(node.extent))
         return;
     if (m_keptPixels && m_drawnWhole == 0 && &context == m_keptPixels->context
         && render::reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
         return;
     if (auto transition = activeTransition(node)) {
-        touchBeforeFade();
-        drawPendingBackdrop(m_pendingBackdrop);
+        m_fadeBackdrop.touch();
+        m_fadeBackdrop.drawHeld();
         // A cross-dissolve: the old picture and the new one add up, so an opaque layer stays opaque.
         auto [snapshot, progress] = *transition;
         gfx::GraphicsStateSaver saver(context);
@@ -308,7 +295,7 @@ void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, cons
     }
     size_t below = drawBackdrop(node, context, userToBase, covered);
     paintParts(node, context, userToBase, covered, below == 0, below, node.children.size());
-    drawPendingBackdrop(m_pendingBackdrop);
+    m_fadeBackdrop.drawHeld();
     if (state.borderWidth > 0 && state.borderColor.alpha > 0) {
         // The border is the ring between the rounded bounds and the same shape inset by its width.
         gfx::Path ring = render::boundsPath(state);
@@ -375,7 +362,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             laterOf.clear();
     }
     if (own && !isCovered(0)) {
-        touchBeforeFade();
+        m_fadeBackdrop.touch();
         if (state.backgroundColor && state.backgroundColor->alpha > 0) {
             context.setFillColor(*state.backgroundColor);
             std::vector<gfx::IntRect> hidden;

@@ -15,11 +15,13 @@
 #include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/FadeOverBackdrop.h"
 #include "platform/ui/render/MaskPainter.h"
 #include "platform/ui/render/MaskedLayerCache.h"
 #include "platform/ui/render/OcclusionTracker.h"
 #include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
+#include "platform/ui/render/ShadowPainter.h"
 #include "platform/ui/render/SlideCache.h"
 
 namespace gfx {
@@ -50,13 +52,14 @@ public:
 
     explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
         : m_time(time)
-        , m_shadowCastersAsPictures(casters == ShadowCasters::AsPictures)
         , m_occlusion([this](const RenderNode& node) { return slidesOnly(node); })
-        , m_masks(
-              time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
+        , m_masks(time,
+              [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
                   CoverReset whole(*this);
                   paint(node, context, userToBase);
               })
+        , m_shadows(time, casters == ShadowCasters::AsPictures, paintCasterPicture(),
+              [this](const gfx::GraphicsContext& context) { return drawsPlainly(context); })
     {
     }
     // Its rooms call back into it.
@@ -126,43 +129,13 @@ private:
     bool drawsPlainly(const gfx::GraphicsContext&) const;
     // The same but for the clip, which may have edges between pixels.
     bool drawsPlainlyButForTheClip(const gfx::GraphicsContext&) const;
-    // How a shadow caster is drawn: from its cached picture, straight into the frame after its cached shadow
-    // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
-    enum class ShadowPlan { Picture, Direct, Uncached };
-    // Makes sure the shadow caster's cached shadow (and picture, for Picture) match what it draws now and where
-    // it lands on the device.
-    ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
-    // Where a shadow caster's picture lands on the device, and the grid its blur is made on: cells of about `step`
-    // device pixels fitting the picture exactly, `reach` cells more around it for the blur. None when the caster
-    // covers nothing or is too big to keep a shadow for.
-    struct ShadowGrid {
-        gfx::IntRect deviceRect;
-        // The blur's sigma in device pixels.
-        double sigma { 0 };
-        int step { 1 };
-        int reach { 0 };
-        gfx::IntSize maskSize;
-        double cellWidth { 1 };
-        double cellHeight { 1 };
-        // Where the blurred alpha goes, not yet offset, in device pixels.
-        gfx::Rect maskRect;
-    };
-    static std::optional<ShadowGrid> shadowGridOf(const Node&, const gfx::AffineTransform& deviceFromUser);
-    // The caster drawn whole as one picture of its device pixels; null when no bitmap can be had.
-    Ref<gfx::Image> drawCasterPicture(Node&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect);
-    // The picture's alpha placed on the blur's grid of device pixels (step 1).
-    static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const ShadowGrid&);
-    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.
-    bool drawCasterOutline(
-        Node&, const ShadowGrid&, const gfx::AffineTransform& deviceFromUser, std::vector<std::uint8_t>& casterAlpha);
-    static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const ShadowGrid&);
-    void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
+    // How the shadow painter draws a caster's picture.
+    ShadowPainter::PaintPicture paintCasterPicture();
     // Whether the layer's only animations change its opacity, its mask still.
     bool fadesOnly(const Layer&) const;
     // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
     // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
-    struct PendingBackdrop;
     // The sublayers of a fading layer left out of its kept picture: those that animate or were drawn anew lately.
     struct FadeMovers {
         // As in coveredParts.
@@ -180,8 +153,8 @@ private:
         const gfx::AffineTransform& userToBase);
     // Blends the fade's opaque picture over the pending backdrop where the clip to its extent falls on whole
     // pixels; returns the device pixels blended (empty: none).
-    gfx::IntRect blendFade(Node&, gfx::GraphicsContext&, const FadeCache&, PendingBackdrop& below, gfx::IntRect pixels,
-        gfx::IntRect moving, double opacity);
+    gfx::IntRect blendFade(Node&, gfx::GraphicsContext&, const FadeCache&, FadeOverBackdrop::Pending& below,
+        gfx::IntRect pixels, gfx::IntRect moving, double opacity);
     // Where a fade's picture lands (device pixels), where its movers draw, and what was blended already.
     struct FadePixels {
         gfx::IntRect pixels;
@@ -223,7 +196,6 @@ private:
     // changed for that to pay.
     bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
         const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
-    void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
     // A blur reads around every pixel it writes: what a shadow is cast from is drawn whole, wherever it lands.
     struct DrawnWhole {
@@ -255,78 +227,18 @@ private:
         DrawnWhole whole;
     };
 
-    // A window frame's kept picture of what lies below a fading sublayer, not drawn yet: the fade blends over it
-    // in the same pass where it can; anything else drawn first draws it as it was.
-    struct PendingBackdrop {
-        gfx::GraphicsContext* context { nullptr };
-        Ref<gfx::Image> picture;
-        // Device pixels the picture fills, all opaque.
-        gfx::IntRect pixels;
-        // The sublayer that may take it.
-        const Node* next { nullptr };
-    };
-    // A kept picture of what lies below drawn where it was drawn for, device pixel for device pixel.
-    static void drawKeptBackdrop(gfx::GraphicsContext&, const gfx::Image&, const gfx::IntRect& pixels, bool opaque);
-    // Draws a kept picture as drawKeptBackdrop does, but only where none of `hidden` lies (device pixels that opaque
-    // drawing later in the frame replaces); returns how many device pixels it drew.
+    // Draws a kept picture as FadeOverBackdrop::drawKept does, but only where none of `hidden` lies (device pixels that
+    // opaque drawing later in the frame replaces); returns how many device pixels it drew.
     static std::uint64_t drawKeptShowing(gfx::GraphicsContext&, const gfx::Image&, const gfx::IntRect& pixels,
         bool opaque, std::vector<gfx::IntRect> hidden);
-    // Draws the pending picture of what lies below, if any, as drawBackdrop would have.
-    static void drawPendingBackdrop(std::optional<PendingBackdrop>&);
-    // Draws the opaque fading picture (filling `picturePixels`) at `alpha` over the pending backdrop where both
-    // lie within `drawn` and the clip, one pass over those pixels, the backdrop alone where `moving` is, and
-    // the backdrop as it is everywhere else; returns the device pixels the picture needs drawing no more
-    // (empty: nothing drawn, the backdrop still pending). Within `steady` (pixels of the target), the target mostly
-    // holds a blend of the same two pictures: stretches where both are one colour are taken as `steadySame` says,
-    // and as fadeBlend::blendRow takes a kept blend's coverage, `steadyCoverage`.
-    struct BlendedFade;
-    static gfx::IntRect blendOverBackdrop(PendingBackdrop&, gfx::GraphicsContext&, const gfx::Image& picture,
-        const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha,
-        const gfx::IntRect& steady, fadeBlend::SameColour steadySame, int steadyCoverage, BlendedFade& blended);
-    // Where a fade with nothing moving in it blended its two pictures: in pixels of the target (a frame's own
-    // target when drawn straight into), all that the clip let through of them.
-    struct BlendedFade {
-        cairo_surface_t* target { nullptr };
-        gfx::IntRect pixels;
-        // The fading picture's alpha as the blend took it, 0-255.
-        unsigned coverage { 0 };
-    };
-    std::optional<BlendedFade> m_blendedFade;
-    // A window frame drawn over the last frame's blend of a fade's two pictures (known by address) into this
-    // target, at the same place, not cleared in `pixels`: the fade's blend writes the stretches both pictures share
-    // a colour in there only where the colour is missing. Where the target holds that blend as the last frame ended
-    // (`asBlended()`) and nothing of this frame may have reached it before the blend (only the layers on the way
-    // down to `fading` were drawn, none of them drawing anything itself), the stretches are not even read.
-    struct SteadyBlend {
-        cairo_surface_t* target { nullptr };
-        const gfx::Image* front { nullptr };
-        const gfx::Image* back { nullptr };
-        gfx::IntRect pixels;
-        const Layer* fading { nullptr };
-        bool touched { false };
-        // The coverage the last frame blended at, when the target holds that blend: stretches whose two colours
-        // blend alike at this frame's are left too.
-        int coverage { fadeBlend::kUnknownCoverage };
-        bool asBlended() const { return coverage != fadeBlend::kUnknownCoverage; }
-    };
-    std::optional<SteadyBlend> m_steadyBlend;
-    // Notes that what is drawn now may reach the frame before a steady fade's blend.
-    void touchBeforeFade()
-    {
-        if (m_steadyBlend)
-            m_steadyBlend->touched = true;
-    }
-    // Whether the layer is the steady fade's fading layer or one above it.
-    bool onTheWayToFade(const Layer&) const;
-
     static inline render::RenderSwitch s_drawsEverything;
     static inline render::RenderSwitch s_blursEveryShadow;
 
     double m_time;
-    bool m_shadowCastersAsPictures;
-    std::optional<PendingBackdrop> m_pendingBackdrop;
+    FadeOverBackdrop m_fadeBackdrop;
     OcclusionTracker m_occlusion;
     MaskPainter m_masks;
+    ShadowPainter m_shadows;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
     // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
     struct KeptPixels {
@@ -335,9 +247,6 @@ private:
     };
     std::optional<KeptPixels> m_keptPixels;
     int m_drawnWhole { 0 };
-    // Shadow casters whose outline is known to be as it was last drawn though something below changed: their
-    // kept blur is used without drawing the outline again.
-    std::unordered_set<const Layer*> m_steadyOutlines;
     // Whether a mask set on the context applies to what is drawn now (a shadow caster drawn straight into the
     // frame under its mask).
     bool m_masked { false };

@@ -117,9 +117,9 @@ size_t LayerRenderer::drawBackdrop(
     if (!kept)
         return 0;
     auto& cache = *kept;
-    drawPendingBackdrop(m_pendingBackdrop);
+    m_fadeBackdrop.drawHeld();
     if (!plainly) {
-        touchBeforeFade();
+        m_fadeBackdrop.touch();
         cairo_matrix_t matrix;
         cairo_get_matrix(context.cairo(), &matrix);
         // Each strip along an edge apart, so what lies away from it is not drawn there.
@@ -135,16 +135,16 @@ size_t LayerRenderer::drawBackdrop(
         context.concatCTM(*userFromDevice);
         context.clipToRect(inside.toRect());
         cairo_set_matrix(context.cairo(), &matrix);
-        drawKeptBackdrop(context, *cache.picture(), pixels, cache.opaque());
+        FadeOverBackdrop::drawKept(context, *cache.picture(), pixels, cache.opaque());
         return below;
     }
     // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
     const Node& next = node.children[below];
     if (cache.opaque() && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
-        m_pendingBackdrop = PendingBackdrop { &context, cache.picture(), pixels, &next };
+        m_fadeBackdrop.hold({ &context, cache.picture(), pixels, &next });
         return below;
     }
-    touchBeforeFade();
+    m_fadeBackdrop.touch();
     // Opaque sublayers drawn after it (a sheet sliding in over the screen) replace what it would copy below them.
     std::vector<gfx::IntRect> hidden = m_occlusion.coverAbove();
     if (render::axisAligned(deviceFromUser)) {
@@ -211,7 +211,7 @@ std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, cons
     render::keepLargest(hidden, render::kMaxOccluders);
     auto rest = hidden.empty() ? std::nullopt : render::uncoveredPieces(hidden, shown);
     if (!rest) {
-        drawKeptBackdrop(context, picture, pixels, opaque);
+        FadeOverBackdrop::drawKept(context, picture, pixels, opaque);
         return std::uint64_t(render::area(shown));
     }
     cairo_matrix_t matrix;
@@ -223,29 +223,9 @@ std::uint64_t LayerRenderer::drawKeptShowing(gfx::GraphicsContext& context, cons
         context.concatCTM(*userFromDevice);
         context.clipToRect(piece.toRect());
         cairo_set_matrix(context.cairo(), &matrix);
-        drawKeptBackdrop(context, picture, pixels, opaque);
+        FadeOverBackdrop::drawKept(context, picture, pixels, opaque);
     }
     return drawn;
-}
-
-void LayerRenderer::drawKeptBackdrop(
-    gfx::GraphicsContext& context, const gfx::Image& picture, const gfx::IntRect& pixels, bool opaque)
-{
-    gfx::GraphicsStateSaver saver(context);
-    // Pixel for pixel: the picture was drawn for exactly this placement.
-    if (auto deviceToUser = context.ctm().inverted())
-        context.concatCTM(*deviceToUser);
-    // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
-    context.drawImage(picture, pixels.toRect(), opaque ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
-}
-
-void LayerRenderer::drawPendingBackdrop(std::optional<PendingBackdrop>& pending)
-{
-    if (!pending)
-        return;
-    // Only opaque pictures wait for a fade.
-    drawKeptBackdrop(*pending->context, *pending->picture, pending->pixels, true);
-    pending.reset();
 }
 
 } // namespace ui

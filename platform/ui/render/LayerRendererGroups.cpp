@@ -29,13 +29,13 @@ void LayerRenderer::paintLayer(
     // Drawn with another blend mode (as the new side of a transition), the layer must blend as a whole.
     bool blended = context.blendMode() != gfx::BlendMode::Normal;
     // Only a fade drawn as itself, over no clip of its own, can take the backdrop below it.
-    if (m_pendingBackdrop
+    if (m_fadeBackdrop.holds()
         && (opacity >= 1 || render::castsShadow(state) || node.mask || blended || state.masksToBounds))
-        drawPendingBackdrop(m_pendingBackdrop);
+        m_fadeBackdrop.drawHeld();
     // A shadow, a mask or a group draws before or around what the layer holds.
     if (render::castsShadow(state) || node.mask || blended
-        || (opacity < 1 && (!m_steadyBlend || node.layer != m_steadyBlend->fading)))
-        touchBeforeFade();
+        || (opacity < 1 && !m_fadeBackdrop.isSteadyFade(*node.layer)))
+        m_fadeBackdrop.touch();
     MaskedLayerCache* kept = node.mask ? m_masks.keptMaskedLayer(node, context, blended, m_masked) : nullptr;
     std::optional<MaskedLayerCache::Place> keptPlace;
     if (kept) {
@@ -55,16 +55,17 @@ void LayerRenderer::paintLayer(
         context.clip(render::boundsPath(state));
 
     if (render::castsShadow(state)) {
-        if (auto plan = prepareShadow(node, context); plan != ShadowPlan::Uncached) {
+        if (auto plan = m_shadows.prepare(node, context, node.layer->m_treeVersion);
+            plan != ShadowPainter::Plan::Uncached) {
             context.setAlpha(opacity);
-            drawShadowAndLayer(node, context, userToBase, plan);
+            m_shadows.drawShadowAndLayer(node, context, userToBase, plan, m_masked);
             return;
         }
     }
     bool group = opacity < 1 || render::castsShadow(state) || node.mask || blended;
     if (!group) {
         if (drawSlide(node, context, userToBase)) {
-            touchBeforeFade();
+            m_fadeBackdrop.touch();
             return;
         }
     } else if (auto* caches = node.layer->renderCaches()) {
@@ -79,7 +80,7 @@ void LayerRenderer::paintLayer(
         context.clipToRect(node.extent);
         context.setAlpha(opacity);
         if (render::castsShadow(state)) {
-            setShadow(state, context, userToBase);
+            ShadowPainter::setShadow(state, context, userToBase);
             whole.emplace(*this);
         }
         if (kept) {
@@ -105,6 +106,22 @@ void LayerRenderer::paintLayer(
     paintPicture(node, context, userToBase);
     if (group)
         context.endTransparencyLayer();
+}
+
+ShadowPainter::PaintPicture LayerRenderer::paintCasterPicture()
+{
+    return [this](Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+               ShadowPainter::Drawn drawn) {
+        if (drawn == ShadowPainter::Drawn::AsCaster) {
+            CoverReset kept(*this);
+            paintPicture(node, context, userToBase);
+            return;
+        }
+        bool masked = m_masked;
+        m_masked = masked || drawn == ShadowPainter::Drawn::StraightUnderMask;
+        paintPicture(node, context, userToBase);
+        m_masked = masked;
+    };
 }
 
 } // namespace ui

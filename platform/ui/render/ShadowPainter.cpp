@@ -1,4 +1,4 @@
-#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/ShadowPainter.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +16,7 @@
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
 #include "platform/ui/render/LayerRenderCaches.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 } // namespace
 
-void LayerRenderer::setShadow(
+void ShadowPainter::setShadow(
     const LayerState& state, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
     // The offset and blur are in the layer's space, so they turn and scale with it (sigma = radius).
@@ -39,25 +40,25 @@ void LayerRenderer::setShadow(
     context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
 }
 
-LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::GraphicsContext& context)
+ShadowPainter::Plan ShadowPainter::prepare(RenderNode& node, gfx::GraphicsContext& context, std::uint64_t treeVersion)
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
-    if (blursEveryShadow())
-        return ShadowPlan::Uncached;
+    if (LayerRenderer::blursEveryShadow())
+        return Plan::Uncached;
     // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
     bool animating = layer.hasRunningAnimationsInTree(m_time);
     gfx::AffineTransform deviceFromUser = context.ctm();
-    auto found = shadowGridOf(node, deviceFromUser);
+    auto found = gridOf(node, deviceFromUser);
     if (!found)
-        return ShadowPlan::Uncached;
-    const ShadowGrid& grid = *found;
+        return Plan::Uncached;
+    const Grid& grid = *found;
     const gfx::IntRect& deviceRect = grid.deviceRect;
     const gfx::IntSize& maskSize = grid.maskSize;
     const gfx::Rect& maskRect = grid.maskRect;
 
     ShadowCache::Key key;
-    key.treeVersion = layer.m_treeVersion;
+    key.treeVersion = treeVersion;
     key.a = deviceFromUser.a;
     key.b = deviceFromUser.b;
     key.c = deviceFromUser.c;
@@ -70,47 +71,45 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight
         // into the frame, as its kept picture no longer shows it.
         cache->keepBlurDrawingStraight(key, deviceRect, maskRect, !animating);
-        return ShadowPlan::Direct;
+        return Plan::Direct;
     }
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
     bool copies = gfx::ResampledCopiesAllowed::active();
-    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_shadowCastersAsPictures);
+    bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_castersAsPictures);
     if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->moveTo(deviceRect, maskRect);
-        return ShadowPlan::Picture;
+        return Plan::Picture;
     }
 
     Ref<gfx::Image> picture;
     std::vector<uint8_t> casterAlpha;
-    // The picture and its outline are kept, and the outline casts the shadow: nothing may be left out.
-    CoverReset kept(*this);
     if (grid.step == 1 || sameDrawing) {
         // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
         picture = drawCasterPicture(node, deviceFromUser, deviceRect);
         if (!picture)
-            return ShadowPlan::Uncached;
+            return Plan::Uncached;
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
             cache->keepPicture(std::move(picture), deviceRect, maskRect, !copies);
-            return ShadowPlan::Picture;
+            return Plan::Picture;
         }
         casterAlpha = casterAlphaOf(*picture, grid);
     } else {
         // Changing below (a gesture): only the outline is drawn here, on the blur's coarse grid, and the
         // layer itself is drawn straight into the frame.
         if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
-            return ShadowPlan::Uncached;
-        if (m_shadowCastersAsPictures && !animating) {
+            return Plan::Uncached;
+        if (m_castersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect);
             if (!picture)
-                return ShadowPlan::Uncached;
+                return Plan::Uncached;
         }
     }
     // The outline on the coarse grid is drawn exactly; a picture, and a blur of it, are as the drawing allows.
     bool exact = !copies || (grid.step > 1 && !picture);
-    ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
+    Plan plan = picture ? Plan::Picture : Plan::Direct;
     if (cache && cache->castFrom(key, maskSize, casterAlpha)) {
         // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
         // stands.
@@ -124,13 +123,13 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     return plan;
 }
 
-std::optional<LayerRenderer::ShadowGrid> LayerRenderer::shadowGridOf(
-    const Node& node, const gfx::AffineTransform& deviceFromUser)
+std::optional<ShadowPainter::Grid> ShadowPainter::gridOf(
+    const RenderNode& node, const gfx::AffineTransform& deviceFromUser)
 {
     gfx::Rect area = node.casterExtent.applying(deviceFromUser);
     if (area.isNull() || area.isEmpty())
         return std::nullopt;
-    ShadowGrid grid;
+    Grid grid;
     int left = int(std::floor(area.minX()));
     int top = int(std::floor(area.minY()));
     grid.deviceRect = { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
@@ -153,8 +152,8 @@ std::optional<LayerRenderer::ShadowGrid> LayerRenderer::shadowGridOf(
     return grid;
 }
 
-Ref<gfx::Image> LayerRenderer::drawCasterPicture(
-    Node& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect)
+Ref<gfx::Image> ShadowPainter::drawCasterPicture(
+    RenderNode& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect)
 {
     auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
     if (!bitmap.hasValue())
@@ -165,13 +164,14 @@ Ref<gfx::Image> LayerRenderer::drawCasterPicture(
     // Clipped as it will be on screen, so the shadow is cast only by what shows.
     if (node.state->masksToBounds)
         pictureContext.clip(render::boundsPath(*node.state));
-    paintPicture(node, pictureContext, deviceFromUser);
+    // Kept, and casting the shadow: nothing may be left out.
+    m_paintPicture(node, pictureContext, deviceFromUser, Drawn::AsCaster);
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     cairo_surface_flush(bitmap.value()->surface());
     return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
 }
 
-std::vector<uint8_t> LayerRenderer::casterAlphaOf(const gfx::Image& picture, const ShadowGrid& grid)
+std::vector<uint8_t> ShadowPainter::casterAlphaOf(const gfx::Image& picture, const Grid& grid)
 {
     const gfx::IntSize& maskSize = grid.maskSize;
     std::vector<uint8_t> casterAlpha(size_t(maskSize.width) * maskSize.height, 0);
@@ -187,8 +187,8 @@ std::vector<uint8_t> LayerRenderer::casterAlphaOf(const gfx::Image& picture, con
     return casterAlpha;
 }
 
-bool LayerRenderer::drawCasterOutline(
-    Node& node, const ShadowGrid& grid, const gfx::AffineTransform& deviceFromUser, std::vector<uint8_t>& casterAlpha)
+bool ShadowPainter::drawCasterOutline(
+    RenderNode& node, const Grid& grid, const gfx::AffineTransform& deviceFromUser, std::vector<uint8_t>& casterAlpha)
 {
     const LayerState& state = *node.state;
     const gfx::IntSize& maskSize = grid.maskSize;
@@ -206,7 +206,7 @@ bool LayerRenderer::drawCasterOutline(
     // that lie wholly inside.
     gfx::IntRect cells { 0, 0, maskSize.width, maskSize.height };
     gfx::IntRect solidCells;
-    if (!drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
+    if (!LayerRenderer::drawsEverything() && node.opaqueArea && render::axisAligned(coarseFromUser))
         solidCells = render::innerPixels(node.opaqueArea->applying(coarseFromUser)).intersection(cells);
     std::vector<gfx::IntRect> strips { cells };
     if (!solidCells.isEmpty()) {
@@ -227,7 +227,7 @@ bool LayerRenderer::drawCasterOutline(
             outlineContext.clip(render::boundsPath(state));
         // Nor copies kept for frames: the blur is exact, for pictures made once to take.
         gfx::ResampledCopiesForbidden exactly;
-        paintPicture(node, outlineContext, coarseFromUser);
+        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster);
     }
     cairo_surface_t* surface = bitmap.value()->surface();
     cairo_surface_flush(surface);
@@ -245,7 +245,7 @@ bool LayerRenderer::drawCasterOutline(
     return true;
 }
 
-std::vector<uint8_t> LayerRenderer::blurredAlpha(const std::vector<uint8_t>& casterAlpha, const ShadowGrid& grid)
+std::vector<uint8_t> ShadowPainter::blurredAlpha(const std::vector<uint8_t>& casterAlpha, const Grid& grid)
 {
     const gfx::IntSize& maskSize = grid.maskSize;
     double sigma = grid.sigma;
@@ -269,8 +269,8 @@ std::vector<uint8_t> LayerRenderer::blurredAlpha(const std::vector<uint8_t>& cas
     return alpha;
 }
 
-void LayerRenderer::drawShadowAndLayer(
-    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, ShadowPlan plan)
+void ShadowPainter::drawShadowAndLayer(
+    RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, Plan plan, bool masked)
 {
     ShadowCache& cache = *node.layer->renderCaches()->shadow();
     const LayerState& state = *node.state;
@@ -296,7 +296,7 @@ void LayerRenderer::drawShadowAndLayer(
             // Where the layer's own picture is opaque, drawn plainly over the shadow, it replaces the shadow there:
             // the shadow is drawn only around it.
             gfx::IntRect covered;
-            if (!drawsEverything() && node.opaqueArea && render::axisAligned(deviceFromUser) && !m_masked
+            if (!LayerRenderer::drawsEverything() && node.opaqueArea && render::axisAligned(deviceFromUser) && !masked
                 && context.blendMode() == gfx::BlendMode::Normal && render::clipsWholePixels(context)) {
                 covered = render::innerPixels(node.opaqueArea->applying(deviceFromUser));
                 if (!covered.isEmpty()) {
@@ -311,19 +311,17 @@ void LayerRenderer::drawShadowAndLayer(
                 context.drawImageResampledOnce(*shadow, shadowRect);
         }
         // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
-        if (plan == ShadowPlan::Picture) {
-            bool copied = !drawsEverything() && drawsPlainly(context) && cache.pictureOpaque();
+        if (plan == Plan::Picture) {
+            bool copied = !LayerRenderer::drawsEverything() && m_drawsPlainly(context) && cache.pictureOpaque();
             context.drawImage(*cache.picture(), cache.deviceRect().toRect(),
                 copied ? gfx::BlendMode::Copy : gfx::BlendMode::Normal, 1);
             ShadowCache::copiedPictures += copied ? 1 : 0;
         }
     }
-    if (plan == ShadowPlan::Direct) {
+    if (plan == Plan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.
-        bool masked = m_masked;
-        m_masked = masked || (node.mask && !grouped);
-        paintPicture(node, context, userToBase);
-        m_masked = masked;
+        bool underMask = masked || (node.mask && !grouped);
+        m_paintPicture(node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight);
     }
     if (grouped)
         context.endTransparencyLayer();

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/IntRect.h"
+#include "platform/gfx/Rect.h"
+#include "platform/ui/render/RenderNode.h"
+
+namespace gfx {
+class GraphicsContext;
+class Image;
+}
+
+namespace ui {
+
+class Layer;
+
+// Draws a shadow caster with its shadow from the blur it keeps for it (and its picture, where that serves),
+// blurring afresh only when its outline or where it lands changes.
+class ShadowPainter {
+public:
+    // How the core is asked to draw a caster's picture (background, content, sublayers and border).
+    enum class Drawn {
+        // To cast a shadow from, or to keep: nothing may be left out for what covers it in the frame.
+        AsCaster,
+        // Straight into the frame, as the layer's own drawing.
+        Straight,
+        // The same, a mask set on the context applying to each part as it is drawn.
+        StraightUnderMask,
+    };
+    using PaintPicture
+        = std::function<void(RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Drawn)>;
+    // Whether drawing into the context lands as drawn (see LayerRenderer::drawsPlainly).
+    using DrawsPlainly = std::function<bool(const gfx::GraphicsContext&)>;
+
+    // With `castersAsPictures`, a caster landing somewhere for the first time is drawn from its own picture, as
+    // every time after, so what was drawn before never changes the result (pictures made once).
+    ShadowPainter(double time, bool castersAsPictures, PaintPicture paintPicture, DrawsPlainly drawsPlainly)
+        : m_time(time)
+        , m_castersAsPictures(castersAsPictures)
+        , m_paintPicture(std::move(paintPicture))
+        , m_drawsPlainly(std::move(drawsPlainly))
+    {
+    }
+
+    // How a shadow caster is drawn: from its cached picture, straight into the frame after its cached shadow
+    // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
+    enum class Plan { Picture, Direct, Uncached };
+    // Makes sure the caster's cached shadow (and picture, for Picture) match what it draws now (its subtree's
+    // `treeVersion`) and where it lands on the device.
+    Plan prepare(RenderNode&, gfx::GraphicsContext&, std::uint64_t treeVersion);
+    // Draws the cached shadow and the caster as `plan` says; `masked` when a mask set on the context applies to
+    // what is drawn now.
+    void drawShadowAndLayer(
+        RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Plan, bool masked);
+    // Sets the context to cast the layer's shadow as drawn afresh.
+    static void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+
+    // Casters whose outline is known to be as it was last drawn though something below changed: their kept blur
+    // is used without drawing the outline again.
+    void setSteadyOutlines(std::unordered_set<const Layer*> outlines) { m_steadyOutlines = std::move(outlines); }
+
+private:
+    // Where a caster's picture lands on the device, and the grid its blur is made on: cells of about `step` device
+    // pixels fitting the picture exactly, `reach` cells more around it for the blur.
+    struct Grid {
+        gfx::IntRect deviceRect;
+        // The blur's sigma in device pixels.
+        double sigma { 0 };
+        int step { 1 };
+        int reach { 0 };
+        gfx::IntSize maskSize;
+        double cellWidth { 1 };
+        double cellHeight { 1 };
+        // Where the blurred alpha goes, not yet offset, in device pixels.
+        gfx::Rect maskRect;
+    };
+    // None when the caster covers nothing or is too big to keep a shadow for.
+    static std::optional<Grid> gridOf(const RenderNode&, const gfx::AffineTransform& deviceFromUser);
+    // The caster drawn whole as one picture of its device pixels; null when no bitmap can be had.
+    Ref<gfx::Image> drawCasterPicture(RenderNode&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect);
+    // The picture's alpha placed on the blur's grid of device pixels (step 1).
+    static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const Grid&);
+    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.
+    bool drawCasterOutline(
+        RenderNode&, const Grid&, const gfx::AffineTransform& deviceFromUser, std::vector<std::uint8_t>& casterAlpha);
+    static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const Grid&);
+
+    double m_time;
+    bool m_castersAsPictures;
+    PaintPicture m_paintPicture;
+    DrawsPlainly m_drawsPlainly;
+    std::unordered_set<const Layer*> m_steadyOutlines;
+};
+
+} // namespace ui
