@@ -216,6 +216,7 @@ private:
     friend class LayerRenderer;
     friend class FrameDamage;
     friend class MaskPainter;
+    friend class SlidePainter;
 
     struct PendingAction {
         Ref<Animation> animation;

@@ -440,7 +440,7 @@ bool FrameDamage::underlaidIn(const Painting& painting, gfx::IntRect rect, std::
     return node && firstAbove && render::containsRect(m_underlay->rect, rect)
         && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
                auto found = m_records.find(child.layer);
-               return painting.renderer.slidesOnly(child)
+               return painting.renderer.m_slides.slidesOnly(child)
                    && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
            });
 }
@@ -483,7 +483,7 @@ void FrameDamage::drawTree(
             target.clipToRect(node->state->bounds);
         for (size_t index = *underlaidFrom; index < node->children.size(); ++index) {
             auto& child = node->children[index];
-            if (renderer.slidesOnly(child))
+            if (renderer.m_slides.slidesOnly(child))
                 continue;
             gfx::GraphicsStateSaver childSaver(target);
             target.concatCTM(child.toParent);
@@ -594,7 +594,7 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
     // A sliding layer is drawn at whole pixels by its parent.
     auto drawnAsRootDraws = [&](size_t first) {
         for (size_t index = first; index < root.children.size(); ++index) {
-            if (renderer.slidesOnly(root.children[index]))
+            if (renderer.m_slides.slidesOnly(root.children[index]))
                 return false;
         }
         return true;

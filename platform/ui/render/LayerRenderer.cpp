@@ -21,6 +21,7 @@
 #include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/SlideCache.h"
 
 namespace ui {
 
@@ -48,24 +49,6 @@ namespace {
             return basic->keyPath() == "opacity";
         if (auto* keyframes = dynamic_cast<const KeyframeAnimation*>(&animation))
             return keyframes->keyPath() == "opacity";
-        return false;
-    }
-
-    // Animations that move a layer, its subtree drawn as it was.
-    bool changesPlaceOnly(const Animation& animation)
-    {
-        if (auto* group = dynamic_cast<const AnimationGroup*>(&animation))
-            return std::all_of(group->animations().begin(), group->animations().end(),
-                [](const Ref<Animation>& member) { return changesPlaceOnly(*member); });
-        auto moves = [](const std::string& key) {
-            return key == "position" || key == "position.x" || key == "position.y" || key == "bounds"
-                || key == "anchorPoint" || key == "transform" || key == "transform.translation"
-                || key == "transform.translation.x" || key == "transform.translation.y";
-        };
-        if (auto* basic = dynamic_cast<const BasicAnimation*>(&animation))
-            return moves(basic->keyPath());
-        if (auto* keyframes = dynamic_cast<const KeyframeAnimation*>(&animation))
-            return moves(keyframes->keyPath());
         return false;
     }
 
@@ -206,17 +189,20 @@ bool LayerRenderer::fadesOnly(const Layer& layer) const
     return !layer.m_mask || !layer.m_mask->hasRunningAnimationsInTree(m_time);
 }
 
-bool LayerRenderer::slidesOnly(const Node& node) const
+bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
-    const Layer& layer = *node.layer;
-    if (layer.m_animations.empty() || node.mask)
+    // Leaves the kept picture for the drawings that use it.
+    if (drawsEverything())
         return false;
-    for (auto& running : layer.m_animations) {
-        if (!changesPlaceOnly(*running.animation))
-            return false;
-    }
-    return std::none_of(node.children.begin(), node.children.end(),
-        [this](const Node& child) { return child.layer->hasRunningAnimationsInTree(m_time); });
+    auto slide = m_slides.place(node, context, userToBase, drawsPlainly(context));
+    if (!slide)
+        return false;
+    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
+    // drawn later cover it (the screen a push slides in over the one sliding away).
+    const SlideCache& cache = slide->cache;
+    SlideCache::drawnPixels
+        += drawKeptShowing(context, *cache.picture(), slide->pixels, cache.opaque(), m_occlusion.coverAbove());
+    return true;
 }
 
 LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
@@ -224,7 +210,7 @@ LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
     const auto& animations = node.layer->m_animations;
     bool transition = std::any_of(animations.begin(), animations.end(),
         [](auto& running) { return dynamic_cast<const TransitionAnimation*>(running.animation.get()) != nullptr; });
-    return { slidesOnly(node), fadesOnly(*node.layer) && node.state->opacity < 1, transition };
+    return { m_slides.slidesOnly(node), fadesOnly(*node.layer) && node.state->opacity < 1, transition };
 }
 
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
@@ -391,18 +377,8 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         }
         gfx::GraphicsStateSaver childSaver(context);
         context.concatCTM(child.toParent);
-        if (slidesOnly(child)) {
-            // A sliding layer lands on whole device pixels, so its kept picture serves every frame of the slide
-            // exactly as painting it there would.
-            gfx::AffineTransform ctm = context.ctm();
-            if (render::axisAligned(ctm)) {
-                cairo_matrix_t matrix;
-                cairo_get_matrix(context.cairo(), &matrix);
-                matrix.x0 += std::round(ctm.tx) - ctm.tx;
-                matrix.y0 += std::round(ctm.ty) - ctm.ty;
-                cairo_set_matrix(context.cairo(), &matrix);
-            }
-        }
+        if (m_slides.slidesOnly(child))
+            SlidePainter::landOnWholePixels(context);
         paint(child, context, child.toParent.concatenating(userToBase));
     }
     m_occlusion.exchangeCoverAbove(std::move(above));

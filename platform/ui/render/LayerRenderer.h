@@ -22,7 +22,7 @@
 #include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
 #include "platform/ui/render/ShadowPainter.h"
-#include "platform/ui/render/SlideCache.h"
+#include "platform/ui/render/SlidePainter.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -52,7 +52,7 @@ public:
 
     explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
         : m_time(time)
-        , m_occlusion([this](const RenderNode& node) { return slidesOnly(node); })
+        , m_occlusion(time)
         , m_masks(time,
               [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
                   CoverReset whole(*this);
@@ -60,6 +60,11 @@ public:
               })
         , m_shadows(time, casters == ShadowCasters::AsPictures, paintCasterPicture(),
               [this](const gfx::GraphicsContext& context) { return drawsPlainly(context); })
+        , m_slides(
+              time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
+                  CoverReset kept(*this);
+                  paintPicture(node, context, userToBase);
+              })
     {
     }
     // Its rooms call back into it.
@@ -168,9 +173,6 @@ private:
     // animates or is blurred or masked from what the clip lets through, no stroke reaches far past its path, and
     // no layer shows a picture (its resampled copy is made for one place on the device); false past `layers` layers.
     static bool drawsAlikeInBands(const Node&, bool below, int& layers);
-    // Whether the layer's only animations move it (its place, bounds or transform), nothing below it
-    // animating.
-    bool slidesOnly(const Node&) const;
     // How a layer is drawn besides its values and place, as decided from its animations: drawn the same way with
     // the same values at the same place, it gives the same pixels.
     struct Drawing {
@@ -186,16 +188,6 @@ private:
     // Draws a sliding layer that is opaque all over as its kept picture copied to where it is now; false when
     // it cannot be drawn that way.
     bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // Records each layer of a sliding subtree as its picture shows it; `toDevice` places the layer relative to
-    // where the sliding layer's origin lands.
-    static void recordSlideParts(const Node&, const gfx::AffineTransform& toDevice, SlideCache&);
-    // Adds the pixels (relative to the origin) that changes since the parts were recorded can have touched.
-    static void findSlideChanges(
-        const Node&, const gfx::AffineTransform& toDevice, const SlideCache&, std::vector<gfx::IntRect>& changed);
-    // Repaints the rows of the kept picture that `changed` reaches, as painting it whole would; false when too much
-    // changed for that to pay.
-    bool mendSlide(Node&, SlideCache&, const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser,
-        const gfx::AffineTransform& userToBase, const std::vector<gfx::IntRect>& changed);
 
     // A blur reads around every pixel it writes: what a shadow is cast from is drawn whole, wherever it lands.
     struct DrawnWhole {
@@ -239,6 +231,7 @@ private:
     OcclusionTracker m_occlusion;
     MaskPainter m_masks;
     ShadowPainter m_shadows;
+    SlidePainter m_slides;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
     // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
     struct KeptPixels {

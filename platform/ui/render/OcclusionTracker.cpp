@@ -6,6 +6,7 @@
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/SlidePainter.h"
 
 namespace ui {
 
@@ -49,7 +50,7 @@ gfx::IntRect OcclusionTracker::knownOpaquePixels(
         return {};
     gfx::IntRect pixels = render::innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
     // A sliding layer is drawn at whole pixels, up to half a pixel from where its place puts it.
-    if (!pixels.isEmpty() && m_slidesOnly(child))
+    if (!pixels.isEmpty() && SlidePainter::slidesOnly(child, m_time))
         pixels = { pixels.x + 1, pixels.y + 1, pixels.width - 2, pixels.height - 2 };
     return pixels.isEmpty() ? gfx::IntRect {} : pixels;
 }
@@ -58,7 +59,7 @@ gfx::IntRect OcclusionTracker::occludingPixels(
     const RenderNode& child, const gfx::AffineTransform& deviceFromUser) const
 {
     gfx::IntRect pixels = knownOpaquePixels(child, deviceFromUser);
-    if (!child.keptOpaque || m_slidesOnly(child))
+    if (!child.keptOpaque || SlidePainter::slidesOnly(child, m_time))
         return pixels;
     // Where the kept picture was drawn, to a hair.
     auto [drawnAt, kept] = *child.keptOpaque;

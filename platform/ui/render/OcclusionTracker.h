@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,10 +16,10 @@ namespace ui {
 // frame hide wholly, so that they are not drawn at all.
 class OcclusionTracker {
 public:
-    // Whether a layer's only animations move it: it then lands on whole pixels, up to half a pixel from its place.
-    using SlidesOnly = std::function<bool(const RenderNode&)>;
-    explicit OcclusionTracker(SlidesOnly slidesOnly)
-        : m_slidesOnly(std::move(slidesOnly))
+    // Tells sliding layers by their animations at `time`: they land on whole pixels, up to half a pixel from their
+    // place.
+    explicit OcclusionTracker(double time)
+        : m_time(time)
     {
     }
 
@@ -49,7 +48,7 @@ public:
     void coverSublayer(const std::vector<gfx::IntRect>& above, const gfx::IntRect* later, size_t count);
 
 private:
-    SlidesOnly m_slidesOnly;
+    double m_time;
     std::vector<gfx::IntRect> m_coverAbove;
 };
 

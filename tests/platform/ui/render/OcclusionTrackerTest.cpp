@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/render/OcclusionTracker.h"
 #include "platform/ui/render/RenderNode.h"
 
@@ -41,21 +41,21 @@ namespace {
             node.extent = node.state->bounds;
             node.children = std::move(children);
             node.opaqueArea = OcclusionTracker::opaqueAreaOf(node, transition);
-            if (part.slides)
-                m_sliding.push_back(node.layer);
+            // Moved by its only animation, it slides.
+            if (part.slides) {
+                auto slide = BasicAnimation::create("position");
+                slide->setFromValue(gfx::Point { 0, 40 });
+                slide->setToValue(gfx::Point {});
+                slide->setDuration(1);
+                m_layers.back()->addAnimation(slide, "slide");
+            }
             return node;
         }
 
-        OcclusionTracker tracker() const
-        {
-            return OcclusionTracker([sliding = m_sliding](const RenderNode& node) {
-                return std::find(sliding.begin(), sliding.end(), node.layer) != sliding.end();
-            });
-        }
+        OcclusionTracker tracker() const { return OcclusionTracker(0.5); }
 
     private:
         std::vector<Ref<Layer>> m_layers;
-        std::vector<const Layer*> m_sliding;
     };
 
     TEST(OcclusionTrackerTest, CoveredPartsAreThoseOpaqueLayersDrawnLaterHideWholly)

@@ -1,22 +1,20 @@
-#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/SlidePainter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
+#include <string>
 
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/render/DevicePixels.h"
-#include "platform/ui/render/FadeBlend.h"
-#include "platform/ui/render/KeptPicture.h"
+#include "platform/ui/animation/AnimationGroup.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/render/LayerRenderCaches.h"
-#include "platform/ui/render/LayerShapes.h"
 #include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/SlideCache.h"
 
 namespace ui {
 
@@ -31,19 +29,60 @@ namespace {
     // Changes reaching more than this share of a sliding layer's rows paint its picture afresh.
     constexpr double kMaxMendShare = 0.5;
 
+    // Animations that move a layer, its subtree drawn as it was.
+    bool changesPlaceOnly(const Animation& animation)
+    {
+        if (auto* group = dynamic_cast<const AnimationGroup*>(&animation))
+            return std::all_of(group->animations().begin(), group->animations().end(),
+                [](const Ref<Animation>& member) { return changesPlaceOnly(*member); });
+        auto moves = [](const std::string& key) {
+            return key == "position" || key == "position.x" || key == "position.y" || key == "bounds"
+                || key == "anchorPoint" || key == "transform" || key == "transform.translation"
+                || key == "transform.translation.x" || key == "transform.translation.y";
+        };
+        if (auto* basic = dynamic_cast<const BasicAnimation*>(&animation))
+            return moves(basic->keyPath());
+        if (auto* keyframes = dynamic_cast<const KeyframeAnimation*>(&animation))
+            return moves(keyframes->keyPath());
+        return false;
+    }
+
 } // namespace
 
-bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+bool SlidePainter::slidesOnly(const RenderNode& node, double time)
+{
+    const Layer& layer = *node.layer;
+    if (layer.m_animations.empty() || node.mask)
+        return false;
+    for (auto& running : layer.m_animations) {
+        if (!changesPlaceOnly(*running.animation))
+            return false;
+    }
+    return std::none_of(node.children.begin(), node.children.end(),
+        [time](const RenderNode& child) { return child.layer->hasRunningAnimationsInTree(time); });
+}
+
+void SlidePainter::landOnWholePixels(gfx::GraphicsContext& context)
+{
+    gfx::AffineTransform ctm = context.ctm();
+    if (!render::axisAligned(ctm))
+        return;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context.cairo(), &matrix);
+    matrix.x0 += std::round(ctm.tx) - ctm.tx;
+    matrix.y0 += std::round(ctm.ty) - ctm.ty;
+    cairo_set_matrix(context.cairo(), &matrix);
+}
+
+std::optional<SlidePainter::Placed> SlidePainter::place(
+    RenderNode& node, const gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, bool plainly)
 {
     Layer& layer = *node.layer;
-    auto forget = [&layer] {
+    auto forget = [&layer]() -> std::optional<Placed> {
         LayerRenderCaches::drop(layer, &LayerRenderCaches::dropSlide);
-        return false;
+        return std::nullopt;
     };
-    // Leaves the kept picture for the drawings that use it.
-    if (drawsEverything())
-        return false;
-    if (!slidesOnly(node) || !node.opaqueArea || !drawsPlainly(context))
+    if (!slidesOnly(node) || !node.opaqueArea || !plainly)
         return forget();
     gfx::AffineTransform deviceFromUser = context.ctm();
     auto userFromDevice = deviceFromUser.inverted();
@@ -68,26 +107,19 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
         bool mended = false;
         if (cache.mayMend(key)) {
             std::vector<gfx::IntRect> changed;
-            findSlideChanges(node, fromOrigin, cache, changed);
-            mended = mendSlide(node, cache, pixels, deviceFromUser, userToBase, changed);
+            findChanges(node, fromOrigin, cache, changed);
+            mended = mend(node, cache, pixels, deviceFromUser, userToBase, changed);
         }
-        auto paint = [&](gfx::GraphicsContext& pictureContext) {
-            CoverReset kept(*this);
-            paintPicture(node, pictureContext, userToBase);
-        };
+        auto paint = [&](gfx::GraphicsContext& pictureContext) { m_paintPicture(node, pictureContext, userToBase); };
         if (!mended && !cache.redraw(pixels, deviceFromUser, paint))
             return forget();
         cache.startRecording(key);
-        recordSlideParts(node, fromOrigin, cache);
+        recordParts(node, fromOrigin, cache);
     }
-    // Opaque over every pixel and drawn plainly, the picture is copied rather than blended; not where opaque layers
-    // drawn later cover it (the screen a push slides in over the one sliding away).
-    SlideCache::drawnPixels
-        += drawKeptShowing(context, *cache.picture(), pixels, cache.opaque(), m_occlusion.coverAbove());
-    return true;
+    return Placed { cache, pixels };
 }
 
-void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransform& toDevice, SlideCache& cache)
+void SlidePainter::recordParts(const RenderNode& node, const gfx::AffineTransform& toDevice, SlideCache& cache)
 {
     SlideCache::Part part { node.layer->weak_from_this(), node.layer->m_treeVersion,
         render::reachedPixels(node.extent, toDevice), {} };
@@ -102,14 +134,14 @@ void LayerRenderer::recordSlideParts(const Node& node, const gfx::AffineTransfor
             && render::area(render::reachedPixels(node.extent, toDevice)) > render::kMaxCachedShadowPixels / 4))
         cache.noteUncut(render::reachedPixels(node.extent, toDevice));
     for (auto& child : node.children)
-        recordSlideParts(child, child.toParent.concatenating(toDevice), cache);
+        recordParts(child, child.toParent.concatenating(toDevice), cache);
 }
 
-void LayerRenderer::findSlideChanges(
-    const Node& node, const gfx::AffineTransform& toDevice, const SlideCache& cache, std::vector<gfx::IntRect>& changed)
+void SlidePainter::findChanges(const RenderNode& node, const gfx::AffineTransform& toDevice, const SlideCache& cache,
+    std::vector<gfx::IntRect>& changed)
 {
     gfx::IntRect now = render::reachedPixels(node.extent, toDevice);
-    auto recorded = [&cache](const Node& part) { return cache.recorded(part.layer); };
+    auto recorded = [&cache](const RenderNode& part) { return cache.recorded(part.layer); };
     const SlideCache::Part* part = recorded(node);
     // Where it was is not known: all of the picture.
     if (!part) {
@@ -127,7 +159,7 @@ void LayerRenderer::findSlideChanges(
     std::uint64_t changes = node.layer->m_treeVersion - part->treeVersion;
     std::uint64_t changesBelow = 0;
     for (size_t index = 0; within && index < node.children.size(); ++index) {
-        const Node& child = node.children[index];
+        const RenderNode& child = node.children[index];
         const SlideCache::Part* childPart = recorded(child);
         within = childPart && part->sublayers[index] == child.layer;
         if (within)
@@ -138,10 +170,10 @@ void LayerRenderer::findSlideChanges(
         return;
     }
     for (auto& child : node.children)
-        findSlideChanges(child, child.toParent.concatenating(toDevice), cache, changed);
+        findChanges(child, child.toParent.concatenating(toDevice), cache, changed);
 }
 
-bool LayerRenderer::mendSlide(Node& node, SlideCache& cache, const gfx::IntRect& pixels,
+bool SlidePainter::mend(RenderNode& node, SlideCache& cache, const gfx::IntRect& pixels,
     const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase,
     const std::vector<gfx::IntRect>& changed)
 {
@@ -175,8 +207,7 @@ bool LayerRenderer::mendSlide(Node& node, SlideCache& cache, const gfx::IntRect&
         gfx::GraphicsStateSaver saver(rowsContext);
         rowsContext.translate(-pixels.x, -(pixels.y + from));
         rowsContext.concatCTM(deviceFromUser);
-        CoverReset kept(*this);
-        paintPicture(node, rowsContext, userToBase);
+        m_paintPicture(node, rowsContext, userToBase);
     }
     cache.mendRows(rows, from, top, bottom);
     return true;
