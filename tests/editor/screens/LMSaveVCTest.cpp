@@ -274,7 +274,7 @@ namespace {
             bitmap.value()->context().fillRect({ 200 * (1 - c.redFraction), 0, 200 * c.redFraction, 100 });
             auto save = present({ LMEditorResultType::image, bitmap.value()->makeImage(), std::nullopt, std::nullopt });
             auto& pattern = testing_support::viewById(*save, "viewResultTransparency");
-            gfx::Rect area = static_cast<ui::View&>(*save->igvEditResult).frame();
+            gfx::Rect area = testing_support::viewById(*save, "igvEditResult").frame();
             gfx::Rect under = pattern.frame();
             EXPECT_NEAR(under.width(), area.width(), 0.5);
             EXPECT_NEAR(under.width() / under.height(), 2, 0.01);
