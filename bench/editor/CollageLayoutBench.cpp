@@ -14,6 +14,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/SvgDocument.h"
+#include "platform/ui/Layer.h"
 
 namespace {
 
