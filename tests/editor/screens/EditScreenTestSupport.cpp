@@ -13,6 +13,9 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
@@ -214,6 +217,27 @@ WithTextModule::WithTextModule()
 WithTextModule::~WithTextModule()
 {
     LMFontPickerVC::releaseShared();
+}
+
+LMEditSubMenuMainVC& toolGrid(LMEditMainVC& screen)
+{
+    return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
+}
+
+std::vector<std::string> shownToolTitles(LMEditSubMenuMainVC& tools)
+{
+    auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
+        auto cell = tools.cellForItem(row, { 0, i });
+        std::string title;
+        for (auto& subview : cell->contentView().subviews()) {
+            if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
+                title = label->text();
+        }
+        shown.push_back(title);
+    }
+    return shown;
 }
 
 } // namespace editor_screens_test

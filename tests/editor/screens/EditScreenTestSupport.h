@@ -7,6 +7,7 @@
 
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMEditSubMenuMainVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "platform/base/Hook.h"
 #include "platform/host/HeadlessHost.h"
@@ -82,5 +83,9 @@ struct WithTextModule {
     WithTextModule();
     ~WithTextModule();
 };
+
+// The editing screen's tool grid, and its tools' titles as the grid's cells show them, in order.
+LMEditSubMenuMainVC& toolGrid(LMEditMainVC&);
+std::vector<std::string> shownToolTitles(LMEditSubMenuMainVC&);
 
 } // namespace editor_screens_test

@@ -45,27 +45,9 @@ namespace {
 
     using LMEditMainVCTest = EditScreenTest;
 
-    LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
-    {
-        return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
-    }
-
-    // The tools' titles as the grid's cells show them, in order.
     std::vector<std::string> gridTitles(LMEditMainVC& screen)
     {
-        auto& tools = grid(screen);
-        auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
-        std::vector<std::string> titles;
-        for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
-            auto cell = tools.cellForItem(row, { 0, i });
-            std::string title;
-            for (auto& subview : cell->contentView().subviews()) {
-                if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
-                    title = label->text();
-            }
-            titles.push_back(title);
-        }
-        return titles;
+        return shownToolTitles(toolGrid(screen));
     }
 
     TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
@@ -93,7 +75,7 @@ namespace {
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
                 "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
-        auto& row = viewById<ui::CollectionView>(grid(*screen), "toolCollectionView");
+        auto& row = viewById<ui::CollectionView>(toolGrid(*screen), "toolCollectionView");
         row.layoutIfNeeded();
         EXPECT_EQ(row.contentSize().width, 695) << "the width the row of tools takes when nothing limits it";
         // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
@@ -125,7 +107,7 @@ namespace {
             { "frame", screen->view(), "app_black" },
             { "header", viewById(*screen, "viewMainHeader"), "app_black" },
             { "tool area", viewById(*screen, "viewToolsContainer"), "mainBackground" },
-            { "tool strip", grid(*screen).view(), "mainBackground" },
+            { "tool strip", toolGrid(*screen).view(), "mainBackground" },
             { "canvas panel", canvasPanel.view(), "mainBackground" },
             { "colour panel", colorPanel->view(), "mainBackground" },
         };
@@ -162,7 +144,7 @@ namespace {
         EXPECT_EQ(screen->bottomMainHeight(), 188);
         EXPECT_EQ(screen->layoutMainEditBottom(), 188);
         EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 228);
-        EXPECT_FALSE(viewById(grid(*screen), "viewVideoPlayButton").isHidden());
+        EXPECT_FALSE(viewById(toolGrid(*screen), "viewVideoPlayButton").isHidden());
     }
 
     TEST_F(LMEditMainVCTest, FittingTheCanvasAbovePanelsOnPhoneAndPad)

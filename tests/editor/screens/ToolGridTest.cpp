@@ -22,26 +22,6 @@ namespace {
 
     class ToolGridTest : public EditScreenTest {
     protected:
-        static LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
-        {
-            return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
-        }
-        // The tools' titles as the grid's cells show them, in order.
-        static std::vector<std::string> shownToolTitles(LMEditSubMenuMainVC& tools)
-        {
-            auto& row = viewById<ui::CollectionView>(tools, "toolCollectionView");
-            std::vector<std::string> shown;
-            for (size_t i = 0; i < tools.numberOfItems(row, 0); ++i) {
-                auto cell = tools.cellForItem(row, { 0, i });
-                std::string title;
-                for (auto& subview : cell->contentView().subviews()) {
-                    if (auto* label = dynamic_cast<ui::Label*>(subview.get()))
-                        title = label->text();
-                }
-                shown.push_back(title);
-            }
-            return shown;
-        }
         // The width the row of tools takes when nothing limits it: its content's.
         static double toolRowWidth(LMEditSubMenuMainVC& tools)
         {
@@ -49,7 +29,7 @@ namespace {
             row.layoutIfNeeded();
             return row.contentSize().width;
         }
-        static Titles titles(LMEditMainVC& screen) { return shownToolTitles(grid(screen)); }
+        static Titles titles(LMEditMainVC& screen) { return shownToolTitles(toolGrid(screen)); }
         Ref<LMEditMainVC> openClip(shell::LM_EDIT_SOURCE_TYPE type)
         {
             av::testing::ClipSpec spec;
@@ -114,8 +94,8 @@ namespace {
                 screen = saveAndReopen(*screen);
             ASSERT_TRUE(screen->editorView());
             EXPECT_EQ(titles(*screen), c.titles);
-            EXPECT_EQ(toolRowWidth(grid(*screen)), 75.0 * double(c.titles.size()) + 20);
-            EXPECT_EQ(viewById(grid(*screen), "viewVideoPlayButton").isHidden(), !c.playButton);
+            EXPECT_EQ(toolRowWidth(toolGrid(*screen)), 75.0 * double(c.titles.size()) + 20);
+            EXPECT_EQ(viewById(toolGrid(*screen), "viewVideoPlayButton").isHidden(), !c.playButton);
             EXPECT_EQ(screen->bottomMainHeight(), c.playButton ? 188 : 120) << "room for the play button";
             navigation->popToRootViewController(false);
             settle();
@@ -128,7 +108,7 @@ namespace {
         auto screen = saveAndReopen(*first);
         auto& background = screen->editorView()->videoBackground();
         ASSERT_TRUE(background.videoPlayer());
-        auto& button = viewById<ui::Button>(grid(*screen), "btnVideoPlay");
+        auto& button = viewById<ui::Button>(toolGrid(*screen), "btnVideoPlay");
         EXPECT_TRUE(button.isSelected());
         EXPECT_EQ(background.videoPlayer()->rate(), 1);
         // On screen, inside the window: a person can reach it.
