@@ -80,8 +80,7 @@ BitmapContext::~BitmapContext()
 Ref<Image> BitmapContext::makeImage()
 {
     cairo_surface_flush(m_surface);
-    cairo_surface_t* copy
-        = BitmapPool::createSurfaceToOverwrite(CAIRO_FORMAT_ARGB32, m_pixelSize.width, m_pixelSize.height);
+    cairo_surface_t* copy = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, m_pixelSize.width, m_pixelSize.height);
     const uint8_t* from = cairo_image_surface_get_data(m_surface);
     uint8_t* to = cairo_image_surface_get_data(copy);
     int fromStride = cairo_image_surface_get_stride(m_surface);

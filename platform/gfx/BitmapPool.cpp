@@ -8,8 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/gfx/detail/CairoHelpers.h"
-
 namespace gfx {
 
 namespace {
@@ -128,26 +126,12 @@ namespace {
 
 cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int height)
 {
-    return create(format, width, height, true);
-}
-
-cairo_surface_t* BitmapPool::createSurfaceToOverwrite(cairo_format_t format, int width, int height)
-{
-    return create(format, width, height, false);
-}
-
-cairo_surface_t* BitmapPool::create(cairo_format_t format, int width, int height, bool clear)
-{
-    auto unpooled = [&] {
-        return clear ? cairo_image_surface_create(format, width, height)
-                     : detail::createUnclearedSurface(format, width, height);
-    };
     int stride = cairo_format_stride_for_width(format, width);
     if (width <= 0 || height <= 0 || stride <= 0)
         return cairo_image_surface_create(format, width, height);
     std::size_t bytes = std::size_t(stride) * std::size_t(height);
     if (bytes < kMinPooledBytes || bytes > kMaxPooledBytes)
-        return unpooled();
+        return cairo_image_surface_create(format, width, height);
 
     std::size_t capacity = capacityFor(bytes);
     void* data = nullptr;
@@ -169,8 +153,7 @@ cairo_surface_t* BitmapPool::create(cairo_format_t format, int width, int height
         }
     }
     if (data) {
-        if (clear)
-            std::memset(data, 0, bytes);
+        std::memset(data, 0, bytes);
         ++reuseCount;
     } else {
         data = allocate(capacity);

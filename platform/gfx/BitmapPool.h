@@ -18,9 +18,6 @@ public:
     // A new image surface, all clear (zero), its memory taken from the pool when some fits; a surface in an
     // error state when none can be had, as cairo_image_surface_create gives.
     static cairo_surface_t* createSurface(cairo_format_t, int width, int height);
-    // As createSurface, for a caller that writes every pixel (a copy): memory taken from the pool is not cleared
-    // first, and its pixels are whatever it held.
-    static cairo_surface_t* createSurfaceToOverwrite(cairo_format_t, int width, int height);
     // Lets go of every kept buffer (memory is short).
     static void clear();
     // Counts a frame: memory no bitmap took again for more than `frames` frames goes back to the system, and
@@ -43,9 +40,6 @@ public:
     // Surfaces made from kept memory, and from fresh memory, for tests and benchmarks that watch them.
     static inline base::Tally reuseCount;
     static inline base::Tally freshCount;
-
-private:
-    static cairo_surface_t* create(cairo_format_t, int width, int height, bool clear);
 };
 
 } // namespace gfx

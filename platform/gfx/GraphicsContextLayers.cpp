@@ -67,7 +67,7 @@ namespace {
     {
         cairo_surface_flush(from);
         int width = cairo_image_surface_get_width(from), height = cairo_image_surface_get_height(from);
-        cairo_surface_t* to = detail::createUnclearedSurface(cairo_image_surface_get_format(from), width, height);
+        cairo_surface_t* to = cairo_image_surface_create(cairo_image_surface_get_format(from), width, height);
         if (cairo_surface_status(to) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(to);
             return nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/gfx/Image.h"
@@ -128,26 +127,6 @@ std::optional<IntRect> deviceClipRegion(cairo_t* cr, double margin)
         || std::abs(x1) > 1e9 || std::abs(y1) > 1e9)
         return std::nullopt;
     return IntRect { int(x1), int(y1), int(width), int(height) };
-}
-
-cairo_surface_t* createUnclearedSurface(cairo_format_t format, int width, int height)
-{
-    int stride = cairo_format_stride_for_width(format, width);
-    if (width <= 0 || height <= 0 || stride <= 0)
-        return cairo_image_surface_create(format, width, height);
-    void* data = std::malloc(std::size_t(stride) * std::size_t(height));
-    if (!data)
-        return cairo_image_surface_create(format, width, height);
-    cairo_surface_t* surface
-        = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
-    static const cairo_user_data_key_t key {};
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
-        || cairo_surface_set_user_data(surface, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        std::free(data);
-        return cairo_image_surface_create(format, width, height);
-    }
-    return surface;
 }
 
 } // namespace gfx::detail

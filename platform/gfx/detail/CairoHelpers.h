@@ -20,8 +20,5 @@ void copyDrawingSettings(cairo_t* to, cairo_t* from);
 // The clip of `cr` in device pixels, cut to its target surface, grown by `margin` on every side; none when
 // it cannot be a bitmap (too large), an empty rectangle when nothing can be drawn.
 std::optional<IntRect> deviceClipRegion(cairo_t*, double margin);
-// An image surface whose pixels hold whatever its memory held, for a caller that writes every one of them (a
-// copy): cairo's own clears them first, a pass as costly as the copy. In an error state when none can be had.
-cairo_surface_t* createUnclearedSurface(cairo_format_t, int width, int height);
 
 } // namespace gfx::detail

@@ -6,7 +6,6 @@
 #include <cairo.h>
 
 #include "platform/gfx/Image.h"
-#include "platform/gfx/detail/CairoHelpers.h"
 
 namespace gfx {
 
@@ -151,7 +150,7 @@ base::Expected<void> GifReader::makeCanvasWritable()
     if (cairo_surface_get_reference_count(m_canvas) > 1) {
         // Someone still holds the last frame's image, whose pixels must not change: go on with a copy.
         IntSize size = canvasSize();
-        cairo_surface_t* copy = detail::createUnclearedSurface(CAIRO_FORMAT_ARGB32, size.width, size.height);
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
         if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(copy);
             return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());

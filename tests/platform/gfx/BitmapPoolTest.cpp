@@ -105,42 +105,6 @@ TEST(BitmapPoolTest, WindowSizedBitmapsStartClearAndReuseTheirMemoryToo)
     EXPECT_TRUE(samePixel(again->readPixel(size.width / 2, size.height / 2), kClear));
 }
 
-TEST(BitmapPoolTest, APictureMadeFromABitmapShowsOnlyItsPixelsWhateverItsMemoryHeld)
-{
-    // The picture's memory is not cleared before the copy: what an earlier picture left there must not show.
-    struct Case {
-        const char* name;
-        IntSize size;
-    };
-    const Case cases[] = {
-        { "too small to pool", { 40, 30 } },
-        { "pooled", { 200, 150 } },
-        { "window-sized", { 1170, 2532 } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        BitmapPool::clear();
-        const double width = c.size.width, height = c.size.height;
-        auto red = BitmapContext::createWithPixels(c.size).valueOrFixme();
-        red->context().setFillColor(Color(1, 0, 0));
-        red->context().fillRect({ 0, 0, width, height });
-        red->makeImage();
-        red->makeImage();
-
-        auto bitmap = BitmapContext::createWithPixels(c.size).valueOrFixme();
-        bitmap->context().setFillColor(Color(0, 0, 1, 0.5));
-        bitmap->context().fillRect({ 0, 0, width / 2, height / 2 });
-        red.reset();
-        auto picture = bitmap->makeImage();
-        for (int round = 0; round < 2; ++round) {
-            EXPECT_TRUE(samePixel(picture->pixelAt(c.size.width - 1, c.size.height - 1), kClear));
-            EXPECT_TRUE(samePixel(picture->pixelAt(c.size.width / 2 + 1, 0), kClear));
-            EXPECT_TRUE(samePixel(picture->pixelAt(0, 0), bitmap->readPixel(0, 0)));
-            picture = bitmap->makeImage();
-        }
-    }
-}
-
 TEST(BitmapPoolTest, MemoryStillHeldByAnImageIsNotReused)
 {
     BitmapPool::clear();
