@@ -13,7 +13,7 @@
 bool LMHotspotView::isAnimatedForExport() const
 {
     // A slot in GIF mode whose GIF has nothing to play counts for nothing.
-    return isGIFMode && gifPlaysInExport(gifImage);
+    return m_isGIFMode && gifPlaysInExport(gifImage);
 }
 
 std::optional<double> LMHotspotView::exportAnimationLength() const

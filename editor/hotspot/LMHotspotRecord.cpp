@@ -125,13 +125,13 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     mask["textureFrame"] = textureFrame(maskSVGSize);
 
     gfx::Size contentSize;
-    if (isGIFMode && gifImage)
+    if (m_isGIFMode && gifImage)
         contentSize = gifImage->size();
-    else if (!isGIFMode && image)
+    else if (!m_isGIFMode && image)
         contentSize = image->size();
 
     base::Json content = base::Json::object();
-    content["type"] = isGIFMode ? "GIF" : "Sprite";
+    content["type"] = m_isGIFMode ? "GIF" : "Sprite";
     // The mirror lives in the flags; the angle is that of the unmirrored content, so it is not applied twice.
     writeMirroredContent(content, *inner, isFlipHorizontal, isFlipVertical);
     content["textureFrame"] = textureFrame(contentSize);
@@ -143,10 +143,10 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
         content["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
     } else {
         std::string path;
-        if (isGIFMode && gifImage) {
+        if (m_isGIFMode && gifImage) {
             const auto& data = gifImage->data();
             path = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(data), "gif");
-        } else if (!isGIFMode && image) {
+        } else if (!m_isGIFMode && image) {
             auto png = gfx::encodePng(*image);
             if (png.hasValue())
                 path = LMProjectManager::shared().saveAssetData(
@@ -204,7 +204,7 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
     case LMImagePathKind::web: {
         imageWebUrl = *dataUrl;
         gifMode = imageWebUrl.ends_with(".gif");
-        isGIFMode = gifMode;
+        m_isGIFMode = gifMode;
         fetchObjectContent(*this, *dataUrl, kMaximumContentBytes,
             [address = *dataUrl](LMObjectView& view, bool success, std::optional<std::string> data) {
                 static_cast<LMHotspotView&>(view).applyDownloadedContent(success, data, address);
@@ -226,7 +226,7 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
             setGIF(gif, std::nullopt, false);
         } else {
             auto picture = inside ? LMProjectManager::shared().loadAssetImage(projectId, *dataUrl) : nullptr;
-            isGIFMode = false;
+            m_isGIFMode = false;
             if (picture)
                 setImage(picture, imageWebUrl, false);
             else
@@ -256,7 +256,7 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
 {
     // A picture put into the slot while its own was on the way (a meme template's picked photo) stays.
     if (data && imageWebUrl == address) {
-        if (!isGIFMode) {
+        if (!m_isGIFMode) {
             auto decoded = gfx::decodeImage(bytesOf(*data));
             if (decoded.hasValue()) {
                 setImage(shell::AppUtils::limitImageSize(decoded.value()), imageWebUrl, false);
@@ -281,8 +281,7 @@ base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
         auto slot = makeObjectOn<LMHotspotView>(canvas);
         auto canvasRef = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvasRef);
-        slot->keepAlive = forwarder;
-        slot->hotspotDelegate = forwarder;
+        slot->setHotspotDelegate(forwarder, forwarder);
         return slot;
     };
     kind.read

@@ -52,6 +52,12 @@ LMHotspotView::LMHotspotView(gfx::Rect frame)
 
 LMHotspotView::~LMHotspotView() = default;
 
+void LMHotspotView::setHotspotDelegate(WeakRef<LMHotspotViewDelegate> delegate, std::shared_ptr<void> keep)
+{
+    m_hotspotDelegate = std::move(delegate);
+    keepAlive = std::move(keep);
+}
+
 void LMHotspotView::initWithFrame()
 {
     LMEffectView::initWithFrame();
@@ -68,6 +74,7 @@ void LMHotspotView::initWithFrame()
     gifView->setBackgroundColor(gfx::Color::clear());
     gifView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     gifView->setContentMode(ui::ContentMode::ScaleToFill);
+    gifView->setAccessibilityIdentifier("gifImageView");
     if (contentView) {
         if (imageView && imageView->superview() == contentView.get())
             contentView->insertSubviewAbove(gifView, *imageView);
@@ -85,7 +92,7 @@ void LMHotspotView::setupContentView()
 
 ui::View* LMHotspotView::innerView() const
 {
-    if (isGIFMode)
+    if (m_isGIFMode)
         return gifImageView.get();
     return imageView.get();
 }
@@ -135,7 +142,7 @@ void LMHotspotView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::strin
         resetGIFMode();
         return;
     }
-    isGIFMode = true;
+    m_isGIFMode = true;
     gifImage = gif;
     imageWebUrl = webUrl.value_or("");
     gifImageView->setUserInteractionEnabled(true);
@@ -156,7 +163,7 @@ void LMHotspotView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::strin
 
 void LMHotspotView::resetGIFMode()
 {
-    isGIFMode = false;
+    m_isGIFMode = false;
     gifImage = nullptr;
     imageWebUrl.clear();
     if (gifImageView) {
@@ -233,7 +240,7 @@ void LMHotspotView::showActiveBorder()
 
 void LMHotspotView::delegateDidChangeActiveState()
 {
-    if (auto slotDelegate = hotspotDelegate.lock())
+    if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidChangeActiveState(*this);
 }
 
@@ -278,7 +285,7 @@ void LMHotspotView::longPressDetected(ui::GestureRecognizer&)
 {
     if (!m_isActiveState)
         return;
-    if (auto slotDelegate = hotspotDelegate.lock())
+    if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidSelectAddPhoto(*this);
 }
 
@@ -289,7 +296,7 @@ void LMHotspotView::doubleTapDetected(ui::GestureRecognizer& recognizer)
 
 void LMHotspotView::clickAddPhotoButton()
 {
-    if (auto slotDelegate = hotspotDelegate.lock())
+    if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidSelectAddPhoto(*this);
 }
 
@@ -297,7 +304,7 @@ void LMHotspotView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::s
 {
     resetGIFMode();
     setImage(std::move(picture), std::move(url), true);
-    if (auto slotDelegate = hotspotDelegate.lock())
+    if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidReplaceImage(*this);
     activate();
 }
@@ -311,7 +318,7 @@ void LMHotspotView::didChooseGIF(const std::string& data, std::optional<std::str
         setGIF(gif.value(), std::move(url), true);
     else
         resetGIFMode();
-    if (auto slotDelegate = hotspotDelegate.lock())
+    if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidReplaceImage(*this);
     activate();
 }

@@ -38,18 +38,13 @@ public:
     static Ref<LMHotspotView> create(gfx::Rect frame);
     ~LMHotspotView() override;
 
-    WeakRef<LMHotspotViewDelegate> hotspotDelegate;
-    std::optional<std::string> maskObjectId;
-    Ref<ui::ShapeLayer> myBorderLayer;
-    std::optional<std::string> maskSVG;
-    gfx::Size maskSVGSize;
-    Ref<gfx::SvgDocument> maskSVGImage;
-    gfx::Color mColorContentBackground;
-    bool isGIFMode { false };
-    Ref<kit::AnimatedImageView> gifImageView;
-    Ref<kit::AnimatedImage> gifImage;
-    // What the slot keeps alive for its delegate links (the canvas's forwarder); nothing reads it.
-    std::shared_ptr<void> keepAlive;
+    // The slot's delegate, and what the slot keeps alive for it (the canvas's forwarder).
+    void setHotspotDelegate(WeakRef<LMHotspotViewDelegate> delegate, std::shared_ptr<void> keepAlive = nullptr);
+    const WeakRef<LMHotspotViewDelegate>& hotspotDelegate() const { return m_hotspotDelegate; }
+    // The id the slot's mask is saved under (a new one is made when there is none).
+    void setMaskObjectId(std::string id) { maskObjectId = std::move(id); }
+    // Whether the slot shows a GIF rather than a photo.
+    bool isGIFMode() const { return m_isGIFMode; }
 
     // The view every content operation acts on: the GIF view in GIF mode, the photo view otherwise.
     ui::View* innerView() const;
@@ -113,6 +108,18 @@ public:
     gfx::Rect aspectFillFrame(gfx::Size contentSize) const;
 
 private:
+    WeakRef<LMHotspotViewDelegate> m_hotspotDelegate;
+    std::optional<std::string> maskObjectId;
+    Ref<ui::ShapeLayer> myBorderLayer;
+    std::optional<std::string> maskSVG;
+    gfx::Size maskSVGSize;
+    Ref<gfx::SvgDocument> maskSVGImage;
+    gfx::Color mColorContentBackground;
+    bool m_isGIFMode { false };
+    Ref<kit::AnimatedImageView> gifImageView;
+    Ref<kit::AnimatedImage> gifImage;
+    std::shared_ptr<void> keepAlive;
+
     explicit LMHotspotView(gfx::Rect frame);
     void initWithFrame() override;
     void delegateDidChangeActiveState();

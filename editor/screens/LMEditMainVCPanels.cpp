@@ -221,7 +221,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         auto panel = controls::LMToolBaseVC::instantiate<LMGIFObjectEditVC>(LMGIFObjectEditVC::kClassName);
         if (!panel || !gif)
             return;
-        panel->gifObject = std::static_pointer_cast<LMGIFObjectView>(gif->shared_from_this());
+        panel->setGifObject(std::static_pointer_cast<LMGIFObjectView>(gif->shared_from_this()));
         m_navBottomTool->pushViewController(panel, false);
         return;
     }

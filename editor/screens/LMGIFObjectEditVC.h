@@ -37,18 +37,8 @@ public:
 
     ~LMGIFObjectEditVC() override;
 
-    Ref<LMGIFObjectView> gifObject;
-    Ref<controls::WheelPickerView> toolPickerView;
-    Ref<ui::View> viewTransform;
-    Ref<ui::View> viewFlip;
-    Ref<ui::View> viewRotation;
-    Ref<ui::View> viewNudgeContainer;
-    Ref<ui::View> viewDuplicateContainer;
-    Ref<ui::View> viewLayerControls;
-    const std::vector<Tool> mTools { Tool::_NUDGE, Tool::_DUPLICATE, Tool::_TRANSFORM, Tool::_LAYER };
-    WeakRef<LMEditMainVC> mEditMainVC;
-    WeakRef<LMEditorView> mEditorView;
-    Ref<LMBackupManager> backupManager;
+    // The object the panel edits; set before the panel is shown.
+    void setGifObject(Ref<LMGIFObjectView> object) { gifObject = std::move(object); }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -78,6 +68,19 @@ public:
     void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override { }
 
 private:
+    Ref<LMGIFObjectView> gifObject;
+    Ref<controls::WheelPickerView> toolPickerView;
+    Ref<ui::View> viewTransform;
+    Ref<ui::View> viewFlip;
+    Ref<ui::View> viewRotation;
+    Ref<ui::View> viewNudgeContainer;
+    Ref<ui::View> viewDuplicateContainer;
+    Ref<ui::View> viewLayerControls;
+    const std::vector<Tool> mTools { Tool::_NUDGE, Tool::_DUPLICATE, Tool::_TRANSFORM, Tool::_LAYER };
+    WeakRef<LMEditMainVC> mEditMainVC;
+    WeakRef<LMEditorView> mEditorView;
+    Ref<LMBackupManager> backupManager;
+
     // Tool strip.
     const std::vector<Tool>& pickerTools() const override { return mTools; }
     std::string_view toolTitle(Tool tool) const override { return title(tool); }

@@ -171,7 +171,7 @@ void LMImageEditVC::setupEditTools()
         m_stickerObjectView = std::static_pointer_cast<LMImageObjectView>(sticker->shared_from_this());
         m_isBasicShapeObject = sticker->isBasicShape;
     }
-    m_tools = toolsFor(editMode, m_isBasicShapeObject, slot && slot->isGIFMode);
+    m_tools = toolsFor(editMode, m_isBasicShapeObject, slot && slot->isGIFMode());
     if (isObjectMode() && effectView) {
         m_editingEffectView = std::static_pointer_cast<LMEffectView>(effectView->shared_from_this());
         m_backupManager = effectView->backupManager;
@@ -283,11 +283,11 @@ void LMImageEditVC::updateToolsForHotspotImage()
     auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
     if (!slot)
         return;
-    if (slot->isGIFMode && m_tools.size() >= 3) {
+    if (slot->isGIFMode() && m_tools.size() >= 3) {
         m_tools = { Tool::_TRANSFORM };
         m_toolPickerView->reloadData();
         m_toolPickerView->selectItem(0, false, true, false);
-    } else if (!slot->isGIFMode && m_tools.size() <= 1) {
+    } else if (!slot->isGIFMode() && m_tools.size() <= 1) {
         m_tools = defaultTools();
         m_toolPickerView->reloadData();
         m_toolPickerView->selectItem(indexOf(m_tools, Tool::_FILTERS).value_or(0), false, true, false);
@@ -375,7 +375,7 @@ void LMImageEditVC::onReplace()
         return;
     case LM_ImageEdit_Mode::_HOTSPOT:
         if (auto* slot = dynamic_cast<LMHotspotView*>(editObject.get())) {
-            if (auto delegate = slot->hotspotDelegate.lock())
+            if (auto delegate = slot->hotspotDelegate().lock())
                 delegate->hotspotViewDidSelectAddPhoto(*slot);
         }
         return;

@@ -209,7 +209,7 @@ protected:
         auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
         ASSERT_NE(kind, nullptr);
         auto slot = std::static_pointer_cast<LMHotspotView>(kind->make(canvas));
-        slot->maskObjectId = "GOLDEN-MASK";
+        slot->setMaskObjectId("GOLDEN-MASK");
         slot->setBounds({ 0, 0, 120, 120 });
         slot->setCenter({ 200, 300 });
         slot->setMaskSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"

@@ -24,6 +24,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ Ref<gfx::Image> picture(int width, int height, gfx::Color color = { 0.8, 0.3, 0.
     bitmap->context().setFillColor(color);
     bitmap->context().fillRect({ 0, 0, double(width), double(height) });
     return bitmap->makeImage();
+}
+
+// The outline the slot strokes while active: its shape sublayer, null while it has none.
+ui::ShapeLayer* borderOf(LMHotspotView& slot)
+{
+    for (const auto& layer : slot.layer().sublayers()) {
+        if (auto* shape = dynamic_cast<ui::ShapeLayer*>(layer.get()))
+            return shape;
+    }
+    return nullptr;
+}
+
+kit::AnimatedImageView& gifViewOf(LMHotspotView& slot)
+{
+    return testing_support::viewById<kit::AnimatedImageView>(slot, "gifImageView");
 }
 
 std::string gifBytes()
@@ -72,7 +88,7 @@ struct SlotScene {
     SlotScene()
     {
         window->addSubview(slot);
-        slot->hotspotDelegate = slotDelegate;
+        slot->setHotspotDelegate(slotDelegate);
         slot->delegate = objectDelegate;
     }
 };
@@ -141,8 +157,7 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     slot.setMaskSVG(kCircleMask);
     slot.layoutIfNeeded();
     ASSERT_NE(slot.contentView->layer().mask(), nullptr);
-    ASSERT_TRUE(slot.myBorderLayer);
-    EXPECT_EQ(slot.myBorderLayer->superlayer(), nullptr) << "no border while inactive";
+    EXPECT_EQ(borderOf(slot), nullptr) << "no border while inactive";
     EXPECT_EQ(slot.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
 
     // Long press and double tap do nothing on an inactive slot.
@@ -153,9 +168,10 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     EXPECT_TRUE(slot.isActiveState());
     EXPECT_TRUE(slot.isSelected);
     EXPECT_EQ(scene.vibrations.count, 1);
-    ASSERT_EQ(slot.myBorderLayer->superlayer(), &slot.layer());
-    EXPECT_DOUBLE_EQ(slot.myBorderLayer->lineWidth(), 2);
-    auto borderFrame = slot.myBorderLayer->frame();
+    auto* border = borderOf(slot);
+    ASSERT_TRUE(border);
+    EXPECT_DOUBLE_EQ(border->lineWidth(), 2);
+    auto borderFrame = border->frame();
     EXPECT_NEAR(borderFrame.width(), 100, 1e-6);
     slot.tapDetected(*slot.gestureRecognizers()[0]);
     EXPECT_EQ(scene.vibrations.count, 2);
@@ -167,11 +183,13 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     slot.setBounds({ 0, 0, 160, 160 });
     slot.layoutIfNeeded();
     EXPECT_NEAR(slot.contentView->layer().mask()->frame().width(), 160, 1e-6);
-    EXPECT_NEAR(slot.myBorderLayer->frame().width(), 160, 1e-6);
+    border = borderOf(slot);
+    ASSERT_TRUE(border);
+    EXPECT_NEAR(border->frame().width(), 160, 1e-6);
 
     slot.hideEditingHandles(true);
     EXPECT_FALSE(slot.isActiveState());
-    EXPECT_EQ(slot.myBorderLayer->superlayer(), nullptr);
+    EXPECT_EQ(borderOf(slot), nullptr);
     EXPECT_EQ(scene.slotDelegate->events.back(), "inactive");
 }
 
@@ -259,22 +277,23 @@ TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
     auto& slot = *scene.slot;
     slot.didChooseImage(picture(100, 50), std::string("https://a.example/p.png"));
     slot.didChooseGIF(gifBytes(), std::string("https://a.example/g.gif"));
-    EXPECT_TRUE(slot.isGIFMode);
-    ASSERT_TRUE(slot.gifImage);
+    auto& gifView = gifViewOf(slot);
+    EXPECT_TRUE(slot.isGIFMode());
+    ASSERT_TRUE(gifView.animatedImage());
     EXPECT_EQ(slot.image, nullptr) << "a picked GIF clears the photo";
-    EXPECT_FALSE(slot.gifImageView->isHidden());
-    EXPECT_EQ(slot.innerView(), slot.gifImageView.get());
+    EXPECT_FALSE(gifView.isHidden());
+    EXPECT_EQ(slot.innerView(), &gifView);
     EXPECT_EQ(slot.imageWebUrl, "https://a.example/g.gif");
-    EXPECT_EQ(static_cast<ui::View&>(*slot.gifImageView).frame(), slot.aspectFillFrame(slot.gifImage->size()));
+    EXPECT_EQ(static_cast<ui::View&>(gifView).frame(), slot.aspectFillFrame(gifView.animatedImage()->size()));
     EXPECT_TRUE(slot.hasImage());
     // Flips act on the GIF view.
     slot.flipHorizontal();
-    EXPECT_LT(slot.gifImageView->transform().a, 0);
+    EXPECT_LT(gifView.transform().a, 0);
 
     slot.didChooseImage(picture(100, 50), std::nullopt);
-    EXPECT_FALSE(slot.isGIFMode);
-    EXPECT_EQ(slot.gifImage, nullptr);
-    EXPECT_TRUE(slot.gifImageView->isHidden());
+    EXPECT_FALSE(slot.isGIFMode());
+    EXPECT_EQ(gifView.animatedImage(), nullptr);
+    EXPECT_TRUE(gifView.isHidden());
     EXPECT_EQ(slot.innerView(), slot.imageView.get());
 
     // Undecodable GIF data leaves the slot empty but still reports and activates.
@@ -282,7 +301,7 @@ TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
     scene.slotDelegate->events.clear();
     slot.didChooseGIF("GIF89a-broken", std::nullopt);
     EXPECT_FALSE(slot.hasImage());
-    EXPECT_FALSE(slot.isGIFMode);
+    EXPECT_FALSE(slot.isGIFMode());
     EXPECT_EQ(scene.slotDelegate->events, (std::vector<std::string> { "replaced", "active" }));
     EXPECT_FALSE(slot.btnAddPhoto()->isHidden());
 }
@@ -333,9 +352,11 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
 
         auto copy = LMHotspotView::create({ 0, 0, 300, 300 });
         copy->restore("slots", record, true, 1.0);
-        EXPECT_EQ(copy->maskSVG, source->maskSVG);
-        EXPECT_EQ(copy->maskObjectId, std::optional<std::string>(record["mask"]["id"].get<std::string>()));
-        EXPECT_EQ(copy->isGIFMode, c.gif);
+        // Saved again, the copy keeps the mask's text and id.
+        auto again = copy->toDictionary("slots", true);
+        EXPECT_EQ(again["mask"]["dataUrl"], record["mask"]["dataUrl"]);
+        EXPECT_EQ(again["mask"]["id"], record["mask"]["id"]);
+        EXPECT_EQ(copy->isGIFMode(), c.gif);
         EXPECT_NEAR(copy->bounds().width(), 160, 1e-4);
         EXPECT_NEAR(copy->center().x, 200, 1e-4);
         ASSERT_NE(copy->innerView(), nullptr);
@@ -372,7 +393,7 @@ TEST(LMHotspotViewTest, RecordsWithoutContentOrMaskKeepTheSlotEmpty)
     slot->restore(
         "p", base::Json { { "mask", { { "width", 120 }, { "height", 90 }, { "dataUrl", "data:nope" } } } }, true, 1);
     EXPECT_EQ(slot->bounds(), gfx::Rect(0, 0, 120, 90));
-    EXPECT_FALSE(slot->maskSVG);
+    EXPECT_EQ(slot->maskLayerCopy(), nullptr);
     EXPECT_FALSE(slot->hasImage());
     EXPECT_FALSE(slot->btnAddPhoto()->isHidden());
     auto unmasked = LMHotspotView::create({ 0, 0, 300, 300 });

@@ -299,7 +299,7 @@ tap #btnShare
         // The chooser's GIF goes to the slot.
         auto bytes = makeGifBytes({ GifFrameSpec { 0, 40 }, { 1, 40 }, { 2, 40 } });
         slot->didChooseGIF(std::string(bytes.begin(), bytes.end()), std::nullopt);
-        ASSERT_TRUE(slot->isGIFMode);
+        ASSERT_TRUE(slot->isGIFMode());
         canvas->deselectAll();
         run(R"(
 wait 0.5

@@ -12,10 +12,12 @@
 #include "platform/ui/controls/Button.h"
 #include "tests/editor/export/GifBytes.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using editor_export_test::makeGifBytes;
+using testing_support::viewById;
 
 class LMGIFObjectEditVCTest : public editor_screens_test::EditScreenTest {
 protected:
@@ -30,7 +32,8 @@ protected:
         settle(0.5);
         auto* panel = dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool()->topViewController());
         EXPECT_TRUE(panel);
-        object = panel ? panel->gifObject : nullptr;
+        // The object just added is the last on the canvas.
+        object = std::dynamic_pointer_cast<LMGIFObjectView>(canvas->objects().arrayObjects().back());
         return *panel;
     }
     void tap(LMGIFObjectEditVC& panel, const char* identifier)
@@ -41,8 +44,11 @@ protected:
     }
     std::vector<bool> shownToolViews(LMGIFObjectEditVC& panel)
     {
-        return { !panel.viewNudgeContainer->isHidden(), !panel.viewDuplicateContainer->isHidden(),
-            !panel.viewTransform->isHidden(), !panel.viewLayerControls->isHidden() };
+        std::vector<bool> shown;
+        for (const char* identifier :
+            { "viewNudgeContainer", "viewDuplicateContainer", "viewTransform", "viewLayerControls" })
+            shown.push_back(!viewById(panel, identifier).isHidden());
+        return shown;
     }
 
     Ref<LMEditMainVC> screen;
@@ -55,9 +61,10 @@ TEST_F(LMGIFObjectEditVCTest, OpensOnFlipAndShowsOneToolViewAtATime)
 {
     auto& panel = openPanel();
     ASSERT_TRUE(object);
+    auto& picker = viewById<controls::WheelPickerView>(panel, "toolPickerView");
     EXPECT_EQ(screen->activeEditObject(), object);
     EXPECT_EQ(screen->activeBackupManager(), object->backupManager);
-    EXPECT_EQ(panel.toolPickerView->selectedItem(), 2u);
+    EXPECT_EQ(picker.selectedItem(), 2u);
     EXPECT_EQ(shownToolViews(panel), (std::vector<bool> { false, false, true, false }));
     struct Case {
         size_t item;
@@ -65,16 +72,16 @@ TEST_F(LMGIFObjectEditVCTest, OpensOnFlipAndShowsOneToolViewAtATime)
     };
     for (const Case& c : { Case { 3, { false, false, false, true } }, Case { 0, { true, false, false, false } },
              Case { 1, { false, true, false, false } } }) {
-        panel.pickerViewDidSelectItem(*panel.toolPickerView, c.item);
+        panel.pickerViewDidSelectItem(picker, c.item);
         EXPECT_EQ(shownToolViews(panel), c.shown) << c.item;
     }
     std::vector<std::string> titles;
-    for (size_t i = 0; i < panel.numberOfItemsInPickerView(*panel.toolPickerView); ++i)
-        titles.push_back(panel.titleForItem(*panel.toolPickerView, i).value_or(""));
+    for (size_t i = 0; i < panel.numberOfItemsInPickerView(picker); ++i)
+        titles.push_back(panel.titleForItem(picker, i).value_or(""));
     EXPECT_EQ(titles, (std::vector<std::string> { "NUDGE", "DUPLICATE", "FLIP", "LAYER" }));
     // VANTOR_SCREENSHOT_DIR keeps the screen with the panel on its flip tool.
     if (const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR")) {
-        panel.pickerViewDidSelectItem(*panel.toolPickerView, 2);
+        panel.pickerViewDidSelectItem(picker, 2);
         settle(0.5);
         EXPECT_TRUE(host->screenshot(std::filesystem::path(folder) / "gif-object-panel.png").hasValue());
     }
@@ -133,12 +140,12 @@ TEST_F(LMGIFObjectEditVCTest, DuplicateDeleteAndApply)
     EXPECT_TRUE(dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get()));
 
     canvas->document().setHasEdits(false);
-    keep->gifObject = nullptr;
+    keep->setGifObject(nullptr);
     tap(*keep, "btnDelete");
     EXPECT_TRUE(canvas->document().hasEdits()) << "without an object the canvas is still marked";
 
     auto& next = openPanel();
-    auto gif = next.gifObject;
+    auto gif = object;
     tap(next, "btnDelete");
     EXPECT_FALSE(gif->superview());
     EXPECT_EQ(std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(),
@@ -146,7 +153,7 @@ TEST_F(LMGIFObjectEditVCTest, DuplicateDeleteAndApply)
         0);
 
     auto& last = openPanel();
-    auto lastObject = last.gifObject;
+    auto lastObject = object;
     tap(last, "btnApply");
     settle(0.3);
     EXPECT_FALSE(lastObject->isShowingEditingHandles());

@@ -24,6 +24,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/LMTapticEngine.h"
+#include "tests/editor/export/GifBytes.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 namespace editor_screens_test {
@@ -384,7 +385,14 @@ namespace {
         auto slot = LMHotspotView::create({ 40, 40, 120, 120 });
         canvas->imgView()->addSubview(slot);
         canvas->objects().addToArrayObjects(slot);
-        slot->isGIFMode = true;
+        auto gifBytes = editor_export_test::makeGifBytes({ { 0, 20 }, { 1, 20 } });
+        auto showGif = [&](bool gif) {
+            if (gif)
+                slot->didChooseGIF(std::string(gifBytes.begin(), gifBytes.end()), std::nullopt);
+            else
+                slot->didChooseImage(makeImage(60, 60), std::nullopt);
+        };
+        showGif(true);
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_HOTSPOT, slot.get() });
         settle();
         auto panel = panelOf(*screen);
@@ -398,7 +406,7 @@ namespace {
             Tool selected;
         } steps[] = { { false, 8, Tool::_FILTERS }, { false, 8, Tool::_FILTERS }, { true, 1, Tool::_TRANSFORM } };
         for (const auto& step : steps) {
-            slot->isGIFMode = step.gif;
+            showGif(step.gif);
             base::NotificationCenter::defaultCenter().post("LM_DidReplaceImageForHotspot");
             EXPECT_EQ(panel->tools().size(), step.tools);
             EXPECT_EQ(panel->selectedTool(), step.selected);

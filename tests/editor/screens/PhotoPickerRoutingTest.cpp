@@ -149,10 +149,10 @@ namespace {
         pick(png);
         ASSERT_TRUE(slot->image);
         EXPECT_EQ(slot->image->pixelSize(), (gfx::IntSize { 120, 80 }));
-        EXPECT_FALSE(slot->isGIFMode);
+        EXPECT_FALSE(slot->isGIFMode());
         slot->clickAddPhotoButton();
         pick(gif);
-        EXPECT_TRUE(slot->isGIFMode);
+        EXPECT_TRUE(slot->isGIFMode());
         EXPECT_EQ(canvas->objects().arrayObjects().size(), objects);
         EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
     }
