@@ -58,7 +58,6 @@ public:
     shell::LMAssetList backgroundList;
     bool mIsSearchBackground { false };
     shell::LMAssetList stickerList;
-    std::vector<std::string> tagList;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -124,6 +123,7 @@ private:
     bool mIsSearchTemplate { false };
     bool isDesignBlank { false };
     bool mIsSearchSticker { false };
+    std::vector<std::string> tagList;
 
     Ref<ui::SearchBar> mSearchBar;
     Ref<ui::View> viewSearchResult;

@@ -44,6 +44,16 @@ namespace {
         return item;
     }
 
+    // The texts of the suggestion rows the chooser lists.
+    std::vector<std::string> suggestionsShown(LMTemplatesVC& screen)
+    {
+        auto& table = suggestionTableOf(screen);
+        std::vector<std::string> texts;
+        for (size_t row = 0; row < screen.numberOfRows(table, 0); ++row)
+            texts.push_back(screen.cellForRow(table, { 0, row })->textLabel().text());
+        return texts;
+    }
+
     // A template category row's "See all" opens the chooser on the whole category, over the home.
     TEST_F(TemplateChooserTest, CategorySeeAllOpensTheChooserOnTheCategory)
     {
@@ -267,10 +277,10 @@ namespace {
         screen->searchBarTextDidChange(bar, "b");
         drain();
         EXPECT_EQ(tagRequests(), 0u);
-        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
         screen->searchBarTextDidChange(bar, "Bi");
-        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
-        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
+        ASSERT_TRUE(waitFor([&] { return !suggestionsShown(*screen).empty(); }));
+        EXPECT_EQ(suggestionsShown(*screen), (std::vector<std::string> { "birthday", "birthday party" }));
         EXPECT_EQ(screen->numberOfRows(suggestionTableOf(*screen), 0), 2u);
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/bi", false).size(), 1u);
 
@@ -282,12 +292,12 @@ namespace {
         screen->searchBarTextDidChange(bar, "sl");
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         // Emptied, so the fast answer shows when it has been taken in.
-        screen->tagList.clear();
+        screen->showTagSuggestions(base::Json::array());
         screen->searchBarTextDidChange(bar, "fa");
-        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !suggestionsShown(*screen).empty(); }));
         service.releaseRequestsHeldNow();
         drain();
-        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
+        EXPECT_EQ(suggestionsShown(*screen), (std::vector<std::string> { "birthday", "birthday party" }));
 
         // Offline, typing neither alerts nor asks; the suggestions stay as they were.
         setOnline(false);
@@ -304,7 +314,7 @@ namespace {
         EXPECT_EQ(bar.text(), "party");
         screen->tableViewDidSelectRow(suggestionTableOf(*screen), { 0, 1 });
         EXPECT_EQ(bar.text(), "birthday party");
-        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
         EXPECT_TRUE(suggestionsOf(*screen).isHidden());
         EXPECT_EQ(lastEvent("content_search_query").value("content_name", ""), "birthday party");
         EXPECT_EQ(lastEvent("content_search_query").value("content_category", ""), "Template");
@@ -317,9 +327,9 @@ namespace {
         screen->searchBarSearchButtonClicked(bar);
         EXPECT_TRUE(lastEvent("content_search_query").value("content_name", "") == "birthday party");
         screen->searchBarShouldBeginEditing(bar);
-        screen->tagList = { "left over" };
+        screen->showTagSuggestions(base::Json::array({ "left over" }));
         screen->searchBarCancelButtonClicked(bar);
-        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
         EXPECT_TRUE(suggestionsOf(*screen).isHidden());
     }
 
@@ -329,8 +339,7 @@ namespace {
     {
         auto screen = openChooser("party");
         screen->searchBarShouldBeginEditing(searchBarOf(*screen));
-        screen->tagList = { "birthday" };
-        suggestionTableOf(*screen).reloadData();
+        screen->showTagSuggestions(base::Json::array({ "birthday" }));
         auto same = [](gfx::Color a, gfx::Color b) {
             return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
         };
