@@ -91,7 +91,7 @@ void scrollChooser(benchmark::State& state, Filling filling)
             item.thumbnailHeight = sizeOf(i).height;
             category.templateList.templates.push_back(item);
         }
-        screen->templateCategory = category;
+        screen->applyInputs({ .isMemeMode = false, .templateCategory = category, .templateSearchWord = std::nullopt });
         // The backgrounds count as searched: they are filled below instead of asked for.
         screen->mIsSearchBackground = true;
         auto navigation = base::makeRef<ui::NavigationController>(screen);

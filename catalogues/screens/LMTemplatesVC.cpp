@@ -60,6 +60,13 @@ LMTemplatesVC::~LMTemplatesVC()
     catalogue_screens::detachList(toolPickerView.lock());
 }
 
+void LMTemplatesVC::applyInputs(Inputs inputs)
+{
+    isMemeMode = inputs.isMemeMode;
+    templateCategory = std::move(inputs.templateCategory);
+    templateSearchWord = std::move(inputs.templateSearchWord);
+}
+
 shell::LM_MODE LMTemplatesVC::pickMode() const
 {
     return isMemeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;

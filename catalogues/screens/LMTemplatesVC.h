@@ -40,33 +40,24 @@ public:
     LMTemplatesVC();
     ~LMTemplatesVC() override;
 
-    // Inputs, set before the screen is shown.
-    bool isMemeMode { false };
-    std::optional<shell::LMTemplateCategory> templateCategory;
-    std::optional<std::string> templateSearchWord;
+    // What the presenter sets before the screen is shown: a category opens on its templates, a search word is
+    // searched in every source.
+    struct Inputs {
+        bool isMemeMode { false };
+        std::optional<shell::LMTemplateCategory> templateCategory;
+        std::optional<std::string> templateSearchWord;
+    };
+    void applyInputs(Inputs);
 
     LM_DESIGN_SOURCE mSelectedSource { LM_DESIGN_SOURCE::_NONE };
 
     std::optional<shell::LMTemplateList> templateList;
-    bool mIsSearchTemplate { false };
     // The template grid starts with a blank-canvas item of this natural size.
     bool hasBlankTemplate { false };
     gfx::Size blankTemplateSize { 1, 1 };
-    bool isDesignBlank { false };
     shell::LMAssetList backgroundList;
     bool mIsSearchBackground { false };
     shell::LMAssetList stickerList;
-    bool mIsSearchSticker { false };
-    std::vector<std::string> tagList;
-
-    Ref<ui::SearchBar> mSearchBar;
-    Ref<ui::View> viewSearchResult;
-    Ref<ui::TableView> tblSearchResult;
-    WeakRef<ui::View> viewTemplatesContainer;
-    WeakRef<ui::CollectionView> mCollectionView;
-    WeakRef<ui::View> viewUnsplashContainer;
-    WeakRef<ui::CollectionView> backgroundImagesCollectionView;
-    WeakRef<ui::CollectionView> stickersCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -126,6 +117,22 @@ private:
     void sendSuggestionRequest(std::uint64_t sequence, const std::string& text);
     void selectTemplate(size_t item);
 
+    bool isMemeMode { false };
+    std::optional<shell::LMTemplateCategory> templateCategory;
+    std::optional<std::string> templateSearchWord;
+    bool mIsSearchTemplate { false };
+    bool isDesignBlank { false };
+    bool mIsSearchSticker { false };
+    std::vector<std::string> tagList;
+
+    Ref<ui::SearchBar> mSearchBar;
+    Ref<ui::View> viewSearchResult;
+    Ref<ui::TableView> tblSearchResult;
+    WeakRef<ui::View> viewTemplatesContainer;
+    WeakRef<ui::CollectionView> mCollectionView;
+    WeakRef<ui::View> viewUnsplashContainer;
+    WeakRef<ui::CollectionView> backgroundImagesCollectionView;
+    WeakRef<ui::CollectionView> stickersCollectionView;
     std::uint64_t m_suggestionSequence { 0 };
     Ref<ui::Button> m_backButton;
     WeakRef<ui::Button> m_unsplashLogo;

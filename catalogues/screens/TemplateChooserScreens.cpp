@@ -91,10 +91,9 @@ base::HookRegistrations registerTemplateChooserScreens()
     using Input = shell::LMTemplatesSearchInput;
     base::HookRegistrations hooks;
     hooks.add(Input::applier().install([](ui::ViewController& screen, bool isMemeMode, const std::string& word) {
-        if (auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen)) {
-            chooser->isMemeMode = isMemeMode;
-            chooser->templateSearchWord = word;
-        }
+        if (auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen))
+            chooser->applyInputs(
+                { .isMemeMode = isMemeMode, .templateCategory = std::nullopt, .templateSearchWord = word });
     }));
     hooks.add(Input::searcher().install([](ui::ViewController& screen, const std::string& word) {
         auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen);
@@ -109,8 +108,8 @@ base::HookRegistrations registerTemplateChooserScreens()
             auto chooser = LMTemplatesVC::instantiate();
             if (!chooser)
                 return;
-            chooser->isMemeMode = isMemeMode;
-            chooser->templateCategory = category;
+            chooser->applyInputs(
+                { .isMemeMode = isMemeMode, .templateCategory = category, .templateSearchWord = std::nullopt });
             auto* navigation = dynamic_cast<ui::NavigationController*>(&home);
             if (!navigation)
                 navigation = home.navigationController();

@@ -193,12 +193,12 @@ namespace {
         showSource(*screen, LM_DESIGN_SOURCE::_STICKER);
         ASSERT_TRUE(waitFor([&] { return !screen->stickerList.assets.empty(); }));
         kit::ProgressHud::show();
-        screen->collectionViewDidSelectItem(*screen->stickersCollectionView.lock(), { 0, 0 });
+        screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_STICKER), { 0, 0 });
         drain();
         EXPECT_TRUE(opened.empty());
         kit::ProgressHud::dismiss();
         host->advance(0.5);
-        screen->collectionViewDidSelectItem(*screen->stickersCollectionView.lock(), { 0, 0 });
+        screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_STICKER), { 0, 0 });
         ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
         EXPECT_EQ(opened[0].what, "graphicEditor");
     }

@@ -44,6 +44,16 @@ namespace {
         return item;
     }
 
+    // The texts of the suggestion rows the chooser lists.
+    std::vector<std::string> suggestionsShown(LMTemplatesVC& screen)
+    {
+        auto& table = suggestionTableOf(screen);
+        std::vector<std::string> texts;
+        for (size_t row = 0; row < screen.numberOfRows(table, 0); ++row)
+            texts.push_back(screen.cellForRow(table, { 0, row })->textLabel().text());
+        return texts;
+    }
+
     // A template category row's "See all" opens the chooser on the whole category, over the home.
     TEST_F(TemplateChooserTest, CategorySeeAllOpensTheChooserOnTheCategory)
     {
@@ -58,12 +68,13 @@ namespace {
             host->advance(0.5);
             auto* chooser = dynamic_cast<LMTemplatesVC*>(navigation->topViewController());
             ASSERT_TRUE(chooser);
-            EXPECT_EQ(chooser->isMemeMode, memeMode);
-            ASSERT_TRUE(chooser->templateCategory);
-            EXPECT_EQ(chooser->templateCategory->name, "Party");
+            EXPECT_EQ(chooser->pickMode(), memeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN);
             ASSERT_TRUE(chooser->templateList);
             EXPECT_EQ(chooser->templateList->templates.size(), 2u);
-            EXPECT_EQ(chooser->mSearchBar->text(), "party");
+            EXPECT_EQ(searchBarOf(*chooser).text(), "party");
+            // A template picked from it is logged under the category's name.
+            chooser->collectionViewDidSelectItem(*chooser->gridOf(LM_DESIGN_SOURCE::_TEMPLATE), { 0, 0 });
+            EXPECT_EQ(lastEvent("content_template").value("content_category", ""), "Party");
             closeAll();
         }
     }
@@ -127,18 +138,23 @@ namespace {
                 drain();
             service.releaseRequestsHeldNow();
             EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
-            EXPECT_EQ(screen->mSearchBar->text(), "featured") << c.name;
+            EXPECT_EQ(searchBarOf(*screen).text(), "featured") << c.name;
             EXPECT_EQ(screen->mSelectedSource, c.shown) << c.name;
             EXPECT_EQ(screen->mIsInitialLoad, !c.initialLoadEnds) << c.name;
-            EXPECT_EQ(bool(screen->mCollectionView.lock()->backgroundView()), c.message) << c.name;
-            // The first load is no template search: coming back to an empty template grid searches again.
-            EXPECT_FALSE(screen->mIsSearchTemplate) << c.name;
+            EXPECT_EQ(bool(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView()), c.message) << c.name;
             EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
                 c.shown == LM_DESIGN_SOURCE::_TEMPLATE ? 0u : 1u)
                 << c.name;
             EXPECT_EQ(
                 service.requestsTo("GET", "/pixabay/search").size(), c.shown == LM_DESIGN_SOURCE::_PIXABAY ? 1u : 0u)
                 << c.name;
+            // The first load is no template search: coming back to the empty template grid searches again.
+            if (c.shown != LM_DESIGN_SOURCE::_TEMPLATE) {
+                auto featured = std::string(kTagQuery) + "featured";
+                auto before = service.requestsTo("GET", featured).size();
+                showSource(*screen, LM_DESIGN_SOURCE::_TEMPLATE);
+                EXPECT_EQ(service.requestsTo("GET", featured).size(), before + 1) << c.name;
+            }
             closeAll();
         }
     }
@@ -147,7 +163,7 @@ namespace {
     {
         auto screen = openChooser(std::nullopt);
         ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
-        auto grid = screen->mCollectionView.lock();
+        auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
         auto& layout = grid->collectionViewLayout();
         struct Case {
             const char* name;
@@ -183,8 +199,8 @@ namespace {
             return base::makeRef<shell::LMAsset>(
                 *base::Url::parse(thumbnail), *base::Url::parse("https://cdn.example/a.png"));
         };
-        auto backgrounds = screen->backgroundImagesCollectionView.lock();
-        auto stickers = screen->stickersCollectionView.lock();
+        auto backgrounds = screen->gridOf(LM_DESIGN_SOURCE::_BACKGROUND);
+        auto stickers = screen->gridOf(LM_DESIGN_SOURCE::_STICKER);
         EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 0u);
         EXPECT_TRUE(backgrounds->backgroundView());
         screen->backgroundList.assets = { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") };
@@ -249,7 +265,7 @@ namespace {
     {
         auto screen = openChooser("party");
         ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
-        auto& bar = *screen->mSearchBar;
+        auto& bar = searchBarOf(*screen);
         auto tagRequests = [&] {
             size_t count = 0;
             for (auto& request : service.requestsTo("GET", kTagQuery, true))
@@ -257,15 +273,15 @@ namespace {
             return count;
         };
         screen->searchBarShouldBeginEditing(bar);
-        EXPECT_FALSE(screen->viewSearchResult->isHidden());
+        EXPECT_FALSE(suggestionsOf(*screen).isHidden());
         screen->searchBarTextDidChange(bar, "b");
         drain();
         EXPECT_EQ(tagRequests(), 0u);
-        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
         screen->searchBarTextDidChange(bar, "Bi");
-        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
-        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
-        EXPECT_EQ(screen->numberOfRows(*screen->tblSearchResult, 0), 2u);
+        ASSERT_TRUE(waitFor([&] { return !suggestionsShown(*screen).empty(); }));
+        EXPECT_EQ(suggestionsShown(*screen), (std::vector<std::string> { "birthday", "birthday party" }));
+        EXPECT_EQ(screen->numberOfRows(suggestionTableOf(*screen), 0), 2u);
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/bi", false).size(), 1u);
 
         // An answer to an older text is dropped: the slow one comes after the fast one.
@@ -276,12 +292,12 @@ namespace {
         screen->searchBarTextDidChange(bar, "sl");
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         // Emptied, so the fast answer shows when it has been taken in.
-        screen->tagList.clear();
+        screen->showTagSuggestions(base::Json::array());
         screen->searchBarTextDidChange(bar, "fa");
-        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !suggestionsShown(*screen).empty(); }));
         service.releaseRequestsHeldNow();
         drain();
-        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
+        EXPECT_EQ(suggestionsShown(*screen), (std::vector<std::string> { "birthday", "birthday party" }));
 
         // Offline, typing neither alerts nor asks; the suggestions stay as they were.
         setOnline(false);
@@ -294,12 +310,12 @@ namespace {
         setOnline(true);
 
         // A row beyond the list does nothing; a row searches its tag and closes the suggestions.
-        screen->tableViewDidSelectRow(*screen->tblSearchResult, { 0, 5 });
+        screen->tableViewDidSelectRow(suggestionTableOf(*screen), { 0, 5 });
         EXPECT_EQ(bar.text(), "party");
-        screen->tableViewDidSelectRow(*screen->tblSearchResult, { 0, 1 });
+        screen->tableViewDidSelectRow(suggestionTableOf(*screen), { 0, 1 });
         EXPECT_EQ(bar.text(), "birthday party");
-        EXPECT_TRUE(screen->tagList.empty());
-        EXPECT_TRUE(screen->viewSearchResult->isHidden());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
+        EXPECT_TRUE(suggestionsOf(*screen).isHidden());
         EXPECT_EQ(lastEvent("content_search_query").value("content_name", ""), "birthday party");
         EXPECT_EQ(lastEvent("content_search_query").value("content_category", ""), "Template");
         ASSERT_TRUE(waitFor(
@@ -311,10 +327,10 @@ namespace {
         screen->searchBarSearchButtonClicked(bar);
         EXPECT_TRUE(lastEvent("content_search_query").value("content_name", "") == "birthday party");
         screen->searchBarShouldBeginEditing(bar);
-        screen->tagList = { "left over" };
+        screen->showTagSuggestions(base::Json::array({ "left over" }));
         screen->searchBarCancelButtonClicked(bar);
-        EXPECT_TRUE(screen->tagList.empty());
-        EXPECT_TRUE(screen->viewSearchResult->isHidden());
+        EXPECT_TRUE(suggestionsShown(*screen).empty());
+        EXPECT_TRUE(suggestionsOf(*screen).isHidden());
     }
 
     // The suggestion panel covers the grid under the header: in either appearance it takes the screen's own ground,
@@ -322,9 +338,8 @@ namespace {
     TEST_F(TemplateChooserTest, SuggestionPanelFollowsTheAppearance)
     {
         auto screen = openChooser("party");
-        screen->searchBarShouldBeginEditing(*screen->mSearchBar);
-        screen->tagList = { "birthday" };
-        screen->tblSearchResult->reloadData();
+        screen->searchBarShouldBeginEditing(searchBarOf(*screen));
+        screen->showTagSuggestions(base::Json::array({ "birthday" }));
         auto same = [](gfx::Color a, gfx::Color b) {
             return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
         };
@@ -333,8 +348,8 @@ namespace {
             window->setOverrideUserInterfaceStyle(style);
             auto ground = screen->view().backgroundColor();
             ASSERT_TRUE(ground);
-            EXPECT_TRUE(same(screen->viewSearchResult->backgroundColor().value_or(gfx::Color::clear()), *ground));
-            auto row = screen->cellForRow(*screen->tblSearchResult, { 0, 0 });
+            EXPECT_TRUE(same(suggestionsOf(*screen).backgroundColor().value_or(gfx::Color::clear()), *ground));
+            auto row = screen->cellForRow(suggestionTableOf(*screen), { 0, 0 });
             auto rowGround = row->contentView().backgroundColor().value_or(gfx::Color::clear());
             EXPECT_TRUE(rowGround.alpha == 0 || same(rowGround, *ground)) << "the rows show the panel's ground";
             double text = row->textLabel().textColor().resolved(style).hsb().brightness;
@@ -358,7 +373,7 @@ namespace {
         drain();
         ASSERT_TRUE(screen->templateList);
         EXPECT_EQ(screen->templateList->templates.size(), 3u);
-        EXPECT_FALSE(screen->mCollectionView.lock()->backgroundView());
+        EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
 
         // Unsplash: the fake has two pages; after the last, the footer is off until the next search.
         showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);

@@ -2,8 +2,25 @@
 
 #include "catalogues/screens/CatalogueScreenGroups.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/lists/TableView.h"
+#include "tests/support/ViewById.h"
 
 namespace catalogues_testing {
+
+ui::SearchBar& searchBarOf(LMTemplatesVC& screen)
+{
+    return testing_support::viewById<ui::SearchBar>(screen, "mSearchBar");
+}
+
+ui::View& suggestionsOf(LMTemplatesVC& screen)
+{
+    return testing_support::viewById(screen, "viewSearchResult");
+}
+
+ui::TableView& suggestionTableOf(LMTemplatesVC& screen)
+{
+    return testing_support::viewById<ui::TableView>(screen, "tblSearchResult");
+}
 
 TemplateChooserTest::TemplateChooserTest()
 {
@@ -16,8 +33,7 @@ Ref<LMTemplatesVC> TemplateChooserTest::openChooser(const std::optional<std::str
     EXPECT_TRUE(screen);
     if (!screen)
         return nullptr;
-    screen->templateSearchWord = word;
-    screen->isMemeMode = memeMode;
+    screen->applyInputs({ .isMemeMode = memeMode, .templateCategory = std::nullopt, .templateSearchWord = word });
     push(screen);
     return screen;
 }

@@ -6,7 +6,16 @@
 #include "platform/base/Hook.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
 
+namespace ui {
+class TableView;
+}
+
 namespace catalogues_testing {
+
+// The chooser's search bar, its suggestion panel and the panel's table, found by their ids.
+ui::SearchBar& searchBarOf(LMTemplatesVC&);
+ui::View& suggestionsOf(LMTemplatesVC&);
+ui::TableView& suggestionTableOf(LMTemplatesVC&);
 
 // The online screens' fixture with the template chooser registered on its storyboard.
 class TemplateChooserTest : public services_testing::OnlineScreensTest {

@@ -17,6 +17,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ wait 0.5
     ASSERT_TRUE(screen);
     waitFor([&] { return screen->templateList.has_value(); });
     ASSERT_EQ(screen->templateList->templates.size(), 3u);
-    EXPECT_EQ(screen->mSearchBar->text(), "party");
+    EXPECT_EQ(testing_support::viewById<ui::SearchBar>(*screen, "mSearchBar").text(), "party");
     EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/party").size(), 1u);
-    auto grid = screen->mCollectionView.lock();
+    auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
     waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }, 2);
     run("screenshot 60-template-chooser\nappearance dark\nwait 0.3\nscreenshot 60-template-chooser-dark\nappearance "
         "light\nwait 0.3",
@@ -108,10 +109,10 @@ wait 0.3
 screenshot 62-template-chooser-offline
 )",
         "type");
-    EXPECT_EQ(screen->mSearchBar->text(), "cats");
+    EXPECT_EQ(testing_support::viewById<ui::SearchBar>(*screen, "mSearchBar").text(), "cats");
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(screen->mIsInitialLoad);
-    EXPECT_FALSE(screen->mCollectionView.lock()->backgroundView());
+    EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
     EXPECT_TRUE(service.requestsTo("GET", "/apiv2/projectTag/query/", true).empty());
 }
 
