@@ -1,5 +1,6 @@
 #include "controls/WheelPickerView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -272,10 +273,20 @@ double WheelPickerView::restingOffsetForItem(size_t item)
         return centred;
     // At this offset the first item starts at the leading edge.
     double start = sectionInsets().left;
+    double width = m_collectionView->bounds().width();
     double end = 0;
     for (size_t i = 0; i <= item; ++i)
         end += itemSize(i).width;
-    return centred > start && end <= m_collectionView->bounds().width() ? start : centred;
+    // The first item too rests at the leading edge, so a drag back to it shows the tools after it; a lone item
+    // stays centred.
+    if (end <= width && itemCount() > 1)
+        return start;
+    if (centred <= start)
+        return centred;
+    // Too many items lead up to it: the item and the one after it end at the trailing edge, so the items before it
+    // fill the rest of the strip instead of half of it. Never past the centred offset, which shows more of them.
+    double next = item + 1 < itemCount() ? itemSize(item + 1).width : 0;
+    return std::min(start + end + next - width, centred);
 }
 
 double WheelPickerView::wheelAngle(double distance, double halfWidth)
@@ -382,12 +393,14 @@ void WheelPickerView::updateMaskFrame()
     auto* gradient = dynamic_cast<ui::GradientLayer*>(mask.get());
     if (!m_keepsLeadingItemsInView || !gradient || visible.width() <= 0)
         return;
-    // Each side fades over at most a third of the strip, and only as far as items lie beyond it.
+    // A side fades only where items lie beyond it, and only over the margin of an item's title: an item cut by
+    // the edge softens there, whole items show unfaded.
     auto insets = sectionInsets();
     double first = insets.left;
     double last = m_collectionView->contentSize().width - insets.right;
-    double leading = std::clamp((visible.minX() - first) / visible.width(), 0.0, 0.33);
-    double trailing = std::clamp((last - visible.maxX()) / visible.width(), 0.0, 0.34);
+    double band = m_interitemSpacing / 2;
+    double leading = std::clamp(std::min(visible.minX() - first, band) / visible.width(), 0.0, 0.33);
+    double trailing = std::clamp(std::min(last - visible.maxX(), band) / visible.width(), 0.0, 0.34);
     gradient->setLocations({ 0, leading, 1 - trailing, 1 });
 }
 

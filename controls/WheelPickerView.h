@@ -77,8 +77,10 @@ public:
     bool maskDisabled() const { return m_maskDisabled; }
     void setMaskDisabled(bool);
     // A tool strip that opens on a later tool keeps its first tools in view: selecting an item that shows whole
-    // with the first item at the strip's leading edge leaves the strip there instead of centring the item, and
-    // each side fades only where items lie beyond it. Off by default.
+    // with the first item at the strip's leading edge (the first item too, unless it is the only one) leaves the
+    // strip there instead of centring the item; when more items lead up to it than fit, the item and the one
+    // after it end at the trailing edge. Each side fades only where items lie beyond it, over an item's margin.
+    // Off by default.
     bool keepsLeadingItemsInView() const { return m_keepsLeadingItemsInView; }
     void setKeepsLeadingItemsInView(bool keep) { m_keepsLeadingItemsInView = keep; }
     size_t selectedItem() const { return m_selectedItem; }

@@ -113,6 +113,31 @@ namespace {
         EXPECT_NEAR(cell->convertPointToView({ cell->bounds().midX(), 0 }, picker.get()).x, 195, 1.5);
     }
 
+    // A strip that keeps its leading items in view rests with the first item at its leading edge for the first
+    // item and any item that shows whole from there; a lone item stays centred.
+    TEST_F(WheelPickerViewTest, KeepingLeadingItemsRestsAtTheFirstItem)
+    {
+        picker->setKeepsLeadingItemsInView(true);
+        struct Case {
+            std::vector<std::string> titles;
+            size_t item;
+            bool atLeadingEdge;
+        } cases[] = {
+            { { "COLOR", "GRADIENT", "PATTERN" }, 0, true },
+            { { "COLOR", "GRADIENT", "PATTERN" }, 1, true },
+            { { "COLOR" }, 0, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.titles.size() + 10 * c.item);
+            titles.titles = c.titles;
+            picker->reloadData();
+            picker->selectItem(c.item, false, false, false);
+            host->settle();
+            double expected = c.atLeadingEdge ? picker->sectionInsets().left : picker->contentOffsetForItem(c.item);
+            EXPECT_NEAR(picker->collectionView().contentOffset().x, expected, 0.5);
+        }
+    }
+
     TEST_F(WheelPickerViewTest, ReloadClampsASelectionTheListNoLongerHolds)
     {
         picker->selectItem(3, false, false, false);

@@ -171,24 +171,27 @@ namespace {
         EXPECT_TRUE(background->btnDelete()->isHidden());
     }
 
-    // Opened on FILTERS, the third tool, the tool strip between the replace and done buttons still shows its
-    // first tool, whole and unfaded, beside the selected one.
-    TEST_F(LMImageEditVCTest, ToolStripShowsItsFirstToolBesideTheSelectedOne)
+    // Opened on a later tool, the phone-wide tool strip between the row's buttons shows the selected tool and the
+    // tools just before it whole and unfaded: from the first tool when they fit (FILTERS, the third), else as
+    // many as fit before the selected one and the one after it (STYLE, the fifth of an image object).
+    TEST_F(LMImageEditVCTest, ToolStripShowsTheToolsBeforeTheSelectedOne)
     {
-        auto check = [](LMImageEditVC& panel, size_t selected) {
+        auto check = [](LMImageEditVC& panel, size_t selected, std::vector<size_t> whole) {
             auto& picker = *panel.toolPickerView();
             EXPECT_EQ(picker.selectedItem(), selected);
             auto& list = picker.collectionView();
             gfx::Rect visible = list.bounds();
-            for (size_t item : { size_t(0), selected }) {
-                auto* cell = list.cellForItem({ 0, item });
-                ASSERT_TRUE(cell) << item;
-                EXPECT_GE(cell->frame().minX(), visible.minX()) << item;
-                EXPECT_LE(cell->frame().maxX(), visible.maxX()) << item;
-            }
             auto* mask = dynamic_cast<ui::GradientLayer*>(list.layer().mask().get());
             ASSERT_TRUE(mask);
-            EXPECT_NEAR(mask->locations().at(1), 0, 1e-9) << "no fade at the leading edge";
+            double leadingFade = mask->locations().at(1) * visible.width();
+            double trailingFade = (1 - mask->locations().at(2)) * visible.width();
+            double margin = picker.interitemSpacing() / 2;
+            for (size_t item : whole) {
+                auto* cell = list.cellForItem({ 0, item });
+                ASSERT_TRUE(cell) << item;
+                EXPECT_GE(cell->frame().minX() + margin, visible.minX() + leadingFade) << item;
+                EXPECT_LE(cell->frame().maxX() - margin, visible.maxX() - trailingFade) << item;
+            }
         };
         {
             SCOPED_TRACE("canvas photo");
@@ -197,12 +200,24 @@ namespace {
             settle();
             auto photo = panelOf(*screen);
             ASSERT_TRUE(photo);
-            check(*photo, 2);
+            check(*photo, 2, { 0, 1, 2 });
+            auto* mask
+                = dynamic_cast<ui::GradientLayer*>(photo->toolPickerView()->collectionView().layer().mask().get());
+            ASSERT_TRUE(mask);
+            EXPECT_NEAR(mask->locations().at(1), 0, 1e-9) << "no fade before the first tool";
+        }
+        {
+            SCOPED_TRACE("image object");
+            Ref<LMEditMainVC> screen;
+            auto [object, panel] = openImageObject(screen);
+            ASSERT_TRUE(panel);
+            ASSERT_EQ(rawValue(panel->tools().at(2)), "FLIP");
+            check(*panel, 4, { 2, 3, 4 });
         }
         SCOPED_TRACE("design background");
         auto [design, background] = openDesignBackground();
         ASSERT_TRUE(background);
-        check(*background, 2);
+        check(*background, 2, { 0, 1, 2 });
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)

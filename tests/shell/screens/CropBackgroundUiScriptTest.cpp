@@ -132,7 +132,7 @@ tap #btnFlipHorizontal
 tap #btnRotationLeft
 wait 0.4
 screenshot 93-flipped-and-turned
-drag #toolPickerView by -400 0 0.5
+drag #toolPickerView by -260 0 0.5
 wait 0.6
 tap "CROP"
 wait 0.5
