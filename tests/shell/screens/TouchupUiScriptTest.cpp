@@ -32,7 +32,7 @@ TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
 
     // The tool strip scrolls the touch-up tab into view.
     run(R"(
-drag "LAYER" by -250 0
+drag "LAYER" by -320 0
 wait 0.5
 tap "TOUCHUP"
 wait 0.3
