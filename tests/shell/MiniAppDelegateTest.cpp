@@ -22,6 +22,7 @@
 #include "shell/EditionConstants.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/EndedProcess.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
@@ -143,11 +144,8 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
 // the trimmed clips of ended processes go; a running process's clips and other files stay.
 TEST_F(MiniAppDelegateTest, LaunchRemovesTemporaryVideosOfEndedProcesses)
 {
-    pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    ASSERT_GT(ended, 0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    pid_t ended = 0;
+    ASSERT_NO_FATAL_FAILURE(testing_support::endedProcessId(ended));
     struct Case {
         std::string name;
         bool kept;

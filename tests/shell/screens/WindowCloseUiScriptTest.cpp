@@ -18,6 +18,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/EndedProcess.h"
 #include "tests/support/UiScriptRoads.h"
 
 namespace {
@@ -148,11 +149,8 @@ std::set<std::string> exportFiles()
 // left, and a canvas's opening has removed what the exports of a process that ended left.
 TEST_P(WindowCloseUiScriptTest, NoExportFileOutlivesItsProcess)
 {
-    pid_t ended = ::fork();
-    if (ended == 0)
-        ::_exit(0);
-    ASSERT_GT(ended, 0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    pid_t ended = 0;
+    ASSERT_NO_FATAL_FAILURE(testing_support::endedProcessId(ended));
     struct Case {
         std::string name;
         bool kept;
