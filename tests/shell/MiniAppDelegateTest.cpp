@@ -14,6 +14,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/ui/window/Application.h"
 #include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectManager.h"
