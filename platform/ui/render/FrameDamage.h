@@ -42,7 +42,7 @@ public:
     const std::vector<gfx::IntRect>& renderFrame(
         Layer& root, gfx::GraphicsContext&, gfx::IntSize pixelSize, double scale, double time, bool repaintAll);
     const std::vector<gfx::IntRect>& lastDamage() const { return m_damage; }
-    // Every device rectangle whose pixels the last frame changed: those it repainted and those a scroll moved
+    // Every device rectangle whose pixels the last frame changed: those it repainted and those a scroll or slide moved
     // there from elsewhere in the frame. A copy of the frame kept elsewhere is up to date once it takes these.
     const std::vector<gfx::IntRect>& lastChanges() const { return m_changes; }
 
@@ -50,7 +50,7 @@ public:
     // layer left that showed its kept picture of what lies below, for tests and benchmarks that watch them.
     static inline base::Tally steadyFadeFrames;
     static inline base::Tally fadesLeft;
-    // Frames that moved the last frame's pixels for a scroll rather than paint them again.
+    // Frames that moved the last frame's pixels for a scroll or a slide rather than paint them again.
     static inline base::Tally shiftedFrames;
 
 private:
@@ -72,8 +72,8 @@ private:
         gfx::AffineTransform contentToDevice;
     };
 
-    // A scroll moved what a layer shows by whole device pixels: the pixels of `pixels` are the last frame's from
-    // `by` device pixels back.
+    // A scroll or a slide moved what a layer shows by whole device pixels: the pixels of `pixels` are the last frame's
+    // from `by` device pixels back.
     struct Shift {
         gfx::IntRect pixels;
         gfx::IntPoint by;

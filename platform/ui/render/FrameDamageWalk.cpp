@@ -18,6 +18,9 @@ namespace {
     constexpr size_t kMaxRectangles = 6;
     // Damage covering more than this share of the window repaints all of it.
     constexpr double kRepaintAllShare = 0.6;
+    // A sliding layer moves the last frame's pixels only when they cover at least this share of the window: a smaller
+    // one is as cheap to paint again, and moved pixels leave no picture of the window below layers arriving over it.
+    constexpr double kMinSlideShiftShare = 0.125;
     // How far past three sigmas a change of a caster's outline can change its shadow, in cells of the grid the
     // blur is made on (as the renderer picks it): the box passes of the blur round up, the change takes whole
     // cells, and the blur is drawn scaled up.
@@ -154,14 +157,23 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
               .concatenating(gfx::AffineTransform::makeTranslation(node.contentSnap.x, node.contentSnap.y))
               .concatenating(toDevice);
     std::optional<Shift> shift;
-    if (changed && !covered && !moved)
+    std::optional<Slide> slid;
+    if (changed && !covered && !moved) {
         shift = scrollShift(node, before, toDevice, contentToDevice, clip);
+        if (!shift && (slid = slideShift(node, before, toDevice, clip)))
+            shift = slid->shift;
+    }
     bool damaged = !covered && changed && !shift;
     if (damaged) {
         addDamage(before, rect);
         m_damagedLayers.push_back(&layer);
     }
-    if (shift) {
+    if (slid && !shift->pixels.isEmpty()) {
+        // Where the subtree was and is, less what moved.
+        for (auto strip : outside(slid->touched, shift->pixels))
+            m_damage.push_back(strip);
+        m_damagedLayers.push_back(&layer);
+    } else if (shift && !slid) {
         // Only what the move brings in from outside, and the edges it blends with what is below, are painted.
         gfx::IntRect touched = render::reachedPixels(state.bounds, toDevice).intersection(clip);
         if (auto edges = gfx::IntRect::enclosing(state.bounds.applying(toDevice)).intersection(clip);
@@ -216,7 +228,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     m_shift = outerShift;
     m_path.pop_back();
     m_unplainAbove -= plain ? 0 : 1;
-    if (shift) {
+    if (shift && !shift->pixels.isEmpty()) {
         m_shifts.push_back(*shift);
         inside = true;
     }
@@ -305,18 +317,7 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNod
         && std::abs(toDevice.ty - before->toDevice.ty - dy) < 1e-6;
     if ((layer.m_drawingRequested || !ownMovesAlike) && drawsItself(const_cast<Layer&>(layer), state))
         return std::nullopt;
-    // The clip from above may cut pixels partly: those blend with what is below. The window's edges cut none.
-    gfx::IntRect inner = clip;
-    constexpr int kCut = render::kEdgePixels + 1;
-    if (inner.x > m_window.x)
-        inner = { inner.x + kCut, inner.y, inner.width - kCut, inner.height };
-    if (inner.y > m_window.y)
-        inner = { inner.x, inner.y + kCut, inner.width, inner.height - kCut };
-    if (inner.maxX() < m_window.maxX())
-        inner.width -= kCut;
-    if (inner.maxY() < m_window.maxY())
-        inner.height -= kCut;
-    gfx::IntRect pixels = render::innerPixels(state.bounds, toDevice).intersection(inner);
+    gfx::IntRect pixels = render::innerPixels(state.bounds, toDevice).intersection(wholePixelsOf(clip));
     if (pixels.isEmpty())
         return std::nullopt;
     // A gradient is sampled a level apart here and there when drawn whole pixels away: it is painted where it is.
@@ -329,6 +330,82 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNod
     if (kept.isEmpty())
         return std::nullopt;
     return Shift { kept, by };
+}
+
+std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(
+    const RenderNode& node, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const
+{
+    Layer& layer = *node.layer;
+    const LayerState& state = *node.state;
+    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->animated || layer.m_looksChanged
+        || layer.m_animationsChanged || layer.m_drawingRequested || node.mask || state.opacity < 1
+        || state.borderWidth > 0 || render::castsShadow(state) || before->clip != clip || !before->drawing.slides
+        || !(m_renderer.drawingOf(node) == before->drawing) || !render::axisAligned(toDevice))
+        return std::nullopt;
+    // Only its place changed.
+    LayerState values = *before->animated;
+    values.position = state.position;
+    values.anchorPoint = state.anchorPoint;
+    values.transform = state.transform;
+    if (!(values == state))
+        return std::nullopt;
+    // Where its origin landed, as the renderer lands a sliding layer.
+    auto landed = [](gfx::AffineTransform transform) {
+        transform.tx = std::round(transform.tx);
+        transform.ty = std::round(transform.ty);
+        return transform;
+    };
+    gfx::AffineTransform now = landed(toDevice), then = landed(before->toDevice);
+    if (now.a != then.a || now.b != then.b || now.c != then.c || now.d != then.d)
+        return std::nullopt;
+    gfx::IntPoint by { int(now.tx - then.tx), int(now.ty - then.ty) };
+    // Landed where it was: its pixels stand.
+    if (by == gfx::IntPoint {})
+        return Slide { { {}, by }, {} };
+    if (holdsGradient(node))
+        return std::nullopt;
+    auto back = [by](gfx::IntRect rect) { return moved(rect, { -by.x, -by.y }); };
+    // The pixels moved, and where they come from, lie within the clip.
+    gfx::IntRect inner = wholePixelsOf(clip);
+    inner = inner.intersection(moved(inner, by));
+    // A layer that draws nothing itself (the editor, clear but for its canvas) shows the colour below it in both
+    // frames wherever its sublayers do not reach: only what they reach moves.
+    bool clear
+        = !(state.backgroundColor && state.backgroundColor->alpha > 0) && !state.contents && !drawsItself(layer, state);
+    gfx::Rect reach = node.extent;
+    if (clear) {
+        reach = gfx::Rect::null();
+        for (const auto& child : node.children)
+            reach = reach.unionWith(child.extent.applying(child.toParent));
+    }
+    gfx::IntRect reached = render::reachedPixels(reach, now);
+    gfx::IntRect pixels = reached.intersection(inner);
+    gfx::IntRect touched = reached.unionWith(back(reached)).intersection(clip);
+    auto overOne = [&] { return !pixels.isEmpty() && overOneColour(node, pixels.unionWith(back(pixels))); };
+    if (!clear || !overOne()) {
+        // Else what lies over one colour, or where it is opaque itself, then and now.
+        touched = render::reachedPixels(node.extent, toDevice).intersection(clip).unionWith(before->rect);
+        pixels = render::innerPixels(node.extent, now).intersection(inner);
+        if (!overOne())
+            pixels = node.opaqueArea ? render::innerPixels(*node.opaqueArea, now).intersection(inner) : gfx::IntRect {};
+    }
+    if (render::area(pixels) < kMinSlideShiftShare * render::area(m_window))
+        return std::nullopt;
+    return Slide { { pixels, by }, touched };
+}
+
+gfx::IntRect FrameDamage::Walk::wholePixelsOf(gfx::IntRect clip) const
+{
+    constexpr int kCut = render::kEdgePixels + 1;
+    if (clip.x > m_window.x)
+        clip = { clip.x + kCut, clip.y, clip.width - kCut, clip.height };
+    if (clip.y > m_window.y)
+        clip = { clip.x, clip.y + kCut, clip.width, clip.height - kCut };
+    if (clip.maxX() < m_window.maxX())
+        clip.width -= kCut;
+    if (clip.maxY() < m_window.maxY())
+        clip.height -= kCut;
+    return clip;
 }
 
 bool FrameDamage::Walk::overOneColour(const RenderNode& node, gfx::IntRect pixels) const

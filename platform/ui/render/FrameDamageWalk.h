@@ -61,6 +61,18 @@ private:
     // sublayers moved by whole device pixels, and what it shows is its own opaque drawing alone.
     std::optional<Shift> scrollShift(const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice,
         const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const;
+    // The move of the last frame's pixels that a slide of the layer allows: only its place changed, it landed on
+    // whole device pixels in both frames (by none: its pixels stand), and what moves is over one colour or its own
+    // opaque drawing. Its sublayers that changed are damaged as in a scroll.
+    struct Slide {
+        Shift shift;
+        // Where its subtree drew then and now: what does not move there is painted.
+        gfx::IntRect touched;
+    };
+    std::optional<Slide> slideShift(
+        const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const;
+    // The clip less the pixels at its edges, which it may cut partly; the window's edges cut none.
+    gfx::IntRect wholePixelsOf(gfx::IntRect clip) const;
     // Whether what lies below the layer's subtree at `pixels` is one opaque colour: the background of a layer above
     // it, with nothing drawn between.
     bool overOneColour(const RenderNode&, gfx::IntRect pixels) const;

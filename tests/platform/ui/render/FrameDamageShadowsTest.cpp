@@ -45,9 +45,9 @@ namespace {
                 true },
             { "new colour where the caster is opaque",
                 [](auto&, Layer& chip) { chip.setBackgroundColor(gfx::Color(0.9, 0.5, 0)); }, true },
-            { "animation across the caster's edge",
+            { "animation along the caster's edge, sticking out",
                 [](auto& loop, Layer& chip) {
-                    chip.addAnimation(animation("position", gfx::Point { 250, 90 }, gfx::Point { 270, 90 }), "move");
+                    chip.addAnimation(animation("position", gfx::Point { 258, 90 }, gfx::Point { 258, 120 }), "move");
                     loop.advance(0.3);
                 },
                 false },
@@ -77,6 +77,10 @@ namespace {
             auto blurs = ShadowCache::blurCount.watch();
 
             testCase.change(loop, *chip);
+            // A few frames' time with none painted, so the frame below shows the chip's move: one the loop painted
+            // could leave it less than a pixel, which a sliding layer shows as it was.
+            compositor.setPaintsOnlyWhenLooked(true);
+            loop.advance(0.05);
             compositor.renderFrame();
             ASSERT_FALSE(compositor.lastDamage().empty());
             gfx::IntRect panelPixels { 40, 40, 520, 320 };

@@ -312,12 +312,13 @@ namespace {
                     bar.setBackgroundColor(gfx::Color(0.5, 0.1, 0.3));
                 },
                 0 },
+            // Drawn on whole pixels while it slides, it lands where it was.
             { "a move by an eighth of a point",
                 [](auto&, Layer& bar) {
                     bar.addAnimation(
                         animation("position", gfx::Point { 60, 7.25 }, gfx::Point { 60.125, 7.25 }), "nudge");
                 },
-                0 },
+                never },
         };
         for (const auto& testCase : cases) {
             for (double scale : { 1.0, 2.0, 3.0, 1.75 }) {
@@ -610,6 +611,110 @@ namespace {
                 }
                 if (!c.barMoves) {
                     EXPECT_EQ(framesBitmaps, 0u) << "bitmaps made for the band";
+                }
+            }
+        }
+    }
+
+    TEST(FrameDamageTest, ASlidingScreenMovesTheLastFramesPixelsAndRepaintsWhatChanged)
+    {
+        // The editor sliding up for a panel: a clear layer spanning the screen between its bars carries a small
+        // canvas with a shadow and a label in a clear box of its own. A slide on whole pixels moves the last frame's
+        // pixels and repaints what it uncovers and what changed within; one that recolours as it goes is repainted
+        // over all it spans.
+        struct Case {
+            const char* name;
+            std::function<void(ui::testing::ManualMainLoop&, Layer& editor, Layer& canvas)> start;
+            bool narrow;
+        };
+        gfx::Transform3D up;
+        up.m42 = -41.3;
+        auto slide
+            = [up](Layer& editor) { editor.addAnimation(animation("transform", gfx::Transform3D {}, up), "up"); };
+        auto tint = [](gfx::Color from, gfx::Color to) { return animation("backgroundColor", from, to); };
+        const gfx::Color clear(0, 0, 0, 0), grey(0.1, 0.1, 0.1, 0.5);
+        const Case cases[] = {
+            { "a slide", [&](auto&, Layer& editor, Layer&) { slide(editor); }, true },
+            { "a slide by less than a pixel a frame",
+                [](auto&, Layer& editor, Layer&) {
+                    editor.addAnimation(animation("position", gfx::Point { 60, 115 }, gfx::Point { 60, 114 }), "up");
+                },
+                true },
+            { "a slide while the canvas changes",
+                [&](auto& loop, Layer& editor, Layer& canvas) {
+                    slide(editor);
+                    loop.advance(0.1);
+                    canvas.setBackgroundColor(gfx::Color(0.7, 0.3, 0.2));
+                    canvas.setPosition({ 64, 97 });
+                },
+                true },
+            { "a slide while a sublayer leaves",
+                [&](auto& loop, Layer& editor, Layer&) {
+                    slide(editor);
+                    loop.advance(0.1);
+                    editor.sublayers().back()->removeFromSuperlayer();
+                },
+                true },
+            { "an opaque screen sliding over a picture",
+                [&](auto&, Layer& editor, Layer&) {
+                    editor.superlayer()->insertSublayer(base::makeRef<CountingLayer>(), 0);
+                    editor.superlayer()->sublayers().front()->setFrame({ 0, 0, 120, 300 });
+                    editor.setBackgroundColor(gfx::Color(0.2, 0.25, 0.3));
+                    slide(editor);
+                },
+                true },
+            { "a slide with a background coming in",
+                [&](auto&, Layer& editor, Layer&) {
+                    slide(editor);
+                    editor.addAnimation(tint(clear, grey), "tint");
+                },
+                false },
+            { "a slide with a background going out",
+                [&](auto& loop, Layer& editor, Layer&) {
+                    editor.setBackgroundColor(grey);
+                    loop.advance(0.01);
+                    slide(editor);
+                    editor.setBackgroundColor(std::nullopt);
+                    editor.addAnimation(tint(grey, clear), "tint");
+                },
+                false },
+        };
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            for (const auto& testCase : cases) {
+                SCOPED_TRACE(testCase.name + std::string(" at scale ") + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 120, 400 }, gfx::Color(0.95, 0.95, 0.9));
+                auto editor = Layer::create();
+                editor->setFrame({ 0, 20, 120, 190 });
+                auto canvas = solid({ 10, 50, 100, 100 }, gfx::Color(0.3, 0.5, 0.7));
+                canvas->setShadowOpacity(0.5);
+                canvas->setShadowRadius(4);
+                canvas->addSublayer(solid({ 20, 30, 40, 25 }, gfx::Color(0.9, 0.2, 0.3, 0.8)));
+                editor->addSublayer(canvas);
+                auto box = Layer::create();
+                box->setFrame({ 30, 160, 60, 20 });
+                auto label = base::makeRef<CountingLayer>(gfx::Color(0.2, 0.2, 0.2));
+                label->setFrame({ 0, 0, 60, 12 });
+                box->addSublayer(label);
+                editor->addSublayer(box);
+                root->addSublayer(editor);
+                Compositor compositor(loop.loop(), root, { 120, 400 }, scale);
+                compositor.renderFrame();
+                compositor.renderFrame();
+                double editorArea = 120 * 190 * scale * scale;
+
+                testCase.start(loop, *editor, *canvas);
+                for (int frame = 0; frame < 6; ++frame) {
+                    SCOPED_TRACE(frame);
+                    loop.advance(0.07);
+                    compositor.renderFrame();
+                    // A shadow fading with its caster's picture may round a level apart from a fresh drawing; a
+                    // pixel left stale would be far more.
+                    EXPECT_TRUE(samePixels(*compositor.frameBuffer()->makeImage(),
+                        *renderLayer(*root, compositor.size(), compositor.scale(), loop.now()), 1));
+                    if (frame > 0) {
+                        EXPECT_EQ(damagedArea(compositor) < 0.8 * editorArea, testCase.narrow);
+                    }
                 }
             }
         }

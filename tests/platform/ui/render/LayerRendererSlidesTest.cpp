@@ -99,13 +99,15 @@ namespace {
                         continue;
                     ++compared;
                     // The whole pixels it covers, but two around the edges: a sliding layer lands on whole pixels, and
-                    // one sliding inside a covering layer may leave its edge row partly clear.
+                    // one sliding inside a covering layer may leave its edge row partly clear. Nor two in from the
+                    // window's edges, where a slide paints what it brings in from outside under what covers it.
                     gfx::Rect hidden
                         = covered(opaque.loop.now()).applying(gfx::AffineTransform::makeScale(scale, scale));
                     int left = int(std::ceil(hidden.minX())) + 2, top = int(std::ceil(hidden.minY())) + 2;
                     gfx::IntRect pixels { left, top, int(std::floor(hidden.maxX())) - 2 - left,
                         int(std::floor(hidden.maxY())) - 2 - top };
-                    EXPECT_LE(double(drawn[0]) + area(pixels.intersection(window)), double(drawn[1]));
+                    gfx::IntRect inside { 2, 2, window.width - 4, window.height - 4 };
+                    EXPECT_LE(double(drawn[0]) + area(pixels.intersection(inside)), double(drawn[1]));
                 }
                 EXPECT_GE(compared, 4);
             }
