@@ -338,11 +338,16 @@ namespace {
                 } },
             { "a panel sliding up as the screen moves up for it",
                 [&] {
+                    // Nothing else animating, the screen slides as a whole.
+                    spinner->stopAnimating();
+                    auto shifted = ui::FrameDamage::shiftedFrames.watch();
                     ui::View::animate(0.25, [&] {
                         stage->setFrame({ { 0, -60 }, kPoints });
                         panel->setFrame({ 0, 190, 200, 110 });
                     });
                     animationFrames(0.25);
+                    // The screen's pixels were moved, not painted again, and the window took them.
+                    EXPECT_GT(shifted.count(), 0u);
                 } },
         };
         for (const auto& step : steps) {
