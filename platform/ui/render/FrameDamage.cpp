@@ -475,7 +475,7 @@ void FrameDamage::drawTree(
     if (!node)
         return;
     // Only the rectangle is kept: what reaches none of it is left out of the rows.
-    renderer.m_keptPixels = LayerRenderer::KeptPixels { &target, kept };
+    LayerRenderer::KeepingOnly keeping(renderer, target, kept);
     if (underlaidFrom) {
         // Over what the window showed below them, only the sublayers above are drawn, as the root
         // draws them; a sliding one does not reach here.
@@ -492,7 +492,6 @@ void FrameDamage::drawTree(
     } else {
         renderer.paint(*node, target, gfx::AffineTransform {});
     }
-    renderer.m_keptPixels.reset();
 }
 
 std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer, const RenderNode& root,

@@ -99,6 +99,22 @@ private:
 
     using Node = RenderNode;
 
+    // While it lives, only `pixels` of `context` are kept: what reaches none of them is left out there.
+    class KeepingOnly {
+    public:
+        KeepingOnly(LayerRenderer& renderer, const gfx::GraphicsContext& context, gfx::IntRect pixels)
+            : m_renderer(renderer)
+        {
+            m_renderer.m_keptPixels = KeptPixels { &context, pixels };
+        }
+        ~KeepingOnly() { m_renderer.m_keptPixels.reset(); }
+        KeepingOnly(const KeepingOnly&) = delete;
+        KeepingOnly& operator=(const KeepingOnly&) = delete;
+
+    private:
+        LayerRenderer& m_renderer;
+    };
+
     // The tree as drawn with the layer's bounds space mapped onto the device by `toDevice`.
     std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& toDevice);
     // `placement` maps the layer's bounds space onto the device when `placesBounds`, else its superlayer's space.
@@ -233,7 +249,8 @@ private:
     ShadowPainter m_shadows;
     SlidePainter m_slides;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
-    // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole.
+    // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole. Set for the span
+    // of a `KeepingOnly`.
     struct KeptPixels {
         const gfx::GraphicsContext* context { nullptr };
         gfx::IntRect pixels;
