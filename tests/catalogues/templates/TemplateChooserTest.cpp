@@ -69,8 +69,7 @@ namespace {
             auto* chooser = dynamic_cast<LMTemplatesVC*>(navigation->topViewController());
             ASSERT_TRUE(chooser);
             EXPECT_EQ(chooser->pickMode(), memeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN);
-            ASSERT_TRUE(chooser->templateList);
-            EXPECT_EQ(chooser->templateList->templates.size(), 2u);
+            EXPECT_EQ(itemCount(*chooser, LM_DESIGN_SOURCE::_TEMPLATE), 2u);
             EXPECT_EQ(searchBarOf(*chooser).text(), "party");
             // A template picked from it is logged under the category's name.
             chooser->collectionViewDidSelectItem(*chooser->gridOf(LM_DESIGN_SOURCE::_TEMPLATE), { 0, 0 });
@@ -139,7 +138,7 @@ namespace {
             service.releaseRequestsHeldNow();
             EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             EXPECT_EQ(searchBarOf(*screen).text(), "featured") << c.name;
-            EXPECT_EQ(screen->mSelectedSource, c.shown) << c.name;
+            EXPECT_EQ(shownSource(*screen), c.shown) << c.name;
             EXPECT_EQ(screen->mIsInitialLoad, !c.initialLoadEnds) << c.name;
             EXPECT_EQ(bool(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView()), c.message) << c.name;
             EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
@@ -181,11 +180,9 @@ namespace {
                 { { 90, 160 }, { 480, 640 }, { 200, 100 }, { 1, 1 } } },
         };
         for (auto& c : cases) {
-            screen->templateList.reset();
-            if (c.templates)
-                screen->templateList = shell::LMTemplateList { *c.templates };
-            screen->hasBlankTemplate = c.blank;
-            screen->blankTemplateSize = { 90, 160 };
+            screen->showTemplateList(
+                c.templates ? std::optional(shell::LMTemplateList { *c.templates }) : std::nullopt);
+            screen->setBlankTemplate(c.blank ? std::optional(gfx::Size(90, 160)) : std::nullopt);
             grid->setBackgroundView(nullptr);
             EXPECT_EQ(screen->numberOfItems(*grid, 0), c.count) << c.name;
             // The template grid's message is the answer handler's, never the count's.
@@ -203,8 +200,10 @@ namespace {
         auto stickers = screen->gridOf(LM_DESIGN_SOURCE::_STICKER);
         EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 0u);
         EXPECT_TRUE(backgrounds->backgroundView());
-        screen->backgroundList.assets = { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") };
-        screen->stickerList.assets = { asset("https://cdn.example/3.png") };
+        screen->showBackgroundList(
+            shell::LMAssetList { { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") } });
+        auto sticker = asset("https://cdn.example/3.png");
+        screen->showStickerList(shell::LMAssetList { { sticker } });
         EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 2u);
         EXPECT_FALSE(backgrounds->backgroundView());
         EXPECT_EQ(screen->numberOfItems(*stickers, 0), 1u);
@@ -217,8 +216,8 @@ namespace {
         screen->onBackgroundThumbnailLoaded(
             gfx::Image::createTransparent({ 5, 5 }).value(), "https://cdn.example/1.png");
         EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
-        screen->stickerList.assets.front()->thumbnailWidth = 50;
-        screen->stickerList.assets.front()->thumbnailHeight = 20;
+        sticker->thumbnailWidth = 50;
+        sticker->thumbnailHeight = 20;
         EXPECT_EQ(screen->collectionViewSizeForItem(*stickers, layout, { 0, 0 }), gfx::Size(1, 1));
 
         for (bool phone : { true, false }) {
@@ -264,7 +263,7 @@ namespace {
     TEST_F(TemplateChooserTest, SuggestionsFollowTheTextAndFailSilentlyOffline)
     {
         auto screen = openChooser("party");
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         auto& bar = searchBarOf(*screen);
         auto tagRequests = [&] {
             size_t count = 0;
@@ -367,12 +366,11 @@ namespace {
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/slow").size(), 1u);
         screen->search("cat");
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         // The older search's empty answer comes after the newer one's: it would fall back to Backgrounds.
         service.releaseRequestsHeldNow();
         drain();
-        ASSERT_TRUE(screen->templateList);
-        EXPECT_EQ(screen->templateList->templates.size(), 3u);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE), 3u);
         EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
 
         // Unsplash: the fake has two pages; after the last, the footer is off until the next search.

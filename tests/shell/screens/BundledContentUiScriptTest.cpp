@@ -134,9 +134,8 @@ wait 0.5
         "search");
     auto* chooser = templateChooser();
     ASSERT_TRUE(chooser);
-    ASSERT_TRUE(waitFor([&] { return chooser->templateList.has_value(); }));
-    ASSERT_FALSE(chooser->templateList->templates.empty());
     auto grid = chooser->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
+    ASSERT_TRUE(waitFor([&] { return grid->numberOfItems(0) > 0; }));
     ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
     run("wait 1.0\nscreenshot bundled-11-templates-birthday\nappearance dark\nwait 0.3\nscreenshot "
         "bundled-11-templates-birthday-dark\nappearance light\nwait 0.3",
