@@ -148,10 +148,10 @@ namespace {
         };
         service.addRoute(FakeRoute::json("GET", "/v1/search", R"({"results":[)" + gif(false) + "," + gif(true) + "]}"));
         showSource(*screen, LM_DESIGN_SOURCE::_TENOR_GIF);
-        ASSERT_TRUE(waitFor([&] { return screen->tenorGIFList.size() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF) == 2; }));
         // A GIF without a video does nothing, but its pick is still counted.
         analytics->clear();
-        screen->collectionViewDidSelectItem(*screen->tenorGIFCollectionView.lock(), { 0, 0 });
+        screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF), { 0, 0 });
         drain();
         EXPECT_TRUE(opened.empty());
         EXPECT_FALSE(kit::ProgressHud::isVisible());
@@ -160,7 +160,7 @@ namespace {
             auto clip = FakeRoute::bytes("/downloads/clip.mp4", c.body, "video/mp4");
             clip.status = c.status;
             service.addRoute(clip);
-            screen->collectionViewDidSelectItem(*screen->tenorGIFCollectionView.lock(), { 0, 1 });
+            screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF), { 0, 1 });
             ASSERT_TRUE(waitFor([&] { return !alerts.empty(); })) << c.status;
             EXPECT_EQ(alerts[0].title, "Loading GIF Data Failed!");
             EXPECT_FALSE(alerts[0].message);

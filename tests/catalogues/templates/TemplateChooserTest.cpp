@@ -19,6 +19,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
+#include "tests/support/ViewById.h"
 
 namespace catalogues_testing {
 namespace {
@@ -132,14 +133,14 @@ namespace {
             ASSERT_TRUE(service.waitUntil([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; }))
                 << c.name;
             if (c.initialLoadEnds)
-                ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; })) << c.name;
+                ASSERT_TRUE(waitFor([&] { return shownSource(*screen) == c.shown && !kit::ProgressHud::isVisible(); }))
+                    << c.name;
             else
                 drain();
             service.releaseRequestsHeldNow();
             EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             EXPECT_EQ(searchBarOf(*screen).text(), "featured") << c.name;
             EXPECT_EQ(shownSource(*screen), c.shown) << c.name;
-            EXPECT_EQ(screen->mIsInitialLoad, !c.initialLoadEnds) << c.name;
             EXPECT_EQ(bool(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView()), c.message) << c.name;
             EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
                 c.shown == LM_DESIGN_SOURCE::_TEMPLATE ? 0u : 1u)
@@ -154,6 +155,11 @@ namespace {
                 showSource(*screen, LM_DESIGN_SOURCE::_TEMPLATE);
                 EXPECT_EQ(service.requestsTo("GET", featured).size(), before + 1) << c.name;
             }
+            // While the first load is in force, an empty list of templates moves on to the backgrounds.
+            auto shown = shownSource(*screen);
+            screen->showTemplateList(shell::LMTemplateList {});
+            EXPECT_EQ(shownSource(*screen), c.initialLoadEnds ? shown : LM_DESIGN_SOURCE::_BACKGROUND) << c.name;
+            EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             closeAll();
         }
     }
@@ -161,7 +167,7 @@ namespace {
     TEST_F(TemplateChooserTest, GridsReportCountsNaturalSizesAndTheNoResultsMessage)
     {
         auto screen = openChooser(std::nullopt);
-        ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
         auto& layout = grid->collectionViewLayout();
         struct Case {
@@ -229,9 +235,9 @@ namespace {
         shell::AppData::shared().iphoneFlag = true;
 
         std::vector<std::string> titles;
-        auto picker = screen->toolPickerView.lock();
-        for (size_t i = 0; i < screen->numberOfItemsInPickerView(*picker); ++i)
-            titles.push_back(screen->titleForItem(*picker, i).value_or(""));
+        auto& picker = testing_support::viewById<controls::WheelPickerView>(*screen, "toolPickerView");
+        for (size_t i = 0; i < screen->numberOfItemsInPickerView(picker); ++i)
+            titles.push_back(screen->titleForItem(picker, i).value_or(""));
         EXPECT_EQ(titles,
             (std::vector<std::string> { "Templates", "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs", "Stickers" }));
         for (auto raw : { "_NONE", "Templates", "Pixabay", "Unsplash", "Tenor GIFs", "Giphy GIFs", "Backgrounds",
@@ -374,42 +380,42 @@ namespace {
         EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
 
         // Unsplash: the fake has two pages; after the last, the footer is off until the next search.
+        auto photoPages = [&] { return service.requestsTo("GET", "/search/photos"); };
         showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
-        ASSERT_EQ(screen->mUnsplashPageNum, 2);
-        auto unsplash = screen->unsplashImagesCollectionView.lock();
-        auto* unsplashFooter = kit::InfiniteScrollFooter::of(*unsplash);
+        ASSERT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH), 1u);
+        EXPECT_EQ(photoPages().back().queryItem("page"), "1");
+        auto* unsplashFooter = kit::InfiniteScrollFooter::of(*screen->gridOf(LM_DESIGN_SOURCE::_UNSPLASH));
         screen->loadMoreUnsplash();
-        ASSERT_TRUE(waitFor([&] { return screen->mUnsplashPageNum == 3; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH) == 2; }));
+        EXPECT_EQ(photoPages().back().queryItem("page"), "2");
         EXPECT_FALSE(unsplashFooter->isEnabled());
-        EXPECT_EQ(screen->mUnsplashImages.size(), 2u);
 
         // GIFs: a page without a next position ends the list instead of starting again at the first page.
         auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
             + R"(","dims":[220,124]},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}],"next":""})";
         service.addRoute(FakeRoute::json("GET", "/v1/search", page));
         showSource(*screen, LM_DESIGN_SOURCE::_TENOR_GIF);
-        ASSERT_EQ(screen->tenorGIFList.size(), 1u);
-        EXPECT_FALSE(screen->tenorPos);
-        auto tenor = screen->tenorGIFCollectionView.lock();
+        ASSERT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF), 1u);
+        auto tenor = screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF);
         auto gifRequests = service.requestsTo("GET", "/v1/search").size();
         screen->loadMoreTenor();
         drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), gifRequests);
-        EXPECT_EQ(screen->tenorGIFList.size(), 1u);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF), 1u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*tenor)->isEnabled());
 
         // A new term starts both from the beginning again, and the source on show loads at once.
         screen->search("dog");
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF) > 0; }));
         EXPECT_TRUE(unsplashFooter->isEnabled());
-        EXPECT_EQ(screen->mUnsplashPageNum, 1);
-        EXPECT_TRUE(screen->mUnsplashImages.empty());
-        EXPECT_FALSE(screen->mIsSearchUnsplash);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH), 0u);
         auto last = service.requestsTo("GET", "/v1/search").back();
         EXPECT_EQ(last.queryItem("q"), "dog");
         EXPECT_FALSE(last.queryItem("pos"));
+        auto photoRequests = photoPages().size();
         showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
-        EXPECT_EQ(service.requestsTo("GET", "/search/photos").back().queryItem("page"), "1");
+        ASSERT_EQ(photoPages().size(), photoRequests + 1);
+        EXPECT_EQ(photoPages().back().queryItem("page"), "1");
         EXPECT_TRUE(unsplashFooter->isEnabled());
     }
 

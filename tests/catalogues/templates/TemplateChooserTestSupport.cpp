@@ -70,7 +70,8 @@ void TemplateChooserTest::showSource(LMTemplatesVC& screen, LM_DESIGN_SOURCE sou
     waitFor([] { return !kit::ProgressHud::isVisible(); });
     for (size_t i = 0; i < screen.mTools.size(); ++i) {
         if (screen.mTools[i] == source)
-            screen.toolPickerView.lock()->selectItem(i, false, true, false);
+            testing_support::viewById<controls::WheelPickerView>(screen, "toolPickerView")
+                .selectItem(i, false, true, false);
     }
     EXPECT_EQ(shownSource(screen), source);
     EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); }));

@@ -111,9 +111,11 @@ screenshot 62-template-chooser-offline
         "type");
     EXPECT_EQ(testing_support::viewById<ui::SearchBar>(*screen, "mSearchBar").text(), "cats");
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_TRUE(screen->mIsInitialLoad);
     EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
     EXPECT_TRUE(service.requestsTo("GET", "/apiv2/projectTag/query/", true).empty());
+    // The first load is still in force: an empty list of templates moves on from the template grid.
+    screen->showTemplateList(shell::LMTemplateList {});
+    EXPECT_TRUE(testing_support::viewById(*screen, "viewTemplatesContainer").isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TemplateChooserUiScriptTest, ::testing::Values("iphone", "ipad"));
