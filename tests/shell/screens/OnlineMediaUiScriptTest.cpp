@@ -287,7 +287,7 @@ TEST_F(OnlineMediaUiScriptTest, GifFromAHomeRowIntoTheEditorAsItsMp4AndSavedAsGi
     // The second GIF service's row outside meme mode: the home of the edition that lists it first.
     auto source = shell::screens::LMHomeToolSourceVC::instantiate();
     ASSERT_TRUE(source);
-    source->appTarget = shell::LM_APP_TARGET::_LUMETTO;
+    source->setAppTarget(shell::LM_APP_TARGET::_LUMETTO);
     auto* navigation = homeNavigation();
     ASSERT_TRUE(navigation);
     navigation->pushViewController(source, true);
