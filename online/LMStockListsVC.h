@@ -42,22 +42,6 @@ public:
 
     ~LMStockListsVC() override;
 
-    std::vector<Ref<services::LMPixabayObject>> mPixabayImages;
-    bool mIsSearchPixabay { false };
-    std::vector<Ref<services::LMUnsplashObject>> mUnsplashImages;
-    std::int64_t mUnsplashPageNum { 1 };
-    std::int64_t mUnsplashPerPage { 30 };
-    bool mIsSearchUnsplash { false };
-    std::vector<Ref<services::LMTenorObject>> tenorGIFList;
-    std::optional<std::string> tenorPos;
-    bool mIsSearchTenor { false };
-    bool mIsInitialLoad { true };
-
-    WeakRef<controls::WheelPickerView> toolPickerView;
-    WeakRef<ui::CollectionView> pixabayImagesCollectionView;
-    WeakRef<ui::CollectionView> unsplashImagesCollectionView;
-    WeakRef<ui::CollectionView> tenorGIFCollectionView;
-
     // The credit line over a stock source's grid: the service's home page, or the bundle's picture credits.
     void onUnsplashLogo();
     void onStockCredit(StockSource);
@@ -136,11 +120,28 @@ protected:
     // A source's answer is in: its grid shows it and the HUD the search showed goes.
     static void showGridAnswer(const WeakRef<ui::CollectionView>&, bool showProgress);
 
+    bool mIsInitialLoad { true };
+    // Named by the screen as its view loads.
+    WeakRef<controls::WheelPickerView> toolPickerView;
+    WeakRef<ui::CollectionView> pixabayImagesCollectionView;
+    WeakRef<ui::CollectionView> unsplashImagesCollectionView;
+    WeakRef<ui::CollectionView> tenorGIFCollectionView;
+
     std::uint64_t m_searchGeneration { 0 };
     // The GIF search has no further page.
     bool m_tenorEnded { false };
 
 private:
+    std::vector<Ref<services::LMPixabayObject>> mPixabayImages;
+    bool mIsSearchPixabay { false };
+    std::vector<Ref<services::LMUnsplashObject>> mUnsplashImages;
+    std::int64_t mUnsplashPageNum { 1 };
+    std::int64_t mUnsplashPerPage { 30 };
+    bool mIsSearchUnsplash { false };
+    std::vector<Ref<services::LMTenorObject>> tenorGIFList;
+    std::optional<std::string> tenorPos;
+    bool mIsSearchTenor { false };
+
     // What the screen holds of each stock source, in the order of StockSource.
     struct Listed {
         StockSource source;

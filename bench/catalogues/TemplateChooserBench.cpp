@@ -92,8 +92,6 @@ void scrollChooser(benchmark::State& state, Filling filling)
             category.templateList.templates.push_back(item);
         }
         screen->applyInputs({ .isMemeMode = false, .templateCategory = category, .templateSearchWord = std::nullopt });
-        // The backgrounds count as searched: they are filled below instead of asked for.
-        screen->mIsSearchBackground = true;
         auto navigation = base::makeRef<ui::NavigationController>(screen);
         auto window = ui::Window::create();
         window->setRootViewController(navigation);
@@ -102,6 +100,8 @@ void scrollChooser(benchmark::State& state, Filling filling)
         host.snapshot();
         auto source
             = filling == Filling::TemplatesFromAnswer ? LM_DESIGN_SOURCE::_TEMPLATE : LM_DESIGN_SOURCE::_BACKGROUND;
+        // The backgrounds are handed over as an answer instead of asked for.
+        shell::LMAssetList backgrounds;
         if (source == LM_DESIGN_SOURCE::_BACKGROUND) {
             for (size_t i = 0; i < kItems; ++i) {
                 auto asset = base::makeRef<shell::LMAsset>(
@@ -112,8 +112,9 @@ void scrollChooser(benchmark::State& state, Filling filling)
                     asset->thumbnailWidth = sizeOf(i).width;
                     asset->thumbnailHeight = sizeOf(i).height;
                 }
-                screen->backgroundList.assets.push_back(asset);
+                backgrounds.assets.push_back(asset);
             }
+            screen->showBackgroundList(backgrounds);
             screen->selectSource(LM_DESIGN_SOURCE::_BACKGROUND);
         }
         auto grid = screen->gridOf(source);
@@ -134,9 +135,9 @@ void scrollChooser(benchmark::State& state, Filling filling)
                 size_t from = size_t(frame / kBurstEvery) * kBurstSize % kItems;
                 for (size_t i = from; i < std::min(kItems, from + kBurstSize); ++i) {
                     // Only a size not known yet changes anything (the grid goes round again after 20 bursts).
-                    invalidations += screen->backgroundList.assets[i]->isSetSize ? 0 : 1;
+                    invalidations += backgrounds.assets[i]->isSetSize ? 0 : 1;
                     screen->onBackgroundThumbnailLoaded(
-                        thumbnails[i], screen->backgroundList.assets[i]->thumbnail.absoluteString());
+                        thumbnails[i], backgrounds.assets[i]->thumbnail.absoluteString());
                 }
             }
             double maximum = std::max(0.0, grid->contentSize().height - grid->bounds().height());

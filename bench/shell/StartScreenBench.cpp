@@ -15,6 +15,7 @@
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -62,10 +63,11 @@ void BM_SearchBurstOf20Keystrokes(benchmark::State& state)
         testing_support::ManualMainLoop mainLoop;
         auto home = base::makeRef<shell::screens::MNHomeVC>();
         home->loadViewIfNeeded();
+        auto& bar = testing_support::viewById<ui::SearchBar>(*home, "mSearchBar");
         std::string text;
         for (int i = 0; i < 20; ++i) {
             text += char('a' + i % 26);
-            home->searchBarTextDidChange(*home->mSearchBar, text);
+            home->searchBarTextDidChange(bar, text);
             mainLoop.loop.advance(0.05);
         }
         mainLoop.loop.advance(1);

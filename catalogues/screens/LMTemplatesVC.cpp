@@ -67,6 +67,12 @@ void LMTemplatesVC::applyInputs(Inputs inputs)
     templateSearchWord = std::move(inputs.templateSearchWord);
 }
 
+void LMTemplatesVC::setBlankTemplate(std::optional<gfx::Size> naturalSize)
+{
+    hasBlankTemplate = naturalSize.has_value();
+    blankTemplateSize = naturalSize.value_or(gfx::Size { 1, 1 });
+}
+
 shell::LM_MODE LMTemplatesVC::pickMode() const
 {
     return isMemeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;

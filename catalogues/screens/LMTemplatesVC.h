@@ -48,16 +48,9 @@ public:
         std::optional<std::string> templateSearchWord;
     };
     void applyInputs(Inputs);
-
-    LM_DESIGN_SOURCE mSelectedSource { LM_DESIGN_SOURCE::_NONE };
-
-    std::optional<shell::LMTemplateList> templateList;
-    // The template grid starts with a blank-canvas item of this natural size.
-    bool hasBlankTemplate { false };
-    gfx::Size blankTemplateSize { 1, 1 };
-    shell::LMAssetList backgroundList;
-    bool mIsSearchBackground { false };
-    shell::LMAssetList stickerList;
+    // The template grid starts with a blank-canvas item of that natural size (none: no blank item), until the
+    // next list of templates comes in.
+    void setBlankTemplate(std::optional<gfx::Size> naturalSize);
 
     void loadView() override;
     void viewDidLoad() override;
@@ -75,7 +68,9 @@ public:
 
     // Answer handlers.
     void showTemplateList(const std::optional<shell::LMTemplateList>&);
-    void showBackgroundList();
+    // None leaves the list as it was.
+    void showBackgroundList(const std::optional<shell::LMAssetList>&);
+    void showStickerList(const std::optional<shell::LMAssetList>&);
     void onBackgroundThumbnailLoaded(const Ref<gfx::Image>&, const std::string& address);
     void showTagSuggestions(const base::Json& tags);
     void setSuggestionsHidden(bool hidden);
@@ -120,6 +115,13 @@ private:
     bool isMemeMode { false };
     std::optional<shell::LMTemplateCategory> templateCategory;
     std::optional<std::string> templateSearchWord;
+    LM_DESIGN_SOURCE mSelectedSource { LM_DESIGN_SOURCE::_NONE };
+    std::optional<shell::LMTemplateList> templateList;
+    bool hasBlankTemplate { false };
+    gfx::Size blankTemplateSize { 1, 1 };
+    shell::LMAssetList backgroundList;
+    bool mIsSearchBackground { false };
+    shell::LMAssetList stickerList;
     bool mIsSearchTemplate { false };
     bool isDesignBlank { false };
     bool mIsSearchSticker { false };

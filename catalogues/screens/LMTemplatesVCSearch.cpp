@@ -99,17 +99,17 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
         = beginGridSearch(searchText(*mSearchBar), backgroundImagesCollectionView, mIsSearchBackground, showProgress);
     if (!text)
         return;
-    auto finish = [showProgress](LMTemplatesVC& self) {
+    auto finish = [showProgress](LMTemplatesVC& self, const std::optional<shell::LMAssetList>& list) {
         if (showProgress)
             kit::ProgressHud::dismiss();
-        self.showBackgroundList();
+        self.showBackgroundList(list);
     };
     auto key = base::trimmingWhitespaceAndNewlines(base::lowercased(*text));
     auto& environment = services::WebServiceEnvironment::current();
     if (!key.empty() && !environment.reachesService(services::config::kApiBaseUrl))
         onlinemedia::presentAlert(this, services::offlineAlert());
     if (key.empty() || !environment.reachesService(services::config::kApiBaseUrl)) {
-        finish(*this);
+        finish(*this, std::nullopt);
         return;
     }
     services::LMAPIHelper::searchAssetList(services::LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/"
@@ -117,14 +117,14 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
         "GET", std::nullopt, true, services::LMParameterEncoding::URL,
         bound(*this, m_searchGeneration, showProgress,
             [finish](LMTemplatesVC& self, bool success, const std::optional<shell::LMAssetList>& list) {
-                if (success && list)
-                    self.backgroundList = *list;
-                finish(self);
+                finish(self, success ? list : std::nullopt);
             }));
 }
 
-void LMTemplatesVC::showBackgroundList()
+void LMTemplatesVC::showBackgroundList(const std::optional<shell::LMAssetList>& list)
 {
+    if (list)
+        backgroundList = *list;
     showFirstBackgrounds(backgroundImagesCollectionView, backgroundList.assets.empty());
 }
 
@@ -136,10 +136,17 @@ void LMTemplatesVC::loadStickers(bool showProgress)
     services::LMAPIHelper::searchAssets(*text,
         bound(*this, m_searchGeneration, showProgress,
             [showProgress](LMTemplatesVC& self, const std::optional<shell::LMAssetList>& list, bool) {
-                if (list)
-                    self.stickerList = *list;
-                showGridAnswer(self.stickersCollectionView, showProgress);
+                self.showStickerList(list);
+                if (showProgress)
+                    kit::ProgressHud::dismiss();
             }));
+}
+
+void LMTemplatesVC::showStickerList(const std::optional<shell::LMAssetList>& list)
+{
+    if (list)
+        stickerList = *list;
+    showGridAnswer(stickersCollectionView, false);
 }
 
 void LMTemplatesVC::setSuggestionsHidden(bool hidden)

@@ -352,6 +352,12 @@ void LMHomeBaseVC::refreshRecentProjectsRow()
         tblHome->reloadData();
 }
 
+void LMHomeBaseVC::scrollToTop()
+{
+    if (tblHome)
+        tblHome->setContentOffset({ 0, 0 }, true);
+}
+
 void LMHomeBaseVC::onMenu()
 {
     auto* start = dynamic_cast<LMStartBaseVC*>(parent());

@@ -45,24 +45,13 @@ public:
     LMHomeBaseVC();
     ~LMHomeBaseVC() override;
 
-    shell::LM_APP_TARGET appTarget;
-    Ref<ui::SearchBar> mSearchBar;
-    Ref<ui::View> viewSearchResult;
-    Ref<ui::TableView> tblSearchResult;
-    Ref<ui::View> tableHeaderContentView;
-    Ref<ui::TableView> tblHome;
-    Ref<ui::Button> btnMenu;
-    std::vector<std::variant<shell::LMTemplateCategory, shell::LMAssetCategory>> remoteCategoryList;
-    std::vector<HomeEntry> homeCategoryList;
-    std::vector<std::string> tagList;
-    bool isGraphicListMode { false };
-    bool isMemeMode { false };
+    // The edition whose rows and search hint the home shows; set before its view loads.
+    void setAppTarget(shell::LM_APP_TARGET target) { appTarget = target; }
+    // Scrolls the home's list back to its top, animated.
+    void scrollToTop();
+
     bool listsGraphics() const override { return isGraphicListMode; }
     bool listsMemes() const override { return isMemeMode; }
-    bool isMainHome { true };
-    bool isFirstLoad { true };
-    bool hasRecentProjects { false };
-    bool hasCutouts { false };
 
     // The entries of homeCategoryList that have a registered row, in order: what section 2 shows.
     const std::vector<HomeEntry>& shownCategoryList() const { return m_shownCategoryList; }
@@ -113,10 +102,29 @@ public:
     // The search hint of an edition ("meme classic" in this build).
     static std::string searchHint(shell::LM_APP_TARGET);
 
+protected:
+    Ref<ui::View> tableHeaderContentView;
+    Ref<ui::TableView> tblHome;
+    // False for a maker tool's source screen.
+    bool isMainHome { true };
+
 private:
     void rebuildShownList();
     void sendSuggestionRequest(std::uint64_t sequence, const std::string& text);
 
+    shell::LM_APP_TARGET appTarget;
+    Ref<ui::SearchBar> mSearchBar;
+    Ref<ui::View> viewSearchResult;
+    Ref<ui::TableView> tblSearchResult;
+    Ref<ui::Button> btnMenu;
+    std::vector<std::variant<shell::LMTemplateCategory, shell::LMAssetCategory>> remoteCategoryList;
+    std::vector<HomeEntry> homeCategoryList;
+    std::vector<std::string> tagList;
+    bool isGraphicListMode { false };
+    bool isMemeMode { false };
+    bool isFirstLoad { true };
+    bool hasRecentProjects { false };
+    bool hasCutouts { false };
     std::vector<HomeEntry> m_shownCategoryList;
     std::vector<base::ObserverId> m_observers;
     std::uint64_t m_suggestionSequence { 0 };

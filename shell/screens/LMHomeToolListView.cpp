@@ -194,7 +194,7 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
         return;
     auto pushSource = [&](shell::LM_APP_TARGET target) {
         if (auto source = LMHomeToolSourceVC::instantiate()) {
-            source->appTarget = target;
+            source->setAppTarget(target);
             homesupport::push(*home, source);
         }
     };

@@ -253,8 +253,8 @@ void LMStartBaseVC::homeTabTapped()
 
 void LMStartBaseVC::scrollHomeToTop()
 {
-    if (homeBaseVC && homeBaseVC->tblHome)
-        homeBaseVC->tblHome->setContentOffset({ 0, 0 }, true);
+    if (homeBaseVC)
+        homeBaseVC->scrollToTop();
 }
 
 void LMStartBaseVC::returnToStart()

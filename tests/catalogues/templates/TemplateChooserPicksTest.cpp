@@ -14,27 +14,6 @@ namespace {
 
     using testing_support::FakeRoute;
 
-    // Which list of the chooser holds something to pick.
-    bool hasItems(const LMTemplatesVC& screen, LM_DESIGN_SOURCE source)
-    {
-        switch (source) {
-        case LM_DESIGN_SOURCE::_TEMPLATE:
-            return screen.templateList && !screen.templateList->templates.empty();
-        case LM_DESIGN_SOURCE::_PIXABAY:
-            return !screen.mPixabayImages.empty();
-        case LM_DESIGN_SOURCE::_UNSPLASH:
-            return !screen.mUnsplashImages.empty();
-        case LM_DESIGN_SOURCE::_BACKGROUND:
-            return !screen.backgroundList.assets.empty();
-        case LM_DESIGN_SOURCE::_TENOR_GIF:
-            return !screen.tenorGIFList.empty();
-        case LM_DESIGN_SOURCE::_STICKER:
-            return !screen.stickerList.assets.empty();
-        default:
-            return false;
-        }
-    }
-
     TEST_F(TemplateChooserTest, EachGridHandsItsOpenerWhatItNeedsAndLogsIt)
     {
         using Mode = shell::LM_MODE;
@@ -74,7 +53,7 @@ namespace {
             auto name = std::string(rawValue(c.source)) + (c.memeMode ? " meme" : "") + " #" + std::to_string(c.item);
             auto screen = openChooser("cat", c.memeMode);
             showSource(*screen, c.source);
-            ASSERT_TRUE(waitFor([&] { return hasItems(*screen, c.source); })) << name;
+            ASSERT_TRUE(waitFor([&] { return itemCount(*screen, c.source) > 0; })) << name;
             service.clearRequests();
             screen->collectionViewDidSelectItem(*screen->gridOf(c.source), { 0, c.item });
             if (!c.opened.empty())
@@ -93,7 +72,7 @@ namespace {
                 EXPECT_EQ(opened[0].sourceType, int(shell::LM_EDIT_SOURCE_TYPE::_GIF)) << name;
             }
             if (c.source == LM_DESIGN_SOURCE::_STICKER) {
-                EXPECT_EQ(opened[0].url, screen->stickerList.assets[0]->url.absoluteString()) << name;
+                EXPECT_EQ(opened[0].url, service.url("/downloads/thumb.png?a=1")) << name;
             }
             if (c.source == LM_DESIGN_SOURCE::_UNSPLASH) {
                 // The download is told to the service on its own, after the picture opens.
@@ -169,10 +148,10 @@ namespace {
         };
         service.addRoute(FakeRoute::json("GET", "/v1/search", R"({"results":[)" + gif(false) + "," + gif(true) + "]}"));
         showSource(*screen, LM_DESIGN_SOURCE::_TENOR_GIF);
-        ASSERT_TRUE(waitFor([&] { return screen->tenorGIFList.size() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF) == 2; }));
         // A GIF without a video does nothing, but its pick is still counted.
         analytics->clear();
-        screen->collectionViewDidSelectItem(*screen->tenorGIFCollectionView.lock(), { 0, 0 });
+        screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF), { 0, 0 });
         drain();
         EXPECT_TRUE(opened.empty());
         EXPECT_FALSE(kit::ProgressHud::isVisible());
@@ -181,7 +160,7 @@ namespace {
             auto clip = FakeRoute::bytes("/downloads/clip.mp4", c.body, "video/mp4");
             clip.status = c.status;
             service.addRoute(clip);
-            screen->collectionViewDidSelectItem(*screen->tenorGIFCollectionView.lock(), { 0, 1 });
+            screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF), { 0, 1 });
             ASSERT_TRUE(waitFor([&] { return !alerts.empty(); })) << c.status;
             EXPECT_EQ(alerts[0].title, "Loading GIF Data Failed!");
             EXPECT_FALSE(alerts[0].message);
@@ -191,7 +170,7 @@ namespace {
 
         // While the HUD is up, picks are ignored.
         showSource(*screen, LM_DESIGN_SOURCE::_STICKER);
-        ASSERT_TRUE(waitFor([&] { return !screen->stickerList.assets.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_STICKER) > 0; }));
         kit::ProgressHud::show();
         screen->collectionViewDidSelectItem(*screen->gridOf(LM_DESIGN_SOURCE::_STICKER), { 0, 0 });
         drain();

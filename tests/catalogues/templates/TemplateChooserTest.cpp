@@ -19,6 +19,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
+#include "tests/support/ViewById.h"
 
 namespace catalogues_testing {
 namespace {
@@ -69,8 +70,7 @@ namespace {
             auto* chooser = dynamic_cast<LMTemplatesVC*>(navigation->topViewController());
             ASSERT_TRUE(chooser);
             EXPECT_EQ(chooser->pickMode(), memeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN);
-            ASSERT_TRUE(chooser->templateList);
-            EXPECT_EQ(chooser->templateList->templates.size(), 2u);
+            EXPECT_EQ(itemCount(*chooser, LM_DESIGN_SOURCE::_TEMPLATE), 2u);
             EXPECT_EQ(searchBarOf(*chooser).text(), "party");
             // A template picked from it is logged under the category's name.
             chooser->collectionViewDidSelectItem(*chooser->gridOf(LM_DESIGN_SOURCE::_TEMPLATE), { 0, 0 });
@@ -133,14 +133,14 @@ namespace {
             ASSERT_TRUE(service.waitUntil([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; }))
                 << c.name;
             if (c.initialLoadEnds)
-                ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; })) << c.name;
+                ASSERT_TRUE(waitFor([&] { return shownSource(*screen) == c.shown && !kit::ProgressHud::isVisible(); }))
+                    << c.name;
             else
                 drain();
             service.releaseRequestsHeldNow();
             EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             EXPECT_EQ(searchBarOf(*screen).text(), "featured") << c.name;
-            EXPECT_EQ(screen->mSelectedSource, c.shown) << c.name;
-            EXPECT_EQ(screen->mIsInitialLoad, !c.initialLoadEnds) << c.name;
+            EXPECT_EQ(shownSource(*screen), c.shown) << c.name;
             EXPECT_EQ(bool(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView()), c.message) << c.name;
             EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
                 c.shown == LM_DESIGN_SOURCE::_TEMPLATE ? 0u : 1u)
@@ -155,6 +155,11 @@ namespace {
                 showSource(*screen, LM_DESIGN_SOURCE::_TEMPLATE);
                 EXPECT_EQ(service.requestsTo("GET", featured).size(), before + 1) << c.name;
             }
+            // While the first load is in force, an empty list of templates moves on to the backgrounds.
+            auto shown = shownSource(*screen);
+            screen->showTemplateList(shell::LMTemplateList {});
+            EXPECT_EQ(shownSource(*screen), c.initialLoadEnds ? shown : LM_DESIGN_SOURCE::_BACKGROUND) << c.name;
+            EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             closeAll();
         }
     }
@@ -162,7 +167,7 @@ namespace {
     TEST_F(TemplateChooserTest, GridsReportCountsNaturalSizesAndTheNoResultsMessage)
     {
         auto screen = openChooser(std::nullopt);
-        ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
         auto& layout = grid->collectionViewLayout();
         struct Case {
@@ -181,11 +186,9 @@ namespace {
                 { { 90, 160 }, { 480, 640 }, { 200, 100 }, { 1, 1 } } },
         };
         for (auto& c : cases) {
-            screen->templateList.reset();
-            if (c.templates)
-                screen->templateList = shell::LMTemplateList { *c.templates };
-            screen->hasBlankTemplate = c.blank;
-            screen->blankTemplateSize = { 90, 160 };
+            screen->showTemplateList(
+                c.templates ? std::optional(shell::LMTemplateList { *c.templates }) : std::nullopt);
+            screen->setBlankTemplate(c.blank ? std::optional(gfx::Size(90, 160)) : std::nullopt);
             grid->setBackgroundView(nullptr);
             EXPECT_EQ(screen->numberOfItems(*grid, 0), c.count) << c.name;
             // The template grid's message is the answer handler's, never the count's.
@@ -203,8 +206,10 @@ namespace {
         auto stickers = screen->gridOf(LM_DESIGN_SOURCE::_STICKER);
         EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 0u);
         EXPECT_TRUE(backgrounds->backgroundView());
-        screen->backgroundList.assets = { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") };
-        screen->stickerList.assets = { asset("https://cdn.example/3.png") };
+        screen->showBackgroundList(
+            shell::LMAssetList { { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") } });
+        auto sticker = asset("https://cdn.example/3.png");
+        screen->showStickerList(shell::LMAssetList { { sticker } });
         EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 2u);
         EXPECT_FALSE(backgrounds->backgroundView());
         EXPECT_EQ(screen->numberOfItems(*stickers, 0), 1u);
@@ -217,8 +222,8 @@ namespace {
         screen->onBackgroundThumbnailLoaded(
             gfx::Image::createTransparent({ 5, 5 }).value(), "https://cdn.example/1.png");
         EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
-        screen->stickerList.assets.front()->thumbnailWidth = 50;
-        screen->stickerList.assets.front()->thumbnailHeight = 20;
+        sticker->thumbnailWidth = 50;
+        sticker->thumbnailHeight = 20;
         EXPECT_EQ(screen->collectionViewSizeForItem(*stickers, layout, { 0, 0 }), gfx::Size(1, 1));
 
         for (bool phone : { true, false }) {
@@ -230,9 +235,9 @@ namespace {
         shell::AppData::shared().iphoneFlag = true;
 
         std::vector<std::string> titles;
-        auto picker = screen->toolPickerView.lock();
-        for (size_t i = 0; i < screen->numberOfItemsInPickerView(*picker); ++i)
-            titles.push_back(screen->titleForItem(*picker, i).value_or(""));
+        auto& picker = testing_support::viewById<controls::WheelPickerView>(*screen, "toolPickerView");
+        for (size_t i = 0; i < screen->numberOfItemsInPickerView(picker); ++i)
+            titles.push_back(screen->titleForItem(picker, i).value_or(""));
         EXPECT_EQ(titles,
             (std::vector<std::string> { "Templates", "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs", "Stickers" }));
         for (auto raw : { "_NONE", "Templates", "Pixabay", "Unsplash", "Tenor GIFs", "Giphy GIFs", "Backgrounds",
@@ -264,7 +269,7 @@ namespace {
     TEST_F(TemplateChooserTest, SuggestionsFollowTheTextAndFailSilentlyOffline)
     {
         auto screen = openChooser("party");
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         auto& bar = searchBarOf(*screen);
         auto tagRequests = [&] {
             size_t count = 0;
@@ -367,51 +372,50 @@ namespace {
         ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/slow").size(), 1u);
         screen->search("cat");
-        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE) > 0; }));
         // The older search's empty answer comes after the newer one's: it would fall back to Backgrounds.
         service.releaseRequestsHeldNow();
         drain();
-        ASSERT_TRUE(screen->templateList);
-        EXPECT_EQ(screen->templateList->templates.size(), 3u);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TEMPLATE), 3u);
         EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
 
         // Unsplash: the fake has two pages; after the last, the footer is off until the next search.
+        auto photoPages = [&] { return service.requestsTo("GET", "/search/photos"); };
         showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
-        ASSERT_EQ(screen->mUnsplashPageNum, 2);
-        auto unsplash = screen->unsplashImagesCollectionView.lock();
-        auto* unsplashFooter = kit::InfiniteScrollFooter::of(*unsplash);
+        ASSERT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH), 1u);
+        EXPECT_EQ(photoPages().back().queryItem("page"), "1");
+        auto* unsplashFooter = kit::InfiniteScrollFooter::of(*screen->gridOf(LM_DESIGN_SOURCE::_UNSPLASH));
         screen->loadMoreUnsplash();
-        ASSERT_TRUE(waitFor([&] { return screen->mUnsplashPageNum == 3; }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH) == 2; }));
+        EXPECT_EQ(photoPages().back().queryItem("page"), "2");
         EXPECT_FALSE(unsplashFooter->isEnabled());
-        EXPECT_EQ(screen->mUnsplashImages.size(), 2u);
 
         // GIFs: a page without a next position ends the list instead of starting again at the first page.
         auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
             + R"(","dims":[220,124]},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}],"next":""})";
         service.addRoute(FakeRoute::json("GET", "/v1/search", page));
         showSource(*screen, LM_DESIGN_SOURCE::_TENOR_GIF);
-        ASSERT_EQ(screen->tenorGIFList.size(), 1u);
-        EXPECT_FALSE(screen->tenorPos);
-        auto tenor = screen->tenorGIFCollectionView.lock();
+        ASSERT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF), 1u);
+        auto tenor = screen->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF);
         auto gifRequests = service.requestsTo("GET", "/v1/search").size();
         screen->loadMoreTenor();
         drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), gifRequests);
-        EXPECT_EQ(screen->tenorGIFList.size(), 1u);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF), 1u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*tenor)->isEnabled());
 
         // A new term starts both from the beginning again, and the source on show loads at once.
         screen->search("dog");
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return itemCount(*screen, LM_DESIGN_SOURCE::_TENOR_GIF) > 0; }));
         EXPECT_TRUE(unsplashFooter->isEnabled());
-        EXPECT_EQ(screen->mUnsplashPageNum, 1);
-        EXPECT_TRUE(screen->mUnsplashImages.empty());
-        EXPECT_FALSE(screen->mIsSearchUnsplash);
+        EXPECT_EQ(itemCount(*screen, LM_DESIGN_SOURCE::_UNSPLASH), 0u);
         auto last = service.requestsTo("GET", "/v1/search").back();
         EXPECT_EQ(last.queryItem("q"), "dog");
         EXPECT_FALSE(last.queryItem("pos"));
+        auto photoRequests = photoPages().size();
         showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
-        EXPECT_EQ(service.requestsTo("GET", "/search/photos").back().queryItem("page"), "1");
+        ASSERT_EQ(photoPages().size(), photoRequests + 1);
+        EXPECT_EQ(photoPages().back().queryItem("page"), "1");
         EXPECT_TRUE(unsplashFooter->isEnabled());
     }
 

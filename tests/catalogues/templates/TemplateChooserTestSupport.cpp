@@ -22,6 +22,33 @@ ui::TableView& suggestionTableOf(LMTemplatesVC& screen)
     return testing_support::viewById<ui::TableView>(screen, "tblSearchResult");
 }
 
+LM_DESIGN_SOURCE shownSource(LMTemplatesVC& screen)
+{
+    auto onShow = [&](const ui::View& grid) {
+        for (auto* view = &grid; view && view != &screen.view(); view = view->superview()) {
+            if (view->isHidden())
+                return false;
+        }
+        return true;
+    };
+    auto shown = LM_DESIGN_SOURCE::_NONE;
+    for (auto source : screen.mTools) {
+        auto grid = screen.gridOf(source);
+        if (!grid || !onShow(*grid))
+            continue;
+        if (shown != LM_DESIGN_SOURCE::_NONE)
+            return LM_DESIGN_SOURCE::_NONE;
+        shown = source;
+    }
+    return shown;
+}
+
+size_t itemCount(LMTemplatesVC& screen, LM_DESIGN_SOURCE source)
+{
+    auto grid = screen.gridOf(source);
+    return grid ? grid->numberOfItems(0) : 0;
+}
+
 TemplateChooserTest::TemplateChooserTest()
 {
     screens = registerTemplateChooserScreens();
@@ -43,9 +70,10 @@ void TemplateChooserTest::showSource(LMTemplatesVC& screen, LM_DESIGN_SOURCE sou
     waitFor([] { return !kit::ProgressHud::isVisible(); });
     for (size_t i = 0; i < screen.mTools.size(); ++i) {
         if (screen.mTools[i] == source)
-            screen.toolPickerView.lock()->selectItem(i, false, true, false);
+            testing_support::viewById<controls::WheelPickerView>(screen, "toolPickerView")
+                .selectItem(i, false, true, false);
     }
-    EXPECT_EQ(screen.mSelectedSource, source);
+    EXPECT_EQ(shownSource(screen), source);
     EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); }));
 }
 

@@ -16,6 +16,10 @@ namespace catalogues_testing {
 ui::SearchBar& searchBarOf(LMTemplatesVC&);
 ui::View& suggestionsOf(LMTemplatesVC&);
 ui::TableView& suggestionTableOf(LMTemplatesVC&);
+// The source whose grid is on show (none while no grid or more than one is).
+LM_DESIGN_SOURCE shownSource(LMTemplatesVC&);
+// How many items the source's grid lists.
+size_t itemCount(LMTemplatesVC&, LM_DESIGN_SOURCE);
 
 // The online screens' fixture with the template chooser registered on its storyboard.
 class TemplateChooserTest : public services_testing::OnlineScreensTest {

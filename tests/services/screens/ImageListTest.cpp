@@ -9,6 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -17,6 +18,7 @@
 #include "services/LMPixabayObject.h"
 #include "services/screens/LMImageListVC.h"
 #include "shell/AppData.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
@@ -35,6 +37,18 @@ namespace {
     {
         auto bytes = gfx::encodePng(*image).value();
         return std::string(bytes.begin(), bytes.end());
+    }
+
+    // How many items the source's grid lists (none before the screen's view has loaded).
+    size_t listedIn(LMImageListVC& screen, LM_PHOTO_SOURCE source)
+    {
+        auto grid = screen.gridOf(source);
+        return grid ? grid->numberOfItems(0) : 0;
+    }
+
+    controls::WheelPickerView& pickerOf(LMImageListVC& screen)
+    {
+        return testing_support::viewById<controls::WheelPickerView>(screen, "toolPickerView");
     }
 
     class ImageListTest : public OnlineScreensTest {
@@ -210,7 +224,7 @@ namespace {
             auto screen = makeSearch(c.text, c.fromStartPage, c.enableGIF);
             push(screen);
             drain();
-            waitFor([&] { return !screen->mIsInitialLoad; });
+            waitFor([] { return !kit::ProgressHud::isVisible(); });
             EXPECT_EQ(titles(*screen), c.tools);
             EXPECT_EQ(screen->mPhotoSource, c.shown);
             EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size(), c.backgroundRequests);
@@ -218,7 +232,7 @@ namespace {
                 EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/cat", false).size(), 1u);
                 EXPECT_EQ(screen->lumettoImageList.assets.size(), 2u);
             } else {
-                auto grid = screen->pixabayImagesCollectionView.lock();
+                auto grid = screen->gridOf(LM_PHOTO_SOURCE::PIXABAY);
                 EXPECT_FALSE(grid->isHidden());
                 grid->reloadData();
                 EXPECT_EQ(grid->numberOfItems(0), 0u);
@@ -261,11 +275,10 @@ namespace {
             auto screen = makeSearch("nature", false, false);
             push(screen);
             drain();
-            auto picker = screen->toolPickerView.lock();
-            ASSERT_TRUE(picker);
+            auto& picker = pickerOf(*screen);
             std::vector<std::string> shown;
-            for (size_t item = 0; item < screen->numberOfItemsInPickerView(*picker); ++item)
-                shown.push_back(screen->titleForItem(*picker, item).value_or(""));
+            for (size_t item = 0; item < screen->numberOfItemsInPickerView(picker); ++item)
+                shown.push_back(screen->titleForItem(picker, item).value_or(""));
             EXPECT_EQ(c.titles, shown);
             EXPECT_EQ(c.pixabayCredit, screen->btnPixabayLogo.lock()->currentTitle());
             EXPECT_EQ(c.unsplashCredit, screen->btnUnsplashLogo.lock()->currentTitle());
@@ -280,12 +293,16 @@ namespace {
         push(screen);
         drain();
         screen->selectSource(LM_PHOTO_SOURCE::PIXABAY);
-        ASSERT_TRUE(waitFor([&] { return !screen->mPixabayImages.empty(); }));
-        auto grid = screen->pixabayImagesCollectionView.lock();
+        ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::PIXABAY) > 0; }));
+        // What the bundle answers the screen's search.
+        std::optional<std::vector<Ref<services::LMPixabayObject>>> pictures;
+        services::LMPixabayObject::search("nature", [&](auto answer) { pictures = std::move(answer); });
+        ASSERT_TRUE(waitFor([&] { return pictures && !pictures->empty(); }));
+        auto grid = screen->gridOf(LM_PHOTO_SOURCE::PIXABAY);
         grid->layoutIfNeeded();
         auto* cell = dynamic_cast<LMWebPhotoCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_TRUE(cell);
-        EXPECT_EQ(screen->mPixabayImages[0]->creatorName, cell->creditLabel().text());
+        EXPECT_EQ((*pictures)[0]->creatorName, cell->creditLabel().text());
         EXPECT_EQ(std::string::npos, cell->creditLabel().text().find("Pixabay"));
         // Wrapped, not cut off.
         EXPECT_GE(cell->creditLabel().frame().height(),
@@ -296,8 +313,8 @@ namespace {
         ASSERT_TRUE(page);
         // It names the wallpaper pictures' authors and licences as their cells do.
         auto photo = std::ranges::find_if(
-            screen->mPixabayImages, [](const auto& image) { return !image->creatorName.starts_with("Drawn"); });
-        ASSERT_NE(photo, screen->mPixabayImages.end());
+            *pictures, [](const auto& image) { return !image->creatorName.starts_with("Drawn"); });
+        ASSERT_NE(photo, pictures->end());
         EXPECT_NE(std::string::npos, page->text().find(" by " + (*photo)->creatorName)) << (*photo)->creatorName;
         // All of it can be read and the page closed, however tall it is.
         auto* scroll = dynamic_cast<ui::ScrollView*>(host->findView("#creditsScrollView"));
@@ -331,15 +348,18 @@ namespace {
     {
         auto screen = makeSearch("cat", true, false);
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
-        auto picker = screen->toolPickerView.lock();
+        ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::LUMETTO) > 0; }));
+        auto* picker = &pickerOf(*screen);
         // Unsplash: the fake has two pages of 30.
+        auto photoPages = [&] { return service.requestsTo("GET", "/search/photos"); };
         picker->selectItem(2, false, true, false);
-        ASSERT_TRUE(waitFor([&] { return !screen->mUnsplashImages.empty(); }));
-        EXPECT_EQ(screen->mUnsplashPageNum, 2);
-        auto unsplash = screen->unsplashImagesCollectionView.lock();
+        ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::UNSPLASH) > 0; }));
+        EXPECT_EQ(photoPages().back().queryItem("page"), "1");
+        auto firstPage = listedIn(*screen, LM_PHOTO_SOURCE::UNSPLASH);
+        auto unsplash = screen->gridOf(LM_PHOTO_SOURCE::UNSPLASH);
         screen->loadMoreUnsplash();
-        ASSERT_TRUE(waitFor([&] { return screen->mUnsplashPageNum == 3; }));
+        ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::UNSPLASH) > firstPage; }));
+        EXPECT_EQ(photoPages().back().queryItem("page"), "2");
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*unsplash)->isEnabled());
         // GIFs: a page without a next position ends the list instead of starting over.
         auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
@@ -347,14 +367,13 @@ namespace {
             + R"("},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}]})";
         service.addRoute(FakeRoute::json("GET", "/v1/search", page));
         picker->selectItem(3, false, true, false);
-        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
-        EXPECT_FALSE(screen->tenorPos);
+        ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::TENOR_GIF) > 0; }));
         auto requests = service.requestsTo("GET", "/v1/search").size();
         screen->loadMoreTenor();
         drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), requests);
-        EXPECT_EQ(screen->tenorGIFList.size(), 1u);
-        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->tenorGIFCollectionView.lock())->isEnabled());
+        EXPECT_EQ(listedIn(*screen, LM_PHOTO_SOURCE::TENOR_GIF), 1u);
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->gridOf(LM_PHOTO_SOURCE::TENOR_GIF))->isEnabled());
         // Going back to a source searched before sends nothing again.
         auto backgroundRequests = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size();
         picker->selectItem(0, false, true, false);
@@ -369,10 +388,10 @@ namespace {
             push(base::makeRef<RecordingChooser>(opened));
             auto screen = makeSearch("cat", fromStartPage, true);
             push(screen);
-            ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
-            screen->toolPickerView.lock()->selectItem(3, false, true, false);
-            ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
-            auto grid = screen->tenorGIFCollectionView.lock();
+            ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::LUMETTO) > 0; }));
+            pickerOf(*screen).selectItem(3, false, true, false);
+            ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::TENOR_GIF) > 0; }));
+            auto grid = screen->gridOf(LM_PHOTO_SOURCE::TENOR_GIF);
             screen->collectionViewDidSelectItem(*grid, { 0, 0 });
             ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
             if (fromStartPage) {

@@ -98,7 +98,7 @@ screenshot bundled-02-search-cat
     ASSERT_TRUE(search);
     ASSERT_TRUE(waitFor([&] { return search->lumettoImageCollectionView.lock()->numberOfItems(0) > 0; }));
     run("tap \"Photos & Art\"\nwait 1.5", "stock");
-    ASSERT_TRUE(waitFor([&] { return !search->mPixabayImages.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return search->gridOf(LM_PHOTO_SOURCE::PIXABAY)->numberOfItems(0) > 0; }));
     run(testing_support::roads::inBothAppearances("bundled-03-stock-cat") + "tap \"Backgrounds\"\nwait 1.0",
         "stock-shown");
     auto* cell = search->lumettoImageCollectionView.lock()->cellForItem({ 0, 0 });
@@ -134,9 +134,8 @@ wait 0.5
         "search");
     auto* chooser = templateChooser();
     ASSERT_TRUE(chooser);
-    ASSERT_TRUE(waitFor([&] { return chooser->templateList.has_value(); }));
-    ASSERT_FALSE(chooser->templateList->templates.empty());
     auto grid = chooser->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
+    ASSERT_TRUE(waitFor([&] { return grid->numberOfItems(0) > 0; }));
     ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
     run("wait 1.0\nscreenshot bundled-11-templates-birthday\nappearance dark\nwait 0.3\nscreenshot "
         "bundled-11-templates-birthday-dark\nappearance light\nwait 0.3",
@@ -186,8 +185,8 @@ wait 0.5
         "search");
     auto* chooser = templateChooser("#tenorGIFCollectionView");
     ASSERT_TRUE(chooser);
-    ASSERT_TRUE(waitFor([&] { return !chooser->tenorGIFList.empty(); }));
-    auto grid = chooser->tenorGIFCollectionView.lock();
+    auto grid = chooser->gridOf(LM_DESIGN_SOURCE::_TENOR_GIF);
+    ASSERT_TRUE(waitFor([&] { return grid->numberOfItems(0) > 0; }));
     ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
     run("wait 1.0\nscreenshot bundled-20-gifs-cat\nappearance dark\nwait 0.3\nscreenshot bundled-20-gifs-cat-dark\n"
         "appearance light\nwait 0.3\ntap "
@@ -209,8 +208,8 @@ TEST_P(BundledContentUiScriptTest, BundledStockPictureFoundFromTheHomeIsSavedAsP
     run(catsFromTheHomeToTheStock() + "wait 0.5\n", "search");
     auto* chooser = templateChooser("#pixabayImagesCollectionView");
     ASSERT_TRUE(chooser);
-    ASSERT_TRUE(waitFor([&] { return !chooser->mPixabayImages.empty(); }));
-    auto grid = chooser->pixabayImagesCollectionView.lock();
+    auto grid = chooser->gridOf(LM_DESIGN_SOURCE::_PIXABAY);
+    ASSERT_TRUE(waitFor([&] { return grid->numberOfItems(0) > 0; }));
     ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
     run("wait 1.0\nscreenshot bundled-30-stock-cat\ntap " + at(host->centerOf(*grid->cellForItem({ 0, 0 })))
             + "\nwait 2.0\nexpect \"Next\"\ntap \"Next\"\nwait 2.0",

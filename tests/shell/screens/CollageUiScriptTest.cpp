@@ -140,7 +140,7 @@ screenshot 02-collage-categories
         EXPECT_TRUE(home);
         if (!home)
             return "0 0";
-        auto& table = *home->tblHome;
+        auto& table = testing_support::viewById<ui::TableView>(*home, "tblHome");
         for (size_t section = 0; section < table.numberOfSections(); ++section) {
             for (size_t row = 0; row < table.numberOfRows(section); ++row) {
                 table.scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);

@@ -64,9 +64,25 @@ protected:
     static Ref<MNHomeVC> makeHome(T target)
     {
         auto home = base::makeRef<MNHomeVC>();
-        home->appTarget = target;
+        home->setAppTarget(target);
         return home;
     }
+
+    // Every row the editions list, so that the home shows all it lists; the category rows last while the
+    // returned registration lives.
+    static auto registerEveryRow()
+    {
+        for (auto kind :
+            { K::_canvas, K::_loading, K::_tenor_gif, K::_collage, K::_stock_image, K::_meme_image, K::_featured_gif })
+            LMHomeRowRegistry::registerRow(kind, [] { return base::makeRef<LMBaseListCell>(); });
+        return LMHomeRowRegistry::registerTemplateCategoryRow(
+            [](ui::TableView&, const LMHomeRowRegistry::RemoteCategory&, ui::ViewController&) {
+                return base::makeRef<ui::TableViewCell>();
+            });
+    }
+
+    static ui::TableView& homeTable(LMHomeBaseVC& screen) { return viewById<ui::TableView>(screen, "tblHome"); }
+    static ui::SearchBar& searchBar(LMHomeBaseVC& screen) { return viewById<ui::SearchBar>(screen, "mSearchBar"); }
 
     // The shell's scenes with a plain screen for the template list, and the words searches hand it recorded
     // while the returned registration lives.
@@ -106,14 +122,15 @@ TEST_F(HomeScreenTest, RowsPerEdition)
         { T::_Glyphor, { K::_loading }, { R, R, R, R, R } },
         { T::_Decalio, { K::_featured_gif, K::_loading }, { K::_featured_gif, R, R, R, R, R } },
     };
+    auto categoryRow = registerEveryRow();
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.target)));
         auto screen = makeHome(c.target);
         screen->reloadHomeList(true);
-        EXPECT_EQ(c.loading, kinds(screen->homeCategoryList));
+        EXPECT_EQ(c.loading, kinds(screen->shownCategoryList()));
         std::vector<LMTemplateCategory> categories(5);
         screen->didLoadFeaturedTemplates(categories);
-        EXPECT_EQ(c.loaded, kinds(screen->homeCategoryList));
+        EXPECT_EQ(c.loaded, kinds(screen->shownCategoryList()));
     }
 }
 
@@ -134,12 +151,16 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
         });
     screen->reloadHomeList(false);
     EXPECT_EQ((std::vector<K> { K::_canvas, K::_none, K::_none }), kinds(screen->shownCategoryList()));
-    EXPECT_EQ(3u, screen->numberOfRows(*screen->tblHome, 2));
+    auto& table = homeTable(*screen);
+    EXPECT_EQ(3u, screen->numberOfRows(table, 2));
     // The recent-projects row needs its owner's row as well as a project.
-    screen->hasRecentProjects = true;
-    EXPECT_EQ(0u, screen->numberOfRows(*screen->tblHome, 0));
+    auto fresh = LMRecentManager::installFresh();
+    LMRecentManager::shared().saveRecentProject(
+        "p1", std::nullopt, "https://example.invalid/p1.png", 10, 10, false, false);
+    screen->refreshRecentProjectsRow();
+    EXPECT_EQ(0u, screen->numberOfRows(table, 0));
     LMHomeRowRegistry::registerRow(K::_recent_project, [] { return base::makeRef<LMBaseListCell>(); });
-    EXPECT_EQ(1u, screen->numberOfRows(*screen->tblHome, 0));
+    EXPECT_EQ(1u, screen->numberOfRows(table, 0));
 }
 
 // A first launch's home has no recent project and makes no recent store to learn so; the row comes with the first
@@ -148,21 +169,23 @@ TEST_F(HomeScreenTest, RecentProjectsRowFollowsTheRecentStoreAFirstHomeDoesNotMa
 {
     auto fresh = LMRecentManager::installFresh();
     auto storeFile = base::Paths::documents() / LMRecentManager::kDatabaseFile;
+    LMHomeRowRegistry::registerRow(K::_recent_project, [] { return base::makeRef<LMBaseListCell>(); });
+    auto recentRows = [](LMHomeBaseVC& home) { return home.numberOfRows(homeTable(home), 0); };
     auto screen = makeHome(T::_VANTOR);
-    ASSERT_TRUE(screen->isMainHome);
     screen->loadViewIfNeeded();
-    EXPECT_FALSE(screen->hasRecentProjects);
+    ASSERT_EQ("homeView", screen->view().accessibilityIdentifier());
+    EXPECT_EQ(0u, recentRows(*screen));
     EXPECT_FALSE(std::filesystem::exists(storeFile));
 
     LMRecentManager::shared().saveRecentProject(
         "p1", std::nullopt, "https://example.invalid/p1.png", 10, 10, false, false);
     EXPECT_TRUE(std::filesystem::exists(storeFile));
     screen->refreshRecentProjectsRow();
-    EXPECT_TRUE(screen->hasRecentProjects);
+    EXPECT_EQ(1u, recentRows(*screen));
     // A later home finds it in the store.
     auto later = makeHome(T::_VANTOR);
     later->loadViewIfNeeded();
-    EXPECT_TRUE(later->hasRecentProjects);
+    EXPECT_EQ(1u, recentRows(*later));
 }
 
 TEST_F(HomeScreenTest, LoadingRowText)
@@ -227,8 +250,12 @@ TEST_F(HomeScreenTest, MakerToolsPushTheSiblingEditionsHome)
     strip->didSelectTool({ 0, 5 });
     auto* source = dynamic_cast<LMHomeToolSourceVC*>(navigation->topViewController());
     ASSERT_TRUE(source);
-    EXPECT_EQ(T::_Jestora, source->appTarget);
-    EXPECT_FALSE(source->isMainHome);
+    // It lists the sibling edition's rows, as a source screen.
+    auto categoryRow = registerEveryRow();
+    source->reloadHomeList(true);
+    EXPECT_EQ((std::vector<K> { K::_meme_image, K::_stock_image, K::_tenor_gif, K::_loading, K::_collage, K::_canvas }),
+        kinds(source->shownCategoryList()));
+    EXPECT_EQ("homeSourceView", source->view().accessibilityIdentifier());
     // A stale index does nothing.
     strip->didSelectTool({ 0, 99 });
     EXPECT_EQ(2u, navigation->viewControllers().size());
@@ -238,7 +265,7 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
 {
     auto screen = makeHome(T::_VANTOR);
     screen->loadViewIfNeeded();
-    auto& bar = *screen->mSearchBar;
+    auto& bar = searchBar(*screen);
     std::string text;
     for (int i = 0; i < 20; ++i) {
         text += char('a' + i);
@@ -250,11 +277,13 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
     EXPECT_EQ(1u, screen->suggestionRequestCount());
 
     // One character sends nothing and clears the list.
-    screen->tagList = { "x" };
+    auto& suggestions = viewById<ui::TableView>(*screen, "tblSearchResult");
+    screen->didLoadTagSuggestions(std::vector<std::string> { "x" });
+    ASSERT_EQ(1u, screen->numberOfRows(suggestions, 0));
     screen->searchBarTextDidChange(bar, "a");
     loop.advance(1);
     EXPECT_EQ(1u, screen->suggestionRequestCount());
-    EXPECT_TRUE(screen->tagList.empty());
+    EXPECT_EQ(0u, screen->numberOfRows(suggestions, 0));
 }
 
 TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
@@ -294,7 +323,7 @@ TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
     };
     auto screen = makeHome(T::_VANTOR);
     screen->loadViewIfNeeded();
-    auto& bar = *screen->mSearchBar;
+    auto& bar = searchBar(*screen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto requests = screen->suggestionRequestCount();
@@ -317,7 +346,7 @@ TEST_F(HomeScreenTest, SearchHints)
     EXPECT_EQ("Instagram post", LMHomeBaseVC::searchHint(T::_LUMETTO));
     auto screen = makeHome(T::_VANTOR);
     screen->loadViewIfNeeded();
-    EXPECT_EQ("Try \"meme classic\"", screen->mSearchBar->placeholder());
+    EXPECT_EQ("Try \"meme classic\"", searchBar(*screen).placeholder());
 }
 
 TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)

@@ -287,7 +287,7 @@ TEST_F(OnlineMediaUiScriptTest, GifFromAHomeRowIntoTheEditorAsItsMp4AndSavedAsGi
     // The second GIF service's row outside meme mode: the home of the edition that lists it first.
     auto source = shell::screens::LMHomeToolSourceVC::instantiate();
     ASSERT_TRUE(source);
-    source->appTarget = shell::LM_APP_TARGET::_LUMETTO;
+    source->setAppTarget(shell::LM_APP_TARGET::_LUMETTO);
     auto* navigation = homeNavigation();
     ASSERT_TRUE(navigation);
     navigation->pushViewController(source, true);
@@ -370,7 +370,8 @@ TEST_F(OnlineMediaUiScriptTest, SearchSourcesAndABackgroundCategoryToAPick)
     search->searchText = "sunset";
     search->isEnableGIF = true;
     navigation->pushViewController(search, true);
-    waitFor([&] { return !search->mIsInitialLoad; });
+    auto listed = [&](LM_PHOTO_SOURCE source) { return search->gridOf(source)->numberOfItems(0) > 0; };
+    waitFor([&] { return listed(LM_PHOTO_SOURCE::LUMETTO); });
     pause(0.6);
     run(R"(
 expect #toolPickerView
@@ -379,7 +380,7 @@ tap "Pixabay"
 wait 0.5
 )",
         "backgrounds");
-    waitFor([&] { return !search->mPixabayImages.empty(); });
+    waitFor([&] { return listed(LM_PHOTO_SOURCE::PIXABAY); });
     run(R"(
 screenshot 31-search-pixabay
 appearance dark
@@ -389,11 +390,11 @@ tap "Unsplash"
 wait 0.5
 )",
         "pixabay");
-    waitFor([&] { return !search->mUnsplashImages.empty(); });
+    waitFor([&] { return listed(LM_PHOTO_SOURCE::UNSPLASH); });
     run("screenshot 32-search-unsplash\ntap \"Tenor GIFs\"\nwait 0.5", "unsplash");
-    waitFor([&] { return !search->tenorGIFList.empty(); });
+    waitFor([&] { return listed(LM_PHOTO_SOURCE::TENOR_GIF); });
     run("screenshot 33-search-gifs", "gifs");
-    auto* gif = search->tenorGIFCollectionView.lock()->cellForItem({ 0, 0 });
+    auto* gif = search->gridOf(LM_PHOTO_SOURCE::TENOR_GIF)->cellForItem({ 0, 0 });
     ASSERT_TRUE(gif);
     run("tap " + at(host->centerOf(*gif)), "pick-gif");
     waitFor([&] { return !chooser->handed.empty(); });

@@ -65,11 +65,11 @@ wait 0.5
         "search");
     auto* screen = chooser();
     ASSERT_TRUE(screen);
-    waitFor([&] { return screen->templateList.has_value(); });
-    ASSERT_EQ(screen->templateList->templates.size(), 3u);
+    auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
+    waitFor([&] { return grid->numberOfItems(0) > 0; });
+    ASSERT_EQ(grid->numberOfItems(0), 3u);
     EXPECT_EQ(testing_support::viewById<ui::SearchBar>(*screen, "mSearchBar").text(), "party");
     EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/party").size(), 1u);
-    auto grid = screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE);
     waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }, 2);
     run("screenshot 60-template-chooser\nappearance dark\nwait 0.3\nscreenshot 60-template-chooser-dark\nappearance "
         "light\nwait 0.3",
@@ -111,9 +111,11 @@ screenshot 62-template-chooser-offline
         "type");
     EXPECT_EQ(testing_support::viewById<ui::SearchBar>(*screen, "mSearchBar").text(), "cats");
     EXPECT_EQ(alerts.size(), 1u);
-    EXPECT_TRUE(screen->mIsInitialLoad);
     EXPECT_FALSE(screen->gridOf(LM_DESIGN_SOURCE::_TEMPLATE)->backgroundView());
     EXPECT_TRUE(service.requestsTo("GET", "/apiv2/projectTag/query/", true).empty());
+    // The first load is still in force: an empty list of templates moves on from the template grid.
+    screen->showTemplateList(shell::LMTemplateList {});
+    EXPECT_TRUE(testing_support::viewById(*screen, "viewTemplatesContainer").isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TemplateChooserUiScriptTest, ::testing::Values("iphone", "ipad"));
