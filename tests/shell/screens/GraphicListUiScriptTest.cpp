@@ -223,7 +223,9 @@ wait 0.5
 )",
         "search");
     waitFor([&] { return !service.requestsTo("GET", "/google/search").empty(); });
-    EXPECT_EQ(service.requestsTo("GET", "/google/search")[0].queryItem("term"), "party hat transparent png");
+    auto searches = service.requestsTo("GET", "/google/search");
+    ASSERT_FALSE(searches.empty()) << "no search was sent";
+    EXPECT_EQ(searches[0].queryItem("term"), "party hat transparent png");
     run("expect \"party hat\"" + testing_support::roads::inBothAppearances("50-sticker-web-search"), "results");
     run("tap " + firstCellOf("stickerCollectionView") + "\nwait 0.8\nexpect-not #stickerCollectionView", "pick");
 

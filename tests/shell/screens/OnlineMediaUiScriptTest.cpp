@@ -278,7 +278,9 @@ wait 0.8
 expect "Trending GIFs"
 )",
         "back");
-    EXPECT_EQ(service.requestsTo("GET", "/v1/search")[0].queryItem("q"), "cat");
+    auto searches = service.requestsTo("GET", "/v1/search");
+    ASSERT_FALSE(searches.empty()) << "the picker never searched";
+    EXPECT_EQ(searches[0].queryItem("q"), "cat");
 }
 
 TEST_F(OnlineMediaUiScriptTest, GifFromAHomeRowIntoTheEditorAsItsMp4AndSavedAsGif)
@@ -353,7 +355,9 @@ wait 0.5
         "search");
     waitFor([&] { return service.requestsTo("GET", "/v1/stickers/search").size() >= 1; });
     run("screenshot 22-sticker-search", "searched");
-    EXPECT_EQ(service.requestsTo("GET", "/v1/stickers/search")[0].queryItem("q"), "party");
+    auto searches = service.requestsTo("GET", "/v1/stickers/search");
+    ASSERT_FALSE(searches.empty()) << "no search was sent";
+    EXPECT_EQ(searches[0].queryItem("q"), "party");
 }
 
 TEST_F(OnlineMediaUiScriptTest, SearchSourcesAndABackgroundCategoryToAPick)
