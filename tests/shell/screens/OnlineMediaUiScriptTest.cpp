@@ -251,6 +251,13 @@ wait 1.0
         "meme-home");
     waitFor([&] { return service.requestsTo("GET", "/v1/trending").size() >= 1; });
     pause(1.0);
+    // The rows show as their answers come and are laid out: on a loaded machine that can take longer than the
+    // pause above, so the GIF row is waited for, a step of the clock at a time.
+    for (int step = 0; step < 40 && !host->findView("Trending GIFs"); ++step) {
+        (void)host->finishBackgroundWork();
+        if (!host->findView("Trending GIFs"))
+            pause(0.25);
+    }
     run(R"(
 expect "Your images and stock"
 expect "Trending GIFs"
