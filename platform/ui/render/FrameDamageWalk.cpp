@@ -9,6 +9,7 @@
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/SlidePainter.h"
 
 namespace ui {
 
@@ -160,7 +161,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     std::optional<Slide> slid;
     if (changed && !covered && !moved) {
         shift = scrollShift(node, before, toDevice, contentToDevice, clip);
-        if (!shift && (slid = slideShift(node, before, toDevice, clip)))
+        if (!shift && (slid = slideShift(node, before, drawing, toDevice, clip)))
             shift = slid->shift;
     }
     bool damaged = !covered && changed && !shift;
@@ -332,15 +333,15 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNod
     return Shift { kept, by };
 }
 
-std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(
-    const RenderNode& node, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const
+std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(const RenderNode& node, const Record* before,
+    const LayerRenderer::Drawing& drawing, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const
 {
     Layer& layer = *node.layer;
     const LayerState& state = *node.state;
     if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->animated || layer.m_looksChanged
         || layer.m_animationsChanged || layer.m_drawingRequested || node.mask || state.opacity < 1
         || state.borderWidth > 0 || render::castsShadow(state) || before->clip != clip || !before->drawing.slides
-        || !(m_renderer.drawingOf(node) == before->drawing) || !render::axisAligned(toDevice))
+        || !(drawing == before->drawing) || !render::axisAligned(toDevice))
         return std::nullopt;
     // Only its place changed.
     LayerState values = *before->animated;
@@ -349,13 +350,7 @@ std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(
     values.transform = state.transform;
     if (!(values == state))
         return std::nullopt;
-    // Where its origin landed, as the renderer lands a sliding layer.
-    auto landed = [](gfx::AffineTransform transform) {
-        transform.tx = std::round(transform.tx);
-        transform.ty = std::round(transform.ty);
-        return transform;
-    };
-    gfx::AffineTransform now = landed(toDevice), then = landed(before->toDevice);
+    gfx::AffineTransform now = SlidePainter::landed(toDevice), then = SlidePainter::landed(before->toDevice);
     if (now.a != then.a || now.b != then.b || now.c != then.c || now.d != then.d)
         return std::nullopt;
     gfx::IntPoint by { int(now.tx - then.tx), int(now.ty - then.ty) };
@@ -368,6 +363,10 @@ std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(
     // The pixels moved, and where they come from, lie within the clip.
     gfx::IntRect inner = wholePixelsOf(clip);
     inner = inner.intersection(moved(inner, by));
+    double fewest = kMinSlideShiftShare * render::area(m_window);
+    // Too small to pay, whatever of it would move (before asking how it draws).
+    if (render::area(render::reachedPixels(node.extent, now).intersection(inner)) < fewest)
+        return std::nullopt;
     // A layer that draws nothing itself (the editor, clear but for its canvas) shows the colour below it in both
     // frames wherever its sublayers do not reach: only what they reach moves.
     bool clear
@@ -389,7 +388,7 @@ std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(
         if (!overOne())
             pixels = node.opaqueArea ? render::innerPixels(*node.opaqueArea, now).intersection(inner) : gfx::IntRect {};
     }
-    if (render::area(pixels) < kMinSlideShiftShare * render::area(m_window))
+    if (render::area(pixels) < fewest)
         return std::nullopt;
     return Slide { { pixels, by }, touched };
 }

@@ -69,8 +69,8 @@ private:
         // Where its subtree drew then and now: what does not move there is painted.
         gfx::IntRect touched;
     };
-    std::optional<Slide> slideShift(
-        const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const;
+    std::optional<Slide> slideShift(const RenderNode&, const Record* before, const LayerRenderer::Drawing&,
+        const gfx::AffineTransform& toDevice, gfx::IntRect clip) const;
     // The clip less the pixels at its edges, which it may cut partly; the window's edges cut none.
     gfx::IntRect wholePixelsOf(gfx::IntRect clip) const;
     // Whether what lies below the layer's subtree at `pixels` is one opaque colour: the background of a layer above

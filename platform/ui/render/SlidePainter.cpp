@@ -62,15 +62,23 @@ bool SlidePainter::slidesOnly(const RenderNode& node, double time)
         [time](const RenderNode& child) { return child.layer->hasRunningAnimationsInTree(time); });
 }
 
+gfx::AffineTransform SlidePainter::landed(gfx::AffineTransform toDevice)
+{
+    if (render::axisAligned(toDevice)) {
+        toDevice.tx = std::round(toDevice.tx);
+        toDevice.ty = std::round(toDevice.ty);
+    }
+    return toDevice;
+}
+
 void SlidePainter::landOnWholePixels(gfx::GraphicsContext& context)
 {
     gfx::AffineTransform ctm = context.ctm();
-    if (!render::axisAligned(ctm))
-        return;
+    gfx::AffineTransform land = landed(ctm);
     cairo_matrix_t matrix;
     cairo_get_matrix(context.cairo(), &matrix);
-    matrix.x0 += std::round(ctm.tx) - ctm.tx;
-    matrix.y0 += std::round(ctm.ty) - ctm.ty;
+    matrix.x0 += land.tx - ctm.tx;
+    matrix.y0 += land.ty - ctm.ty;
     cairo_set_matrix(context.cairo(), &matrix);
 }
 

@@ -40,6 +40,9 @@ public:
     // Moves the context's user space by less than half a device pixel so that a sliding layer's origin lands on a
     // whole one: its kept picture then serves every frame of the slide exactly as painting it there would.
     static void landOnWholePixels(gfx::GraphicsContext&);
+    // Where a sliding layer placed by `toDevice` is drawn: its origin on the nearest whole device pixel (when the
+    // placement is axis-aligned).
+    static gfx::AffineTransform landed(gfx::AffineTransform toDevice);
 
     // A sliding layer's kept picture, ready to be copied to the device pixels it covers now.
     struct Placed {
