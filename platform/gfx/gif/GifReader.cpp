@@ -16,6 +16,9 @@ namespace {
     constexpr int kSmallestHonouredDelay = 2;
     constexpr double kDelayForTooShort = 0.1;
     constexpr double kDurationWithoutDelay = 0.02;
+    // Retired canvases kept for reuse: the frame on screen and the one being replaced cover a player's usual
+    // hold; more would keep memory for users that hold frames for long.
+    constexpr size_t kRetiredCanvases = 2;
 
 } // namespace
 
@@ -73,6 +76,8 @@ GifReader::~GifReader()
     m_cachedFrame = nullptr;
     if (m_canvas)
         cairo_surface_destroy(m_canvas);
+    for (cairo_surface_t* canvas : m_retired)
+        cairo_surface_destroy(canvas);
 }
 
 base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
@@ -132,6 +137,9 @@ void GifReader::releaseCanvas()
     if (m_canvas)
         cairo_surface_destroy(m_canvas);
     m_canvas = nullptr;
+    for (cairo_surface_t* canvas : m_retired)
+        cairo_surface_destroy(canvas);
+    m_retired.clear();
     m_nextFrame = 0;
     m_pendingDisposal.reset();
     std::vector<uint32_t>().swap(m_saved);
@@ -149,20 +157,16 @@ base::Expected<void> GifReader::makeCanvasWritable()
     m_cachedIndex.reset();
     if (cairo_surface_get_reference_count(m_canvas) > 1) {
         // Someone still holds the last frame's image, whose pixels must not change: go on with a copy.
+        ASSIGN_OR_RETURN(cairo_surface_t * copy, takeCanvas());
+        cairo_surface_flush(m_canvas);
         IntSize size = canvasSize();
-        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(copy);
-            return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
-        }
-        cairo_surface_flush(copy);
         size_t rowBytes = static_cast<size_t>(size.width) * sizeof(uint32_t);
         for (int y = 0; y < size.height; ++y) {
             std::memcpy(
                 cairo_image_surface_get_data(copy) + static_cast<size_t>(y) * cairo_image_surface_get_stride(copy),
                 canvasRow(y), rowBytes);
         }
-        cairo_surface_destroy(m_canvas);
+        retireCanvas();
         m_canvas = copy;
     }
     cairo_surface_flush(m_canvas);
@@ -175,24 +179,49 @@ base::Expected<void> GifReader::resetCanvas()
     m_cachedIndex.reset();
     m_nextFrame = 0;
     m_pendingDisposal.reset();
-    IntSize size = canvasSize();
-    if (m_canvas && cairo_surface_get_reference_count(m_canvas) == 1) {
-        cairo_surface_flush(m_canvas);
-        for (int y = 0; y < size.height; ++y)
-            std::fill_n(canvasRow(y), size.width, 0u);
-        return {};
-    }
-    if (m_canvas)
-        cairo_surface_destroy(m_canvas);
-    // The size was checked against the image limits when the file was scanned; a new surface is clear.
-    m_canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    if (cairo_surface_status(m_canvas) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(m_canvas);
-        m_canvas = nullptr;
-        return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
+    if (m_canvas && cairo_surface_get_reference_count(m_canvas) > 1)
+        retireCanvas();
+    if (!m_canvas) {
+        ASSIGN_OR_RETURN(m_canvas, takeCanvas());
     }
     cairo_surface_flush(m_canvas);
+    IntSize size = canvasSize();
+    for (int y = 0; y < size.height; ++y)
+        std::fill_n(canvasRow(y), size.width, 0u);
     return {};
+}
+
+base::Expected<cairo_surface_t*> GifReader::takeCanvas()
+{
+    auto free = std::find_if(m_retired.begin(), m_retired.end(),
+        [](cairo_surface_t* canvas) { return cairo_surface_get_reference_count(canvas) == 1; });
+    if (free != m_retired.end()) {
+        cairo_surface_t* canvas = *free;
+        m_retired.erase(free);
+        cairo_surface_flush(canvas);
+        return canvas;
+    }
+    // The size was checked against the image limits when the file was scanned.
+    IntSize size = canvasSize();
+    cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(canvas);
+        return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
+    }
+    ++canvasesMade;
+    cairo_surface_flush(canvas);
+    return canvas;
+}
+
+void GifReader::retireCanvas()
+{
+    // The oldest is the likeliest still held for long; dropping our reference leaves it to its holders.
+    if (m_retired.size() == kRetiredCanvases) {
+        cairo_surface_destroy(m_retired.front());
+        m_retired.erase(m_retired.begin());
+    }
+    m_retired.push_back(m_canvas);
+    m_canvas = nullptr;
 }
 
 uint32_t* GifReader::canvasRow(int y) const

@@ -9,6 +9,7 @@
 #include "platform/base/Assert.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/gif/GifStream.h"
 
@@ -18,8 +19,9 @@ namespace gfx {
 // transparency, interlacing), per-frame delays and the loop count. It keeps the bytes and decodes frames
 // on demand onto one canvas, touching only each frame's rectangle, so a long animation never has all frames
 // in memory. The image of the last frame shares the canvas's pixels; once its users let it go, the next
-// frame is drawn on the same pixels, and only a frame image still held elsewhere costs a copy. Shared by its
-// users; any thread may call it and calls are serialised inside.
+// frame is drawn on the same pixels, and only a frame image still held elsewhere costs a copy, made onto a
+// canvas an earlier frame's users have let go where there is one. Shared by its users; any thread may call it and
+// calls are serialised inside.
 class GifReader {
 public:
     // Fails for data that is not a GIF, a canvas that is empty, over the image limits or out of proportion to
@@ -60,12 +62,19 @@ public:
     double frameDuration(size_t index) const;
     static double frameDurationForDelay(std::optional<int> delayCentiseconds);
 
+    // Canvases made afresh (cleared by the allocator), for tests and benchmarks.
+    static inline base::Tally canvasesMade;
+
     ~GifReader();
     GifReader(const GifReader&) = delete;
     GifReader& operator=(const GifReader&) = delete;
 
 private:
     base::Expected<void> makeCanvasWritable();
+    // A canvas of canvasSize() to draw on in place of one whose frame is still held: a retired one nobody holds
+    // any more, else a new one. Its pixels are whatever it held.
+    base::Expected<cairo_surface_t*> takeCanvas();
+    void retireCanvas();
     base::Expected<void> resetCanvas();
     uint32_t* canvasRow(int y) const;
     void applyPendingDisposal();
@@ -78,6 +87,9 @@ private:
     // Premultiplied ARGB32 canvas, ready for frame m_nextFrame (earlier frames drawn and disposed). One
     // reference is ours; the last frame's image holds another while anyone uses it.
     cairo_surface_t* m_canvas { nullptr };
+    // Canvases whose frames were still held when drawing moved on, each with a reference of ours: a player keeps
+    // the frame on screen until the next one arrives, so the one before it is usually free again by then.
+    std::vector<cairo_surface_t*> m_retired;
     size_t m_nextFrame { 0 };
     // The last frame drawn, shown until the next one: its disposal applies just before that one is drawn.
     std::optional<size_t> m_pendingDisposal;

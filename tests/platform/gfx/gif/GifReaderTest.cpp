@@ -548,3 +548,47 @@ TEST(GifReaderTest, FramesShareOneCanvasUnlessAnEarlierFrameIsStillHeld)
     EXPECT_EQ(pixelOfFrame(*reader, 0, 0, 0), kRed);
     EXPECT_EQ(pixelOfFrame(*reader, 1, 0, 0), kBlue);
 }
+
+TEST(GifReaderTest, APlayerHoldingEachFrameUntilTheNextDrawsOnTwoCanvases)
+{
+    TestGif gif;
+    const GifDisposal disposals[]
+        = { GifDisposal::DoNotDispose, GifDisposal::RestoreToPrevious, GifDisposal::RestoreToBackground };
+    for (int k = 0; k < 9; ++k) {
+        gif.frames.push_back(solidFrame({ k % 4, k % 3, 2, 1 }, static_cast<uint8_t>(1 + k % 3)));
+        gif.frames.back().disposal = disposals[k % 3];
+    }
+    auto bytes = encodeTestGif(gif);
+    auto framePixels = [](Image& frame) {
+        std::vector<Pixel> pixels;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                pixels.push_back(frame.pixelAt(x, y));
+        return pixels;
+    };
+    // What each frame shows when nobody holds one, drawn on a single canvas.
+    auto plain = open(bytes);
+    ASSERT_TRUE(plain);
+    std::vector<std::vector<Pixel>> expected;
+    for (size_t index = 0; index < plain->frameCount(); ++index)
+        expected.push_back(framePixels(*plain->frameAt(index).valueOrFixme()));
+
+    // A player keeps the frame on screen until the next one is drawn: the canvases earlier frames were on
+    // come back instead of fresh ones, also when the animation starts over.
+    auto reader = open(bytes);
+    ASSERT_TRUE(reader);
+    auto made = GifReader::canvasesMade.watch();
+    Ref<Image> shown;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t index = 0; index < reader->frameCount(); ++index) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", frame " + std::to_string(index));
+            Ref<Image> next = reader->frameAt(index).valueOrFixme();
+            EXPECT_EQ(framePixels(*next), expected[index]);
+            if (shown) {
+                EXPECT_NE(next->cairoSurface(), shown->cairoSurface());
+            }
+            shown = next;
+        }
+    }
+    EXPECT_EQ(made.count(), 2u);
+}
