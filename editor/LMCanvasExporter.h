@@ -43,7 +43,8 @@ public:
     void makeImageResult(const Ref<gfx::Image>&);
     // Dismisses the HUD and shows the message (none for an empty one).
     void showExportError(const std::optional<std::string>& message);
-    // The file the video export of the design names (every export writes a file of its own instead).
+    // Documents/export_video.mp4, the one file all video exports would share and overwrite: each export writes a
+    // file of its own, so that one running export cannot replace the file another is still sharing.
     const std::filesystem::path& videoExportURL() const { return m_videoExportURL; }
 
 private:

@@ -177,7 +177,8 @@ protected:
     void downloadGIFVideo(const std::optional<base::Url>&);
     virtual void handleGIFData(const std::string& data, const std::optional<base::Url>& url);
     virtual void openGIFVideo(const base::Url& file);
-    // A held screen pointer in the answers keeps the screen until they arrive, as the design asks.
+    // The answers hold the screen, so a pick still downloading when the person leaves lands in it rather than
+    // being lost.
     void onGIFDataLoaded(const std::optional<std::string>& data, const std::optional<base::Url>& url);
     void onGifVideoDownloaded(const std::optional<base::Url>& file);
 

@@ -2,7 +2,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
-#include <thread>
 
 #include "editor/LMDocumentPaths.h"
 #include "photoedit/LMAdjustItem.h"
@@ -14,6 +13,7 @@
 #include "shell/HexColor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/Idle.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
@@ -334,8 +334,7 @@ TEST_F(ImageObjectRecordTest, WebRecordHueTurnsThePicture)
     auto stored = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png), "png");
     auto object = reread({ { "type", "Sprite" }, { "alpha", 1.0 }, { "dataUrl", stored }, { "hue", 120 } }, false);
     EXPECT_NEAR(object->mHueValue, 2 * std::numbers::pi / 3, 1e-9);
-    while (object->inProgress())
-        std::this_thread::yield();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !object->inProgress(); }, "the hue change"));
     scene.loop.runUntilIdle();
     auto p = object->image->pixelAt(1, 1);
     EXPECT_GT(p.g, p.r);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <numbers>
-#include <thread>
 
 #include "editor/HueRotation.h"
 #include "editor/LMBackupItem.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "shell/HexColor.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -217,8 +217,7 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
 
 void waitForHue(CanvasScene& scene, LMImageObjectView& object)
 {
-    while (object.inProgress())
-        std::this_thread::yield();
+    testing_support::waitUntil([&] { return !object.inProgress(); }, "the hue change");
     scene.loop.runUntilIdle();
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/BackgroundWork.h"
 #include "platform/base/RunLoop.h"
@@ -30,6 +32,19 @@ bool advanceFrameByFrame(base::RunLoop& loop, double seconds, const std::functio
         loop.advance(std::min(kFrame, end - loop.now()));
         if (!waitUntilIdle(loop))
             return false;
+    }
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done, const char* what, double realTimeLimitSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeLimitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "still waiting after " << realTimeLimitSeconds << " s for " << what;
+            return false;
+        }
+        std::this_thread::yield();
     }
     return true;
 }

@@ -23,4 +23,9 @@ bool waitUntilIdle(base::RunLoop&, double realTimeLimitSeconds = kIdleTimeLimitS
 // the clock moves on. Stops early once `until` holds; returns whether it held (true without one).
 bool advanceFrameByFrame(base::RunLoop&, double seconds, const std::function<bool()>& until = {});
 
+// For work on a thread of its own, which no run loop sees: yields until `done` holds, adding a test failure
+// that names `what` and returning false when it still does not after the limit in real time.
+bool waitUntil(
+    const std::function<bool()>& done, const char* what, double realTimeLimitSeconds = kIdleTimeLimitSeconds);
+
 } // namespace testing_support

@@ -328,7 +328,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
             std::ofstream(target / "web-form.lumetto")
                 << canvas->document().buildProjectDictionary(kProjectId, false).dump(4);
         }
-        // The preview comes from a canvas that was never saved, as the design screens make it.
+        // The design preview screen builds its project from the canvas being edited, saved or not: a fresh
+        // canvas shows the preview carries everything without a save first.
         auto fresh = sourceCanvas(c);
         ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         std::filesystem::create_directories(target / "design-preview");
@@ -365,7 +366,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         auto canvas = openSavedProject("design-preview-project");
         auto copyFolderPath = m_home.path() / "preview-before";
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
-        // The preview comes from a canvas that was never saved, as the design screens make it.
+        // Building the preview again from an unsaved canvas must write the document the fixture holds.
         auto fresh = sourceCanvas(c);
         ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         auto written = readJson(projectFolder("design-preview-project") / "project.lumetto");

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 extern char** environ;
@@ -33,11 +34,17 @@ TEST(InstanceLockTest, ALaterStartWaitsForTheHolderToGoAndThenHoldsIt)
         << "each program has its own";
 
     std::atomic<bool> done { false };
+    std::atomic<int> tries { 0 };
     base::Expected<std::unique_ptr<InstanceLock>> second = std::unique_ptr<InstanceLock>();
     std::thread waiting([&] {
-        second = InstanceLock::acquire(path, 60);
+        second = InstanceLock::acquire(path, 60, [&] {
+            ++tries;
+            return false;
+        });
         done = true;
     });
+    // Once it has been refused twice, the later start is known to wait rather than to have gone on.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tries >= 2 || done; }, "the later start's tries"));
     EXPECT_FALSE(done) << "the first still holds it";
     first.value().reset();
     waiting.join();
