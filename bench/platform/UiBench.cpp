@@ -202,14 +202,14 @@ void BM_CoverFadeFrame(benchmark::State& state)
     screen->addSubview(cover);
     ui::Compositor compositor(mainLoop.loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
-    auto fadePictures = ui::FadeCache::drawCount.load();
-    auto screenPictures = ui::BackdropCache::drawCount.load();
+    auto fadePictures = ui::FadeCache::drawCount.watch();
+    auto screenPictures = ui::BackdropCache::drawCount.watch();
     fadeFrames(state, mainLoop.clock, compositor, *cover, 1, 0, 1.5);
     // Pictures of the cover and of the screen below made per frame: each fade should make one of each.
-    state.counters["fadePictures"] = benchmark::Counter(
-        double(ui::FadeCache::drawCount.load() - fadePictures), benchmark::Counter::kAvgIterations);
-    state.counters["screenPictures"] = benchmark::Counter(
-        double(ui::BackdropCache::drawCount.load() - screenPictures), benchmark::Counter::kAvgIterations);
+    state.counters["fadePictures"]
+        = benchmark::Counter(double(fadePictures.count()), benchmark::Counter::kAvgIterations);
+    state.counters["screenPictures"]
+        = benchmark::Counter(double(screenPictures.count()), benchmark::Counter::kAvgIterations);
 }
 // Long enough for whole fades: a fade's first frames make its pictures, the rest only composite them.
 BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -43,8 +43,8 @@ public:
 
     void release() override;
 
-    // Pictures made by every cache so far, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> drawCount { 0 };
+    // Pictures made by every cache, for tests and benchmarks.
+    static inline base::Tally drawCount;
     // Device pixels kept pictures were drawn over, plainly and not blended with a fade, for tests that watch them.
     static inline base::Tally drawnPixels;
 

@@ -37,6 +37,7 @@ bool FadeCache::redraw(const Key& key, render::PaintFunction paint, bool inBands
 {
     const gfx::IntRect& pixels = key.deviceRect;
     const gfx::AffineTransform& deviceFromUser = key.deviceFromUser;
+    startDrawing();
     m_key.reset();
     m_opaque = false;
     m_opaquePixels.reset();

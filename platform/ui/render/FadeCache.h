@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/render/KeptPicture.h"
@@ -64,10 +65,10 @@ public:
 
     void release() override;
 
-    // Pictures made by every cache so far, and frames that blended one over the kept picture below it in one
-    // pass, for tests and benchmarks.
-    static inline std::atomic<std::uint64_t> drawCount { 0 };
-    static inline std::atomic<std::uint64_t> blendCount { 0 };
+    // Pictures made by every cache, and frames that blended one over the kept picture below it in one pass, for
+    // tests and benchmarks.
+    static inline base::Tally drawCount;
+    static inline base::Tally blendCount;
 
 private:
     std::optional<Key> m_key;

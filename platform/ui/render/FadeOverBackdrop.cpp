@@ -13,6 +13,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/FadeCache.h"
 
 namespace ui {
 
@@ -86,6 +87,12 @@ bool FadeOverBackdrop::onTheWayToFade(const Layer& layer) const
             return true;
     }
     return false;
+}
+
+void FadeOverBackdrop::countBlend()
+{
+    ++m_counts.blends;
+    ++FadeCache::blendCount;
 }
 
 gfx::IntRect FadeOverBackdrop::blend(Pending& below, gfx::GraphicsContext& context, const Layer& fading,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/base/Ref.h"
@@ -90,6 +91,17 @@ public:
     gfx::IntRect blend(Pending& below, gfx::GraphicsContext&, const Layer& fading, const gfx::Image& picture,
         const gfx::IntRect& picturePixels, const gfx::IntRect& drawn, const gfx::IntRect& moving, double alpha);
 
+    // What this renderer's paintings did so far: fades blended over the picture below in one pass, and pictures of
+    // fades and of what lies below them drawn. The frame painter tells from them what one painting did; other
+    // renders (thumbnails, exports) have counts of their own.
+    struct Counts {
+        std::uint64_t blends { 0 };
+        std::uint64_t pictures { 0 };
+    };
+    const Counts& counts() const { return m_counts; }
+    void countBlend();
+    void countPicture() { ++m_counts.pictures; }
+
     // The frame painter's side.
     void startSteady(const Steady& steady)
     {
@@ -114,6 +126,7 @@ private:
     std::optional<Steady> m_steady;
     bool m_touched { false };
     std::optional<Blended> m_blended;
+    Counts m_counts;
 };
 
 } // namespace ui

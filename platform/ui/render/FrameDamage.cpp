@@ -219,17 +219,14 @@ void FrameDamage::applyShifts(cairo_surface_t* frame, const std::vector<Shift>& 
     }
 }
 
-// The fade and backdrop pictures made and blended so far, to tell what a painting of the window did.
+// The renderer's fade and backdrop pictures made and blended before a painting of the window, to tell what the
+// painting did.
 struct FrameDamage::FadeCounts {
-    std::uint64_t blends { FadeCache::blendCount };
-    std::uint64_t fadeDraws { FadeCache::drawCount };
-    std::uint64_t backdropDraws { BackdropCache::drawCount };
+    const FadeOverBackdrop* room { nullptr };
+    FadeOverBackdrop::Counts before;
 
-    bool blendedOnce() const { return FadeCache::blendCount == blends + 1; }
-    bool drewNoPicture() const
-    {
-        return FadeCache::drawCount == fadeDraws && BackdropCache::drawCount == backdropDraws;
-    }
+    bool blendedOnce() const { return room && room->counts().blends == before.blends + 1; }
+    bool drewNoPicture() const { return room && room->counts().pictures == before.pictures; }
 };
 
 void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fadeLeft, bool repaintAll)
@@ -257,7 +254,8 @@ void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fa
     if (steady) {
         auto now = steadyFadeOf(*alone, rootToDevice, window);
         steady = now && now->front == m_steadyFade->front && now->back == m_steadyFade->back
-            && now->fadeDraws == m_steadyFade->fadeDraws && now->backdropDraws == m_steadyFade->backdropDraws;
+            && now->fadeGeneration == m_steadyFade->fadeGeneration
+            && now->backdropGeneration == m_steadyFade->backdropGeneration;
     }
     const auto& blended = painting.renderer.m_fadeBackdrop.blended();
     auto blendedAllOver
@@ -299,7 +297,7 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
     auto& renderer = painting.renderer;
     cairo_t* target = painting.context.cairo();
     renderer.m_fadeBackdrop.forgetBlended();
-    FadeCounts counts;
+    FadeCounts counts { &renderer.m_fadeBackdrop, renderer.m_fadeBackdrop.counts() };
     gfx::GraphicsStateSaver clipSaver(painting.context);
     if (only) {
         cairo_matrix_t matrix;
@@ -545,8 +543,8 @@ std::optional<FrameDamage::SteadyFade> FrameDamage::steadyFadeOf(
     if (!fade->key() || !fade->key()->movers.empty() || !fills(*fade, fade->key()->deviceRect) || !backdrop->key()
         || !fills(*backdrop, backdrop->key()->deviceRect))
         return std::nullopt;
-    return SteadyFade { alone.layer, alone.parent, fade->picture().get(), backdrop->picture().get(),
-        FadeCache::drawCount, BackdropCache::drawCount, rootToDevice, window, {}, backdrop->picture(), false };
+    return SteadyFade { alone.layer, alone.parent, fade->picture().get(), backdrop->picture().get(), fade->generation(),
+        backdrop->generation(), rootToDevice, window, {}, backdrop->picture(), false };
 }
 
 bool FrameDamage::fadeLeftAlone(const Walk& walk) const
@@ -554,9 +552,7 @@ bool FrameDamage::fadeLeftAlone(const Walk& walk) const
     // A frame since then may have let the picture go.
     if (!m_steadyFade || !m_steadyFade->below || !m_steadyFade->blendedAllOver() || !walk.damagedLayers().empty()
         || walk.sublayersChanged().size() != 1 || walk.sublayersChanged().front() != m_steadyFade->parent
-        || walk.records().contains(m_steadyFade->layer)
-        // Nothing was drawn into the picture's bitmap since.
-        || BackdropCache::drawCount != m_steadyFade->backdropDraws)
+        || walk.records().contains(m_steadyFade->layer) || drawnBelowSince())
         return false;
     // The layer was the parent's last sublayer, and only it left.
     auto before = m_records.find(m_steadyFade->parent);
@@ -567,6 +563,14 @@ bool FrameDamage::fadeLeftAlone(const Walk& walk) const
     const auto& is = now->second.sublayers;
     return was.size() == is.size() + 1 && was.back() == m_steadyFade->layer
         && std::equal(is.begin(), is.end(), was.begin());
+}
+
+bool FrameDamage::drawnBelowSince() const
+{
+    // A cache let go took its bitmap along: nothing draws into the held picture's pixels any more.
+    auto* caches = m_steadyFade->parent->renderCaches();
+    const BackdropCache* backdrop = caches ? caches->backdrop() : nullptr;
+    return backdrop && backdrop->generation() != m_steadyFade->backdropGeneration;
 }
 
 std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const RenderNode& root, bool rootChanged,

@@ -107,11 +107,11 @@ private:
     struct SteadyFade {
         const Layer* layer { nullptr };
         const Layer* parent { nullptr };
-        // The pictures, known by address: no new one was drawn while the counts below stay.
+        // The pictures, known by address and by their caches' generations: none was drawn again while those stay.
         const gfx::Image* front { nullptr };
         const gfx::Image* back { nullptr };
-        std::uint64_t fadeDraws { 0 };
-        std::uint64_t backdropDraws { 0 };
+        std::uint64_t fadeGeneration { 0 };
+        std::uint64_t backdropGeneration { 0 };
         gfx::AffineTransform rootToDevice;
         gfx::IntRect window;
         // What is drawn: the window less the bands of rows all one colour in both pictures; found once for them.
@@ -179,6 +179,8 @@ private:
     // Whether the last frame's fade left its parent as the walk found, nothing else changing: the window then
     // shows what lay below it.
     bool fadeLeftAlone(const Walk&) const;
+    // Whether the cache of the picture below the steady fade drew again since, into the pixels that picture shares.
+    bool drawnBelowSince() const;
 
     std::unordered_map<const Layer*, Record> m_records;
     // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages

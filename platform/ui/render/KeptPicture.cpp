@@ -1,6 +1,7 @@
 #include "platform/ui/render/KeptPicture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -47,9 +48,17 @@ void KeptPicture::release()
     m_bitmap.reset();
 }
 
+void KeptPicture::startDrawing()
+{
+    // One source for every cache, so a cache made again where another was never repeats its stamp.
+    static std::atomic<std::uint64_t> drawings { 0 };
+    m_generation = ++drawings;
+}
+
 bool KeptPicture::drawPicture(
     const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser, render::PaintFunction paint)
 {
+    startDrawing();
     // Let go first: the picture shares the bitmap's pixels.
     m_picture = nullptr;
     m_picture = render::drawKept(m_bitmap, pixels, deviceFromUser, paint);

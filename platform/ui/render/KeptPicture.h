@@ -60,6 +60,9 @@ public:
     bool opaque() const { return m_opaque; }
     // The layer's tree shows it animating in this frame: the picture stays.
     void markSeen() { m_seenFrame = frame; }
+    // Changes whenever anything is drawn into the kept bitmap (never the same for two drawings, of any cache), so
+    // that whoever holds the picture past a frame can tell its pixels are as they were.
+    std::uint64_t generation() const { return m_generation; }
 
     // Lets go of the picture and what it was drawn for, so the next drawing makes it afresh.
     virtual void release();
@@ -77,6 +80,9 @@ protected:
     // false when no bitmap can be had.
     bool drawPicture(const gfx::IntRect& pixels, const gfx::AffineTransform& deviceFromUser, render::PaintFunction);
 
+    // Called before the kept bitmap is drawn into again.
+    void startDrawing();
+
     // Kept for the next picture of the same size.
     std::unique_ptr<gfx::BitmapContext> m_bitmap;
     Ref<gfx::Image> m_picture;
@@ -85,6 +91,7 @@ protected:
 private:
     // The last frame whose layer tree showed the layer animating.
     std::uint64_t m_seenFrame { 0 };
+    std::uint64_t m_generation { 0 };
     std::thread::id m_owner;
 };
 

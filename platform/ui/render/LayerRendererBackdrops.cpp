@@ -191,6 +191,7 @@ BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainl
             layer.renderCaches()->dropBackdrop();
             return nullptr;
         }
+        m_fadeBackdrop.countPicture();
     }
     return &cache;
 }

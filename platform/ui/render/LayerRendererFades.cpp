@@ -102,7 +102,7 @@ bool LayerRenderer::drawFade(
         blended = blendFade(node, context, cache, *below, pixels, moving, opacity);
         if (!blended.isEmpty()) {
             below.reset();
-            ++FadeCache::blendCount;
+            m_fadeBackdrop.countBlend();
         }
     }
     FadeOverBackdrop::draw(below);
@@ -155,7 +155,10 @@ bool LayerRenderer::redrawFade(Node& node, FadeCache& cache, const FadeCache::Ke
     int bandLayers = kBandLayers;
     bool inBands = overBackdrop && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
         && render::axisAligned(key.deviceFromUser) && drawsAlikeInBands(node, false, bandLayers);
-    return cache.redraw(key, paint, inBands);
+    if (!cache.redraw(key, paint, inBands))
+        return false;
+    m_fadeBackdrop.countPicture();
+    return true;
 }
 
 gfx::IntRect LayerRenderer::blendFade(Node& node, gfx::GraphicsContext& context, const FadeCache& cache,

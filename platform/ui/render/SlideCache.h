@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,8 +25,7 @@ namespace ui {
 // of its layers (a cell's animated picture turning) repaints only the rows of the picture those layers touch.
 class SlideCache final : public KeptPicture {
 public:
-    SlideCache() { ++alive; }
-    ~SlideCache() override { --alive; }
+    SlideCache() = default;
     SlideCache(const SlideCache&) = delete;
     SlideCache& operator=(const SlideCache&) = delete;
 
@@ -80,12 +78,11 @@ public:
     void release() override;
 
     // Pictures made by every cache and those mended in the rows that changed, for tests and benchmarks that watch
-    // them, and the caches that hold one now.
+    // them.
     static inline base::Tally drawCount;
     static inline base::Tally mendCount;
     // Device pixels kept pictures were drawn over, for tests that watch them.
     static inline base::Tally drawnPixels;
-    static inline std::atomic<int> alive { 0 };
 
 private:
     std::optional<Key> m_key;

@@ -229,15 +229,15 @@ namespace {
             compositor.renderFrame();
             compositor.renderFrame();
             cover->addAnimation(animation("opacity", 1.0, 0.0), "fade");
-            auto blends = FadeCache::blendCount.load();
+            auto blends = FadeCache::blendCount.watch();
             auto fadesLeft = FrameDamage::fadesLeft.watch();
             base::Tally::Watch steadyFrames;
-            std::uint64_t blendsFromChange = 0;
+            base::Tally::Watch blendsFromChange;
             for (int frame = 0; frame < 16; ++frame) {
                 SCOPED_TRACE(frame);
                 if (frame == c.frame) {
                     steadyFrames = FrameDamage::steadyFadeFrames.watch();
-                    blendsFromChange = FadeCache::blendCount.load();
+                    blendsFromChange = FadeCache::blendCount.watch();
                     if (c.change)
                         c.change(compositor, *root, *home, *cover);
                 }
@@ -247,13 +247,12 @@ namespace {
                 EXPECT_TRUE(frameMatchesFullRepaint(compositor, *root, loop.now()));
                 loop.advance(0.05);
             }
-            EXPECT_EQ(FadeCache::blendCount.load() > blends + 8, c.blends);
+            EXPECT_EQ(blends.count() > 8, c.blends);
             if (c.leavesWhiteAlone) {
                 EXPECT_GT(steadyFrames.count(), 8u);
                 // Only the frame of the change blends all the rows: the one after it leaves them, even when more
                 // than the fade changed in it.
-                EXPECT_EQ(
-                    FadeCache::blendCount.load() - blendsFromChange, steadyFrames.count() + 1 + c.blendsInChangedRows);
+                EXPECT_EQ(blendsFromChange.count(), steadyFrames.count() + 1 + c.blendsInChangedRows);
             } else
                 EXPECT_EQ(steadyFrames.count(), 0u);
             EXPECT_EQ(fadesLeft.count(), c.showsPictureBelow ? 1u : 0u);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -111,16 +110,6 @@ struct Slide {
 
 // `frames` frames of a scene, each with the plain repaint's pixels, over which the kept picture that `made` counts
 // the drawings of is made once and `drawn` is drawn (into it) once: the picture serves every other frame.
-template<typename Scene>
-void expectPaintedOnce(Scene& scene, int frames, const std::atomic<std::uint64_t>& made, CountingLayer& drawn)
-{
-    auto madeBefore = made.load();
-    FrameDraws draws { drawn };
-    EXPECT_TRUE(framesMatchPlainRepaint(scene, frames, nullptr, &draws));
-    EXPECT_EQ(made.load(), madeBefore + 1);
-    EXPECT_EQ(draws.count, 1);
-}
-
 template<typename Scene> void expectPaintedOnce(Scene& scene, int frames, base::Tally& made, CountingLayer& drawn)
 {
     auto madeSince = made.watch();

@@ -58,9 +58,9 @@ namespace {
             screen->addSublayer(fade.scene.card);
             fade.cover->removeFromSuperlayer();
             screen->addSublayer(fade.cover);
-            auto made = BackdropCache::drawCount.load();
+            auto made = BackdropCache::drawCount.watch();
             EXPECT_TRUE(framesMatchPlainRepaint(fade, 5));
-            EXPECT_GT(BackdropCache::drawCount.load(), made);
+            EXPECT_GT(made.count(), 0u);
         }
     }
 
@@ -105,10 +105,10 @@ namespace {
             SCOPED_TRACE(c.name);
             Fade fade;
             c.arrange(fade);
-            auto blends = FadeCache::blendCount.load();
+            auto blends = FadeCache::blendCount.watch();
             EXPECT_TRUE(framesMatchPlainRepaint(fade, 6));
             if (c.blended) {
-                EXPECT_EQ(FadeCache::blendCount.load() > blends, *c.blended);
+                EXPECT_EQ(blends.count() > 0, *c.blended);
             }
         }
     }
@@ -482,7 +482,7 @@ namespace {
                     // what lies below the sticker where later frames' rectangles do.
                     canvas.frame();
                     canvas.sticker->addAnimation(animation(animate.keyPath, animate.from, animate.to), "arrive");
-                    auto made = BackdropCache::drawCount.load();
+                    auto made = BackdropCache::drawCount.watch();
                     // Kept from the animation's second frame on.
                     FrameDraws textDraws { *canvas.text };
                     auto inside = solid({ 20, 40, 30, 20 }, gfx::Color::white());
@@ -496,7 +496,7 @@ namespace {
                                 textDraws.count = 0;
                         },
                         &textDraws));
-                    EXPECT_EQ(BackdropCache::drawCount.load() == made, place.drawnAfresh);
+                    EXPECT_EQ(made.count() == 0, place.drawnAfresh);
                     EXPECT_EQ(textDraws.count > 0, place.drawnAfresh);
                 }
             }
@@ -578,9 +578,9 @@ namespace {
             painted.wait();
 
             EXPECT_EQ(KeptPicture::heldBytes(), kept);
-            auto made = FadeCache::drawCount.load();
+            auto made = FadeCache::drawCount.watch();
             auto image = ui::testing::renderLayer(*exported.root, { 80, 60 }, 2, 0.3);
-            EXPECT_EQ(FadeCache::drawCount.load(), made);
+            EXPECT_EQ(made.count(), 0u);
             EXPECT_TRUE(samePixels(*image, *plainRepaint(*exported.root, { 80, 60 }, 2, 0.3), 1));
         });
         EXPECT_GT(drawn.get_future().get(), 0u);

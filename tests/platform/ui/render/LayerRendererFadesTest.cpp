@@ -77,7 +77,7 @@ namespace {
         ring->setCornerRadius(3);
         fade.cover->addSublayer(ring);
         ring->addAnimation(spin(0.5), "spin");
-        auto made = FadeCache::drawCount.load();
+        auto made = FadeCache::drawCount.watch();
         int badgeDraws = 0;
         for (int frame = 0; frame < 6; ++frame) {
             fade.badge->draws = 0;
@@ -87,7 +87,7 @@ namespace {
             EXPECT_GT(ring->draws, 0) << "frame " << frame;
             EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
         }
-        EXPECT_EQ(FadeCache::drawCount.load(), made + 1);
+        EXPECT_EQ(made.count(), 1u);
         EXPECT_EQ(badgeDraws, 1);
     }
 
@@ -107,7 +107,7 @@ namespace {
         auto preview = base::makeRef<Preview>();
         preview->setFrame({ 6, 30, 16, 10 });
         fade.cover->addSublayer(preview);
-        auto made = FadeCache::drawCount.load();
+        auto made = FadeCache::drawCount.watch();
         FrameDraws badgeDraws { *fade.badge };
         EXPECT_TRUE(framesMatchPlainRepaint(
             fade, 16,
@@ -122,12 +122,12 @@ namespace {
                 if (frame == 10) {
                     // By the tenth frame: made for the first frame, for each of the preview's first two changes (a
                     // change may be a one-off) and for the logo's change.
-                    EXPECT_EQ(FadeCache::drawCount.load(), made + 4);
+                    EXPECT_EQ(made.count(), 4u);
                 }
             },
             &badgeDraws));
         // Once the preview stops changing it goes back into the picture.
-        EXPECT_EQ(FadeCache::drawCount.load(), made + 5);
+        EXPECT_EQ(made.count(), 5u);
         EXPECT_EQ(badgeDraws.count, 5);
     }
 
@@ -195,10 +195,10 @@ namespace {
             fade.frame();
             fade.frame();
             c.change(fade);
-            auto made = FadeCache::drawCount.load();
+            auto made = FadeCache::drawCount.watch();
             EXPECT_TRUE(framesMatchPlainRepaint(fade, 3));
             // Made again once for the change, or not at all once something else animates.
-            EXPECT_EQ(FadeCache::drawCount.load(), made + (c.kept ? 1 : 0));
+            EXPECT_EQ(made.count(), c.kept ? 1u : 0u);
         }
     }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/BackdropCache.h"
+#include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/SlideCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -34,13 +35,16 @@ namespace {
         for (double scale : { 1.0, 2.0, 3.0 }) {
             SCOPED_TRACE("scale " + std::to_string(scale));
             Slide slide(scale);
-            int kept = SlideCache::alive.load();
+            auto keepsPicture = [&] {
+                auto* caches = slide.screen->renderCaches();
+                return caches && caches->slide();
+            };
             expectPaintedOnce(slide, 8, SlideCache::drawCount, *slide.badge);
-            EXPECT_EQ(SlideCache::alive.load(), kept + 1);
+            EXPECT_TRUE(keepsPicture());
             // Once the slide ends the picture goes, and the screen stands where the slide left it.
             slide.loop.advance(1);
             slide.compositor.renderFrame();
-            EXPECT_EQ(SlideCache::alive.load(), kept);
+            EXPECT_FALSE(keepsPicture());
             EXPECT_TRUE(slide.matchesPlainRepaint());
         }
     }
