@@ -33,6 +33,32 @@ public:
     LMVideoTrimVC();
     ~LMVideoTrimVC() override;
 
+    void applyVideoTrimInputs(const shell::LMVideoTrimInputs&) override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // Whether the preview's playback is being checked against the range's end (while it plays).
+    bool isTimerRunning() const { return m_timerRunning; }
+
+private:
+    // Where the next trim goes: a new name each time, so a file handed on is never overwritten.
+    static std::filesystem::path makeOutputPath();
+    void onPlay();
+    void onCancel();
+    void onDone();
+    void onPlaybackTimeChecker();
+    void setupPlayer(const Ref<av::Asset>&);
+    void restartTimer();
+    void stopTimer();
+    void playerItemDidReachEnd();
+    void exportRange(av::Time start, av::Time end);
+    void showFailureAlert();
+    void trimmerPositionBarMoving(kit::VideoTrimmerView&, av::Time) override;
+    void trimmerDidStopMoving(kit::VideoTrimmerView&, av::Time) override;
+
     std::optional<base::Url> editVideoURL;
     WeakRef<shell::LMVideoTrimVCDelegate> delegate;
     Ref<ui::Button> btnPlay;
@@ -43,32 +69,6 @@ public:
     Ref<av::PlayerItem> mPlayerItem;
     Ref<av::Player> player;
     bool isPlayingMode { false };
-
-    void applyVideoTrimInputs(const shell::LMVideoTrimInputs&) override;
-
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
-
-    void onPlay();
-    void onCancel();
-    void onDone();
-    void onPlaybackTimeChecker();
-    bool isTimerRunning() const { return m_timerRunning; }
-
-    // Where the next trim goes: a new name each time, so a file handed on is never overwritten.
-    static std::filesystem::path makeOutputPath();
-
-private:
-    void setupPlayer(const Ref<av::Asset>&);
-    void restartTimer();
-    void stopTimer();
-    void playerItemDidReachEnd();
-    void exportRange(av::Time start, av::Time end);
-    void showFailureAlert();
-    void trimmerPositionBarMoving(kit::VideoTrimmerView&, av::Time) override;
-    void trimmerDidStopMoving(kit::VideoTrimmerView&, av::Time) override;
 
     base::Timer m_timer;
     bool m_timerRunning { false };

@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
+#include "platform/kit/PlayerLayer.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/window/Window.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -51,17 +53,36 @@ protected:
         return trim;
     }
 
+    static void tap(LMVideoTrimVC& trim, const char* button)
+    {
+        testing_support::viewById<ui::Button>(trim.view(), button).sendActions(ui::ControlEvent::TouchUpInside);
+    }
+    static kit::VideoTrimmerView& trimmer(LMVideoTrimVC& trim)
+    {
+        return testing_support::viewById<kit::VideoTrimmerView>(trim.view(), "trimmerView");
+    }
+    static ui::View& playerView(LMVideoTrimVC& trim) { return testing_support::viewById(trim.view(), "playerView"); }
+    // The player the preview shows, none before the video is open.
+    static av::Player* player(LMVideoTrimVC& trim)
+    {
+        for (auto& layer : playerView(trim).layer().sublayers()) {
+            if (auto* shown = dynamic_cast<kit::PlayerLayer*>(layer.get()))
+                return shown->player().get();
+        }
+        return nullptr;
+    }
+
     // Moves the clock with the decoder kept ahead, so the player never stands waiting for a late frame.
     void playFor(LMVideoTrimVC& trim, double seconds)
     {
         ASSERT_TRUE(
-            loop.runUntil([&] { return !trim.player || trim.player->currentItem()->isPlaybackBufferFull(); }, 60));
+            loop.runUntil([&] { return !player(trim) || player(trim)->currentItem()->isPlaybackBufferFull(); }, 60));
         loop.advance(seconds);
     }
 
     void trimAndWait(LMVideoTrimVC& trim, size_t count)
     {
-        trim.onDone();
+        tap(trim, "btnDone");
         // The HUD stays from the start of the export until its completion.
         EXPECT_TRUE(kit::ProgressHud::isVisible());
         loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60);
@@ -87,8 +108,8 @@ TEST_F(LMVideoTrimVCTest, EachTrimExportsItsRangeToAFreshFileAndRemovesThePrevio
         SCOPED_TRACE(c.start);
         size_t before = receiver->trimmed.size();
         auto trim = presentTrim(clip);
-        ASSERT_TRUE(trim->trimmerView->asset());
-        trim->trimmerView->setRange(c.start, c.end);
+        ASSERT_TRUE(trimmer(*trim).asset());
+        trimmer(*trim).setRange(c.start, c.end);
         trimAndWait(*trim, before + 1);
         ASSERT_EQ(before + 1, receiver->trimmed.size());
         EXPECT_EQ(nullptr, opener->presentedViewController()) << "the screen went before the delegate heard";
@@ -109,8 +130,8 @@ TEST_F(LMVideoTrimVCTest, EachTrimExportsItsRangeToAFreshFileAndRemovesThePrevio
 TEST_F(LMVideoTrimVCTest, ExportShowsHowFarItIs)
 {
     auto trim = presentTrim(clip);
-    ASSERT_TRUE(trim->trimmerView->asset());
-    trim->onDone();
+    ASSERT_TRUE(trimmer(*trim).asset());
+    tap(*trim, "btnDone");
     auto* hud = kit::ProgressHud::current();
     ASSERT_TRUE(hud);
     EXPECT_EQ(kit::ProgressHud::Kind::Progress, hud->kind());
@@ -137,7 +158,7 @@ TEST_F(LMVideoTrimVCTest, ExportShowsHowFarItIs)
 TEST_F(LMVideoTrimVCTest, WithoutARangeDoneShowsTheFailureAlertAndStays)
 {
     auto trim = presentTrim(std::nullopt);
-    trim->onDone();
+    tap(*trim, "btnDone");
     loop.advance(1.0);
     auto* alert = dynamic_cast<ui::AlertController*>(trim->presentedViewController());
     ASSERT_TRUE(alert);
@@ -152,8 +173,8 @@ TEST_F(LMVideoTrimVCTest, ThePlayerAreaIsDarkInEitherAppearance)
     for (auto style : { ui::InterfaceStyle::Light, ui::InterfaceStyle::Dark }) {
         window->setOverrideUserInterfaceStyle(style);
         auto trim = presentTrim(clip);
-        ASSERT_EQ(trim->playerView->layer().sublayers().size(), 1u);
-        auto ground = trim->playerView->layer().sublayers().front()->backgroundColor();
+        ASSERT_EQ(playerView(*trim).layer().sublayers().size(), 1u);
+        auto ground = playerView(*trim).layer().sublayers().front()->backgroundColor();
         ASSERT_TRUE(ground);
         EXPECT_LT(0.299 * ground->red + 0.587 * ground->green + 0.114 * ground->blue, 0.15) << ground->toString();
         trim->dismiss(false);
@@ -164,42 +185,41 @@ TEST_F(LMVideoTrimVCTest, ThePlayerAreaIsDarkInEitherAppearance)
 TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
 {
     auto trim = presentTrim(clip);
-    ASSERT_TRUE(trim->player);
-    trim->trimmerView->setRange(0.0, 1.0);
-    trim->onPlay();
-    EXPECT_TRUE(trim->isPlayingMode);
-    EXPECT_TRUE(trim->btnPlay->isSelected());
+    ASSERT_TRUE(player(*trim));
+    trimmer(*trim).setRange(0.0, 1.0);
+    tap(*trim, "btnPlay");
+    EXPECT_TRUE(testing_support::viewById<ui::Button>(trim->view(), "btnPlay").isSelected()) << "shown playing";
     EXPECT_TRUE(trim->isTimerRunning());
     // Past the end of the range playback jumps back to its start: 1.4 s of play over a 1 s range ends early in
     // the second pass.
     for (int step = 0; step < 9; ++step)
         playFor(*trim, 0.1);
-    EXPECT_NEAR(0.9, trim->player->currentTime().seconds(), 0.05) << "playback follows the clock";
+    EXPECT_NEAR(0.9, player(*trim)->currentTime().seconds(), 0.05) << "playback follows the clock";
     for (int step = 0; step < 5; ++step)
         playFor(*trim, 0.1);
-    EXPECT_LT(trim->player->currentTime().seconds(), 1.0 + 0.15);
-    EXPECT_LT(trim->player->currentTime().seconds(), 0.5) << "back from the end of the range";
-    EXPECT_NE(0, trim->player->rate()) << "the loop keeps playing";
+    EXPECT_LT(player(*trim)->currentTime().seconds(), 1.0 + 0.15);
+    EXPECT_LT(player(*trim)->currentTime().seconds(), 0.5) << "back from the end of the range";
+    EXPECT_NE(0, player(*trim)->rate()) << "the loop keeps playing";
 
     // A handle being moved pauses and seeks; its release resumes, since the user had it playing.
-    trim->trimmerView->moveStartHandle(0.5, false);
-    EXPECT_EQ(0, trim->player->rate());
+    trimmer(*trim).moveStartHandle(0.5, false);
+    EXPECT_EQ(0, player(*trim)->rate());
     EXPECT_FALSE(trim->isTimerRunning());
     loop.advance(0.2);
-    EXPECT_NEAR(0.5, trim->player->currentTime().seconds(), 0.05);
-    trim->trimmerView->moveStartHandle(0.5, true);
-    EXPECT_NE(0, trim->player->rate());
+    EXPECT_NEAR(0.5, player(*trim)->currentTime().seconds(), 0.05);
+    trimmer(*trim).moveStartHandle(0.5, true);
+    EXPECT_NE(0, player(*trim)->rate());
     EXPECT_TRUE(trim->isTimerRunning());
 
     // Paused by the button, a release does not resume.
-    trim->onPlay();
-    EXPECT_FALSE(trim->isPlayingMode);
-    trim->trimmerView->movePositionBar(0.7, false);
-    trim->trimmerView->movePositionBar(0.7, true);
-    EXPECT_EQ(0, trim->player->rate());
+    tap(*trim, "btnPlay");
+    EXPECT_FALSE(testing_support::viewById<ui::Button>(trim->view(), "btnPlay").isSelected());
+    trimmer(*trim).movePositionBar(0.7, false);
+    trimmer(*trim).movePositionBar(0.7, true);
+    EXPECT_EQ(0, player(*trim)->rate());
     EXPECT_FALSE(trim->isTimerRunning());
 
-    trim->onCancel();
+    tap(*trim, "btnCancel");
     loop.advance(1.0);
     EXPECT_FALSE(trim->isTimerRunning());
     EXPECT_EQ(nullptr, opener->presentedViewController());

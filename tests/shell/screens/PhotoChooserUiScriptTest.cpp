@@ -20,6 +20,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ screenshot 42-trim-playing
         "pick");
     auto* trim = shownScreen<LMVideoTrimVC>();
     ASSERT_TRUE(trim);
-    trim->trimmerView->setRange(0.5, 2.0);
+    testing_support::viewById<kit::VideoTrimmerView>(trim->view(), "trimmerView").setRange(0.5, 2.0);
     auto canvas = canvasAfter(R"(
 tap #btnDone
 wait 2
