@@ -69,7 +69,8 @@ CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
     container.setBackgroundColor(std::nullopt);
     if (auto bitmap = gfx::BitmapContext::create(size, scale, gfx::Opaque::No); bitmap.hasValue()) {
         bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
-        drawWholeHierarchy(container, bitmap.value()->context());
+        container.layoutIfNeeded();
+        renderKeptPicture(container.layer(), bitmap.value()->context());
         captured.overlay = bitmap.value()->makeImage();
     }
     container.setBackgroundColor(colour);

@@ -154,7 +154,7 @@ void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)
 void renderKeptPicture(ui::Layer& layer, gfx::GraphicsContext& context)
 {
     ui::LayerRenderer renderer(ui::currentMediaTime(), ui::LayerRenderer::ShadowCasters::AsPictures);
-    renderer.render(layer, context);
+    renderer.render(layer, context, ui::LayerRenderer::OwnShadow::LeftOut);
 }
 
 LMImagePathKind imagePathKind(std::optional<std::string_view> path)

@@ -38,7 +38,8 @@ Ref<gfx::Image> snapshotImage(ui::View&);
 // The view's whole hierarchy drawn into its bounds in the context.
 void drawWholeHierarchy(ui::View&, gfx::GraphicsContext&);
 // The layer drawn as renderInContext draws it, for a picture that is kept (an export, a thumbnail): the same
-// pixels whatever the window or an earlier picture drew before.
+// pixels whatever the window or an earlier picture drew before, and without the layer's own shadow, which only
+// sets it off on the screen.
 void renderKeptPicture(ui::Layer&, gfx::GraphicsContext&);
 
 // What a path string of a project document refers to.

@@ -21,7 +21,12 @@ base::Expected<std::unique_ptr<AudioEncoder>> AudioEncoder::create(const AudioSe
     context->time_base = { 1, settings.sampleRate };
     if (globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(context.get(), codec, nullptr);
+    // The two-loop coder, FFmpeg's default, quantises the first frames after the priming silence (and the last
+    // before an end) so coarsely that a steady tone clicks there; the constant-quantiser coder keeps them clean.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "aac_coder", "fast", 0);
+    int result = avcodec_open2(context.get(), codec, &options);
+    av_dict_free(&options);
     if (result < 0)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot open the AAC encoder");
     return std::make_unique<AudioEncoder>(std::move(context));

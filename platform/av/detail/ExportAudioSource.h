@@ -21,6 +21,8 @@ public:
 
 private:
     base::Expected<std::optional<AudioBuffer>> nextFromSource();
+    // Fades the buffer in after a cut into the source and out before a cut out of it.
+    void fadeAtCuts(AudioBuffer&) const;
 
     Ref<CompositionTrack> m_track;
     TimeRange m_range;
@@ -31,6 +33,9 @@ private:
     bool m_silent { false };
     TimeRange m_effective;
     TimeRange m_source;
+    // Whether the piece starts after its source track starts, and ends before it ends.
+    bool m_cutIn { false };
+    bool m_cutOut { false };
     Time m_silenceDone { Time::zero() };
     std::unique_ptr<MediaFile> m_file;
     std::unique_ptr<AudioDecoder> m_decoder;

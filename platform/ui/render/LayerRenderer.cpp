@@ -54,11 +54,17 @@ namespace {
 
 } // namespace
 
-void LayerRenderer::render(Layer& layer, gfx::GraphicsContext& context)
+void LayerRenderer::render(Layer& layer, gfx::GraphicsContext& context, OwnShadow ownShadow)
 {
     auto node = buildNode(layer, context.ctm());
     if (!node)
         return;
+    if (ownShadow == OwnShadow::LeftOut && render::castsShadow(*node->state)) {
+        node->presentation = std::make_unique<LayerState>(*node->state);
+        node->presentation->shadowOpacity = 0;
+        node->state = node->presentation.get();
+        node->extent = node->casterExtent;
+    }
     paint(*node, context, gfx::AffineTransform {});
 }
 

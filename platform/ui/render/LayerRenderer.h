@@ -71,9 +71,17 @@ public:
     LayerRenderer(const LayerRenderer&) = delete;
     LayerRenderer& operator=(const LayerRenderer&) = delete;
 
+    // Whether the layer drawn by render casts its own shadow; its sublayers always cast theirs.
+    enum class OwnShadow {
+        Drawn,
+        // A picture of what the layer holds, without the shadow that sets it off from what lies behind it on the
+        // screen: that shadow is cast by whatever the layer holds, so a picture of a clear layer would gain a
+        // glow around each thing in it.
+        LeftOut,
+    };
     // Draws the layer in its bounds space, without its own position and transform. The context's user
     // space on entry is taken as its base space for shadow offsets and blur.
-    void render(Layer&, gfx::GraphicsContext&);
+    void render(Layer&, gfx::GraphicsContext&, OwnShadow = OwnShadow::Drawn);
 
     struct Snapshot {
         Ref<gfx::Image> image;

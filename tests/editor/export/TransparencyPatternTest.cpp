@@ -6,6 +6,7 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMTransparencyPattern.h"
 #include "platform/gfx/BitmapContext.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/support/Idle.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -139,6 +141,85 @@ TEST_F(TransparencyPatternTest, ScreenShowsTheChequerAndKeptPicturesStayClear)
         }
         // The pattern is shown again after every kept picture.
         EXPECT_FALSE(canvas->igvTransparentBackground()->isHidden());
+    }
+}
+
+// Around a text and a cut-out on a see-through canvas, kept pictures stay clear: nothing the screen shows around
+// the canvas (the container's shadow, cast by what it holds) leaves a glow where nothing was drawn.
+TEST_F(TransparencyPatternTest, KeptPicturesStayClearAroundTextAndCutout)
+{
+    struct Case {
+        const char* name;
+        std::function<Ref<gfx::Image>(LMEditorView&)> draw;
+    };
+    const Case cases[] = {
+        { "export",
+            [this](LMEditorView& canvas) -> Ref<gfx::Image> {
+                m_host->exportResults.clear();
+                canvas.exporter().exportContent();
+                if (m_host->exportResults.size() != 1)
+                    return nullptr;
+                return m_host->exportResults.front()->image;
+            } },
+        { "thumbnail", [](LMEditorView& canvas) { return canvas.document().renderThumbnail(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = transparentBlankCanvas();
+        auto text = LMTextObjectView::create({ 0, 0, 200, 200 });
+        text->setSuperViewSize(canvas->imgView()->bounds().size);
+        text->setText("Hello");
+        text->fillColor = gfx::Color::black();
+        text->updateFill();
+        text->layoutTextContent();
+        text->setCenter({ 150, 70 });
+        canvas->imgView()->addSubview(text);
+        canvas->objects().addToArrayObjects(text);
+        auto disc = gfx::BitmapContext::create({ 60, 60 }, 1).value();
+        disc->context().setFillColor(gfx::Color { 0.9, 0.3, 0.1, 1 });
+        disc->context().fillEllipseIn({ 0, 0, 60, 60 });
+        canvas->objects().placeCutoutImage(disc->makeImage(), false, false);
+        auto cutout = canvas->objects().arrayObjects().back();
+        cutout->setCenter({ 150, 200 });
+        testing_support::waitUntilIdle(m_loop);
+
+        auto image = c.draw(*canvas);
+        ASSERT_TRUE(image);
+        double scale = image->pixelWidth() / canvas->viewMainImageContainer()->bounds().size.width;
+        // Where each object drew solidly, in the picture's pixels, and a few pixels of edge smoothing around it.
+        std::vector<gfx::IntRect> drawn;
+        for (const auto& object : { Ref<ui::View>(text), cutout }) {
+            auto frame = object->convertRectToView(object->bounds(), canvas->viewMainImageContainer().get());
+            int left = int(frame.minX() * scale), top = int(frame.minY() * scale);
+            int right = int(frame.maxX() * scale), bottom = int(frame.maxY() * scale);
+            int minX = right, minY = bottom, maxX = left, maxY = top;
+            for (int y = std::max(top, 0); y < std::min(bottom, image->pixelHeight()); ++y) {
+                for (int x = std::max(left, 0); x < std::min(right, image->pixelWidth()); ++x) {
+                    if (image->pixelAt(x, y).a < 128)
+                        continue;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+            ASSERT_LT(minX, maxX) << "the object shows";
+            constexpr int kEdge = 3;
+            drawn.push_back({ minX - kEdge, minY - kEdge, maxX - minX + 1 + 2 * kEdge, maxY - minY + 1 + 2 * kEdge });
+        }
+        auto pixels = image->toRGBA(gfx::AlphaFormat::Premultiplied);
+        int glowing = 0, strongest = 0;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                bool near = std::any_of(drawn.begin(), drawn.end(), [&](const gfx::IntRect& r) {
+                    return r.contains({ x, y });
+                });
+                int alpha = pixels[(size_t(y) * image->pixelWidth() + x) * 4 + 3];
+                if (!near && alpha > 0) {
+                    ++glowing;
+                    strongest = std::max(strongest, alpha);
+                }
+            }
+        }
+        EXPECT_EQ(glowing, 0) << "pixels with alpha away from what was drawn, up to " << strongest;
     }
 }
 

@@ -1,7 +1,12 @@
 #include "platform/av/ExportSession.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <numbers>
+#include <optional>
 
 #include "platform/av/Asset.h"
 #include "platform/av/AssetReader.h"
@@ -425,6 +430,76 @@ TEST_F(ExportSessionTest, CancelDuringTheExportRemovesWhatWasWritten)
     EXPECT_EQ(session->status(), ExportSession::Status::Cancelled);
     EXPECT_LT(frames.load(), 30);
     EXPECT_TRUE(leftovers().empty());
+}
+
+// The sound a decoder of its own (ffmpeg) reads from the file, as mono samples; empty when it cannot.
+std::vector<float> decodedSound(const std::filesystem::path& file)
+{
+    std::string command = "ffmpeg -v error -i '" + file.string() + "' -map 0:a:0 -ac 1 -f f32le - 2>/dev/null";
+    std::vector<float> samples;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return samples;
+    float block[4096];
+    while (size_t count = std::fread(block, sizeof(float), 4096, pipe.get()))
+        samples.insert(samples.end(), block, block + count);
+    return samples;
+}
+
+// A steady 440 Hz tone exported whole and cut, as the trim screen and the canvas export make them: its sound
+// starts and ends as cleanly as the tone itself, with no sample beyond the tone's loudness and no step beyond
+// its steepest (a click where the encoder starts or stops, or at a cut).
+TEST_F(ExportSessionTest, ExportedSoundStartsAndEndsAsCleanlyAsItsSource)
+{
+    // A source of another encoder's making, as a phone's clip is.
+    auto source = home.path() / "source-tone.mp4";
+    std::string command = "ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=44100 -f lavfi -i "
+                          "color=c=blue:s=64x48:r=30 -t 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "
+                          "-shortest '"
+        + source.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<float> original = decodedSound(source);
+    ASSERT_GT(original.size(), 40000u);
+    float amplitude = 0;
+    for (size_t i = original.size() / 4; i < original.size() * 3 / 4; ++i)
+        amplitude = std::max(amplitude, std::abs(original[i]));
+    // The steepest step of a sine of this amplitude between two samples.
+    float steepest = amplitude * static_cast<float>(2 * std::numbers::pi * 440 / 44100);
+
+    struct Case {
+        const char* name;
+        std::optional<TimeRange> range;
+    };
+    // The cuts fall between zero crossings of the tone, where it is loud.
+    const Case cases[] = {
+        { "whole", std::nullopt },
+        { "trimmed at both ends", TimeRange::fromStartToEnd(Time(1506, 10000), Time(8265, 10000)) },
+        { "trimmed end", TimeRange::fromStartToEnd(Time::zero(), Time(7730, 10000)) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output());
+        Ref<ExportSession> session
+            = ExportSession::create(Asset::open(source).value(), ExportSession::Preset::HighestQuality);
+        session->setOutputUrl(output());
+        if (c.range)
+            session->setTimeRange(*c.range);
+        exportAndWait(*session);
+        ASSERT_EQ(session->status(), ExportSession::Status::Completed) << session->error()->toString();
+        std::vector<float> sound = decodedSound(output());
+        ASSERT_GT(sound.size(), 20000u);
+        size_t loudest = 0, steepestStep = 1;
+        auto stepAt = [&](size_t i) { return std::abs(sound[i] - sound[i - 1]); };
+        for (size_t i = 1; i < sound.size(); ++i) {
+            if (std::abs(sound[i]) > std::abs(sound[loudest]))
+                loudest = i;
+            if (stepAt(i) > stepAt(steepestStep))
+                steepestStep = i;
+        }
+        auto at = [](size_t i) { return " at " + std::to_string(i * 1000 / 44100) + " ms"; };
+        EXPECT_LE(std::abs(sound[loudest]), 1.1f * amplitude) << "a peak" << at(loudest);
+        EXPECT_LE(stepAt(steepestStep), 1.5f * steepest) << "a step" << at(steepestStep);
+    }
 }
 
 } // namespace

@@ -136,6 +136,45 @@ namespace {
         EXPECT_EQ(pixelString(*image, 21, 21), "0,0,0,0");
     }
 
+    TEST(LayerRenderingTest, APictureOfACasterCanLeaveOutItsOwnShadow)
+    {
+        // A clear 40-point caster, its faint wide shadow cast by a disc inside it, drawn as a picture of itself
+        // at an export's scale. Left out, the shadow leaves every pixel away from the disc clear; a sublayer's
+        // own shadow stays.
+        for (auto own : { LayerRenderer::OwnShadow::Drawn, LayerRenderer::OwnShadow::LeftOut }) {
+            SCOPED_TRACE(own == LayerRenderer::OwnShadow::Drawn ? "drawn" : "left out");
+            auto caster = shadowCaster({ 0, 0, 40, 40 }, { 0, 0 }, 4);
+            caster->setShadowColor(gfx::Color(0.5, 0.5, 0.5));
+            caster->setShadowOpacity(0.3);
+            auto disc = ShapeLayer::create();
+            disc->setFrame({ 0, 0, 40, 40 });
+            disc->setPath(gfx::Path::ellipseIn({ 15, 15, 10, 10 }));
+            disc->setFillColor(kRed);
+            caster->addSublayer(disc);
+            auto square = shadowCaster({ 2, 2, 4, 4 }, { 3, 0 });
+            square->setBackgroundColor(kBlue);
+            caster->addSublayer(square);
+            auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 3).value();
+            LayerRenderer(0, LayerRenderer::ShadowCasters::AsPictures).render(*caster, bitmap->context(), own);
+            auto image = bitmap->makeImage();
+
+            EXPECT_EQ(pixelString(*image, 60, 60), "255,0,0,255");
+            EXPECT_EQ(pixelString(*image, 20, 12), "0,0,0,255") << "the square's own shadow";
+            int clouded = 0;
+            for (int y = 0; y < 120; ++y) {
+                for (int x = 0; x < 120; ++x) {
+                    bool nearDisc = x >= 42 && x < 78 && y >= 42 && y < 78;
+                    bool nearSquare = x < 30 && y < 30;
+                    clouded += !nearDisc && !nearSquare && image->pixelAt(x, y).a > 0;
+                }
+            }
+            if (own == LayerRenderer::OwnShadow::Drawn)
+                EXPECT_GT(clouded, 0);
+            else
+                EXPECT_EQ(clouded, 0);
+        }
+    }
+
     TEST(LayerRenderingTest, ShadowCastersRedrawWhenAnythingBelowThemChanges)
     {
         // Shadow casters keep their composited picture between frames; it must never show stale content.
