@@ -30,7 +30,7 @@ void LMFeaturedGifListCell::onSeeAll()
     if (!picker)
         return;
     configurePicker(*picker);
-    picker->featuredList = gifList;
+    picker->setFeaturedList(gifList);
     pushOnHost(picker);
 }
 

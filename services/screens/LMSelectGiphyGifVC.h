@@ -17,6 +17,24 @@ class LMSelectGiphyGifVC final : public LMGifPickerBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMSelectGiphyGifVC";
 
+    // The featured GIFs shown in place of the trending stickers (a row's See all hands its list on); set before
+    // the screen loads.
+    void setFeaturedList(std::vector<Ref<shell::LMGifAsset>> list) { featuredList = std::move(list); }
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void loadGIFs(bool loadMore) override;
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+
+private:
+    using Kind = services::LMGiphyEngine::Kind;
+    void selectTab(bool isStickers, bool force);
+
     std::vector<Ref<shell::LMGifAsset>> featuredList;
     bool isStickersMode { false };
     bool hasFeaturedGifs { false };
@@ -29,19 +47,6 @@ public:
     WeakRef<ui::Button> btnGIFs;
     WeakRef<ui::Button> btnStickers;
 
-    void loadView() override;
-    void viewDidLoad() override;
-
-    void selectTab(bool isStickers, bool force);
-    void loadGIFs(bool loadMore) override;
-
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-
-private:
-    using Kind = services::LMGiphyEngine::Kind;
     struct Tab {
         Pages<services::LMGiphyObject, std::int64_t>& pages;
         Ref<ui::CollectionView> grid;

@@ -182,12 +182,13 @@ namespace {
     {
         auto delegate = std::make_shared<RecordingGifDelegate>();
         auto screen = open<LMSelectGiphyGifVC>(false);
-        screen->featuredList = FeaturedGifs::shared();
+        screen->setFeaturedList(FeaturedGifs::shared());
         screen->gifDelegate = delegate;
         push(screen);
-        auto stickers = screen->stickerCollectionView.lock();
-        EXPECT_TRUE(screen->isStickersMode);
-        EXPECT_TRUE(screen->viewTabContainer.lock()->isHidden());
+        auto* stickers = &viewById<ui::CollectionView>(*screen, "stickerCollectionView");
+        EXPECT_FALSE(stickers->isHidden());
+        EXPECT_TRUE(viewById<ui::CollectionView>(*screen, "gifCollectionView").isHidden());
+        EXPECT_TRUE(viewById(*screen, "viewTabContainer").isHidden());
         EXPECT_EQ(stickers->numberOfItems(0), 99u);
         EXPECT_FALSE(footerOn(*stickers));
         drain();
@@ -203,17 +204,18 @@ namespace {
     {
         auto screen = open<LMSelectGiphyGifVC>(true);
         push(screen);
-        ASSERT_TRUE(waitFor([&] { return !screen->stickerPages.list.empty(); }));
+        auto& stickers = viewById<ui::CollectionView>(*screen, "stickerCollectionView");
+        ASSERT_TRUE(waitFor([&] { return stickers.numberOfItems(0) > 0; }));
         // A next page asked for meanwhile reaches the service before the count starts again.
         settle();
         service.clearRequests();
         search(*screen, "   ");
         drain();
         EXPECT_FALSE(screen->isTrendingMode);
-        EXPECT_TRUE(screen->stickerPages.list.empty());
+        EXPECT_EQ(stickers.numberOfItems(0), 0u);
         EXPECT_TRUE(screen->viewTrendingLabel.lock()->isHidden());
         EXPECT_EQ(service.requestCount(), 0u);
-        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->stickerCollectionView.lock())->isLoading());
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(stickers)->isLoading());
     }
 
     TEST_F(GifPickersTest, GifAndStickerScreenSearchesEveryTabAndHandsVideosToTheChooser)
