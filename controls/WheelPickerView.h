@@ -81,7 +81,6 @@ public:
     // strip there instead of centring the item; when more items lead up to it than fit, the item and the one
     // after it end at the trailing edge. Each side fades only where items lie beyond it, over an item's margin.
     // Off by default.
-    bool keepsLeadingItemsInView() const { return m_keepsLeadingItemsInView; }
     void setKeepsLeadingItemsInView(bool keep) { m_keepsLeadingItemsInView = keep; }
     size_t selectedItem() const { return m_selectedItem; }
     ui::CollectionView& collectionView() const { return *m_collectionView; }
@@ -95,7 +94,7 @@ public:
     void selectItem(size_t item, bool animated, bool notifySelection, bool hapticFeedback);
     void scrollItemToCenter(size_t item, bool animated);
     double contentOffsetForItem(size_t item);
-    // Where the strip rests with `item` selected: centred on it, or at its start (see keepsLeadingItemsInView).
+    // Where the strip rests with `item` selected: centred on it, or at its start (see setKeepsLeadingItemsInView).
     double restingOffsetForItem(size_t item);
     gfx::Size textSize(const std::string&);
     gfx::Size itemSize(size_t item);

@@ -95,9 +95,6 @@ public:
     void onSuggestionsLoaded(std::optional<std::vector<std::string>>);
     void onTagListLoaded(bool success, const base::Json& value);
     void onSearchLoaded(const std::optional<shell::LMAssetList>&, const std::string& term);
-    // The tag query whose answer is still wanted ("" when none): typing more or closing the panel drops the
-    // answers to older queries.
-    const std::string& pendingTagQuery() const { return m_tagQuery; }
 
     void imageWizardDidFinish(
         ui::ViewController&, const Ref<gfx::Image>&, const std::optional<std::string>& url) override;

@@ -67,7 +67,7 @@ void LMTemplatesVC::applyInputs(Inputs inputs)
     templateSearchWord = std::move(inputs.templateSearchWord);
 }
 
-void LMTemplatesVC::setBlankTemplate(std::optional<gfx::Size> naturalSize)
+void LMTemplatesVC::setBlankTemplateForTesting(std::optional<gfx::Size> naturalSize)
 {
     hasBlankTemplate = naturalSize.has_value();
     blankTemplateSize = naturalSize.value_or(gfx::Size { 1, 1 });

@@ -49,8 +49,8 @@ public:
     };
     void applyInputs(Inputs);
     // The template grid starts with a blank-canvas item of that natural size (none: no blank item), until the
-    // next list of templates comes in.
-    void setBlankTemplate(std::optional<gfx::Size> naturalSize);
+    // next list of templates comes in. No opener asks for the item; its cells are tested through this.
+    void setBlankTemplateForTesting(std::optional<gfx::Size> naturalSize);
 
     void loadView() override;
     void viewDidLoad() override;

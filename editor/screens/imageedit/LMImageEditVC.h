@@ -104,9 +104,8 @@ public:
     const Ref<LMAdjustItem>& selectedAdjustItem() const { return m_selectedAdjustItem; }
     const std::optional<base::Json>& selectedFilter() const { return m_selectedFilter; }
     size_t filterCount() const { return m_filterCount; }
-    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
-    int colorPickerMode() const { return m_colorPickerMode; }
-    // The colour the next applyPickedColor sets, as openColorPicker chooses it.
+    // The colour the next applyPickedColor sets, as openColorPicker chooses it: 0 fill, 1 outline, 2 shadow,
+    // 3 background.
     void setColorPickerMode(int mode) { m_colorPickerMode = mode; }
 
     // Outlets (accessibility identifiers carry the same names).

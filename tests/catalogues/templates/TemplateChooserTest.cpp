@@ -188,7 +188,7 @@ namespace {
         for (auto& c : cases) {
             screen->showTemplateList(
                 c.templates ? std::optional(shell::LMTemplateList { *c.templates }) : std::nullopt);
-            screen->setBlankTemplate(c.blank ? std::optional(gfx::Size(90, 160)) : std::nullopt);
+            screen->setBlankTemplateForTesting(c.blank ? std::optional(gfx::Size(90, 160)) : std::nullopt);
             grid->setBackgroundView(nullptr);
             EXPECT_EQ(screen->numberOfItems(*grid, 0), c.count) << c.name;
             // The template grid's message is the answer handler's, never the count's.
