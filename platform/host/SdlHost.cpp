@@ -102,6 +102,8 @@ struct SdlHost::State {
     int textureHeight { 0 };
     Uint32 wakeEvent { 0 };
     std::unique_ptr<ui::Compositor> compositor;
+    // The desktop clipboard, in force while the window lives.
+    base::Installed<ui::Pasteboard::Backend>::Registration pasteboard;
     bool textInputActive { false };
     bool mouseDown { false };
 
@@ -123,7 +125,7 @@ struct SdlHost::State {
             SDL_DestroyRenderer(renderer);
         if (sdlWindow)
             SDL_DestroyWindow(sdlWindow);
-        ui::Pasteboard::general().setBackend({});
+        pasteboard.reset();
         SDL_Quit();
     }
 
@@ -401,7 +403,7 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     State* raw = state.get();
     state->compositor->setFrameCallback(
         [raw](gfx::BitmapContext& bitmap) { raw->present(bitmap, &raw->compositor->lastChanges()); });
-    ui::Pasteboard::general().setBackend({
+    state->pasteboard = ui::Pasteboard::backends().install({
         []() -> std::optional<std::string> {
             if (!SDL_HasClipboardText())
                 return std::nullopt;

@@ -8,25 +8,26 @@ Pasteboard& Pasteboard::general()
     return pasteboard;
 }
 
+base::Installed<Pasteboard::Backend>& Pasteboard::backends()
+{
+    static base::Installed<Backend> slot;
+    return slot;
+}
+
 std::optional<std::string> Pasteboard::string() const
 {
-    if (m_backend.read)
-        return m_backend.read();
+    if (const Backend* backend = backends().current(); backend && backend->read)
+        return backend->read();
     return m_string;
 }
 
 void Pasteboard::setString(std::string text)
 {
-    if (m_backend.write) {
-        m_backend.write(text);
+    if (const Backend* backend = backends().current(); backend && backend->write) {
+        backend->write(text);
         return;
     }
     m_string = std::move(text);
-}
-
-void Pasteboard::setBackend(Backend backend)
-{
-    m_backend = std::move(backend);
 }
 
 } // namespace ui

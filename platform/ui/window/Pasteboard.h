@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
+
 namespace ui {
 
 // The system clipboard for text (the platform's general pasteboard). A window host plugs in the desktop
@@ -20,13 +22,13 @@ public:
         std::function<std::optional<std::string>()> read;
         std::function<void(const std::string&)> write;
     };
-    // An empty backend returns to the in-memory store.
-    void setBackend(Backend);
+    // The desktop clipboard a window host plugs in while its registration lives; without one the text stays in
+    // memory.
+    static base::Installed<Backend>& backends();
 
 private:
     Pasteboard() = default;
 
-    Backend m_backend;
     std::optional<std::string> m_string;
 };
 

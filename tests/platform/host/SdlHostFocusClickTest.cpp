@@ -9,7 +9,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
-#include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/host/XServerTestSupport.h"
@@ -60,7 +59,6 @@ TEST(SdlHostFocusClickTest, AClickThatFocusesTheWindowPressesWhatIsUnderIt)
     EXPECT_EQ(presses, 1);
 
     host.value().reset();
-    ui::Pasteboard::general().setBackend({});
     window = nullptr;
     ui::Application::shared().reset();
 }
