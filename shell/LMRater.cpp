@@ -62,26 +62,27 @@ double UsageDataManager::firstUseDate()
 
 bool UsageDataManager::ratingConditionsHaveBeenMet()
 {
-    if (debugMode)
+    const LMRaterSettings settings = LMRater::settings();
+    if (settings.debugMode)
         return true;
     if (userDefaults->boolValue(kRateDone))
         return false;
     double reminder = userDefaults->doubleValue(kReminderRequestDate);
     if (reminder == 0) {
-        if (daysUntilPrompt != -1) {
+        if (settings.daysUntilPrompt != -1) {
             double elapsed = std::trunc(now() - firstUseDate());
-            if (daysUntilPrompt * kSecondsPerDay <= elapsed)
+            if (settings.daysUntilPrompt * kSecondsPerDay <= elapsed)
                 return true;
         }
-        if (usesUntilPrompt != -1 && usesUntilPrompt < userDefaults->integer(kUseCount))
+        if (settings.usesUntilPrompt != -1 && settings.usesUntilPrompt < userDefaults->integer(kUseCount))
             return true;
-        if (significantUsesUntilPrompt == -1)
+        if (settings.significantUsesUntilPrompt == -1)
             return false;
-        return significantUsesUntilPrompt < userDefaults->integer(kSignificantEventCount);
+        return settings.significantUsesUntilPrompt < userDefaults->integer(kSignificantEventCount);
     }
-    if (daysBeforeReminding == -1)
+    if (settings.daysBeforeReminding == -1)
         return false;
-    return daysBeforeReminding * kSecondsPerDay <= std::trunc(now() - reminder);
+    return settings.daysBeforeReminding * kSecondsPerDay <= std::trunc(now() - reminder);
 }
 
 void UsageDataManager::reset(std::optional<std::string> trackingVersion, std::int64_t useCount)
@@ -99,10 +100,16 @@ LMRater& LMRater::shared()
     return s_shared;
 }
 
+base::Installed<LMRaterSettings>& LMRater::settingsSlot()
+{
+    static base::Installed<LMRaterSettings> slot;
+    return slot;
+}
+
 void LMRater::appLaunched(std::optional<std::string> currentVersion)
 {
     auto& usage = UsageDataManager::shared();
-    if (resetWhenAppUpdated) {
+    if (settings().resetWhenAppUpdated) {
         std::string current = currentVersion.value_or("0.0.0");
         if (usage.userDefaults->string(UsageDataManager::kTrackingVersion).value_or("") != current) {
             // The counters start afresh with this launch counted: one write of the settings file, not two.
@@ -154,7 +161,7 @@ bool LMRater::isRateDone()
 void LMRater::rateAppWithHost(ui::ViewController* host)
 {
     base::log("[LMRater] Trying to show review request dialog.");
-    if (!openReviewPage() && appID)
+    if (!openReviewPage() && settings().appID)
         presentAlertController(host, MNAppData::storePageMissingAlert("Rating the app"));
     auto& defaults = *UsageDataManager::shared().userDefaults;
     defaults.set(UsageDataManager::kRateDone, true);
@@ -170,14 +177,14 @@ std::string LMRater::localizedText(const std::optional<std::string>& custom, con
         ? "If you enjoy using %@, would you mind taking a moment to rate it? Thanks for your support!"
         : key;
     if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, appName.value_or("App"));
+        text.replace(at, 2, settings().appName.value_or("App"));
     return text;
 }
 
 bool LMRater::openReviewPage()
 {
     // No store app on this platform: the product page opens in the browser.
-    return appID && AppData::shared().appStoreURL(appID);
+    return settings().appID && AppData::shared().appStoreURL(settings().appID);
 }
 
 void LMRater::showRatingAlert(ui::ViewController* host, bool)
@@ -191,23 +198,23 @@ void LMRater::showRatingAlert(ui::ViewController* host, bool)
         (void)defaults->synchronize();
     };
     AlertRequest alert;
-    alert.title = localizedText(alertTitle, "Rate %@");
-    alert.message = localizedText(alertMessage, "Rater.title");
-    alert.actions.push_back({ localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default,
+    alert.title = localizedText(settings().alertTitle, "Rate %@");
+    alert.message = localizedText(settings().alertMessage, "Rater.title");
+    alert.actions.push_back({ localizedText(settings().alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default,
         [markDone, weakHost = base::weakSelf(host)] {
-            if (!openReviewPage() && appID)
+            if (!openReviewPage() && settings().appID)
                 presentAlertController(weakHost.lock().get(), MNAppData::storePageMissingAlert("Rating the app"));
             markDone();
         } });
-    if (showLaterButton) {
-        alert.actions.push_back(
-            { localizedText(alertRateLaterTitle, "Remind me later"), AlertRequest::Action::Style::Default, [defaults] {
-                 defaults->set(UsageDataManager::kReminderRequestDate, now());
-                 (void)defaults->synchronize();
-             } });
+    if (settings().showLaterButton) {
+        alert.actions.push_back({ localizedText(settings().alertRateLaterTitle, "Remind me later"),
+            AlertRequest::Action::Style::Default, [defaults] {
+                defaults->set(UsageDataManager::kReminderRequestDate, now());
+                (void)defaults->synchronize();
+            } });
     }
     alert.actions.push_back(
-        { localizedText(alertCancelTitle, "No, Thanks"), AlertRequest::Action::Style::Cancel, markDone });
+        { localizedText(settings().alertCancelTitle, "No, Thanks"), AlertRequest::Action::Style::Cancel, markDone });
     presentAlertController(host, std::move(alert));
 }
 

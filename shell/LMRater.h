@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/Forward.h"
 
@@ -12,6 +13,26 @@ class UserDefaults;
 }
 
 namespace shell {
+
+// How the rating prompt is set up: when it is due (-1 switches a test off) and its alert's texts (none: the
+// standard text, with the app's name for "%@"). The app installs its settings at launch and holds them for its
+// life; a test installs its own, in force until its registration goes.
+struct LMRaterSettings {
+    int daysUntilPrompt { -1 };
+    int usesUntilPrompt { -1 };
+    int significantUsesUntilPrompt { -1 };
+    int daysBeforeReminding { -1 };
+    bool debugMode { false };
+    bool showLaterButton { true };
+    bool resetWhenAppUpdated { true };
+    std::optional<std::string> appID;
+    std::optional<std::string> appName;
+    std::optional<std::string> alertTitle;
+    std::optional<std::string> alertMessage;
+    std::optional<std::string> alertCancelTitle;
+    std::optional<std::string> alertRateTitle;
+    std::optional<std::string> alertRateLaterTitle;
+};
 
 // When the rating prompt is due: launches, finished exports and days since the first use of this app
 // version, counted in the standard user defaults. One shared instance. Main thread.
@@ -27,12 +48,6 @@ public:
     static UsageDataManager& shared();
     explicit UsageDataManager(Ref<base::UserDefaults>);
 
-    // -1 switches a test off.
-    int daysUntilPrompt { -1 };
-    int usesUntilPrompt { -1 };
-    int significantUsesUntilPrompt { -1 };
-    int daysBeforeReminding { -1 };
-    bool debugMode { false };
     Ref<base::UserDefaults> userDefaults;
 
     // Seconds since 1970; records now when nothing is stored.
@@ -52,25 +67,9 @@ class LMRater {
 public:
     static LMRater& shared();
 
-    // The settings of the shared usage data.
-    static void setDaysUntilPrompt(int days) { UsageDataManager::shared().daysUntilPrompt = days; }
-    static void setUsesUntilPrompt(int uses) { UsageDataManager::shared().usesUntilPrompt = uses; }
-    static void setSignificantUsesUntilPrompt(int uses)
-    {
-        UsageDataManager::shared().significantUsesUntilPrompt = uses;
-    }
-    static void setDaysBeforeReminding(int days) { UsageDataManager::shared().daysBeforeReminding = days; }
-    static void setDebugMode(bool on) { UsageDataManager::shared().debugMode = on; }
-
-    static inline bool showLaterButton = true;
-    static inline bool resetWhenAppUpdated = true;
-    static inline std::optional<std::string> appID;
-    static inline std::optional<std::string> appName;
-    static inline std::optional<std::string> alertTitle;
-    static inline std::optional<std::string> alertMessage;
-    static inline std::optional<std::string> alertCancelTitle;
-    static inline std::optional<std::string> alertRateTitle;
-    static inline std::optional<std::string> alertRateLaterTitle;
+    static base::Installed<LMRaterSettings>& settingsSlot();
+    // The settings in force: the newest installed, else the defaults (every test off).
+    static LMRaterSettings settings() { return settingsSlot().value(); }
 
     // Version tracking (a new version starts the counters again), then one more use.
     static void appLaunched(std::optional<std::string> currentVersion);

@@ -79,14 +79,13 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     });
 
     // 5. The rating prompt: due after more than three launches or two exports of this version.
-    LMRater::appID = mAppStoreID;
-    LMRater::appName = mAppName;
-    LMRater::setDaysUntilPrompt(-1);
-    LMRater::setUsesUntilPrompt(3);
-    LMRater::setSignificantUsesUntilPrompt(2);
-    LMRater::setDaysBeforeReminding(1);
-    LMRater::showLaterButton = true;
-    LMRater::setDebugMode(false);
+    LMRaterSettings rater;
+    rater.appID = mAppStoreID;
+    rater.appName = mAppName;
+    rater.usesUntilPrompt = 3;
+    rater.significantUsesUntilPrompt = 2;
+    rater.daysBeforeReminding = 1;
+    m_raterSettings = LMRater::settingsSlot().install(std::move(rater));
     LMRater::appLaunched(
         base::Bundle(m_bundlePath.value_or(base::Bundle::main().resourcePath().string())).shortVersion());
     // 6. The progress HUD: a dark box on a black mask, with the flat spinner.

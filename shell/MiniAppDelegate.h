@@ -12,6 +12,7 @@
 #include "projects/store/LMAccountProvider.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppDataDelegate.h"
+#include "shell/LMRater.h"
 
 namespace base {
 class Url;
@@ -145,6 +146,7 @@ private:
     LMAccountProvider::Registration m_accountProvider;
     cloud::UserNotificationCenter* m_notificationCenter;
     std::optional<std::string> m_bundlePath;
+    base::Installed<LMRaterSettings>::Registration m_raterSettings;
     AlertPresenter m_presentAlert;
     Ref<ui::Window> m_window;
 };

@@ -10,7 +10,18 @@
 namespace {
 
 using shell::LMRater;
+using shell::LMRaterSettings;
 using shell::UsageDataManager;
+
+// The app's own settings: due after more than three launches or two exports, reminding a day later.
+LMRaterSettings appSettings()
+{
+    LMRaterSettings settings;
+    settings.usesUntilPrompt = 3;
+    settings.significantUsesUntilPrompt = 2;
+    settings.daysBeforeReminding = 1;
+    return settings;
+}
 
 class LMRaterTest : public testing::Test {
 protected:
@@ -18,21 +29,11 @@ protected:
     {
         usage.reset();
         usage.userDefaults->set(UsageDataManager::kTrackingVersion, "");
-        LMRater::setDaysUntilPrompt(-1);
-        LMRater::setUsesUntilPrompt(3);
-        LMRater::setSignificantUsesUntilPrompt(2);
-        LMRater::setDaysBeforeReminding(1);
-        LMRater::setDebugMode(false);
     }
-    ~LMRaterTest() override
-    {
-        usage.reset();
-        LMRater::setUsesUntilPrompt(-1);
-        LMRater::setSignificantUsesUntilPrompt(-1);
-        LMRater::setDaysBeforeReminding(-1);
-    }
+    ~LMRaterTest() override { usage.reset(); }
 
     testing_support::TempHome home;
+    base::Installed<LMRaterSettings>::Registration settings = LMRater::settingsSlot().install(appSettings());
     base::ScopedFixedNow fixedNow { base::Date(1'700'000'000) };
     UsageDataManager& usage = UsageDataManager::shared();
 };
@@ -56,8 +57,13 @@ TEST_F(LMRaterTest, DueAfterMoreThanThreeLaunchesOrTwoExports)
     // Rated or declined: never again, until a new version.
     usage.userDefaults->set(UsageDataManager::kRateDone, true);
     EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
-    LMRater::setDebugMode(true);
-    EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+    LMRaterSettings debug = appSettings();
+    debug.debugMode = true;
+    {
+        auto debugging = LMRater::settingsSlot().install(debug);
+        EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+    }
+    EXPECT_FALSE(usage.ratingConditionsHaveBeenMet()) << "the app's settings are back";
 }
 
 TEST_F(LMRaterTest, ANewVersionStartsTheCountersAgain)
@@ -112,11 +118,12 @@ TEST_F(LMRaterTest, AReminderWaitsItsDaysAndHidesTheOtherThresholds)
 
 TEST_F(LMRaterTest, Texts)
 {
-    LMRater::appName = "Vantor";
+    LMRaterSettings named = appSettings();
+    named.appName = "Vantor";
+    auto naming = LMRater::settingsSlot().install(named);
     EXPECT_EQ("Rate Vantor", LMRater::localizedText(std::nullopt, "Rate %@"));
     EXPECT_EQ("No, Thanks", LMRater::localizedText(std::nullopt, "No, Thanks"));
     EXPECT_EQ("Custom %@", LMRater::localizedText("Custom %@", "Rate %@"));
-    LMRater::appName.reset();
 }
 
 } // namespace

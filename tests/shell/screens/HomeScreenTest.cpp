@@ -436,7 +436,9 @@ TEST_F(HomeScreenTest, DueRatingPromptWaitsUntilTheStartScreenIsShown)
     registerShellScenes();
     auto& usage = UsageDataManager::shared();
     usage.reset();
-    LMRater::setUsesUntilPrompt(3);
+    shell::LMRaterSettings dueAfterThree;
+    dueAfterThree.usesUntilPrompt = 3;
+    auto settings = LMRater::settingsSlot().install(dueAfterThree);
     for (int launch = 0; launch < 4; ++launch)
         LMRater::shared().incrementUsageCount();
     ASSERT_TRUE(usage.ratingConditionsHaveBeenMet());
@@ -452,7 +454,7 @@ TEST_F(HomeScreenTest, DueRatingPromptWaitsUntilTheStartScreenIsShown)
     loop.advance(1.0);
     auto* alert = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
     ASSERT_TRUE(alert);
-    EXPECT_EQ("Rate " + LMRater::appName.value_or("App"), alert->alertTitle().value_or(""));
+    EXPECT_EQ("Rate App", alert->alertTitle().value_or("")) << "without a name the app is called App";
     navigation->dismiss(false);
     loop.advance(1.0);
 
@@ -462,7 +464,6 @@ TEST_F(HomeScreenTest, DueRatingPromptWaitsUntilTheStartScreenIsShown)
     loop.advance(1.0);
     EXPECT_FALSE(navigation->presentedViewController());
     usage.reset();
-    LMRater::setUsesUntilPrompt(-1);
 }
 
 TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)

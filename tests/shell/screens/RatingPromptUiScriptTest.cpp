@@ -10,21 +10,20 @@ namespace {
 
 class RatingPromptUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
+    RatingPromptUiScriptTest() { shell::UsageDataManager::shared().reset(); }
+    ~RatingPromptUiScriptTest() override { shell::UsageDataManager::shared().reset(); }
+
     // As the launch sets them.
-    RatingPromptUiScriptTest()
+    static shell::LMRaterSettings launchSettings()
     {
-        shell::UsageDataManager::shared().reset();
-        shell::LMRater::appName = "Vantor";
-        shell::LMRater::setUsesUntilPrompt(3);
-        shell::LMRater::setSignificantUsesUntilPrompt(2);
+        shell::LMRaterSettings settings;
+        settings.appName = "Vantor";
+        settings.usesUntilPrompt = 3;
+        settings.significantUsesUntilPrompt = 2;
+        return settings;
     }
-    ~RatingPromptUiScriptTest() override
-    {
-        shell::UsageDataManager::shared().reset();
-        shell::LMRater::appName.reset();
-        shell::LMRater::setUsesUntilPrompt(-1);
-        shell::LMRater::setSignificantUsesUntilPrompt(-1);
-    }
+    base::Installed<shell::LMRaterSettings>::Registration settings
+        = shell::LMRater::settingsSlot().install(launchSettings());
 };
 
 TEST_P(RatingPromptUiScriptTest, DueAfterTheThirdExportOverTheShareScreen)

@@ -31,8 +31,10 @@ TEST_P(StorePageUiScriptTest, ShareAndRateSayTheStorePageIsNotSetUp)
         { "rating-prompt", "tap \"Rate Vantor\"", "Rating the app", true },
     };
     // As the launch sets it.
-    shell::LMRater::appID = "6449031562";
-    shell::LMRater::appName = "Vantor";
+    shell::LMRaterSettings launch;
+    launch.appID = "6449031562";
+    launch.appName = "Vantor";
+    auto settings = shell::LMRater::settingsSlot().install(launch);
     run("wait 1.5", "home");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,8 +54,6 @@ TEST_P(StorePageUiScriptTest, ShareAndRateSayTheStorePageIsNotSetUp)
     }
     // Rating still counts as done, as it does where the page opens.
     EXPECT_TRUE(shell::LMRater::isRateDone());
-    shell::LMRater::appID.reset();
-    shell::LMRater::appName.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StorePageUiScriptTest, ::testing::Values("iphone", "ipad"));
