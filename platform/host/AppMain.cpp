@@ -245,7 +245,7 @@ namespace {
             return 1;
         }
         Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-        auto created = SdlHost::create(loop, *window, "Vantor");
+        auto created = SdlHost::create(loop, *window, "Vantor", arguments.windowPlace);
         if (!created.hasValue()) {
             std::cerr << program << ": " << created.error().toString() << std::endl;
             application.reset();
@@ -320,7 +320,7 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
 }
 
 int appMain(int argc, char** argv, std::string_view program,
-    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use)
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use, WindowPlace place)
 {
     // Before any worker starts.
     base::shareMemoryArenas();
@@ -330,6 +330,7 @@ int appMain(int argc, char** argv, std::string_view program,
         return 2;
     }
     arguments.value().program = std::string(program);
+    arguments.value().windowPlace = place;
     if (arguments.value().help) {
         std::cout << LaunchArguments::usage(program);
         return 0;
