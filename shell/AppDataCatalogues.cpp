@@ -169,7 +169,7 @@ std::vector<base::Json> AppData::installedFontList() const
 
 void AppData::registerAppFonts()
 {
-    base::log("\n\n========= Register Custom Fonts =========\n\n");
+    base::log("Register Custom Fonts");
     // The bundle keeps its font files in their own folder.
     auto folder = m_bundlePath / "fonts";
     std::error_code error;

@@ -75,7 +75,7 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     m_launchServices->fetchRemoteConfig();
     m_launchServices->setPushPayloadHandler([self](const base::Json& payload) {
         if (auto delegate = self.lock())
-            delegate->handleNotificationPayload(payload);
+            delegate->receivePushWhileRunning(payload);
     });
 
     // 5. The rating prompt: due after more than three launches or two exports of this version.
@@ -237,7 +237,53 @@ void MiniAppDelegate::didReceiveNotificationResponse(
 void MiniAppDelegate::didReceivePush(ui::Application&, const std::string& payload)
 {
     if (auto parsed = base::parseJson(payload); parsed && parsed->is_object())
-        didReceiveRemoteNotification(*parsed, nullptr);
+        receivePushWhileRunning(*parsed);
+}
+
+namespace {
+
+    // The title and text a push shows: its "aps" alert, a text or a dictionary with "title" and "body".
+    std::optional<std::pair<std::string, std::string>> pushAlertOf(const base::Json& payload)
+    {
+        auto* aps = base::member(payload, "aps");
+        auto* alert = aps ? base::member(*aps, "alert") : nullptr;
+        if (!alert)
+            return std::nullopt;
+        auto textOf = [](const base::Json* value) {
+            return value && value->is_string() ? value->get<std::string>() : std::string();
+        };
+        std::string title, body;
+        if (alert->is_string())
+            body = alert->get<std::string>();
+        else if (alert->is_object()) {
+            title = textOf(base::member(*alert, "title"));
+            body = textOf(base::member(*alert, "body"));
+        }
+        if (title.empty() && body.empty())
+            return std::nullopt;
+        return std::make_pair(title, body);
+    }
+
+} // namespace
+
+void MiniAppDelegate::receivePushWhileRunning(const base::Json& payload)
+{
+    auto alert = pushAlertOf(payload);
+    base::log("MiniAppDelegate: a push arrived",
+        alert ? ": " + (alert->first.empty() ? alert->second : alert->first) : std::string(" without an alert"));
+    // Shown the way the app asks for a push that arrives while it is in front.
+    if (alert) {
+        willPresentNotification([&](unsigned options) {
+            if (!(options & cloud::AuthorizationOptionAlert))
+                return;
+            AlertRequest request;
+            request.title = alert->first.empty() ? mAppName : alert->first;
+            request.message = alert->second.empty() ? std::nullopt : std::optional<std::string>(alert->second);
+            request.actions.push_back({ "OK", AlertRequest::Action::Style::Cancel, nullptr });
+            presentAlert(std::move(request));
+        });
+    }
+    didReceiveRemoteNotification(payload, nullptr);
 }
 
 void MiniAppDelegate::handleNotificationPayload(const base::Json& payload)

@@ -9,5 +9,7 @@ int main(int argc, char** argv)
     return base::endProcess(host::appMain(
         argc, argv, "vantor-messages", [] { return base::makeRef<MEAppDelegate>(); },
         // The stickers are only read: a home that cannot be written still shows them.
-        host::HomeUse::Reads));
+        host::HomeUse::Reads,
+        // Its "+" starts the app, whose window must not open on top of it.
+        host::WindowPlace::BesideTheApp));
 }

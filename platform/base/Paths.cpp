@@ -21,6 +21,21 @@ namespace {
         return std::filesystem::path(value);
     }
 
+    // The app's own path settings are named on purpose, often from a shell in a project's folder: a relative one
+    // means the folder under the working folder. Ignoring it would put the run's work into the default home, another
+    // run's or another person's.
+    std::optional<std::filesystem::path> settingPath(const char* name)
+    {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            return std::nullopt;
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(value, error);
+        if (error)
+            return std::nullopt;
+        return absolute.lexically_normal();
+    }
+
     std::filesystem::path userHome()
     {
         if (auto home = environmentPath("HOME"))
@@ -42,7 +57,7 @@ namespace {
 
 std::filesystem::path Paths::home()
 {
-    if (auto home = environmentPath("VANTOR_HOME"))
+    if (auto home = settingPath("VANTOR_HOME"))
         return ensureFolder(*home);
     if (auto data = environmentPath("XDG_DATA_HOME"))
         return ensureFolder(*data / "vantor");
@@ -71,7 +86,7 @@ std::filesystem::path Paths::tmp()
 
 std::filesystem::path Paths::photos()
 {
-    if (auto photos = environmentPath("VANTOR_PHOTOS"))
+    if (auto photos = settingPath("VANTOR_PHOTOS"))
         return ensureFolder(*photos);
     if (auto pictures = environmentPath("XDG_PICTURES_DIR"))
         return ensureFolder(*pictures / "Vantor");
@@ -111,9 +126,9 @@ Expected<void> Paths::checkHome(bool writable)
     }
     if (checked.hasValue())
         return {};
-    const char* source = environmentPath("VANTOR_HOME") ? "VANTOR_HOME"
-        : environmentPath("XDG_DATA_HOME")              ? "XDG_DATA_HOME"
-                                                        : "HOME";
+    const char* source = settingPath("VANTOR_HOME") ? "VANTOR_HOME"
+        : environmentPath("XDG_DATA_HOME")          ? "XDG_DATA_HOME"
+                                                    : "HOME";
     return makeError(checked.error().code, checked.error().message + "; the home is taken from " + source);
 }
 

@@ -9,7 +9,8 @@ namespace base {
 
 // Where the app keeps its data. Everything lives under home(): $VANTOR_HOME, else $XDG_DATA_HOME/vantor,
 // else ~/.local/share/vantor. The environment is read on every call so tests can switch homes, and each
-// folder is created when asked for. Any thread.
+// folder is created when asked for. A relative $VANTOR_HOME or $VANTOR_PHOTOS names a folder under the working
+// folder; relative XDG folders and $HOME are ignored, as the XDG rules say. Any thread.
 class Paths {
 public:
     static std::filesystem::path home();

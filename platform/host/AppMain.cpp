@@ -1,8 +1,12 @@
 #include "platform/host/AppMain.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/base/BackgroundWork.h"
 #include "platform/base/Bundle.h"
@@ -37,6 +41,53 @@ namespace {
         return name + ": no display found ($DISPLAY and $WAYLAND_DISPLAY are unset), so no window can open\n" + name
             + ": to run without a window, give it a UI script: " + name
             + " --headless --script FILE [--screenshots DIR]\n";
+    }
+
+    // How long a start waits for the holder of the lock before it looks at who that is: an instance ending at the
+    // moment of the start is gone by then.
+    constexpr auto kLookAtHolderAfter = std::chrono::seconds(1);
+
+    // The holder of the lock when it cannot be an instance that is ending: a stopped process never goes on, and
+    // another program is no instance of this one.
+    std::optional<InstanceLock::Holder> cannotBeEnding(const std::filesystem::path& lock, std::string_view program)
+    {
+        auto holder = InstanceLock::holderOf(lock);
+        if (!holder || holder->pid == ::getpid())
+            return std::nullopt;
+        // The kernel keeps 15 characters of a command's name.
+        constexpr size_t kCommandNameLength = 15;
+        bool isThisProgram = holder->name == program.substr(0, kCommandNameLength);
+        if (holder->stopped || !isThisProgram)
+            return holder;
+        return std::nullopt;
+    }
+
+    // Says who holds the data folder and what to do, on standard error and, as the start was to open a window, in a
+    // message box. `waited`: the seconds waited for a holder that seemed to be ending.
+    void tellNotAnswering(std::string_view program, const InstanceLock::Holder& holder, std::optional<double> waited)
+    {
+        std::string name(program);
+        std::string pid = std::to_string(holder.pid);
+        std::string who = (holder.name.empty() ? std::string("a process") : holder.name) + " (process " + pid + ")";
+        // One sentence, said in parts: a line each in the message box, which does not wrap.
+        std::vector<std::string> parts { who + " holds the data folder", base::Paths::home().string() };
+        if (waited)
+            parts.push_back("and has not let go of it in " + std::to_string(int(*waited)) + " seconds");
+        if (holder.stopped) {
+            parts.push_back("and does not answer: it is stopped.");
+            parts.push_back("Let it go on (kill -CONT " + pid + ") or end it (kill " + pid + "),");
+        } else {
+            parts.push_back("and does not answer.");
+            parts.push_back("End it (kill " + pid + "),");
+        }
+        parts.push_back("then start " + name + " again.");
+        std::string line, lines;
+        for (const auto& part : parts) {
+            line += (line.empty() ? "" : " ") + part;
+            lines += (lines.empty() ? "" : "\n") + part;
+        }
+        std::cerr << name << ": cannot start: " << line << std::endl;
+        SdlHost::showError(name + " cannot start", lines);
     }
 
     ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
@@ -106,13 +157,24 @@ namespace {
         // A second start of the same program hands its push payload and URL to the running one, or has it raise
         // its window, and ends: two apps would write to the same projects.
         auto socketPath = SingleInstance::defaultSocketPath(program);
-        auto refused = [&program] {
-            std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
-            return 2;
-        };
         std::optional<std::string> push;
         if (arguments.pushPayload)
             push = arguments.pushPayload->dump();
+        auto refused = [&] {
+            constexpr size_t kKilobyte = 1024;
+            if (push && !SingleInstance::fitsPush(*push)) {
+                std::cerr << program << ": the push payload is too large for the running " << program << " ("
+                          << push->size() << " bytes; it takes at most " << SingleInstance::kMaximumUrlBytes / kKilobyte
+                          << " KB), so it was not delivered" << std::endl;
+            } else if (arguments.url && arguments.url->size() > SingleInstance::kMaximumUrlBytes) {
+                std::cerr << program << ": the URL is too long for the running " << program << " ("
+                          << arguments.url->size() << " bytes; it takes at most "
+                          << SingleInstance::kMaximumUrlBytes / kKilobyte << " KB)" << std::endl;
+            } else {
+                std::cerr << program << ": the running " << program << " does not open that URL" << std::endl;
+            }
+            return 2;
+        };
         switch (SingleInstance::handOff(socketPath, arguments.url, push)) {
         case SingleInstance::Answer::Taken:
             return 0;
@@ -124,18 +186,39 @@ namespace {
         // One that is ending (still storing what was open) takes no requests: this start waits for it to go, so
         // it reads what that one stored.
         auto answer = SingleInstance::Answer::None;
-        auto lock = InstanceLock::acquire(InstanceLock::defaultPath(program), 2 * kEndTimeLimit + kLockMargin, [&] {
+        auto lockPath = InstanceLock::defaultPath(program);
+        auto waitStarted = std::chrono::steady_clock::now();
+        std::optional<InstanceLock::Holder> unanswering;
+        double limit = 2 * kEndTimeLimit + kLockMargin;
+        auto lock = InstanceLock::acquire(lockPath, limit, [&] {
             answer = SingleInstance::handOff(socketPath, arguments.url, push);
-            return answer != SingleInstance::Answer::None;
+            if (answer != SingleInstance::Answer::None)
+                return true;
+            if (std::chrono::steady_clock::now() - waitStarted < kLookAtHolderAfter)
+                return false;
+            unanswering = cannotBeEnding(lockPath, program);
+            return unanswering.has_value();
         });
+        if (unanswering) {
+            tellNotAnswering(program, *unanswering, std::nullopt);
+            return 1;
+        }
         if (!lock.hasValue()) {
-            std::cerr << program << ": " << lock.error().toString() << std::endl;
             // One still ending after its limits is wedged: this start gives up. A lock that cannot be had at all (a
             // link in its place) only loses the wait.
-            if (lock.error().code == base::ErrorCode::Timeout)
+            if (lock.error().code == base::ErrorCode::Timeout) {
+                if (auto holder = InstanceLock::holderOf(lockPath)) {
+                    tellNotAnswering(program, *holder, limit);
+                    return 1;
+                }
+                std::cerr << program << ": " << lock.error().toString() << std::endl;
                 return 1;
+            }
+            std::cerr << program << ": " << lock.error().toString() << std::endl;
         } else if (!lock.value()) {
             return answer == SingleInstance::Answer::Refused ? refused() : 0;
+        } else {
+            InstanceLock::keepUntilProcessEnds(std::move(lock.value()));
         }
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
@@ -162,7 +245,7 @@ namespace {
             return 1;
         }
         Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-        auto created = SdlHost::create(loop, *window, "Vantor");
+        auto created = SdlHost::create(loop, *window, "Vantor", arguments.windowPlace);
         if (!created.hasValue()) {
             std::cerr << program << ": " << created.error().toString() << std::endl;
             application.reset();
@@ -237,7 +320,7 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
 }
 
 int appMain(int argc, char** argv, std::string_view program,
-    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use)
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use, WindowPlace place)
 {
     // Before any worker starts.
     base::shareMemoryArenas();
@@ -247,6 +330,7 @@ int appMain(int argc, char** argv, std::string_view program,
         return 2;
     }
     arguments.value().program = std::string(program);
+    arguments.value().windowPlace = place;
     if (arguments.value().help) {
         std::cout << LaunchArguments::usage(program);
         return 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/base/Ref.h"
+#include "platform/host/WindowScale.h"
 
 namespace ui {
 class ApplicationDelegate;
@@ -27,7 +28,8 @@ enum class HomeUse {
 // serve, 2 for a bad command line.
 // `program` names the program in its usage (printed on standard output for --help) and its messages.
 int appMain(int argc, char** argv, std::string_view program,
-    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use = HomeUse::Keeps);
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use = HomeUse::Keeps,
+    WindowPlace place = WindowPlace::Centred);
 int runApplication(const LaunchArguments&, Ref<ui::ApplicationDelegate>);
 
 // Whether a window can be shown ($DISPLAY or $WAYLAND_DISPLAY is set).

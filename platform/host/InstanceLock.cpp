@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,9 +65,50 @@ InstanceLock::InstanceLock(int fd)
 {
 }
 
+std::optional<InstanceLock::Holder> InstanceLock::holderOf(const std::filesystem::path& path)
+{
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", ::major(info.st_dev), ::minor(info.st_dev),
+        static_cast<unsigned long long>(info.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:56789 0 EOF"; a waiter's line has "->" after the number.
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        pid_t pid = 0;
+        if (!(fields >> number >> kind) || kind == "->" || kind != "FLOCK")
+            continue;
+        if (!(fields >> mode >> access >> pid >> file) || file != device || pid <= 0)
+            continue;
+        Holder holder;
+        holder.pid = pid;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::getline(comm, holder.name);
+        // The state follows the name in parentheses, which may hold anything: it is after the last ')'.
+        std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        if (auto close = stat.rfind(')'); close != std::string::npos && close + 2 < stat.size())
+            holder.stopped = stat[close + 2] == 'T' || stat[close + 2] == 't';
+        return holder;
+    }
+    return std::nullopt;
+}
+
+void InstanceLock::keepUntilProcessEnds(std::unique_ptr<InstanceLock> lock)
+{
+    // The descriptor stays open (the kernel lets go of it when the process ends); it is close-on-exec, so no started
+    // program takes it along.
+    if (lock)
+        lock->m_fd = -1;
+}
+
 InstanceLock::~InstanceLock()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace host

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "platform/base/Expected.h"
 
@@ -25,6 +28,21 @@ public:
     // link or another user's file in its place).
     static base::Expected<std::unique_ptr<InstanceLock>> acquire(
         const std::filesystem::path&, double timeoutSeconds, const std::function<bool()>& instead = {});
+
+    // The process that holds a lock file, as the kernel lists the file's locks.
+    struct Holder {
+        pid_t pid { 0 };
+        // Its command name ("vantor", "sleep", ...).
+        std::string name;
+        // Halted by a signal or a debugger: it cannot end, so it never lets go.
+        bool stopped { false };
+    };
+    // Nothing when no process holds it, or the kernel's list cannot be read.
+    static std::optional<Holder> holderOf(const std::filesystem::path&);
+
+    // Holds the lock until the process itself ends, past its static destructors: those close the stores' databases,
+    // whose last checkpoint a start that took the lock at once would run into.
+    static void keepUntilProcessEnds(std::unique_ptr<InstanceLock>);
 
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

@@ -8,6 +8,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
+#include "platform/host/WindowScale.h"
 #include "platform/ui/window/Screen.h"
 
 namespace host {
@@ -19,6 +20,8 @@ namespace host {
 struct LaunchArguments {
     // The program's name, for its usage and the prefix of its messages.
     std::string program { "vantor" };
+    // Where its window opens; set by the program, not its command line.
+    WindowPlace windowPlace { WindowPlace::Centred };
     bool headless { false };
     bool help { false };
     std::optional<std::filesystem::path> script;

@@ -369,7 +369,7 @@ void SdlHost::State::handle(const SDL_Event& event)
 }
 
 base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
-    base::RunLoop& loop, ui::Window& window, const std::string& title)
+    base::RunLoop& loop, ui::Window& window, const std::string& title, WindowPlace place)
 {
     RETURN_IF_ERROR(loadSdl());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -386,9 +386,16 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     gfx::Size points = window.bounds().size;
     double density = windowDensity(points);
     state->windowUnitsPerPoint = density;
-    state->sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        int(std::lround(points.width * density)), int(std::lround(points.height * density)),
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    gfx::IntSize size { int(std::lround(points.width * density)), int(std::lround(points.height * density)) };
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (SDL_Rect usable; place != WindowPlace::Centred && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        auto origin = windowOrigin(place, { usable.x, usable.y, usable.w, usable.h }, size);
+        x = origin.x;
+        y = origin.y;
+    }
+    state->sdlWindow = SDL_CreateWindow(
+        title.c_str(), x, y, size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state->sdlWindow)
         return base::makeError(base::ErrorCode::Unsupported, std::string("cannot open a window: ") + SDL_GetError());
     state->renderer = SDL_CreateRenderer(state->sdlWindow, -1, SDL_RENDERER_ACCELERATED);

@@ -7,6 +7,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/base/RunLoop.h"
+#include "platform/host/WindowScale.h"
 
 namespace ui {
 class Compositor;
@@ -24,7 +25,8 @@ namespace host {
 // the host. Main thread only.
 class SdlHost final : public base::RunLoopHost {
 public:
-    static base::Expected<std::unique_ptr<SdlHost>> create(base::RunLoop&, ui::Window&, const std::string& title);
+    static base::Expected<std::unique_ptr<SdlHost>> create(
+        base::RunLoop&, ui::Window&, const std::string& title, WindowPlace = WindowPlace::Centred);
     // A message box of its own, for a program that cannot open its window; returns once it is dismissed.
     static void showError(const std::string& title, const std::string& message);
     ~SdlHost() override;

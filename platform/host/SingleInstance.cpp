@@ -89,11 +89,15 @@ namespace {
     // A push payload a listener can take: one message with its prefix.
     bool isSendablePush(const std::string& payload)
     {
-        return SingleInstance::kPushPrefix.size() + payload.size() <= SingleInstance::kMaximumUrlBytes
-            && payload.find(kTerminator) == std::string::npos;
+        return SingleInstance::fitsPush(payload) && payload.find(kTerminator) == std::string::npos;
     }
 
 } // namespace
+
+bool SingleInstance::fitsPush(const std::string& payload)
+{
+    return kPushPrefix.size() + payload.size() <= kMaximumUrlBytes;
+}
 
 SingleInstance::Answer SingleInstance::forward(
     const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)

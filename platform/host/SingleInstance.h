@@ -57,6 +57,10 @@ public:
         None,
     };
 
+    // Whether a push payload fits in one message (with its prefix). A push service's payloads are a few KB at most,
+    // and a handed-over URL carries one path: the message limit leaves room for both many times over.
+    static bool fitsPush(const std::string& payload);
+
     // The socket of the program named `program` ("vantor", "vantor-messages").
     static std::filesystem::path defaultSocketPath(std::string_view program = "vantor");
 

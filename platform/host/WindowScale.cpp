@@ -90,6 +90,18 @@ double windowScale(const WindowScaleInputs& inputs)
     return std::max(0.25, scale);
 }
 
+gfx::IntPoint windowOrigin(WindowPlace place, gfx::IntRect usable, gfx::IntSize window)
+{
+    // What keeps two windows side by side apart, in pixels.
+    constexpr int kGap = 24;
+    gfx::IntPoint centred { usable.x + (usable.width - window.width) / 2,
+        usable.y + (usable.height - window.height) / 2 };
+    if (place == WindowPlace::Centred)
+        return centred;
+    int x = centred.x - kGap - window.width;
+    return { std::max(usable.x, x), centred.y };
+}
+
 WindowScaleInputs sessionWindowScaleInputs(bool x11)
 {
     WindowScaleInputs inputs;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gfx/IntRect.h"
 #include "platform/gfx/Size.h"
 
 namespace host {
@@ -27,6 +28,16 @@ struct WindowScaleInputs {
 // window fits 95 % of the usable area, and never below a quarter. A setting that is not a positive number is passed
 // over, and one beyond its bounds held to them; either is said once on the console (base::numberSetting).
 double windowScale(const WindowScaleInputs&);
+
+// Where a program's window opens on the desktop's usable area (in its pixels).
+enum class WindowPlace {
+    Centred,
+    // Left of where a centred window of the same size opens, a gap between them: the sticker browser, whose "+" starts
+    // the app, then does not lie under the app's window. Held inside the area (against its left edge when there is
+    // no room beside).
+    BesideTheApp,
+};
+gfx::IntPoint windowOrigin(WindowPlace, gfx::IntRect usable, gfx::IntSize window);
 
 // The inputs of this session: the environment, and Xft.dpi from the X server's resources when `x11` (read through
 // the X library SDL itself uses; nothing when it cannot be opened).

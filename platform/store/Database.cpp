@@ -26,6 +26,11 @@ namespace {
         return SQLite::OPEN_READONLY;
     }
 
+    // A file another process still holds (an instance that is ending closes its connections and checkpoints, a
+    // writer commits) is waited for rather than skipped: a store that gave up at once would run without its
+    // rows for the whole session. Its writes take milliseconds; the bound only ends a wait on a wedged holder.
+    constexpr int kBusyTimeoutMilliseconds = 15000;
+
 } // namespace
 
 Database::Database(std::string path, std::unique_ptr<SQLite::Database> database)
@@ -40,7 +45,8 @@ base::Expected<std::unique_ptr<Database>> Database::open(const std::string& path
 {
     std::unique_ptr<SQLite::Database> connection;
     try {
-        connection = std::make_unique<SQLite::Database>(pathOrUri, flagsFor(mode));
+        // The timeout is set before the first statement, so even the first read of the file waits.
+        connection = std::make_unique<SQLite::Database>(pathOrUri, flagsFor(mode), kBusyTimeoutMilliseconds);
     } catch (const std::exception& exception) {
         return databaseError(exception.what(), "open " + pathOrUri);
     }

@@ -1,6 +1,7 @@
 #include "projects/store/LMProjectFolderManager.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
@@ -85,32 +86,31 @@ void LMProjectFolderManager::openDatabase()
     m_isCreatedDB = true;
 }
 
-bool LMProjectFolderManager::hasRow(const std::string& projectId)
-{
-    auto row = m_dbConnection->scalar(R"(SELECT 1 FROM "projects" WHERE "project_id" = ?1 LIMIT 1)", { projectId });
-    return row.hasValue() && !row.value().isNull();
-}
-
 void LMProjectFolderManager::importOldProjects()
 {
-    auto defaults = base::UserDefaults::standard();
-    if (!m_isCreatedDB || defaults->boolValue(kImportedProjects))
+    if (!m_isCreatedDB)
         return;
     auto& projectManager = LMProjectManager::shared();
     auto projectIds = projectManager.listProjects();
-    // Only a pass that covered every project folder ends the reconciliation; a folder whose thumbnail is
-    // missing now gets its row at a later launch instead of never.
+    // Every start looks, not only the first: a process ended between renaming a new project's folder in and
+    // writing its row (or between removing a row and its folder) leaves a whole project no list would ever show.
+    std::set<std::string, std::less<>> withRow;
+    if (auto rows = m_dbConnection->query(R"(SELECT "project_id" FROM "projects")"); rows.hasValue()) {
+        for (const auto& row : rows.value())
+            withRow.insert(row.value(0).asText().value_or(""));
+    } else {
+        return;
+    }
     bool coveredAll = projectIds.has_value();
     if (projectIds) {
         for (auto it = projectIds->rbegin(); it != projectIds->rend(); ++it) {
             const std::string& projectId = *it;
-            if (!LMProjectManager::isUsableProjectId(projectId))
+            if (!LMProjectManager::isUsableProjectId(projectId) || withRow.contains(projectId))
                 continue;
             std::error_code error;
             if (!std::filesystem::is_directory(*projectManager.baseURL() / projectId, error))
                 continue;
-            if (hasRow(projectId))
-                continue;
+            // A folder whose thumbnail is missing now gets its row at a later start.
             auto thumbnail = projectManager.thumbnailImage(projectId);
             if (!thumbnail || !saveProject(projectId, thumbnail->size(), false, false)) {
                 coveredAll = false;
@@ -118,7 +118,8 @@ void LMProjectFolderManager::importOldProjects()
             }
         }
     }
-    if (coveredAll) {
+    auto defaults = base::UserDefaults::standard();
+    if (coveredAll && !defaults->boolValue(kImportedProjects)) {
         defaults->set(kImportedProjects, true);
         (void)defaults->synchronize();
     }

@@ -38,8 +38,8 @@ public:
     bool isCreatedDB() const { return m_isCreatedDB; }
 
     void openDatabase();
-    // Gives every project folder without a row one (not favourite, no notification each), then posts
-    // refreshProjectsNotification once. Runs until one pass has covered every folder, then never again.
+    // Gives every whole project folder without a row one (not favourite, no notification each), then posts
+    // refreshProjectsNotification once. Runs at every start: a folder can lose its row to a process ended midway.
     void importOldProjects();
 
     // Updates the row's thumbnail size and save time, or inserts a row with the favourite flag; records the
@@ -92,7 +92,6 @@ private:
     // Gives each of the folders its earliest remaining member (or none) as cover; answers how many folders
     // changed, or nothing on a database error.
     std::optional<int> repairCovers(const std::vector<std::int64_t>& folderIds);
-    bool hasRow(const std::string& projectId);
 
     std::unique_ptr<store::Database> m_dbConnection;
     bool m_isCreatedDB { false };

@@ -8,6 +8,7 @@
 #include "ShellTestSupport.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
@@ -266,6 +267,54 @@ TEST_F(MiniAppDelegateTest, PushesWhileRunning)
     std::optional<unsigned> options;
     delegate->willPresentNotification([&](unsigned presentation) { options = presentation; });
     EXPECT_EQ(6u, options);
+}
+
+// A push that arrives while the app runs (forwarded by a later start, or delivered to the running app) is never
+// silent: it is logged, its alert shows as the app asks a foreground push to show, and its payload is handled.
+TEST_F(MiniAppDelegateTest, APushWhileRunningShowsItsAlertAndIsLogged)
+{
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::optional<std::string> title;
+        std::optional<std::string> message;
+        std::optional<std::string> word;
+        std::string logged;
+    };
+    const Case cases[] = {
+        { "an alert with title and body", R"({"aps": {"alert": {"title": "New stickers", "body": "Party hats"}}})",
+            "New stickers", "Party hats", std::nullopt, "a push arrived: New stickers" },
+        { "an alert text and a search", R"({"aps": {"alert": "Look at cats"}, "searchTag": "cats"})", "Vantor",
+            "Look at cats", "cats", "a push arrived: Look at cats" },
+        { "a search alone", R"({"searchTag": "dogs"})", std::nullopt, std::nullopt, "dogs",
+            "a push arrived without an alert" },
+        { "an alert of no text", R"({"aps": {"alert": {"title": 5}}})", std::nullopt, std::nullopt, std::nullopt,
+            "a push arrived without an alert" },
+    };
+    auto delegate = makeDelegate();
+    delegate->didFinishLaunching(base::Json::object());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        appData->deepLinkSearchWord.reset();
+        std::string log;
+        base::ScopedLogCapture capture([&log](std::string_view line) { log += std::string(line) + "\n"; });
+        delegate->didReceivePush(ui::Application::shared(), c.payload);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(appData->deepLinkSearchWord, c.word);
+        ASSERT_EQ(alerts.size(), c.title ? 1u : 0u);
+        if (c.title) {
+            EXPECT_EQ(alerts[0].title, *c.title);
+            EXPECT_EQ(alerts[0].message, c.message);
+            ASSERT_EQ(alerts[0].actions.size(), 1u);
+            EXPECT_EQ(alerts[0].actions[0].title, "OK");
+        }
+    }
+    // One the app's push client delivers goes the same way.
+    alerts.clear();
+    ASSERT_TRUE(services->pushHandler);
+    services->pushHandler(base::parseJson(cases[0].payload).value());
+    EXPECT_EQ(alerts.size(), 1u);
 }
 
 TEST_F(MiniAppDelegateTest, DeepLinkSearchWordIsTakenAsItIs)

@@ -3,7 +3,9 @@
 // programs say so and how to run headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -99,6 +101,23 @@ TEST(ProgramCommandLinesTest, WithoutADisplayAWindowedStartSaysWhyAndHowToRunHea
     auto headless = testing_support::runProgram(
         testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
     EXPECT_EQ(headless.exitCode, 0) << headless.standardError;
+}
+
+// What a start prints is plain lines a person can read among other programs' output: the fonts' registration is one
+// of them, not a banner wrapped in blank lines.
+TEST(ProgramCommandLinesTest, AStartSaysItRegistersItsFontsInOnePlainLine)
+{
+    testing_support::TempHome home;
+    auto run = testing_support::runProgram(
+        testing_support::programBesideTests("vantor"), { "--headless", "--script", "/dev/null" }, home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    std::vector<std::string> lines;
+    std::istringstream error(run.standardError);
+    for (std::string line; std::getline(error, line);)
+        lines.push_back(line);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "vantor: Register Custom Fonts"), 1) << run.standardError;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "a blank line:\n" << run.standardError;
+    EXPECT_EQ(run.standardError.find("====="), std::string::npos) << run.standardError;
 }
 
 // A data home that cannot hold what a program keeps there stops it at the start, naming the folder and why;

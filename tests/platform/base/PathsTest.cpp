@@ -65,6 +65,45 @@ TEST(PathsTest, FallsBackToXdgFolders)
     EXPECT_EQ(base::Paths::photos(), home.path() / "Pictures" / "Vantor");
 }
 
+// The app's own path settings, named relative to where the program was started, lead under that folder; they were
+// once dropped for the default home, mixing the run's work into another one's.
+TEST(PathsTest, RelativeSettingsLeadUnderTheWorkingFolder)
+{
+    testing_support::TempHome home;
+    ScopedEnvironment userHome("HOME", (home.path() / "user").c_str());
+    ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment pictures("XDG_PICTURES_DIR", nullptr);
+    auto working = std::filesystem::current_path();
+    std::filesystem::create_directories(home.path() / "work" / "sub");
+    std::filesystem::current_path(home.path() / "work" / "sub");
+    struct Case {
+        const char* setting;
+        const char* value;
+        std::filesystem::path (*read)();
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        { "VANTOR_HOME", "vantor-home", base::Paths::home, home.path() / "work" / "sub" / "vantor-home" },
+        { "VANTOR_HOME", "./a/../b", base::Paths::home, home.path() / "work" / "sub" / "b" },
+        { "VANTOR_HOME", "../beside", base::Paths::home, home.path() / "work" / "beside" },
+        { "VANTOR_HOME", "vantor-home", base::Paths::documents,
+            home.path() / "work" / "sub" / "vantor-home" / "Documents" },
+        { "VANTOR_PHOTOS", "photos", base::Paths::photos, home.path() / "work" / "sub" / "photos" },
+        { "VANTOR_PHOTOS", "../pictures", base::Paths::photos, home.path() / "work" / "pictures" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
+        ScopedEnvironment setting(c.setting, c.value);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+    }
+    ScopedEnvironment relativeHome("VANTOR_HOME", "vantor-home");
+    auto checked = base::Paths::checkHome(true);
+    EXPECT_TRUE(checked.hasValue()) << checked.error().toString();
+    std::filesystem::current_path(working);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "user" / ".local")) << "the default home was used";
+}
+
 // A home that cannot hold the app's data is refused by name, with why and where it was taken from; a home only
 // read needs only to be a folder that can be read.
 TEST(PathsTest, AHomeThatCannotHoldTheDataIsNamedWithWhy)

@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
@@ -82,6 +85,96 @@ TEST(InstanceLockTest, NoStartedProgramKeepsTheLock)
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(next.hasValue()) << next.error().toString();
     EXPECT_TRUE(next.value());
+}
+
+// The process's static destructors close the stores' databases (their last checkpoint): a later start that took the
+// lock before they ran would open the databases while they are still held.
+TEST(InstanceLockTest, AKeptLockIsHeldUntilTheProcessHasEnded)
+{
+    testing_support::TempHome home;
+    auto path = InstanceLock::defaultPath();
+    int atEnd[2];
+    int goOn[2];
+    ASSERT_EQ(::pipe(atEnd), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    pid_t ending = ::fork();
+    ASSERT_GE(ending, 0);
+    if (ending == 0) {
+        static int tellAtEnd = atEnd[1];
+        static int waitAtEnd = goOn[0];
+        auto lock = InstanceLock::acquire(path, 0);
+        if (!lock.hasValue() || !lock.value())
+            ::_exit(2);
+        InstanceLock::keepUntilProcessEnds(std::move(lock.value()));
+        // Runs as the process ends, as the static destructors do.
+        std::atexit([] {
+            char byte = 'e';
+            (void)!::write(tellAtEnd, &byte, 1);
+            (void)!::read(waitAtEnd, &byte, 1);
+            // The test's own process image holds more than a program would: its other destructors are not run.
+            ::_exit(0);
+        });
+        std::exit(0);
+    }
+    ::close(atEnd[1]);
+    ::close(goOn[0]);
+    char byte = 0;
+    pollfd waitFor { atEnd[0], POLLIN, 0 };
+    bool atItsEnd = ::poll(&waitFor, 1, 30'000) == 1 && ::read(atEnd[0], &byte, 1) == 1;
+    auto whileEnding = InstanceLock::acquire(path, 0);
+    (void)!::write(goOn[1], &byte, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ending, &status, 0), ending);
+    ::close(atEnd[0]);
+    ::close(goOn[1]);
+    ASSERT_TRUE(atItsEnd) << "the process never reached its end, status " << status;
+    EXPECT_FALSE(whileEnding.hasValue()) << "let go before the process ended";
+    auto after = InstanceLock::acquire(path, 0);
+    ASSERT_TRUE(after.hasValue()) << after.error().toString();
+    EXPECT_TRUE(after.value());
+}
+
+// The holder of a lock is named, and a stopped one is told apart: a start must not wait for a process that cannot end.
+TEST(InstanceLockTest, TheHolderIsNamedAndAStoppedOneToldApart)
+{
+    testing_support::TempHome home;
+    auto path = InstanceLock::defaultPath();
+    EXPECT_FALSE(InstanceLock::holderOf(path)) << "no file";
+    auto held = InstanceLock::acquire(path, 0);
+    ASSERT_TRUE(held.hasValue());
+    auto self = InstanceLock::holderOf(path);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->pid, ::getpid());
+    EXPECT_FALSE(self->stopped);
+    held.value().reset();
+    EXPECT_FALSE(InstanceLock::holderOf(path)) << "let go";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        auto lock = InstanceLock::acquire(path, 0);
+        char byte = lock.hasValue() && lock.value() ? '1' : '0';
+        (void)!::write(ready[1], &byte, 1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    pollfd waitFor { ready[0], POLLIN, 0 };
+    bool locked = ::poll(&waitFor, 1, 30'000) == 1 && ::read(ready[0], &byte, 1) == 1 && byte == '1';
+    ::close(ready[0]);
+    int status = 0;
+    bool stopped = ::waitpid(holder, &status, WUNTRACED) == holder && WIFSTOPPED(status);
+    auto named = InstanceLock::holderOf(path);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(locked && stopped);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->pid, holder);
+    EXPECT_TRUE(named->stopped);
+    EXPECT_EQ(named->name, self->name) << "a fork keeps its command's name";
 }
 
 TEST(InstanceLockTest, OnlyAPlainFileIsUsed)

@@ -72,4 +72,35 @@ TEST(WindowScaleTest, ASettingPassedOverOrHeldIsSaidOnce)
     EXPECT_EQ(lines, (std::vector<std::string> { "VANTOR_WINDOW_SCALE=0.000123 is less than 0.5; using 0.5." }));
 }
 
+// The sticker browser opens beside where the app's window opens, so the app its "+" starts does not cover it.
+TEST(WindowScaleTest, TheStickerBrowserOpensBesideWhereTheAppOpens)
+{
+    struct Case {
+        const char* name;
+        host::WindowPlace place;
+        gfx::IntRect usable;
+        gfx::IntSize window;
+        gfx::IntPoint origin;
+    };
+    const Case cases[] = {
+        { "the app, centred", host::WindowPlace::Centred, { 0, 0, 1920, 1080 }, { 390, 844 }, { 765, 118 } },
+        { "the browser, beside it", host::WindowPlace::BesideTheApp, { 0, 0, 1920, 1080 }, { 390, 844 }, { 351, 118 } },
+        { "an area that does not start at 0", host::WindowPlace::BesideTheApp, { 100, 30, 1800, 1000 }, { 390, 844 },
+            { 391, 108 } },
+        { "no room beside: against the left edge", host::WindowPlace::BesideTheApp, { 0, 0, 800, 900 }, { 390, 844 },
+            { 0, 28 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto origin = host::windowOrigin(c.place, c.usable, c.window);
+        EXPECT_EQ(origin.x, c.origin.x);
+        EXPECT_EQ(origin.y, c.origin.y);
+    }
+    // With room, the two do not overlap.
+    gfx::IntRect usable { 0, 0, 1920, 1080 };
+    auto app = host::windowOrigin(host::WindowPlace::Centred, usable, { 390, 844 });
+    auto browser = host::windowOrigin(host::WindowPlace::BesideTheApp, usable, { 390, 844 });
+    EXPECT_TRUE(gfx::IntRect({ app.x, app.y, 390, 844 }).intersection({ browser.x, browser.y, 390, 844 }).isEmpty());
+}
+
 } // namespace

@@ -124,13 +124,15 @@ unsigned long TestXServer::viewableWindow(const std::string& title)
     Window found = 0;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
         for (unsigned index = 0; index < count && !found; ++index) {
-            char* name = nullptr;
+            // The name as any type of text (a message box names itself in UTF-8, which XFetchName does not read).
+            XTextProperty name {};
             XWindowAttributes attributes;
-            if (XFetchName(display, children[index], &name) && name && title == name
+            if (XGetWMName(display, children[index], &name) && name.value
+                && title == std::string(reinterpret_cast<const char*>(name.value), name.nitems)
                 && XGetWindowAttributes(display, children[index], &attributes) && attributes.map_state == IsViewable)
                 found = children[index];
-            if (name)
-                XFree(name);
+            if (name.value)
+                XFree(name.value);
         }
         if (children)
             XFree(children);

@@ -1,6 +1,10 @@
 #include "projects/store/LMProjectFolderManager.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/UserDefaults.h"
 #include "platform/store/Database.h"
@@ -386,12 +390,63 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
     EXPECT_EQ(m_notifications.count(refreshProjectsNotification), 1u);
     EXPECT_TRUE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
 
-    // Once done it never runs again.
-    std::filesystem::remove_all(projectsFolder() / "1600000000000");
+    // Every later start looks again: a whole folder that came without its row gets one.
     store.createProjectFolder("1700000000000");
     store.saveProject("1700000000000", { { "id", "1700000000000" } }, makeImage(8, 8));
     reopenFolderDatabase();
-    EXPECT_EQ(database().getAllProjects().size(), 3u);
+    EXPECT_EQ(idsOf(database().getAllProjects()),
+        (std::vector<std::string> { "1700000000000", "1600000000001", "1600000000002", "1600000000000" }));
+}
+
+// A process killed after a new project's folder went in whole and before its row was written (the editor writes
+// the row one loop turn later): the next start lists it, although the one-time import was done long before.
+TEST_F(LMProjectFolderManagerTest, AProjectWhoseProcessWasKilledBeforeItsRowIsListedAtTheNextStart)
+{
+    ASSERT_TRUE(database().getAllProjects().empty());
+    ASSERT_TRUE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
+    auto kept = saveRow("1500000000000");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(projects().createProjectFolder("1500000000000"));
+    ASSERT_TRUE(projects().saveProject("1500000000000", { { "id", "1500000000000" } }, makeImage(20, 10)));
+
+    // Built aside here; the process that is killed only moves it in (it starts no pool worker of its own).
+    auto begun = projects().beginNewProject();
+    ASSERT_TRUE(begun.hasValue()) << begun.error().toString();
+    ASSERT_TRUE(projects().saveProject(begun.value(), { { "id", begun.value() } }, makeImage(30, 20)));
+    int published[2];
+    ASSERT_EQ(::pipe(published), 0);
+    pid_t saving = ::fork();
+    ASSERT_GE(saving, 0);
+    if (saving == 0) {
+        ::close(published[0]);
+        auto in = LMProjectManager::shared().publishProject(begun.value());
+        std::string projectId = (in.hasValue() ? in.value() : std::string()) + '\n';
+        (void)!::write(published[1], projectId.data(), projectId.size());
+        // Killed here, its row not written.
+        for (;;)
+            ::pause();
+    }
+    ::close(published[1]);
+    std::string projectId;
+    pollfd waitFor { published[0], POLLIN, 0 };
+    for (char byte = 0; ::poll(&waitFor, 1, 30'000) == 1 && ::read(published[0], &byte, 1) == 1 && byte != '\n';)
+        projectId += byte;
+    ::close(published[0]);
+    ::kill(saving, SIGKILL);
+    ASSERT_EQ(::waitpid(saving, nullptr, 0), saving);
+    ASSERT_FALSE(projectId.empty()) << "the killed process published no project";
+    ASSERT_TRUE(std::filesystem::exists(folderOf(projectId) / "project.lumetto"));
+
+    resetStores();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    m_notifications.clear();
+    auto rows = database().getAllProjects();
+    EXPECT_EQ(idsOf(rows), (std::vector<std::string> { projectId, "1500000000000" }));
+    EXPECT_EQ(rows.empty() ? gfx::Size() : rows[0]->thumbSize, gfx::Size(30, 20));
+    EXPECT_EQ(m_notifications.count(refreshProjectsNotification), 1u);
+    auto recentProjects = recent().getRecentProjects(std::nullopt);
+    EXPECT_TRUE(!recentProjects.empty() && recentProjects[0]->projectId == projectId) << "it is a recent project too";
 }
 
 } // namespace

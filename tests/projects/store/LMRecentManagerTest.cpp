@@ -3,7 +3,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/store/Database.h"
@@ -270,6 +273,43 @@ TEST_F(LMRecentManagerTest, DeleteRecentProjectsRemovesOnlyLocalRows)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->projectId, "Q");
     EXPECT_TRUE(m_notifications.posted().empty());
+}
+
+// A start while the instance before it is still ending: that process holds the database (here with a lock kept
+// for a moment, as its last commit and checkpoint hold it), and the new store waits for it rather than run the
+// whole session without its rows.
+TEST_F(LMRecentManagerTest, StartWaitsForAnEndingProcessThatHoldsTheDatabase)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t ending = ::fork();
+    ASSERT_GE(ending, 0);
+    if (ending == 0) {
+        ::close(ready[0]);
+        auto& held = LMRecentManager::shared();
+        held.saveRecentProject("P", std::nullopt, "https://cdn.example.com/p.png", 30, 20, false, false);
+        // The lock is taken at the next write and kept until the process ends.
+        bool locked = held.dbConnection() && held.dbConnection()->execute("PRAGMA locking_mode=EXCLUSIVE").hasValue()
+            && held.dbConnection()->execute(R"(UPDATE "projects" SET "created_at" = "created_at")").hasValue();
+        char byte = locked ? '1' : '0';
+        (void)!::write(ready[1], &byte, 1);
+        ::usleep(400 * 1000);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd waitFor { ready[0], POLLIN, 0 };
+    char byte = 0;
+    bool answered = ::poll(&waitFor, 1, 30'000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    EXPECT_TRUE(answered && byte == '1') << "the ending process did not take its lock";
+
+    bool opened = recent().dbConnection() != nullptr;
+    auto projects = recent().getRecentProjects(std::nullopt);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ending, &status, 0), ending);
+    ASSERT_TRUE(opened) << "the start gave up on the held database:\n" << log();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0]->projectId, "P");
 }
 
 TEST_F(LMRecentManagerTest, RowDeletesRemoveTheirFileAndNotifyWhenAsked)
