@@ -12,6 +12,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AppData.h"
@@ -168,11 +169,10 @@ void LMHomeBaseVC::viewDidLoad()
             home->refreshCutoutsRow();
     }));
     if (isMainHome) {
-        m_observers.push_back(
-            center.addObserver("LM_refreshRecentProjectsNotification", [self](const base::Notification&) {
-                if (auto home = self())
-                    home->refreshRecentProjectsRow();
-            }));
+        m_observers.push_back(center.addObserver(refreshRecentProjectsNotification, [self](const base::Notification&) {
+            if (auto home = self())
+                home->refreshRecentProjectsRow();
+        }));
     }
 }
 
