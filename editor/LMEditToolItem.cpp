@@ -36,6 +36,7 @@ constexpr std::array kTools {
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_NOSE, "Noses", "Noses", "tool_emoji_nose" },
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_PROP, "Props", "Props", "tool_emoji_prop" },
     ToolRow { LM_EDIT_TOOL_TYPE::_MEME, "Meme", "Memes", "tool_meme" },
+    ToolRow { LM_EDIT_TOOL_TYPE::_STICKER_PACKS, "Packs", "Sticker Packs", "tool_sticker_packs" },
 };
 
 const ToolRow& row(LM_EDIT_TOOL_TYPE type)
@@ -137,6 +138,8 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
     if (mode == shell::LM_MODE::_MEME)
         tools.push_back(T::_MEME);
     tools.push_back(T::_GRAPHICS);
+    // The bundle's sticker packs, paged in the tool area; their menu's first entry is the web sticker search.
+    tools.push_back(T::_STICKER_PACKS);
     if (mode != shell::LM_MODE::_COLLAGE)
         tools.push_back(T::_IMAGES);
     tools.push_back(T::_CUTOUT);
