@@ -138,8 +138,6 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
     if (mode == shell::LM_MODE::_MEME)
         tools.push_back(T::_MEME);
     tools.push_back(T::_GRAPHICS);
-    // The bundle's sticker packs, paged in the tool area; their menu's first entry is the web sticker search.
-    tools.push_back(T::_STICKER_PACKS);
     if (mode != shell::LM_MODE::_COLLAGE)
         tools.push_back(T::_IMAGES);
     tools.push_back(T::_CUTOUT);
@@ -148,5 +146,8 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
         tools.push_back(T::_RESIZE);
     tools.push_back(T::_PAINT);
     tools.push_back(T::_DRAW);
+    // The bundle's sticker packs, paged in the tool area; their menu's first entry is the web sticker search. Last,
+    // so that the tools a person knows keep their places.
+    tools.push_back(T::_STICKER_PACKS);
     return tools;
 }

@@ -18,10 +18,10 @@ std::vector<std::string> titles(const std::vector<LM_EDIT_TOOL_TYPE>& tools)
 TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
 {
     using M = shell::LM_MODE;
-    const std::vector<std::string> still { "Background", "Text", "Stickers", "Packs", "Images", "Cutouts", "Borders",
-        "Resize", "Paint", "Draw" };
-    const std::vector<std::string> video { "Text", "Stickers", "Packs", "Images", "Cutouts", "Borders", "Paint",
-        "Draw" };
+    const std::vector<std::string> still { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize",
+        "Paint", "Draw", "Packs" };
+    const std::vector<std::string> video { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw",
+        "Packs" };
     const std::vector<std::string> emoji { "Bodies", "Eyes", "Mouths", "Hair", "Noses", "Hats", "Props", "Hands" };
     auto withEmoji = emoji;
     withEmoji.insert(withEmoji.end(), still.begin(), still.end());
@@ -39,9 +39,9 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
         { "touch-up", M::_TOUCHUP, true, false, false, still },
         { "editable video", M::_PHOTO, true, false, true, video },
         { "collage", M::_COLLAGE, true, false, false,
-            { "Edit Frame", "Text", "Stickers", "Packs", "Cutouts", "Borders", "Paint", "Draw" } },
+            { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw", "Packs" } },
         { "meme", M::_MEME, true, false, false,
-            { "Text", "Meme", "Stickers", "Packs", "Images", "Cutouts", "Borders", "Paint", "Draw" } },
+            { "Text", "Meme", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw", "Packs" } },
         { "emoji design", M::_DESIGN, true, true, false, withEmoji },
         { "no canvas", M::_DESIGN, false, true, false, video },
     };

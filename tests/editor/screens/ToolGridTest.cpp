@@ -62,10 +62,10 @@ namespace {
 
     TEST_F(ToolGridTest, EachCanvasKindNewAndReopenedHasItsRowAndPlayButton)
     {
-        const Titles still { "Background", "Text", "Stickers", "Packs", "Images", "Cutouts", "Borders", "Resize",
-            "Paint", "Draw" };
-        const Titles clip { "Text", "Stickers", "Packs", "Images", "Cutouts", "Borders", "Paint", "Draw" };
-        const Titles collage { "Edit Frame", "Text", "Stickers", "Packs", "Cutouts", "Borders", "Paint", "Draw" };
+        const Titles still { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint",
+            "Draw", "Packs" };
+        const Titles clip { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw", "Packs" };
+        const Titles collage { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw", "Packs" };
         struct Case {
             const char* name;
             std::function<Ref<LMEditMainVC>()> open;

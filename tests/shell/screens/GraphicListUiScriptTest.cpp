@@ -215,6 +215,8 @@ TEST_P(GraphicListUiScriptTest, StickerWebSearchFromTheEditorsPacksToolAndOfflin
     if (host->findView("#btnOK"))
         run("tap #btnOK\nwait 0.5", "settings");
     run(R"(
+drag #toolCollectionView by -600 0 0.4
+wait 0.5
 tap #tool_Packs
 wait 0.8
 screenshot 49-sticker-packs

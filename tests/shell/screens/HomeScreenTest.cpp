@@ -547,7 +547,7 @@ TEST_F(HomeScreenTest, IconEditionHomeHasItsThreeButtonHeader)
     header->onBlankCanvas();
     auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
     ASSERT_TRUE(editor) << "Blank Canvas opens the blank app-icon project";
-    EXPECT_TRUE(editor->inputs.isAppIconEditMode);
+    EXPECT_TRUE(editor->inputs.isAppIconEditMode.value_or(false));
     EXPECT_TRUE(editor->inputs.isEditTemplate);
     EXPECT_TRUE(editor->inputs.webProjectInfo);
 
