@@ -20,10 +20,9 @@
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentSticker.h"
 #include "shell/AppUtils.h"
+#include "shell/NotificationNames.h"
 
 namespace {
-
-constexpr const char* kSelectedGraphicItemNotification = "LM_selectedGraphicItemNotification";
 
 // Every object is this much wider and higher than its image area (twice the objects' inset).
 constexpr double kObjectInsets = 30;
@@ -95,7 +94,7 @@ void LMCanvasObjects::observeGraphicPicks()
         return;
     auto weakCanvas = base::weakSelf(&m_canvas);
     m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
-        kSelectedGraphicItemNotification, [weakCanvas](const base::Notification& notification) {
+        shell::selectedGraphicItemNotification, [weakCanvas](const base::Notification& notification) {
             auto canvas = weakCanvas.lock();
             if (!canvas)
                 return;

@@ -26,10 +26,9 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"
+#include "shell/NotificationNames.h"
 
 namespace {
-
-constexpr const char* kAddCanvasBackgroundImageNotification = "LM_addCanvasBackgroundImageNotification";
 
 std::span<const std::uint8_t> bytesOf(const std::string& data)
 {
@@ -178,7 +177,7 @@ void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture
     m_canvas.setupPhotoSource();
     if (mDesignImgView)
         mDesignImgView->layoutIfNeeded();
-    base::NotificationCenter::defaultCenter().post(kAddCanvasBackgroundImageNotification);
+    base::NotificationCenter::defaultCenter().post(shell::addCanvasBackgroundImageNotification);
 }
 
 void LMDesignBackground::setCroppedBackgroundImage(const Ref<gfx::Image>& cropped)

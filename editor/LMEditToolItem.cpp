@@ -36,6 +36,7 @@ constexpr std::array kTools {
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_NOSE, "Noses", "Noses", "tool_emoji_nose" },
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_PROP, "Props", "Props", "tool_emoji_prop" },
     ToolRow { LM_EDIT_TOOL_TYPE::_MEME, "Meme", "Memes", "tool_meme" },
+    ToolRow { LM_EDIT_TOOL_TYPE::_STICKER_PACKS, "Packs", "Sticker Packs", "tool_sticker_packs" },
 };
 
 const ToolRow& row(LM_EDIT_TOOL_TYPE type)
@@ -145,5 +146,8 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
         tools.push_back(T::_RESIZE);
     tools.push_back(T::_PAINT);
     tools.push_back(T::_DRAW);
+    // The bundle's sticker packs, paged in the tool area; their menu's first entry is the web sticker search. Last,
+    // so that the tools a person knows keep their places.
+    tools.push_back(T::_STICKER_PACKS);
     return tools;
 }

@@ -31,6 +31,7 @@ enum class LM_EDIT_TOOL_TYPE {
     _EMOJI_NOSE,
     _EMOJI_PROP,
     _MEME,
+    _STICKER_PACKS,
 };
 
 std::string_view rawValue(LM_EDIT_TOOL_TYPE);

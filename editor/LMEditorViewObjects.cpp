@@ -8,12 +8,7 @@
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
-
-namespace {
-
-constexpr const char* kDidReplaceImageForHotspot = "LM_DidReplaceImageForHotspot";
-
-} // namespace
+#include "shell/NotificationNames.h"
 
 void LMEditorView::openImageEditTool(LM_ImageEdit_Mode mode, LMObjectView* object)
 {
@@ -127,5 +122,5 @@ void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isAc
 void LMEditorView::hotspotViewDidReplaceImage(LMObjectView&)
 {
     markCanvasEdited(*this);
-    base::NotificationCenter::defaultCenter().post(kDidReplaceImageForHotspot);
+    base::NotificationCenter::defaultCenter().post(shell::didReplaceImageForHotspotNotification);
 }

@@ -12,12 +12,7 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectView.h"
 #include "shell/AppData.h"
-
-namespace {
-
-constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
-
-} // namespace
+#include "shell/NotificationNames.h"
 
 void LMEditorView::resetObjectEditState()
 {
@@ -36,7 +31,7 @@ void LMEditorView::deselectAll(const LMObjectView* except)
     setMainEditingActive(false, false);
     if (auto& deselect = LMDocumentRegistry::shared().stageRecords().deselectCollageCell) {
         if (deselect(*this))
-            base::NotificationCenter::defaultCenter().post(kChangeSelectedMaskNotification);
+            base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
     }
     if (auto* screen = host())
         screen->hideInstructionPopup();

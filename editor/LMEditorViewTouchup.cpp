@@ -10,12 +10,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
-
-namespace {
-
-constexpr const char* kApplyTouchupToolResultImage = "LM_applyTouchupToolResultImage";
-
-} // namespace
+#include "shell/NotificationNames.h"
 
 void LMEditorView::setupTouchupTool()
 {
@@ -57,7 +52,7 @@ void LMEditorView::applyTouchupResult()
         return;
     m_touchupToolView->containerScrollView->setZoomScale(1.0);
     if (auto result = m_touchupToolView->resultImage())
-        base::NotificationCenter::defaultCenter().post(kApplyTouchupToolResultImage, result);
+        base::NotificationCenter::defaultCenter().post(shell::applyTouchupToolResultImageNotification, result);
 }
 
 void LMEditorView::pressCompare(ui::GestureRecognizer& recognizer)

@@ -1,5 +1,6 @@
 #include "editor/LMTouchupToolOverlayView.h"
 
+#include "editor/LMTouchupToolView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
@@ -15,8 +16,6 @@
 #include "platform/gfx/Image.h"
 
 namespace {
-
-constexpr const char* kUpdateTouchupToolStatus = "LM_updateTouchupToolStatusNotification";
 
 std::optional<LM_TOUCHUP_TYPE> kindOf(const Ref<LMTouchupItem>& item)
 {
@@ -219,10 +218,10 @@ void LMTouchupToolOverlayView::layoutSubviews()
 
 void LMTouchupToolOverlayView::drawingViewDidBeginStroke(kit::DrawingView&)
 {
-    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
+    base::NotificationCenter::defaultCenter().post(updateTouchupToolStatusNotification, this);
 }
 
 void LMTouchupToolOverlayView::drawingViewDidEndStroke(kit::DrawingView&)
 {
-    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
+    base::NotificationCenter::defaultCenter().post(updateTouchupToolStatusNotification, this);
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kUpdateTouchupToolStatus = "LM_updateTouchupToolStatusNotification";
-
 bool isFadeKind(const Ref<LMTouchupItem>& item)
 {
     return item && (item->type == LM_TOUCHUP_TYPE::_TEETH || item->type == LM_TOUCHUP_TYPE::_EYE);
@@ -154,7 +152,7 @@ void LMTouchupToolView::startTouchup(
     containerScrollView->setZoomScale(1.0);
     updateContentSize();
     updateBrushWidth();
-    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
+    base::NotificationCenter::defaultCenter().post(updateTouchupToolStatusNotification, this);
     mDisableDrawing = true;
     mSourceImageView->setImage(look.apply(picture));
     mOverlayView->setAlpha(mOpacity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "photoedit/LMEffectLook.h"
@@ -17,6 +18,10 @@ class ImageView;
 class PinchGestureRecognizer;
 class ScrollView;
 } // namespace ui
+
+// Posted when a touch-up starts, a stroke begins and after an undo or redo of strokes; the object is the tool
+// view or its preview overlay.
+inline const std::string updateTouchupToolStatusNotification = "LM_updateTouchupToolStatusNotification";
 
 // What covers the canvas photo while a touch-up runs: a zoomable copy of the picture with the touch-up's
 // preview laid over it, painted on with a brush whose width stays the same on the picture at every zoom. Both

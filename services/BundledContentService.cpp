@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/base/Bundle.h"
@@ -489,9 +491,18 @@ net::Response BundledContentService::applicationsAnswer(const Query&, const std:
 
 net::Response BundledContentService::googleSearchAnswer(const Query& query, const std::string&) const
 {
+    // The catalogue lists some stickers under two categories, each as a file of its own; an image search finds
+    // pictures, so each picture is answered once.
     base::Json items = base::Json::array();
-    for (const auto* item : pageOf(searched(BundledKind::Stickers, query.item("term")), 0, kMaximumPage))
+    std::set<std::string> pictures;
+    for (const auto* item : searched(BundledKind::Stickers, query.item("term"))) {
+        if (items.size() >= kMaximumPage)
+            break;
+        auto bytes = base::readFile(m_root / item->file);
+        if (bytes.hasValue() && !pictures.insert(bytes.value()).second)
+            continue;
         items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
+    }
     return jsonAnswer(base::Json { { "items", std::move(items) } });
 }
 

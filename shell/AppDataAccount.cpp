@@ -56,8 +56,9 @@ void AppData::migrateLegacyToken()
 
 const base::Json* AppData::dailyAIImageRecordTimestamp(const base::Json& record) const
 {
+    // The record is written with a floating-point stamp; any other kind is a record this app did not write.
     auto* timestamp = base::member(record, kLastTimeStamp);
-    if (!timestamp || !base::isNumber(*timestamp))
+    if (!timestamp || !base::isFloating(*timestamp))
         return nullptr;
     return timestamp;
 }

@@ -20,10 +20,9 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
+#include "shell/NotificationNames.h"
 
 namespace {
-
-constexpr const char* kDidUpdateCollageInfoNotification = "LM_didUpdateCollageInfoNotification";
 constexpr double kRowHeight = 36;
 constexpr double kSliderLabelWidth = 70;
 constexpr double kBottomRowHeight = 52;
@@ -108,7 +107,7 @@ void LMEditCollageVC::viewDidLoad()
         slider->setMaxValue(1);
     }
     m_collageInfoObserver = base::NotificationCenter::defaultCenter().addObserver(
-        kDidUpdateCollageInfoNotification, [this](const base::Notification&) { refreshControls(); });
+        shell::didUpdateCollageInfoNotification, [this](const base::Notification&) { refreshControls(); });
     refreshControls();
 }
 

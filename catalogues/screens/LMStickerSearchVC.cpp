@@ -234,8 +234,10 @@ void LMStickerSearchVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui
     if (!mStickers || path.item >= mStickers->size() || !(*mStickers)[path.item].is_object())
         return;
     auto link = linkOf((*mStickers)[path.item]);
-    if (auto canvas = LMEditorView::current())
-        canvas->objects().downloadGraphic(link, false, false);
+    // A picture the answer links is downloaded onto the canvas; an SVG one (the bundle's stickers) takes the
+    // canvas's SVG sticker way, which a bitmap download could not decode. Without a link nothing is added.
+    if (auto canvas = LMEditorView::current(); canvas && link)
+        canvas->objects().addGraphicItem(base::Json { { "url", *link }, { "isBasicShape", false } }, false);
     if (auto* navigation = navigationController())
         navigation->popViewController(true);
 }

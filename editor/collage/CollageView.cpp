@@ -29,10 +29,9 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
+#include "shell/NotificationNames.h"
 
 namespace {
-
-constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
 
 // The cell container of a layer tree: down from the root while a layer has exactly one sublayer.
 ui::Layer& cellContainer(ui::Layer& root)
@@ -387,7 +386,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
         auto previous = _selectedMaskView;
         _selectedMaskView = nullptr;
         previous->setActive(false);
-        center.post(kChangeSelectedMaskNotification);
+        center.post(shell::changeSelectedMaskInCollageNotification);
         if (!cell)
             return;
     }
@@ -407,7 +406,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
     if (!cell->isActiveState())
         cell->setActive(true);
     _selectedMaskView = cell;
-    center.post(kChangeSelectedMaskNotification, std::any(cell));
+    center.post(shell::changeSelectedMaskInCollageNotification, std::any(cell));
 }
 
 void CollageView::deselectCell()
@@ -417,7 +416,7 @@ void CollageView::deselectCell()
     auto previous = _selectedMaskView;
     _selectedMaskView = nullptr;
     previous->setActive(false);
-    base::NotificationCenter::defaultCenter().post(kChangeSelectedMaskNotification);
+    base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
 }
 
 int CollageView::cellIndexAtPoint(gfx::Point pointInView)

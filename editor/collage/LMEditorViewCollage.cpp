@@ -26,15 +26,13 @@
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"
+#include "shell/NotificationNames.h"
 
 using ui::AutoresizingMask;
 
 namespace LMEditorViewCollage {
 
 namespace {
-
-    constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
-    constexpr const char* kDidUpdateCollageInfoNotification = "LM_didUpdateCollageInfoNotification";
 
     bool boolMember(const base::Json& object, std::string_view key)
     {
@@ -172,7 +170,7 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
         canvas.setupCanvasLayers(canvas.imgView()->bounds());
     WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
     view->setCanvasSelectionObserver(base::NotificationCenter::defaultCenter().addObserver(
-        kChangeSelectedMaskNotification, [weakCanvas](const base::Notification& notification) {
+        shell::changeSelectedMaskInCollageNotification, [weakCanvas](const base::Notification& notification) {
             if (auto canvas = weakCanvas.lock())
                 changeSelectedMaskInCollageView(static_cast<LMEditorView&>(*canvas), notification);
         }));
@@ -254,7 +252,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
         view->layoutIfNeeded();
         view->assignImages();
     }
-    base::NotificationCenter::defaultCenter().post(kDidUpdateCollageInfoNotification);
+    base::NotificationCenter::defaultCenter().post(shell::didUpdateCollageInfoNotification);
 }
 
 void deleteSpotMask(LMEditorView& canvas)

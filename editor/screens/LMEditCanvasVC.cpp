@@ -16,11 +16,10 @@
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
+#include "shell/NotificationNames.h"
 #include "text/TextPanelEdits.h"
 
 namespace {
-
-const std::string kAddCanvasBackgroundImageNotification = "LM_addCanvasBackgroundImageNotification";
 
 Ref<ui::Button> panelButton(const char* identifier, const char* title, gfx::Rect frame)
 {
@@ -96,7 +95,7 @@ void LMEditCanvasVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     setupPanel();
     m_backgroundObserver = base::NotificationCenter::defaultCenter().addObserver(
-        kAddCanvasBackgroundImageNotification, [this](const base::Notification&) {
+        shell::addCanvasBackgroundImageNotification, [this](const base::Notification&) {
             btnDeleteBg->setHidden(false);
             btnAddBg->setHidden(true);
         });

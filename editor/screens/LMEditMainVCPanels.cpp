@@ -27,6 +27,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/CutoutInputs.h"
 #include "shell/LMCanvasSizeChooser.h"
+#include "shell/NotificationNames.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void LMEditMainVC::finishObjectEditing()
         canvas->setMainEditingActive(false, false);
         auto& hooks = LMDocumentRegistry::shared().stageRecords();
         if (canvas->collage().collageView() && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
-            base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
+            base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
         hideInstructionPopup();
     }
     if (m_navBottomTool && m_navBottomTool->viewControllers().size() > 1)

@@ -313,6 +313,10 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         if (auto main = mEditMainVC.lock(); canvas && main)
             main->openGraphicBrowser();
         return;
+    case T::_STICKER_PACKS:
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            pushStoryboardPanel(*main, "LMStickerSubMenuVC");
+        return;
     case T::_BORDER:
         if (auto main = mEditMainVC.lock(); canvas && main)
             openBorderPicker(*main);

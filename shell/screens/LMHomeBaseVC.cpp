@@ -12,6 +12,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AppData.h"
@@ -19,6 +20,7 @@
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/HomeSupport.h"
+#include "shell/screens/LMHomeAppIconToolsView.h"
 #include "shell/screens/LMHomeToolListView.h"
 #include "shell/screens/LMStartBaseVC.h"
 
@@ -57,9 +59,9 @@ LMHomeBaseVC::~LMHomeBaseVC()
     }
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);
-    if (m_toolList) {
-        m_toolList->toolCollectionView->setDataSource(nullptr);
-        m_toolList->toolCollectionView->setDelegate(nullptr);
+    if (auto* strip = dynamic_cast<LMHomeToolListView*>(m_toolList.get())) {
+        strip->toolCollectionView->setDataSource(nullptr);
+        strip->toolCollectionView->setDelegate(nullptr);
     }
 }
 
@@ -168,11 +170,10 @@ void LMHomeBaseVC::viewDidLoad()
             home->refreshCutoutsRow();
     }));
     if (isMainHome) {
-        m_observers.push_back(
-            center.addObserver("LM_refreshRecentProjectsNotification", [self](const base::Notification&) {
-                if (auto home = self())
-                    home->refreshRecentProjectsRow();
-            }));
+        m_observers.push_back(center.addObserver(refreshRecentProjectsNotification, [self](const base::Notification&) {
+            if (auto home = self())
+                home->refreshRecentProjectsRow();
+        }));
     }
 }
 
@@ -188,8 +189,15 @@ void LMHomeBaseVC::viewWillAppear(bool)
 void LMHomeBaseVC::setupHomeTable()
 {
     if (isMainHome && tableHeaderContentView) {
-        m_toolList = LMHomeToolListView::create();
-        m_toolList->homeBaseVC = weak_from_this();
+        if (rawValue(appTarget) == "icon") {
+            auto header = LMHomeAppIconToolsView::create();
+            header->containerVC = weak_from_this();
+            m_toolList = header;
+        } else {
+            auto strip = LMHomeToolListView::create();
+            strip->homeBaseVC = weak_from_this();
+            m_toolList = strip;
+        }
         tableHeaderContentView->addSubview(m_toolList);
     }
     updateTableHeaderHeight();

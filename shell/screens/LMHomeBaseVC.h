@@ -24,8 +24,6 @@ class View;
 
 namespace shell::screens {
 
-class LMHomeToolListView;
-
 // What the home shows in its third section: a row kind or a remote category.
 using HomeEntry = std::variant<controls::LM_LIST_CELL_TYPE, shell::LMTemplateCategory, shell::LMAssetCategory>;
 
@@ -130,7 +128,8 @@ private:
     std::uint64_t m_suggestionSequence { 0 };
     std::uint64_t m_pendingSuggestion { 0 };
     std::uint64_t m_sentSuggestions { 0 };
-    Ref<LMHomeToolListView> m_toolList;
+    // The tool strip, or the icon edition's three-button header.
+    Ref<ui::View> m_toolList;
 };
 
 } // namespace shell::screens

@@ -19,8 +19,9 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
 {
     using M = shell::LM_MODE;
     const std::vector<std::string> still { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize",
-        "Paint", "Draw" };
-    const std::vector<std::string> video { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" };
+        "Paint", "Draw", "Packs" };
+    const std::vector<std::string> video { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw",
+        "Packs" };
     const std::vector<std::string> emoji { "Bodies", "Eyes", "Mouths", "Hair", "Noses", "Hats", "Props", "Hands" };
     auto withEmoji = emoji;
     withEmoji.insert(withEmoji.end(), still.begin(), still.end());
@@ -38,9 +39,9 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
         { "touch-up", M::_TOUCHUP, true, false, false, still },
         { "editable video", M::_PHOTO, true, false, true, video },
         { "collage", M::_COLLAGE, true, false, false,
-            { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw" } },
+            { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw", "Packs" } },
         { "meme", M::_MEME, true, false, false,
-            { "Text", "Meme", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" } },
+            { "Text", "Meme", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw", "Packs" } },
         { "emoji design", M::_DESIGN, true, true, false, withEmoji },
         { "no canvas", M::_DESIGN, false, true, false, video },
     };
@@ -71,6 +72,7 @@ TEST(LMEditToolItemTest, TitlesAndIconsByEdition)
         { T::_PAINT, A::_Facette, "Paint", "emoji_edit_tool_paint" },
         { T::_MEME, A::_VANTOR, "Meme", "tool_meme" },
         { T::_MEME, A::_Jestora, "Memes", "meme_tool_meme" },
+        { T::_STICKER_PACKS, A::_VANTOR, "Packs", "tool_sticker_packs" },
         { T::_NONE, A::_VANTOR, "NONE", "" },
     };
     for (auto& c : cases) {

@@ -494,6 +494,35 @@ TEST_F(BundledContentServiceTest, AnswersKeepTheWebShapesAndServeOnlyBundleFiles
     EXPECT_FALSE(items->empty());
 }
 
+// The catalogue lists a few stickers under two categories (the partying face is a face and a celebration); the
+// web sticker search answers pictures, so each picture once.
+TEST_F(BundledContentServiceTest, StickerWebSearchAnswersEachPictureOnce)
+{
+    const auto& content = BundledContentService::shared();
+    for (const char* word : { "party hat", "heart", "face" }) {
+        SCOPED_TRACE(word);
+        auto answer = base::parseJson(
+            content
+                .answer(net::Request::get(std::string(services::kBundledServiceUrl)
+                    + "/google/search?term=" + services::encodeUrlPart(word) + "%20transparent%20png"))
+                .body);
+        auto* items = answer ? base::member(*answer, "items") : nullptr;
+        ASSERT_TRUE(items && items->is_array());
+        EXPECT_FALSE(items->empty());
+        std::set<std::string> pictures;
+        size_t partyingFaces = 0;
+        for (const auto& item : *items) {
+            auto picture = content.answer(net::Request::get(base::stringOr(item, "link", "")));
+            EXPECT_EQ(200, picture.statusCode);
+            EXPECT_TRUE(pictures.insert(picture.body).second) << base::stringOr(item, "title", "") << " twice";
+            partyingFaces += base::stringOr(item, "title", "") == "partying face";
+        }
+        if (std::string_view(word) == "party hat") {
+            EXPECT_EQ(partyingFaces, 1u);
+        }
+    }
+}
+
 // A page asked for far past the last is empty, however far: its start must not wrap around to the first page.
 TEST_F(BundledContentServiceTest, APageFarPastTheLastIsEmpty)
 {
@@ -692,11 +721,15 @@ TEST_F(BundledContentServiceTest, EverySearchOfPicturesAnswersBestMatchesFirst)
             found.push_back(base::stringOr(record, name, ""));
         return found;
     };
-    auto expected = [&](BundledKind kind, std::size_t limit = SIZE_MAX) {
+    // The web sticker search answers each picture once; a sticker listed under two categories has one name.
+    auto expected = [&](BundledKind kind, std::size_t limit, bool eachPictureOnce) {
         std::vector<std::string> found;
         for (const auto* item : BundledContentService::rankedByMatch(catalogue().search(kind, "cat"), "cat")) {
+            auto name = kind == BundledKind::Photos ? item->id : item->name;
+            if (eachPictureOnce && std::ranges::find(found, name) != found.end())
+                continue;
             if (found.size() < limit)
-                found.push_back(kind == BundledKind::Photos ? item->id : item->name);
+                found.push_back(name);
         }
         return found;
     };
@@ -706,11 +739,12 @@ TEST_F(BundledContentServiceTest, EverySearchOfPicturesAnswersBestMatchesFirst)
         const char* name;
         BundledKind kind;
         std::size_t limit;
+        bool eachPictureOnce { false };
     };
     const Case cases[] = {
         { "/apiv2/lumettoAsset/search/cat", {}, "name", BundledKind::Stickers, SIZE_MAX },
         { "/apiv2/lumettoAsset/search/cat?type=Background", {}, "name", BundledKind::Backgrounds, SIZE_MAX },
-        { "/google/search?term=cat", { "items" }, "title", BundledKind::Stickers, 100 },
+        { "/google/search?term=cat", { "items" }, "title", BundledKind::Stickers, 100, true },
         { "/v1/gifs/search?q=cat&limit=100", { "data" }, "title", BundledKind::Gifs, 100 },
         { "/v1/search?q=cat&limit=100", { "results" }, "title", BundledKind::Gifs, 100 },
         { "/pixabay/search?q=cat", { "hits" }, "id", BundledKind::Photos, 100 },
@@ -720,7 +754,7 @@ TEST_F(BundledContentServiceTest, EverySearchOfPicturesAnswersBestMatchesFirst)
         SCOPED_TRACE(c.path);
         auto found = names(c.path, c.list, c.name);
         EXPECT_FALSE(found.empty());
-        EXPECT_EQ(expected(c.kind, c.limit), found);
+        EXPECT_EQ(expected(c.kind, c.limit, c.eachPictureOnce), found);
     }
 
     auto stickers = names("/apiv2/lumettoAsset/search/cat", {}, "name");

@@ -512,6 +512,12 @@ TEST_F(AppDataTest, DailyAIImageQuota)
             true, OpenAI_SIZE_TYPE::square, 1 },
         { "time stamp of another type", base::Json { { "last_timestamp", "today" }, { "ai_image_count", 20 } }, true,
             OpenAI_SIZE_TYPE::square, 1 },
+        { "whole-number stamp of today, count used up",
+            base::Json { { "last_timestamp", std::int64_t(now.secondsSince1970()) }, { "ai_image_count", 15 } }, true,
+            OpenAI_SIZE_TYPE::square, 1 },
+        { "floating stamp of today, count used up",
+            base::Json { { "last_timestamp", now.secondsSince1970() }, { "ai_image_count", 15 } }, false,
+            OpenAI_SIZE_TYPE::square, 16 },
         { "record of another type", base::Json("full"), true, OpenAI_SIZE_TYPE::landscape, 2 },
     };
     for (auto& c : cases) {

@@ -21,6 +21,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/NotificationNames.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -52,10 +53,6 @@ std::optional<size_t> indexOf(const std::vector<Tool>& tools, Tool tool)
         return std::nullopt;
     return static_cast<size_t>(found - tools.begin());
 }
-
-constexpr const char* kApplyTouchupResult = "LM_applyTouchupToolResultImage";
-constexpr const char* kDidReplaceHotspotImage = "LM_DidReplaceImageForHotspot";
-constexpr const char* kChangeSelectedMask = "LM_changeSelectedMaskInCollageNotification";
 
 } // namespace
 
@@ -145,16 +142,18 @@ void LMImageEditVC::viewDidLoad()
     setupEditTools();
     auto& center = base::NotificationCenter::defaultCenter();
     WeakRef<LMImageEditVC> weak = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
-    m_observers.push_back(center.addObserver(kApplyTouchupResult, [weak](const base::Notification& note) {
-        auto self = weak.lock();
-        const auto* picture = std::any_cast<Ref<gfx::Image>>(&note.object);
-        if (self && picture)
-            self->applyTouchupToolResultImage(*picture);
-    }));
-    m_observers.push_back(center.addObserver(kDidReplaceHotspotImage, [weak](const base::Notification&) {
-        if (auto self = weak.lock())
-            self->updateToolsForHotspotImage();
-    }));
+    m_observers.push_back(
+        center.addObserver(shell::applyTouchupToolResultImageNotification, [weak](const base::Notification& note) {
+            auto self = weak.lock();
+            const auto* picture = std::any_cast<Ref<gfx::Image>>(&note.object);
+            if (self && picture)
+                self->applyTouchupToolResultImage(*picture);
+        }));
+    m_observers.push_back(
+        center.addObserver(shell::didReplaceImageForHotspotNotification, [weak](const base::Notification&) {
+            if (auto self = weak.lock())
+                self->updateToolsForHotspotImage();
+        }));
 }
 
 void LMImageEditVC::setupEditTools()
@@ -326,7 +325,7 @@ void LMImageEditVC::onApply()
             if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get());
                 collage && collage->selectedMaskView()) {
                 collage->selectedMaskView()->setActive(false);
-                base::NotificationCenter::defaultCenter().post(kChangeSelectedMask);
+                base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
                 collage->forgetSelectedMaskView();
             }
         }

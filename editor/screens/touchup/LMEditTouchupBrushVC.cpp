@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kUpdateTouchupToolStatus = "LM_updateTouchupToolStatusNotification";
-
 std::optional<LM_TOUCHUP_TYPE> kindOf(const Ref<LMTouchupItem>& item)
 {
     return item ? item->type : std::nullopt;
@@ -52,7 +50,7 @@ void LMEditTouchupBrushVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     auto weak = base::weakSelf(this);
     m_statusObserver = base::NotificationCenter::defaultCenter().addObserver(
-        kUpdateTouchupToolStatus, [weak](const base::Notification&) {
+        updateTouchupToolStatusNotification, [weak](const base::Notification&) {
             if (auto panel = weak.lock())
                 panel->didUpdateTouchupToolStatus();
         });
@@ -165,7 +163,7 @@ void LMEditTouchupBrushVC::undo()
     if (!canUndo())
         return;
     tool->mOverlayView->mDrawingView->undo();
-    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, tool.get());
+    base::NotificationCenter::defaultCenter().post(updateTouchupToolStatusNotification, tool.get());
 }
 
 void LMEditTouchupBrushVC::redo()
@@ -174,7 +172,7 @@ void LMEditTouchupBrushVC::redo()
     if (!canRedo())
         return;
     tool->mOverlayView->mDrawingView->redo();
-    base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, tool.get());
+    base::NotificationCenter::defaultCenter().post(updateTouchupToolStatusNotification, tool.get());
 }
 
 void LMEditTouchupBrushVC::onCancel()

@@ -19,10 +19,9 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/NotificationNames.h"
 
 namespace {
-
-constexpr const char* kApplyTouchupToolResultImage = "LM_applyTouchupToolResultImage";
 constexpr double kCellWidth = 64;
 constexpr double kCellHeight = 70;
 constexpr double kIconSide = 40;
@@ -88,7 +87,7 @@ void LMEditTouchupVC::viewDidLoad()
     // The photo editing screen takes results in place of what it edits; without one the canvas photo does.
     WeakRef<ui::ViewController> weak = weak_from_this();
     m_resultObserver = base::NotificationCenter::defaultCenter().addObserver(
-        kApplyTouchupToolResultImage, [weak](const base::Notification& note) {
+        shell::applyTouchupToolResultImageNotification, [weak](const base::Notification& note) {
             auto* picture = std::any_cast<Ref<gfx::Image>>(&note.object);
             auto canvas = LMEditorView::current();
             if (!weak.lock() || !picture || !*picture || !canvas)

@@ -36,6 +36,18 @@ void Storyboard::removeAll()
     registry() = {};
 }
 
+std::vector<std::pair<std::string, std::string>> Storyboard::registeredScenes()
+{
+    std::vector<std::pair<std::string, std::string>> scenes;
+    for (auto& [storyboard, factories] : registry().scenes) {
+        for (auto& [identifier, factory] : factories) {
+            if (factory)
+                scenes.emplace_back(storyboard, identifier);
+        }
+    }
+    return scenes;
+}
+
 std::optional<Storyboard> Storyboard::named(std::string_view name)
 {
     if (!registry().scenes.contains(name))

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Ref.h"
 
@@ -23,6 +25,9 @@ public:
     static void setInitialScene(std::string storyboard, std::string identifier);
     // Forgets every registration (between tests).
     static void removeAll();
+
+    // Every registered (storyboard, identifier) pair, ordered by storyboard and then identifier.
+    static std::vector<std::pair<std::string, std::string>> registeredScenes();
 
     // None when nothing was registered under the name.
     static std::optional<Storyboard> named(std::string_view name);

@@ -73,11 +73,11 @@ namespace {
         EXPECT_EQ(screen->bottomMainHeight(), 120);
         EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
         EXPECT_EQ(gridTitles(*screen),
-            (std::vector<std::string> {
-                "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
+            (std::vector<std::string> { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize",
+                "Paint", "Draw", "Packs" }));
         auto& row = viewById<ui::CollectionView>(toolGrid(*screen), "toolCollectionView");
         row.layoutIfNeeded();
-        EXPECT_EQ(row.contentSize().width, 695) << "the width the row of tools takes when nothing limits it";
+        EXPECT_EQ(row.contentSize().width, 770) << "the width the row of tools takes when nothing limits it";
         // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
         closeStartPanel(*screen);
         EXPECT_FALSE(screen->viewTopBar()->isHidden());

@@ -52,7 +52,7 @@ namespace {
         settle(0.2);
 
         // The canvas panel's colour, picked from the painted stroke with the loupe.
-        run("drag #toolCollectionView by 300 0\nsettle\ntap #tool_Background\nwait 0.3\ntap #btnBgColor\nwait 0.3\n"
+        run("drag #toolCollectionView by 600 0\nsettle\ntap #tool_Background\nwait 0.3\ntap #btnBgColor\nwait 0.3\n"
             "tap #btnEyeDropper\nwait 0.3\nexpect #colorHandle\nscreenshot 64-eyedropper",
             "eyedropper");
         auto* eyeDropper = dynamic_cast<LMEyeDropperView*>(canvas->viewMainImageContainer().get());

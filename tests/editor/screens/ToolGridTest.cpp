@@ -63,9 +63,9 @@ namespace {
     TEST_F(ToolGridTest, EachCanvasKindNewAndReopenedHasItsRowAndPlayButton)
     {
         const Titles still { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint",
-            "Draw" };
-        const Titles clip { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" };
-        const Titles collage { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw" };
+            "Draw", "Packs" };
+        const Titles clip { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw", "Packs" };
+        const Titles collage { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw", "Packs" };
         struct Case {
             const char* name;
             std::function<Ref<LMEditMainVC>()> open;

@@ -116,8 +116,7 @@ namespace {
         const Case cases[] = {
             { "back to the chooser", false, false, true, true, true, true, "chooser.image" },
             { "no chooser below", false, false, false, false, false, false, "" },
-            // The icon edition's blank project is not in this bundle, so its opener ends without a screen.
-            { "icon edition wins", true, true, true, true, true, true, "" },
+            { "icon edition wins", true, true, true, true, true, true, "appIconEditor" },
             { "meme pictures", true, false, true, false, true, false, "memeStyles" },
             { "meme mode", true, false, false, true, true, false, "memeStyles" },
             { "cut-out", true, false, false, false, true, false, "cutoutEditor" },

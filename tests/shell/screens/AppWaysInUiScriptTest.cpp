@@ -149,6 +149,34 @@ screenshot 05-coloured
     EXPECT_EQ(shell::screens::SavePopups::next(), std::optional<std::string>("LMShareAppPopupVC"));
 }
 
+// The icon edition's start page: its three-button header in place of the strip; Blank Canvas opens the bundle's
+// blank app-icon project in the editor and Start Photo the library.
+TEST_P(AppWaysInUiScriptTest, IconEditionHomeHeaderOpensTheBlankAppIconProject)
+{
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Glyphor;
+    window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
+    host->settle();
+    auto canvas = canvasAfter(R"(
+wait 1.5
+expect #homeAppIconTools
+expect-not #homeToolList
+expect "Magic A.I."
+expect "Start Photo"
+screenshot 15-icon-edition-home
+tap #btnBlankCanvas
+wait 1.5
+expect #transparentSwitch
+screenshot 16-icon-edition-blank-canvas
+)",
+        "icon");
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->inputs().isAppIconEditMode);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    auto shown = canvas->viewMainImageContainer()->bounds().size;
+    EXPECT_NEAR(shown.width / shown.height, 1.0, 0.01) << "an app icon is square";
+}
+
 TEST_P(AppWaysInUiScriptTest, PhotoFromTheLibraryMovedTurnedUndoneAndRedone)
 {
     auto canvas = photoDesignFromTheLibrary();

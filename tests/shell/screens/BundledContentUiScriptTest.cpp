@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/AppScreens.h"
+#include "catalogues/screens/LMStickerSearchVC.h"
 #include "catalogues/screens/LMTemplatesVC.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -221,6 +222,44 @@ TEST_P(BundledContentUiScriptTest, BundledStockPictureFoundFromTheHomeIsSavedAsP
     auto picture = shareAndSavePicture("save");
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
+}
+
+// The web sticker search the way a person reaches it, answered by the app's own content: the editor's Packs tool,
+// the packs menu's Search, "party hat" (one partying face, though the catalogue lists it twice), a pick that
+// lands on the canvas.
+TEST_P(BundledContentUiScriptTest, StickerWebSearchFromThePacksToolOntoTheCanvas)
+{
+    // The screen reopens on the run's last search; this one starts afresh.
+    LMStickerSearchVC::lastSearchText().clear();
+    LMStickerSearchVC::lastStickers().reset();
+    auto canvas = canvasAfter(blankSquareCanvas() + R"(
+drag #toolCollectionView by -600 0 0.4
+wait 0.5
+tap #tool_Packs
+wait 0.8
+tap #stickerSearch
+wait 0.8
+type "party hat"
+key return
+wait 1.0
+)",
+        "search");
+    ASSERT_TRUE(canvas);
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#stickerCollectionView"));
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitFor([&] {
+        pause(0.1);
+        return grid->numberOfItems(0) > 0;
+    })) << "no answer";
+    EXPECT_EQ(grid->numberOfItems(0), 1u) << "one picture, listed once";
+    run("screenshot 17-sticker-search\ntap " + at(itemCentre(*grid, 0)) + "\nwait 1.0\nexpect-not #lblSearchText",
+        "pick");
+    waitFor([&] {
+        pause(0.1);
+        return !canvas->objects().arrayObjects().empty();
+    });
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the picked sticker is on the canvas";
+    run("screenshot 18-sticker-placed", "placed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BundledContentUiScriptTest, ::testing::Values("iphone", "ipad"));

@@ -203,20 +203,26 @@ expect #graphicCollectionView
     EXPECT_EQ(itemsIn("graphicCollectionView"), 0u);
 }
 
-TEST_P(GraphicListUiScriptTest, StickerWebSearchOverTheEditorAndOffline)
+// The way a person takes: the editor's Packs tool, the packs menu's Search entry, a search whose two answers show
+// once each, a pick that returns to the editor; the screen reopens on its last search, and offline it says so.
+TEST_P(GraphicListUiScriptTest, StickerWebSearchFromTheEditorsPacksToolAndOffline)
 {
+    service.addRoute(FakeRoute::bytes("/downloads/other.png", stickerPng(0.6), "image/png"));
     service.addRoute(FakeRoute::json("GET", "/google/search",
-        "{\"items\":[{\"link\":\"" + service.url("/downloads/thumb.png?s=1") + "\"},{\"link\":\""
-            + service.url("/downloads/thumb.png?s=2") + "\"}]}"));
+        "{\"items\":[{\"link\":\"" + service.url("/downloads/thumb.png") + "\"},{\"link\":\""
+            + service.url("/downloads/other.png") + "\"}]}"));
+    run("wait 1.0\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0", "canvas");
+    if (host->findView("#btnOK"))
+        run("tap #btnOK\nwait 0.5", "settings");
     run(R"(
-wait 1.0
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-open PhotoEdit LMStickerSearchVC
+drag #toolCollectionView by -600 0 0.4
+wait 0.5
+tap #tool_Packs
 wait 0.8
-expect #stickerCollectionView
+screenshot 49-sticker-packs
+tap #stickerSearch
+wait 0.8
+expect #lblSearchText
 type "party hat"
 key return
 wait 0.5
@@ -226,12 +232,22 @@ wait 0.5
     auto searches = service.requestsTo("GET", "/google/search");
     ASSERT_FALSE(searches.empty()) << "no search was sent";
     EXPECT_EQ(searches[0].queryItem("term"), "party hat transparent png");
-    run("expect \"party hat\"" + testing_support::roads::inBothAppearances("50-sticker-web-search"), "results");
-    run("tap " + firstCellOf("stickerCollectionView") + "\nwait 0.8\nexpect-not #stickerCollectionView", "pick");
+    run("wait 0.5\nexpect \"party hat\"" + testing_support::roads::inBothAppearances("50-sticker-web-search"),
+        "results");
+    // Each answered item once: two items, two cells, each picture fetched for its own cell.
+    EXPECT_EQ(itemsIn("stickerCollectionView"), 2u);
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#stickerCollectionView"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->visibleCells().size(), 2u);
+    EXPECT_EQ(service.requestsTo("GET", "/downloads/other.png").size(), 1u);
+    // The pick goes back to the editor. (The canvas fetches graphics over https only, so the fake service's
+    // plain-http pictures are not placed; the canvas's own tests cover the placing.)
+    run("tap " + firstCellOf("stickerCollectionView") + "\nwait 1.0\nexpect-not #lblSearchText\nexpect #stickerSearch",
+        "pick");
 
     reachability.setForcedStatus(false);
     run(R"(
-open PhotoEdit LMStickerSearchVC
+tap #stickerSearch
 wait 0.8
 expect "party hat"
 key ctrl+a

@@ -30,6 +30,7 @@
 #include "shell/LMRater.h"
 #include "shell/LMTemplatesSearchInput.h"
 #include "shell/NotificationNames.h"
+#include "shell/screens/LMHomeAppIconToolsView.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMHomeToolItem.h"
 #include "shell/screens/LMHomeToolListView.h"
@@ -481,6 +482,88 @@ TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)
     EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
     EXPECT_EQ((gfx::Size { 1500, 1500 }), editor->inputs.canvasSize);
     EXPECT_EQ(AppData::customCanvasSize(false, 1500, 1500), editor->inputs.designItem);
+}
+
+ui::View* findById(ui::View& root, std::string_view identifier)
+{
+    if (root.accessibilityIdentifier() == identifier)
+        return &root;
+    for (auto& subview : root.subviews()) {
+        if (auto* found = findById(*subview, identifier))
+            return found;
+    }
+    return nullptr;
+}
+
+class RecordingPhotoChooser final : public ui::ViewController, public shell::LMSelectPhotoInputReceiver {
+public:
+    void applySelectPhotoInputs(const shell::LMSelectPhotoInputs& given) override { inputs = given; }
+    std::optional<shell::LMSelectPhotoInputs> inputs;
+};
+
+class RecordingAICreator final : public ui::ViewController, public shell::LMAICreateInputReceiver {
+public:
+    void applyAICreateInputs(const shell::LMAICreateInputs& given) override { inputs = given; }
+    std::optional<shell::LMAICreateInputs> inputs;
+};
+
+// The icon edition's main home shows its three-button header instead of the strip; its source screen, opened by
+// the app-icon maker tool, shows neither.
+TEST_F(HomeScreenTest, IconEditionHomeHasItsThreeButtonHeader)
+{
+    registerShellScenes();
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+    ui::Storyboard::registerScene(
+        "SelectPhoto", "LMPhotoPickerVC", [] { return base::makeRef<RecordingPhotoChooser>(); });
+    ui::Storyboard::registerScene("MagicAI", "LMAICreateVC", [] { return base::makeRef<RecordingAICreator>(); });
+    auto window = ui::Window::create();
+    auto screen = makeHome(T::_Glyphor);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    loop.advance(0.1);
+    EXPECT_FALSE(findById(screen->view(), "homeToolList"));
+    auto* header = dynamic_cast<LMHomeAppIconToolsView*>(findById(screen->view(), "homeAppIconTools"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->superview(), &viewById(*screen, "tableHeaderContentView"));
+
+    header->onMagicAI();
+    auto* creator = dynamic_cast<RecordingAICreator*>(navigation->topViewController());
+    ASSERT_TRUE(creator) << "Magic A.I. pushes the image creator";
+    ASSERT_TRUE(creator->inputs);
+    EXPECT_TRUE(creator->inputs->isFromStartPage);
+    navigation->popToRootViewController(false);
+
+    header->onStartPhoto();
+    loop.advance(1.0);
+    auto* chooser = dynamic_cast<RecordingPhotoChooser*>(navigation->presentedViewController());
+    ASSERT_TRUE(chooser) << "Start Photo presents the photo chooser";
+    ASSERT_TRUE(chooser->inputs);
+    EXPECT_TRUE(chooser->inputs->isFromStartPage);
+    EXPECT_FALSE(chooser->inputs->isEnableCropCutout);
+    EXPECT_FALSE(chooser->inputs->isEnableVideo);
+    navigation->dismiss(false);
+    loop.advance(1.0);
+
+    header->onBlankCanvas();
+    auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+    ASSERT_TRUE(editor) << "Blank Canvas opens the blank app-icon project";
+    EXPECT_TRUE(editor->inputs.isAppIconEditMode.value_or(false));
+    EXPECT_TRUE(editor->inputs.isEditTemplate);
+    EXPECT_TRUE(editor->inputs.webProjectInfo);
+
+    // Every other edition keeps the strip.
+    for (auto target : { T::_VANTOR, T::_Facette }) {
+        auto other = makeHome(target);
+        other->loadViewIfNeeded();
+        EXPECT_TRUE(findById(other->view(), "homeToolList")) << rawValue(target);
+        EXPECT_FALSE(findById(other->view(), "homeAppIconTools")) << rawValue(target);
+    }
+    auto source = LMHomeToolSourceVC::instantiate();
+    ASSERT_TRUE(source);
+    source->setAppTarget(T::_Glyphor);
+    source->loadViewIfNeeded();
+    EXPECT_FALSE(findById(source->view(), "homeAppIconTools"));
 }
 
 // Until the design chooser is registered, "Blank Canvas" opens a square design on the editing screen.

@@ -41,6 +41,14 @@ namespace {
         EXPECT_EQ(storyboard->instantiate<NavigationController>("LMSaveVC"), nullptr) << "a screen of another class";
     }
 
+    TEST_F(StoryboardTest, ListsEveryRegisteredScene)
+    {
+        using Scenes = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(Storyboard::registeredScenes(), (Scenes { { "Cutout", "Intro" }, { "PhotoEdit", "LMSaveVC" } }));
+        Storyboard::removeAll();
+        EXPECT_TRUE(Storyboard::registeredScenes().empty());
+    }
+
     TEST_F(StoryboardTest, InitialScreen)
     {
         auto screen = Storyboard::named("Cutout")->instantiateInitialViewController();
