@@ -1,6 +1,7 @@
 #include "platform/ui/window/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Layer.h"
@@ -271,11 +272,9 @@ void Window::enabledButtons(View& view, std::vector<Ref<Button>>& buttons)
 void Window::moveKeyboardFocus(View& from, bool forward)
 {
     // The fields of the screen the field is on, in reading order: row by row, then left to right.
-    View* screen = &from;
+    View* screen = this;
     if (auto* top = topViewController(); top && top->isViewLoaded() && from.isDescendantOf(top->view()))
         screen = &top->view();
-    else
-        screen = this;
     std::vector<View*> fields;
     collectTextInputs(*screen, fields);
     if (fields.size() < 2)
@@ -362,10 +361,15 @@ void Window::alertDidDisappear(base::PassKey<ViewController>)
         --m_alertsOnScreen;
     if (m_alertsOnScreen > 0)
         return;
+    auto input = std::exchange(m_inputBeforeAlert, {}).lock();
     showNextPendingAlert();
-    auto input = m_inputBeforeAlert.lock();
-    m_inputBeforeAlert.reset();
-    if (!input || m_alertsOnScreen > 0 || !input->isDescendantOf(*this) || Responder::firstResponder())
+    if (m_alertsOnScreen > 0) {
+        // The alert that waited gives the keyboard back when it goes.
+        if (input)
+            m_inputBeforeAlert = input;
+        return;
+    }
+    if (!input || !input->isDescendantOf(*this) || Responder::firstResponder())
         return;
     input->becomeFirstResponder();
 }

@@ -148,7 +148,7 @@ namespace {
         height->resignFirstResponder();
     }
 
-    // Return in a field that gives up the keyboard and presses OK, which finds a fault and says so: once the
+    // Return in a field that gives up the keyboard and presses OK, which finds faults and says so: once the last
     // alert is gone the field has the keyboard again, for a fix.
     TEST_F(WindowKeysTest, TheFieldThatHadTheKeyboardHasItAgainAfterAnAlert)
     {
@@ -169,9 +169,12 @@ namespace {
         ok->setKeyEquivalents({ Key::Return });
         ok->addAction(
             [&](Control&) {
-                auto alert = AlertController::create(std::string("Sorry"), std::string("Too large."));
-                alert->addAction(AlertAction::create("OK"));
-                root->present(alert, true);
+                // Two faults: the second alert waits for the first.
+                for (const char* message : { "Too wide.", "Too tall." }) {
+                    auto alert = AlertController::create(std::string("Sorry"), std::string(message));
+                    alert->addAction(AlertAction::create("OK"));
+                    root->present(alert, true);
+                }
             },
             ControlEvent::TouchUpInside);
         root->view().addSubview(ok);
@@ -182,6 +185,10 @@ namespace {
         finishAnimations();
         ASSERT_NE(root->presentedViewController(), nullptr) << "no alert";
         EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        ASSERT_NE(root->presentedViewController(), nullptr) << "the second alert did not come";
+        EXPECT_FALSE(field->isFirstResponder()) << "the field took the keyboard under an alert";
         EXPECT_TRUE(window->sendKeyEvent(Key::Return));
         finishAnimations();
         EXPECT_EQ(root->presentedViewController(), nullptr);
