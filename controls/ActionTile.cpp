@@ -60,6 +60,8 @@ Ref<ui::Button> makeCloseButton(std::function<void()> action)
     button->setAccessibilityIdentifier("btnBack");
     button->setImage(symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    // The way out of the chooser it closes, so Escape's too.
+    button->setKeyEquivalents({ ui::Key::Escape });
     return button;
 }
 

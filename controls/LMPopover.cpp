@@ -327,6 +327,14 @@ void LMPopover::computeFrame()
     setFrame({ x, y, w, h });
 }
 
+bool LMPopover::accessibilityPerformEscape()
+{
+    if (!superview() || m_dismissing || !dismissOnBlackOverlayTap)
+        return false;
+    dismiss();
+    return true;
+}
+
 void LMPopover::dismiss()
 {
     if (!superview() || m_dismissing)

@@ -64,6 +64,8 @@ public:
     virtual void show(Ref<ui::View> contentView, gfx::Point point, ui::View& inView);
     // Ignored while a dismissal runs, so each showing ends with one will- and one did-dismiss.
     void dismiss();
+    // Escape closes the popover where a tap outside it would.
+    bool accessibilityPerformEscape() override;
 
     ui::View* containerView() const { return m_containerView.lock().get(); }
     ui::View* contentView() const { return m_contentView.get(); }

@@ -425,6 +425,8 @@ bool MiniAppDelegate::showOnboardingScreenIn(ui::ViewController* screen)
     if (!screen || !onboarding)
         return false;
     onboarding->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    // Left through its own pages only.
+    onboarding->setModalInPresentation(true);
     onboarding->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     screen->present(onboarding, true);
     return true;

@@ -257,6 +257,8 @@ void LMEditMainVC::buildDropDown(ui::View& root)
     m_btnHideDropDown->setAccessibilityIdentifier("btnHideDropDown");
     m_btnHideDropDown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     m_btnHideDropDown->addAction([this](ui::Control&) { onHideDropDown(); }, ui::ControlEvent::TouchUpInside);
+    // Escape closes the drop-down as a tap outside it does (the button is there only while it is open).
+    m_btnHideDropDown->setKeyEquivalents({ ui::Key::Escape });
     root.insertSubviewBelow(m_btnHideDropDown, *m_viewMainHeader);
     root.addSubview(m_viewDropDownMenu);
 }

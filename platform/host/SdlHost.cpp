@@ -22,6 +22,7 @@
 #include "platform/ui/window/ApplicationDelegate.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TextInput.h"
 #include "platform/ui/window/Window.h"
 
 namespace host {
@@ -106,8 +107,10 @@ struct SdlHost::State {
     base::Installed<ui::Pasteboard::Backend>::Registration pasteboard;
     bool textInputActive { false };
     bool mouseDown { false };
+    // The modifier keys down, as of the last key event handled.
+    SDL_Keymod heldModifiers { KMOD_NONE };
 
-    // The synthetic two-finger gesture of Ctrl/Shift + wheel.
+    // The made-up two-finger gesture of Ctrl (+ Shift) + wheel.
     struct WheelGesture {
         bool active { false };
         gfx::Point center;
@@ -119,6 +122,10 @@ struct SdlHost::State {
     ~State()
     {
         compositor = nullptr;
+        if (textCursor)
+            SDL_FreeCursor(textCursor);
+        if (arrowCursor)
+            SDL_FreeCursor(arrowCursor);
         if (texture)
             SDL_DestroyTexture(texture);
         if (renderer)
@@ -212,8 +219,8 @@ struct SdlHost::State {
         };
         if (!wheel.active) {
             wheel = { true, point, kWheelPinchDistance, 0 };
-            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Began, place(-1) },
-                                    { kWheelSecondTouch, ui::TouchPhase::Began, place(1) } },
+            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Began, place(-1), true },
+                                    { kWheelSecondTouch, ui::TouchPhase::Began, place(1), true } },
                 now());
         }
         if (rotates)
@@ -242,7 +249,26 @@ struct SdlHost::State {
         }
     }
 
+    // An I-beam over text that can be edited (a field, the text being edited), the arrow elsewhere.
+    void showCursorFor(gfx::Point point)
+    {
+        ui::View* hit = window->hitTest(point, nullptr);
+        bool text = hit && dynamic_cast<ui::TextInput*>(hit) && hit->canBecomeFirstResponder();
+        if (text == textCursorShown)
+            return;
+        textCursorShown = text;
+        SDL_Cursor*& cursor = text ? textCursor : arrowCursor;
+        if (!cursor)
+            cursor = SDL_CreateSystemCursor(text ? SDL_SYSTEM_CURSOR_IBEAM : SDL_SYSTEM_CURSOR_ARROW);
+        if (cursor)
+            SDL_SetCursor(cursor);
+    }
+
     void handle(const SDL_Event& event);
+
+    SDL_Cursor* textCursor { nullptr };
+    SDL_Cursor* arrowCursor { nullptr };
+    bool textCursorShown { false };
 
     double windowUnitsPerPoint { 1 };
 };
@@ -265,6 +291,7 @@ void SdlHost::State::handle(const SDL_Event& event)
                 present(*frame);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            heldModifiers = SDL_GetModState();
             ui::Application::shared().becomeActive();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -283,8 +310,12 @@ void SdlHost::State::handle(const SDL_Event& event)
         sendTouch(kMouseTouch, ui::TouchPhase::Began, pointFromWindow(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION:
-        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown)
+        if (event.motion.which == SDL_TOUCH_MOUSEID)
             break;
+        if (!mouseDown) {
+            showCursorFor(pointFromWindow(event.motion.x, event.motion.y));
+            break;
+        }
         sendTouch(kMouseTouch, ui::TouchPhase::Moved, pointFromWindow(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
@@ -309,19 +340,32 @@ void SdlHost::State::handle(const SDL_Event& event)
         int y = 0;
         SDL_GetMouseState(&x, &y);
         gfx::Point point = pointFromWindow(x, y);
-        double steps = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            steps = -steps;
-        SDL_Keymod modifiers = SDL_GetModState();
-        if (modifiers & KMOD_CTRL)
-            wheelStep(point, steps, false);
+        // SDL counts up and right as positive: up shows what lies above, right what lies to the right.
+        double up = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.y;
+        double right = event.wheel.preciseX != 0 ? event.wheel.preciseX : event.wheel.x;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            up = -up;
+            right = -right;
+        }
+        // The keys held as this wheel step came, not as the queue is read: a quick Shift and notch ends in the
+        // same batch of events.
+        SDL_Keymod modifiers = heldModifiers;
+        if ((modifiers & KMOD_CTRL) && (modifiers & KMOD_SHIFT))
+            wheelStep(point, up, true);
+        else if (modifiers & KMOD_CTRL)
+            wheelStep(point, up, false);
         else if (modifiers & KMOD_SHIFT)
-            wheelStep(point, steps, true);
+            // The desktop's way to scroll sideways with a wheel that only turns up and down: down goes right.
+            scroll(point, { (right - up) * kWheelScrollStep, 0 });
         else
-            scroll(point, { -event.wheel.preciseX * kWheelScrollStep, -steps * kWheelScrollStep });
+            scroll(point, { right * kWheelScrollStep, -up * kWheelScrollStep });
         break;
     }
+    case SDL_KEYUP:
+        heldModifiers = SDL_Keymod(event.key.keysym.mod);
+        break;
     case SDL_KEYDOWN: {
+        heldModifiers = SDL_Keymod(event.key.keysym.mod);
         ui::KeyEvent key;
         SDL_Keymod modifiers = SDL_Keymod(event.key.keysym.mod);
         key.modifiers = { (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_ALT) != 0 };
@@ -456,6 +500,11 @@ void SdlHost::raise()
 {
     SDL_RestoreWindow(m_state->sdlWindow);
     SDL_RaiseWindow(m_state->sdlWindow);
+}
+
+bool SdlHost::showsTextCursor() const
+{
+    return m_state->textCursorShown;
 }
 
 ui::Compositor& SdlHost::compositor() const

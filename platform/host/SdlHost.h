@@ -19,10 +19,12 @@ namespace host {
 // Shows a window on the desktop through SDL2 (stands in for the device's window server): a resizable window
 // showing the app's window in points at the desktop's scale (resizing resizes the app's window and
 // screen), redrawn only when the layer tree changed or an animation runs. The mouse is one finger; touch
-// screens give real fingers; Ctrl + wheel pinches and Shift + wheel rotates about the pointer, a plain wheel
-// scrolls the scroll view under it. Keys and typed text go to the first responder; focus changes make the
-// app active or inactive; the desktop clipboard backs the pasteboard. The loop and the window must outlive
-// the host. Main thread only.
+// screens give real fingers. A plain wheel scrolls the scroll view under the pointer (or the one it sits in when
+// it cannot move that way), Shift + wheel scrolls it sideways; Ctrl + wheel pinches and Ctrl + Shift + wheel
+// rotates about the pointer, for the pinch and rotation recognisers alone (a wheel never taps). The pointer is an
+// I-beam over text that can be edited. Keys and typed
+// text go to the first responder; focus changes make the app active or inactive; the desktop clipboard backs the
+// pasteboard. The loop and the window must outlive the host. Main thread only.
 class SdlHost final : public base::RunLoopHost {
 public:
     static base::Expected<std::unique_ptr<SdlHost>> create(
@@ -38,6 +40,8 @@ public:
     void run();
     // Brings the window to the front, restored if it was minimised (another start of the program asked).
     void raise();
+    // Whether the pointer shows the I-beam of text to edit (it is over a field or the text being edited).
+    bool showsTextCursor() const;
     // What paints the window's frames (a test compares them with what the window shows).
     ui::Compositor& compositor() const;
 

@@ -10,11 +10,13 @@
 // code reads as plain SDL. A function newly called needs a line here and a forwarder.
 #define VANTOR_SDL_FUNCTIONS(X)                                                                                        \
     X(SDL_CreateRenderer)                                                                                              \
+    X(SDL_CreateSystemCursor)                                                                                          \
     X(SDL_CreateTexture)                                                                                               \
     X(SDL_CreateWindow)                                                                                                \
     X(SDL_DestroyRenderer)                                                                                             \
     X(SDL_DestroyTexture)                                                                                              \
     X(SDL_DestroyWindow)                                                                                               \
+    X(SDL_FreeCursor)                                                                                                  \
     X(SDL_GetClipboardText)                                                                                            \
     X(SDL_GetCurrentVideoDriver)                                                                                       \
     X(SDL_GetDisplayDPI)                                                                                               \
@@ -36,6 +38,7 @@
     X(SDL_RenderPresent)                                                                                               \
     X(SDL_RestoreWindow)                                                                                               \
     X(SDL_SetClipboardText)                                                                                            \
+    X(SDL_SetCursor)                                                                                                   \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetRenderDrawColor)                                                                                          \
     X(SDL_SetTextureBlendMode)                                                                                         \
@@ -81,6 +84,21 @@ extern "C" {
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
 {
     VANTOR_SDL_FORWARD(SDL_CreateRenderer, window, index, flags);
+}
+
+SDL_Cursor* SDL_CreateSystemCursor(SDL_SystemCursor id)
+{
+    VANTOR_SDL_FORWARD(SDL_CreateSystemCursor, id);
+}
+
+void SDL_FreeCursor(SDL_Cursor* cursor)
+{
+    VANTOR_SDL_FORWARD(SDL_FreeCursor, cursor);
+}
+
+void SDL_SetCursor(SDL_Cursor* cursor)
+{
+    VANTOR_SDL_FORWARD(SDL_SetCursor, cursor);
 }
 
 SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h)

@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TextInput.h"
 
 namespace kit {
 
@@ -58,6 +59,15 @@ void SidePanelController::loadView()
         installPanel(m_leftPanel, m_leftContainer);
     if (m_centerPanel)
         installPanel(m_centerPanel, m_centerContainer);
+}
+
+bool SidePanelController::handleKeyCommand(const ui::KeyEvent& event)
+{
+    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {} && m_state == State::LeftVisible) {
+        showCenterPanelAnimated(true);
+        return true;
+    }
+    return ViewController::handleKeyCommand(event);
 }
 
 void SidePanelController::replacePanel(

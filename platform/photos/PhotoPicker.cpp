@@ -383,16 +383,32 @@ void PhotoPicker::loadView()
     m_addButton->setEnabled(false);
     m_addButton->addTarget(
         this, [this](ui::Control&) { add(); }, ui::ControlEvent::TouchUpInside);
+    // Return adds the chosen photos, unless a path is typed (the Open button is in front and takes it then).
+    m_addButton->setKeyEquivalents({ ui::Key::Return });
 
     m_pathField = ui::TextField::create();
     m_pathField->setPlaceholder("Open a file by its path");
 
     m_openButton = ui::Button::create();
     m_openButton->setTitle("Open");
+    // An empty field names no file: nothing to open.
     m_openButton->addTarget(
-        this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
-    // Return in the path field opens the path, as this button does.
-    m_openButton->setKeyEquivalents({ ui::Key::Return });
+        this,
+        [this](ui::Control&) {
+            if (!m_pathField->text().empty())
+                openFile(m_pathField->text());
+        },
+        ui::ControlEvent::TouchUpInside);
+    // Return opens the path typed, as this button does.
+    m_pathField->addTarget(
+        this,
+        [this](ui::Control&) {
+            std::vector<ui::Key> keys;
+            if (!m_pathField->text().empty())
+                keys.push_back(ui::Key::Return);
+            m_openButton->setKeyEquivalents(std::move(keys));
+        },
+        ui::ControlEvent::EditingChanged);
 
     m_browseButton = ui::Button::create();
     m_browseButton->setTitle("Browse");

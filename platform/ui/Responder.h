@@ -37,6 +37,10 @@ public:
     virtual void touchesEnded(const TouchSet&, const Event&);
     virtual void touchesCancelled(const TouchSet&, const Event&);
 
+    // Escape, when nothing bound to it took it: a popover, menu, sheet or search that can be left closes (its
+    // cancel or close action) and answers true.
+    virtual bool accessibilityPerformEscape() { return false; }
+
 protected:
     // Called right after this responder became, or stopped being, the first responder.
     virtual void didBecomeFirstResponder() { }

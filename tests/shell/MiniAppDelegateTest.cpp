@@ -15,10 +15,13 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectManager.h"
+#include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditionConstants.h"
@@ -496,6 +499,65 @@ TEST_F(KeptCanvasOfferTest, ACanvasThatCannotBeTakenInStaysKept)
     EXPECT_NE(alerts.back().message.value_or("").find(kept.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(kept / "project.lumetto"));
     EXPECT_EQ(LMKeptCanvases::list(), std::vector<std::filesystem::path> { kept });
+}
+
+// The alerts of a start, as the window shows them, answer the keyboard: Return takes the one thing offered
+// ("OK", "Open"), Escape the answer that does nothing ("No thanks"), and never throws a kept canvas away.
+TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
+{
+    struct Case {
+        const char* name;
+        const char* title;
+        ui::Key key;
+        bool closes;
+        // What the answer did: notifications asked for, or the kept canvas opened.
+        bool asked;
+        bool opened;
+    };
+    const char* permission = "Get the most out of Vantor, turn on notifications";
+    const char* kept = "A canvas was kept";
+    const Case cases[] = {
+        { "the notification alert, Escape", permission, ui::Key::Escape, true, false, false },
+        { "the notification alert, Return", permission, ui::Key::Return, true, true, false },
+        { "the kept canvas, Escape keeps it", kept, ui::Key::Escape, false, false, false },
+        { "the kept canvas, Return", kept, ui::Key::Return, true, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome caseHome;
+        auto caseStores = testing_support::installFreshProjectStoresInTestGroup();
+        keep("kept");
+        appData->userDefaults = base::UserDefaults::standard();
+        appData->userDefaults->set("AppIsShowedOnboarding", true);
+        cloud::UserNotificationCenter caseNotifications;
+        caseNotifications.setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+        caseNotifications.setRequestAnswer(true);
+        alerts.clear();
+        auto delegate = makeDelegate(&caseNotifications);
+        delegate->setupAppConstants();
+        delegate->didFinishLaunching(base::Json::object());
+        delegate->checkNotificationPermission();
+        loop.runUntilIdle();
+        auto request = std::find_if(
+            alerts.begin(), alerts.end(), [&](const AlertRequest& alert) { return alert.title == c.title; });
+        ASSERT_NE(request, alerts.end());
+
+        auto window = ui::Window::create();
+        auto root = base::makeRef<ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(presentAlertController(root.get(), *request));
+        loop.advance(1);
+        ASSERT_NE(root->presentedViewController(), nullptr);
+
+        EXPECT_EQ(window->sendKeyEvent(c.key), c.closes);
+        loop.advance(1);
+        EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
+        EXPECT_EQ(caseNotifications.isRegisteredForRemoteNotifications(), c.asked);
+        EXPECT_EQ(LMKeptCanvases::list().empty(), c.opened);
+        window->setRootViewController(nullptr);
+        ui::Application::shared().reset();
+    }
 }
 
 } // namespace

@@ -114,6 +114,19 @@ void SearchBar::setShowsCancelButton(bool shows, bool)
     setNeedsLayout();
 }
 
+bool SearchBar::accessibilityPerformEscape()
+{
+    if (m_showsCancelButton && m_cancelButton->isEnabled()) {
+        Ref<View> protect = shared_from_this();
+        m_cancelButton->sendActions(ControlEvent::TouchUpInside);
+        return true;
+    }
+    if (!isEditing())
+        return false;
+    resignFirstResponder();
+    return true;
+}
+
 void SearchBar::setBackgroundImage(std::optional<Ref<gfx::Image>> image)
 {
     m_backgroundImage = std::move(image);

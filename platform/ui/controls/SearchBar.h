@@ -65,6 +65,8 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isEditing() const { return m_field->isFirstResponder(); }
+    // Escape leaves the search: its cancel button when shown, else the field stops editing.
+    bool accessibilityPerformEscape() override;
 
     void layoutSubviews() override;
     gfx::Size intrinsicContentSize() const override { return { kNoIntrinsicMetric, kHeight }; }

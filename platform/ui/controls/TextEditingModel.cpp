@@ -109,6 +109,54 @@ void TextEditingModel::selectAll()
     m_caret = m_length;
 }
 
+namespace {
+
+    enum class CharacterClass {
+        Word,
+        Space,
+        Other,
+    };
+
+    CharacterClass classOf(char16_t unit)
+    {
+        if (unit == u' ' || unit == u'\t' || unit == u'\n' || unit == 0xA0 || unit == 0x3000)
+            return CharacterClass::Space;
+        if (unit < 0x80)
+            return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')
+                    || unit == u'_'
+                ? CharacterClass::Word
+                : CharacterClass::Other;
+        // Outside ASCII, the punctuation blocks are not words; letters of every script (and emoji, through
+        // their surrogates) are.
+        if ((unit >= 0x2000 && unit <= 0x206F) || (unit >= 0x3000 && unit <= 0x303F)
+            || (unit >= 0xFF00 && unit <= 0xFF0F))
+            return CharacterClass::Other;
+        return CharacterClass::Word;
+    }
+
+} // namespace
+
+void TextEditingModel::selectWord(size_t character)
+{
+    std::u16string units = base::toUtf16(m_text);
+    if (units.empty())
+        return;
+    size_t at = std::min(character, units.size() - 1);
+    CharacterClass kind = classOf(units[at]);
+    if (kind == CharacterClass::Other) {
+        size_t start = isLowSurrogateAt(units, at) && at > 0 ? at - 1 : at;
+        setSelectedRange({ start, nextCharacter(start) - start });
+        return;
+    }
+    size_t start = at;
+    size_t end = at + 1;
+    while (start > 0 && classOf(units[start - 1]) == kind)
+        --start;
+    while (end < units.size() && classOf(units[end]) == kind)
+        ++end;
+    setSelectedRange({ start, end - start });
+}
+
 bool TextEditingModel::handleKey(const KeyEvent& event, const Replace& replaceRange)
 {
     bool extend = event.modifiers.shift;

@@ -88,6 +88,9 @@ public:
     // Moves the caret (extending the selection from its anchor when asked).
     void moveCaret(size_t index, bool extend);
     void selectAll();
+    // Selects the word the character at that index is in (a double tap): a run of letters and digits, else of
+    // spaces, else that one character.
+    void selectWord(size_t character);
 
     // The moves and shortcuts every text control shares: left, right, home, end (shift extends), forward
     // delete, and control + A, C, X, V. Returns whether the key was used.

@@ -231,6 +231,18 @@ size_t TextField::indexAt(gfx::Point point) const
     return starts[std::min(index, starts.size() - 1)];
 }
 
+size_t TextField::characterAt(gfx::Point point) const
+{
+    if (m_model.length() == 0)
+        return 0;
+    auto layout = singleLine(displayedText(), m_font, gfx::Color::black());
+    size_t index = layout.characterIndexAt({ point.x - textOriginX(layout), layout.usedRect().height() / 2 });
+    if (!m_traits.secureTextEntry)
+        return index;
+    auto starts = codePointStarts(m_model.text());
+    return starts[std::min(index, starts.size() - 1)];
+}
+
 void TextField::scrollCaretIntoView()
 {
     gfx::Rect area = textRect();
@@ -345,9 +357,14 @@ void TextField::endTracking(const Touch* touch, const Event* event)
     Control::endTracking(touch, event);
     if (!touch || !bounds().contains(touch->location(this)))
         return;
-    if (!isFirstResponder() && !becomeFirstResponder())
+    bool editing = isFirstResponder();
+    if (!editing && !becomeFirstResponder())
         return;
-    m_model.moveCaret(indexAt(touch->location(this)), false);
+    // A double tap in the text being edited selects the word; a tap places the caret.
+    if (editing && touch->tapCount() == 2)
+        m_model.selectWord(characterAt(touch->location(this)));
+    else
+        m_model.moveCaret(indexAt(touch->location(this)), false);
     scrollCaretIntoView();
     setNeedsDisplay();
 }

@@ -104,6 +104,8 @@ public:
     gfx::Rect caretRect() const;
     // The UTF-16 index nearest to a point in bounds space.
     size_t indexAt(gfx::Point) const;
+    // The UTF-16 index of the character under a point in bounds space (or the nearest one).
+    size_t characterAt(gfx::Point) const;
 
     // TextInput.
     void insertText(std::string_view) override;

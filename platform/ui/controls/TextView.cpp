@@ -288,12 +288,18 @@ void TextView::touchesEnded(const TouchSet& touches, const Event&)
         return;
     Ref<View> protect = shared_from_this();
     gfx::Point point = m_trackedTouch->location(this);
+    unsigned taps = m_trackedTouch->tapCount();
     m_trackedTouch = nullptr;
     if (!m_editable && !m_selectable)
         return;
-    if (!isFirstResponder() && !becomeFirstResponder())
+    bool editing = isFirstResponder();
+    if (!editing && !becomeFirstResponder())
         return;
-    m_model.moveCaret(indexAt(point), false);
+    // A double tap in the text being edited selects the word; a tap places the caret.
+    if (editing && taps == 2)
+        m_model.selectWord(layout().characterIndexAt({ point.x - m_textInset.left, point.y - m_textInset.top }));
+    else
+        m_model.moveCaret(indexAt(point), false);
     selectionDidChange();
 }
 

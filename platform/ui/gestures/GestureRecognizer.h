@@ -90,6 +90,8 @@ public:
     // finger that turns out to be one of more fingers of a gesture that began is not such a gesture, even where
     // the two may be recognised together. Others take any number.
     virtual size_t mostFingers() const { return std::numeric_limits<size_t>::max(); }
+    // Follows a measure of two touches (pinch, rotation), so it takes the made-up fingers of a wheel gesture.
+    virtual bool measuresTwoTouches() const { return false; }
 
     // Touch delivery, called by the dispatcher with this recogniser's touches in that phase.
     void receiveTouches(base::PassKey<GestureArena>, TouchPhase, const TouchSet&, const Event&);

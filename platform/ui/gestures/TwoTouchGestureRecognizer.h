@@ -11,6 +11,7 @@ template<typename Kind> class TwoTouchGestureRecognizer : public GestureRecogniz
 public:
     // The measure's change per second.
     double velocity() const { return m_velocity.velocity().x; }
+    bool measuresTwoTouches() const override { return true; }
 
 protected:
     void touchesEnded(const TouchSet& ending, const Event&) override { this->twoTouchGestureEnded(ending); }

@@ -228,13 +228,30 @@ void AlertController::loadView()
         action->setButton(button);
         m_buttons.push_back({ action, button });
     }
-    // Return chooses the preferred action, Escape the cancel action; a lone action takes both.
+    // Return chooses the preferred action, else an alert's one default-style action; Escape the cancel action, else
+    // the one action that only closes (it has nothing to do). A lone action takes both. Escape never takes an action
+    // that does something without being the cancel one (a "Discard").
+    auto single = [&](auto&& matches) -> AlertAction* {
+        AlertAction* found = nullptr;
+        for (auto& action : m_actions) {
+            if (!matches(*action))
+                continue;
+            if (found)
+                return nullptr;
+            found = action.get();
+        }
+        return found;
+    };
     AlertAction* returnAction = m_preferredAction.get();
+    if (!returnAction && !sheet)
+        returnAction = single([](const AlertAction& action) { return action.style() == AlertActionStyle::Default; });
     AlertAction* escapeAction = nullptr;
     for (auto& action : m_actions) {
         if (action->style() == AlertActionStyle::Cancel && !escapeAction)
             escapeAction = action.get();
     }
+    if (!escapeAction)
+        escapeAction = single([](const AlertAction& action) { return !action.handler(); });
     if (m_actions.size() == 1) {
         returnAction = returnAction ? returnAction : m_actions.front().get();
         escapeAction = escapeAction ? escapeAction : m_actions.front().get();

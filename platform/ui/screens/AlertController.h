@@ -48,6 +48,8 @@ public:
     void setPreferredAction(Ref<AlertAction>);
     // Alerts only; `configure` runs at once with the new field.
     void addTextField(const std::function<void(TextField&)>& configure = {});
+    // An alert closes through its actions alone (Escape takes its cancel action, when it has one).
+    bool accessibilityPerformEscape() override { return false; }
     const std::vector<Ref<TextField>>& textFields() const { return m_textFields; }
 
     // What tapping the action's button does.

@@ -80,6 +80,16 @@ bool ViewController::handleKeyCommand(const KeyEvent& event)
     return false;
 }
 
+bool ViewController::accessibilityPerformEscape()
+{
+    if (!presentingViewController() || m_modalInPresentation || m_beingDismissed
+        || m_modalPresentationStyle == ModalPresentationStyle::FullScreen
+        || m_modalPresentationStyle == ModalPresentationStyle::CurrentContext)
+        return false;
+    dismiss(true);
+    return true;
+}
+
 void ViewController::addChild(Ref<ViewController> child)
 {
     if (!child || child.get() == this || child->m_parent == this)

@@ -75,6 +75,10 @@ public:
     // when the screen used it. By default a screen offers it to its children on screen, the last added first
     // (a navigation controller's top screen), so a screen inside containers hears its own keys.
     virtual bool handleKeyCommand(const KeyEvent&);
+    // Escape on the topmost screen: a screen shown over another (a popup, a sheet, a popover) that is not modal
+    // in its presentation is dismissed, as a tap outside a popover or a swipe down a sheet would; a screen shown
+    // whole stays.
+    bool accessibilityPerformEscape() override;
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string);
@@ -116,6 +120,9 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle);
     ModalTransitionStyle modalTransitionStyle() const { return m_modalTransitionStyle; }
     void setModalTransitionStyle(ModalTransitionStyle style) { m_modalTransitionStyle = style; }
+    // A presented screen the user closes only through its own buttons: Escape does not dismiss it.
+    bool isModalInPresentation() const { return m_modalInPresentation; }
+    void setModalInPresentation(bool modal) { m_modalInPresentation = modal; }
     bool definesPresentationContext() const { return m_definesPresentationContext; }
     void setDefinesPresentationContext(bool defines) { m_definesPresentationContext = defines; }
     // Present only while the style is Popover.
@@ -186,6 +193,7 @@ private:
     AppearanceState m_appearanceState { AppearanceState::Disappeared };
     bool m_appearanceAnimated { false };
     bool m_definesPresentationContext { false };
+    bool m_modalInPresentation { false };
     bool m_beingPresented { false };
     bool m_beingDismissed { false };
 };

@@ -101,7 +101,7 @@ Ref<Touch> TouchDispatcher::beginTouch(const TouchInput& input, double timestamp
     std::vector<Ref<GestureRecognizer>> recognizers;
     for (View* view = hit; view; view = view->superview()) {
         for (auto& recognizer : view->gestureRecognizers()) {
-            if (!recognizer->isEnabled())
+            if (!recognizer->isEnabled() || (input.twoTouchGestureOnly && !recognizer->measuresTwoTouches()))
                 continue;
             if (auto* delegate = recognizer->delegate();
                 delegate && !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
@@ -114,6 +114,8 @@ Ref<Touch> TouchDispatcher::beginTouch(const TouchInput& input, double timestamp
         m_arena->addTouch(*recognizer, touch);
 
     Record record { touch };
+    record.deliversToView = !input.twoTouchGestureOnly;
+    record.countsAsTap = !input.twoTouchGestureOnly;
     // A view that takes one touch at a time ignores a second one while the first is down.
     if (!hit->isMultipleTouchEnabled()) {
         for (auto& [identifier, other] : m_active) {
@@ -170,7 +172,8 @@ void TouchDispatcher::dispatch(const std::vector<TouchInput>& inputs, double tim
     deliverToViews(changed);
 
     for (auto& touch : finished) {
-        if (touch->phase() == TouchPhase::Ended)
+        auto* record = find(touch->identifier());
+        if (touch->phase() == TouchPhase::Ended && record && record->countsAsTap)
             m_lastTap = { timestamp, touch->locationInWindow(), touch->tapCount() };
         m_active.erase(touch->identifier());
     }

@@ -21,6 +21,9 @@ struct TouchInput {
     std::uint64_t identifier { 0 };
     TouchPhase phase { TouchPhase::Began };
     gfx::Point locationInWindow;
+    // A finger the host makes up for a two-finger gesture of a device that has no fingers (the wheel's pinch and
+    // rotation): only the recognisers that measure two touches see it. No view hears it, so it never taps.
+    bool twoTouchGestureOnly { false };
 };
 
 // Delivers touches in a window (the root view) the way the platform does:
@@ -61,6 +64,7 @@ private:
         Ref<Touch> touch;
         bool deliversToView { true };
         bool viewSawBegin { false };
+        bool countsAsTap { true };
     };
 
     Record* find(std::uint64_t identifier);

@@ -1,10 +1,12 @@
 #include "platform/ui/window/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -150,6 +152,11 @@ void Window::applyInterfaceStyleChange(InterfaceStyle previous)
 void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)
 {
     Ref<View> protect = shared_from_this();
+    // A touch moves the user's attention: the keyboard is no longer where the last key went.
+    for (auto& input : inputs) {
+        if (input.phase == TouchPhase::Began)
+            m_lastKeyedInput.reset();
+    }
     m_touchDispatcher->dispatch(inputs, timestamp);
 }
 
@@ -174,6 +181,12 @@ bool Window::sendKeyEvent(const KeyEvent& event)
 {
     if (auto* input = activeTextInput()) {
         Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
+        m_lastKeyedInput = protect;
+        // Tab and Shift+Tab go from field to field; no field types them.
+        if (event.key == Key::Tab && !event.modifiers.control && !event.modifiers.alt) {
+            moveKeyboardFocus(*protect, !event.modifiers.shift);
+            return true;
+        }
         if (input->handleKeyEvent(event))
             return true;
         if (event.key == Key::Backspace && event.modifiers == KeyModifiers {}) {
@@ -197,31 +210,103 @@ bool Window::sendKeyEvent(const KeyEvent& event)
         if (screen->isViewLoaded())
             covered.push_back(&screen->view());
     }
-    Ref<Button> button = buttonForKey(*this, event.key, covered);
-    if (!button)
-        return false;
-    button->sendActions(ControlEvent::TouchUpInside);
-    return true;
+    // Front to back, as a touch finds its view: a box put over the screen in front comes first.
+    if (pressKeyInTree(*this, event.key, covered))
+        return true;
+    if (event.key == Key::Escape)
+        return top->accessibilityPerformEscape();
+    if (event.key == Key::Return)
+        return chooseOnlyAction(*top);
+    return false;
 }
 
-Ref<Button> Window::buttonForKey(View& view, Key key, const std::vector<const View*>& covered)
+bool Window::pressKeyInTree(View& view, Key key, const std::vector<const View*>& covered)
 {
     if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled()
         || std::find(covered.begin(), covered.end(), &view) != covered.end())
-        return nullptr;
-    // Front to back, as a touch finds its view: a box put over the screen in front comes first.
+        return false;
     auto subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        if (auto found = buttonForKey(**it, key, covered))
-            return found;
+        if (pressKeyInTree(**it, key, covered))
+            return true;
     }
-    auto* button = dynamic_cast<Button*>(&view);
-    if (!button || !button->isEnabled())
-        return nullptr;
-    const auto& keys = button->keyEquivalents();
-    if (std::find(keys.begin(), keys.end(), key) == keys.end())
-        return nullptr;
-    return std::static_pointer_cast<Button>(button->shared_from_this());
+    if (auto* button = dynamic_cast<Button*>(&view); button && button->isEnabled()) {
+        const auto& keys = button->keyEquivalents();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            return false;
+        Ref<View> protect = button->shared_from_this();
+        button->sendActions(ControlEvent::TouchUpInside);
+        return true;
+    }
+    return key == Key::Escape && view.accessibilityPerformEscape();
+}
+
+bool Window::chooseOnlyAction(ViewController& top)
+{
+    // Only on a screen shown over another (a popup, a sheet): a whole screen's lone button is no answer to give,
+    // and an alert answers through its own actions' keys.
+    if (!top.presentingViewController() || !top.isViewLoaded() || top.isBeingDismissed()
+        || dynamic_cast<AlertController*>(&top) || top.modalPresentationStyle() == ModalPresentationStyle::FullScreen
+        || top.modalPresentationStyle() == ModalPresentationStyle::CurrentContext)
+        return false;
+    std::vector<Ref<Button>> buttons;
+    enabledButtons(top.view(), buttons);
+    if (buttons.size() != 1)
+        return false;
+    buttons.front()->sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
+void Window::enabledButtons(View& view, std::vector<Ref<Button>>& buttons)
+{
+    if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled())
+        return;
+    if (auto* button = dynamic_cast<Button*>(&view); button && button->isEnabled()) {
+        buttons.push_back(std::static_pointer_cast<Button>(button->shared_from_this()));
+        return;
+    }
+    for (auto& subview : view.subviews())
+        enabledButtons(*subview, buttons);
+}
+
+void Window::moveKeyboardFocus(View& from, bool forward)
+{
+    // The fields of the screen the field is on, in reading order: row by row, then left to right.
+    View* screen = this;
+    if (auto* top = topViewController(); top && top->isViewLoaded() && from.isDescendantOf(top->view()))
+        screen = &top->view();
+    std::vector<View*> fields;
+    collectTextInputs(*screen, fields);
+    if (fields.size() < 2)
+        return;
+    auto place = [this](View* view) { return view->convertRectToView(view->bounds(), this); };
+    std::stable_sort(fields.begin(), fields.end(), [&](View* a, View* b) {
+        gfx::Rect first = place(a);
+        gfx::Rect second = place(b);
+        // Fields whose rows overlap by half are on one row.
+        double overlap = std::min(first.maxY(), second.maxY()) - std::max(first.minY(), second.minY());
+        if (overlap < std::min(first.height(), second.height()) / 2)
+            return first.minY() < second.minY();
+        return first.minX() < second.minX();
+    });
+    auto at = std::find(fields.begin(), fields.end(), &from);
+    if (at == fields.end())
+        return;
+    size_t index = size_t(at - fields.begin());
+    size_t next = forward ? (index + 1) % fields.size() : (index + fields.size() - 1) % fields.size();
+    fields[next]->becomeFirstResponder();
+}
+
+void Window::collectTextInputs(View& view, std::vector<View*>& fields)
+{
+    if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled())
+        return;
+    if (dynamic_cast<TextInput*>(&view) && view.canBecomeFirstResponder()) {
+        fields.push_back(&view);
+        return;
+    }
+    for (auto& subview : view.subviews())
+        collectTextInputs(*subview, fields);
 }
 
 bool Window::sendText(std::string_view utf8)
@@ -230,6 +315,7 @@ bool Window::sendText(std::string_view utf8)
     if (!input || utf8.empty())
         return false;
     Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
+    m_lastKeyedInput = protect;
     input->insertText(utf8);
     return true;
 }
@@ -254,12 +340,38 @@ void Window::enqueueAlert(base::PassKey<ViewController>, const Ref<ViewControlle
     m_pendingAlerts.push_back({ presenter, std::move(alert), animated, std::move(completion) });
 }
 
+void Window::alertDidAppear(base::PassKey<ViewController>)
+{
+    if (m_alertsOnScreen++ > 0)
+        return;
+    // The field the keyboard was in gets it back once the alert is gone, also when the key that brought the
+    // alert up (Return in the field) took the field's keyboard first.
+    auto* first = dynamic_cast<View*>(Responder::firstResponder());
+    if (first && dynamic_cast<TextInput*>(first) && first->isDescendantOf(*this))
+        m_inputBeforeAlert = first->shared_from_this();
+    else if (!Responder::firstResponder())
+        m_inputBeforeAlert = m_lastKeyedInput;
+    else
+        m_inputBeforeAlert.reset();
+}
+
 void Window::alertDidDisappear(base::PassKey<ViewController>)
 {
     if (m_alertsOnScreen > 0)
         --m_alertsOnScreen;
-    if (m_alertsOnScreen == 0)
-        showNextPendingAlert();
+    if (m_alertsOnScreen > 0)
+        return;
+    auto input = std::exchange(m_inputBeforeAlert, {}).lock();
+    showNextPendingAlert();
+    if (m_alertsOnScreen > 0) {
+        // The alert that waited gives the keyboard back when it goes.
+        if (input)
+            m_inputBeforeAlert = input;
+        return;
+    }
+    if (!input || !input->isDescendantOf(*this) || Responder::firstResponder())
+        return;
+    input->becomeFirstResponder();
 }
 
 void Window::showNextPendingAlert()

@@ -49,9 +49,12 @@ public:
     TouchDispatcher& touchDispatcher() { return *m_touchDispatcher; }
     void sendTouches(const std::vector<TouchInput>&, double timestamp);
     // Hands a key press or typed text to the first responder when it is in this window, takes text and is not
-    // on a screen that another covers. A key press it does not use goes on to the topmost presented screen
+    // on a screen that another covers; Tab and Shift+Tab move between the text fields of its screen. A key press
+    // it does not use goes on to the topmost presented screen
     // (ViewController::handleKeyCommand), and then, without modifiers, presses the frontmost button that shows,
     // is enabled and has the key among its key equivalents, on that screen or over it (not on a covered one).
+    // Escape also closes the frontmost view that closes on it (a popover, a search), else the topmost screen
+    // (ViewController::accessibilityPerformEscape); Return presses the only button of a popup or sheet.
     bool sendKeyEvent(const KeyEvent&);
     bool sendText(std::string_view utf8);
     TextInput* activeTextInput() const;
@@ -67,7 +70,8 @@ public:
     bool isShowingAlert() const { return m_alertsOnScreen > 0; }
     void enqueueAlert(base::PassKey<ViewController>, const Ref<ViewController>& presenter, Ref<ViewController> alert,
         bool animated, std::function<void()> completion);
-    void alertDidAppear(base::PassKey<ViewController>) { ++m_alertsOnScreen; }
+    // The field that had the keyboard when the first alert came gets it back when the last one is gone.
+    void alertDidAppear(base::PassKey<ViewController>);
     void alertDidDisappear(base::PassKey<ViewController>);
     size_t pendingAlertCount() const { return m_pendingAlerts.size(); }
 
@@ -77,8 +81,15 @@ public:
     static void refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous);
 
 private:
-    // The frontmost button in `view`'s tree, outside the covered screens' views, that the key presses.
-    static Ref<Button> buttonForKey(View& view, Key, const std::vector<const View*>& covered);
+    // Front to back through `view`'s tree, outside the covered screens' views: the first button with the key
+    // among its key equivalents is pressed, or, for Escape, the first view that closes on it closes.
+    static bool pressKeyInTree(View& view, Key, const std::vector<const View*>& covered);
+    // Return on a popup or sheet with one button presses it.
+    static bool chooseOnlyAction(ViewController& top);
+    static void enabledButtons(View& view, std::vector<Ref<Button>>& buttons);
+    // Tab: the next (or previous) text field of the screen `from` is on takes the keyboard.
+    void moveKeyboardFocus(View& from, bool forward);
+    static void collectTextInputs(View& view, std::vector<View*>& fields);
 
     struct PendingAlert {
         WeakRef<ViewController> presenter;
@@ -94,6 +105,9 @@ private:
     std::unique_ptr<TouchDispatcher> m_touchDispatcher;
     std::deque<PendingAlert> m_pendingAlerts;
     int m_alertsOnScreen { 0 };
+    // The text input the last key or text went to, and the one to give the keyboard back to after alerts.
+    WeakRef<View> m_lastKeyedInput;
+    WeakRef<View> m_inputBeforeAlert;
     InterfaceStyle m_overrideStyle { InterfaceStyle::Unspecified };
     InterfaceStyle m_appliedStyle { InterfaceStyle::Light };
     bool m_visible { false };

@@ -15,6 +15,8 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/render/FrameDamage.h"
 #include "platform/ui/window/Application.h"
@@ -44,6 +46,18 @@ namespace {
     {
         return gfx::Color::fromHSB(std::fmod(index * 0.137, 1.0), 0.35 + 0.04 * (index % 5), 0.95);
     }
+
+    // A tile that notes every touch that reaches it (a list's item is chosen by a touch that ends on it).
+    class TouchedTile final : public ui::View {
+    public:
+        using View::View;
+        void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override
+        {
+            ++touched;
+            View::touchesBegan(touches, event);
+        }
+        int touched { 0 };
+    };
 
     Ref<ui::Label> label(gfx::Rect frame, const std::string& text)
     {
@@ -146,7 +160,8 @@ namespace {
             row->setBackgroundColor(gfx::Color(0.97, 0.97, 0.97));
             row->setContentSize({ 6 * 86.0, kRowHeight - 4 });
             for (int tile = 0; tile < 6; ++tile) {
-                auto view = ui::View::create({ 4 + tile * 86.0, 2, 80, kRowHeight - 8 });
+                auto view = base::makeRef<TouchedTile>(gfx::Rect { 4 + tile * 86.0, 2, 80, kRowHeight - 8 });
+                tiles.push_back(view.get());
                 view->setBackgroundColor(rowColour(index * 6 + tile + 3));
                 view->addSubview(label({ 8, 14, 64, 18 }, "Tile " + std::to_string(tile)));
                 row->addSubview(view);
@@ -303,6 +318,7 @@ namespace {
         Ref<ui::ActivityIndicator> spinner;
         Ref<ui::ScrollView> list;
         std::vector<ui::ScrollView*> sideways;
+        std::vector<TouchedTile*> tiles;
         Ref<ui::View> panel;
         std::unique_ptr<SdlHost> host;
         unsigned long xWindow { 0 };
@@ -353,6 +369,96 @@ namespace {
         for (const auto& step : steps) {
             SCOPED_TRACE(step.name);
             ASSERT_NO_FATAL_FAILURE(step.run());
+        }
+    }
+
+    // A wheel with or without modifiers scrolls or pinches, and never reaches a view as a touch (which a list takes
+    // as a tap on the item under the pointer). Sideways, left shows what lies to the left.
+    TEST_F(SdlHostWindowTest, TheWheelScrollsSidewaysAndNeverTaps)
+    {
+        ui::ScrollView* row = sidewaysRowInView();
+        ASSERT_NE(row, nullptr);
+        gfx::Point centre = row->convertPointToView({ 100, row->bounds().height() / 2 }, window.get());
+        int pinches = 0;
+        row->addGestureRecognizer(ui::PinchGestureRecognizer::create([&](ui::GestureRecognizer&) { ++pinches; }));
+        server.giveFocus(xWindow);
+        ASSERT_TRUE(pumpUntil([] { return ui::Application::shared().isActive(); })) << "the window took no focus";
+        server.movePointer(xWindow, windowPixel(centre));
+        auto touchedTiles = [&] {
+            int touched = 0;
+            for (auto* tile : tiles)
+                touched += tile->touched;
+            return touched;
+        };
+        struct Case {
+            const char* name;
+            const char* modifier;
+            unsigned button;
+            double sideways;
+        };
+        // In the order run: each starts where the one before left the row.
+        const Case cases[] = {
+            { "Shift and the wheel down go right", "Shift_L", 5, kNotch },
+            { "Shift and the wheel up go back left", "Shift_L", 4, -kNotch },
+            { "the tilt wheel right goes right", nullptr, 7, kNotch },
+            { "the tilt wheel left goes back left", nullptr, 6, -kNotch },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            double listBefore = list->contentOffset().y;
+            double before = row->contentOffset().x;
+            if (c.modifier)
+                server.pressKey(c.modifier);
+            server.clickButton(c.button);
+            if (c.modifier)
+                server.releaseKey(c.modifier);
+            ASSERT_TRUE(pumpUntil([&] { return row->contentOffset().x != before || touchedTiles() > 0; }))
+                << "the wheel did not move the row";
+            EXPECT_EQ(row->contentOffset().x, before + c.sideways);
+            EXPECT_EQ(list->contentOffset().y, listBefore) << "the list moved";
+            EXPECT_EQ(touchedTiles(), 0) << "the wheel touched a tile";
+            loop.advance(0.3);
+        }
+
+        // At the row's start, left has nothing more to show.
+        ASSERT_EQ(row->contentOffset().x, 0);
+        double listBefore = list->contentOffset().y;
+        server.clickButton(6);
+        server.clickButton(5);
+        ASSERT_TRUE(pumpUntil([&] { return list->contentOffset().y != listBefore; })) << "the wheel down did not come";
+        EXPECT_EQ(row->contentOffset().x, 0);
+
+        // Ctrl and the wheel pinch for the recognisers, and reach no tile.
+        list->setContentOffset({ 0, listBefore });
+        server.pressKey("Control_L");
+        server.clickButton(4);
+        server.releaseKey("Control_L");
+        ASSERT_TRUE(pumpUntil([&] { return pinches > 0 || touchedTiles() > 0; })) << "the wheel did not pinch";
+        loop.advance(0.3);
+        EXPECT_EQ(touchedTiles(), 0) << "the pinch touched a tile";
+        EXPECT_FALSE(window->touchDispatcher().hasActiveTouches());
+    }
+
+    // The pointer is an I-beam over a field, and the arrow again off it.
+    TEST_F(SdlHostWindowTest, ThePointerIsAnIBeamOverText)
+    {
+        auto field = ui::TextField::create({ 20, 4, 100, 28 });
+        field->setBackgroundColor(gfx::Color::white());
+        window->addSubview(field);
+        struct Step {
+            const char* name;
+            gfx::Point point;
+            bool text;
+        };
+        const Step steps[] = {
+            { "over the field", { 60, 18 }, true },
+            { "over the list", { 100, 150 }, false },
+            { "over the field again", { 30, 10 }, true },
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            server.movePointer(xWindow, windowPixel(step.point));
+            EXPECT_TRUE(pumpUntil([&] { return host->showsTextCursor() == step.text; }));
         }
     }
 

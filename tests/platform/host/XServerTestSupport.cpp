@@ -170,6 +170,26 @@ void TestXServer::clickButton(unsigned button)
     releaseButton(button);
 }
 
+void TestXServer::giveFocus(unsigned long window)
+{
+    XSetInputFocus(displayOf(m_display), window, RevertToParent, CurrentTime);
+    sync();
+}
+
+void TestXServer::pressKey(const std::string& name)
+{
+    Display* display = displayOf(m_display);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name.c_str())), True, CurrentTime);
+    sync();
+}
+
+void TestXServer::releaseKey(const std::string& name)
+{
+    Display* display = displayOf(m_display);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name.c_str())), False, CurrentTime);
+    sync();
+}
+
 unsigned long TestXServer::focusOtherWindow()
 {
     Display* display = displayOf(m_display);

@@ -34,6 +34,11 @@ public:
     void releaseButton(unsigned button);
     // A press and a release: one notch of the wheel for buttons 4 (up) and 5 (down).
     void clickButton(unsigned button);
+    // The keyboard's focus to the window, as a window manager gives it.
+    void giveFocus(unsigned long window);
+    // A key of the keyboard down or up, by its X name ("Shift_L", "Tab", "Escape").
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
     // A small window of the test's own, mapped and given the focus, as when the user works in another program.
     unsigned long focusOtherWindow();
     // What a click-to-focus desktop does: the focus moves to the window as the button goes down, the focus change

@@ -330,6 +330,43 @@ TEST_F(PhotoPickerTest, OpeningAFileByPath)
     }
 }
 
+TEST_F(PhotoPickerTest, ReturnAddsTheChosenPhotoAndNeverOpensAnEmptyPath)
+{
+    struct Case {
+        const char* name;
+        bool choosePhoto;
+        bool focusField;
+        int calls;
+    };
+    const Case cases[] = {
+        { "a photo chosen", true, false, 1 },
+        { "a photo chosen, the empty path field focused", true, true, 1 },
+        { "nothing chosen, the empty path field focused", false, true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = {};
+        auto picker = showPicker({ PhotoPickerFilter::Any, 0 });
+        if (c.choosePhoto)
+            tapItem(*picker, 1);
+        if (c.focusField) {
+            ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+        }
+        window->sendKeyEvent(ui::Key::Return);
+        finishAnimations();
+        EXPECT_EQ(answer.calls, c.calls);
+        if (c.calls == 1) {
+            ASSERT_EQ(answer.results.size(), 1u);
+        } else {
+            EXPECT_EQ(picker->presentedViewController(), nullptr) << "an empty path was opened";
+            picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+            finishAnimations();
+            EXPECT_EQ(picker->presentedViewController(), nullptr) << "Open opened an empty path";
+            picker->cancelButton().sendActions(ui::ControlEvent::TouchUpInside);
+        }
+    }
+}
+
 TEST_F(PhotoPickerTest, EscapeCancelsThePickerEvenWhileAPathIsTyped)
 {
     auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
@@ -347,7 +384,6 @@ TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
         std::string path;
     };
     const Case cases[] = {
-        { PhotoPickerFilter::Any, "" },
         { PhotoPickerFilter::Any, (home.photos() / "missing.png").string() },
         { PhotoPickerFilter::Any, (home.photos() / "notes.txt").string() },
         { PhotoPickerFilter::Any, home.photos().string() },

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/TextInput.h"
 #include "projects/screens/LMFolderListVC.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/screens/LMProjectListVC.h"
@@ -485,6 +486,27 @@ namespace {
         navigation->popViewController(false);
         settle();
         EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    }
+
+    // The popup is a screen of its own over the list: Escape closes it, and so does Return, "Got it" being all
+    // it offers.
+    TEST_F(ProjectListScreenTest, AutoSavedPopupClosesOnEscapeAndReturn)
+    {
+        addProject(60, 90, 0.2);
+        auto list = LMProjectsBaseVC::instantiate<LMProjectListVC>();
+        show(list);
+        for (ui::Key key : { ui::Key::Escape, ui::Key::Return }) {
+            SCOPED_TRACE(key == ui::Key::Escape ? "Escape" : "Return");
+            base::UserDefaults::standard()->removeObject(LMSavePopupVC::kShowedKey);
+            navigation->pushViewController(base::makeRef<ui::ViewController>(), false);
+            settle();
+            navigation->popViewController(false);
+            settle();
+            ASSERT_NE(dynamic_cast<LMSavePopupVC*>(navigation->presentedViewController()), nullptr);
+            EXPECT_TRUE(window->sendKeyEvent(key));
+            settle();
+            EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        }
     }
 
     TEST_F(ProjectListScreenTest, AnEmptyListNeverShowsThePopup)

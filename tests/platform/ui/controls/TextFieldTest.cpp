@@ -178,5 +178,42 @@ namespace {
         EXPECT_EQ(field->selectedRange(), text::TextRange(1, 0)) << "between H (0..7) and I (7..10)";
     }
 
+    TEST_F(TextFieldTest, DoubleTapSelectsTheWordUnderTheFinger)
+    {
+        struct Case {
+            const char* name;
+            // The character tapped, and how far across it.
+            size_t character;
+            double across;
+            text::TextRange selected;
+        };
+        const Case cases[] = {
+            { "a letter", 1, 0.25, { 0, 5 } },
+            { "the last half of a word's last letter", 4, 0.9, { 0, 5 } },
+            { "punctuation, alone", 5, 0.6, { 5, 1 } },
+            { "a space between words", 10, 0.6, { 10, 1 } },
+            { "the last word", 13, 0.25, { 11, 5 } },
+            { "past the text's end", 15, 3, { 11, 5 } },
+        };
+        field->setText("Hello, big world");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Where the character lies, from the caret before and after it.
+            field->setSelectedRange({ c.character, 0 });
+            double from = field->caretRect().minX();
+            field->setSelectedRange({ c.character + 1, 0 });
+            double to = field->caretRect().minX();
+            gfx::Point point { from + (to - from) * c.across, field->bounds().height() / 2 };
+            tap(*field, point);
+            tap(*field, point);
+            EXPECT_EQ(field->selectedRange(), c.selected);
+            // Far from the last one, a tap is a single tap again and places the caret.
+            loop.advance(1);
+            tap(*field, point);
+            EXPECT_EQ(field->selectedRange().length, 0u);
+            loop.advance(1);
+        }
+    }
+
 } // namespace
 } // namespace ui::testing

@@ -27,6 +27,18 @@ namespace {
         Ref<TextView>& view { control };
     };
 
+    TEST_F(TextViewTest, DoubleTapInTheTextBeingEditedSelectsAWord)
+    {
+        view->setText("Hello big");
+        view->setSelectedRange({ 6, 0 });
+        gfx::Point onB = view->caretRect().center() + gfx::Point(2, 0);
+        tap(*view, onB);
+        EXPECT_EQ(view->selectedRange(), text::TextRange(6, 0)) << "one tap places the caret";
+        tap(*view, onB);
+        EXPECT_EQ(view->selectedRange(), text::TextRange(6, 3));
+        view->resignFirstResponder();
+    }
+
     TEST_F(TextViewTest, TypingGrowsTheContentAndReturnStartsANewLine)
     {
         tap(*view);

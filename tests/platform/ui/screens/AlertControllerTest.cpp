@@ -177,6 +177,8 @@ namespace {
             AlertActionStyle style;
             bool preferred;
             bool enabled;
+            // False for an action that only closes the alert.
+            bool acts { true };
         };
         struct Case {
             const char* name;
@@ -185,6 +187,8 @@ namespace {
             KeyEvent key;
             // The action chosen, or empty when the alert stays up.
             std::string chosen;
+            // Closed by an action that does nothing.
+            bool closesQuietly { false };
         };
         using S = AlertActionStyle;
         const ActionSpec ok { "OK", S::Default, false, true };
@@ -207,6 +211,14 @@ namespace {
             { "no cancel, Escape chooses nothing", AlertControllerStyle::Alert, { ok, remove }, Key::Escape, "" },
             { "sheet, Escape", AlertControllerStyle::ActionSheet, { remove, ok, cancel }, Key::Escape, "Cancel" },
             { "sheet, Return", AlertControllerStyle::ActionSheet, { remove, ok, cancel }, Key::Return, "" },
+            { "no cancel, Return chooses the one default action", AlertControllerStyle::Alert, { remove, ok },
+                Key::Return, "OK" },
+            { "two default actions, Return chooses neither", AlertControllerStyle::Alert,
+                { ok, { "Later", S::Default, false, true } }, Key::Return, "" },
+            { "no cancel, Escape takes the action that only closes", AlertControllerStyle::Alert,
+                { { "No thanks", S::Destructive, false, true, false }, ok }, Key::Escape, "", true },
+            { "no cancel, Return still takes the default action", AlertControllerStyle::Alert,
+                { { "No thanks", S::Destructive, false, true, false }, ok }, Key::Return, "OK" },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -215,8 +227,10 @@ namespace {
             std::vector<std::string> chosen;
             auto alert = AlertController::create("Title", "message", c.style);
             for (const auto& spec : c.actions) {
-                auto action = AlertAction::create(
-                    spec.title, spec.style, [&chosen](AlertAction& action) { chosen.push_back(action.title()); });
+                AlertAction::Handler handler;
+                if (spec.acts)
+                    handler = [&chosen](AlertAction& action) { chosen.push_back(action.title()); };
+                auto action = AlertAction::create(spec.title, spec.style, std::move(handler));
                 action->setEnabled(spec.enabled);
                 alert->addAction(action);
                 if (spec.preferred)
@@ -225,10 +239,11 @@ namespace {
             screen->present(alert, true);
             finishAnimations();
 
-            EXPECT_EQ(window->sendKeyEvent(c.key), !c.chosen.empty());
+            bool closes = !c.chosen.empty() || c.closesQuietly;
+            EXPECT_EQ(window->sendKeyEvent(c.key), closes);
             finishAnimations();
             EXPECT_EQ(chosen, c.chosen.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.chosen });
-            EXPECT_EQ(screen->presentedViewController(), c.chosen.empty() ? alert.get() : nullptr);
+            EXPECT_EQ(screen->presentedViewController(), closes ? nullptr : alert.get());
             screen->dismiss(false);
             finishAnimations();
         }

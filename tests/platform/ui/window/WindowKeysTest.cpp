@@ -1,0 +1,203 @@
+// Keys the window takes for whatever shows: Escape closes what shows over a screen, Return takes a popup's only
+// action, Tab moves between fields, and the field that had the keyboard has it again after an alert.
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "tests/platform/ui/screens/ScreenTestSupport.h"
+
+namespace ui::testing {
+namespace {
+
+    using WindowKeysTest = ScreenTest;
+
+    TEST_F(WindowKeysTest, EscapeClosesWhatShowsOverAScreenAndReturnTakesItsOnlyAction)
+    {
+        struct Case {
+            const char* name;
+            ModalPresentationStyle style;
+            bool modal;
+            // Buttons on the presented screen, none bound to a key.
+            int buttons;
+            Key key;
+            bool closes;
+            bool presses;
+        };
+        using M = ModalPresentationStyle;
+        const Case cases[] = {
+            { "a popup over the screen, Escape", M::OverFullScreen, false, 2, Key::Escape, true, false },
+            { "a popup over the screen's context, Escape", M::OverCurrentContext, false, 2, Key::Escape, true, false },
+            { "a sheet, Escape", M::Automatic, false, 2, Key::Escape, true, false },
+            { "a form sheet, Escape", M::FormSheet, false, 2, Key::Escape, true, false },
+            { "a popover, Escape", M::Popover, false, 2, Key::Escape, true, false },
+            { "a whole screen stays on Escape", M::FullScreen, false, 2, Key::Escape, false, false },
+            { "a popup that is modal stays on Escape", M::OverFullScreen, true, 2, Key::Escape, false, false },
+            { "a popup's only button takes Return", M::OverFullScreen, false, 1, Key::Return, false, true },
+            { "two buttons: Return takes neither", M::OverFullScreen, false, 2, Key::Return, false, false },
+            { "a whole screen's only button is no answer", M::FullScreen, false, 1, Key::Return, false, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = make("root");
+            show(root);
+            auto popup = make("popup");
+            popup->setModalPresentationStyle(c.style);
+            popup->setModalInPresentation(c.modal);
+            int presses = 0;
+            for (int index = 0; index < c.buttons; ++index) {
+                auto button = Button::create(ButtonType::System, { 20, 100 + 50.0 * index, 100, 44 });
+                button->addAction([&](Control&) { ++presses; }, ControlEvent::TouchUpInside);
+                popup->view().addSubview(button);
+            }
+            root->present(popup, true);
+            finishAnimations();
+            ASSERT_EQ(root->presentedViewController(), popup.get());
+
+            EXPECT_EQ(window->sendKeyEvent(c.key), c.closes || c.presses);
+            finishAnimations();
+            EXPECT_EQ(root->presentedViewController(), c.closes ? nullptr : popup.get());
+            EXPECT_EQ(presses, c.presses ? 1 : 0);
+            root->dismiss(false);
+            finishAnimations();
+        }
+    }
+
+    // A view over the screen that closes on Escape (a search being edited) comes before the screen's own rule,
+    // and a button bound to Escape in front of it before both.
+    TEST_F(WindowKeysTest, EscapeLeavesASearchBeforeClosingItsScreen)
+    {
+        class Delegate final : public SearchBarDelegate {
+        public:
+            void searchBarCancelButtonClicked(SearchBar& bar) override
+            {
+                ++cancels;
+                bar.setShowsCancelButton(false);
+                bar.resignFirstResponder();
+            }
+            int cancels { 0 };
+        } delegate;
+        auto root = make("root");
+        show(root);
+        auto sheet = make("sheet");
+        auto bar = SearchBar::create({ 0, 0, 390, SearchBar::kHeight });
+        bar->setDelegate(&delegate);
+        sheet->view().addSubview(bar);
+        root->present(sheet, true);
+        finishAnimations();
+
+        // Editing with the cancel button: Escape is the cancel button.
+        ASSERT_TRUE(bar->becomeFirstResponder());
+        bar->setShowsCancelButton(true);
+        EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+        EXPECT_EQ(delegate.cancels, 1);
+        EXPECT_FALSE(bar->isEditing());
+        EXPECT_EQ(root->presentedViewController(), sheet.get());
+
+        // Editing without one: Escape ends the editing.
+        ASSERT_TRUE(bar->becomeFirstResponder());
+        EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+        EXPECT_FALSE(bar->isEditing());
+        EXPECT_EQ(root->presentedViewController(), sheet.get());
+
+        // Nothing left to leave: the sheet goes.
+        EXPECT_TRUE(window->sendKeyEvent(Key::Escape));
+        finishAnimations();
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        bar->setDelegate(nullptr);
+    }
+
+    TEST_F(WindowKeysTest, TabMovesBetweenTheFieldsOfTheScreenInReadingOrder)
+    {
+        auto root = make("dialog");
+        show(root);
+        // Width and height side by side, a note below them, and a hidden field that is skipped.
+        auto width = TextField::create({ 20, 100, 100, 30 });
+        auto height = TextField::create({ 150, 102, 100, 30 });
+        auto note = TextField::create({ 20, 160, 230, 30 });
+        auto hidden = TextField::create({ 20, 40, 100, 30 });
+        hidden->setHidden(true);
+        for (auto& field : { note, height, hidden, width })
+            root->view().addSubview(field);
+        ASSERT_TRUE(width->becomeFirstResponder());
+
+        struct Step {
+            KeyEvent key;
+            TextField* expected;
+        };
+        const KeyModifiers shift { true, false, false };
+        const Step steps[] = {
+            { Key::Tab, height.get() },
+            { Key::Tab, note.get() },
+            { Key::Tab, width.get() },
+            { KeyEvent(Key::Tab, shift), note.get() },
+            { KeyEvent(Key::Tab, shift), height.get() },
+        };
+        window->sendText("800");
+        for (const auto& step : steps) {
+            EXPECT_TRUE(window->sendKeyEvent(step.key));
+            EXPECT_TRUE(step.expected->isFirstResponder())
+                << "step " << (&step - steps) << ": the keyboard is not in the expected field";
+        }
+        window->sendText("600");
+        EXPECT_EQ(width->text(), "800");
+        EXPECT_EQ(height->text(), "600");
+        EXPECT_EQ(note->text(), "");
+        height->resignFirstResponder();
+    }
+
+    // Return in a field that gives up the keyboard and presses OK, which finds faults and says so: once the last
+    // alert is gone the field has the keyboard again, for a fix.
+    TEST_F(WindowKeysTest, TheFieldThatHadTheKeyboardHasItAgainAfterAnAlert)
+    {
+        class Resigning final : public TextFieldDelegate {
+        public:
+            bool textFieldShouldReturn(TextField& field) override
+            {
+                field.resignFirstResponder();
+                return true;
+            }
+        } delegate;
+        auto root = make("dialog");
+        show(root);
+        auto field = TextField::create({ 20, 100, 200, 30 });
+        field->setDelegate(&delegate);
+        root->view().addSubview(field);
+        auto ok = Button::create(ButtonType::System, { 20, 150, 100, 44 });
+        ok->setKeyEquivalents({ Key::Return });
+        ok->addAction(
+            [&](Control&) {
+                // Two faults: the second alert waits for the first.
+                for (const char* message : { "Too wide.", "Too tall." }) {
+                    auto alert = AlertController::create(std::string("Sorry"), std::string(message));
+                    alert->addAction(AlertAction::create("OK"));
+                    root->present(alert, true);
+                }
+            },
+            ControlEvent::TouchUpInside);
+        root->view().addSubview(ok);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        window->sendText("800600");
+
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        ASSERT_NE(root->presentedViewController(), nullptr) << "no alert";
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        ASSERT_NE(root->presentedViewController(), nullptr) << "the second alert did not come";
+        EXPECT_FALSE(field->isFirstResponder()) << "the field took the keyboard under an alert";
+        EXPECT_TRUE(window->sendKeyEvent(Key::Return));
+        finishAnimations();
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(window->sendKeyEvent(Key::Backspace));
+        EXPECT_EQ(field->text(), "80060");
+        field->resignFirstResponder();
+        field->setDelegate(nullptr);
+    }
+
+} // namespace
+} // namespace ui::testing

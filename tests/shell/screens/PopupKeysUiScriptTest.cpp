@@ -1,0 +1,100 @@
+// Every popup, sheet, menu and search the app shows answers the keyboard as on a desktop: Escape closes it (or
+// leaves the search), Return takes its one offer where it has one. Driven by UI scripts over the whole app.
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/kit/SidePanelController.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "shell/screens/SavePopups.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
+
+namespace {
+
+using shell_ui_script_test::AppUiScriptTest;
+using shell_ui_script_test::ChooserAppUiScriptTest;
+using testing_support::viewById;
+
+class PopupKeysUiScriptTest : public AppUiScriptTest {
+protected:
+    // The screens presented over the root, front last.
+    size_t presentedCount() const
+    {
+        size_t count = 0;
+        for (auto* shown = window->rootViewController()->presentedViewController(); shown;
+             shown = shown->presentedViewController())
+            ++count;
+        return count;
+    }
+    kit::SidePanelController* sidePanel() const
+    {
+        return dynamic_cast<kit::SidePanelController*>(window->rootViewController());
+    }
+};
+
+TEST_P(PopupKeysUiScriptTest, TheSideMenuAndTheSearchOfTheStartPageLeaveOnEscape)
+{
+    run("wait 1.5\ntap #btnMenu\nwait 0.6\n", "menu");
+    auto* panel = sidePanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->state(), kit::SidePanelController::State::LeftVisible);
+    run("key escape\nwait 0.6\n", "menu-escape");
+    EXPECT_EQ(panel->state(), kit::SidePanelController::State::CenterVisible);
+
+    run("tap #mSearchBar\nwait 0.3\ntype \"cat\"\n", "search");
+    auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
+    ASSERT_TRUE(bar.isEditing());
+    run("key escape\nwait 0.5\n", "search-escape");
+    EXPECT_FALSE(bar.isEditing());
+    EXPECT_FALSE(bar.showsCancelButton());
+}
+
+TEST_P(PopupKeysUiScriptTest, TheEditorsSettingsAndThePopupsAfterASaveCloseOnEscape)
+{
+    run(blankSquareCanvas() + R"(
+tap #btnSettings
+wait 0.3
+expect #viewDropDownMenu
+key escape
+wait 0.3
+expect-not #viewDropDownMenu
+)",
+        "settings");
+
+    // The first save brings "Help us improve this app", the second the one that asks to share the app. Each
+    // offers a form or a share besides its close button: Return takes neither, Escape closes.
+    const std::pair<const char*, std::function<bool()>> popups[] = {
+        { "feedback", [&] { return shownScreen<shell::screens::LMFeedbackVC>() != nullptr; } },
+        { "share the app", [&] { return shownScreen<shell::screens::LMShareAppPopupVC>() != nullptr; } },
+    };
+    for (size_t index = 0; index < std::size(popups); ++index) {
+        const auto& [name, shows] = popups[index];
+        SCOPED_TRACE(name);
+        run(index == 0 ? testing_support::roads::shareThenSave() : "\ntap #btnSaveImage\n", "save");
+        waitForSaved(index + 1);
+        run("wait 3\n", "saved");
+        ASSERT_TRUE(shows());
+        size_t shown = presentedCount();
+        run("key return\nwait 0.5\n", "return");
+        EXPECT_TRUE(shows()) << "Return took an offer";
+        run("key escape\nwait 1\n", "escape");
+        EXPECT_FALSE(shows());
+        EXPECT_EQ(presentedCount(), shown - 1) << "Escape closed more than the popup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
+
+using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
+
+TEST_P(ChooserKeysUiScriptTest, TheImageChooserSheetClosesOnEscape)
+{
+    run(testing_support::roads::editPhotoTool() + "expect #viewPhotos\n", "chooser");
+    ASSERT_NE(window->rootViewController()->presentedViewController(), nullptr);
+    run("key escape\nwait 1\nexpect-not #viewPhotos\n", "escape");
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
