@@ -151,6 +151,11 @@ namespace ColorGrid {
                 best.size = { gridWidth(columns, swatch + kSpacing), gridHeight(rows, swatch + kSpacing) };
             }
         }
+        double columns = std::ceil(double(count) / best.rows);
+        if (best.swatch >= kFullSwatch && columns > 1 && room.width > best.size.width) {
+            best.columnGap = (room.width - 2 * kInset - columns * best.swatch) / (columns - 1);
+            best.size.width = room.width;
+        }
         return best;
     }
 
@@ -158,8 +163,10 @@ namespace ColorGrid {
     {
         auto room = area.bounds().size;
         auto fitted = fit(colorItemList().size(), room);
-        if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&grid.collectionViewLayout()))
+        if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&grid.collectionViewLayout())) {
             layout->setItemSize({ fitted.swatch, fitted.swatch });
+            layout->setMinimumLineSpacing(fitted.columnGap);
+        }
         grid.setFrame({ { 0, std::max(0.0, (room.height - fitted.size.height) / 2) }, fitted.size });
         area.setContentSize(room);
         grid.collectionViewLayout().invalidateLayout();

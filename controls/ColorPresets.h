@@ -30,12 +30,14 @@ namespace ColorGrid {
 
     struct Fit {
         int rows { 3 };
-        // The side of a swatch; the pitch is 4 points more.
+        // The side of a swatch; the pitch is 4 points more down a column, `columnGap` more across.
         double swatch { 24 };
+        double columnGap { 4 };
         gfx::Size size;
     };
     // Where `room` is too narrow for three full-size rows, four or six rows (each run of twelve colours stays
-    // whole columns), whichever gives the largest swatches, so that all `count` colours show at once.
+    // whole columns), whichever gives the largest swatches, so that all `count` colours show at once. Where it
+    // is wider than the full-size grid (a tablet), the columns spread out to fill it.
     Fit fit(size_t count, gfx::Size room);
     // Sizes the grid inside its scroll view to show every colour without scrolling, centred vertically.
     void fitInto(ui::CollectionView&, ui::ScrollView&);

@@ -21,6 +21,8 @@ namespace controls {
 namespace {
 
     constexpr const char* kCellIdentifier = "WheelCollectionViewCell";
+    // The edge fade: clear at both ends, whole over the middle third.
+    const std::vector<double> kFadeLocations { 0, 0.33, 0.66, 1.0 };
 
     class WheelCollectionViewCell : public ui::CollectionViewCell {
     public:
@@ -206,7 +208,7 @@ void WheelPickerView::setMaskDisabled(bool disabled)
     auto mask = ui::GradientLayer::create();
     mask->setFrame(m_collectionView->bounds());
     mask->setColors({ gfx::Color::clear(), gfx::Color::black(), gfx::Color::black(), gfx::Color::clear() });
-    mask->setLocations({ 0, 0.33, 0.66, 1.0 });
+    mask->setLocations(kFadeLocations);
     mask->setStartPoint({ 0, 0 });
     mask->setEndPoint({ 1, 0 });
     m_collectionView->layer().setMask(mask);
@@ -247,9 +249,28 @@ gfx::Size WheelPickerView::itemSize(size_t item)
     return size;
 }
 
+bool WheelPickerView::showsAllItems()
+{
+    auto count = itemCount();
+    if (m_style != WheelPickerViewStyle::flat || count == 0
+        || ui::Screen::main().idiom() != ui::UserInterfaceIdiom::Pad)
+        return false;
+    double total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += itemSize(i).width;
+    return total <= m_collectionView->bounds().width();
+}
+
 gfx::EdgeInsets WheelPickerView::sectionInsets()
 {
     auto count = itemCount();
+    if (showsAllItems()) {
+        double total = 0;
+        for (size_t i = 0; i < count; ++i)
+            total += itemSize(i).width;
+        double side = (m_collectionView->bounds().width() - total) / 2;
+        return { 0, side, 0, side };
+    }
     double first = count > 0 ? itemSize(0).width : 0;
     double last = count > 0 ? itemSize(count - 1).width : 0;
     double width = m_collectionView->bounds().size.width;
@@ -268,6 +289,8 @@ double WheelPickerView::contentOffsetForItem(size_t item)
 
 double WheelPickerView::restingOffsetForItem(size_t item)
 {
+    if (showsAllItems())
+        return 0;
     double centred = contentOffsetForItem(item);
     if (!m_keepsLeadingItemsInView)
         return centred;
@@ -346,7 +369,7 @@ void WheelPickerView::selectItem(size_t item, bool animated, bool notifySelectio
 
 void WheelPickerView::scrollItemToCenter(size_t item, bool animated)
 {
-    if (m_keepsLeadingItemsInView) {
+    if (m_keepsLeadingItemsInView || showsAllItems()) {
         m_collectionView->layoutIfNeeded();
         m_collectionView->setContentOffset(
             { restingOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
@@ -391,8 +414,15 @@ void WheelPickerView::updateMaskFrame()
     gfx::Rect visible = m_collectionView->bounds();
     mask->setFrame(visible);
     auto* gradient = dynamic_cast<ui::GradientLayer*>(mask.get());
-    if (!m_keepsLeadingItemsInView || !gradient || visible.width() <= 0)
+    if (!gradient || visible.width() <= 0)
         return;
+    if (!m_keepsLeadingItemsInView || showsAllItems()) {
+        // Nothing lies beyond a strip that shows all its items.
+        std::vector<double> locations = showsAllItems() ? std::vector<double> { 0, 0, 1, 1 } : kFadeLocations;
+        if (gradient->locations() != locations)
+            gradient->setLocations(locations);
+        return;
+    }
     // A side fades only where items lie beyond it, and only over the margin of an item's title: an item cut by
     // the edge softens there, whole items show unfaded.
     auto insets = sectionInsets();

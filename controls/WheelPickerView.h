@@ -82,6 +82,10 @@ public:
     // after it end at the trailing edge. Each side fades only where items lie beyond it, over an item's margin.
     // Off by default.
     void setKeepsLeadingItemsInView(bool keep) { m_keepsLeadingItemsInView = keep; }
+    // On the tablet a flat strip whose items all fit in it shows them all, side by side and centred as a group,
+    // unfaded, and stays still when an item is selected: centring the selection would push the first items
+    // far in and the last ones off the wide strip. The phone's strips keep centring the selection.
+    bool showsAllItems();
     size_t selectedItem() const { return m_selectedItem; }
     ui::CollectionView& collectionView() const { return *m_collectionView; }
     gfx::Point contentOffset() const;

@@ -12,6 +12,7 @@
 #include "editor/LimitedPicture.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
+#include "photoedit/crop/UIImageCropRotate.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Url.h"
 #include "platform/base/Uuid.h"
@@ -187,12 +188,20 @@ void LMDesignBackground::setCroppedBackgroundImage(const Ref<gfx::Image>& croppe
     const auto& before = m_canvas.inputs().image;
     auto canvasSize = m_canvas.inputs().canvasSize;
     auto cropSize = cropped->size();
+    // The photo's shape as the canvas shows it: a quarter turn of the background turned the canvas with it.
+    gfx::Size shownBefore;
+    if (before) {
+        auto turns
+            = photoedit::quarterTurnsAndMirror(mDesignImgView ? mDesignImgView->transform() : gfx::AffineTransform {});
+        auto turned = before->size().applying(turns);
+        shownBefore = { std::abs(turned.width), std::abs(turned.height) };
+    }
     auto ratio = [](gfx::Size size) { return size.height > 0 ? size.width / size.height : 0.0; };
     // Within a percent: the canvas size and the picture's were rounded apart.
     auto sameShape = [&](gfx::Size a, gfx::Size b) {
         return ratio(a) > 0 && ratio(b) > 0 && std::abs(ratio(a) / ratio(b) - 1) < 0.01;
     };
-    if (before && sameShape(before->size(), canvasSize) && !sameShape(cropSize, canvasSize)) {
+    if (before && sameShape(shownBefore, canvasSize) && !sameShape(cropSize, canvasSize)) {
         auto item = m_canvas.inputs().designItem;
         if (item && item->is_object()) {
             if (auto found = item->find("item"); found != item->end() && found->is_object()) {

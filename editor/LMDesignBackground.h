@@ -57,9 +57,10 @@ public:
     // Set-up of a design canvas (again for a project's "Graphics" record: one design view and one manager).
     void setupDesignMode();
     void setDesignBackgroundImage(const Ref<gfx::Image>&, bool resetFrame);
-    // The background cropped on the photo editing screen. A design that has its photo's shape (the editor
-    // opened on a photo) takes the crop's shape, so the canvas shows all that was kept; a design of its own
-    // size keeps it and the crop fills it.
+    // The background cropped on the photo editing screen, from the picture as shown (turned and mirrored as the
+    // background still is). A design that has its photo's shape as shown (the editor opened on a photo) takes
+    // the crop's shape, so the canvas shows all that was kept; a design of its own size keeps it and the crop
+    // fills it. The new background starts upright and unmirrored.
     void setCroppedBackgroundImage(const Ref<gfx::Image>&);
     void fitDesignImageView();
     void pickBackgroundImage();

@@ -205,12 +205,14 @@ protected:
     void moveCenterTo(gfx::Point);
     // One step of a rotation against the 45-degree hold; answers the angle to show.
     double snappedAngle(double angle, bool& held);
-    // A gesture on the object is one edit, however many recognisers drive it at once (two fingers may move a
-    // pinch, a rotation and a handle together): the first to start tells the canvas, notes the frame and hides
-    // the handles; the last to end tells the canvas, records the frame change as one undo step and lays the
-    // handles out again.
+    // A gesture on the object is one edit, however many recognisers drive it at once (two fingers move a pinch
+    // and a rotation together): the first to start tells the canvas, notes the frame and hides the handles; the
+    // last to end tells the canvas, records the frame change as one undo step and lays the handles out again.
     void commonGestureBegin(const ui::GestureRecognizer&);
     void commonGestureEnd(const ui::GestureRecognizer&);
+    // Whether two fingers pinch or turn the object now. A finger of theirs that lies on a handle does not drag
+    // it: a small object's handles sit where the fingers of a turn land, and a drag would resize (and rewrap) it.
+    bool twoFingerGestureRuns() const;
     // The end of a handle drag: the anchor back in the middle, the shared end, the corner mode over.
     void endHandleDrag(const ui::GestureRecognizer&);
     // The canvas told that the object changed in the gesture's step.

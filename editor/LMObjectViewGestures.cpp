@@ -115,6 +115,14 @@ void LMObjectView::commonGestureEnd(const ui::GestureRecognizer& recognizer)
     layoutEditingHandles();
 }
 
+bool LMObjectView::twoFingerGestureRuns() const
+{
+    return std::any_of(m_runningGestures.begin(), m_runningGestures.end(), [](const ui::GestureRecognizer* running) {
+        return dynamic_cast<const ui::PinchGestureRecognizer*>(running)
+            || dynamic_cast<const ui::RotationGestureRecognizer*>(running);
+    });
+}
+
 void LMObjectView::tellEditingChanged()
 {
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
@@ -267,6 +275,9 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     if (!pan)
+        return;
+    // A drag refused at its start stays refused to its end.
+    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !m_handleDragActive)
         return;
 
     // What a handle's drag does: the point of the object it keeps still, which way each finger axis grows the

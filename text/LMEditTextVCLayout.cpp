@@ -69,41 +69,52 @@ void LMEditTextVC::loadView()
         return text_panels::addColorButton(parent, identifier, frame, [this, role] { openColorPicker(role); });
     };
 
+    // Rows of buttons built for the phone-wide bar keep their places in proportion on a wider one.
+    auto spread = [](const Ref<ui::View>& view) {
+        view->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin);
+    };
+
     // NUDGE, DUPLICATE, LAYER.
     m_viewNudgeContainer = toolView("viewNudgeContainer");
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
-        addButton(
-            *m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudge(i); });
+        spread(addButton(
+            *m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudge(i); }));
     m_viewDuplicateContainer = toolView("viewDuplicateContainer");
-    addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
+    spread(addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] {
             shell::LMTapticEngine::selection().feedback();
             if (m_canvasActions.duplicateActiveObject)
                 m_canvasActions.duplicateActiveObject();
-        });
+        }));
     m_viewLayerControls = toolView("viewLayerControls");
     const char* layerNames[] = { "btnBringFront", "btnBringForwardOne", "btnSendBackwardOne", "btnSendBack" };
     const char* layerTitles[] = { "Front", "Forward", "Backward", "Back" };
     for (int i = 0; i < static_cast<int>(std::size(layerNames)); ++i) {
-        addButton(*m_viewLayerControls, layerNames[i], layerTitles[i], kLayerButtons.frame(i), [this, i] {
+        spread(addButton(*m_viewLayerControls, layerNames[i], layerTitles[i], kLayerButtons.frame(i), [this, i] {
             std::function<void()>* actions[] = { &m_canvasActions.bringToFront, &m_canvasActions.bringForward,
                 &m_canvasActions.sendBackward, &m_canvasActions.sendToBack };
             if (*actions[i])
                 (*actions[i])();
-        });
+        }));
     }
 
     // BASIC.
     m_viewBasic = toolView("viewBasic");
     addButton(*m_viewBasic, "btnFont", "Font", kFontButtonFrame, [this] { onFontSelection(); });
+    // The font's name takes what a wider bar adds; the colour, Align and Edit keep to the right edge.
     m_lblFont = addCaption(*m_viewBasic, "", kFontNameFrame);
     m_lblFont->setAccessibilityIdentifier("lblFont");
+    m_lblFont->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     m_btnTextColor = colorButton(*m_viewBasic, "btnTextColor", kTextColorFrame, kFillColor);
-    addButton(
-        *m_viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] { m_viewAlignment->setHidden(false); });
-    addButton(*m_viewBasic, "btnEditText", "Edit", kEditButtonFrame, [this] { onEditText(); });
+    m_btnTextColor->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
+    addButton(*m_viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] {
+        m_viewAlignment->setHidden(false);
+    })->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
+    addButton(*m_viewBasic, "btnEditText", "Edit", kEditButtonFrame, [this] {
+        onEditText();
+    })->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
     addCaption(*m_viewBasic, "Size", captionFrame(kSizeRowY, kShortCaptionWidth));
     m_sizeSlider
         = addSlider(*m_viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
@@ -127,8 +138,10 @@ void LMEditTextVC::loadView()
         [this] { setAlignment(text::TextAlignment::Center); });
     m_btnAlignRight = addButton(*m_viewAlignment, "btnAlignRight", "Right", kAlignmentButtons.frame(2),
         [this] { setAlignment(text::TextAlignment::Right); });
-    addButton(*m_viewAlignment, "btnDoneAlignment", "Done", kAlignmentButtons.frame(3),
-        [this] { m_viewAlignment->setHidden(true); });
+    for (const auto& button : { m_btnAlignLeft, m_btnAlignMiddle, m_btnAlignRight })
+        spread(button);
+    spread(addButton(*m_viewAlignment, "btnDoneAlignment", "Done", kAlignmentButtons.frame(3),
+        [this] { m_viewAlignment->setHidden(true); }));
 
     // STYLE.
     m_viewStyle = toolView("viewStyle");
@@ -144,9 +157,10 @@ void LMEditTextVC::loadView()
         = addSlider(*m_viewStyle, "shadowSlider", sliderFrame(kStyleSliderX, kStyleSecondRowY, width, kEdgeInset));
     m_viewEditShadow = ui::View::create({ 0, kEditShadowRowY, width, kEditShadowRowHeight });
     m_viewEditShadow->setAccessibilityIdentifier("viewEditShadow");
+    m_viewEditShadow->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     m_viewStyle->addSubview(m_viewEditShadow);
-    addButton(*m_viewEditShadow, "btnEditShadow", "Edit shadow",
-        centredFrame(width, 0, kEditShadowButtonWidth, kEditShadowButtonHeight), [this] { openShadowPanel(); });
+    spread(addButton(*m_viewEditShadow, "btnEditShadow", "Edit shadow",
+        centredFrame(width, 0, kEditShadowButtonWidth, kEditShadowButtonHeight), [this] { openShadowPanel(); }));
 
     // BACKGROUND.
     m_viewBackground = toolView("viewBackground");

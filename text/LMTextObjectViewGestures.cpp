@@ -89,6 +89,9 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     if (isLocked || m_isCurveMode)
         return;
+    // A finger of a pinch or turn on a handle does not drag it; a drag refused at its start stays refused.
+    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !m_isCornerResizeMode)
+        return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
     ui::View* handle = recognizer.view();

@@ -5,7 +5,7 @@
 
 // Where the text tool panels put their controls, and what their sliders span. The panels are built for a
 // phone-wide bar and stretch sideways: x positions from the left stay put, controls measured from the right
-// edge follow it, rows keep their height.
+// edge follow it, rows of buttons keep their places in proportion, rows keep their height.
 namespace text_panels::layout {
 
 // The panel as built, before its navigation gives it its real width.

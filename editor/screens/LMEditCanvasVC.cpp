@@ -83,10 +83,12 @@ void LMEditCanvasVC::loadView()
     transparentSwitch->setAccessibilityIdentifier("transparentSwitch");
     transparentSwitch->addAction([this](ui::Control&) { toggleTransparent(); }, ui::ControlEvent::ValueChanged);
     viewBgColorContainer->addSubview(transparentSwitch);
-    root->addSubview(btnAddBg);
-    root->addSubview(btnDeleteBg);
-    root->addSubview(btnChangeSize);
-    root->addSubview(viewBgColorContainer);
+    // Built for the phone-wide bar, the row keeps its places in proportion on a wider one.
+    for (const Ref<ui::View>& view :
+        std::initializer_list<Ref<ui::View>> { btnAddBg, btnDeleteBg, btnChangeSize, viewBgColorContainer }) {
+        view->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+        root->addSubview(view);
+    }
     setView(root);
 }
 

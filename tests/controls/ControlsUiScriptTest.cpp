@@ -257,6 +257,10 @@ wait 0.5
         waitForNetwork(19);
         run("wait 0.5\nscreenshot 13-fill-texture\ntap \"BACKGROUND\"\nwait 0.5\n", "fill-4");
         waitForNetwork(28);
+        // Back to the first tab: on the phone by dragging the tab strip; the tablet's strip shows every tab and
+        // stays still, so there it is tapped.
+        std::string backToColor = std::string(GetParam()) == "ipad" ? "tap \"COLOR\"\nwait 0.5\n"
+                                                                    : "drag #toolPickerView by 330 0 0.4\nwait 2\n";
         run(R"(
 wait 0.5
 screenshot 14-fill-background
@@ -267,9 +271,7 @@ tap #btnSelectImage
 wait 0.6
 tap #usePhoto
 wait 0.6
-# Back to the first tab by dragging the tab strip.
-drag #toolPickerView by 330 0 0.4
-wait 2
+)" + backToColor + R"(
 expect #viewColorList
 screenshot 16-fill-back-to-color
 tap #btnApply

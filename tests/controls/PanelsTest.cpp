@@ -164,6 +164,7 @@ namespace {
                 auto* area = c.grid.superview();
                 auto shown = area->convertRectToView(area->bounds(), &c.panel.view());
                 EXPECT_LE(shown.maxX(), width);
+                double rightmost = 0;
                 for (size_t item = 0; item < colorItemList().size(); ++item) {
                     auto* found = cell(c.grid, item);
                     ASSERT_TRUE(found) << "item " << item << " is not laid out";
@@ -172,14 +173,22 @@ namespace {
                     EXPECT_TRUE(shown.contains(rect))
                         << "item " << item << " " << rect.toString() << " outside " << shown.toString();
                     EXPECT_GE(rect.width(), 10) << "item " << item;
+                    rightmost = std::max(rightmost, rect.maxX());
+                }
+                // Wider than the full-size grid, the swatches reach across the whole area.
+                if (shown.width() > ColorGrid::width(colorItemList().size())) {
+                    EXPECT_GE(rightmost, shown.maxX() - 8) << "the grid fills the width";
                 }
             }
         }
-        // Where there is room, the grid keeps its full size: three rows of 28-point columns.
+        // Where there is room (a tablet), the swatches keep their full size in three rows and the columns spread
+        // over the whole width; a phone's room keeps the 4-point gaps.
         auto wide = ColorGrid::fit(60, { 1024, 90 });
         EXPECT_EQ(wide.rows, 3);
         EXPECT_EQ(wide.swatch, 24);
-        EXPECT_EQ(wide.size.width, ColorGrid::width(60));
+        EXPECT_EQ(wide.size.width, 1024);
+        EXPECT_DOUBLE_EQ(wide.columnGap, (1024 - 10 - 20 * 24) / 19.0);
+        EXPECT_EQ(ColorGrid::fit(60, { 338, 92 }).columnGap, 4);
     }
 
     TEST_F(PanelsTest, MoreColoursReportsAtOnceAndOneSubscriptionLives)

@@ -4,9 +4,11 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/text/TextLayout.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/window/Screen.h"
 
 namespace controls::testing {
 namespace {
@@ -135,6 +137,54 @@ namespace {
             host->settle();
             double expected = c.atLeadingEdge ? picker->sectionInsets().left : picker->contentOffsetForItem(c.item);
             EXPECT_NEAR(picker->collectionView().contentOffset().x, expected, 0.5);
+        }
+    }
+
+    // On the tablet a strip whose items all fit shows them all, centred as a group and unfaded, and a selection
+    // leaves it still; a strip too narrow for them, and every strip on the phone, centres the selection.
+    TEST_F(WheelPickerViewTest, TabletStripShowsEveryItemThatFits)
+    {
+        struct Case {
+            const char* name;
+            bool pad;
+            double width;
+            bool showsAll;
+        } cases[] = {
+            { "tablet, room for all", true, 820, true },
+            { "tablet, too narrow", true, 390, false },
+            { "phone, as wide as a tablet", false, 820, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::Screen::main().configure(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            picker->setFrame({ 0, 100, c.width, 40 });
+            picker->reloadData();
+            picker->selectItem(4, false, false, false);
+            host->settle();
+            EXPECT_EQ(picker->showsAllItems(), c.showsAll);
+            auto& strip = picker->collectionView();
+            auto* mask = dynamic_cast<ui::GradientLayer*>(strip.layer().mask().get());
+            ASSERT_TRUE(mask);
+            if (!c.showsAll) {
+                EXPECT_NEAR(strip.contentOffset().x, picker->contentOffsetForItem(4), 0.5) << "the selection centred";
+                EXPECT_EQ(mask->locations(), (std::vector<double> { 0, 0.33, 0.66, 1.0 }));
+                continue;
+            }
+            EXPECT_NEAR(strip.contentOffset().x, 0, 1e-6);
+            EXPECT_EQ(mask->locations(), (std::vector<double> { 0, 0, 1, 1 })) << "nothing fades";
+            double total = 0;
+            for (size_t i = 0; i < titles.titles.size(); ++i)
+                total += picker->itemSize(i).width;
+            for (size_t i = 0; i < titles.titles.size(); ++i) {
+                auto* cell = strip.cellForItem(ui::IndexPath(0, i));
+                ASSERT_TRUE(cell) << "item " << i << " is shown";
+                auto frame = cell->convertRectToView(cell->bounds(), picker.get());
+                EXPECT_GE(frame.minX(), 0) << "item " << i;
+                EXPECT_LE(frame.maxX(), c.width) << "item " << i;
+                if (i == 0) {
+                    EXPECT_NEAR(frame.minX(), (c.width - total) / 2, 0.5) << "the group is centred";
+                }
+            }
         }
     }
 

@@ -3,14 +3,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "controls/WheelPickerView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Screen.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/ViewById.h"
 #include "text/LMEditBubbleTextVC.h"
 #include "text/LMEditMemeTextVC.h"
 #include "text/LMEditShadowVC.h"
+#include "text/LMEditTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
 #include "text/LMEnterTextVC.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -90,6 +96,56 @@ TEST(TextScreensWidthTest, ControlsKeepToTheirEdgesOnAWiderScreen)
                 break;
             }
         }
+    }
+}
+
+// The text panel on a tablet: the tab strip shows every tab inside it (none cut at an edge, the first not pushed
+// to the middle), the basic row's colour, Align and Edit keep to the right edge, and the lone buttons of the
+// duplicate and style tools stay centred.
+TEST(TextScreensWidthTest, TextPanelOnATabletShowsEveryTabAndUsesTheWidth)
+{
+    ui::testing::ManualMainLoop loop;
+    struct TabletScreen {
+        TabletScreen() { ui::Screen::main().configure(ui::Screen::Configuration::pad()); }
+        ~TabletScreen() { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
+    } tablet;
+    constexpr double kWide = 820;
+    auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
+    object->setSuperViewSize({ 700, 700 });
+    object->setText("Two");
+    auto panel = base::makeRef<LMEditTextVC>();
+    panel->setInputs({ object, {} });
+    panel->loadViewIfNeeded();
+    auto& root = panel->view();
+    double narrow = root.bounds().width();
+    auto frameOf = [&](const char* identifier) {
+        auto& view = viewById<ui::View>(*panel, identifier);
+        return view.convertRectToView(view.bounds(), &root);
+    };
+    auto editBefore = frameOf("btnEditText");
+    root.setFrame({ 0, 0, kWide, root.bounds().height() });
+    root.layoutIfNeeded();
+
+    auto& strip = viewById<controls::WheelPickerView>(*panel, "toolPickerView");
+    strip.collectionView().layoutIfNeeded();
+    size_t count = strip.collectionView().numberOfItems(0);
+    ASSERT_GE(count, 9u);
+    for (size_t item = 0; item < count; ++item) {
+        auto* cell = strip.collectionView().cellForItem(ui::IndexPath(0, item));
+        ASSERT_TRUE(cell) << "tab " << item << " is not shown";
+        auto frame = cell->convertRectToView(cell->bounds(), &root);
+        EXPECT_GE(frame.minX(), 0) << "tab " << item << " " << frame.toString();
+        EXPECT_LE(frame.maxX(), kWide) << "tab " << item << " " << frame.toString();
+        if (item == 0) {
+            EXPECT_LT(frame.minX(), 150) << "the tabs start near the left: " << frame.toString();
+        }
+    }
+
+    EXPECT_NEAR(kWide - frameOf("btnEditText").maxX(), narrow - editBefore.maxX(), 1e-6);
+    EXPECT_GT(frameOf("btnTextColor").minX(), kWide / 2);
+    for (const char* centred : { "btnDuplicate", "btnEditShadow" }) {
+        SCOPED_TRACE(centred);
+        EXPECT_NEAR(frameOf(centred).midX(), kWide / 2, 1);
     }
 }
 

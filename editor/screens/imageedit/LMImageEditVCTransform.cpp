@@ -239,7 +239,7 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
             canvas->setupPhotoLayer(limited->size().width, limited->size().height);
         }
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
-        forgetCanvasPictureTurns();
+        // The background still carries its turns here: they tell the shape the canvas showed it in.
         canvas->designBackground().setCroppedBackgroundImage(picture);
     }
     markEdited();

@@ -5,6 +5,7 @@
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditCanvasVC.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -33,6 +34,23 @@ namespace {
     const gfx::Color kRed { 0.9, 0.1, 0.1, 1 };
 
     class CanvasPanelColourTest : public EditScreenTest, public ::testing::WithParamInterface<Case> { };
+
+    // On the tablet the panel's row (image, size, colour and see-through switch) spreads over the width instead
+    // of keeping to its left half.
+    TEST_F(CanvasPanelColourTest, OnATabletTheRowSpreadsOverTheWidth)
+    {
+        useScreen(ui::Screen::Configuration::pad());
+        auto screen = openBlankCanvas(1000, 1000);
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
+        ASSERT_TRUE(panel);
+        auto& root = panel->view();
+        ASSERT_NEAR(root.bounds().width(), 820, 1);
+        auto colour = panel->viewBgColorContainer->convertRectToView(panel->viewBgColorContainer->bounds(), &root);
+        EXPECT_GT(colour.minX(), root.bounds().width() / 2) << colour.toString();
+        EXPECT_LE(colour.maxX(), root.bounds().width()) << colour.toString();
+        auto size = panel->btnChangeSize->convertRectToView(panel->btnChangeSize->bounds(), &root);
+        EXPECT_GT(size.midX(), root.bounds().width() / 4) << size.toString();
+    }
 
     TEST_P(CanvasPanelColourTest, LeavingTheColourPanel)
     {

@@ -23,6 +23,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
 #include "tests/editor/export/GifBytes.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -64,6 +65,18 @@ namespace {
             design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
             settle();
             return { design, panelOf(*design) };
+        }
+
+        // Edit Photo's canvas: a design of the photo's size with the photo as its background, opened on its panel.
+        Ref<LMEditMainVC> openPhotoDesign(Ref<gfx::Image> image)
+        {
+            auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+            auto size = image->size();
+            screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+            screen->canvasInputs.canvasSize = size;
+            screen->canvasInputs.designItem = shell::AppData::customCanvasSize(false, size.width, size.height);
+            screen->canvasInputs.image = std::move(image);
+            return push(screen);
         }
 
         static std::vector<std::string> titles(const LMImageEditVC& panel)
@@ -596,6 +609,79 @@ namespace {
         EXPECT_FALSE(canvas->inputs().image) << "no photo left under the cut-out";
         EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
         EXPECT_NEAR(canvas->imgView()->bounds().size.width / canvas->imgView()->bounds().size.height, 0.75, 0.02);
+    }
+
+    // A crop's aspect holds in the picture as shown, whatever quarter turns and mirrors came before: the crop
+    // of the photo's background, turned with its canvas, gives a canvas (and so a saved picture) of the crop's
+    // shape; the crop of an image object gives a picture and an object of the crop's shape.
+    TEST_F(LMImageEditVCTest, CropAspectHoldsAfterTurnsAndFlips)
+    {
+        enum class Flip { none, horizontal, vertical };
+        struct Aspect {
+            LMCropAspectPreset preset;
+            const char* name;
+        };
+        const Aspect aspects[] = { { LMCropAspectPreset::LMCropAspectPresetSquare, "square" },
+            { LMCropAspectPreset::LMCropAspectPreset4x3, "4:3" },
+            { LMCropAspectPreset::LMCropAspectPreset16x9, "16:9" } };
+        for (bool object : { false, true }) {
+            // An object turns as a view, round its picture: the crop sees only its mirrors.
+            for (int turns = 0; turns < (object ? 2 : 4); ++turns) {
+                for (Flip flip : { Flip::none, Flip::horizontal, Flip::vertical }) {
+                    if (object && flip == Flip::vertical)
+                        continue;
+                    for (const auto& aspect : aspects) {
+                        SCOPED_TRACE(testing::Message() << (object ? "object" : "background") << ", " << turns
+                                                        << " right turns, flip " << int(flip) << ", " << aspect.name);
+                        Ref<LMEditMainVC> screen;
+                        Ref<LMImageEditVC> panel;
+                        Ref<LMImageObjectView> picture;
+                        if (object) {
+                            std::tie(picture, panel) = openImageObject(screen);
+                        } else {
+                            screen = openPhotoDesign(makeImage(480, 300));
+                            panel = panelOf(*screen);
+                        }
+                        ASSERT_TRUE(panel);
+                        ASSERT_EQ(panel->editMode, object ? Mode::_STICKER : Mode::_DESIGN_BG);
+                        for (int k = 0; k < turns; ++k)
+                            panel->onRotation(false);
+                        if (flip != Flip::none)
+                            panel->onFlip(flip == Flip::horizontal);
+                        panel->onCropImage();
+                        settle(0.05);
+                        auto* crop = dynamic_cast<LMCropViewController*>(presented());
+                        ASSERT_TRUE(crop);
+                        auto offered = crop->cropView().image()->size();
+                        crop->setAspectRatioPreset(aspect.preset, false);
+                        crop->doneButtonTapped();
+                        settle(0.6);
+                        ASSERT_EQ(presented(), nullptr);
+
+                        // The box keeps the offered picture's orientation.
+                        auto ratio = LMCropViewController::aspectRatioForPreset(aspect.preset);
+                        double expected
+                            = offered.width >= offered.height ? ratio.width / ratio.height : ratio.height / ratio.width;
+                        auto shape = [](gfx::Size size) { return size.width / size.height; };
+                        auto canvas = screen->editorView();
+                        if (object) {
+                            ASSERT_TRUE(picture->image);
+                            EXPECT_NEAR(shape(picture->image->size()), expected, 0.02);
+                            EXPECT_NEAR(shape(picture->contentView->bounds().size), expected, 0.02)
+                                << "the object takes the crop's shape";
+                        } else {
+                            ASSERT_TRUE(canvas->inputs().image);
+                            EXPECT_NEAR(shape(canvas->inputs().image->size()), expected, 0.02);
+                            EXPECT_NEAR(shape(canvas->inputs().canvasSize), expected, 0.02)
+                                << "the canvas takes the crop's shape";
+                            EXPECT_NEAR(shape(canvas->imgView()->bounds().size), expected, 0.02);
+                        }
+                        navigation->popToRootViewController(false);
+                        settle(0.1);
+                    }
+                }
+            }
+        }
     }
 
     // A cut-out made from the design's background photo takes the background away and can be undone.

@@ -1,15 +1,21 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/window/Window.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "text/LMCanvasText.h"
+#include "text/LMTextObjectView.h"
+#include "text/ZZYLabel.h"
 
 // A two-finger turn of the selected object where one finger lands on another object: the selected object turns,
-// the other one is neither selected nor turned.
+// the other one is neither selected nor turned. Where the fingers land on the selected object's own handles (a
+// small object), the handles are not dragged: the turn neither resizes the object nor rewraps its text.
 
 namespace editor_screens_test::two_finger_turn {
 namespace {
@@ -25,6 +31,19 @@ namespace {
             host->drag(host->centerOf(*added), host->centerOf(*added) + gfx::Point(dx, 0));
             settle(0.5);
             return added;
+        }
+
+        static size_t lineCount(const LMTextObjectView& object)
+        {
+            const auto& label = *object.lblOutlineText();
+            text::TextContainer container;
+            container.size = { label.bounds().width(), text::TextContainer::kUnlimitedExtent };
+            return text::TextLayout(label.attributedText(), container).lines().size();
+        }
+
+        static double turnOf(const ui::View& view)
+        {
+            return std::atan2(view.transform().b, view.transform().a) * 180 / std::numbers::pi;
         }
     };
 
@@ -83,6 +102,56 @@ namespace {
             EXPECT_EQ(canvas->objects().activeObjectView(), selected);
             EXPECT_GT(std::abs(selected->transform().b), 0.1);
             EXPECT_EQ(other->transform(), otherTransform);
+        }
+    }
+
+    TEST_F(TwoFingerTurnTest, ATurnKeepsTheSizeAndTheLinesOfASmallObject)
+    {
+        struct Case {
+            const char* name;
+            const char* text;
+            double degrees;
+        } cases[] = {
+            { "heading Two, 30 degrees", "Two", 30 },
+            { "heading Two, 60 degrees", "Two", 60 },
+            { "heading Hello, 30 degrees", "Hello", 30 },
+            { "heading Big sale, 60 degrees", "Big sale", 60 },
+            { "image, 30 degrees", nullptr, 30 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = openToolGrid(1080, 1080);
+            auto canvas = screen->editorView();
+            Ref<LMObjectView> object;
+            if (c.text) {
+                object = LMCanvasText::addFixedText(
+                    *canvas, LMCanvasText::FixedKind::Heading, c.text, text::TextAlignment::Center, false);
+            } else {
+                object = canvas->objects().addGraphicImage(makeImage(130, 90), false, false, std::nullopt);
+                // So narrow that a finger 50 points off its centre lands on its right stretch handle.
+                if (object)
+                    object->setBounds({ 0, 0, 130, 90 });
+            }
+            ASSERT_TRUE(object);
+            settle(0.5);
+            ASSERT_TRUE(object->isSelected);
+            auto text = std::dynamic_pointer_cast<LMTextObjectView>(object);
+            size_t lines = text ? lineCount(*text) : 0;
+            auto size = object->bounds().size;
+
+            host->rotate(host->centerOf(*object), c.degrees * std::numbers::pi / 180);
+            settle(0.3);
+
+            // The hold at 45 degrees that a turn past it meets may add up to twice its 2.5-degree reach.
+            EXPECT_NEAR(turnOf(*object), c.degrees, 5.01) << "turned by the whole angle";
+            EXPECT_NEAR(object->bounds().width(), size.width, 0.01);
+            EXPECT_NEAR(object->bounds().height(), size.height, 0.01);
+            if (text) {
+                EXPECT_EQ(lines, 1u);
+                EXPECT_EQ(lineCount(*text), lines) << "the turn rewrapped the text";
+            }
+            navigation->popToRootViewController(false);
+            settle(0.1);
         }
     }
 

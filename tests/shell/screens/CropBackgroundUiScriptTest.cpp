@@ -1,6 +1,7 @@
 // Edit Photo on a wide photo, then Crop & Straighten of the design's background: to Square the design takes the
-// square's shape, and the saved PNG shows the whole crop instead of cutting it again to the photo's shape; after
-// a flip and a quarter turn the crop starts from the picture as the canvas shows it, and so does a shape cut-out.
+// square's shape (turned a quarter first, too), and the saved PNG shows the whole crop instead of cutting it again
+// to the photo's shape; after a flip and a quarter turn the crop starts from the picture as the canvas shows it,
+// and so does a shape cut-out.
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,48 @@ wait 0.5
     auto saved = onlySavedPicture();
     ASSERT_TRUE(saved);
     EXPECT_NEAR(saved->pixelWidth(), saved->pixelHeight(), 1) << saved->pixelWidth() << "x" << saved->pixelHeight();
+}
+
+// Turned a quarter first, the wide photo shows tall and its canvas with it: a Square crop still gives a square
+// canvas and a square saved picture, with the turn in it (the blue corner at the top-right).
+TEST_P(CropBackgroundUiScriptTest, SquareCropAfterAQuarterTurnIsSavedSquare)
+{
+    openOnPhoto(addMarkedPhoto("marked.png"));
+    run(R"(
+drag #toolPickerView by 200 0 0.5
+wait 0.6
+tap "FLIP"
+wait 0.4
+tap #btnRotationRight
+wait 0.4
+drag #toolPickerView by -260 0 0.5
+wait 0.6
+tap "CROP"
+wait 0.5
+tap "Crop & Straighten"
+wait 0.8
+tap #cropAspectRatio
+wait 0.6
+tap "Square"
+wait 0.8
+screenshot 98-square-crop-of-the-turned-picture
+tap #cropDone
+wait 0.8
+screenshot 99-square-canvas-after-a-turn
+)",
+        "crop");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto size = canvas->inputs().canvasSize;
+    EXPECT_NEAR(size.width / size.height, 1.0, 0.01) << "the design takes the crop's shape";
+    run("tap #btnApply\nwait 0.3\n", "apply");
+    auto saved = shareAndSavePicture("share");
+    ASSERT_TRUE(saved);
+    int w = saved->pixelWidth();
+    int h = saved->pixelHeight();
+    EXPECT_NEAR(w, h, 1) << w << "x" << h;
+    auto corner = pixelOf(*saved, w - 5, 5);
+    EXPECT_GT(corner.b, 150) << int(corner.r) << "," << int(corner.g) << "," << int(corner.b);
 }
 
 TEST_P(CropBackgroundUiScriptTest, CropOfAFlippedAndTurnedBackgroundKeepsTheFlipAndTurn)
