@@ -60,6 +60,9 @@ public:
     static constexpr std::string_view kBaseVideoFile = "base_video.mp4";
     // "sticker.png" is kept below this many bytes of PNG.
     static constexpr size_t kStickerByteLimit = 512000;
+    // A canvas's document is its objects' records, not their pictures: far below this. A larger one is refused
+    // before it is read.
+    static constexpr size_t kDocumentByteLimit = size_t(16) << 20;
 
     static bool isUsableProjectId(std::string_view);
 
@@ -113,7 +116,8 @@ public:
     static std::optional<LMProjectPictures> encodeProjectPictures(const Ref<gfx::Image>&);
     // Writes only "project.lumetto"; false on any failure.
     bool writeJSON(const std::string& projectId, const base::Json& document);
-    // fileName is kProjectFile or kWebProjectFile; nothing unless the file holds a JSON object.
+    // fileName is kProjectFile or kWebProjectFile; nothing unless the file is a regular file of at most
+    // kDocumentByteLimit holding a JSON object.
     std::optional<base::Json> loadJSON(const std::string& projectId, std::string_view fileName) const;
     std::optional<base::Json> loadProject(const std::string& projectId) const;
     bool saveWebProject(const std::string& projectId, const base::Json& document);
