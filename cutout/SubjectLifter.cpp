@@ -142,6 +142,11 @@ SubjectLifter::DigestRegistration SubjectLifter::trustModelDigest(std::string di
     return m_trustedDigest.install(std::move(digest));
 }
 
+SubjectLifter::ProgramRegistration SubjectLifter::installModelProgram(std::vector<std::string> command)
+{
+    return m_modelProgram.install(std::move(command));
+}
+
 SubjectLifter::LoadObserverRegistration SubjectLifter::observeLoads(std::function<void(const LoadStep&)> observer)
 {
     return m_loadObservers.install(std::move(observer));
@@ -313,11 +318,18 @@ bool SubjectLifter::loadModel(std::string& failure)
     step.separate = net::Digest::sha256Hex(bytes.value()) != trusted;
     report(kReadShare + kCheckShare);
     if (step.separate) {
-        auto started = SubjectModelProcess::start(bytes.value(), step.threads);
+        auto command = m_modelProgram.value();
+        if (command.empty())
+            command = { SubjectModelProcess::programFile().string() };
+        auto started = SubjectModelProcess::start(
+            command, bytes.value(), step.threads, SubjectModelProcess::Limits::fromSettings());
         bytes = std::string();
         if (!started.hasValue()) {
-            bool missing = started.error().code == base::ErrorCode::NotFound;
-            return fail(started.error().toString(), missing ? kNotAvailableMessage : kDamagedModelMessage);
+            auto code = started.error().code;
+            return fail(started.error().toString(),
+                code == base::ErrorCode::NotFound      ? kNotAvailableMessage
+                    : code == base::ErrorCode::Timeout ? kTookTooLongMessage
+                                                       : kDamagedModelMessage);
         }
         m_separateModel = std::move(started.value());
     } else {
@@ -337,13 +349,17 @@ bool SubjectLifter::loadModel(std::string& failure)
     return true;
 }
 
-bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stride, uint8_t* mask)
+bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stride, uint8_t* mask, std::string& failure)
 {
+    failure = kDamagedModelMessage;
     if (m_separateModel) {
         auto masked = m_separateModel->mask(pixels, size.width, size.height, stride, mask);
-        if (!masked.hasValue())
-            base::log("SubjectLifter: the model failed: " + masked.error().toString());
-        return masked.hasValue();
+        if (masked.hasValue())
+            return true;
+        base::log("SubjectLifter: the model failed: " + masked.error().toString());
+        if (masked.error().code == base::ErrorCode::Timeout)
+            failure = kTookTooLongMessage;
+        return false;
     }
     std::array<char, kErrorSize> error {};
     if (function<decltype(vantor_subject_model_mask)>(Mask)(
@@ -399,10 +415,10 @@ LiftResult SubjectLifter::liftWith(
     size_t stride = size_t(cairo_image_surface_get_stride(surface));
     constexpr gfx::IntSize maskSize { kVantorSubjectMaskSide, kVantorSubjectMaskSide };
     std::vector<uint8_t> mask(size_t(maskSize.width) * maskSize.height);
-    if (!maskOf(pixels, size, stride, mask.data())) {
+    if (!maskOf(pixels, size, stride, mask.data(), failure)) {
         // A file that reads as a model but answers no mask is read again next time, so one put right is used.
         unloadModel();
-        return { nullptr, kDamagedModelMessage };
+        return { nullptr, failure };
     }
     if (cancelled())
         return {};

@@ -58,7 +58,8 @@ private:
 // when a screen that cuts out opens (prepare) or else on the first lift, and kept for the run; a file that fails
 // to load is tried again next time. The inference library trusts the sizes a model file declares, so only the
 // model the install makes, whose SHA-256 the build holds, is read and run in this process; any other model is
-// read and run in a process of its own (SubjectModelProcess), whose crash is a model that could not be read. The
+// read and run in a process of its own (SubjectModelProcess), whose crash is a model that could not be read, and
+// which is ended when it takes longer than its time for a request (a lift that "took too long"). The
 // model runs on the program's worker count (base::defaultThreadCount: VANTOR_THREADS, else the CPUs the process
 // may use). Loads and lifts run one at a time on a queue of their own.
 class SubjectLifter {
@@ -68,6 +69,8 @@ public:
     static constexpr const char* kDamagedModelMessage
         = "The cut-out model on this computer could not be read. Install it again and retry.";
     static constexpr const char* kNoFaceMessage = "No face was found in this photo. Try Auto or Custom instead.";
+    static constexpr const char* kTookTooLongMessage
+        = "The cut-out model took too long on this photo and was stopped. Try again, or use Custom.";
 
     static SubjectLifter& shared();
 
@@ -91,6 +94,11 @@ public:
         double done { 0 };
         bool separate { false };
     };
+    using ProgramRegistration = base::Installed<std::vector<std::string>, std::mutex>::Registration;
+    // For tests: the command (a program and its arguments) that runs models in a process of their own, in place of
+    // vantor-subject-model beside the program, for the processes started while the registration lives.
+    [[nodiscard]] ProgramRegistration installModelProgram(std::vector<std::string> command);
+
     using LoadObserverRegistration = base::Installed<std::function<void(const LoadStep&)>, std::mutex>::Registration;
     // For tests: sees each step of every load while the registration lives; the load waits for it.
     [[nodiscard]] LoadObserverRegistration observeLoads(std::function<void(const LoadStep&)>);
@@ -142,8 +150,8 @@ private:
     // Under m_workMutex: whether the model of the current path is loaded, loading it when needed; `failure` says
     // why not.
     bool loadModel(std::string& failure);
-    // Under m_workMutex, with the model loaded: its mask of the photo, or false when it failed.
-    bool maskOf(const uint8_t* pixels, gfx::IntSize, size_t stride, uint8_t* mask);
+    // Under m_workMutex, with the model loaded: its mask of the photo, or false with the message to show.
+    bool maskOf(const uint8_t* pixels, gfx::IntSize, size_t stride, uint8_t* mask, std::string& failure);
     // Under m_workMutex, with the module loaded when a model is.
     void unloadModel();
     // A step of the load under way, or its end (nothing), for the observer and the lifts waiting.
@@ -156,6 +164,7 @@ private:
     base::Installed<std::optional<std::filesystem::path>, std::mutex> m_modelPathOverride;
     base::Installed<std::function<void(const LoadStep&)>, std::mutex> m_loadObservers;
     base::Installed<std::string, std::mutex> m_trustedDigest;
+    base::Installed<std::vector<std::string>, std::mutex> m_modelProgram;
     // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
     // model loaded, which the main thread may read.
     Ref<base::DispatchQueue> m_queue;

@@ -1,12 +1,20 @@
 #include "editor/DocumentFields.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/AppUtils.h"
 
 namespace document_fields {
 
+double bounded(double value)
+{
+    return std::isnan(value) ? 0 : std::clamp(value, -kLargestNumber, kLargestNumber);
+}
+
 double number(const base::Json& record, std::string_view key)
 {
-    return shell::AppUtils::cgFloatValue(base::member(record, key));
+    return bounded(shell::AppUtils::cgFloatValue(base::member(record, key)));
 }
 
 std::optional<double> numberIfNumber(const base::Json& record, std::string_view key)
@@ -14,7 +22,12 @@ std::optional<double> numberIfNumber(const base::Json& record, std::string_view 
     auto* value = base::member(record, key);
     if (!value || !value->is_number())
         return std::nullopt;
-    return value->get<double>();
+    return bounded(value->get<double>());
+}
+
+double scale(const base::Json& record, std::string_view key)
+{
+    return std::clamp(number(record, key), -kLargestScale, kLargestScale);
 }
 
 bool flag(const base::Json& record, std::string_view key)

@@ -10,10 +10,20 @@
 // type, reads as the fallback each names, so a damaged record never throws.
 namespace document_fields {
 
-// A number as the app reads lengths and angles (0 when absent or unreadable).
+// The largest length, position or size a document may declare, in points: far past any canvas, and small enough
+// that what it makes in device pixels, scaled, stays a pixel count.
+constexpr double kLargestNumber = 100000;
+// The largest scale a document may declare.
+constexpr double kLargestScale = 1000;
+
+// The value held within kLargestNumber either way (NaN as 0).
+double bounded(double value);
+// A number as the app reads lengths and angles (0 when absent or unreadable), held within kLargestNumber.
 double number(const base::Json& record, std::string_view key);
-// A number only when the member is one.
+// A number only when the member is one, held within kLargestNumber.
 std::optional<double> numberIfNumber(const base::Json& record, std::string_view key);
+// A scale (0 when absent or unreadable), held within kLargestScale.
+double scale(const base::Json& record, std::string_view key);
 // True only for a boolean member that is true.
 bool flag(const base::Json& record, std::string_view key);
 std::optional<bool> optionalBool(const base::Json& record, std::string_view key);

@@ -17,7 +17,7 @@ FillImageRecord FillImageRecord::read(
     if (auto angleKey = key("fillImageAngle"); base::member(record, angleKey))
         fill.angle = document_fields::number(record, angleKey);
     if (auto scaleKey = key("fillImageScale"); base::member(record, scaleKey))
-        fill.scale = document_fields::number(record, scaleKey);
+        fill.scale = document_fields::scale(record, scaleKey);
     return fill;
 }
 

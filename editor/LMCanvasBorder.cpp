@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/DocumentColors.h"
+#include "editor/DocumentFields.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
@@ -144,10 +145,10 @@ void importCustomBorder(LMEditorView& canvas, const base::Json& record)
         return;
     auto& frame = canvas.frameLayers();
     frame.setOuterBorderColor(shell::colorFromJsonValue(base::member(record, "color")));
-    frame.setOuterBorderWidth(shell::AppUtils::cgFloatValue(base::member(record, "width")));
+    frame.setOuterBorderWidth(document_fields::number(record, "width"));
     frame.setInnerBorderColor(shell::colorFromJsonValue(base::member(record, "innerColor")));
-    frame.setInnerBorderWidth(shell::AppUtils::cgFloatValue(base::member(record, "innerWidth")));
-    frame.setBorderCornerRadius(shell::AppUtils::cgFloatValue(base::member(record, "cornerRadius")));
+    frame.setInnerBorderWidth(document_fields::number(record, "innerWidth"));
+    frame.setBorderCornerRadius(document_fields::number(record, "cornerRadius"));
 }
 
 base::Json exportBorderContainer(LMEditorView& canvas, const std::string& projectId, bool isLocal)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
@@ -145,8 +146,8 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
     m_webProjectTitle = base::stringOr(document, "title", "");
     m_canvas.meme().readMemeStyle(document);
     if (const auto* renderer = objectMember(document, "renderer")) {
-        m_projectEditSize = { shell::AppUtils::cgFloatValue(base::member(*renderer, "width")),
-            shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) };
+        m_projectEditSize
+            = { document_fields::number(*renderer, "width"), document_fields::number(*renderer, "height") };
     } else {
         m_projectEditSize = {};
     }
@@ -224,11 +225,11 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     m_webProjectTitle = base::stringOr(document, "title", "");
     m_canvas.meme().readMemeStyle(document);
     if (const auto* renderer = objectMember(document, "renderer")) {
-        double ratio = shell::AppUtils::cgFloatValue(base::member(*renderer, "devicePixelRatio"));
+        double ratio = document_fields::scale(*renderer, "devicePixelRatio");
         if (ratio == 0)
             ratio = 1;
-        m_projectEditSize = { shell::AppUtils::cgFloatValue(base::member(*renderer, "width")) / ratio,
-            shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) / ratio };
+        m_projectEditSize = { document_fields::bounded(document_fields::number(*renderer, "width") / ratio),
+            document_fields::bounded(document_fields::number(*renderer, "height") / ratio) };
     } else {
         m_projectEditSize = {};
     }
@@ -333,11 +334,11 @@ void LMCanvasDocument::importObjects(
 
 void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Json& record)
 {
-    double width = shell::AppUtils::cgFloatValue(base::member(record, "width"));
-    double height = shell::AppUtils::cgFloatValue(base::member(record, "height"));
+    double width = document_fields::number(record, "width");
+    double height = document_fields::number(record, "height");
     if (const auto* texture = base::member(record, "textureFrame"); texture && texture->is_object()) {
-        width = shell::AppUtils::cgFloatValue(base::member(*texture, "width"));
-        height = shell::AppUtils::cgFloatValue(base::member(*texture, "height"));
+        width = document_fields::number(*texture, "width");
+        height = document_fields::number(*texture, "height");
     }
     std::optional<std::string> dataUrl;
     if (const auto* value = base::member(record, "dataUrl"); value && value->is_string())

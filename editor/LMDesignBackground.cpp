@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/DocumentColors.h"
+#include "editor/DocumentFields.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
@@ -38,7 +39,7 @@ std::span<const std::uint8_t> bytesOf(const std::string& data)
 
 double numberOf(const base::Json& object, std::string_view key)
 {
-    return shell::AppUtils::cgFloatValue(base::member(object, key));
+    return document_fields::number(object, key);
 }
 
 std::optional<bool> boolValue(const base::Json& object, std::string_view key)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "shell/AppUtils.h"
@@ -13,15 +14,17 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
     const auto* renderer = base::member(*document, "renderer");
     if (!renderer || !renderer->is_object())
         return false;
-    double ratio = shell::AppUtils::cgFloatValue(base::member(*renderer, "devicePixelRatio"));
+    double ratio = document_fields::scale(*renderer, "devicePixelRatio");
     if (ratio == 0)
         ratio = 1;
     double w = shell::AppUtils::cgFloatValue(base::member(*renderer, "width")) / ratio;
     double h = shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) / ratio;
     // A size of no area, a negative one or one that is no finite number would scale the objects to nothing,
-    // mirror them or fill them with NaN.
+    // mirror them or fill them with NaN; a huge one is held to what a document may declare.
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
         return false;
+    w = document_fields::bounded(w);
+    h = document_fields::bounded(h);
     auto box = viewMainImageContainer()->bounds();
     double sx = box.width() / w;
     double sy = box.height() / h;

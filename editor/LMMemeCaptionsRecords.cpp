@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/DocumentColors.h"
+#include "editor/DocumentFields.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "platform/ui/controls/Label.h"
@@ -13,7 +14,7 @@ namespace {
 
 double numberOf(const base::Json& object, std::string_view key)
 {
-    return shell::AppUtils::cgFloatValue(base::member(object, key));
+    return document_fields::number(object, key);
 }
 
 struct CaptionRead {
@@ -130,7 +131,7 @@ void LMMemeCaptions::loadKeepCalmDocument(const base::Json& keepCalm)
     }
     if (const auto* colour = base::member(keepCalm, "color"))
         m_lblKeepCalm->setTextColor(ui::DynamicColor(colorFromDocumentValue(colour)));
-    double scale = numberOf(keepCalm, "scale");
+    double scale = document_fields::scale(keepCalm, "scale");
     m_keepCalmView->setCenter({ numberOf(keepCalm, "x"), numberOf(keepCalm, "y") });
     m_keepCalmView->setTransform(gfx::AffineTransform {}.scaled(scale, scale).rotated(numberOf(keepCalm, "rotation")));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 
@@ -120,7 +121,7 @@ void LMPaintLayer::restorePaint(const std::string& projectId, const base::Json& 
         return;
     if (auto* colour = base::member(record, "brushColor"))
         board->setLineColor(shell::colorFromJsonValue(colour));
-    board->setLineWidth(shell::AppUtils::cgFloatValue(base::member(record, "brushSize")));
+    board->setLineWidth(document_fields::number(record, "brushSize"));
     auto* zIndex = base::member(record, "zIndex");
     if (zIndex && base::isInteger(*zIndex) && m_canvas.imgView()) {
         // The stored place may lie outside today's layers: it is kept within them.

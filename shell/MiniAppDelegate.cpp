@@ -150,7 +150,20 @@ void MiniAppDelegate::offerKeptCanvases()
 
 void MiniAppDelegate::openKeptCanvas(const std::filesystem::path& folder)
 {
-    auto adopted = LMProjectManager::shared().adoptProjectFolder(folder);
+    constexpr const char* kStatus = "Opening the kept canvas...";
+    kit::ProgressHud::showProgress(0, kStatus);
+    auto self = weak_from_this();
+    LMProjectManager::shared().adoptProjectFolder(
+        folder, [](double done) { kit::ProgressHud::showProgress(done, kStatus); },
+        [self, folder](base::Expected<std::string> adopted) {
+            kit::ProgressHud::dismiss();
+            if (auto delegate = self.lock())
+                delegate->openAdoptedCanvas(folder, adopted);
+        });
+}
+
+void MiniAppDelegate::openAdoptedCanvas(const std::filesystem::path& folder, const base::Expected<std::string>& adopted)
+{
     if (!adopted.hasValue()) {
         presentAlert({ "The canvas could not be opened",
             adopted.error().toString() + ". It stays kept in " + folder.string() + ".",

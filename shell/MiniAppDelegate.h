@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Expected.h"
 #include "platform/base/Json.h"
 #include "platform/cloud/InAppMessaging.h"
 #include "platform/cloud/UserNotificationCenter.h"
@@ -123,6 +124,7 @@ public:
     // at a time, newest first; after a discard the next is offered.
     void offerKeptCanvases();
     void openKeptCanvas(const std::filesystem::path& folder);
+    void openAdoptedCanvas(const std::filesystem::path& folder, const base::Expected<std::string>& adopted);
 
     // Notification permission, asked at most once per new build and never on the first launch.
     void checkNotificationPermission();

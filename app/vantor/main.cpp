@@ -1,6 +1,7 @@
 // The vantor program: the photo, meme, sticker and collage editor.
 
 #include "app/screens/AppScreens.h"
+#include "cutout/SubjectModelProcess.h"
 #include "platform/base/Ref.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/host/AppMain.h"
@@ -10,5 +11,8 @@ int main(int argc, char** argv)
 {
     // What the modules install for one another stays installed until the program ends.
     base::HookRegistrations hooks = registerAppScreens();
-    return base::endProcess(host::appMain(argc, argv, "vantor", [] { return base::makeRef<shell::AppDelegate>(); }));
+    int status = host::appMain(argc, argv, "vantor", [] { return base::makeRef<shell::AppDelegate>(); });
+    // A model's process at work would hold the end of the lift waiting on it; it keeps nothing worth the wait.
+    cutout::SubjectModelProcess::endAll();
+    return base::endProcess(status);
 }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
@@ -50,7 +51,7 @@ namespace {
 
     double numberMember(const base::Json& object, std::string_view key)
     {
-        return shell::AppUtils::cgFloatValue(base::member(object, key));
+        return document_fields::number(object, key);
     }
 
     void loadPicture(const Ref<ui::ImageView>& imageView, const std::string& address, std::function<void()> done = {})

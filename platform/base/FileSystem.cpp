@@ -75,6 +75,12 @@ Expected<std::string> readRegularFile(const std::filesystem::path& path, size_t 
         ::close(fd);
         return makeError(ErrorCode::InvalidArgument, path.string() + " is not a regular file");
     }
+    // Refused unread: a file far over the bound costs nothing.
+    if (uint64_t(info.st_size) > maximumBytes) {
+        ::close(fd);
+        return makeError(
+            ErrorCode::TooLarge, path.string() + " is larger than " + std::to_string(maximumBytes) + " bytes");
+    }
     return readAllAndClose(fd, path, maximumBytes);
 }
 

@@ -6,15 +6,35 @@
 
 namespace gfx {
 
+namespace {
+
+    // The sides are summed wide, so that rectangles near the int range meet without overflow.
+    long long right(const IntRect& rect)
+    {
+        return (long long)rect.x + rect.width;
+    }
+
+    long long bottom(const IntRect& rect)
+    {
+        return (long long)rect.y + rect.height;
+    }
+
+    int held(long long value)
+    {
+        return int(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+
+} // namespace
+
 IntRect IntRect::intersection(IntRect other) const
 {
-    int left = std::max(x, other.x);
-    int top = std::max(y, other.y);
-    int right = std::min(maxX(), other.maxX());
-    int bottom = std::min(maxY(), other.maxY());
-    if (right <= left || bottom <= top)
+    long long left = std::max(x, other.x);
+    long long top = std::max(y, other.y);
+    long long rightEdge = std::min(right(*this), right(other));
+    long long bottomEdge = std::min(bottom(*this), bottom(other));
+    if (rightEdge <= left || bottomEdge <= top)
         return {};
-    return { left, top, right - left, bottom - top };
+    return { int(left), int(top), held(rightEdge - left), held(bottomEdge - top) };
 }
 
 IntRect IntRect::unionWith(IntRect other) const
@@ -25,15 +45,16 @@ IntRect IntRect::unionWith(IntRect other) const
         return *this;
     int left = std::min(x, other.x);
     int top = std::min(y, other.y);
-    return { left, top, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - top };
+    return { left, top, held(std::max(right(*this), right(other)) - left),
+        held(std::max(bottom(*this), bottom(other)) - top) };
 }
 
 IntRect IntRect::enclosing(Rect rect)
 {
     if (rect.isEmpty() || rect.isInfinite())
         return {};
-    // Values beyond int range would overflow the conversion; such rectangles are not pixel areas.
-    constexpr double limit = std::numeric_limits<int>::max() / 2;
+    // Values beyond int range would overflow the conversion, and sides near it the sums made with them.
+    constexpr double limit = kPixelLimit;
     double left = std::clamp(std::floor(rect.minX()), -limit, limit);
     double top = std::clamp(std::floor(rect.minY()), -limit, limit);
     double right = std::clamp(std::ceil(rect.maxX()), -limit, limit);

@@ -7,6 +7,10 @@
 
 namespace gfx {
 
+// No pixel rectangle made from points reaches past this far on either side of the origin: any size that fits
+// within it, and its sides with a margin added, are still ints.
+constexpr int kPixelLimit = 1 << 28;
+
 // A whole-pixel position.
 struct IntPoint {
     int x { 0 };
@@ -34,7 +38,8 @@ struct IntRect {
     [[nodiscard]] IntRect intersection(IntRect) const;
     [[nodiscard]] IntRect unionWith(IntRect) const;
 
-    // The smallest pixel rectangle covering the rectangle; the null or an empty rectangle gives all zero.
+    // The smallest pixel rectangle covering the rectangle, held within kPixelLimit; the null or an empty rectangle
+    // gives all zero.
     static IntRect enclosing(Rect);
     Rect toRect() const { return { double(x), double(y), double(width), double(height) }; }
 

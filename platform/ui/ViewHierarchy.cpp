@@ -115,6 +115,22 @@ void View::syncSubviewsWithLayers()
 {
     if (m_syncingSubviews)
         return;
+    // Nearly always the subviews are in their layers' order already (a view was added or moved through the view
+    // tree): one walk tells, where building the map each time made adding n objects cost n squared map inserts.
+    const auto& sublayers = m_layer->sublayers();
+    size_t at = 0;
+    bool inOrder = true;
+    for (const auto& subview : m_subviews) {
+        while (at < sublayers.size() && sublayers[at].get() != subview->m_layer.get())
+            ++at;
+        if (at == sublayers.size()) {
+            inOrder = false;
+            break;
+        }
+        ++at;
+    }
+    if (inOrder)
+        return;
     m_syncingSubviews = true;
     std::unordered_map<const Layer*, size_t> order;
     for (size_t i = 0; i < m_layer->sublayers().size(); ++i)

@@ -247,7 +247,13 @@ std::optional<base::Json> LMProjectManager::loadJSON(const std::string& projectI
     if (!folder || (fileName != kProjectFile && fileName != kWebProjectFile) || isLink(*folder / fileName))
         return std::nullopt;
     project_files::removeStaleTemporaryFiles(*folder);
-    auto json = base::readJsonFile(*folder / fileName);
+    auto text = base::readRegularFile(*folder / fileName, kDocumentByteLimit);
+    if (!text.hasValue()) {
+        if (text.error().code == base::ErrorCode::TooLarge)
+            base::log("LMProjectManager: ", text.error().toString());
+        return std::nullopt;
+    }
+    auto json = base::parseJsonWithError(text.value());
     if (!json.hasValue() || !json.value().is_object())
         return std::nullopt;
     return std::move(json).value();

@@ -60,6 +60,11 @@ public:
     static constexpr std::string_view kBaseVideoFile = "base_video.mp4";
     // "sticker.png" is kept below this many bytes of PNG.
     static constexpr size_t kStickerByteLimit = 512000;
+    // A canvas's document is its objects' records, not their pictures: far below this. A larger one is refused
+    // before it is read.
+    static constexpr size_t kDocumentByteLimit = size_t(16) << 20;
+    // The largest file a project holds: its base video, kept at the size the app writes it.
+    static constexpr uint64_t kKeptFileByteLimit = uint64_t(512) << 20;
 
     static bool isUsableProjectId(std::string_view);
 
@@ -113,7 +118,8 @@ public:
     static std::optional<LMProjectPictures> encodeProjectPictures(const Ref<gfx::Image>&);
     // Writes only "project.lumetto"; false on any failure.
     bool writeJSON(const std::string& projectId, const base::Json& document);
-    // fileName is kProjectFile or kWebProjectFile; nothing unless the file holds a JSON object.
+    // fileName is kProjectFile or kWebProjectFile; nothing unless the file is a regular file of at most
+    // kDocumentByteLimit holding a JSON object.
     std::optional<base::Json> loadJSON(const std::string& projectId, std::string_view fileName) const;
     std::optional<base::Json> loadProject(const std::string& projectId) const;
     bool saveWebProject(const std::string& projectId, const base::Json& document);
@@ -135,9 +141,12 @@ public:
     // Copies the whole folder (links as links, without temporary files) under a new id and rewrites the
     // copy's "id" and "created". When the copy or its document fails, nothing of the copy stays.
     std::optional<std::string> duplicateProject(const std::string& projectId);
-    // A copy of a project folder from elsewhere (a canvas kept when it could not be saved) as a new project, as
-    // duplicateProject copies.
-    base::Expected<std::string> adoptProjectFolder(const std::filesystem::path& folder);
+    // A copy of a project folder from elsewhere (a canvas kept when it could not be saved) as a new project. Only its
+    // folders and regular files of at most kKeptFileByteLimit are taken: links, devices, pipes and larger files stay
+    // behind. The files are copied off the main thread; `progress` is told the part done (0..1) and `completion` the
+    // new project's id or why not, both on the main queue, never inside the call. Main thread.
+    void adoptProjectFolder(const std::filesystem::path& folder, std::function<void(double)> progress,
+        std::function<void(base::Expected<std::string>)> completion);
     // True when the folder is gone afterwards: moved out of the way at once, then emptied.
     bool deleteProject(const std::optional<std::string>& projectId);
 
@@ -187,6 +196,8 @@ private:
     std::optional<std::string> makeFolderAtFreeTimestamp();
     // The source folder's tree copied into a project begun aside, its document's "id" and "created" new.
     base::Expected<std::string> copyInAside(const std::filesystem::path& source);
+    // The new project's document made its own (its id and the time it was made) and the project taken in.
+    base::Expected<std::string> finishCopyIn(const std::string& projectId, const std::filesystem::path& source);
     // Kept pictures whose file lay in `from` now lie in `to` (a project renamed in).
     static void movedStoredEncodings(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -4,16 +4,21 @@
 #include "projects/store/LMProjectManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/base/Date.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/ProcessFiles.h"
@@ -90,6 +95,144 @@ void copyProjectTree(
         if (error)
             return;
     }
+}
+
+namespace {
+
+    // Folders deeper than this in a kept copy are no canvas's.
+    constexpr int kDeepestFolder = 8;
+
+    struct PlainCopy {
+        uint64_t largestFile;
+        uint64_t total { 0 };
+        uint64_t done { 0 };
+        const std::function<void(double)>* copied { nullptr };
+    };
+
+    // The entry as it is, not where a link leads.
+    std::optional<struct stat> entryStatus(const std::filesystem::path& path)
+    {
+        struct stat status { };
+        if (::lstat(path.c_str(), &status) != 0)
+            return std::nullopt;
+        return status;
+    }
+
+    bool isPlainFile(const struct stat& status, uint64_t largestFile)
+    {
+        return S_ISREG(status.st_mode) && uint64_t(status.st_size) <= largestFile;
+    }
+
+    // The bytes of the files that will be copied.
+    uint64_t plainBytes(const std::filesystem::path& folder, uint64_t largestFile, int depth)
+    {
+        uint64_t total = 0;
+        auto names = base::listDirectory(folder);
+        if (!names.hasValue() || depth > kDeepestFolder)
+            return 0;
+        for (const auto& name : names.value()) {
+            auto status = entryStatus(folder / name);
+            if (status && S_ISDIR(status->st_mode))
+                total += plainBytes(folder / name, largestFile, depth + 1);
+            else if (status && isPlainFile(*status, largestFile))
+                total += uint64_t(status->st_size);
+        }
+        return total;
+    }
+
+    // The file opened without following a link or waiting on a pipe, and copied as far as the size it had when it
+    // was listed allowed; a file that turned into something else since is left behind.
+    std::error_code copyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to, PlainCopy& copy)
+    {
+        int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (in < 0)
+            return {};
+        struct stat status { };
+        if (::fstat(in, &status) != 0 || !isPlainFile(status, copy.largestFile)) {
+            ::close(in);
+            return {};
+        }
+        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (out < 0) {
+            int error = errno;
+            ::close(in);
+            return { error, std::generic_category() };
+        }
+        std::error_code failure;
+        std::vector<char> buffer(size_t(1) << 20);
+        uint64_t left = uint64_t(status.st_size);
+        while (left > 0) {
+            ssize_t count = ::read(in, buffer.data(), size_t(std::min<uint64_t>(left, buffer.size())));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                if (count < 0)
+                    failure = { errno, std::generic_category() };
+                break;
+            }
+            for (ssize_t written = 0; written < count;) {
+                ssize_t step = ::write(out, buffer.data() + written, size_t(count - written));
+                if (step < 0 && errno == EINTR)
+                    continue;
+                if (step < 0) {
+                    failure = { errno, std::generic_category() };
+                    break;
+                }
+                written += step;
+            }
+            if (failure)
+                break;
+            left -= uint64_t(count);
+            copy.done += uint64_t(count);
+            if (copy.total > 0)
+                (*copy.copied)(std::min(1.0, double(copy.done) / double(copy.total)));
+        }
+        ::close(in);
+        if (::close(out) != 0 && !failure)
+            failure = { errno, std::generic_category() };
+        return failure;
+    }
+
+    std::error_code copyPlainFolder(
+        const std::filesystem::path& source, const std::filesystem::path& destination, PlainCopy& copy, int depth)
+    {
+        auto names = base::listDirectory(source);
+        if (!names.hasValue())
+            return std::make_error_code(std::errc::io_error);
+        for (const auto& name : names.value()) {
+            if (isTemporaryFileName(name))
+                continue;
+            auto from = source / name, to = destination / name;
+            auto status = entryStatus(from);
+            if (!status)
+                continue;
+            std::error_code error;
+            if (S_ISDIR(status->st_mode) && depth < kDeepestFolder) {
+                // The new project's own folders (its data folder) are there already.
+                if (::mkdir(to.c_str(), 0755) != 0 && errno != EEXIST)
+                    return { errno, std::generic_category() };
+                error = copyPlainFolder(from, to, copy, depth + 1);
+            } else if (isPlainFile(*status, copy.largestFile)) {
+                error = copyPlainFile(from, to, copy);
+            } else if (!S_ISDIR(status->st_mode)) {
+                base::log("not taken into the project: ", from.string());
+            }
+            if (error)
+                return error;
+        }
+        return {};
+    }
+
+} // namespace
+
+std::error_code copyPlainTree(const std::filesystem::path& source, const std::filesystem::path& destination,
+    uint64_t largestFile, const std::function<void(double)>& copied)
+{
+    PlainCopy copy { largestFile, plainBytes(source, largestFile, 0), 0, &copied };
+    auto error = copyPlainFolder(source, destination, copy, 0);
+    if (!error)
+        copied(1);
+    return error;
 }
 
 std::error_code copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination)
@@ -280,14 +423,22 @@ base::Expected<std::string> LMProjectManager::publishProject(const std::string& 
 base::Expected<std::string> LMProjectManager::copyInAside(const std::filesystem::path& source)
 {
     ASSIGN_OR_RETURN(std::string projectId, beginNewProject());
+    std::error_code error;
+    project_files::copyProjectTree(source, *projectFolder(projectId), error);
+    if (error) {
+        deleteProject(projectId);
+        return base::makeError(base::ErrorCode::Io, "cannot copy " + source.string() + ": " + error.message());
+    }
+    return finishCopyIn(projectId, source);
+}
+
+base::Expected<std::string> LMProjectManager::finishCopyIn(
+    const std::string& projectId, const std::filesystem::path& source)
+{
     auto discard = [&](base::Error error) -> base::Error {
         deleteProject(projectId);
         return error;
     };
-    std::error_code error;
-    project_files::copyProjectTree(source, *projectFolder(projectId), error);
-    if (error)
-        return discard(base::makeError(base::ErrorCode::Io, "cannot copy " + source.string() + ": " + error.message()));
     auto document = loadJSON(projectId, kProjectFile);
     if (!document)
         return discard(
@@ -319,11 +470,41 @@ std::optional<std::string> LMProjectManager::duplicateProject(const std::string&
     return copy.value();
 }
 
-base::Expected<std::string> LMProjectManager::adoptProjectFolder(const std::filesystem::path& folder)
+void LMProjectManager::adoptProjectFolder(const std::filesystem::path& folder, std::function<void(double)> progress,
+    std::function<void(base::Expected<std::string>)> completion)
 {
+    auto& main = base::DispatchQueue::main();
+    auto answer = [&main, completion](base::Expected<std::string> adopted) {
+        main.async([completion, adopted = std::move(adopted)] { completion(adopted); });
+    };
     if (isLink(folder) || isLink(folder / kProjectFile))
-        return base::makeError(base::ErrorCode::InvalidArgument, folder.string() + " is a link");
-    return copyInAside(folder);
+        return answer(base::makeError(base::ErrorCode::InvalidArgument, folder.string() + " is a link"));
+    auto begun = beginNewProject();
+    if (!begun.hasValue())
+        return answer(begun.error());
+    std::string projectId = begun.value();
+    auto target = *projectFolder(projectId);
+    // The copy may be large: it is made off the main thread, where only the files are touched; the store takes the
+    // project in on the main thread again.
+    base::DispatchQueue::global().async([this, &main, folder, target, projectId, progress, completion] {
+        auto told = std::make_shared<std::atomic<int>>(-1);
+        auto error
+            = project_files::copyPlainTree(folder, target, kKeptFileByteLimit, [&main, progress, told](double done) {
+                  // Whole percents only, so a large copy does not flood the main queue.
+                  int percent = int(done * 100);
+                  if (told->exchange(percent) != percent)
+                      main.async([progress, done] { progress(done); });
+              });
+        main.async([this, folder, projectId, completion, error] {
+            if (error) {
+                deleteProject(projectId);
+                completion(
+                    base::makeError(base::ErrorCode::Io, "cannot copy " + folder.string() + ": " + error.message()));
+                return;
+            }
+            completion(finishCopyIn(projectId, folder));
+        });
+    });
 }
 
 bool LMProjectManager::deleteProject(const std::optional<std::string>& projectId)

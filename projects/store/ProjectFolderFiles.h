@@ -2,7 +2,9 @@
 
 // The files of a project folder that the store writes and sweeps itself; for the store's own source files.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -24,6 +26,11 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder);
 // Copies the folder's tree without following links (a link is copied as a link) and without temporary files.
 void copyProjectTree(
     const std::filesystem::path& source, const std::filesystem::path& destination, std::error_code& error);
+
+// Copies only the folders and regular files of at most `largestFile` bytes of the folder's tree, never through a
+// link: links, devices, pipes and larger files stay behind. `copied` is told the part of the bytes to copy done.
+std::error_code copyPlainTree(const std::filesystem::path& source, const std::filesystem::path& destination,
+    uint64_t largestFile, const std::function<void(double)>& copied);
 
 // Makes `destination` hold a copy of `source`, replacing it only once the copy is whole.
 std::error_code copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& destination);

@@ -62,4 +62,34 @@ TEST(DocumentFieldsTest, PlacementReadsTheSharedMembersWithTheKindsMissingAlpha)
     }
 }
 
+// A document may declare any number; lengths, positions and sizes read within kLargestNumber and scales within
+// kLargestScale, so that nothing drawn from them overflows a pixel count.
+TEST(DocumentFieldsTest, HugeNumbersReadBounded)
+{
+    auto record = base::Json::parse(R"({"size": 9223372036854775807, "height": -9223372036854775807, "x": 1e30,
+        "small": 12.5, "scale": 1e12, "text": "1e20"})");
+    struct Case {
+        const char* key;
+        double number;
+        double scale;
+    };
+    const Case cases[] = {
+        { "size", document_fields::kLargestNumber, document_fields::kLargestScale },
+        { "height", -document_fields::kLargestNumber, -document_fields::kLargestScale },
+        { "x", document_fields::kLargestNumber, document_fields::kLargestScale },
+        { "small", 12.5, 12.5 },
+        { "scale", document_fields::kLargestNumber, document_fields::kLargestScale },
+        { "text", document_fields::kLargestNumber, document_fields::kLargestScale },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(document_fields::number(record, c.key), c.number);
+        EXPECT_EQ(document_fields::scale(record, c.key), c.scale);
+    }
+    EXPECT_EQ(document_fields::numberIfNumber(record, "size"), document_fields::kLargestNumber);
+    auto placed = document_fields::placement(record, 1);
+    EXPECT_EQ(placed.x, document_fields::kLargestNumber);
+    EXPECT_EQ(placed.height, -document_fields::kLargestNumber);
+}
+
 }

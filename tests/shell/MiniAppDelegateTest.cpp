@@ -472,8 +472,7 @@ TEST_F(KeptCanvasOfferTest, OfferedAtTheStartOneAtATimeToDiscardOrOpen)
     ASSERT_EQ(offers().size(), 2u) << "the next one is offered";
 
     action(offers()[1], "Open").handler();
-    loop.runUntilIdle();
-    EXPECT_FALSE(std::filesystem::exists(older));
+    ASSERT_TRUE(loop.runUntil([&] { return !std::filesystem::exists(older); })) << "the kept copy is taken in";
     auto listed = LMProjectManager::shared().listProjects();
     ASSERT_EQ(listed, std::optional(std::vector<std::string> { listed->front() }));
     EXPECT_EQ(LMProjectManager::shared().loadProject(listed->front())->at("title"), "older");
@@ -494,8 +493,7 @@ TEST_F(KeptCanvasOfferTest, ACanvasThatCannotBeTakenInStaysKept)
     loop.runUntilIdle();
     ASSERT_EQ(offers().size(), 1u);
     action(offers()[0], "Open").handler();
-    ASSERT_FALSE(alerts.empty());
-    EXPECT_EQ(alerts.back().title, "The canvas could not be opened");
+    ASSERT_TRUE(loop.runUntil([&] { return alerts.back().title == "The canvas could not be opened"; }));
     EXPECT_NE(alerts.back().message.value_or("").find(kept.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(kept / "project.lumetto"));
     EXPECT_EQ(LMKeptCanvases::list(), std::vector<std::filesystem::path> { kept });

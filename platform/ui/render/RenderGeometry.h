@@ -67,11 +67,16 @@ inline bool containsRect(gfx::IntRect outer, gfx::IntRect inner)
         && inner.maxY() <= outer.maxY();
 }
 
-// The pixels with kEdgePixels more on every side.
+// The pixels with kEdgePixels more on every side, held within gfx::kPixelLimit: a rectangle that reaches past it
+// (a document may declare any size) grows no further, where its sides would overflow.
 inline gfx::IntRect withEdgePixels(gfx::IntRect pixels)
 {
-    return { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-        pixels.height + 2 * kEdgePixels };
+    auto held = [](long long value) { return int(std::clamp<long long>(value, -gfx::kPixelLimit, gfx::kPixelLimit)); };
+    long long left = held((long long)pixels.x - kEdgePixels);
+    long long top = held((long long)pixels.y - kEdgePixels);
+    long long right = held((long long)pixels.x + pixels.width + kEdgePixels);
+    long long bottom = held((long long)pixels.y + pixels.height + kEdgePixels);
+    return { int(left), int(top), int(right - left), int(bottom - top) };
 }
 
 // The device pixels drawing within `rect` can touch, edges included; none for an empty rectangle.

@@ -4,16 +4,20 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "cutout/LMCutoutHelper.h"
 #include "cutout/SubjectLifter.h"
+#include "cutout/SubjectModelProcess.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
@@ -229,8 +233,8 @@ namespace {
         }
     }
 
-    // The pids of this process's children that have not ended.
-    std::vector<pid_t> childProcesses()
+    // The pids of a process's children that have not ended.
+    std::vector<pid_t> processesWithParent(pid_t wanted)
     {
         std::vector<pid_t> children;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -247,10 +251,15 @@ namespace {
             char state = 0;
             pid_t parent = 0;
             fields >> state >> parent;
-            if (parent == ::getpid() && state != 'Z')
+            if (parent == wanted && state != 'Z')
                 children.push_back(std::stoi(name));
         }
         return children;
+    }
+
+    std::vector<pid_t> childProcesses()
+    {
+        return processesWithParent(::getpid());
     }
 
     // A model's process that ends, as in a crash during a pass, makes that lift one whose model could not be read;
@@ -274,6 +283,153 @@ namespace {
         auto again = lifter.liftNow(photo, LiftKind::Subject);
         EXPECT_TRUE(again.image) << again.failure;
         EXPECT_EQ(childProcesses().size(), 1u);
+    }
+
+    // Beside the test executable: a stand-in for the model's process that misbehaves as its argument says.
+    std::vector<std::string> fakeModelProgram(const char* mode)
+    {
+        auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fake_subject_model";
+        return { program.string(), mode };
+    }
+
+    // A model the build does not know may make its process hang, take memory without end or say more than a mask;
+    // each is ended (by its time, its memory limit, or as soon as what it says is more than a reply), the lift says
+    // why, and the lift queued behind it answers too instead of waiting for ever.
+    TEST_F(SubjectLifterTest, AModelsProcessThatHangsAllocatesOrSaysTooMuchIsEndedAndTheLiftsAnswer)
+    {
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        struct Case {
+            const char* mode;
+            const char* seconds;
+            const char* memoryMegabytes;
+            // Each lift's message; nothing where the lift may also succeed.
+            std::optional<std::string> first;
+            std::optional<std::string> second;
+            // The photo: larger than the socket holds, where the process talks while it is sent one.
+            gfx::IntSize photo;
+        };
+        const std::string tooLong = SubjectLifter::kTookTooLongMessage;
+        const std::string damaged = SubjectLifter::kDamagedModelMessage;
+        const Case cases[] = {
+            { "hang-reading", "0.3", nullptr, tooLong, tooLong, { 32, 32 } },
+            { "hang", "0.3", nullptr, tooLong, tooLong, { 32, 32 } },
+            { "allocate", "60", "64", damaged, damaged, { 32, 32 } },
+            { "flood", "60", nullptr, std::nullopt, std::nullopt, { 600, 600 } },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.mode);
+            testing_support::ScopedEnvironment limits;
+            limits.set("VANTOR_SUBJECT_MODEL_SECONDS", testCase.seconds);
+            limits.set("VANTOR_SUBJECT_MODEL_MEMORY_MB",
+                testCase.memoryMegabytes ? std::optional<std::string>(testCase.memoryMegabytes) : std::nullopt);
+            auto program = lifter.installModelProgram(fakeModelProgram(testCase.mode));
+            auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), testCase.mode));
+            std::optional<cutout::LiftResult> first, second;
+            auto photo = redAndDark(testCase.photo, testCase.photo.width / 2);
+            lifter.lift(photo, LiftKind::Subject, [&](cutout::LiftResult result) { first = std::move(result); });
+            lifter.lift(photo, LiftKind::Subject, [&](cutout::LiftResult result) { second = std::move(result); });
+            bool answered = loop.runUntil([&] { return second.has_value(); }, 60);
+            if (!answered) {
+                // Lets the lifter go, so the failure holds no later test up.
+                for (pid_t child : childProcesses())
+                    ::kill(child, SIGKILL);
+                loop.runUntil([&] { return second.has_value(); }, 60);
+            }
+            EXPECT_TRUE(answered) << "a lift was left unanswered";
+            if (!first || !second)
+                continue;
+            if (testCase.first) {
+                EXPECT_EQ(first->failure, *testCase.first);
+            }
+            if (testCase.second) {
+                EXPECT_EQ(second->failure, *testCase.second);
+            }
+            EXPECT_FALSE(first->image && second->image) << "a process that says more than a mask is ended by the "
+                                                           "next lift at the latest";
+            if (testCase.first && testCase.second) {
+                EXPECT_TRUE(childProcesses().empty()) << "the process is ended and waited for";
+            }
+            auto elsewhere = lifter.installModelPath(home.path() / "elsewhere.onnx");
+            lifter.liftNow(photo, LiftKind::Subject);
+        }
+    }
+
+    // The model's process ends with the program that started it while it works on a request: when the program is
+    // killed, and when it ends of itself without a word to it.
+    TEST(SubjectModelProcessTest, TheModelsProcessEndsWithTheProgram)
+    {
+        std::string model = fixture("subject-model.onnx");
+        for (bool killed : { true, false }) {
+            SCOPED_TRACE(killed ? "killed" : "ended");
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            pid_t program = ::fork();
+            ASSERT_GE(program, 0);
+            if (program == 0) {
+                ::close(go[1]);
+                // The process is started, and then waited on, by a thread of the program's, as the lifter does.
+                std::thread([&model] {
+                    auto started = cutout::SubjectModelProcess::start(
+                        fakeModelProgram("hang-reading"), model, 1, cutout::SubjectModelProcess::Limits {});
+                    ::_exit(started.hasValue() ? 3 : 4);
+                }).detach();
+                char byte = 0;
+                ssize_t count = ::read(go[0], &byte, 1);
+                ::_exit(count == 1 ? 0 : 1);
+            }
+            ::close(go[0]);
+            std::vector<pid_t> model;
+            for (int attempt = 0; attempt < 3000 && model.empty(); ++attempt) {
+                model = processesWithParent(program);
+                if (model.empty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_EQ(model.size(), 1u) << "the model's process started";
+            int handle = int(::syscall(SYS_pidfd_open, model[0], 0));
+            ASSERT_GE(handle, 0) << "the model's process runs";
+            if (killed) {
+                ::kill(program, SIGKILL);
+            } else {
+                ASSERT_EQ(::write(go[1], "x", 1), 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(program, &status, 0), program);
+            ::close(go[1]);
+            if (!killed) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program ended of itself";
+            }
+            pollfd ended { handle, POLLIN, 0 };
+            bool gone = ::poll(&ended, 1, 30000) == 1;
+            if (!gone)
+                ::kill(model[0], SIGKILL);
+            ::close(handle);
+            EXPECT_TRUE(gone) << "the model's process outlived the program";
+        }
+    }
+
+    // The program's end ends the processes at work, so a request waiting on one answers at once, not at its time.
+    TEST(SubjectModelProcessTest, TheProgramsEndEndsAProcessAtWork)
+    {
+        auto started = cutout::SubjectModelProcess::start(
+            fakeModelProgram("hang"), fixture("subject-model.onnx"), 1, cutout::SubjectModelProcess::Limits {});
+        ASSERT_TRUE(started.hasValue()) << started.error().toString();
+        std::promise<base::Expected<void>> promise;
+        auto masked = promise.get_future();
+        std::thread request([&] {
+            uint8_t pixels[16] = {};
+            std::vector<uint8_t> mask(1024 * 1024);
+            promise.set_value(started.value()->mask(pixels, 2, 2, 8, mask.data()));
+        });
+        cutout::SubjectModelProcess::endAll();
+        bool answered = masked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!answered)
+            ::kill(started.value()->processId(), SIGKILL);
+        request.join();
+        EXPECT_TRUE(answered) << "the request waited on after the end";
+        auto result = masked.get();
+        EXPECT_FALSE(result.hasValue());
     }
 
     // A pipe where the model or its old digest file would be holds nothing up: the lift answers, and so does the

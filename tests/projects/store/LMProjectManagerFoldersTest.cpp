@@ -2,8 +2,11 @@
 // one is renamed out of the way first, and set-up sweeps what a process ended midway left of either.
 #include "projects/store/LMProjectManager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 #include "platform/base/Json.h"
 #include "tests/projects/support/ProjectStoreTest.h"
@@ -141,6 +144,53 @@ TEST_F(LMProjectManagerFoldersTest, RemovalLeavesNothingUnderTheNameNorHidden)
     EXPECT_TRUE(projects().deleteProject(begun.value())) << "a project being built is given up";
     EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> {});
     EXPECT_FALSE(projects().isBuiltAside(begun.value()));
+}
+
+// A kept canvas is taken in as a project with only its folders and regular files: a link to a folder or a file
+// outside the home, a pipe and a file larger than a project holds (sparse, so it costs nothing here) stay behind.
+// The copy runs off the main thread and tells how far it is on the main queue, ending at whole.
+TEST_F(LMProjectManagerFoldersTest, AKeptCanvasIsTakenInWithOnlyItsPlainFilesOffTheMainThread)
+{
+    auto outside = m_home.path() / "outside";
+    std::filesystem::create_directories(outside / "folder");
+    writeText(outside / "folder" / "secret.txt", "not the canvas's");
+    writeText(outside / "notes.txt", "not the canvas's either");
+    auto kept = m_home.path() / "kept" / "1700000000000";
+    std::filesystem::create_directories(kept / "data" / "inner");
+    writeText(kept / "project.lumetto", R"({"id": "1700000000000", "title": "kept"})");
+    writeText(kept / "data" / "photo.png", std::string(3 << 20, 'p'));
+    writeText(kept / "data" / "inner" / "mask.png", "mask");
+    std::filesystem::create_directory_symlink(outside / "folder", kept / "data" / "outside");
+    std::filesystem::create_symlink(outside / "notes.txt", kept / "notes.txt");
+    ASSERT_EQ(::mkfifo((kept / "data" / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream huge(kept / "data" / "huge.mp4");
+    }
+    std::filesystem::resize_file(kept / "data" / "huge.mp4", LMProjectManager::kKeptFileByteLimit + 1);
+
+    std::vector<double> progress;
+    std::optional<base::Expected<std::string>> adopted;
+    projects().adoptProjectFolder(
+        kept, [&](double done) { progress.push_back(done); },
+        [&](base::Expected<std::string> result) { adopted = std::move(result); });
+    EXPECT_FALSE(adopted) << "answered inside the call";
+    ASSERT_TRUE(m_loop.runUntil([&] { return adopted.has_value(); }));
+    ASSERT_TRUE(adopted->hasValue()) << adopted->error().toString();
+    auto folder = folderOf(adopted->value());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+        (std::vector<std::string> {
+            "data", "data/inner", "data/inner/mask.png", "data/photo.png", "project.lumetto" }));
+    EXPECT_EQ(std::filesystem::file_size(folder / "data" / "photo.png"), size_t(3 << 20));
+    EXPECT_EQ(projects().loadProject(adopted->value())->at("title"), "kept");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1);
 }
 
 } // namespace

@@ -262,6 +262,11 @@ TEST_F(LMProjectManagerTest, APictureThatCannotBeWrittenFailsTheSave)
 TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
 {
     auto projectId = *projects().createNewProjectFolder();
+    // A whole document of `size` bytes.
+    auto padded = [](size_t size) {
+        std::string head = R"({"id": "x", "pad": ")", tail = R"("})";
+        return head + std::string(size - head.size() - tail.size(), 'a') + tail;
+    };
     struct Case {
         const char* name;
         std::optional<std::string> content;
@@ -272,6 +277,8 @@ TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
         { "bare string", R"("text")", false },
         { "malformed", R"({"id": )", false },
         { "missing", std::nullopt, false },
+        { "as large as a document may be", padded(LMProjectManager::kDocumentByteLimit), true },
+        { "larger than a document may be", padded(LMProjectManager::kDocumentByteLimit + 1), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
