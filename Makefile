@@ -51,7 +51,8 @@ test-asan: deps
 TSAN_TESTS ?= platform_tests extensions_tests cutout_tests
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DVANTOR_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DVANTOR_WERROR=OFF >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@# The single-instance tests start the program itself.
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) vantor
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -L "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
 
