@@ -1,6 +1,7 @@
 # Vantor: make run / make test / make bench. Each installs what is missing, configures and builds first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -10,7 +11,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps model configure build test test-asan run bench clean format format-check check-includes install
+.PHONY: deps model configure build test test-asan test-tsan run bench clean format format-check check-includes install
 
 deps:
 	@scripts/install-deps
@@ -45,6 +46,16 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The test executables whose code runs on more than one thread (rendering, the single-instance socket, the sticker
+# browser, the cut-out) under ThreadSanitizer.
+TSAN_TESTS ?= platform_tests extensions_tests cutout_tests
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DVANTOR_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DVANTOR_WERROR=OFF >/dev/null
+	@# The single-instance tests start the program itself.
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) vantor
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS) -L "^($$(echo $(TSAN_TESTS) | tr ' ' '|'))$$"
+
 # The programs and their bundle go to PREFIX/lib/vantor, with links in PREFIX/bin and desktop entries (the URL
 # schemes, "Open with" for the hand-off tool) in PREFIX/share/applications.
 PREFIX ?= $(HOME)/.local
@@ -60,4 +71,4 @@ bench: model
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)

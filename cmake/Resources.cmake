@@ -76,8 +76,9 @@ if(TARGET app_screens AND VANTOR_TEMPLATE_DOCUMENTS)
     set(VANTOR_THUMBNAILS_DIR ${CMAKE_BINARY_DIR}/template-thumbnails)
     add_custom_command(
         OUTPUT ${CMAKE_BINARY_DIR}/template-thumbnails.stamp
-        # A sanitized build runs it too: fontconfig's lifelong font sets are not leaks (as in the tests).
+        # A sanitized build runs it too, with the tests' suppressions (fontconfig's lifelong font sets are not leaks).
         COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
+            TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp
             $<TARGET_FILE:vantor-template-thumbnails> ${VANTOR_BUNDLE_DIR} ${VANTOR_THUMBNAILS_DIR}
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_THUMBNAILS_DIR} ${VANTOR_BUNDLE_DIR}
         COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/template-thumbnails.stamp

@@ -14,8 +14,9 @@
 
 // Marks the entry of an optimised kernel: it is compiled twice, for AVX2 and for the baseline, and the
 // processor picks one when the program loads. The helpers it calls are forced inline so that they are
-// compiled with it.
-#if defined(__x86_64__)
+// compiled with it. Not under ThreadSanitizer: the picking code runs while the program is being loaded, before
+// the sanitizer's runtime is ready, and its instrumented entry crashes there.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define VANTOR_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VANTOR_KERNEL_CLONES

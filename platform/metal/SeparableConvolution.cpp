@@ -18,8 +18,9 @@
 #include "platform/base/ThreadPool.h"
 #include "platform/metal/Texture.h"
 
-// The tile loop is compiled for AVX2 and for the baseline; the processor picks one when the program loads.
-#if defined(__x86_64__)
+// The tile loop is compiled for AVX2 and for the baseline; the processor picks one when the program loads (not
+// under ThreadSanitizer, whose runtime is not ready then).
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define VANTOR_TILE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VANTOR_TILE_CLONES

@@ -29,6 +29,7 @@
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchServices.h"
+#include "tests/support/GraphicsDrivers.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
@@ -127,7 +128,11 @@ protected:
         shell::MiniAppDelegate::Environment environment;
         environment.launchServices = &m_services;
         host::LaunchArguments arguments;
-        return host::runApplication(arguments, std::make_shared<SteppedDelegate>(environment, std::move(launched)));
+        auto steps = [launched = std::move(launched)] {
+            testing_support::keepGraphicsDriversLoaded();
+            launched();
+        };
+        return host::runApplication(arguments, std::make_shared<SteppedDelegate>(environment, std::move(steps)));
     }
 
     // Runs `step` once `ready` holds, looking again every 20 ms of real time. A close that never comes to it ends

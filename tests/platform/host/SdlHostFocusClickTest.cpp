@@ -12,6 +12,7 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/host/XServerTestSupport.h"
+#include "tests/support/GraphicsDrivers.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(SdlHostFocusClickTest, AClickThatFocusesTheWindowPressesWhatIsUnderIt)
     const std::string title = "focus click";
     auto host = host::SdlHost::create(loop, *window, title);
     ASSERT_TRUE(host.hasValue()) << host.error().toString();
+    testing_support::keepGraphicsDriversLoaded();
 
     server.focusOtherWindow();
     loop.post([&] {

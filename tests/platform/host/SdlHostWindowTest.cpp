@@ -26,6 +26,7 @@
 #include "tests/platform/host/XServerTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/GraphicsDrivers.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace host::testing {
@@ -79,6 +80,7 @@ namespace {
             auto made = SdlHost::create(loop.loop(), *window, kTitle);
             ASSERT_TRUE(made.hasValue()) << made.error().toString();
             host = std::move(made.value());
+            testing_support::keepGraphicsDriversLoaded();
             ASSERT_TRUE(pumpUntil([&] { return (xWindow = server.viewableWindow(kTitle)) != 0; }))
                 << "the window was not mapped";
             // As the host's run does before its loop.
