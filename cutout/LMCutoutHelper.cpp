@@ -19,7 +19,7 @@ Ref<cutout::LiftRun> LMCutoutHelper::lift(const Ref<gfx::Image>& image, cutout::
     return cutout::SubjectLifter::shared().lift(image, kind, std::move(completion), std::move(progress));
 }
 
-void LMCutoutHelper::prepareLifting()
+Ref<cutout::LiftRun> LMCutoutHelper::prepareLifting()
 {
-    cutout::SubjectLifter::shared().prepare();
+    return cutout::SubjectLifter::shared().prepare();
 }

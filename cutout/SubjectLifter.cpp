@@ -183,31 +183,60 @@ base::DispatchQueue& SubjectLifter::queue()
     return *m_queue;
 }
 
-void SubjectLifter::prepare()
+Ref<LiftRun> SubjectLifter::prepare()
 {
-    if (m_preparing || !isAvailable())
-        return;
+    if (m_preparing && m_preparation && !m_preparation->isCancelled())
+        return m_preparation;
+    auto preparation = base::makeRef<LiftRun>();
+    if (!isAvailable())
+        return preparation;
     auto path = modelPath();
     {
         std::lock_guard lock(m_mutex);
         if (m_readyPath == path)
-            return;
+            return preparation;
     }
-    m_preparing = true;
-    queue().async([this] {
+    ++m_preparing;
+    m_preparation = preparation;
+    queue().async([this, preparation] {
         {
             std::lock_guard lock(m_workMutex);
             std::string failure;
-            loadModel(failure);
+            bool loaded = loadModel(failure);
             endLoad();
+            if (loaded && !m_warm && !preparation->isCancelled() && m_liftsQueued.load() == 0)
+                warmUp();
         }
-        base::DispatchQueue::main().async([this] { m_preparing = false; });
+        base::DispatchQueue::main().async([this] { --m_preparing; });
     });
+    return preparation;
 }
 
 bool SubjectLifter::isPreparing() const
 {
-    return m_preparing;
+    return m_preparing > 0;
+}
+
+bool SubjectLifter::isModelWarm() const
+{
+    std::lock_guard lock(m_workMutex);
+    return m_warm;
+}
+
+void SubjectLifter::warmUp()
+{
+    // Any photo goes through the network at its full input side, so a small grey one costs no more than a
+    // photo's pass.
+    constexpr int kSide = 16;
+    std::vector<uint32_t> grey(size_t(kSide) * kSide, 0xff808080);
+    std::vector<uint8_t> mask(size_t(kVantorSubjectMaskSide) * kVantorSubjectMaskSide);
+    std::string failure;
+    if (!maskOf(reinterpret_cast<const uint8_t*>(grey.data()), { kSide, kSide }, kSide * 4, mask.data(), failure)) {
+        // As after a lift's failed pass: read again, and the next lift says why.
+        unloadModel();
+        return;
+    }
+    markWarm();
 }
 
 std::optional<double> SubjectLifter::loadProgress() const
@@ -253,6 +282,7 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
 {
     auto run = base::makeRef<LiftRun>();
     auto& work = queue();
+    m_liftsQueued.fetch_add(1);
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
         told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
@@ -260,6 +290,7 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
         m_waiting.push_back({ run, told });
     }
     work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
+        m_liftsQueued.fetch_sub(1);
         auto result = liftWith(photo, kind, run.get(), [this, run, told] {
             if (!told)
                 return;
@@ -341,10 +372,6 @@ bool SubjectLifter::loadModel(std::string& failure)
             return fail(error.data(), kDamagedModelMessage);
     }
     m_loadedPath = path;
-    {
-        std::lock_guard lock(m_mutex);
-        m_readyPath = path;
-    }
     report(1);
     return true;
 }
@@ -371,6 +398,13 @@ bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stri
     return true;
 }
 
+void SubjectLifter::markWarm()
+{
+    m_warm = true;
+    std::lock_guard lock(m_mutex);
+    m_readyPath = m_loadedPath;
+}
+
 void SubjectLifter::unloadModel()
 {
     if (m_model)
@@ -378,6 +412,7 @@ void SubjectLifter::unloadModel()
     m_model = nullptr;
     m_separateModel.reset();
     m_loadedPath.clear();
+    m_warm = false;
     std::lock_guard lock(m_mutex);
     m_readyPath.clear();
 }
@@ -420,6 +455,7 @@ LiftResult SubjectLifter::liftWith(
         unloadModel();
         return { nullptr, failure };
     }
+    markWarm();
     if (cancelled())
         return {};
 

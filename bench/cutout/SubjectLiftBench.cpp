@@ -119,10 +119,10 @@ BENCHMARK(BM_SubjectFirstAuto12MP)
     ->MeasureProcessCPUTime();
 
 // The first Auto of the process on a 12 MP photo, tapped once the chooser has been open long enough for the
-// model's load, which its opening starts, to end: the chooser's own preload call, waited on until the model is
-// ready rather than for a fixed 5 s. The time and CPU are the tap's to the cut-out; "load_ms" is how long the
-// load took from the chooser's opening (a tap at 5 s waits for whatever of it is past 5 s), "load_CPU_s" its
-// CPU, and "warm_ms" the mean of three Autos after it in the same process.
+// model's load and warm-up pass, which its opening starts, to end: the chooser's own preload call, waited on until
+// the model is ready rather than for a fixed 5 s. The time and CPU are the tap's to the cut-out; "load_ms" is how
+// long the load and warm-up took from the chooser's opening (a tap at 5 s waits for whatever of them is past 5 s),
+// "load_CPU_s" their CPU, and "warm_ms" the mean of three Autos after it in the same process.
 void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
 {
     if (!prepare(state))
@@ -143,15 +143,15 @@ void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
         auto opened = std::chrono::steady_clock::now();
         lifter.prepare();
         {
-            // The load tells its first step once it holds the model's lock; from then on isModelLoaded() waits
-            // for its end.
+            // The load tells its first step once it holds the model's lock; from then on isModelWarm() waits
+            // for its end and its warm-up pass.
             std::unique_lock lock(mutex);
             if (!stepped.wait_for(lock, std::chrono::minutes(2), [&] { return begun; })) {
                 state.SkipWithError("the model's load did not begin");
                 return;
             }
         }
-        if (!lifter.isModelLoaded()) {
+        if (!lifter.isModelWarm()) {
             state.SkipWithError("the model did not load");
             return;
         }

@@ -14,6 +14,10 @@ namespace {
     constexpr int kGifSide = 480;
     constexpr double kVideoToGifCpuRatio = 1.2;
     constexpr const char* kVideoToGifGoal = "<= 1.2x ffmpeg's CPU, no larger file";
+    // The rate the video-to-GIF row asks for when VANTOR_TABLE_GIF_FPS names none: the clip's own.
+    constexpr const char* kClipRate = "clip";
+    // The rate of the movies the video-to-GIF row converts.
+    constexpr const char* kMovieRate = "30";
 
     // The mean PSNR (dB, all channels) of a GIF's frames against the source's frames, as `reference` (an ffmpeg
     // filter chain that picks and converts the frames) gives them; `source` is ffmpeg's input options and path.
@@ -99,7 +103,9 @@ int videoToGifMain(const char* source, const char* destination, const char* fps)
     kit::VideoToGif::Request request;
     request.sourceUrl = source;
     request.destinationUrl = destination;
-    request.frameRate = std::atof(fps);
+    // "clip": no rate asked for, as the app's saves ask for none, so the clip's own rate is used.
+    if (std::string(fps) != kClipRate)
+        request.frameRate = std::atof(fps);
     auto made = kit::VideoToGif::makeGif(request);
     if (!made.hasValue()) {
         std::fprintf(stderr, "%s\n", made.error().toString().c_str());
@@ -112,9 +118,16 @@ namespace {
 
     void videoToGifRowFor(const std::string& self, const std::string& name, const std::string& source)
     {
-        // 20 s of 1080p; the GIF at full size, at a few frames per second so the row takes a minute, not ten.
-        const char* fps = std::getenv("VANTOR_TABLE_GIF_FPS") ? std::getenv("VANTOR_TABLE_GIF_FPS") : "4";
-        std::string label = "video -> GIF 20 s 1080p " + name + " at " + fps + " fps: ";
+        // 20 s of 1080p; the GIF at full size and, as the app's saves make it, at the clip's own rate.
+        // VANTOR_TABLE_GIF_FPS asks for another rate (4 makes the row a minute, not several), and the label says
+        // so.
+        const char* asked = std::getenv("VANTOR_TABLE_GIF_FPS");
+        bool clipRate = !asked || !*asked;
+        const char* fps = clipRate ? kClipRate : asked;
+        const char* rate = clipRate ? kMovieRate : asked;
+        std::string label = "video -> GIF 20 s 1080p " + name
+            + (clipRate ? std::string(" at the clip's rate (") + rate + " fps): "
+                        : std::string(" at ") + rate + " fps: ");
         std::filesystem::path movie = workFolder() / ("movie-1080p-" + name + ".mp4");
         if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source, "-t", "20", "-c:v",
                           "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
@@ -138,7 +151,7 @@ namespace {
         // does, where ffmpeg's single palette for the whole clip would hold every frame first.
         std::filesystem::path peerGif = workFolder() / ("ffmpeg-1080p-" + name + ".gif");
         ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
-            std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
+            std::string("[0:v]fps=") + rate + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
             "-loop", "0", peerGif.string() });
         if (!eight.ok || !two.ok || !peer.ok) {
             printRow(label + "CPU", eight.ok && two.ok ? "-" : "failed", peer.ok ? "-" : "ffmpeg failed", NAN,
@@ -169,8 +182,8 @@ namespace {
         // each sampling time, converted as BT.709; ffmpeg its own frame-rate filter and default conversion.
         std::string movieInput = "-i '" + movie.string() + "'";
         double ourPsnr
-            = gifPsnr(ourGif, movieInput, std::string("fps=") + fps + ":round=up,scale=in_color_matrix=bt709");
-        double peerPsnr = gifPsnr(peerGif, movieInput, std::string("fps=") + fps);
+            = gifPsnr(ourGif, movieInput, std::string("fps=") + rate + ":round=up,scale=in_color_matrix=bt709");
+        double peerPsnr = gifPsnr(peerGif, movieInput, std::string("fps=") + rate);
         printRow(label + "PSNR", format("%.2f dB", ourPsnr), format("%.2f dB ffmpeg", peerPsnr), ourPsnr / peerPsnr,
             "no worse than ffmpeg's", ourPsnr >= peerPsnr);
     }
@@ -180,9 +193,10 @@ namespace {
 void videoToGifRow(const std::string& self)
 {
     // A test pattern: flat colours and a few moving shapes.
-    videoToGifRowFor(self, "test-pattern", "testsrc2=size=1920x1080:rate=30");
+    videoToGifRowFor(self, "test-pattern", std::string("testsrc2=size=1920x1080:rate=") + kMovieRate);
     // The same with grain that changes every frame, as a camera's: every pixel changes in every frame.
-    videoToGifRowFor(self, "grainy", "testsrc2=size=1920x1080:rate=30,noise=alls=20:allf=t");
+    videoToGifRowFor(
+        self, "grainy", std::string("testsrc2=size=1920x1080:rate=") + kMovieRate + ",noise=alls=20:allf=t");
 }
 
 } // namespace table

@@ -7,8 +7,8 @@
 //   bench_table                 the whole table
 //   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,stickers,gif,h264,video,launch picks rows)
 //   bench_table
-//   --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
-//                               its peak memory is the conversion's alone)
+//   --video-to-gif SOURCE DESTINATION FPS|clip   (used by the table itself, in a child process, so that
+//                               its peak memory is the conversion's alone; "clip" asks for no rate, as the app)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
 //   bench_table --road-encodes PHOTO W H THUMB_W THUMB_H VIDEO_W VIDEO_H FRAMES FPS OUTPUT   (the road's
 //                               decode and encodes alone, run by the table under --measure)

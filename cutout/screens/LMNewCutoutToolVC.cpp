@@ -92,8 +92,23 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().addSubview(m_btnNext);
 
     selectMode(Custom);
-    // Auto and Face are a tap away: the model's load, seconds of work, starts now rather than on that tap.
-    LMCutoutHelper::prepareLifting();
+    // Auto and Face are a tap away: the model's load and first pass, seconds of work, start now rather than on
+    // that tap.
+    m_preparation = LMCutoutHelper::prepareLifting();
+}
+
+LMNewCutoutToolVC::~LMNewCutoutToolVC()
+{
+    if (m_preparation)
+        m_preparation->cancel();
+}
+
+void LMNewCutoutToolVC::viewDidDisappear(bool animated)
+{
+    LMCutoutPhotoVC::viewDidDisappear(animated);
+    // Closed rather than covered: no Auto is coming from here.
+    if (m_preparation && !isInNavigationStack())
+        m_preparation->cancel();
 }
 
 void LMNewCutoutToolVC::viewDidLayoutSubviews()

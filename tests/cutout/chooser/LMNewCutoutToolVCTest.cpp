@@ -419,6 +419,7 @@ namespace {
         auto chooser = pushChooser(false);
         ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
         EXPECT_EQ(loads(), 1u) << "opening the chooser loads the model";
+        EXPECT_TRUE(lifter.isModelWarm()) << "and makes its first pass";
         auto again = pushChooser(false);
         EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
         again->onAuto();
@@ -427,6 +428,30 @@ namespace {
         ASSERT_EQ(loads(), 1u);
         std::lock_guard lock(mutex);
         EXPECT_NE(loadThreads[0], std::this_thread::get_id());
+    }
+
+    // A chooser closed while the model loads drops the warm-up pass its opening queued (the load is kept); one
+    // opened again makes it.
+    TEST_F(LMNewCutoutToolVCTest, ClosingTheChooserDropsTheModelsWarmUpPass)
+    {
+        auto& lifter = cutout::SubjectLifter::shared();
+        modelPath = lifter.installModelPath(freshModel("closed"));
+        photo = redL({ 120, 80 });
+        host->setFramesWaitForWorkers(false);
+        {
+            LoadGate gate;
+            auto chooser = pushChooser(false);
+            ASSERT_TRUE(runUntil([&] { return gate.isReached(); }));
+            navigation->popToRootViewController(false);
+            settle();
+            gate.open();
+            ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+        }
+        EXPECT_TRUE(lifter.isModelLoaded());
+        EXPECT_FALSE(lifter.isModelWarm());
+        auto again = pushChooser(false);
+        ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+        EXPECT_TRUE(lifter.isModelWarm());
     }
 
     // Auto tapped while the model still loads shows the load's progress, and then gives the cut-out it would have

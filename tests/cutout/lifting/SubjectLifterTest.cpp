@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -563,6 +565,53 @@ namespace {
         EXPECT_EQ(steps.back(), 1);
         EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
         EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
+    }
+
+    // Preparing also makes a pass of the model it loaded, so that the first lift pays for no cold network; a
+    // preparation cancelled (its screen closed) before the pass begins keeps the load but makes no pass, and the
+    // next preparation makes it.
+    TEST_F(SubjectLifterTest, PreparingWarmsTheModelUnlessCancelledFirst)
+    {
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        for (bool cancel : { false, true }) {
+            SCOPED_TRACE(cancel ? "cancelled during the load" : "left alone");
+            // The load is held at its first step past the start, as a slow disk would hold it.
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+            std::atomic<bool> reached { false };
+            auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+                if (step.done <= 0)
+                    return;
+                reached.store(true);
+                base::DispatchQueue::main().async([] {});
+                std::unique_lock lock(mutex);
+                opened.wait(lock, [&] { return open; });
+            });
+            auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), cancel ? "c" : "a"));
+            auto preparation = lifter.prepare();
+            ASSERT_TRUE(loop.runUntil([&] { return reached.load(); }, 60));
+            if (cancel)
+                preparation->cancel();
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+                opened.notify_all();
+            }
+            ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
+            EXPECT_TRUE(lifter.isModelLoaded());
+            EXPECT_EQ(lifter.isModelWarm(), !cancel);
+            if (cancel) {
+                lifter.prepare();
+                EXPECT_TRUE(lifter.isPreparing()) << "loaded but not warm";
+                ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
+                EXPECT_TRUE(lifter.isModelWarm());
+            }
+            lifter.prepare();
+            EXPECT_FALSE(lifter.isPreparing()) << "loaded and warm already";
+        }
     }
 
     // The work runs off the main thread: the completion comes later, on the main loop.
