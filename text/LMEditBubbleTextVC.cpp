@@ -86,8 +86,8 @@ void LMEditBubbleTextVC::registerScene()
 
 LMEditBubbleTextVC::~LMEditBubbleTextVC()
 {
-    if (textObj)
-        textObj->backupManager->notifyDelegate.reset();
+    if (m_textObj)
+        m_textObj->backupManager->notifyDelegate.reset();
     base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
 }
 
@@ -127,36 +127,36 @@ void LMEditBubbleTextVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
     setupControls();
-    m_fontObserver = text_panels::followText(*this, textObj.get(), &LMEditBubbleTextVC::updateEditTextFontName);
+    m_fontObserver = text_panels::followText(*this, m_textObj.get(), &LMEditBubbleTextVC::updateEditTextFontName);
 }
 
 void LMEditBubbleTextVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
-    text_panels::panelWillAppear(*this, textObj.get());
+    text_panels::panelWillAppear(*this, m_textObj.get());
     shell::logScreenView("LMEditBubbleTextVC");
 }
 
 void LMEditBubbleTextVC::setupControls()
 {
-    auto font = textObj ? textObj->font() : std::nullopt;
+    auto font = m_textObj ? m_textObj->font() : std::nullopt;
     lblFont->setText(font ? font->fontName() : std::string());
     text_panels::showFill(
-        *btnTextColor, textObj ? textObj->fillColor : std::nullopt, textObj ? textObj->fillImage : nullptr);
-    showColor(*btnBubbleColor, textObj && textObj->bubbleColor() ? textObj->bubbleColor() : gfx::Color::white());
-    showColor(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
-    text_panels::configureValueSlider(*outlineSlider, 0, 10, textObj ? textObj->_outlineWidth : 0, true, 0.1);
+        *btnTextColor, m_textObj ? m_textObj->fillColor : std::nullopt, m_textObj ? m_textObj->fillImage : nullptr);
+    showColor(*btnBubbleColor, m_textObj && m_textObj->bubbleColor() ? m_textObj->bubbleColor() : gfx::Color::white());
+    showColor(*btnOutlineColor, m_textObj ? m_textObj->_outlineColor : std::nullopt);
+    text_panels::configureValueSlider(*outlineSlider, 0, 10, m_textObj ? m_textObj->_outlineWidth : 0, true, 0.1);
     outlineSlider->setDelegate(this);
     updateSliderGroup(true, false);
-    showColor(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
-    text_panels::configureValueSlider(*shadowSlider, 0, 30, textObj ? textObj->_shadowDistance : 0, true, 0.1);
+    showColor(*btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->_shadowColor) : std::nullopt);
+    text_panels::configureValueSlider(*shadowSlider, 0, 30, m_textObj ? m_textObj->_shadowDistance : 0, true, 0.1);
     shadowSlider->setDelegate(this);
     updateSliderGroup(false, false);
 }
 
 void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
 {
-    double value = !textObj ? 0 : outline ? textObj->_outlineWidth : textObj->_shadowDistance;
+    double value = !m_textObj ? 0 : outline ? m_textObj->_outlineWidth : m_textObj->_shadowDistance;
     auto& slider = outline ? *outlineSlider : *shadowSlider;
     auto& button = outline ? *btnOutlineColor : *btnShadowColor;
     if (moveSlider)
@@ -166,43 +166,43 @@ void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
 
 void LMEditBubbleTextVC::onFontSelection()
 {
-    LMFontPickerVC::openFromPanel(*this, textObj ? textObj->font() : std::nullopt);
+    LMFontPickerVC::openFromPanel(*this, m_textObj ? m_textObj->font() : std::nullopt);
 }
 
 void LMEditBubbleTextVC::updateEditTextFontName(const std::string& name)
 {
-    text_panels::applyFontName(*lblFont, textObj.get(), name);
+    text_panels::applyFontName(*lblFont, m_textObj.get(), name);
 }
 
 void LMEditBubbleTextVC::onTextColor()
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
     auto self = std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this());
     text_panels::pushFillPicker(
-        *this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
+        *this, *m_textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
 }
 
 void LMEditBubbleTextVC::didChangeFill(
     controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image, std::optional<std::string> url, bool)
 {
     text_panels::applyFill(
-        *btnTextColor, textObj.get(), image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
+        *btnTextColor, m_textObj.get(), image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
     markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::didChangeFillImageAngle(double angle)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    text_panels::setFillImageAngle(*textObj, angle);
+    text_panels::setFillImageAngle(*m_textObj, angle);
 }
 
 void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    text_panels::setFillImageScale(*textObj, scale);
+    text_panels::setFillImageScale(*m_textObj, scale);
 }
 
 void LMEditBubbleTextVC::openColorPanel(int mode)
@@ -218,17 +218,17 @@ void LMEditBubbleTextVC::applyColor(gfx::Color color)
     switch (mColorPickerMode) {
     case 1:
         showColor(*btnBubbleColor, color);
-        if (textObj) {
-            textObj->backupBubbleColor(color);
-            textObj->setBubbleColor(color);
-            textObj->updateBubbleImage();
+        if (m_textObj) {
+            m_textObj->backupBubbleColor(color);
+            m_textObj->setBubbleColor(color);
+            m_textObj->updateBubbleImage();
         }
         break;
     case 2:
-        text_panels::applyOutlineColor(*btnOutlineColor, textObj.get(), color);
+        text_panels::applyOutlineColor(*btnOutlineColor, m_textObj.get(), color);
         break;
     case 3:
-        text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
+        text_panels::applyShadowColor(*btnShadowColor, m_textObj.get(), color);
         break;
     default:
         break;
@@ -238,11 +238,11 @@ void LMEditBubbleTextVC::applyColor(gfx::Color color)
 
 void LMEditBubbleTextVC::onFlipHorizontal()
 {
-    if (textObj) {
-        textObj->backupFlipHorizontal();
-        if (textObj->bubbleImageView()) {
-            textObj->bubbleImageView()->setTransform(textObj->bubbleImageView()->transform().scaled(-1, 1));
-            textObj->isFlipHorizontal = !textObj->isFlipHorizontal;
+    if (m_textObj) {
+        m_textObj->backupFlipHorizontal();
+        if (m_textObj->bubbleImageView()) {
+            m_textObj->bubbleImageView()->setTransform(m_textObj->bubbleImageView()->transform().scaled(-1, 1));
+            m_textObj->isFlipHorizontal = !m_textObj->isFlipHorizontal;
         }
     }
     markCanvasEdited();
@@ -250,11 +250,11 @@ void LMEditBubbleTextVC::onFlipHorizontal()
 
 void LMEditBubbleTextVC::onFlipVertical()
 {
-    if (textObj) {
-        textObj->backupFlipVertical();
-        if (textObj->bubbleImageView()) {
-            textObj->bubbleImageView()->setTransform(textObj->bubbleImageView()->transform().scaled(1, -1));
-            textObj->isFlipVertical = !textObj->isFlipVertical;
+    if (m_textObj) {
+        m_textObj->backupFlipVertical();
+        if (m_textObj->bubbleImageView()) {
+            m_textObj->bubbleImageView()->setTransform(m_textObj->bubbleImageView()->transform().scaled(1, -1));
+            m_textObj->isFlipVertical = !m_textObj->isFlipVertical;
         }
     }
     markCanvasEdited();
@@ -262,25 +262,25 @@ void LMEditBubbleTextVC::onFlipVertical()
 
 void LMEditBubbleTextVC::onEditText()
 {
-    if (textObj)
-        text_panels::askToEditText(*textObj);
+    if (m_textObj)
+        text_panels::askToEditText(*m_textObj);
 }
 
 void LMEditBubbleTextVC::onDelete()
 {
-    if (textObj) {
-        textObj->setTextDelegate({});
-        text_panels::removeTextFromCanvas(*textObj);
+    if (m_textObj) {
+        m_textObj->setTextDelegate({});
+        text_panels::removeTextFromCanvas(*m_textObj);
     }
     markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::onDone()
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
-    textObj->setTextDelegate({});
-    textObj->hideEditingHandles(true);
+    m_textObj->setTextDelegate({});
+    m_textObj->hideEditingHandles(true);
 }
 
 void LMEditBubbleTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
@@ -291,12 +291,12 @@ void LMEditBubbleTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 void LMEditBubbleTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
 {
     if (&slider == outlineSlider.get()) {
-        if (textObj)
-            text_panels::setOutlineWidth(*textObj, value);
+        if (m_textObj)
+            text_panels::setOutlineWidth(*m_textObj, value);
         updateSliderGroup(true, false);
     } else if (&slider == shadowSlider.get()) {
-        if (textObj)
-            text_panels::setShadowDistance(*textObj, value);
+        if (m_textObj)
+            text_panels::setShadowDistance(*m_textObj, value);
         updateSliderGroup(false, false);
     }
     markCanvasEdited();
@@ -304,42 +304,42 @@ void LMEditBubbleTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, 
 
 void LMEditBubbleTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
     if (&slider == outlineSlider.get())
-        textObj->backupOutlineWidth(beginValue);
+        m_textObj->backupOutlineWidth(beginValue);
     else if (&slider == shadowSlider.get())
-        textObj->backupShadowValue(LMShadowValue::distance, beginValue);
+        m_textObj->backupShadowValue(LMShadowValue::distance, beginValue);
 }
 
 void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)
 {
-    if (!textObj)
+    if (!m_textObj)
         return;
     switch (item.type) {
     case LMBackupType::frame:
     case LMBackupType::text_font: {
-        auto font = textObj->font();
+        auto font = m_textObj->font();
         lblFont->setText(font ? font->fontName() : std::string());
         break;
     }
     case LMBackupType::text_fill:
-        text_panels::showFill(*btnTextColor, textObj->fillColor, textObj->fillImage);
+        text_panels::showFill(*btnTextColor, m_textObj->fillColor, m_textObj->fillImage);
         break;
     case LMBackupType::text_outline_color:
-        showColor(*btnOutlineColor, textObj->_outlineColor);
+        showColor(*btnOutlineColor, m_textObj->_outlineColor);
         break;
     case LMBackupType::text_outline_width:
         updateSliderGroup(true, true);
         break;
     case LMBackupType::text_shadow_color:
-        showColor(*btnShadowColor, textObj->_shadowColor);
+        showColor(*btnShadowColor, m_textObj->_shadowColor);
         break;
     case LMBackupType::text_shadow_width:
         updateSliderGroup(false, true);
         break;
     case LMBackupType::bubble_color:
-        showColor(*btnBubbleColor, textObj->bubbleColor());
+        showColor(*btnBubbleColor, m_textObj->bubbleColor());
         break;
     default:
         break;

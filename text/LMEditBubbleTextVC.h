@@ -53,29 +53,16 @@ public:
     static void registerScene();
     ~LMEditBubbleTextVC() override;
 
-    int mColorPickerMode { 0 };
-    Ref<LMTextObjectView> textObj;
-    Ref<ui::Label> lblFont;
-    Ref<controls::LMColorButton> btnTextColor, btnBubbleColor, btnOutlineColor, btnShadowColor;
-    Ref<kit::RangeSlider> outlineSlider, shadowSlider;
-    double beginValue { 0 };
+    // The bubble the panel edits; set before the panel shows.
+    const Ref<LMTextObjectView>& textObj() const { return m_textObj; }
+    void setTextObj(Ref<LMTextObjectView> object) { m_textObj = std::move(object); }
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    void setupControls();
-    void updateSliderGroup(bool outline, bool moveSlider);
-    void onFontSelection();
-    void onTextColor();
-    void openColorPanel(int mode);
+    // A colour the colour panel picked, for the control the panel was opened from.
     void applyColor(gfx::Color);
-    void onFlipHorizontal();
-    void onFlipVertical();
-    void onEditText();
-    void onDelete();
-    void onDone();
-    void updateEditTextFontName(const std::string&);
 
     void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override;
     void didChangeFill(controls::LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string>,
@@ -87,5 +74,23 @@ public:
     void rangeSliderDidEndTouches(kit::RangeSlider&) override;
 
 private:
+    void setupControls();
+    void updateSliderGroup(bool outline, bool moveSlider);
+    void onFontSelection();
+    void onTextColor();
+    void openColorPanel(int mode);
+    void onFlipHorizontal();
+    void onFlipVertical();
+    void onEditText();
+    void onDelete();
+    void onDone();
+    void updateEditTextFontName(const std::string&);
+
+    int mColorPickerMode { 0 };
+    Ref<LMTextObjectView> m_textObj;
+    Ref<ui::Label> lblFont;
+    Ref<controls::LMColorButton> btnTextColor, btnBubbleColor, btnOutlineColor, btnShadowColor;
+    Ref<kit::RangeSlider> outlineSlider, shadowSlider;
+    double beginValue { 0 };
     base::ObserverId m_fontObserver { 0 };
 };

@@ -161,7 +161,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
     auto* top = m_navBottomTool->topViewController();
     if (auto* plain = dynamic_cast<LMEditTextVC*>(top); plain && plain->textObj() == edited)
         return;
-    if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
+    if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj() == edited)
         return;
     if (text->isTextOrBubble()) {
         LMEditTextVC::registerScene();
@@ -175,7 +175,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
         auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
         if (!panel)
             return;
-        panel->textObj = edited;
+        panel->setTextObj(edited);
         m_navBottomTool->pushViewController(panel, false);
     }
 }

@@ -2,8 +2,11 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {
@@ -19,8 +22,18 @@ protected:
         bubble->updateOutline();
         bubble->setText("Boom");
         panel = base::makeRef<LMEditBubbleTextVC>();
-        panel->textObj = bubble;
+        panel->setTextObj(bubble);
         panel->loadViewIfNeeded();
+    }
+
+    controls::LMColorButton& colour(const char* identifier)
+    {
+        return testing_support::viewById<controls::LMColorButton>(panel->view(), identifier);
+    }
+    kit::RangeSlider& outline() { return testing_support::viewById<kit::RangeSlider>(panel->view(), "outlineSlider"); }
+    void tap(const char* identifier)
+    {
+        testing_support::viewById<ui::Control>(panel->view(), identifier).sendActions(ui::ControlEvent::TouchUpInside);
     }
 
     ui::testing::ManualMainLoop loop;
@@ -30,39 +43,40 @@ protected:
 
 TEST_F(BubblePanelTest, OutlineDragToZeroDimsItsColourAndUndoBringsItBack)
 {
-    EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5) << "no shadow when opened";
-    EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
-    panel->rangeSliderDidStartTouches(*panel->outlineSlider);
+    EXPECT_EQ(colour("btnShadowColor").alpha(), 0.5) << "no shadow when opened";
+    EXPECT_EQ(colour("btnOutlineColor").alpha(), 1.0);
+    panel->rangeSliderDidStartTouches(outline());
     for (double value : { 2.0, 1.0, 0.0 }) {
-        panel->outlineSlider->setSelectedMaximum(value);
-        panel->rangeSliderDidChange(*panel->outlineSlider, 0, value);
+        outline().setSelectedMaximum(value);
+        panel->rangeSliderDidChange(outline(), 0, value);
     }
-    panel->rangeSliderDidEndTouches(*panel->outlineSlider);
-    EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5);
-    EXPECT_FALSE(panel->btnOutlineColor->isUserInteractionEnabled());
+    panel->rangeSliderDidEndTouches(outline());
+    EXPECT_EQ(colour("btnOutlineColor").alpha(), 0.5);
+    EXPECT_FALSE(colour("btnOutlineColor").isUserInteractionEnabled());
     ASSERT_EQ(bubble->backupManager->pathArray.size(), 1u);
     bubble->backupManager->undo();
     EXPECT_EQ(bubble->_outlineWidth, 3);
-    EXPECT_EQ(panel->outlineSlider->selectedMaximum(), 3);
-    EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
+    EXPECT_EQ(outline().selectedMaximum(), 3);
+    EXPECT_EQ(colour("btnOutlineColor").alpha(), 1.0);
 }
 
 TEST_F(BubblePanelTest, FlipsMirrorOnlyTheBubbleAndColoursRecordEachPick)
 {
-    panel->onFlipHorizontal();
+    tap("btnFlipHorizontal");
     EXPECT_TRUE(bubble->isFlipHorizontal);
     EXPECT_EQ(bubble->bubbleImageView()->transform().a, -1);
     EXPECT_EQ(bubble->contentView->transform().a, 1) << "the text stays readable";
-    panel->onFlipHorizontal();
+    tap("btnFlipHorizontal");
     EXPECT_FALSE(bubble->isFlipHorizontal);
     EXPECT_EQ(bubble->bubbleImageView()->transform().a, 1);
-    panel->mColorPickerMode = 1;
+    // The bubble's colour, as its button opens the colour panel for it.
+    tap("btnBubbleColor");
     for (auto color : { gfx::Color(1, 0, 0), gfx::Color(0, 1, 0), gfx::Color(0, 0, 1) })
         panel->applyColor(color);
     EXPECT_EQ(bubble->backupManager->pathArray.size(), 5u);
     EXPECT_EQ(bubble->bubbleColor(), gfx::Color(0, 0, 1));
     bubble->backupManager->undo();
-    EXPECT_EQ(panel->btnBubbleColor->color(), gfx::Color(0, 1, 0));
+    EXPECT_EQ(colour("btnBubbleColor").color(), gfx::Color(0, 1, 0));
 }
 
 TEST(LMEditTextBubblesVCTest, PickingABubbleWithoutACanvasDoesNothing)

@@ -257,7 +257,7 @@ public:
             bubble->showEditingHandles(true);
             LMEditBubbleTextVC::registerScene();
             auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
-            panel->textObj = bubble;
+            panel->setTextObj(bubble);
             screen->bottomNavigation->pushViewController(panel, false);
         };
         hooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(canvas)));

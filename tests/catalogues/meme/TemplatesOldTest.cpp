@@ -167,6 +167,8 @@ namespace {
         auto screen = make();
         push(screen);
         ASSERT_TRUE(waitFor([&] { return items(*screen) > 0; }));
+        // The featured list may still ask for its next page: that reaches the service before the count starts.
+        drain();
         service.clearRequests();
         auto& bar = viewById<ui::SearchBar>(*screen, "mSearchBar");
         auto type = [&](const std::string& text) {

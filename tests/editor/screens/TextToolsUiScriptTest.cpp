@@ -354,7 +354,7 @@ screenshot 52-bubble-added
         EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
         auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, bubble);
+        EXPECT_EQ(panel->textObj(), bubble);
 
         double before = bubble->_outlineWidth;
         run(slideFromStart("outlineSlider", 0.8)
@@ -382,7 +382,7 @@ screenshot 52-bubble-added
         EXPECT_TRUE(copy->isSelected);
         panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->textObj, copy);
+        EXPECT_EQ(panel->textObj(), copy);
 
         // Delete from the header: the copy goes, its panel closes, the canvas's undo brings it back.
         run("tap #btnEditDelete\nwait 0.4\nexpect-not #btnBubbleColor\nscreenshot 56-copy-deleted\n", "delete");
