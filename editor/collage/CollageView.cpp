@@ -452,6 +452,12 @@ ui::View* CollageView::hitTest(gfx::Point point, const ui::Event* event)
     if (m_touchInSelectedCell)
         return ui::View::hitTest(point, event);
     selectCell(m_arrayMaskViews[static_cast<size_t>(index)]);
+    // An empty cell shows "Tap to add photo": the touch that selects it goes on to that button, so one tap opens
+    // the photos instead of the panel for a photo the cell does not have.
+    if (!cell->image) {
+        m_touchInSelectedCell = true;
+        return ui::View::hitTest(point, event);
+    }
     return this;
 }
 

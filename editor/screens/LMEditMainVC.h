@@ -74,6 +74,10 @@ public:
         = "Do you want to go back to the start? You will lose any unsaved changes.";
     static constexpr const char* kLeaveWithoutSavingTitle = "Leave without saving";
     static constexpr const char* kQuitAnywayTitle = "Quit anyway";
+    // The failed-save alert on the app's end: its title, and its action that saves the kept copy elsewhere.
+    static constexpr const char* kNotSavedTitle = "Your work was not saved";
+    static constexpr const char* kSaveElsewhereTitle = "Save Elsewhere…";
+    static constexpr const char* kTryAgainTitle = "Try Again";
     static constexpr const char* kFillAllSlotsMessage = "Please fill all of the photo slots.";
 
     LMEditMainVC();
@@ -239,6 +243,9 @@ private:
     void showSaveFailedAlert(const std::string& message);
     // Keeps the canvas that could not be saved as the app ends, shows why, and answers the failure for the host.
     base::Error keepUnsavedCanvas(LMEditorView&, const std::string& message);
+    // Asks for a folder and copies the kept project there, saying how that went.
+    void askWhereToSaveCopy(const std::filesystem::path& copy);
+    void saveCopyInto(const std::filesystem::path& copy, const std::string& folder);
     // The Images tool's pick for this screen's canvas.
     LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);

@@ -161,7 +161,9 @@ void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPicke
 {
     kit::ProgressHud::showWithStatus("Loading...");
     auto screen = shell::AppUtils::mainScreen();
-    bool staticOnly = isStaticOnlyForImage;
+    // A pick of several photos hands on stills only, so a GIF among them comes as its first picture rather than
+    // as a video that the pick would then leave out.
+    bool staticOnly = isStaticOnlyForImage || mSelectionLimit > 1;
     base::DispatchQueue::global().async([this, results = std::move(results), screen, staticOnly] {
         base::DispatchGroup group;
         auto collected = std::make_shared<Collected>();

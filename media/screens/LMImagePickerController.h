@@ -38,7 +38,8 @@ public:
 
 // The one front of the photo picker and the camera: presents them, loads what was picked off the main thread
 // and hands the delegate a still of bounded size, several stills, or the temporary video file (a GIF turned
-// into a video unless stills only are asked for). Presentations and deliveries on the main thread.
+// into a video unless stills only are asked for, or several photos may be picked). Presentations and deliveries
+// on the main thread.
 class LMImagePickerController {
 public:
     static LMImagePickerController& shared();

@@ -195,8 +195,10 @@ void LMSelectPhotoVC::close()
     auto* navigation = navigationController();
     if (!navigation)
         return;
-    if (navigation->presentingViewController())
-        navigation->dismiss(true);
+    // Asked of the screen under the stack, so that a screen the stack still shows (a crop screen fading out
+    // after Done) goes with it; asked of the stack itself, that dismissal would only repeat the one under way.
+    if (auto* presenter = navigation->presentingViewController())
+        presenter->dismiss(true);
     else
         navigation->popViewController(true);
 }

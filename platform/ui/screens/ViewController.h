@@ -98,7 +98,8 @@ public:
     // Presents `controller` over this screen's presentation context (the outermost ancestor, or for the
     // current-context styles the nearest one that defines a context). Nothing happens when the context's
     // view is not in a window or when it already presents a screen, except that an alert waits until the
-    // alerts before it are gone. The completion runs once the presentation finished.
+    // alerts before it are gone, and a screen still being dismissed is presented once that dismissal has ended
+    // (after its completion and dismissal handler). The completion runs once the presentation finished.
     void present(Ref<ViewController>, bool animated, std::function<void()> completion = {});
     // Dismisses what this screen presents, or, when it presents nothing, the presentation it (or an
     // ancestor) is part of. Deeper presentations go first, without animation.
@@ -175,6 +176,8 @@ private:
     ViewController* m_presenting { nullptr };
     std::unique_ptr<Presentation> m_presentation;
     std::function<void()> m_dismissalHandler;
+    // Presentations of this screen asked for while it was being dismissed; run when that dismissal ends.
+    std::vector<std::function<void()>> m_afterDismissal;
     Ref<PopoverPresentationController> m_popover;
     Ref<ScreenTransition> m_transition;
     ModalPresentationStyle m_modalPresentationStyle { ModalPresentationStyle::Automatic };

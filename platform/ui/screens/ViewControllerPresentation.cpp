@@ -175,6 +175,20 @@ void ViewController::present(Ref<ViewController> controller, bool animated, std:
 {
     if (!controller || controller.get() == this)
         return;
+    if (controller->m_beingDismissed) {
+        // Asked for again while its last showing is still going away (a quick tap after Done): it shows once
+        // that has ended, instead of the ask being lost.
+        WeakRef<ViewController> weakSelf = shared_from_this();
+        WeakRef<ViewController> weakController = controller;
+        controller->m_afterDismissal.push_back(
+            [weakSelf, weakController, animated, completion = std::move(completion)]() mutable {
+                auto self = weakSelf.lock();
+                auto shown = weakController.lock();
+                if (self && shown)
+                    self->present(std::move(shown), animated, std::move(completion));
+            });
+        return;
+    }
     if (controller->m_parent || controller->m_presenting) {
         base::log("ViewController: cannot present a screen that is already shown");
         return;
@@ -422,6 +436,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             // Alerts that waited come after whatever the dismissal's completion did.
             if (window && isAlert(*presented))
                 window->alertDidDisappear({});
+            for (auto& waiting : std::exchange(presented->m_afterDismissal, {}))
+                waiting();
         });
     setRunningTransition(std::move(transition));
 }

@@ -205,14 +205,15 @@ namespace {
         };
         shoot("collage-1-filled.png");
 
-        host.tap(host.centerOf(*collage->arrayMaskViews()[1]));
+        host.tap(host.centerOf(*collage->arrayMaskViews()[2]));
         host.settle();
-        EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[1]);
+        EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[2]);
         ASSERT_FALSE(m_host->panels.empty());
         EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
+        EXPECT_TRUE(m_host->pickRequests.empty()) << "a cell with a photo is selected, not refilled";
 
-        // The selected cell is empty: a tap on its add-photo button asks for photos for it (the collage's and
-        // the canvas's tap recognisers stand aside).
+        // An empty cell: the one tap on its "Tap to add photo" selects it and asks for photos for it (the
+        // collage's and the canvas's tap recognisers stand aside).
         m_host->pickerRequests.clear();
         host.tap(host.centerOf(*collage->arrayMaskViews()[1]));
         host.settle();

@@ -15,6 +15,7 @@
 #include "platform/gfx/SvgDocument.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/Button.h"
 #include "shell/AppData.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -197,8 +198,9 @@ TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
     auto observer = base::NotificationCenter::defaultCenter().addObserver("LM_changeSelectedMaskInCollageNotification",
         [&](const base::Notification& notification) { posted.push_back(notification.object); });
     auto& collage = *scene.collage;
+    collage.arrayMaskViews()[2]->setImage(picture(40, 30, gfx::Color(1, 0, 0, 1)), std::nullopt, true);
 
-    // A touch on an unselected cell selects it and goes to the collage view.
+    // A touch on an unselected cell with a photo selects it and goes to the collage view (its drag may start).
     EXPECT_EQ(collage.hitTest({ 450, 300 }, nullptr), &collage);
     ASSERT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[2]);
     EXPECT_TRUE(collage.arrayMaskViews()[2]->isActiveState());
@@ -213,8 +215,9 @@ TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
     EXPECT_TRUE(hit == collage.arrayMaskViews()[2].get() || hit->isDescendantOf(*collage.arrayMaskViews()[2]));
     EXPECT_EQ(posted.size(), 1u);
 
-    // Another cell: the first is deactivated (posted without object) and the new one selected.
-    collage.hitTest({ 100, 100 }, nullptr);
+    // Another cell, an empty one: the first is deactivated (posted without object), the new one selected, and the
+    // touch goes on to its "Tap to add photo".
+    EXPECT_EQ(collage.hitTest({ 100, 100 }, nullptr), collage.arrayMaskViews()[0]->btnAddPhoto().get());
     EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[0]);
     EXPECT_FALSE(collage.arrayMaskViews()[2]->isActiveState());
     ASSERT_EQ(posted.size(), 3u);

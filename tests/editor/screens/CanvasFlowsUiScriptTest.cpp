@@ -85,11 +85,10 @@ namespace {
         const gfx::Color tints[]
             = { { 0.9, 0.2, 0.2, 1 }, { 0.2, 0.7, 0.3, 1 }, { 0.2, 0.3, 0.9, 1 }, { 0.9, 0.8, 0.1, 1 } };
         for (size_t i = 0; i < 4; ++i) {
-            // A tap selects the cell; its add-photo button asks for a photo and the chooser's pick comes back to
-            // the collage for that cell.
+            // A tap on the empty cell selects it and reaches its add-photo button, which asks for a photo; the
+            // chooser's pick comes back to the collage for that cell.
             run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3", "collage-cell");
             EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[i]);
-            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3", "collage-cell-add");
             if (auto* chooser = presented())
                 chooser->dismiss(false);
             collage->didChooseImage(makeImage(400, 300 + int(i) * 40, tints[i]), std::nullopt);
@@ -171,9 +170,7 @@ tap #btnShare
         run("wait 0.3\nscreenshot 62-bundle-collage-empty", "bundle-collage-empty");
         const char* pictures[] = { "stock_1.jpg", "stock_4.jpg", "stock_17.jpg" };
         for (size_t i = 0; i < 3; ++i) {
-            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3\ntap "
-                    + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3",
-                "bundle-collage-cell");
+            run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.3", "bundle-collage-cell");
             if (auto* chooser = presented())
                 chooser->dismiss(false);
             auto picture = gfx::decodeImageFile(testing_support::bundlePath() / "content" / "stock" / pictures[i]);

@@ -560,6 +560,32 @@ screenshot 66-font-picker-favourites
         run("tap #btnDone\nwait 0.5\n", "second-done");
     }
 
+    // Font tapped again just after the picker's Done, while the picker still slides away: the picker comes back.
+    TEST_P(TextToolsUiScriptTest, FontTappedAsThePickerLeavesOpensItAgain)
+    {
+        openToolGrid(1080, 1080);
+        run(fromTheTextMenu("btnAddSmallText") + R"(
+type "again"
+tap #btnOk
+wait 0.4
+tap #btnFont
+wait 0.5
+expect #fontsCollectionView
+tap #btnDone
+wait 0.1
+tap #btnFont
+wait 0.8
+expect #fontsCollectionView
+screenshot 68-font-picker-again
+)",
+            "again");
+        auto picker = LMFontPickerVC::shared();
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->presentingViewController()) << "the second tap on Font was lost";
+        EXPECT_FALSE(picker->isBeingDismissed());
+        run("tap #btnDone\nwait 0.5\nexpect-not #fontsCollectionView\n", "done");
+    }
+
     INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace

@@ -103,7 +103,7 @@ screenshot 02-collage-categories
         auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
         for (size_t i = 0; i < 4; ++i) {
             auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
-            run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+            run("tap " + cell + "\nwait 0.5", "cell");
             run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
             EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
         }
@@ -245,12 +245,12 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
     auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
     // The second cell first gets a photo of its own; three cells stay empty.
     auto second = at(host->centerOf(*collage->arrayMaskViews()[1]));
-    run("tap " + second + "\nwait 0.3\ntap " + second + "\nwait 0.5", "second");
+    run("tap " + second + "\nwait 0.5", "second");
     run("tap " + pickerCell(photos[0]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "one");
     auto kept = collage->arrayMaskViews()[1]->image;
     ASSERT_TRUE(kept);
     auto third = at(host->centerOf(*collage->arrayMaskViews()[2]));
-    run("tap " + third + "\nwait 0.3\ntap " + third + "\nwait 0.5", "third");
+    run("tap " + third + "\nwait 0.5", "third");
     auto* picker = shownScreen<photos::PhotoPicker>();
     ASSERT_TRUE(picker);
     std::string taps;
@@ -275,7 +275,7 @@ TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
     auto canvas = main->editorView();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     auto first = at(host->centerOf(*collage->arrayMaskViews()[0]));
-    run("tap " + first + "\nwait 0.3\ntap " + first + "\nwait 0.5", "cell");
+    run("tap " + first + "\nwait 0.5", "cell");
     run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 0.8", "pick");
     ASSERT_TRUE(collage->arrayMaskViews()[0]->image);
     ASSERT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[0]);
@@ -369,7 +369,7 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
     ASSERT_EQ(collage->arrayMaskViews().size(), 2u);
     auto fill = [&](size_t i) {
         auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
-        run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+        run("tap " + cell + "\nwait 0.5", "cell");
         run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "pick");
         EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
     };

@@ -12,6 +12,7 @@
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/av/Asset.h"
 #include "platform/av/Player.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
@@ -147,30 +148,70 @@ TEST_P(PhotoChooserUiScriptTest, ASavedVideoCanvasLeavesNoTemporaryVideosBehind)
     waitForSaved(2);
 }
 
+class CollageChooserUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
+protected:
+    // A new collage of the catalogue's four-cell layout, all its cells empty; null (and a failure) without one.
+    CollageView* openFourCellCollage()
+    {
+        run("wait 1.5\nopen Collage LMCollageCategoryVC\nwait 0.8\nexpect #tblCollageCategories\n", "categories");
+        auto* table = dynamic_cast<ui::TableView*>(host->findView("#tblCollageCategories"));
+        EXPECT_TRUE(table);
+        if (!table)
+            return nullptr;
+        table->layoutIfNeeded();
+        auto* row = dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, 0 }));
+        auto* layout = row ? row->itemCollectionView->cellForItem({ 0, 2 }) : nullptr;
+        EXPECT_TRUE(layout);
+        if (!layout)
+            return nullptr;
+        run("tap " + at(host->centerOf(*layout)) + "\nwait 1.5\nexpect #spacingSlider", "layout");
+        auto* main = editor();
+        auto* collage = main ? LMEditorViewCollage::collageViewOf(*main->editorView()) : nullptr;
+        EXPECT_TRUE(collage && collage->arrayMaskViews().size() == 4u) << "a four-cell collage";
+        return collage && collage->arrayMaskViews().size() == 4u ? collage : nullptr;
+    }
+
+    // One tap on the empty cell's "Tap to add photo", then the chooser's Photos: the library picker.
+    photos::PhotoPicker* tapToAddPhoto(CollageView& collage, size_t cell)
+    {
+        run("tap " + at(host->centerOf(*collage.arrayMaskViews()[cell])) + "\nwait 0.6\nscreenshot 43-collage-chooser",
+            "add-photo");
+        EXPECT_TRUE(shownScreen<LMPhotoPickerVC>()) << "one tap on an empty cell opens the photo chooser";
+        if (!shownScreen<LMPhotoPickerVC>())
+            return nullptr;
+        run("tap #viewPhotos\nwait 1.0", "chooser");
+        return shownScreen<photos::PhotoPicker>();
+    }
+
+    std::vector<bool> filledCells(CollageView& collage) const
+    {
+        std::vector<bool> filled;
+        for (auto& mask : collage.arrayMaskViews())
+            filled.push_back(mask->image != nullptr);
+        return filled;
+    }
+
+    // A GIF of the bundle put in the photo library under that name.
+    std::filesystem::path addGif(const std::string& name)
+    {
+        auto file = base::Paths::photos() / name;
+        std::filesystem::copy_file(
+            base::Bundle::main().resourcePath() / "content/graphics/gifs/featured_gif_007.gif", file);
+        inputs.insert(file);
+        return file;
+    }
+};
+
 // A collage cell's add-photo opens the chooser for as many photos as there are empty cells: picked together, they
 // fill the tapped cell and then the empty ones, without the image wizard in between.
-TEST_P(PhotoChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
+TEST_P(CollageChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
 {
     std::vector<std::filesystem::path> photos;
     for (auto* name : { "one.png", "two.png", "three.png" })
         photos.push_back(addPhoto(name, 300, 200));
-    run("wait 1.5\nopen Collage LMCollageCategoryVC\nwait 0.8\nexpect #tblCollageCategories\n", "categories");
-    auto* table = dynamic_cast<ui::TableView*>(host->findView("#tblCollageCategories"));
-    ASSERT_TRUE(table);
-    table->layoutIfNeeded();
-    auto* row = dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, 0 }));
-    ASSERT_TRUE(row);
-    auto* layout = row->itemCollectionView->cellForItem({ 0, 2 });
-    ASSERT_TRUE(layout);
-    run("tap " + at(host->centerOf(*layout)) + "\nwait 1.5\nexpect #spacingSlider", "layout");
-    auto* main = editor();
-    ASSERT_TRUE(main);
-    auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
+    auto* collage = openFourCellCollage();
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews().size(), 4u);
-    auto cell = at(host->centerOf(*collage->arrayMaskViews()[1]));
-    run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.6\ntap #viewPhotos\nwait 1.0", "chooser");
-    auto* picker = shownScreen<photos::PhotoPicker>();
+    auto* picker = tapToAddPhoto(*collage, 1);
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->configuration().selectionLimit, 4) << "one photo for each empty cell";
     std::string taps;
@@ -178,11 +219,37 @@ TEST_P(PhotoChooserUiScriptTest, ACollageCellTakesSeveralPhotosAtOnce)
         taps += "tap " + pickerCell(photo) + "\n";
     run(taps + "tap \"Add\"\nwait 1.5\nsettle\nscreenshot 44-collage-several", "pick");
     EXPECT_FALSE(shownScreen<LMImageWizardVC>()) << "a collage's photos skip the wizard";
-    std::vector<bool> filled;
-    for (auto& mask : collage->arrayMaskViews())
-        filled.push_back(mask->image != nullptr);
-    EXPECT_EQ(filled, (std::vector<bool> { true, true, true, false }));
+    EXPECT_EQ(filledCells(*collage), (std::vector<bool> { true, true, true, false }));
 }
+
+// GIFs among the photos picked for a collage are placed as their first picture, as a cell holds a still: every
+// picked photo fills a cell.
+TEST_P(CollageChooserUiScriptTest, GifsPickedWithPhotosFillCellsWithTheirFirstPicture)
+{
+    std::vector<std::filesystem::path> picks
+        = { addPhoto("one.png", 300, 200), addGif("two.gif"), addPhoto("three.png", 300, 200), addGif("four.gif") };
+    auto* collage = openFourCellCollage();
+    ASSERT_TRUE(collage);
+    auto* picker = tapToAddPhoto(*collage, 0);
+    ASSERT_TRUE(picker);
+    std::string taps;
+    for (auto& pick : picks)
+        taps += "tap " + pickerCell(pick) + "\n";
+    run(taps + "tap \"Add\"\nwait 1.5\nsettle\nwait 0.5\nscreenshot 45-collage-with-gifs", "pick");
+    EXPECT_FALSE(shownScreen<LMVideoTrimVC>()) << "no GIF went to the trim screen";
+    EXPECT_EQ(filledCells(*collage), (std::vector<bool> { true, true, true, true }));
+    auto gif = gfx::decodeImageFile(picks[1]);
+    ASSERT_TRUE(gif.hasValue());
+    size_t gifCells = 0;
+    for (auto& mask : collage->arrayMaskViews()) {
+        if (mask->image && mask->image->pixelWidth() == gif.value()->pixelWidth()
+            && mask->image->pixelHeight() == gif.value()->pixelHeight())
+            ++gifCells;
+    }
+    EXPECT_EQ(gifCells, 2u) << "each GIF's first picture fills a cell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, CollageChooserUiScriptTest, ::testing::Values("iphone"));
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhotoChooserUiScriptTest, ::testing::Values("iphone"));
 

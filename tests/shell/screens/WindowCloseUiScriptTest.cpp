@@ -11,6 +11,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
@@ -71,6 +72,47 @@ protected:
         walk(base::Json::parse(bytes.value(), nullptr, false));
         return texts;
     }
+    static std::vector<std::string> actionTitles(const ui::AlertController& alert)
+    {
+        std::vector<std::string> titles;
+        for (const auto& action : alert.actions())
+            titles.push_back(action->title());
+        return titles;
+    }
+    static void perform(ui::AlertController& alert, const std::string& title)
+    {
+        for (const auto& action : alert.actions()) {
+            if (action->title() == title) {
+                alert.performAction(*action);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the alert has no action " << title;
+    }
+    // Dark pixels of the window's picture in the canvas, in the strip left of the alert's box.
+    size_t darkPixelsLeftOfTheAlert()
+    {
+        auto canvas = LMEditorView::current();
+        auto picture = host->snapshot();
+        if (!canvas || !picture)
+            return 0;
+        auto size = picture->pixelSize();
+        std::vector<uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
+        picture->copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        auto frame = canvas->convertRectToView(canvas->bounds(), nullptr);
+        double scale = size.width / window->bounds().width();
+        double right = (window->bounds().width() - ui::AlertController::kAlertWidth) / 2 - 4;
+        size_t dark = 0;
+        for (int y = std::max(0, int(frame.minY() * scale)); y < std::min(size.height, int(frame.maxY() * scale));
+             ++y) {
+            for (int x = std::max(0, int(frame.minX() * scale)); x < int(right * scale); ++x) {
+                const auto* p = &rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4];
+                if (p[0] < 60 && p[1] < 60 && p[2] < 60)
+                    ++dark;
+            }
+        }
+        return dark;
+    }
     static size_t storedProjectCount()
     {
         auto listed = LMProjectManager::shared().listProjects();
@@ -107,11 +149,46 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     EXPECT_NE(message.find(kept.front().string()), std::string::npos) << message;
     EXPECT_EQ(textsIn(kept.front()), std::optional(std::vector<std::string> { "Kept on close" }));
     ASSERT_TRUE(editor()) << "the editing screen stays";
+    host->advance(1.0);
     auto* alert = shownScreen<ui::AlertController>();
     ASSERT_TRUE(alert);
     EXPECT_NE(message.find(alert->message().value_or("?")), std::string::npos) << "the alert says what the run reports";
-    ASSERT_EQ(alert->actions().size(), 2u);
-    EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kQuitAnywayTitle);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(LMEditMainVC::kNotSavedTitle));
+    EXPECT_EQ(actionTitles(*alert),
+        (std::vector<std::string> { LMEditMainVC::kSaveElsewhereTitle, "Cancel", LMEditMainVC::kQuitAnywayTitle }));
+    // The work shows under the alert: the heading's dark letters, left of the alert's box.
+    EXPECT_GT(darkPixelsLeftOfTheAlert(), 50u) << "the canvas is drawn under the alert";
+
+    // Saved elsewhere: a typed folder that is no full path is refused and said so; a folder takes a project
+    // copy of the canvas that opens again.
+    auto elsewhere = base::Paths::tmp() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    struct Typed {
+        std::string folder;
+        std::string title;
+    };
+    const Typed typed[] = { { "not/a/full/path", LMEditMainVC::kNotSavedTitle }, { elsewhere.string(), "Saved" } };
+    for (const auto& attempt : typed) {
+        SCOPED_TRACE(attempt.folder);
+        auto* front = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(front);
+        // The first time from the close's alert, then from the refusal of the folder before.
+        perform(
+            *front, front->actions().size() == 3u ? LMEditMainVC::kSaveElsewhereTitle : LMEditMainVC::kTryAgainTitle);
+        host->advance(1.0);
+        auto* ask = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(ask && ask->textFields().size() == 1u) << "the folder is asked for";
+        ask->textFields().front()->setText(attempt.folder);
+        perform(*ask, "Save");
+        host->advance(1.0);
+        auto* told = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->alertTitle(), std::optional<std::string>(attempt.title)) << told->message().value_or("");
+    }
+    auto copy = elsewhere / ("Vantor canvas " + kept.front().filename().string());
+    EXPECT_EQ(textsIn(copy), std::optional(std::vector<std::string> { "Kept on close" }));
+    perform(*shownScreen<ui::AlertController>(), "Stay");
+    host->advance(1.0);
 
     // The folder back, the next close of the editing screen stores the canvas and the copy is not needed any more.
     std::filesystem::remove(projects);

@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/screens/ScreenTransition.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace ui::testing {
@@ -166,6 +167,46 @@ namespace {
         EXPECT_EQ(a->presentedViewController(), first.get());
         EXPECT_FALSE(completed);
         EXPECT_EQ(logged.size(), 2u);
+    }
+
+    // A screen asked for again while it is still sliding away (a tap on the button that opens it just after its
+    // Done) shows once it has gone instead of the ask being lost; a second ask meanwhile finds it shown.
+    TEST_F(PresentationTest, ScreenAskedForWhileItIsBeingDismissedShowsOnceTheDismissalEnds)
+    {
+        std::vector<std::string> logged;
+        base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
+        auto a = make("a");
+        show(a);
+        auto picker = make("picker");
+        picker->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        a->present(picker, false);
+        log->clear();
+
+        bool dismissed = false;
+        picker->dismiss(true, [&] {
+            dismissed = true;
+            log->push_back("dismissal completion");
+        });
+        loop.advance(ScreenTransition::kDuration / 2);
+        ASSERT_TRUE(picker->isBeingDismissed());
+        int shown = 0;
+        a->present(picker, true, [&] { ++shown; });
+        a->present(picker, true, [&] { ++shown; });
+        EXPECT_EQ(a->presentedViewController(), picker.get()) << "still the leaving showing";
+        EXPECT_FALSE(picker->isBeingPresented());
+
+        loop.advance(ScreenTransition::kDuration / 2 + 0.01);
+        EXPECT_TRUE(dismissed);
+        EXPECT_EQ(a->presentedViewController(), picker.get());
+        EXPECT_TRUE(picker->isBeingPresented()) << "shown again once the dismissal ended";
+        EXPECT_EQ(picker->view().superview(), window.get());
+        finishAnimations();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(*log,
+            (EventLog { "picker.willDisappear", "picker.didDisappear", "dismissal completion", "picker.willAppear",
+                "picker.didAppear" }));
+        EXPECT_EQ(picker->view().frame(), window->bounds());
+        EXPECT_EQ(logged.size(), 1u) << "the second ask finds the screen shown";
     }
 
     TEST_F(PresentationTest, CurrentContextCoversOnlyTheContextScreen)
