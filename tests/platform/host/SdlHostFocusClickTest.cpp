@@ -11,7 +11,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
-#include "tests/platform/host/XServerTestSupport.h"
+#include "tests/support/XServerTestSupport.h"
 
 namespace {
 
