@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
 
 #include "app/screens/AppScreens.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gfx/Image.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/ui/screens/AlertAction.h"
@@ -31,59 +29,10 @@
 #include "shell/LaunchServices.h"
 #include "tests/support/GraphicsDrivers.h"
 #include "tests/support/ProjectStores.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
-
-extern char** environ;
+#include "tests/support/XServerTestSupport.h"
 
 namespace {
-
-// An X server of its own on a free display, for as long as it lives.
-class XServer {
-public:
-    XServer()
-    {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        std::vector<std::string> words
-            = { "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1024x24", "-nolisten", "tcp" };
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ready[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd wait { ready[0], POLLIN, 0 };
-        char c = 0;
-        while (m_pid > 0 && ::poll(&wait, 1, 60'000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(ready[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid { -1 };
-    std::string m_display;
-};
 
 // The launch's services without the network and sign-in, which a test does not reach.
 class OfflineLaunchServices final : public shell::LaunchServices {
@@ -115,11 +64,8 @@ class WindowedCloseTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (m_x.display().empty())
+        if (!m_x.running())
             GTEST_SKIP() << "no X server (Xvfb) could be started";
-        m_environment.set("DISPLAY", m_x.display());
-        m_environment.set("WAYLAND_DISPLAY", std::nullopt);
-        m_environment.set("SDL_VIDEODRIVER", "x11");
     }
 
     // Runs the program's window with its own delegate, `launched` running once it shows; the exit code.
@@ -191,8 +137,58 @@ protected:
         return dynamic_cast<ui::AlertController*>(front);
     }
 
-    XServer m_x;
-    testing_support::ScopedEnvironment m_environment;
+    // What the window shows now, each pixel as 0x00RRGGBB row after row, and the window's pixels per point.
+    struct Shown {
+        std::vector<std::uint32_t> pixels;
+        gfx::IntSize size;
+        double scale { 1 };
+        // The pixel at a place in the window's points.
+        std::uint32_t at(gfx::Point point) const
+        {
+            int x = int(point.x * scale);
+            int y = int(point.y * scale);
+            size_t index = size_t(y) * size_t(size.width) + size_t(x);
+            return x >= 0 && y >= 0 && x < size.width && index < pixels.size() ? pixels[index] : 0xff000000;
+        }
+    };
+    Shown shown()
+    {
+        Shown result;
+        auto* window = ui::Application::shared().keyWindow();
+        auto xWindow = m_x.viewableWindow("Vantor");
+        if (!window || !xWindow)
+            return result;
+        result.size = m_x.windowSize(xWindow);
+        if (result.size.width <= 0 || result.size.height <= 0)
+            return result;
+        result.scale = result.size.width / window->bounds().width();
+        result.pixels = m_x.windowPixels(xWindow, result.size);
+        return result;
+    }
+
+    // Dark pixels the window shows on the canvas, left of where an alert's box goes.
+    size_t darkPixelsLeftOfTheAlert()
+    {
+        auto canvas = LMEditorView::current();
+        auto* window = ui::Application::shared().keyWindow();
+        auto picture = shown();
+        if (!canvas || !window || picture.pixels.empty())
+            return 0;
+        auto frame = canvas->convertRectToView(canvas->bounds(), nullptr);
+        double right = (window->bounds().width() - ui::AlertController::kAlertWidth) / 2 - 4;
+        size_t dark = 0;
+        for (double y = frame.minY(); y < frame.maxY(); y += 1) {
+            for (double x = std::max(0.0, frame.minX()); x < right; x += 1) {
+                auto pixel = picture.at({ x, y });
+                if ((pixel >> 16 & 0xff) < 60 && (pixel >> 8 & 0xff) < 60 && (pixel & 0xff) < 60)
+                    ++dark;
+            }
+        }
+        return dark;
+    }
+    static constexpr size_t kDarkEnough = 50;
+
+    host::testing::TestXServer m_x { { 1024, 1024 } };
     testing_support::TempHome m_home;
     base::HookRegistrations m_screens = registerAppScreens();
     base::HookRegistrations m_stores = testing_support::installFreshProjectStores();
@@ -247,6 +243,44 @@ TEST_F(WindowedCloseTest, AWindowWhoseCanvasCannotBeStoredStaysUntilTheUserQuits
     EXPECT_EQ(keptAfterTwoCloses, 1u) << "the canvas was kept aside, the later copy in place of the first";
     EXPECT_EQ(status, 0) << "quitting anyway is the user's choice";
     EXPECT_EQ(LMKeptCanvases::list().size(), 1u) << "the kept canvas waits for the next start";
+}
+
+TEST_F(WindowedCloseTest, TheCanvasShowsInTheWindowUnderTheFailedSaveAlert)
+{
+    bool shownBefore = false;
+    bool shownUnderAlert = false;
+    int status = runWindow([&] {
+        openCanvasThen([&] {
+            // A black square on the canvas, wider than the alert's box, so some of it is left of the box.
+            std::vector<std::uint8_t> black(200 * 200 * 4, 0);
+            for (size_t at = 3; at < black.size(); at += 4)
+                black[at] = 255;
+            auto picture = gfx::Image::fromRGBA(black.data(), { 200, 200 }, 200 * 4, gfx::AlphaFormat::Straight);
+            ASSERT_TRUE(picture.hasValue());
+            LMEditorView::current()->objects().addGraphicImage(picture.value(), true, false, std::nullopt);
+            when([this] { return darkPixelsLeftOfTheAlert() > kDarkEnough; },
+                [&] {
+                    shownBefore = true;
+                    auto projects = *LMProjectManager::shared().baseURL();
+                    std::filesystem::remove_all(projects);
+                    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+                    closeWindow();
+                    when(
+                        [this] {
+                            return frontAlert() && !frontAlert()->isBeingPresented()
+                                && darkPixelsLeftOfTheAlert() > kDarkEnough;
+                        },
+                        [&] {
+                            shownUnderAlert = true;
+                            ui::Application::shared().quit();
+                        });
+                });
+        });
+    });
+    EXPECT_TRUE(shownBefore) << "the canvas showed its picture in the window";
+    EXPECT_TRUE(shownUnderAlert) << "the window showed the canvas's picture under the alert";
+    EXPECT_FALSE(m_gaveUp);
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
-#include "tests/platform/host/XServerTestSupport.h"
 #include "tests/support/GraphicsDrivers.h"
+#include "tests/support/XServerTestSupport.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "platform/ui/window/Window.h"
-#include "tests/platform/host/XServerTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/support/GraphicsDrivers.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/XServerTestSupport.h"
 
 namespace host::testing {
 namespace {

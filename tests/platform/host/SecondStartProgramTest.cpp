@@ -17,9 +17,9 @@
 
 #include "platform/base/Json.h"
 #include "platform/host/InstanceLock.h"
-#include "tests/platform/host/XServerTestSupport.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/XServerTestSupport.h"
 
 extern char** environ;
 

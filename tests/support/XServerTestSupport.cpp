@@ -1,4 +1,4 @@
-#include "tests/platform/host/XServerTestSupport.h"
+#include "tests/support/XServerTestSupport.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -235,6 +235,16 @@ std::vector<std::uint32_t> TestXServer::windowPixels(unsigned long window, gfx::
     }
     XDestroyImage(image);
     return pixels;
+}
+
+gfx::IntSize TestXServer::windowSize(unsigned long window)
+{
+    Display* display = displayOf(m_display);
+    auto* previous = XSetErrorHandler(ignoreErrors);
+    XWindowAttributes attributes {};
+    Status got = XGetWindowAttributes(display, window, &attributes);
+    XSetErrorHandler(previous);
+    return got ? gfx::IntSize { attributes.width, attributes.height } : gfx::IntSize {};
 }
 
 void TestXServer::sync()
