@@ -105,16 +105,23 @@ void LMDrawingToolPicker::layoutIn(ui::View& host)
     m_palette->setFrame({ 0, bounds.size.height - kPaletteHeight, bounds.size.width, kPaletteHeight });
     double width = bounds.size.width;
     double toolWidth = std::min(80.0, width / 6);
+    double swatch = std::min(36.0, (width - 16) / double(m_colorButtons.size()) - 6);
+    double toolsRow = double(m_toolButtons.size()) * toolWidth + 8 + double(m_widthButtons.size()) * 36;
+    double coloursRow = double(m_colorButtons.size()) * (swatch + 6) - 6;
+    // A wide screen (a tablet) centres each row rather than crowding both into its left side; a phone's rows
+    // nearly fill it and start at the margin.
+    bool centred = std::max(toolsRow, coloursRow) < width * 0.6;
+    double toolsX = centred ? (width - toolsRow) / 2 : 8;
     for (size_t i = 0; i < m_toolButtons.size(); ++i)
-        m_toolButtons[i]->setFrame({ 8 + double(i) * toolWidth, 6, toolWidth, 36 });
-    double x = 8 + double(m_toolButtons.size()) * toolWidth + 8;
+        m_toolButtons[i]->setFrame({ toolsX + double(i) * toolWidth, 6, toolWidth, 36 });
+    double x = toolsX + double(m_toolButtons.size()) * toolWidth + 8;
     for (size_t i = 0; i < m_widthButtons.size(); ++i) {
         m_widthButtons[i]->setFrame({ x + double(i) * 36, 6, 34, 36 });
         m_widthDots[i]->setCenter({ 17, 18 });
     }
-    double swatch = std::min(36.0, (width - 16) / double(m_colorButtons.size()) - 6);
+    double coloursX = centred ? (width - coloursRow) / 2 : 8;
     for (size_t i = 0; i < m_colorButtons.size(); ++i) {
-        m_colorButtons[i]->setFrame({ 8 + double(i) * (swatch + 6), 54, swatch, swatch });
+        m_colorButtons[i]->setFrame({ coloursX + double(i) * (swatch + 6), 54, swatch, swatch });
         m_colorButtons[i]->layer().setCornerRadius(swatch / 2);
     }
 }

@@ -174,4 +174,37 @@ namespace {
     }
 
 } // namespace
+TEST(DrawingToolPaletteTest, ATabletCentresTheRowsAndAPhoneStartsThemAtTheMargin)
+{
+    struct Case {
+        const char* name;
+        double width;
+        bool centred;
+    };
+    const Case cases[] = { { "phone", 390, false }, { "tablet", 820, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = ui::View::create({ 0, 0, c.width, 600 });
+        auto picker = LMDrawingToolPicker::create();
+        picker->setVisible(true, *host);
+        auto& palette = *picker->paletteView();
+        auto frame = [&](const char* identifier) {
+            auto* view = palette.viewWithAccessibilityIdentifier(identifier);
+            EXPECT_TRUE(view) << identifier;
+            return view ? view->frame() : gfx::Rect {};
+        };
+        // Each row from its first control to its last.
+        std::pair<double, double> tools { frame("drawToolPen").minX(), frame("drawWidth20").maxX() };
+        std::string lastColour = "drawColor" + std::to_string(LMDrawingToolPicker::paletteColors().size() - 1);
+        std::pair<double, double> colours { frame("drawColor0").minX(), frame(lastColour.c_str()).maxX() };
+        for (auto [left, right] : { tools, colours }) {
+            EXPECT_LE(right, c.width) << "the row fits";
+            if (c.centred)
+                EXPECT_NEAR(left, c.width - right, 2) << "as much room on either side";
+            else
+                EXPECT_EQ(left, 8);
+        }
+    }
+}
+
 } // namespace editor_screens_test
