@@ -62,6 +62,20 @@ expect #toolPickerView
     }
 };
 
+// The photo panel's Crop & Straighten with the Square aspect chosen, from the panel's first tools.
+const std::string kSquareCrop = R"(
+drag #toolPickerView by -260 0 0.5
+wait 0.6
+tap "CROP"
+wait 0.5
+tap "Crop & Straighten"
+wait 0.8
+tap #cropAspectRatio
+wait 0.6
+tap "Square"
+wait 0.8
+)";
+
 TEST_P(CropBackgroundUiScriptTest, SquareCropOfAWidePhotoIsSavedSquare)
 {
     auto photo = addPhoto("wide.png", 800, 500);
@@ -81,16 +95,7 @@ wait 0.6
 tap #wizardNext
 wait 0.8
 expect #toolPickerView
-drag #toolPickerView by -260 0 0.5
-wait 0.6
-tap "CROP"
-wait 0.5
-tap "Crop & Straighten"
-wait 0.8
-tap #cropAspectRatio
-wait 0.6
-tap "Square"
-wait 0.8
+)" + kSquareCrop + R"(
 drag #straightenDial by -40 0
 wait 0.8
 screenshot 91-square-crop
@@ -133,16 +138,7 @@ tap "FLIP"
 wait 0.4
 tap #btnRotationRight
 wait 0.4
-drag #toolPickerView by -260 0 0.5
-wait 0.6
-tap "CROP"
-wait 0.5
-tap "Crop & Straighten"
-wait 0.8
-tap #cropAspectRatio
-wait 0.6
-tap "Square"
-wait 0.8
+)" + kSquareCrop + R"(
 screenshot 98-square-crop-of-the-turned-picture
 tap #cropDone
 wait 0.8
