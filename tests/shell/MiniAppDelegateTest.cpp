@@ -552,7 +552,11 @@ TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
         loop.advance(1);
         EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
         EXPECT_EQ(caseNotifications.isRegisteredForRemoteNotifications(), c.asked);
-        EXPECT_EQ(LMKeptCanvases::list().empty(), c.opened);
+        // The kept copy is taken in off the main thread.
+        if (c.opened)
+            EXPECT_TRUE(loop.runUntil([&] { return LMKeptCanvases::list().empty(); })) << "the kept copy is taken in";
+        else
+            EXPECT_FALSE(LMKeptCanvases::list().empty());
         window->setRootViewController(nullptr);
         ui::Application::shared().reset();
     }

@@ -87,7 +87,8 @@ tap #viewPhotos
 wait 0.6
 )",
         "chooser");
-    auto canvas = canvasAfter("tap " + pickerCell(photo) + R"(
+    auto canvas
+        = canvasAfter("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 0.6
 settle
@@ -103,7 +104,7 @@ tap #cropDone
 wait 0.8
 screenshot 92-square-canvas
 )",
-        "crop");
+            "crop");
     ASSERT_TRUE(canvas);
     auto size = canvas->inputs().canvasSize;
     EXPECT_NEAR(size.width / size.height, 1.0, 0.01) << "the design takes the crop's shape";
@@ -138,7 +139,8 @@ tap "FLIP"
 wait 0.4
 tap #btnRotationRight
 wait 0.4
-)" + kSquareCrop + R"(
+)" + kSquareCrop
+            + R"(
 screenshot 98-square-crop-of-the-turned-picture
 tap #cropDone
 wait 0.8
