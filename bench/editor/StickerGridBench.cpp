@@ -30,6 +30,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -97,12 +98,13 @@ void scrollPack(benchmark::State& state, const char* kind)
     tools->view().setFrame({ 0, screen.height() - 220, screen.width(), 220 });
     root->view().addSubview(tools->view().shared_from_this());
     auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
-    panel->dicStickerInfo = { { "ItemCount", kStickers }, { "Path", kind }, { "PathPrefix", "s" }, { "PathExt", kind },
-        { "ThumbnailPrefix", "s" }, { "ThumbnailExt", kind } };
-    panel->strBasePath = kBase;
+    panel->setStickerSet({ { "ItemCount", kStickers }, { "Path", kind }, { "PathPrefix", "s" }, { "PathExt", kind },
+                             { "ThumbnailPrefix", "s" }, { "ThumbnailExt", kind } },
+        kBase);
     tools->pushViewController(panel, false);
     host.advance(0.5);
-    auto* row = dynamic_cast<LMStickerSubmenuCell*>(panel->tblStickerPages->cellForRow({ 0, 0 }));
+    auto* row = dynamic_cast<LMStickerSubmenuCell*>(
+        testing_support::viewById<ui::TableView>(*panel, "tblStickerPages").cellForRow({ 0, 0 }));
     if (!row) {
         state.SkipWithError("the pack panel shows no row");
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
@@ -87,6 +88,12 @@ std::optional<base::Url> LMStickerDetailsSubmenuVC::stickerURL(std::int64_t part
     auto name = catalogueFileName(
         base::stringOr(info, "PathPrefix"), base::intOr(info, "PathDigits"), item + 1, base::stringOr(info, "PathExt"));
     return baseURL->appendingPathComponent(base::stringOr(info, "Path")).appendingPathComponent(name);
+}
+
+void LMStickerDetailsSubmenuVC::setStickerSet(base::Json stickerInfo, std::optional<std::string> basePath)
+{
+    dicStickerInfo = std::move(stickerInfo);
+    strBasePath = std::move(basePath);
 }
 
 LMStickerDetailsSubmenuVC::~LMStickerDetailsSubmenuVC()

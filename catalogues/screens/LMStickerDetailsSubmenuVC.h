@@ -21,8 +21,9 @@ class TableView;
 // The sticker pack panel, the last level of the editor's sticker set menu: one vertical page per part of a
 // sticker set, and in each part horizontal pages of ten thumbnails. A tap adds the full sticker to the current
 // canvas at once (an SVG sticker through the canvas's SVG path, any other file as a downloaded image); the
-// panel stays until OK or back. The creator sets dicStickerInfo (one entry of the catalogue's "Categories") and
-// strBasePath before the view loads. Scene "LMStickerDetailsSubmenuVC" of "EditorTool". Main thread only.
+// panel stays until OK or back. The creator gives the set (one entry of the catalogue's "Categories") and its
+// base path through setStickerSet before the view loads. Scene "LMStickerDetailsSubmenuVC" of "EditorTool".
+// Main thread only.
 class LMStickerDetailsSubmenuVC final : public controls::LMToolBaseVC,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate,
@@ -35,17 +36,8 @@ public:
     static constexpr int kThumbImageTag = 100;
     static constexpr std::int64_t kStickersPerPage = 10;
 
-    base::Json dicStickerInfo = base::Json::object();
-    std::optional<std::string> strBasePath;
-    std::optional<base::Url> baseURL;
-    std::int64_t nPages { 0 };
-    std::vector<std::int64_t> arrayPageNums;
-
-    Ref<ui::Label> lblTitle;
-    Ref<ui::Button> btnBack;
-    Ref<ui::Button> btnOK;
-    Ref<ui::TableView> tblStickerPages;
-    Ref<ui::PageControl> pageControl;
+    // Before the view loads.
+    void setStickerSet(base::Json stickerInfo, std::optional<std::string> basePath);
 
     // The description of part p: the set itself for 0, else entry p - 1 of "Pages" (empty when that is no
     // dictionary).
@@ -66,13 +58,6 @@ public:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
-    void clickOnBackButton();
-    void clickOnOKButton();
-    // A row's page control moved to another page.
-    void pageControlChanged(ui::PageControl&);
-    // Adds sticker `item` of `part` to the current canvas; filler items and a missing canvas do nothing.
-    void addSticker(std::int64_t part, std::int64_t item);
-
     size_t numberOfRows(ui::TableView&, size_t section) override;
     Ref<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath) override;
     std::optional<double> tableViewHeightForRow(ui::TableView&, ui::IndexPath) override;
@@ -82,6 +67,25 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
 private:
+    void clickOnBackButton();
+    void clickOnOKButton();
+    // A row's page control moved to another page.
+    void pageControlChanged(ui::PageControl&);
+    // Adds sticker `item` of `part` to the current canvas; filler items and a missing canvas do nothing.
+    void addSticker(std::int64_t part, std::int64_t item);
+
+    base::Json dicStickerInfo = base::Json::object();
+    std::optional<std::string> strBasePath;
+    std::optional<base::Url> baseURL;
+    std::int64_t nPages { 0 };
+    std::vector<std::int64_t> arrayPageNums;
+
+    Ref<ui::Label> lblTitle;
+    Ref<ui::Button> btnBack;
+    Ref<ui::Button> btnOK;
+    Ref<ui::TableView> tblStickerPages;
+    Ref<ui::PageControl> pageControl;
+
     // The rows whose strips this panel feeds, told to let go of it when it goes (a row's views may outlive it).
     std::vector<std::weak_ptr<ui::TableViewCell>> m_rows;
 };

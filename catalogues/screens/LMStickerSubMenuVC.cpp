@@ -109,8 +109,7 @@ void LMStickerSubMenuVC::selectStickerCategory(size_t index)
             ") is not registered; nothing was opened");
         return;
     }
-    stickers->dicStickerInfo = category;
-    stickers->strBasePath = baseURL ? std::optional(baseURL->absoluteString()) : std::nullopt;
+    stickers->setStickerSet(category, baseURL ? std::optional(baseURL->absoluteString()) : std::nullopt);
     navigation->pushViewController(stickers, true);
 }
 

@@ -29,19 +29,11 @@ public:
 
     ~LMEditCanvasVC() override;
 
-    Ref<ui::Button> btnAddBg;
-    Ref<ui::Button> btnDeleteBg;
-    Ref<ui::Button> btnChangeSize;
-    Ref<controls::LMColorButton> btnBgColor;
-    Ref<ui::View> viewBgColorContainer;
-    Ref<ui::Switch> transparentSwitch;
-    WeakRef<LMEditorView> mEditorView;
-    WeakRef<LMEditMainVC> mainVC;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
+private:
     void setupPanel();
     void updateBackgroundButtons(bool hasBackgroundImage);
     void closePanel();
@@ -55,7 +47,15 @@ public:
     void changeCanvasSize();
     void didSetCustomCanvasSize(gfx::Size) override;
 
-private:
+    Ref<ui::Button> btnAddBg;
+    Ref<ui::Button> btnDeleteBg;
+    Ref<ui::Button> btnChangeSize;
+    Ref<controls::LMColorButton> btnBgColor;
+    Ref<ui::View> viewBgColorContainer;
+    Ref<ui::Switch> transparentSwitch;
+    WeakRef<LMEditorView> mEditorView;
+    WeakRef<LMEditMainVC> mainVC;
+
     std::optional<base::ObserverId> m_backgroundObserver;
     // The background when the colour panel opened: the colour panel reports its starting colour again on
     // Cancel, which brings this back rather than ending a see-through background.

@@ -117,7 +117,7 @@ TEST_F(StickerPagerTest, CategoriesOpenNestedPagersDownToStickers)
     finishAnimations();
     auto* stickers = dynamic_cast<LMStickerDetailsSubmenuVC*>(navigation->topViewController());
     ASSERT_TRUE(stickers);
-    EXPECT_EQ(stickers->dicStickerInfo, leaf);
+    EXPECT_EQ(stickers->partDescription(0), leaf);
     EXPECT_EQ(stickers->itemCount(0), 3);
     ASSERT_TRUE(stickers->stickerURL(0, 1));
     EXPECT_EQ(

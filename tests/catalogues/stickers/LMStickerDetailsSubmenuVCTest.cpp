@@ -15,14 +15,17 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "projects/store/LMRecentManager.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
 using sticker_testing::StickerScreensTest;
+using testing_support::viewById;
 
 constexpr const char* kBase = "https://stickers.invalid/packs";
 constexpr const char* kStickerSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
@@ -41,8 +44,7 @@ protected:
         auto panel
             = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
         EXPECT_TRUE(panel);
-        panel->dicStickerInfo = std::move(set);
-        panel->strBasePath = std::move(basePath);
+        panel->setStickerSet(std::move(set), std::move(basePath));
         toolNavigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
         toolNavigation->view().setFrame({ 0, 500, 390, controls::LMToolBaseVC::kPanelHeight });
         root->view().addSubview(toolNavigation->view().shared_from_this());
@@ -71,7 +73,20 @@ protected:
 
     static LMStickerSubmenuCell* row(LMStickerDetailsSubmenuVC& panel, size_t part)
     {
-        return dynamic_cast<LMStickerSubmenuCell*>(panel.tblStickerPages->cellForRow({ 0, part }));
+        return dynamic_cast<LMStickerSubmenuCell*>(pages(panel).cellForRow({ 0, part }));
+    }
+
+    static ui::TableView& pages(LMStickerDetailsSubmenuVC& panel)
+    {
+        return viewById<ui::TableView>(panel, "tblStickerPages");
+    }
+
+    // A tap on sticker `item` of `part` as the strip reports it.
+    static void tapSticker(LMStickerDetailsSubmenuVC& panel, size_t part, size_t item)
+    {
+        auto* strip = row(panel, part);
+        ASSERT_NE(strip, nullptr);
+        panel.collectionViewDidSelectItem(*strip->collectionView, { 0, item });
     }
 
     Ref<ui::NavigationController> toolNavigation;
@@ -110,13 +125,12 @@ TEST_F(StickerPackPanelTest, PartsPagesAndFileNamesFollowTheSetDescription)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto panel = openPanel(c.set);
-        EXPECT_EQ(panel->nPages, c.parts);
-        EXPECT_EQ(panel->arrayPageNums, std::vector<std::int64_t>(size_t(c.parts), 0));
-        EXPECT_EQ(panel->pageControl->isHidden(), c.parts == 1);
+        auto& partPages = viewById<ui::PageControl>(*panel, "pageControl");
+        EXPECT_EQ(partPages.isHidden(), c.parts == 1);
         if (c.parts > 1) {
-            EXPECT_EQ(panel->pageControl->numberOfPages(), size_t(c.parts));
+            EXPECT_EQ(partPages.numberOfPages(), size_t(c.parts));
         }
-        EXPECT_EQ(panel->tblStickerPages->numberOfRows(0), size_t(c.parts));
+        EXPECT_EQ(pages(*panel).numberOfRows(0), size_t(c.parts));
         for (std::int64_t part = 0; part < c.parts; ++part) {
             EXPECT_EQ(panel->itemCount(part), c.itemCounts[size_t(part)]) << "part " << part;
         }
@@ -126,6 +140,7 @@ TEST_F(StickerPackPanelTest, PartsPagesAndFileNamesFollowTheSetDescription)
         size_t items = size_t((c.itemCounts[0] + 9) / 10 * 10);
         EXPECT_EQ(first->collectionView->numberOfItems(0), items);
         EXPECT_EQ(first->pageControl->numberOfPages(), items / 10);
+        EXPECT_EQ(first->pageControl->currentPage(), 0u) << "a part opens on its first page";
         for (size_t item = 0; item < items && item < 10; ++item) {
             auto* cell = first->collectionView->cellForItem({ 0, item });
             if (cell) {
@@ -173,7 +188,7 @@ TEST_F(StickerPackPanelTest, TappedStickersGoStraightOntoTheCanvas)
 
     toolNavigation->view().removeFromSuperview();
     auto unplaced = openPanel(set, std::nullopt);
-    unplaced->addSticker(0, 0);
+    tapSticker(*unplaced, 0, 0);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
 }
 
@@ -187,7 +202,7 @@ TEST_F(StickerPackPanelTest, OnlyALowerCaseSvgExtensionTakesTheSvgPath)
     auto stored = base + "/1.SVG";
     ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kStickerSvg, kit::ImageCache::cacheKey(stored)).hasValue());
     auto panel = openPanel({ { "ItemCount", 1 }, { "PathExt", "SVG" } }, base);
-    panel->addSticker(0, 0);
+    tapSticker(*panel, 0, 0);
     EXPECT_TRUE(canvas->objects().arrayObjects().empty());
     EXPECT_TRUE(LMProgressHUD::isShowing()) << "downloading";
     ASSERT_TRUE(waitFor([] { return !LMProgressHUD::isShowing(); }));
@@ -203,14 +218,14 @@ TEST_F(StickerPackPanelTest, OkDeselectsAndReturnsToTheToolRootWhileBackOnlyLeav
 
     auto middle = base::makeRef<ui::ViewController>();
     auto panel = openPanel({ { "ItemCount", 1 } }, kBase, middle);
-    panel->clickOnBackButton();
+    viewById<ui::Button>(*panel, "btnBack").sendActions(ui::ControlEvent::TouchUpInside);
     host->advance(0.5);
     EXPECT_EQ(toolNavigation->topViewController(), middle.get());
     EXPECT_TRUE(object->isSelected) << "back leaves the canvas as it is";
 
     toolNavigation->pushViewController(panel, false);
     host->advance(0.5);
-    panel->clickOnOKButton();
+    viewById<ui::Button>(*panel, "btnOK").sendActions(ui::ControlEvent::TouchUpInside);
     host->advance(0.5);
     EXPECT_FALSE(object->isSelected);
     EXPECT_EQ(toolNavigation->viewControllers().size(), 1u);
@@ -226,11 +241,10 @@ TEST_F(StickerPackPanelTest, EachPartKeepsTheHorizontalPageItWasLeftOn)
     ASSERT_GT(width, 0);
     first->collectionView->setContentOffset({ width * 2, 0 });
     panel->scrollViewDidEndDecelerating(*first->collectionView);
-    EXPECT_EQ(panel->arrayPageNums, (std::vector<std::int64_t> { 2, 0 }));
     EXPECT_EQ(first->pageControl->currentPage(), 2u);
 
     // The rows go out of view and come back (reused): part 0 is still on its third page, part 1 on its first.
-    panel->tblStickerPages->reloadData();
+    pages(*panel).reloadData();
     host->advance(0.5);
     first = row(*panel, 0);
     ASSERT_NE(first, nullptr);
@@ -239,8 +253,15 @@ TEST_F(StickerPackPanelTest, EachPartKeepsTheHorizontalPageItWasLeftOn)
 
     // The row's page control moves its strip and is remembered too.
     first->pageControl->setCurrentPage(1);
-    panel->pageControlChanged(*first->pageControl);
-    EXPECT_EQ(panel->arrayPageNums[0], 1);
+    first->pageControl->sendActions(ui::ControlEvent::ValueChanged);
+    host->advance(0.5);
+    EXPECT_DOUBLE_EQ(first->collectionView->contentOffset().x, width);
+    pages(*panel).reloadData();
+    host->advance(0.5);
+    first = row(*panel, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(first->collectionView->contentOffset().x, width);
+    EXPECT_EQ(first->pageControl->currentPage(), 1u);
 }
 
 } // namespace

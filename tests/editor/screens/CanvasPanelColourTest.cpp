@@ -45,10 +45,12 @@ namespace {
         ASSERT_TRUE(panel);
         auto& root = panel->view();
         ASSERT_NEAR(root.bounds().width(), 820, 1);
-        auto colour = panel->viewBgColorContainer->convertRectToView(panel->viewBgColorContainer->bounds(), &root);
+        auto& container = viewById(*panel, "viewBgColorContainer");
+        auto colour = container.convertRectToView(container.bounds(), &root);
         EXPECT_GT(colour.minX(), root.bounds().width() / 2) << colour.toString();
         EXPECT_LE(colour.maxX(), root.bounds().width()) << colour.toString();
-        auto size = panel->btnChangeSize->convertRectToView(panel->btnChangeSize->bounds(), &root);
+        auto& sizeButton = viewById<ui::Button>(*panel, "btnChangeSize");
+        auto size = sizeButton.convertRectToView(sizeButton.bounds(), &root);
         EXPECT_GT(size.midX(), root.bounds().width() / 4) << size.toString();
     }
 
@@ -59,12 +61,14 @@ namespace {
         auto canvas = screen->editorView();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel) << "a blank design opens on the canvas panel";
+        auto& transparent = viewById<ui::Switch>(*panel, "transparentSwitch");
+        auto& colourButton = viewById<controls::LMColorButton>(*panel, "btnBgColor");
         if (c.transparentAtOpen) {
-            host->tap(host->centerOf(*panel->transparentSwitch));
+            host->tap(host->centerOf(transparent));
             settle();
             ASSERT_TRUE(canvas->enableTransparentBackground());
         }
-        host->tap(host->centerOf(*panel->btnBgColor));
+        host->tap(host->centerOf(colourButton));
         settle();
         auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(picker) << "the colour panel is pushed";
@@ -77,9 +81,9 @@ namespace {
         settle();
         ASSERT_EQ(screen->navBottomTool()->topViewController(), panel);
         EXPECT_EQ(canvas->enableTransparentBackground(), c.transparentAfter);
-        EXPECT_EQ(panel->transparentSwitch->isOn(), c.transparentAfter);
+        EXPECT_EQ(transparent.isOn(), c.transparentAfter);
         EXPECT_EQ(canvas->imgView()->backgroundColor(), c.transparentAfter ? gfx::Color::clear() : c.shownAfter);
-        EXPECT_EQ(panel->btnBgColor->color(), c.shownAfter);
+        EXPECT_EQ(colourButton.color(), c.shownAfter);
     }
 
     const Case kCases[] = {

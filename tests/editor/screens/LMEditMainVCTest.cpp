@@ -685,23 +685,33 @@ namespace {
         settle();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(panel->btnBgColor->color(), gfx::Color::white()) << "a clear background shows white";
+        auto& colourButton = viewById<controls::LMColorButton>(*panel, "btnBgColor");
+        auto& transparent = viewById<ui::Switch>(*panel, "transparentSwitch");
+        EXPECT_EQ(colourButton.color(), gfx::Color::white()) << "a clear background shows white";
         EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
         EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 188);
 
-        host->tap(host->centerOf(*panel->transparentSwitch));
+        host->tap(host->centerOf(transparent));
         settle();
         EXPECT_TRUE(canvas->enableTransparentBackground());
         EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
         gfx::Color red { 0.9, 0.1, 0.1, 1 };
-        panel->applyBackgroundColor(red);
-        EXPECT_FALSE(panel->transparentSwitch->isOn());
+        host->tap(host->centerOf(colourButton));
+        settle();
+        auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
+        ASSERT_TRUE(picker) << "the colour panel is pushed";
+        picker->eyeDropperDidPickColor(red);
+        picker->onApply();
+        settle();
+        ASSERT_EQ(screen->navBottomTool()->topViewController(), panel);
+        EXPECT_FALSE(transparent.isOn());
         EXPECT_FALSE(canvas->enableTransparentBackground());
         EXPECT_EQ(canvas->imgView()->backgroundColor(), red);
-        panel->transparentSwitch->setOn(true);
-        panel->toggleTransparent();
-        panel->transparentSwitch->setOn(false);
-        panel->toggleTransparent();
+        host->tap(host->centerOf(transparent));
+        settle();
+        ASSERT_TRUE(transparent.isOn());
+        host->tap(host->centerOf(transparent));
+        settle();
         EXPECT_EQ(canvas->imgView()->backgroundColor(), red) << "the colour button's colour comes back";
         EXPECT_TRUE(canvas->document().hasEdits());
 
@@ -721,7 +731,7 @@ namespace {
         settle();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
-        host->tap(host->centerOf(*panel->btnChangeSize));
+        host->tap(host->centerOf(viewById(*panel, "btnChangeSize")));
         settle();
         auto* dialog = dynamic_cast<LMCustomCanvasSizeVC*>(presented());
         ASSERT_TRUE(dialog);
@@ -742,7 +752,8 @@ namespace {
             auto shown = canvas->imgView()->bounds().size;
             auto objectWidth = object->bounds().width();
             canvas->document().setHasEdits(false);
-            panel->didSetCustomCanvasSize(c.size);
+            // As the size dialog reports a size.
+            static_cast<LMCustomeCanvasSizeVCDelegate&>(*panel).didSetCustomCanvasSize(c.size);
             settle();
             EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
             EXPECT_EQ(canvas->document().hasEdits(), c.taken);

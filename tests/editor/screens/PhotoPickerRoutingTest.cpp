@@ -111,15 +111,16 @@ namespace {
         auto canvas = screen->editorView();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
-        ASSERT_FALSE(panel->btnAddBg->isHidden());
-        host->tap(host->centerOf(*panel->btnAddBg));
+        auto& addImage = viewById<ui::Button>(*panel, "btnAddBg");
+        ASSERT_FALSE(addImage.isHidden());
+        host->tap(host->centerOf(addImage));
         settle();
         pick(png);
         EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
         ASSERT_TRUE(canvas->inputs().image);
         EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
-        EXPECT_TRUE(panel->btnAddBg->isHidden());
-        EXPECT_FALSE(panel->btnDeleteBg->isHidden());
+        EXPECT_TRUE(addImage.isHidden());
+        EXPECT_FALSE(viewById(*panel, "btnDeleteBg").isHidden());
     }
 
     TEST_F(PhotoPickerRoutingTest, ACollageCellAndATemplateSlotReceiveTheirOwnPick)

@@ -113,9 +113,9 @@ TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
     ASSERT_TRUE(main && main->navBottomTool());
     auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
     ASSERT_TRUE(panel);
-    panel->dicStickerInfo = { { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" },
-        { "PathExt", "svg" }, { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } };
-    panel->strBasePath = kPackBase;
+    panel->setStickerSet({ { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" }, { "PathExt", "svg" },
+                             { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } },
+        kPackBase);
     main->navBottomTool()->pushViewController(panel, false);
     auto canvas = canvasAfter(R"(
 wait 1.0
