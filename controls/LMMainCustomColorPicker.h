@@ -95,7 +95,7 @@ public:
     void viewDidLoad() override;
 
     void showTab(LM_CustomColor_Type);
-    LM_CustomColor_Type shownTab() const { return m_shownTab; }
+    LM_CustomColor_Type shownTabForTesting() const { return m_shownTab; }
     // The list of an image tab (gradient, pattern, texture, background); null for the others.
     ui::CollectionView* collectionFor(LM_CustomColor_Type) const;
     void applyColor(gfx::Color);

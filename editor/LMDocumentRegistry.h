@@ -110,7 +110,6 @@ public:
     // of its first section.
     [[nodiscard]] SectionRegistration installSection(LMDocumentSection);
 
-    const std::vector<LMObjectRecordKind>& objectKinds() const { return m_objectKinds; }
     const LMObjectRecordKind* objectKind(const std::string& type) const;
     const LMObjectRecordKind* kindOf(const LMObjectView&) const;
     // The sections in force, in the order of their keys.

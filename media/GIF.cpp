@@ -89,7 +89,7 @@ base::Expected<Ref<gfx::Image>> GIF::takeFrame(size_t index)
     return m_imageSource->frameAt(index);
 }
 
-size_t GIF::heldFrameCount() const
+size_t GIF::heldFrameCountForTesting() const
 {
     std::lock_guard lock(m_framesMutex);
     return size_t(std::count_if(m_frames.begin(), m_frames.end(), [](const auto& frame) { return frame != nullptr; }));

@@ -41,7 +41,7 @@ public:
     // kDecodeAhead further.
     base::Expected<Ref<gfx::Image>> takeFrame(size_t index);
     // Frames held now (decoded and not yet taken).
-    size_t heldFrameCount() const;
+    size_t heldFrameCountForTesting() const;
 
     // How long a frame of the source is shown: 0.02 s when it states no delay, 0.1 s when it states less
     // than 0.02 s, else what it states.

@@ -24,7 +24,7 @@ public:
     const std::string kDatabaseFile { "bing_images.sqlite" };
     static constexpr std::int64_t kLifetimeSeconds = 2'592'000;
 
-    bool isOpen() const { return static_cast<bool>(dbConnection); }
+    bool isOpenForTesting() const { return static_cast<bool>(dbConnection); }
     // True when a row was inserted; an existing row of the word is kept as it was.
     bool saveResponse(const std::string& searchWord, const std::string& response);
     std::optional<std::string> getResponse(const std::string& searchWord);

@@ -50,18 +50,12 @@ public:
         Error,
     };
     void prepare() { ++m_prepareCount; }
-    void notificationOccurred(Type type)
-    {
-        ++m_notificationCount;
-        m_lastType = type;
-    }
+    void notificationOccurred(Type type) { m_lastType = type; }
     size_t prepareCount() const { return m_prepareCount; }
-    size_t notificationCount() const { return m_notificationCount; }
     Type lastType() const { return m_lastType; }
 
 private:
     size_t m_prepareCount { 0 };
-    size_t m_notificationCount { 0 };
     Type m_lastType { Type::Success };
 };
 

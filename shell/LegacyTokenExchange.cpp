@@ -19,7 +19,7 @@ LegacyTokenExchange::Sender::Registration LegacyTokenExchange::installSender(Sen
     return installedSender().install(std::move(sender));
 }
 
-bool LegacyTokenExchange::hasSender()
+bool LegacyTokenExchange::hasSenderForTesting()
 {
     return static_cast<bool>(installedSender());
 }

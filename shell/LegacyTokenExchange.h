@@ -27,7 +27,7 @@ public:
 
     // The exchange sends through the sender while the registration lives.
     static Sender::Registration installSender(Sender::Function);
-    static bool hasSender();
+    static bool hasSenderForTesting();
 
     static void exchangeLegacyToken(const std::string& legacyToken, std::function<void(bool)> completion);
     static void exchangeLegacyToken(

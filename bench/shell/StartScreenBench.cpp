@@ -71,7 +71,7 @@ void BM_SearchBurstOf20Keystrokes(benchmark::State& state)
             mainLoop.loop.advance(0.05);
         }
         mainLoop.loop.advance(1);
-        requests = home->suggestionRequestCount();
+        requests = home->suggestionRequestCountForTesting();
     }
     state.counters["requests"] = double(requests);
 }

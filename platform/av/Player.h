@@ -61,7 +61,6 @@ public:
     // thread: true once that frame is shown, false when another seek or item replaced it first.
     void seek(Time, std::function<void(bool finished)> completion = {});
 
-    ActionAtItemEnd actionAtItemEnd() const { return m_actionAtItemEnd; }
     void setActionAtItemEnd(ActionAtItemEnd action) { m_actionAtItemEnd = action; }
 
     // The frame on screen now, as shown (preferred transform applied); null before the first one.
@@ -72,7 +71,6 @@ public:
         m_frameObserver = std::move(observer);
     }
 
-    bool isMuted() const { return m_muted; }
     void setMuted(bool);
     // Where the sound goes; a stream of the player's own to the speakers unless set.
     void setAudioOutput(Ref<AudioOutput>);

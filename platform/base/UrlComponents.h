@@ -42,9 +42,6 @@ public:
     void setPath(std::string_view);
     void setFragment(const std::optional<std::string>&);
 
-    const std::optional<std::string>& percentEncodedUser() const { return m_user; }
-    const std::optional<std::string>& percentEncodedPassword() const { return m_password; }
-    const std::optional<std::string>& percentEncodedHost() const { return m_host; }
     const std::string& percentEncodedPath() const { return m_path; }
     const std::optional<std::string>& percentEncodedQuery() const { return m_query; }
     const std::optional<std::string>& percentEncodedFragment() const { return m_fragment; }

@@ -31,7 +31,6 @@ public:
 
     // Held weakly: the delegate's owner decides its lifetime.
     void setDisplayDelegate(WeakRef<InAppMessagingDisplayDelegate> delegate) { m_delegate = std::move(delegate); }
-    Ref<InAppMessagingDisplayDelegate> displayDelegate() const { return m_delegate.lock(); }
 
 private:
     WeakRef<InAppMessagingDisplayDelegate> m_delegate;

@@ -82,7 +82,6 @@ public:
     // Tells the observers when the colour differs.
     void setSelectedColor(gfx::Color);
     // When off the alpha slider is hidden and chosen colours are opaque.
-    bool supportsAlpha() const { return m_supportsAlpha; }
     void setSupportsAlpha(bool);
 
     // Makes the dialog a popover that points at `sourceView` (a tapped button).
@@ -93,7 +92,6 @@ public:
 
     // The dialog's parts, named for scripts and tests.
     ui::Slider* hueSlider() const { return m_hue.get(); }
-    ui::Slider* saturationSlider() const { return m_saturation.get(); }
     ui::Slider* brightnessSlider() const { return m_brightness.get(); }
     ui::Slider* alphaSlider() const { return m_alpha.get(); }
     ui::TextField* hexField() const { return m_hexField.get(); }

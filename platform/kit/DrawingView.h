@@ -51,7 +51,6 @@ public:
     // In points; strokes of width 0 or less draw nothing.
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width) { m_lineWidth = width; }
-    DrawingMode drawMode() const { return m_drawMode; }
     void setDrawMode(DrawingMode);
 
     // Called after every change of the drawing.

@@ -63,7 +63,6 @@ public:
 
     // Stands in for adding the SVG coder to the cache's decoders.
     void setSvgDecodingEnabled(bool enabled) { m_svgDecodingEnabled = enabled; }
-    bool isSvgDecodingEnabled() const { return m_svgDecodingEnabled; }
     // Files under this folder are read from disk when a file URL names them (the app bundle's catalogue
     // pictures); other file URLs fail. Empty (the default) reads no file. Set before the first load.
     void setLocalRoot(std::filesystem::path root) { m_localRoot = std::move(root); }

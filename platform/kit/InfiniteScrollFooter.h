@@ -46,7 +46,6 @@ public:
     explicit InfiniteScrollFooter(std::function<void()> handler);
     ~InfiniteScrollFooter() override;
 
-    InfiniteScrollIndicatorStyle indicatorStyle() const { return m_style; }
     void setIndicatorStyle(InfiniteScrollIndicatorStyle);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool);

@@ -26,7 +26,6 @@ public:
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string);
     // None means the text view's font.
-    const std::optional<text::Font>& placeholderFont() const { return m_placeholderFont; }
     void setPlaceholderFont(std::optional<text::Font>);
     ui::DynamicColor placeholderColor() const { return m_placeholderColor; }
     void setPlaceholderColor(ui::DynamicColor);

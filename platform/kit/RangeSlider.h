@@ -47,15 +47,12 @@ public:
     double selectedMaximum() const;
     void setSelectedMaximum(double);
 
-    bool isLeftHandleHidden() const { return m_leftHandleHidden; }
     void setLeftHandleHidden(bool);
-    bool enableStep() const { return m_enableStep; }
     void setEnableStep(bool);
     double step() const { return m_step; }
     void setStep(double);
 
     // A dragged handle grows by this factor.
-    double selectedHandleDiameterMultiplier() const { return m_selectedMultiplier; }
     void setSelectedHandleDiameterMultiplier(double multiplier) { m_selectedMultiplier = multiplier; }
 
     // Places the handles again for the current settings (every setter runs it too).

@@ -23,9 +23,7 @@ public:
     SidePanelController();
     ~SidePanelController() override;
 
-    ui::ViewController* leftPanel() const { return m_leftPanel.get(); }
     void setLeftPanel(Ref<ui::ViewController>);
-    ui::ViewController* centerPanel() const { return m_centerPanel.get(); }
     void setCenterPanel(Ref<ui::ViewController>);
 
     // Options; they take effect at the next layout.

@@ -46,9 +46,7 @@ public:
     void setMainColor(gfx::Color);
     // Seconds.
     void setMinDuration(double seconds) { m_minDuration = seconds; }
-    double minDuration() const { return m_minDuration; }
     void setMaxDuration(double seconds) { m_maxDuration = seconds; }
-    double maxDuration() const { return m_maxDuration; }
 
     // Makes one tile's picture off the main thread; null leaves the tile as it is. Frames of the asset scaled
     // to the strip by default; tests hand in their own.

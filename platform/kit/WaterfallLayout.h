@@ -42,7 +42,6 @@ public:
 
     // Used when no delegate answers.
     size_t columnCount() const { return m_columnCount; }
-    double minimumColumnSpacing() const { return m_columnSpacing; }
     void setMinimumColumnSpacing(double);
     double minimumInteritemSpacing() const { return m_itemSpacing; }
     void setMinimumInteritemSpacing(double);

@@ -16,8 +16,6 @@ public:
 
     const std::string& functionName() const { return m_info.name; }
     const KernelInfo& info() const { return m_info; }
-    size_t threadExecutionWidth() const { return 16; }
-    size_t maxTotalThreadsPerThreadgroup() const { return 1024; }
 
 private:
     KernelInfo m_info;

@@ -78,7 +78,6 @@ public:
     virtual void setHighlighted(bool);
     ControlState state() const;
     bool isTracking() const { return m_tracking; }
-    bool isTouchInside() const { return m_touchInside; }
 
     // `target` identifies the receiver for removeTarget; actions run in the order added.
     ActionId addTarget(const void* target, Action, ControlEvent);

@@ -121,9 +121,7 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     virtual void layoutSubviews();
-    AutoresizingMask autoresizingMask() const { return m_autoresizingMask; }
     void setAutoresizingMask(AutoresizingMask mask) { m_autoresizingMask = mask; }
-    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
     // Applies the autoresizing mask after the superview's bounds changed from `oldSuperviewSize`.
     void resizeWithOldSuperviewSize(gfx::Size oldSuperviewSize);

@@ -52,9 +52,9 @@ public:
     bool listsMemes() const override { return isMemeMode; }
 
     // The entries of homeCategoryList that have a registered row, in order: what section 2 shows.
-    const std::vector<HomeEntry>& shownCategoryList() const { return m_shownCategoryList; }
+    const std::vector<HomeEntry>& shownCategoryListForTesting() const { return m_shownCategoryList; }
     // Suggestion requests made so far (after the pause in typing; offline ones send nothing).
-    std::uint64_t suggestionRequestCount() const { return m_sentSuggestions; }
+    std::uint64_t suggestionRequestCountForTesting() const { return m_sentSuggestions; }
 
     void loadView() override;
     void viewDidLoad() override;

@@ -402,7 +402,7 @@ namespace {
         for (auto& c : cases) {
             SCOPED_TRACE(c.angle);
             auto picker = open(gfx::Color(0, 0, 0, 0), c.angle, c.scale);
-            EXPECT_EQ(picker->shownTab(), LM_CustomColor_Type::_color);
+            EXPECT_EQ(picker->shownTabForTesting(), LM_CustomColor_Type::_color);
             EXPECT_FALSE(viewById(*picker, "viewColorList").isHidden());
             EXPECT_TRUE(viewById(*picker, "viewImageList").isHidden());
             EXPECT_NEAR(viewById<kit::RangeSlider>(*picker, "angleSlider").selectedMaximum(), c.shownAngle, 1e-9);

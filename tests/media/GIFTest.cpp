@@ -62,7 +62,7 @@ TEST(GIFTest, OnlyAFewFramesAheadOfTheTakenOneAreHeld)
     auto gif = media::GIF::create(makeGifBytes(frames));
     ASSERT_TRUE(gif);
     media::GIF::getFrameQueue().sync([] {});
-    EXPECT_EQ(gif->heldFrameCount(), media::GIF::kDecodeAhead);
+    EXPECT_EQ(gif->heldFrameCountForTesting(), media::GIF::kDecodeAhead);
     for (size_t i = 0; i < 10; ++i) {
         auto taken = gif->takeFrame(i);
         ASSERT_TRUE(taken.hasValue()) << i;
@@ -70,7 +70,7 @@ TEST(GIFTest, OnlyAFewFramesAheadOfTheTakenOneAreHeld)
         EXPECT_EQ(taken.value()->pixelAt(0, 0).r, expected[i % 4]) << i;
     }
     media::GIF::getFrameQueue().sync([] {});
-    EXPECT_LE(gif->heldFrameCount(), media::GIF::kDecodeAhead);
+    EXPECT_LE(gif->heldFrameCountForTesting(), media::GIF::kDecodeAhead);
     for (size_t i = 0; i < 10; ++i)
         EXPECT_FALSE(gif->frame(i)) << "frame " << i << " was let go";
     EXPECT_TRUE(gif->frame(10)) << "the next ones are ready";
@@ -78,7 +78,7 @@ TEST(GIFTest, OnlyAFewFramesAheadOfTheTakenOneAreHeld)
     for (size_t i = 10; i < gif->frameCount(); ++i)
         ASSERT_TRUE(gif->takeFrame(i).hasValue()) << i;
     media::GIF::getFrameQueue().sync([] {});
-    EXPECT_EQ(gif->heldFrameCount(), 0u);
+    EXPECT_EQ(gif->heldFrameCountForTesting(), 0u);
     EXPECT_FALSE(gif->takeFrame(gif->frameCount()).hasValue());
 }
 

@@ -94,7 +94,7 @@ TEST_F(GifMP4WriterTest, AConvertedGifHoldsNoFrames)
     ASSERT_EQ(convertAndWait(*writer, home.path() / "long.mp4"), true);
     EXPECT_EQ(readVideoFrames(home.path() / "long.mp4").size(), 40u);
     media::GIF::getFrameQueue().sync([] {});
-    EXPECT_EQ(writer->gif()->heldFrameCount(), 0u) << "each frame went once it was written";
+    EXPECT_EQ(writer->gif()->heldFrameCountForTesting(), 0u) << "each frame went once it was written";
 }
 
 TEST_F(GifMP4WriterTest, AnEarlierFileIsReplaced)

@@ -255,7 +255,7 @@ TEST_F(MediaServicesTest, ImageSearchCacheFile)
     auto documents = home.path() / "Documents";
     {
         services::LMBingDB cache(documents);
-        ASSERT_TRUE(cache.isOpen());
+        ASSERT_TRUE(cache.isOpenForTesting());
         EXPECT_FALSE(cache.saveResponse("", "[]"));
         EXPECT_FALSE(cache.getResponse(""));
         EXPECT_TRUE(cache.saveResponse("Cat", "[1]"));
@@ -284,7 +284,7 @@ TEST_F(MediaServicesTest, ImageSearchCacheFile)
     std::filesystem::create_directories(home.path() / "blocked");
     std::ofstream(home.path() / "blocked" / "file") << "x";
     services::LMBingDB inert(home.path() / "blocked" / "file");
-    EXPECT_FALSE(inert.isOpen());
+    EXPECT_FALSE(inert.isOpenForTesting());
     EXPECT_FALSE(inert.saveResponse("cat", "[]"));
 }
 

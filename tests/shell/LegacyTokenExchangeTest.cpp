@@ -32,7 +32,7 @@ TEST(LegacyTokenExchangeTest, HandsTokenConfigurationAndCompletionToTheSender)
         seenCredentials = c.credentials;
         completion(true);
     });
-    ASSERT_TRUE(LegacyTokenExchange::hasSender());
+    ASSERT_TRUE(LegacyTokenExchange::hasSenderForTesting());
 
     std::optional<bool> result;
     LegacyTokenExchange::Configuration configuration;

@@ -19,7 +19,6 @@ public:
     explicit AudioEncoder(CodecContextPtr);
 
     AVCodecContext* context() const { return m_codec.get(); }
-    bool hasStarted() const { return m_started; }
 
     // `firstSample` places the first buffer on the timeline, in samples of the encoder's rate; later
     // buffers follow on.

@@ -18,7 +18,6 @@ public:
     explicit Utf16Map(std::string_view utf8);
 
     size_t utf16Length() const { return m_utf8OffsetOfUnit.size() - 1; }
-    size_t utf8Length() const { return m_utf16OffsetOfByte.size() - 1; }
     // An index inside a surrogate pair snaps to the pair's start; indices past the end clamp to the end.
     size_t utf8Offset(size_t utf16Index) const;
     // An offset inside a multi-byte sequence snaps to the sequence's start.

@@ -36,7 +36,6 @@ public:
     void setKeyTimes(std::vector<double> keyTimes) { m_keyTimes = std::move(keyTimes); }
     // The pacing of each segment between two values (one fewer than the values); empty means linear.
     void setTimingFunctions(std::vector<TimingFunction> functions) { m_timingFunctions = std::move(functions); }
-    KeyframeCalculation calculationMode() const { return m_calculation; }
     void setCalculationMode(KeyframeCalculation mode) { m_calculation = mode; }
 
     // The value shown at a fraction of the pass, or none without values.

@@ -32,7 +32,6 @@ public:
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return m_animating; }
-    bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool);
 
     gfx::Size intrinsicContentSize() const override;

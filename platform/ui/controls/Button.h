@@ -42,8 +42,6 @@ public:
     Button(ButtonType, gfx::Rect frame);
     ~Button() override;
 
-    ButtonType buttonType() const { return m_type; }
-
     std::optional<std::string> title(ControlState) const;
     void setTitle(std::optional<std::string>, ControlState = ControlState::Normal);
     std::optional<DynamicColor> titleColor(ControlState) const;
@@ -65,12 +63,9 @@ public:
 
     DynamicColor tintColor() const { return m_tintColor; }
     void setTintColor(DynamicColor);
-    gfx::EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(gfx::EdgeInsets);
     // Between the image and the title.
-    double imageTitleSpacing() const { return m_imageTitleSpacing; }
     void setImageTitleSpacing(double);
-    ContentHorizontalAlignment contentHorizontalAlignment() const { return m_horizontalAlignment; }
     void setContentHorizontalAlignment(ContentHorizontalAlignment);
 
     const std::optional<Menu>& menu() const { return m_menu; }

@@ -20,7 +20,6 @@ public:
     const Ref<gfx::Image>& image() const { return m_image; }
     void setImage(Ref<gfx::Image>);
     // Shown instead of the image while highlighted, when set.
-    const Ref<gfx::Image>& highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(Ref<gfx::Image>);
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool);

@@ -53,7 +53,6 @@ public:
     void setEnabled(bool);
 
     // Shrinks the font (down to minimumScaleFactor of its size; 0 means not at all) until the text fits.
-    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
     void setAdjustsFontSizeToFitWidth(bool);
     double minimumScaleFactor() const { return m_minimumScaleFactor; }
     void setMinimumScaleFactor(double);
@@ -64,7 +63,6 @@ public:
     void setShadowOffset(gfx::Size);
 
     // The width multi-line text wraps at when measuring its intrinsic size; 0 means the current width.
-    double preferredMaxLayoutWidth() const { return m_preferredMaxLayoutWidth; }
     void setPreferredMaxLayoutWidth(double);
 
     gfx::Size intrinsicContentSize() const override;

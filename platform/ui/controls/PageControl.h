@@ -21,7 +21,6 @@ public:
     void setNumberOfPages(size_t);
     size_t currentPage() const { return m_currentPage; }
     void setCurrentPage(long);
-    bool hidesForSinglePage() const { return m_hidesForSinglePage; }
     void setHidesForSinglePage(bool);
 
     // Where the dot of a page is drawn, in bounds space.

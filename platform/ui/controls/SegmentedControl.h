@@ -34,10 +34,8 @@ public:
     // Out-of-range indexes select nothing.
     void setSelectedSegmentIndex(int);
     // A momentary control does not keep a selection; each tap still sends value-changed.
-    bool isMomentary() const { return m_momentary; }
     void setMomentary(bool momentary) { m_momentary = momentary; }
 
-    DynamicColor selectedSegmentTintColor() const { return m_selectedTintColor; }
     void setSelectedSegmentTintColor(DynamicColor);
     text::TextAttributes titleTextAttributes(ControlState) const;
     // What controls made from now on start with.

@@ -26,12 +26,9 @@ public:
     void setMinimumValue(double);
     double maximumValue() const { return m_maximum; }
     void setMaximumValue(double);
-    bool isContinuous() const { return m_continuous; }
     void setContinuous(bool continuous) { m_continuous = continuous; }
 
-    DynamicColor minimumTrackTintColor() const { return m_minimumTrackColor; }
     void setMinimumTrackTintColor(DynamicColor);
-    DynamicColor maximumTrackTintColor() const { return m_maximumTrackColor; }
     void setMaximumTrackTintColor(DynamicColor);
     DynamicColor thumbTintColor() const { return m_thumbColor; }
     void setThumbTintColor(DynamicColor);

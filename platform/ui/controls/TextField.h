@@ -75,19 +75,15 @@ public:
     void setTextColor(DynamicColor);
     text::TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(text::TextAlignment);
-    TextBorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(TextBorderStyle);
     DynamicColor tintColor() const { return m_tintColor; }
     void setTintColor(DynamicColor);
 
-    View* leftView() const { return m_leftView.get(); }
     void setLeftView(Ref<View>);
-    TextFieldViewMode leftViewMode() const { return m_leftViewMode; }
     void setLeftViewMode(TextFieldViewMode);
 
     TextInputTraits& traits() { return m_traits; }
     const TextInputTraits& traits() const { return m_traits; }
-    bool isSecureTextEntry() const { return m_traits.secureTextEntry; }
     void setSecureTextEntry(bool);
 
     // Must outlive the field or clear itself first.

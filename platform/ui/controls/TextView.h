@@ -64,9 +64,7 @@ public:
     gfx::EdgeInsets textContainerInset() const { return m_textInset; }
     void setTextContainerInset(gfx::EdgeInsets);
 
-    bool isEditable() const { return m_editable; }
     void setEditable(bool);
-    bool isSelectable() const { return m_selectable; }
     void setSelectable(bool selectable) { m_selectable = selectable; }
     TextInputTraits& traits() { return m_traits; }
     const TextInputTraits& traits() const { return m_traits; }

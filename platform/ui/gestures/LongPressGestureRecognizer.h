@@ -11,9 +11,7 @@ namespace ui {
 // while they move and ends when they lift. Continuous.
 class LongPressGestureRecognizer final : public GestureRecognizerKind<LongPressGestureRecognizer> {
 public:
-    double minimumPressDuration() const { return m_minimumPressDuration; }
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
-    double allowableMovement() const { return m_allowableMovement; }
     void setAllowableMovement(double points) { m_allowableMovement = points; }
     size_t mostFingers() const override { return kTouchesRequired; }
 

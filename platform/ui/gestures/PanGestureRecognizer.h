@@ -15,9 +15,7 @@ class PanGestureRecognizer final : public GestureRecognizerKind<PanGestureRecogn
 public:
     static constexpr double kHysteresis = 10;
 
-    unsigned minimumNumberOfTouches() const { return m_minimumTouches; }
     void setMinimumNumberOfTouches(unsigned touches) { m_minimumTouches = std::max(1u, touches); }
-    unsigned maximumNumberOfTouches() const { return m_maximumTouches; }
     void setMaximumNumberOfTouches(unsigned touches) { m_maximumTouches = touches; }
 
     // In a view's coordinate space (a null view is the window).

@@ -25,7 +25,6 @@ public:
 
     View* backgroundView() const { return m_backgroundView.get(); }
     void setBackgroundView(Ref<View>);
-    View* selectedBackgroundView() const { return m_selectedBackgroundView.get(); }
     void setSelectedBackgroundView(Ref<View>);
 
     bool isSelected() const { return m_selected; }

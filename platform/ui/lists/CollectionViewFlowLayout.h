@@ -37,7 +37,6 @@ public:
     gfx::Size itemSize() const { return m_itemSize; }
     void setItemSize(gfx::Size);
     // Non-zero makes cells size themselves (their preferredLayoutSize), starting from this estimate.
-    gfx::Size estimatedItemSize() const { return m_estimatedItemSize; }
     void setEstimatedItemSize(gfx::Size);
     double minimumLineSpacing() const { return m_minimumLineSpacing; }
     void setMinimumLineSpacing(double);
@@ -47,7 +46,6 @@ public:
     void setSectionInset(gfx::EdgeInsets);
     ScrollDirection scrollDirection() const { return m_scrollDirection; }
     void setScrollDirection(ScrollDirection);
-    FlowLineAlignment lineAlignment() const { return m_lineAlignment; }
     void setLineAlignment(FlowLineAlignment);
 
     void prepare() override;

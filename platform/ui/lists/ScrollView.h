@@ -53,9 +53,6 @@ public:
     void setContentSize(gfx::Size);
     gfx::EdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(gfx::EdgeInsets);
-    // Safe areas are empty here, so this is the content inset.
-    gfx::EdgeInsets adjustedContentInset() const { return m_contentInset; }
-    ContentInsetAdjustmentBehavior contentInsetAdjustmentBehavior() const { return m_insetBehavior; }
     void setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior behavior) { m_insetBehavior = behavior; }
     // The range the offset rests in: from minus the leading insets to the content's far end.
     gfx::Point minimumContentOffset() const;
@@ -64,31 +61,21 @@ public:
 
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
-    bool isPagingEnabled() const { return m_pagingEnabled; }
     void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
     bool bounces() const { return m_bounces; }
     void setBounces(bool bounces) { m_bounces = bounces; }
-    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
     void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
-    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
     void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
-    bool bouncesZoom() const { return m_bouncesZoom; }
     void setBouncesZoom(bool bounces) { m_bouncesZoom = bounces; }
-    double decelerationRate() const { return m_decelerationRate; }
     void setDecelerationRate(double rate) { m_decelerationRate = rate; }
-    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
     void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
-    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
-    KeyboardDismissMode keyboardDismissMode() const { return m_keyboardDismissMode; }
     void setKeyboardDismissMode(KeyboardDismissMode mode) { m_keyboardDismissMode = mode; }
-    bool scrollsToTop() const { return m_scrollsToTop; }
     void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
 
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
-    bool isZooming() const { return m_zooming; }
     bool isZoomBouncing() const { return m_zoomBouncing; }
 
     double minimumZoomScale() const { return m_minimumZoomScale; }
@@ -104,7 +91,6 @@ public:
     View* zoomingView() const;
 
     PanGestureRecognizer& panGestureRecognizer() const { return *m_pan; }
-    PinchGestureRecognizer& pinchGestureRecognizer() const { return *m_pinch; }
 
     // Must outlive the scroll view or clear itself first.
     ScrollViewDelegate* delegate() const { return m_delegate; }

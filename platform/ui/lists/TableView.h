@@ -71,18 +71,14 @@ public:
 
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double);
-    double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
     void setSectionHeaderHeight(double);
-    double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSectionFooterHeight(double);
     View* tableHeaderView() const { return m_tableHeaderView.get(); }
     // Its frame's height is kept; reassign after changing it.
     void setTableHeaderView(Ref<View>);
     View* tableFooterView() const { return m_tableFooterView.get(); }
     void setTableFooterView(Ref<View>);
-    TableViewSeparatorStyle separatorStyle() const { return m_separatorStyle; }
     void setSeparatorStyle(TableViewSeparatorStyle);
-    DynamicColor separatorColor() const { return m_separatorColor; }
     void setSeparatorColor(DynamicColor);
 
     TableViewCell* cellForRow(IndexPath) const;

@@ -33,7 +33,6 @@ public:
         m_reuseIdentifier = std::move(identifier);
     }
 
-    TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle);
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool);

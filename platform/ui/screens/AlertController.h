@@ -44,7 +44,6 @@ public:
     void addAction(Ref<AlertAction>);
     const std::vector<Ref<AlertAction>>& actions() const { return m_actions; }
     // Drawn in bold; return chooses it.
-    AlertAction* preferredAction() const { return m_preferredAction.get(); }
     void setPreferredAction(Ref<AlertAction>);
     // Alerts only; `configure` runs at once with the new field.
     void addTextField(const std::function<void(TextField&)>& configure = {});

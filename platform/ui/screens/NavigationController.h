@@ -47,7 +47,6 @@ public:
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
     // Kept for callers; this container has no toolbar to show.
-    bool isToolbarHidden() const { return m_toolbarHidden; }
     void setToolbarHidden(bool hidden, bool /*animated*/ = false) { m_toolbarHidden = hidden; }
     NavigationBar& navigationBar();
 

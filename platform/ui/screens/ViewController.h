@@ -121,9 +121,7 @@ public:
     ModalTransitionStyle modalTransitionStyle() const { return m_modalTransitionStyle; }
     void setModalTransitionStyle(ModalTransitionStyle style) { m_modalTransitionStyle = style; }
     // A presented screen the user closes only through its own buttons: Escape does not dismiss it.
-    bool isModalInPresentation() const { return m_modalInPresentation; }
     void setModalInPresentation(bool modal) { m_modalInPresentation = modal; }
-    bool definesPresentationContext() const { return m_definesPresentationContext; }
     void setDefinesPresentationContext(bool defines) { m_definesPresentationContext = defines; }
     // Present only while the style is Popover.
     PopoverPresentationController* popoverPresentationController() const { return m_popover.get(); }

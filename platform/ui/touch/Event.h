@@ -11,7 +11,6 @@ class TouchDispatcher;
 class Event {
 public:
     double timestamp() const { return m_timestamp; }
-    const TouchSet& allTouches() const { return m_touches; }
 
     void set(base::PassKey<TouchDispatcher>, double timestamp, TouchSet touches)
     {

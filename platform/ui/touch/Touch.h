@@ -37,7 +37,6 @@ public:
     View* window() const { return m_window; }
 
     gfx::Point locationInWindow() const { return m_location; }
-    gfx::Point previousLocationInWindow() const { return m_previousLocation; }
     gfx::Point initialLocationInWindow() const { return m_initialLocation; }
     // In a view's bounds space; a null view means the window.
     gfx::Point location(const View*) const;

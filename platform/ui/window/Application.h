@@ -64,7 +64,6 @@ public:
     // Visible windows, in the order they became visible; the key window is the last made key.
     std::vector<Ref<Window>> windows() const;
     Window* keyWindow() const;
-    int applicationIconBadgeNumber() const { return m_badgeNumber; }
     void setApplicationIconBadgeNumber(int number) { m_badgeNumber = number; }
 
     void windowDidBecomeKey(base::PassKey<Window>, const Ref<Window>&);

@@ -13,9 +13,6 @@ public:
     static Device& current();
 
     std::string model() const { return "Linux"; }
-    std::string systemName() const { return "Linux"; }
-    // The version of this platform layer, compared by callers as a dotted number.
-    std::string systemVersion() const { return "17.0"; }
     UserInterfaceIdiom userInterfaceIdiom() const { return Screen::main().idiom(); }
     InterfaceOrientation orientation() const { return Screen::main().orientation(); }
 

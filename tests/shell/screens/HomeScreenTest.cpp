@@ -128,10 +128,10 @@ TEST_F(HomeScreenTest, RowsPerEdition)
         SCOPED_TRACE(std::string(rawValue(c.target)));
         auto screen = makeHome(c.target);
         screen->reloadHomeList(true);
-        EXPECT_EQ(c.loading, kinds(screen->shownCategoryList()));
+        EXPECT_EQ(c.loading, kinds(screen->shownCategoryListForTesting()));
         std::vector<LMTemplateCategory> categories(5);
         screen->didLoadFeaturedTemplates(categories);
-        EXPECT_EQ(c.loaded, kinds(screen->shownCategoryList()));
+        EXPECT_EQ(c.loaded, kinds(screen->shownCategoryListForTesting()));
     }
 }
 
@@ -140,18 +140,18 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
     auto screen = makeHome(T::_VANTOR);
     screen->loadViewIfNeeded();
     screen->reloadHomeList(true);
-    EXPECT_EQ((std::vector<K> { K::_loading }), kinds(screen->shownCategoryList()));
+    EXPECT_EQ((std::vector<K> { K::_loading }), kinds(screen->shownCategoryListForTesting()));
 
     LMHomeRowRegistry::registerRow(K::_canvas, [] { return base::makeRef<LMBaseListCell>(); });
     screen->didLoadFeaturedTemplates(std::vector<LMTemplateCategory>(2));
-    EXPECT_EQ((std::vector<K> { K::_canvas }), kinds(screen->shownCategoryList()));
+    EXPECT_EQ((std::vector<K> { K::_canvas }), kinds(screen->shownCategoryListForTesting()));
 
     auto categoryRow = LMHomeRowRegistry::registerTemplateCategoryRow(
         [](ui::TableView&, const LMHomeRowRegistry::RemoteCategory&, ui::ViewController&) {
             return base::makeRef<ui::TableViewCell>();
         });
     screen->reloadHomeList(false);
-    EXPECT_EQ((std::vector<K> { K::_canvas, K::_none, K::_none }), kinds(screen->shownCategoryList()));
+    EXPECT_EQ((std::vector<K> { K::_canvas, K::_none, K::_none }), kinds(screen->shownCategoryListForTesting()));
     auto& table = homeTable(*screen);
     EXPECT_EQ(3u, screen->numberOfRows(table, 2));
     // The recent-projects row needs its owner's row as well as a project.
@@ -255,7 +255,7 @@ TEST_F(HomeScreenTest, MakerToolsPushTheSiblingEditionsHome)
     auto categoryRow = registerEveryRow();
     source->reloadHomeList(true);
     EXPECT_EQ((std::vector<K> { K::_meme_image, K::_stock_image, K::_tenor_gif, K::_loading, K::_collage, K::_canvas }),
-        kinds(source->shownCategoryList()));
+        kinds(source->shownCategoryListForTesting()));
     EXPECT_EQ("homeSourceView", source->view().accessibilityIdentifier());
     // A stale index does nothing.
     strip->didSelectTool({ 0, 99 });
@@ -273,9 +273,9 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
         screen->searchBarTextDidChange(bar, text);
         loop.advance(0.05);
     }
-    EXPECT_EQ(0u, screen->suggestionRequestCount());
+    EXPECT_EQ(0u, screen->suggestionRequestCountForTesting());
     loop.advance(0.3);
-    EXPECT_EQ(1u, screen->suggestionRequestCount());
+    EXPECT_EQ(1u, screen->suggestionRequestCountForTesting());
 
     // One character sends nothing and clears the list.
     auto& suggestions = viewById<ui::TableView>(*screen, "tblSearchResult");
@@ -283,7 +283,7 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
     ASSERT_EQ(1u, screen->numberOfRows(suggestions, 0));
     screen->searchBarTextDidChange(bar, "a");
     loop.advance(1);
-    EXPECT_EQ(1u, screen->suggestionRequestCount());
+    EXPECT_EQ(1u, screen->suggestionRequestCountForTesting());
     EXPECT_EQ(0u, screen->numberOfRows(suggestions, 0));
 }
 
@@ -327,10 +327,10 @@ TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
     auto& bar = searchBar(*screen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto requests = screen->suggestionRequestCount();
+        auto requests = screen->suggestionRequestCountForTesting();
         screen->searchBarTextDidChange(bar, c.text);
         loop.advance(1);
-        EXPECT_EQ(requests + (c.searches ? 1 : 0), screen->suggestionRequestCount());
+        EXPECT_EQ(requests + (c.searches ? 1 : 0), screen->suggestionRequestCountForTesting());
 
         searched.clear();
         bar.setText(c.text);
