@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Rect.h"
@@ -177,6 +178,10 @@ public:
     static void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
         const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
     static void performWithoutAnimation(const std::function<void()>&);
+
+    // Sublayers a view mapped to sort its subviews back into its layers' order; adding subviews in order maps
+    // none, however many the view holds.
+    static inline base::Tally sublayersMapped;
 
 private:
     // LayerDelegate.

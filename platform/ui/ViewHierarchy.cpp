@@ -133,6 +133,7 @@ void View::syncSubviewsWithLayers()
         return;
     m_syncingSubviews = true;
     std::unordered_map<const Layer*, size_t> order;
+    sublayersMapped += m_layer->sublayers().size();
     for (size_t i = 0; i < m_layer->sublayers().size(); ++i)
         order[m_layer->sublayers()[i].get()] = i;
     // A subview whose layer was taken out through the layer tree is no longer a subview.

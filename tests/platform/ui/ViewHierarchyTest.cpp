@@ -145,6 +145,27 @@ namespace {
         EXPECT_EQ(b->superview(), nullptr);
     }
 
+    // A document of thousands of pictures adds them one after another: keeping the subviews in their layers' order
+    // must not remap every sublayer on each add, which made opening it cost n squared.
+    TEST(ViewHierarchyTest, AddingSubviewsInOrderRemapsNoSublayers)
+    {
+        constexpr size_t kCount = 2000;
+        auto parent = View::create();
+        auto mapped = View::sublayersMapped.watch();
+        for (size_t i = 0; i < kCount; ++i)
+            parent->addSubview(View::create());
+        ASSERT_EQ(parent->subviews().size(), kCount);
+        EXPECT_LE(mapped.count(), 2 * kCount) << "adding " << kCount << " subviews in order";
+
+        // A reorder through the layer tree does map them, once.
+        auto first = parent->subviews().front();
+        parent->layer().addSublayer(first->layer().shared_from_this());
+        EXPECT_EQ(parent->subviews().back(), first);
+        EXPECT_GE(mapped.count(), kCount);
+        EXPECT_LE(mapped.count(), 4 * kCount);
+        EXPECT_TRUE(treesAreConsistent(*parent));
+    }
+
     TEST(ViewHierarchyTest, MoveHooksRunInOrder)
     {
         std::vector<std::string> log;
