@@ -179,7 +179,9 @@ base::Expected<void> AssetWriter::appendAudio(base::PassKey<AssetWriterInput>, c
     if (!buffer.presentationTime.isValid() || buffer.sampleRate <= 0 || buffer.channelCount <= 0)
         return base::makeError(base::ErrorCode::InvalidArgument, "an audio buffer needs a time, rate and channels");
     // Audio before the session start is cut off; so is audio after its end.
-    Time end = impl.sessionEnd.isValid() ? impl.sessionEnd : Time(INT64_MAX / 4, 1);
+    // Without an end, one no recording reaches (about 35,000 years), small enough that counted in samples at any
+    // rate it cannot overflow.
+    Time end = impl.sessionEnd.isValid() ? impl.sessionEnd : Time(int64_t(1) << 40, 1);
     std::optional<AudioBuffer> kept
         = detail::trimAudioBuffer(buffer, TimeRange::fromStartToEnd(impl.sessionStart, end));
     if (!kept)
