@@ -27,6 +27,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Digest.h"
+#include "tests/support/Idle.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
@@ -383,11 +384,12 @@ namespace {
             }
             ::close(go[0]);
             std::vector<pid_t> model;
-            for (int attempt = 0; attempt < 3000 && model.empty(); ++attempt) {
-                model = processesWithParent(program);
-                if (model.empty())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            testing_support::waitUntil(
+                [&] {
+                    model = processesWithParent(program);
+                    return !model.empty();
+                },
+                "the model's process to start");
             ASSERT_EQ(model.size(), 1u) << "the model's process started";
             int handle = int(::syscall(SYS_pidfd_open, model[0], 0));
             ASSERT_GE(handle, 0) << "the model's process runs";
