@@ -1,8 +1,8 @@
 // The editing screen's canvas panel: the background colour, transparency and a typed-in canvas size.
-#include "editor/screens/LMEditMainVC.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/screens/LMEditMainVC.h"
 
 #include <cmath>
 #include <fstream>
