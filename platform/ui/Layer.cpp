@@ -54,7 +54,7 @@ void Layer::requestFrame(bool ownContentChanged, bool looksChanged)
     if (ownContentChanged)
         ++m_treeVersion;
     if (looksChanged)
-        m_looksChanged = true;
+        m_frameChanges.looks = true;
     Layer* layer = this;
     while (true) {
         if (layer != this)
@@ -68,7 +68,7 @@ void Layer::requestFrame(bool ownContentChanged, bool looksChanged)
         } else if (layer->m_maskOwner) {
             // What a mask lets through is part of how its owner looks, whatever changed in it.
             layer = layer->m_maskOwner;
-            layer->m_looksChanged = true;
+            layer->m_frameChanges.looks = true;
         } else {
             return;
         }
@@ -363,7 +363,7 @@ void Layer::layoutSublayers()
 void Layer::setNeedsDisplay()
 {
     m_needsDisplay = true;
-    m_drawingRequested = true;
+    m_frameChanges.drawingRequested = true;
     invalidate();
 }
 

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/base/Ref.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/animation/AnimationValue.h"
@@ -19,6 +21,7 @@ namespace ui {
 
 class Animation;
 class AnimationCompletionGroup;
+class FrameDamage;
 class LayerDelegate;
 class LayerHost;
 class LayerRenderCaches;
@@ -168,6 +171,21 @@ public:
     LayerState presentationAt(double time) const;
     // Whether an animation in this subtree still changes the picture after `time`.
     bool hasRunningAnimationsInTree(double time) const;
+    // Calls `visit` with each animation the layer holds (oldest first) as `const Animation&`; anyAnimation tells
+    // whether `test` holds for any. How the renderer draws the layer follows from what its animations change.
+    template<typename Visit> void forEachAnimation(Visit&& visit) const
+    {
+        for (const auto& running : m_animations)
+            visit(std::as_const(*running.animation));
+    }
+    template<typename Test> bool anyAnimation(Test&& test) const
+    {
+        for (const auto& running : m_animations) {
+            if (test(std::as_const(*running.animation)))
+                return true;
+        }
+        return false;
+    }
 
     // Draws the layer and its sublayers as they look at the current media time (or `time`), in the layer's
     // bounds space: its own position and transform are not applied, its opacity, mask and shadow are.
@@ -193,6 +211,22 @@ public:
     // What the renderer keeps of this layer's drawing between frames; null until it keeps something.
     LayerRenderCaches* renderCaches() const { return m_renderCaches.get(); }
     LayerRenderCaches& ensureRenderCaches();
+    // Counts changes to this layer's drawing and everything below it, to key caches of what it draws.
+    std::uint64_t treeVersion() const { return m_treeVersion; }
+
+    // What changed about the layer since the frame tracker last drew its tree; the tracker forgets them once it has
+    // drawn a frame.
+    struct FrameChanges {
+        // Anything about how the layer draws (a new layer has not been drawn yet); sublayers added, removed or
+        // reordered are found by comparing lists.
+        bool looks { true };
+        // Animations were added or removed.
+        bool animations { false };
+        // The layer was asked to draw itself anew: a scroll of it then cannot move its last pixels.
+        bool drawingRequested { false };
+    };
+    const FrameChanges& frameChanges(base::PassKey<FrameDamage>) const { return m_frameChanges; }
+    void forgetFrameChanges(base::PassKey<FrameDamage>) { m_frameChanges = { false, false, false }; }
 
 protected:
     // Runs a change of the model value named `key`, with the action (implicit animation) it asks for.
@@ -213,11 +247,6 @@ protected:
     void invalidate(bool ownContentChanged = true);
 
 private:
-    friend class LayerRenderer;
-    friend class FrameDamage;
-    friend class MaskPainter;
-    friend class SlidePainter;
-
     struct PendingAction {
         Ref<Animation> animation;
         AnimationValue fromValue;
@@ -265,17 +294,9 @@ private:
     std::vector<RunningAnimation> m_animations;
     std::uint64_t m_nextAnimationId { 1 };
     std::string m_name;
-    // Counts changes to this layer's drawing and everything below it, for caches of what it draws.
     std::uint64_t m_treeVersion { 0 };
     std::unique_ptr<LayerRenderCaches> m_renderCaches;
-    // Whether anything about how this layer draws changed since the compositor's last frame (a new layer
-    // has not been drawn yet); sublayers added, removed or reordered are found by comparing lists.
-    bool m_looksChanged { true };
-    // Whether animations were added or removed since the compositor's last frame.
-    bool m_animationsChanged { false };
-    // Whether the layer was asked to draw itself anew since the compositor's last frame: a scroll of it then
-    // cannot move its last pixels.
-    bool m_drawingRequested { false };
+    FrameChanges m_frameChanges;
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };

@@ -196,7 +196,7 @@ void Layer::removeAllAnimations()
 
 void Layer::animationsDidChange()
 {
-    m_animationsChanged = true;
+    m_frameChanges.animations = true;
     requestFrame(true, false);
 }
 

@@ -498,7 +498,7 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
     if (walk.damagedLayers().size() != 1 || walk.otherDamage())
         return std::nullopt;
     const Layer* fading = walk.damagedLayers().front();
-    if (fading->m_looksChanged || fading->m_animationsChanged)
+    if (const auto& changes = fading->frameChanges(base::PassKey<FrameDamage>()); changes.looks || changes.animations)
         return std::nullopt;
     return fadingLast(renderer, root, fading, rootToDevice, window);
 }
@@ -647,9 +647,7 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
 
 void FrameDamage::forgetChanges(Layer& layer)
 {
-    layer.m_looksChanged = false;
-    layer.m_animationsChanged = false;
-    layer.m_drawingRequested = false;
+    layer.forgetFrameChanges(base::PassKey<FrameDamage>());
     if (auto& mask = layer.mask())
         forgetChanges(*mask);
     for (auto& sublayer : layer.sublayers())

@@ -138,7 +138,8 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
     // begin, one from a value to the same, or one that ended on its model value), change nothing of its own.
     // Without animations last frame, it drew its model values, unchanged since unless its looks changed.
-    bool animatesNow = layer.hasAnimations() || layer.m_animationsChanged;
+    const Layer::FrameChanges& changes = changesOf(layer);
+    bool animatesNow = layer.hasAnimations() || changes.animations;
     const LayerState* drawnValues = nullptr;
     if (animatesNow && before && !before->drawing.transition)
         drawnValues = before->animated ? before->animated.get() : &layer.model();
@@ -149,8 +150,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     bool animates = animatesNow
         && !(sameValues && wasToDevice == toDevice && was(before->clip) == clip && before->drawing == drawing
             && !drawing.transition);
-    bool changed
-        = moved || !before || layer.m_looksChanged || animates || (node.mask && animatesInTree(*node.mask->layer));
+    bool changed = moved || !before || changes.looks || animates || (node.mask && animatesInTree(*node.mask->layer));
     if (!m_shifts.empty())
         damageOverShifts(node, before, toDevice, clip, changed);
     gfx::AffineTransform contentToDevice
@@ -248,7 +248,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
         animated = sameValues && before->animated ? before->animated : std::make_shared<const LayerState>(state);
     std::shared_ptr<const LayerState> clipping;
     if (state.masksToBounds) {
-        bool same = before && before->clipping && !layer.m_looksChanged && !animatesNow;
+        bool same = before && before->clipping && !changes.looks && !animatesNow;
         clipping = same ? before->clipping : std::make_shared<const LayerState>(state);
     }
     m_records[&layer] = Record { rect, std::move(sublayers), solid, caster, std::move(animated), toDevice, clip,
@@ -289,10 +289,11 @@ gfx::IntRect FrameDamage::Walk::was(gfx::IntRect rect) const
 std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNode& node, const Record* before,
     const gfx::AffineTransform& toDevice, const gfx::AffineTransform& contentToDevice, gfx::IntRect clip) const
 {
-    const Layer& layer = *node.layer;
+    Layer& layer = *node.layer;
     const LayerState& state = *node.state;
-    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->clipping || !layer.m_looksChanged
-        || layer.hasAnimations() || layer.m_animationsChanged || node.mask || state.opacity < 1 || state.borderWidth > 0
+    const Layer::FrameChanges& changes = changesOf(layer);
+    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->clipping || !changes.looks
+        || layer.hasAnimations() || changes.animations || node.mask || state.opacity < 1 || state.borderWidth > 0
         || state.cornerRadius > 0 || render::castsShadow(state) || before->clip != clip)
         return std::nullopt;
     LayerState values = *before->clipping;
@@ -316,7 +317,7 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNod
     // asked to draw anew and its bounds' origin moved it by the same whole pixels.
     bool ownMovesAlike = std::abs(toDevice.tx - before->toDevice.tx - dx) < 1e-6
         && std::abs(toDevice.ty - before->toDevice.ty - dy) < 1e-6;
-    if ((layer.m_drawingRequested || !ownMovesAlike) && drawsItself(const_cast<Layer&>(layer), state))
+    if ((changes.drawingRequested || !ownMovesAlike) && drawsItself(layer, state))
         return std::nullopt;
     gfx::IntRect pixels = render::innerPixels(state.bounds, toDevice).intersection(wholePixelsOf(clip));
     if (pixels.isEmpty())
@@ -338,9 +339,10 @@ std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(const Rend
 {
     Layer& layer = *node.layer;
     const LayerState& state = *node.state;
-    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->animated || layer.m_looksChanged
-        || layer.m_animationsChanged || layer.m_drawingRequested || node.mask || state.opacity < 1
-        || state.borderWidth > 0 || render::castsShadow(state) || before->clip != clip || !before->drawing.slides
+    const Layer::FrameChanges& changes = changesOf(layer);
+    if (!m_canShift || m_shift || m_unplainAbove > 0 || !before || !before->animated || changes.looks
+        || changes.animations || changes.drawingRequested || node.mask || state.opacity < 1 || state.borderWidth > 0
+        || render::castsShadow(state) || before->clip != clip || !before->drawing.slides
         || !(drawing == before->drawing) || !render::axisAligned(toDevice))
         return std::nullopt;
     // Only its place changed.

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/render/FrameDamage.h"
 #include "platform/ui/render/LayerRenderer.h"
 
@@ -50,6 +51,11 @@ public:
     const std::vector<Shift>& shifts() const { return m_shifts; }
 
 private:
+    // How the layer changed since the last frame, which only the frame tracker reads.
+    static const Layer::FrameChanges& changesOf(const Layer& layer)
+    {
+        return layer.frameChanges(base::PassKey<FrameDamage>());
+    }
     // A shadow blurred from a clipped picture would miss what lies outside the clip: such casters are
     // repainted whole wherever damage touches them.
     void includeClippedShadows();

@@ -126,11 +126,11 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(
     if (state.masksToBounds)
         extent = extent.intersection(state.bounds);
     // A picture fading out still needs its room.
-    for (auto& running : layer.m_animations) {
-        if (auto* transition = dynamic_cast<const TransitionAnimation*>(running.animation.get());
+    layer.forEachAnimation([&](const Animation& animation) {
+        if (auto* transition = dynamic_cast<const TransitionAnimation*>(&animation);
             transition && transition->snapshot() && transition->progressAt(m_time))
             extent = extent.unionWith(transition->snapshotRect());
-    }
+    });
 
     if (auto& mask = layer.mask()) {
         auto maskNode = buildNode(*mask, toDevice, false);
@@ -158,9 +158,9 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(
         && state.opacity >= 1 && !node.mask && !state.masksToBounds && !layer.hasAnimations()
         && !activeTransition(node)) {
         const auto& key = cache->key();
-        std::uint64_t restVersion = layer.m_treeVersion;
+        std::uint64_t restVersion = layer.treeVersion();
         for (size_t index = key ? key->sublayers.size() : 0; index < node.children.size(); ++index)
-            restVersion -= node.children[index].layer->m_treeVersion;
+            restVersion -= node.children[index].layer->treeVersion();
         bool still
             = key && cache->opaque() && key->treeVersion == restVersion && key->sublayers.size() < node.children.size();
         for (size_t index = 0; still && index < key->sublayers.size(); ++index) {
@@ -186,13 +186,10 @@ gfx::Point LayerRenderer::contentSnapOf(const LayerState& state, const gfx::Affi
 
 bool LayerRenderer::fadesOnly(const Layer& layer) const
 {
-    if (layer.m_animations.empty())
+    if (!layer.hasAnimations()
+        || layer.anyAnimation([](const Animation& animation) { return !changesOpacityOnly(animation); }))
         return false;
-    for (auto& running : layer.m_animations) {
-        if (!changesOpacityOnly(*running.animation))
-            return false;
-    }
-    return !layer.m_mask || !layer.m_mask->hasRunningAnimationsInTree(m_time);
+    return !layer.mask() || !layer.mask()->hasRunningAnimationsInTree(m_time);
 }
 
 bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
@@ -213,9 +210,8 @@ bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const g
 
 LayerRenderer::Drawing LayerRenderer::drawingOf(const Node& node) const
 {
-    const auto& animations = node.layer->m_animations;
-    bool transition = std::any_of(animations.begin(), animations.end(),
-        [](auto& running) { return dynamic_cast<const TransitionAnimation*>(running.animation.get()) != nullptr; });
+    bool transition = node.layer->anyAnimation(
+        [](const Animation& animation) { return dynamic_cast<const TransitionAnimation*>(&animation) != nullptr; });
     return { m_slides.slidesOnly(node), fadesOnly(*node.layer) && node.state->opacity < 1, transition };
 }
 
@@ -249,14 +245,16 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
 
 std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::activeTransition(Node& node) const
 {
-    for (auto& running : node.layer->m_animations) {
-        auto* transition = dynamic_cast<const TransitionAnimation*>(running.animation.get());
+    std::optional<std::pair<const TransitionAnimation*, double>> active;
+    node.layer->anyAnimation([&](const Animation& animation) {
+        auto* transition = dynamic_cast<const TransitionAnimation*>(&animation);
         if (!transition || !transition->snapshot())
-            continue;
+            return false;
         if (auto progress = transition->progressAt(m_time))
-            return std::pair(transition, std::clamp(*progress, 0.0, 1.0));
-    }
-    return std::nullopt;
+            active = std::pair(transition, std::clamp(*progress, 0.0, 1.0));
+        return active.has_value();
+    });
+    return active;
 }
 
 std::optional<LayerRenderer::Snapshot> LayerRenderer::snapshot(Layer& layer, double time, double scale)

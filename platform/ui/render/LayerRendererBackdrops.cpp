@@ -162,9 +162,9 @@ BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainl
     BackdropCache::Key key;
     // The subtree's version without the changes of what is drawn above the picture: each change below those
     // sublayers counts once in theirs and once in the layer's.
-    key.treeVersion = layer.m_treeVersion;
+    key.treeVersion = layer.treeVersion();
     for (size_t index = below; index < node.children.size(); ++index)
-        key.treeVersion -= node.children[index].layer->m_treeVersion;
+        key.treeVersion -= node.children[index].layer->treeVersion();
     for (size_t index = 0; index < below; ++index)
         key.sublayers.push_back(node.children[index].layer);
     key.deviceFromUser = deviceFromUser;

@@ -122,17 +122,17 @@ LayerRenderer::FadeMovers LayerRenderer::fadeMovers(
     FadeMovers found;
     // The subtree's version without the movers' changes: each change below a mover counts once in the mover's
     // version and once in the layer's.
-    found.restVersion = node.layer->m_treeVersion;
+    found.restVersion = node.layer->treeVersion();
     std::uint64_t frame = KeptPicture::frame;
     for (size_t index = 0; index < node.children.size(); ++index) {
         auto& child = node.children[index];
-        bool changing = cache.changing(child.layer, child.layer->m_treeVersion, frame);
+        bool changing = cache.changing(child.layer, child.layer->treeVersion(), frame);
         if (!changing && !child.layer->hasRunningAnimationsInTree(m_time))
             continue;
         found.leaveOut.resize(node.children.size() + 1, false);
         found.leaveOut[index + 1] = true;
         found.movers.push_back(child.layer);
-        found.restVersion -= child.layer->m_treeVersion;
+        found.restVersion -= child.layer->treeVersion();
         found.moving = found.moving.unionWith(
             pixelsWithinClip(child.extent.applying(child.toParent), deviceFromUser, clipPixels));
     }

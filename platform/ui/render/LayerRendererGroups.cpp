@@ -44,8 +44,8 @@ void LayerRenderer::paintLayer(
         gfx::AffineTransform deviceFromUser = context.ctm();
         gfx::Point device { deviceFromUser.tx, deviceFromUser.ty };
         deviceFromUser.tx = deviceFromUser.ty = 0;
-        keptPlace = MaskedLayerCache::Place { MaskedLayerCache::Key { node.layer->m_treeVersion,
-                                                  node.mask->layer->m_treeVersion, deviceFromUser, userToBase,
+        keptPlace = MaskedLayerCache::Place { MaskedLayerCache::Key { node.layer->treeVersion(),
+                                                  node.mask->layer->treeVersion(), deviceFromUser, userToBase,
                                                   int(context.interpolationQuality()), {}, nullptr },
             device, { target.x0, target.y0 }, {} };
     }
@@ -55,7 +55,7 @@ void LayerRenderer::paintLayer(
         context.clip(render::boundsPath(state));
 
     if (render::castsShadow(state)) {
-        if (auto plan = m_shadows.prepare(node, context, node.layer->m_treeVersion);
+        if (auto plan = m_shadows.prepare(node, context, node.layer->treeVersion());
             plan != ShadowPainter::Plan::Uncached) {
             context.setAlpha(opacity);
             m_shadows.drawShadowAndLayer(node, context, userToBase, plan, m_masked);

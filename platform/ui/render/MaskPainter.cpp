@@ -103,7 +103,7 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
         baseLinear = userToBase;
         baseLinear.tx = baseLinear.ty = 0;
     }
-    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, linear, baseLinear, maskRect, density };
+    MaskCache::Key key { maskNode.layer->treeVersion(), maskNode.toParent, linear, baseLinear, maskRect, density };
     // A mask that animates is drawn afresh each frame.
     bool keep = !LayerRenderer::drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made

@@ -52,12 +52,9 @@ namespace {
 bool SlidePainter::slidesOnly(const RenderNode& node, double time)
 {
     const Layer& layer = *node.layer;
-    if (layer.m_animations.empty() || node.mask)
+    if (!layer.hasAnimations() || node.mask
+        || layer.anyAnimation([](const Animation& animation) { return !changesPlaceOnly(animation); }))
         return false;
-    for (auto& running : layer.m_animations) {
-        if (!changesPlaceOnly(*running.animation))
-            return false;
-    }
     return std::none_of(node.children.begin(), node.children.end(),
         [time](const RenderNode& child) { return child.layer->hasRunningAnimationsInTree(time); });
 }
@@ -104,7 +101,7 @@ std::optional<SlidePainter::Placed> SlidePainter::place(
         || !render::containsRect(render::innerPixels(node.opaqueArea->applying(deviceFromUser)), pixels))
         return forget();
     int originX = int(deviceFromUser.tx), originY = int(deviceFromUser.ty);
-    SlideCache::Key key { layer.m_treeVersion, deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
+    SlideCache::Key key { layer.treeVersion(), deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
         node.state->bounds, { pixels.x - originX, pixels.y - originY, pixels.width, pixels.height } };
     auto& cache = layer.ensureRenderCaches().ensureSlide();
     if (!cache.holds(key)) {
@@ -129,7 +126,7 @@ std::optional<SlidePainter::Placed> SlidePainter::place(
 
 void SlidePainter::recordParts(const RenderNode& node, const gfx::AffineTransform& toDevice, SlideCache& cache)
 {
-    SlideCache::Part part { node.layer->weak_from_this(), node.layer->m_treeVersion,
+    SlideCache::Part part { node.layer->weak_from_this(), node.layer->treeVersion(),
         render::reachedPixels(node.extent, toDevice), {} };
     part.sublayers.reserve(node.children.size());
     for (auto& child : node.children)
@@ -156,7 +153,7 @@ void SlidePainter::findChanges(const RenderNode& node, const gfx::AffineTransfor
         changed.push_back(cache.key()->relativeRect);
         return;
     }
-    if (part->treeVersion == node.layer->m_treeVersion && part->pixels == now)
+    if (part->treeVersion == node.layer->treeVersion() && part->pixels == now)
         return;
     // Every change below a sublayer counts once in its version and once in this layer's: what this layer's
     // version counts beyond its sublayers' changes is its own drawing, its sublayers' places or which they are,
@@ -164,14 +161,14 @@ void SlidePainter::findChanges(const RenderNode& node, const gfx::AffineTransfor
     // mask.
     bool within = part->pixels == now && part->sublayers.size() == node.children.size()
         && !render::castsShadow(*node.state) && !node.mask;
-    std::uint64_t changes = node.layer->m_treeVersion - part->treeVersion;
+    std::uint64_t changes = node.layer->treeVersion() - part->treeVersion;
     std::uint64_t changesBelow = 0;
     for (size_t index = 0; within && index < node.children.size(); ++index) {
         const RenderNode& child = node.children[index];
         const SlideCache::Part* childPart = recorded(child);
         within = childPart && part->sublayers[index] == child.layer;
         if (within)
-            changesBelow += child.layer->m_treeVersion - childPart->treeVersion;
+            changesBelow += child.layer->treeVersion() - childPart->treeVersion;
     }
     if (!within || changes != changesBelow) {
         changed.push_back(part->pixels.unionWith(now));
