@@ -18,6 +18,7 @@
 #include "platform/ui/render/FrameDamageWalk.h"
 #include "platform/ui/render/LayerRenderCaches.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/LayerRendererFrameSide.h"
 #include "platform/ui/render/RenderGeometry.h"
 
 namespace ui {
@@ -134,11 +135,13 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         repaintAll = true;
     m_rootToDevice = rootToDevice;
 
-    LayerRenderer renderer(time);
+    // A frame reaches the renderer through its frame side alone.
+    LayerRenderer layerRenderer(time);
+    LayerRenderer::FrameSide renderer = layerRenderer.frameSide();
     // Frames repeat: a picture shown at one place is resampled once. Snapshots and exports draw exactly.
     gfx::ResampledCopiesAllowed resampling;
     KeptPicture::startFrame();
-    auto node = renderer.buildNode(root, rootToDevice);
+    auto node = renderer.buildTree(root, rootToDevice);
     KeptPicture::releaseUnseen(kKeptPictureFrames);
     gfx::BitmapPool::releaseIdle(kPooledBufferFrames);
     cairo_surface_t* frame = cairo_get_target(context.cairo());
@@ -150,7 +153,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     Walk walk(*this, renderer, window, canShift);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
-    renderer.m_shadows.setSteadyOutlines(walk.takeSteadyOutlines());
+    renderer.setSteadyOutlines(walk.takeSteadyOutlines());
     walk.finish(root, node.has_value(), repaintAll);
     double widestStroke = walk.widestStroke();
     std::optional<size_t> firstAbove;
@@ -222,11 +225,11 @@ void FrameDamage::applyShifts(cairo_surface_t* frame, const std::vector<Shift>& 
 // The renderer's fade and backdrop pictures made and blended before a painting of the window, to tell what the
 // painting did.
 struct FrameDamage::FadeCounts {
-    const FadeOverBackdrop* room { nullptr };
+    const LayerRenderer::FrameSide* renderer { nullptr };
     FadeOverBackdrop::Counts before;
 
-    bool blendedOnce() const { return room && room->counts().blends == before.blends + 1; }
-    bool drewNoPicture() const { return room && room->counts().pictures == before.pictures; }
+    bool blendedOnce() const { return renderer && renderer->fadeCounts().blends == before.blends + 1; }
+    bool drewNoPicture() const { return renderer && renderer->fadeCounts().pictures == before.pictures; }
 };
 
 void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fadeLeft, bool repaintAll)
@@ -257,7 +260,7 @@ void FrameDamage::paintWholeWindow(Painting& painting, const Walk& walk, bool fa
             && now->fadeGeneration == m_steadyFade->fadeGeneration
             && now->backdropGeneration == m_steadyFade->backdropGeneration;
     }
-    const auto& blended = painting.renderer.m_fadeBackdrop.blended();
+    const auto& blended = painting.renderer.blendedFade();
     auto blendedAllOver
         = [&] { return blended && blended->target == cairo_get_target(target) && blended->pixels == window; };
     bool left = false;
@@ -296,8 +299,8 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
 {
     auto& renderer = painting.renderer;
     cairo_t* target = painting.context.cairo();
-    renderer.m_fadeBackdrop.forgetBlended();
-    FadeCounts counts { &renderer.m_fadeBackdrop, renderer.m_fadeBackdrop.counts() };
+    renderer.forgetBlendedFade();
+    FadeCounts counts { &renderer, renderer.fadeCounts() };
     gfx::GraphicsStateSaver clipSaver(painting.context);
     if (only) {
         cairo_matrix_t matrix;
@@ -317,13 +320,13 @@ FrameDamage::FadeCounts FrameDamage::paintWindow(Painting& painting, const std::
     // Over the last frame's blend of the same pictures, the rows drawn mostly hold their stretches of one
     // colour in both already, where they were not cleared.
     if (only) {
-        renderer.m_fadeBackdrop.startSteady({ cairo_get_target(target), m_steadyFade->front, m_steadyFade->back,
+        renderer.startSteadyFade({ cairo_get_target(target), m_steadyFade->front, m_steadyFade->back,
             overBlend ? painting.window : painting.opaque.intersection(painting.window), m_steadyFade->layer,
             overBlend ? m_steadyFade->coverage : fadeBlend::kUnknownCoverage });
     }
     if (painting.node)
         renderer.paint(*painting.node, painting.context, gfx::AffineTransform {});
-    renderer.m_fadeBackdrop.endSteady();
+    renderer.endSteadyFade();
     return counts;
 }
 
@@ -438,7 +441,7 @@ bool FrameDamage::underlaidIn(const Painting& painting, gfx::IntRect rect, std::
     return node && firstAbove && render::containsRect(m_underlay->rect, rect)
         && std::none_of(node->children.begin() + long(*firstAbove), node->children.end(), [&](const auto& child) {
                auto found = m_records.find(child.layer);
-               return painting.renderer.m_slides.slidesOnly(child)
+               return painting.renderer.slidesOnly(child)
                    && (found == m_records.end() || !found->second.rect.intersection(rect).isEmpty());
            });
 }
@@ -473,7 +476,6 @@ void FrameDamage::drawTree(
     if (!node)
         return;
     // Only the rectangle is kept: what reaches none of it is left out of the rows.
-    LayerRenderer::KeepingOnly keeping(renderer, target, kept);
     if (underlaidFrom) {
         // Over what the window showed below them, only the sublayers above are drawn, as the root
         // draws them; a sliding one does not reach here.
@@ -481,19 +483,19 @@ void FrameDamage::drawTree(
             target.clipToRect(node->state->bounds);
         for (size_t index = *underlaidFrom; index < node->children.size(); ++index) {
             auto& child = node->children[index];
-            if (renderer.m_slides.slidesOnly(child))
+            if (renderer.slidesOnly(child))
                 continue;
             gfx::GraphicsStateSaver childSaver(target);
             target.concatCTM(child.toParent);
-            renderer.paint(child, target, child.toParent);
+            renderer.paintKeepingOnly(child, target, child.toParent, kept);
         }
     } else {
-        renderer.paint(*node, target, gfx::AffineTransform {});
+        renderer.paintKeepingOnly(*node, target, gfx::AffineTransform {}, kept);
     }
 }
 
-std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer& renderer, const RenderNode& root,
-    const Walk& walk, const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRenderer::FrameSide& renderer,
+    const RenderNode& root, const Walk& walk, const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const
 {
     if (walk.damagedLayers().size() != 1 || walk.otherDamage())
         return std::nullopt;
@@ -503,8 +505,8 @@ std::optional<FrameDamage::FadeAlone> FrameDamage::fadingAlone(const LayerRender
     return fadingLast(renderer, root, fading, rootToDevice, window);
 }
 
-std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRenderer& renderer, const RenderNode& root,
-    const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
+std::optional<FrameDamage::FadeAlone> FrameDamage::fadingLast(const LayerRenderer::FrameSide& renderer,
+    const RenderNode& root, const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window)
 {
     // Drawn last of all: the last sublayer all the way down, under layers that draw nothing after their sublayers.
     const RenderNode* node = &root;
@@ -573,8 +575,8 @@ bool FrameDamage::drawnBelowSince() const
     return backdrop && backdrop->generation() != m_steadyFade->backdropGeneration;
 }
 
-std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, const RenderNode& root, bool rootChanged,
-    const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
+std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer::FrameSide& renderer, const RenderNode& root,
+    bool rootChanged, const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
     const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext& context)
 {
     const LayerState& state = *root.state;
@@ -597,7 +599,7 @@ std::optional<size_t> FrameDamage::underlaidSublayers(LayerRenderer& renderer, c
     // A sliding layer is drawn at whole pixels by its parent.
     auto drawnAsRootDraws = [&](size_t first) {
         for (size_t index = first; index < root.children.size(); ++index) {
-            if (renderer.m_slides.slidesOnly(root.children[index]))
+            if (renderer.slidesOnly(root.children[index]))
                 return false;
         }
         return true;

@@ -10,6 +10,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/LayerRendererFrameSide.h"
 #include "platform/ui/render/RenderNode.h"
 
 namespace gfx {
@@ -65,7 +66,7 @@ private:
         // Where the layer was placed on the device, the clip it was cut by and how the renderer drew it there.
         gfx::AffineTransform toDevice;
         gfx::IntRect clip;
-        LayerRenderer::Drawing drawing;
+        LayerRenderer::FrameSide::Drawing drawing;
         // For a layer that clips its sublayers: its values, to tell a scroll (its bounds'
         // origin alone changed) from other changes, and where its sublayers' space landed on the device.
         std::shared_ptr<const LayerState> clipping;
@@ -84,7 +85,7 @@ private:
     static void forgetChanges(Layer&);
     // Which of the root's sublayers (from the returned index on) are drawn over the underlay this frame, keeping,
     // taking or letting go of it; none when it does not serve.
-    std::optional<size_t> underlaidSublayers(LayerRenderer&, const RenderNode& root, bool rootChanged,
+    std::optional<size_t> underlaidSublayers(LayerRenderer::FrameSide&, const RenderNode& root, bool rootChanged,
         const std::vector<bool>& sublayersChanged, const std::vector<gfx::IntRect>& damage,
         const gfx::AffineTransform& rootToDevice, gfx::GraphicsContext&);
 
@@ -131,12 +132,12 @@ private:
         const Layer* parent;
     };
     class Walk;
-    std::optional<FadeAlone> fadingAlone(const LayerRenderer&, const RenderNode& root, const Walk&,
+    std::optional<FadeAlone> fadingAlone(const LayerRenderer::FrameSide&, const RenderNode& root, const Walk&,
         const gfx::AffineTransform& rootToDevice, gfx::IntRect window) const;
     // The layer drawn last of all whose opacity alone animates, over the whole window (the given layer, or else the
     // first such on the way down), whatever else changed.
-    static std::optional<FadeAlone> fadingLast(const LayerRenderer&, const RenderNode& root, const Layer* fading,
-        const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
+    static std::optional<FadeAlone> fadingLast(const LayerRenderer::FrameSide&, const RenderNode& root,
+        const Layer* fading, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
     // The fade's pictures as their caches hold them now, when they serve the whole window.
     static std::optional<SteadyFade> steadyFadeOf(
         const FadeAlone&, const gfx::AffineTransform& rootToDevice, gfx::IntRect window);
@@ -144,7 +145,7 @@ private:
 
     // What one frame paints with, and where.
     struct Painting {
-        LayerRenderer& renderer;
+        LayerRenderer::FrameSide& renderer;
         // Null when the root draws nothing.
         RenderNode* node;
         gfx::GraphicsContext& context;

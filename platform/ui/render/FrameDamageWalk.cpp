@@ -118,7 +118,8 @@ namespace {
 
 } // namespace
 
-FrameDamage::Walk::Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window, bool canShift)
+FrameDamage::Walk::Walk(
+    const FrameDamage& previous, const LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift)
     : m_previous(previous)
     , m_renderer(renderer)
     , m_window(window)
@@ -134,7 +135,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     gfx::IntRect rect = render::reachedPixels(node.extent, toDevice).intersection(clip);
     m_widestStroke = std::max(m_widestStroke, render::strokeReach(state) * render::linearScale(toDevice));
     const Record* before = previous(layer);
-    LayerRenderer::Drawing drawing = m_renderer.drawingOf(node);
+    LayerRenderer::FrameSide::Drawing drawing = m_renderer.drawingOf(node);
     // Animations that give the layer the values it was last drawn with, where and as it was drawn (one yet to
     // begin, one from a value to the same, or one that ended on its model value), change nothing of its own.
     // Without animations last frame, it drew its model values, unchanged since unless its looks changed.
@@ -335,7 +336,7 @@ std::optional<FrameDamage::Shift> FrameDamage::Walk::scrollShift(const RenderNod
 }
 
 std::optional<FrameDamage::Walk::Slide> FrameDamage::Walk::slideShift(const RenderNode& node, const Record* before,
-    const LayerRenderer::Drawing& drawing, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const
+    const LayerRenderer::FrameSide::Drawing& drawing, const gfx::AffineTransform& toDevice, gfx::IntRect clip) const
 {
     Layer& layer = *node.layer;
     const LayerState& state = *node.state;

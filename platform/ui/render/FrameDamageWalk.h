@@ -11,7 +11,7 @@
 #include "platform/gfx/IntRect.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/FrameDamage.h"
-#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/LayerRendererFrameSide.h"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ namespace ui {
 class FrameDamage::Walk {
 public:
     // With `canShift`, a scroll over an opaque background moves the last frame's pixels (see `shifts`).
-    Walk(const FrameDamage& previous, const LayerRenderer& renderer, gfx::IntRect window, bool canShift);
+    Walk(const FrameDamage& previous, const LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift);
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
@@ -75,7 +75,7 @@ private:
         // Where its subtree drew then and now: what does not move there is painted.
         gfx::IntRect touched;
     };
-    std::optional<Slide> slideShift(const RenderNode&, const Record* before, const LayerRenderer::Drawing&,
+    std::optional<Slide> slideShift(const RenderNode&, const Record* before, const LayerRenderer::FrameSide::Drawing&,
         const gfx::AffineTransform& toDevice, gfx::IntRect clip) const;
     // The clip less the pixels at its edges, which it may cut partly; the window's edges cut none.
     gfx::IntRect wholePixelsOf(gfx::IntRect clip) const;
@@ -101,7 +101,7 @@ private:
         std::unordered_set<const Layer*>& moved);
 
     const FrameDamage& m_previous;
-    const LayerRenderer& m_renderer;
+    const LayerRenderer::FrameSide& m_renderer;
     gfx::IntRect m_window;
     bool m_rootSeen { false };
     bool m_canShift { false };

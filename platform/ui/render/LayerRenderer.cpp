@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "platform/base/Assert.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -241,6 +242,16 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
         return;
     }
     paintLayer(node, context, userToBase, 1);
+}
+
+void LayerRenderer::paintKeepingOnly(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, gfx::IntRect pixels)
+{
+    // The one place that sets which pixels are kept, and clears them again: every other drawing keeps all.
+    VANTOR_ASSERT(!m_keptPixels);
+    m_keptPixels = KeptPixels { &context, pixels };
+    paint(node, context, userToBase);
+    m_keptPixels.reset();
 }
 
 std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::activeTransition(Node& node) const

@@ -102,26 +102,12 @@ public:
     [[nodiscard]] static SwitchRegistration blurEveryShadow() { return s_blursEveryShadow.turnOn(); }
     static bool blursEveryShadow() { return s_blursEveryShadow.isOn(); }
 
+    // What the frame tracker drawing a window's frames with this renderer uses of it (LayerRendererFrameSide.h).
+    class FrameSide;
+    FrameSide frameSide();
+
 private:
-    friend class FrameDamage;
-
     using Node = RenderNode;
-
-    // While it lives, only `pixels` of `context` are kept: what reaches none of them is left out there.
-    class KeepingOnly {
-    public:
-        KeepingOnly(LayerRenderer& renderer, const gfx::GraphicsContext& context, gfx::IntRect pixels)
-            : m_renderer(renderer)
-        {
-            m_renderer.m_keptPixels = KeptPixels { &context, pixels };
-        }
-        ~KeepingOnly() { m_renderer.m_keptPixels.reset(); }
-        KeepingOnly(const KeepingOnly&) = delete;
-        KeepingOnly& operator=(const KeepingOnly&) = delete;
-
-    private:
-        LayerRenderer& m_renderer;
-    };
 
     // The tree as drawn with the layer's bounds space mapped onto the device by `toDevice`.
     std::optional<Node> buildNode(Layer&, const gfx::AffineTransform& toDevice);
@@ -130,6 +116,8 @@ private:
     // How far the sublayers move so that the bounds' origin lands on whole device pixels.
     static gfx::Point contentSnapOf(const LayerState&, const gfx::AffineTransform& toDevice);
     void paint(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    // Paints keeping only `pixels` of the context (device pixels): what reaches none of them is left out there.
+    void paintKeepingOnly(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, gfx::IntRect pixels);
     // Draws the layer with its opacity, clip, mask and shadow; `alphaScale` fades it as a whole.
     void paintLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double alphaScale);
     // The transition the layer shows at this time, with its progress.
@@ -257,8 +245,8 @@ private:
     ShadowPainter m_shadows;
     SlidePainter m_slides;
     // The only device pixels of one context that are kept (a frame's damaged rectangle, drawn into a bitmap of
-    // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole. Set for the span
-    // of a `KeepingOnly`.
+    // whole rows): a subtree that reaches none of them is not drawn there, unless m_drawnWhole. Set only while
+    // paintKeepingOnly paints.
     struct KeptPixels {
         const gfx::GraphicsContext* context { nullptr };
         gfx::IntRect pixels;
