@@ -450,10 +450,6 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
 {
     if (rect.isEmpty())
         return;
-    if (!resampledCopiesAllowed) {
-        drawImage(image, rect);
-        return;
-    }
     InterpolationQuality quality = state().interpolationQuality;
     AffineTransform deviceFromUser = ctm();
     auto userFromDevice = deviceFromUser.inverted();
@@ -477,27 +473,21 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     constexpr double kHair = 1.0 / (1 << 20);
     double left = std::floor(device.minX() + kHair), top = std::floor(device.minY() + kHair);
     double width = std::ceil(device.maxX() - kHair) - left, height = std::ceil(device.maxY() - kHair) - top;
-    bool affordable = resampledCopyAffordable(width * height, image.pixelSize());
-    if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || !affordable) {
+    // Resampled into a bitmap of its own first, a picture's pixels do not depend on where on the target it lands by
+    // whole pixels: the filter's fixed-point sampling is worked out from the bitmap's origin rather than the
+    // target's, so a frame repainting a strip, a kept copy and a fresh drawing of the whole window all give the same
+    // pixels. Past this size, or casting a shadow (drawn in bands, it would be cut at their edges), drawn straight.
+    constexpr double kMaxResampledPixels = 2048.0 * 2048.0;
+    if (!filtered || !(straight || turned) || pixelForPixel || !userFromDevice || width * height > kMaxResampledPixels
+        || state().shadow.color.alpha > 0) {
         drawImage(image, rect);
         return;
     }
     // The copy is drawn as drawImage would draw the picture into the device, shifted by whole pixels.
     AffineTransform copyFromUser = deviceFromUser.concatenating(AffineTransform::makeTranslation(-left, -top));
     IntSize pixels { int(width), int(height) };
-    // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy made
-    // at one place then serves another the same fraction of a pixel in.
-    auto snapped = [](double value) { return std::round(value / kHair) * kHair; };
     AffineTransform storedToCopy = storedToUser.concatenating(copyFromUser);
-    ResampledPlacement placement { { snapped(storedToCopy.a), snapped(storedToCopy.b), snapped(storedToCopy.c),
-                                       snapped(storedToCopy.d), snapped(storedToCopy.tx), snapped(storedToCopy.ty) },
-        pixels, int(quality) };
-    // A picture shown much smaller than it is stored (a photo) costs far more to resample than its copy costs to make
-    // and copy: made at once, it is resampled once rather than also straight the first time.
-    constexpr double kShrunkFar = 4;
-    double storedPixels = double(image.pixelWidth()) * image.pixelHeight();
-    auto when = storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime : ResampledWhen::SecondTime;
-    Ref<Image> copy = image.resampledCopy(placement, when, [&]() -> Ref<Image> {
+    auto make = [&]() -> Ref<Image> {
         // Kept long, so not from the pool of short-lived bitmaps.
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -505,7 +495,6 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
             return nullptr;
         }
         cairo_t* cr = cairo_create(surface);
-        // Unclipped: the picture's edges are cut when the copy is drawn, as drawImage cuts them.
         cairo_matrix_t matrix = toCairo(copyFromUser);
         cairo_set_matrix(cr, &matrix);
         matrix = toCairo(storedToUser);
@@ -513,11 +502,31 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         cairo_set_source_surface(cr, image.heldSurface().get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);
         cairo_pattern_set_filter(pattern, toCairo(quality));
+        // Unclipped: the picture's edges are cut when the copy is drawn, as drawImage cuts them.
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_paint(cr);
         cairo_destroy(cr);
         return Image::adoptSurface(surface);
-    });
+    };
+    Ref<Image> copy;
+    if (resampledCopiesAllowed && resampledCopyAffordable(width * height, image.pixelSize())) {
+        // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy
+        // made at one place then serves another the same fraction of a pixel in.
+        auto snapped = [](double value) { return std::round(value / kHair) * kHair; };
+        ResampledPlacement placement { { snapped(storedToCopy.a), snapped(storedToCopy.b), snapped(storedToCopy.c),
+                                           snapped(storedToCopy.d), snapped(storedToCopy.tx),
+                                           snapped(storedToCopy.ty) },
+            pixels, int(quality) };
+        // A picture shown much smaller than it is stored (a photo) costs far more to resample than its copy costs to
+        // make and copy: made at once, it is resampled once rather than also straight the first time.
+        constexpr double kShrunkFar = 4;
+        double storedPixels = double(image.pixelWidth()) * image.pixelHeight();
+        auto when = storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime : ResampledWhen::SecondTime;
+        copy = image.resampledCopy(placement, when, make);
+    }
+    // Not kept (yet): resampled for this drawing alone, the same way.
+    if (!copy)
+        copy = make();
     if (!copy) {
         drawImage(image, rect);
         return;

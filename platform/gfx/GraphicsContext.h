@@ -136,12 +136,13 @@ public:
     void drawImage(const Image&, Rect, BlendMode, double alpha);
     // At the image's size in points.
     void drawImage(const Image&, Point);
-    // Draws as drawImage does, from a copy of the image resampled once for where it lands on the device (made the
-    // second time it lands there, or the first when shown far smaller than stored; kept with the image): a picture
-    // shown frame after frame shrunk, stretched or between pixels then costs a plain copy of the pixels it covers,
-    // whatever its own size. The copy gives
-    // drawImage's pixels up to two levels in a few rows. For pictures drawn again and again at one place (layer
-    // contents). Only while a ResampledCopiesAllowed lives on this thread; otherwise exactly drawImage.
+    // Draws as drawImage does, from a copy of the image resampled for where it lands on the device, counted from the
+    // first whole pixel it reaches: its pixels do not depend on where the target starts (a frame's strip, the whole
+    // window), and are drawImage's up to two levels in a few rows. While a ResampledCopiesAllowed lives on this
+    // thread the copy is kept with the image (made the second time it lands there, or the first when shown far
+    // smaller than stored): a picture shown frame after frame shrunk, stretched or between pixels then costs a plain
+    // copy of the pixels it covers, whatever its own size. For pictures drawn again and again at one place (layer
+    // contents).
     void drawImageResampledOnce(const Image&, Rect);
     // Whether a copy of `copyPixels` device pixels made from a picture of `picturePixels` is worth its memory: one
     // larger than the picture itself only while small.

@@ -87,10 +87,9 @@ public:
     // changes. Null when no bitmap can be had.
     Ref<gfx::Image> colouredShadow(const gfx::Color&);
     // Draws the shadow picture stretched over `rect` in a frame from its kept pieces, when a copy of it whole would
-    // take too much memory: drawImage's pixels, copied (the filter rounds where a pixel lands by the area drawn at
-    // once, so a level apart at a few pixels, as a repaint of a strip of the shadow is). False when it does not (not
-    // a frame, not pixel for pixel on the device, drawn here the first time, or pieces would take too much
-    // themselves): drawn otherwise. Pieces within `hidden` are not drawn.
+    // take too much memory: the pixels drawImageResampledOnce gives, copied. False when it does not (not a frame, not
+    // pixel for pixel on the device, drawn here the first time, or pieces would take too much themselves): drawn
+    // otherwise. Pieces within `hidden` are not drawn.
     bool drawStretched(gfx::GraphicsContext&, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden);
 
     // Blurs made by every cache, and stretched shadows drawn in pieces, for tests and benchmarks that check a blur or

@@ -90,10 +90,27 @@ namespace {
         return spans;
     }
 
-    // The shadow picture as drawImage stretches it over `placed` (relative to the first whole pixel it reaches),
-    // in `pixels` of that: a new picture of them.
-    Ref<gfx::Image> drawStretched(
-        const gfx::Image& shadow, gfx::Rect placed, gfx::IntRect pixels, gfx::InterpolationQuality quality)
+    // The shadow picture stretched over `placed` (relative to the first whole pixel it reaches) as a frame or a fresh
+    // drawing of the window draws it, in `size` pixels from that one.
+    Ref<gfx::Image> drawStretchedWhole(
+        const gfx::Image& shadow, gfx::Rect placed, gfx::IntSize size, gfx::InterpolationQuality quality)
+    {
+        auto bitmap = gfx::BitmapContext::createWithPixels(size);
+        if (!bitmap.hasValue())
+            return nullptr;
+        auto& context = bitmap.value()->context();
+        context.setInterpolationQuality(quality);
+        {
+            // Kept in pieces, not as a copy of the whole.
+            gfx::ResampledCopiesForbidden once;
+            context.drawImageResampledOnce(shadow, placed);
+        }
+        cairo_surface_flush(bitmap.value()->surface());
+        return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
+    }
+
+    // `pixels` of a picture, as a new picture of them.
+    Ref<gfx::Image> cut(const gfx::Image& whole, gfx::IntRect pixels)
     {
         // Kept long, so not from the pool of short-lived bitmaps.
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
@@ -101,29 +118,17 @@ namespace {
             cairo_surface_destroy(surface);
             return nullptr;
         }
-        cairo_t* cr = cairo_create(surface);
-        {
-            gfx::GraphicsContext pieceContext(cr);
-            pieceContext.translate(-pixels.x, -pixels.y);
-            pieceContext.setInterpolationQuality(quality);
-            pieceContext.drawImage(shadow, placed);
-        }
-        cairo_destroy(cr);
-        return gfx::Image::adoptSurface(surface);
-    }
-
-    std::vector<uint32_t> pixelsOf(const gfx::Image& picture)
-    {
-        cairo_surface_t* surface = picture.cairoSurface();
         cairo_surface_flush(surface);
-        const uint8_t* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < picture.pixelHeight(); ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-            pixels.insert(pixels.end(), row, row + picture.pixelWidth());
-        }
-        return pixels;
+        cairo_surface_t* from = whole.cairoSurface();
+        const uint8_t* data = cairo_image_surface_get_data(from);
+        int stride = cairo_image_surface_get_stride(from);
+        uint8_t* to = cairo_image_surface_get_data(surface);
+        int toStride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < pixels.height; ++y)
+            std::memcpy(to + size_t(y) * toStride, data + size_t(pixels.y + y) * stride + size_t(pixels.x) * 4,
+                size_t(pixels.width) * 4);
+        cairo_surface_mark_dirty(surface);
+        return gfx::Image::adoptSurface(surface);
     }
 
     // The pieces of the shadow picture (of `shadowAlpha` on a grid of `cells`) stretched over `placed`, or none when
@@ -147,28 +152,39 @@ namespace {
         }
         if (!gfx::GraphicsContext::resampledCopyAffordable(kept, shadow.pixelSize()))
             return std::nullopt;
-        // The filter gives every pixel of a stretch drawn across what it gives its first: checked at its two ends.
-        auto samePixels = [&](gfx::IntRect one, gfx::IntRect other) {
-            auto first = drawStretched(shadow, placed, one, quality);
-            auto second = drawStretched(shadow, placed, other, quality);
-            return first && second && pixelsOf(*first) == pixelsOf(*second);
+        // Cut from one drawing of the whole, the pieces hold the very pixels a drawing of the whole gives.
+        auto whole = drawStretchedWhole(shadow, placed, pixels, quality);
+        if (!whole)
+            return std::nullopt;
+        cairo_surface_t* surface = whole->cairoSurface();
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        auto pixelAt = [&](int x, int y) {
+            uint32_t pixel;
+            std::memcpy(&pixel, data + size_t(y) * stride + size_t(x) * 4, 4);
+            return pixel;
         };
+        // A stretch drawn across repeats its first pixels: every one of it must be what its first is.
         for (auto column : columns) {
-            if (column.across
-                && !samePixels(
-                    { column.start, 0, 1, pixels.height }, { column.start + column.length - 1, 0, 1, pixels.height }))
-                return std::nullopt;
+            for (int x = column.start + 1; column.across && x < column.start + column.length; ++x) {
+                for (int y = 0; y < pixels.height; ++y) {
+                    if (pixelAt(x, y) != pixelAt(column.start, y))
+                        return std::nullopt;
+                }
+            }
         }
         for (auto row : rows) {
-            if (row.across
-                && !samePixels({ 0, row.start, pixels.width, 1 }, { 0, row.start + row.length - 1, pixels.width, 1 }))
-                return std::nullopt;
+            for (int y = row.start + 1; row.across && y < row.start + row.length; ++y) {
+                if (std::memcmp(data + size_t(y) * stride, data + size_t(row.start) * stride, size_t(pixels.width) * 4)
+                    != 0)
+                    return std::nullopt;
+            }
         }
         std::vector<ShadowCache::StretchedPiece> pieces;
         for (auto row : rows) {
             for (auto column : columns) {
                 gfx::IntRect drawn { column.start, row.start, keptLength(column), keptLength(row) };
-                auto picture = drawStretched(shadow, placed, drawn, quality);
+                auto picture = cut(*whole, drawn);
                 if (!picture)
                     return std::nullopt;
                 pieces.push_back({ { column.start, row.start, column.length, row.length }, std::move(picture) });

@@ -61,9 +61,13 @@ bool SlidePainter::slidesOnly(const RenderNode& node, double time)
 
 gfx::AffineTransform SlidePainter::landed(gfx::AffineTransform toDevice)
 {
+    // The frame's walk and the renderer's context work the placement out along different paths, a hair apart: a
+    // layer half a pixel in must land on the same pixel in both, so a hair is taken as none before rounding.
+    constexpr double kHair = 1.0 / (1 << 20);
+    auto land = [](double value) { return std::floor(std::round(value / kHair) * kHair + 0.5); };
     if (render::axisAligned(toDevice)) {
-        toDevice.tx = std::round(toDevice.tx);
-        toDevice.ty = std::round(toDevice.ty);
+        toDevice.tx = land(toDevice.tx);
+        toDevice.ty = land(toDevice.ty);
     }
     return toDevice;
 }

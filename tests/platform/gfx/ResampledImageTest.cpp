@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,25 +101,71 @@ TEST(ResampledImageTest, ACopyResampledOnceDrawsWhatDrawingThePictureDraws)
             = testing_support::noisyPicture(c.imageSize, seed++)->withScaleAndOrientation(1, c.orientation);
         Ref<Image> drawn = draw(*image, c.rect, false, c.scale, c.quality, c.alpha);
         auto made = Image::resampledCount.watch();
-        // Drawn at a place for the first time, the picture is drawn straight, unless shrunk far; otherwise the copy
-        // comes the second time.
+        // Drawn at a place for the first time, the picture is resampled for that drawing alone, unless shrunk far;
+        // otherwise the copy is kept the second time.
         Ref<Image> first = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         EXPECT_EQ(made.count(), c.atOnce ? 1u : 0u);
-        if (!c.atOnce) {
-            EXPECT_EQ(compare(*first, *drawn).pixels, 0);
-        }
         Ref<Image> second = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         Ref<Image> again = draw(*image, c.rect, true, c.scale, c.quality, c.alpha);
         EXPECT_EQ(made.count(), c.copied ? 1u : 0u);
-        // The kept copy draws the very pixels it drew when made.
+        // Kept or not, the copy draws the very same pixels.
         EXPECT_EQ(compare(*again, *second).pixels, 0);
-        if (c.atOnce) {
-            EXPECT_EQ(compare(*first, *second).pixels, 0);
-        }
+        EXPECT_EQ(compare(*first, *second).pixels, 0);
         // Up to two levels in a row or two, where the filter's sampling lands a hair apart.
         Difference difference = compare(*second, *drawn);
         EXPECT_LE(difference.largest, 2);
         EXPECT_LE(difference.pixels, second->pixelWidth() * second->pixelHeight() / 20);
+    }
+}
+
+TEST(ResampledImageTest, APictureDrawsTheSamePixelsWhereverTheTargetStartsByWholePixels)
+{
+    // A window drawn whole and a frame's strip of it (a bitmap starting further in) place a picture at the same
+    // device pixels: the filter must sample it alike in both, whether a copy is kept, made for the drawing alone, or
+    // not allowed at all (a fresh drawing of the window).
+    struct Case {
+        const char* name;
+        IntSize imageSize;
+        // Where the picture lands in the window, and where the strip starts in it, in pixels (scale 1).
+        Rect rect;
+        IntPoint strip;
+        bool copiesAllowed;
+    };
+    const Case cases[] = {
+        { "shrunk, far across and down", { 240, 240 }, { 1047.37, 1262.6, 47.7, 47.7 }, { 1030, 1250 }, true },
+        { "shrunk by a third, far down", { 300, 200 }, { 15.25, 2171.33, 200.1, 133.4 }, { 0, 2160 }, true },
+        { "stretched, far across", { 40, 30 }, { 901.5, 40.75, 96.2, 72.15 }, { 880, 30 }, true },
+        { "shrunk, with no copies allowed", { 240, 240 }, { 1047.37, 1262.6, 47.7, 47.7 }, { 1030, 1250 }, false },
+        { "shrunk by a third, no copies", { 300, 200 }, { 15.25, 2171.33, 200.1, 133.4 }, { 0, 2160 }, false },
+    };
+    uint32_t seed = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Image> image = testing_support::noisyPicture(c.imageSize, seed++);
+        IntSize window { int(std::ceil(c.rect.maxX())) + 3, int(std::ceil(c.rect.maxY())) + 3 };
+        IntSize strip { window.width - c.strip.x, window.height - c.strip.y };
+        auto drawInto = [&](IntSize size, IntPoint origin) {
+            auto bitmap = BitmapContext::createWithPixels(size).valueOrFixme();
+            auto& context = bitmap->context();
+            context.setFillColor(Color(0.4, 0.5, 0.6));
+            context.fillRect({ 0, 0, double(size.width), double(size.height) });
+            context.translate(-origin.x, -origin.y);
+            if (c.copiesAllowed) {
+                ResampledCopiesAllowed frames;
+                context.drawImageResampledOnce(*image, c.rect);
+            } else {
+                context.drawImageResampledOnce(*image, c.rect);
+            }
+            return bitmap->makeImage();
+        };
+        // Twice each, so a kept copy serves the second drawings.
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time == 0 ? "first drawing" : "second drawing");
+            Ref<Image> whole = drawInto(window, {});
+            Ref<Image> part = drawInto(strip, c.strip);
+            Ref<Image> wholePart = whole->cropped({ c.strip.x, c.strip.y, strip.width, strip.height });
+            EXPECT_EQ(compare(*part, *wholePart).pixels, 0);
+        }
     }
 }
 

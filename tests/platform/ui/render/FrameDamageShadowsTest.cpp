@@ -152,12 +152,7 @@ namespace {
                     compositor.renderFrame();
                     auto full = pixelBytes(*ui::testing::renderLayer(*root, { 150, 110 }, scale, loop.now()));
                     EXPECT_TRUE(full == pixelBytes(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
-                    // A frame composites the caster in its own order, which may round a level apart.
-                    auto drawn = pixelBytes(*compositor.frameBuffer()->makeImage());
-                    int apart = 0;
-                    for (size_t index = 0; index < drawn.size(); ++index)
-                        apart = std::max(apart, std::abs(int(drawn[index]) - int(full[index])));
-                    EXPECT_LE(apart, 1);
+                    EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage()) == full);
                     loop.advance(0.19);
                 }
             }

@@ -72,14 +72,8 @@ namespace {
                     panel->setShadowOpacity(0.7);
                 compositor.renderFrame();
                 auto drawn = pixelBytes(*compositor.frameBuffer()->makeImage());
-                auto fresh = pixelBytes(*ui::testing::renderLayer(*root, window, c.scale, loop.now()));
-                // The filter places a pixel to within a 65536th of a cell, rounding as the area drawn at once
-                // lies: a frame and a fresh drawing may round a level apart at a few pixels, as ones repainting a
-                // strip of the shadow do.
-                int apart = 0;
-                for (size_t index = 0; index < drawn.size(); ++index)
-                    apart = std::max(apart, std::abs(int(drawn[index]) - int(fresh[index])));
-                EXPECT_LE(apart, 1);
+                // Pieces or whole, in the frame or a fresh drawing, the shadow lands on the same pixels.
+                EXPECT_TRUE(drawn == pixelBytes(*ui::testing::renderLayer(*root, window, c.scale, loop.now())));
             }
             // Drawn straight once, then from pieces made when it came again at the same place within a pixel; pieces
             // of other shadows would take as much memory as a copy whole, and those are drawn straight.
