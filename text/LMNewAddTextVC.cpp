@@ -83,7 +83,8 @@ void LMNewAddTextVC::loadView()
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
         return controls::addButton(*root, title, identifier, frame, std::move(action));
     };
-    button("btnBack", "Back", { 8, 50, 60, 36 }, [this] { clickOnBack(); });
+    // A menu over the editing screen: Escape leaves it as Back does.
+    button("btnBack", "Back", { 8, 50, 60, 36 }, [this] { clickOnBack(); })->setKeyEquivalents({ ui::Key::Escape });
     auto heading = button("btnAddHeading", "Add a heading", { 20, 100, width - 40, 56 }, [this] { onAddHeading(); });
     heading->titleLabel().setFont(text::Font::boldSystemFont(28));
     auto subheading

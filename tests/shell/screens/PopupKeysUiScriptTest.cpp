@@ -5,6 +5,7 @@
 
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/SearchBar.h"
+#include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
@@ -80,6 +81,28 @@ expect-not #viewDropDownMenu
         run("key escape\nwait 1\n", "escape");
         EXPECT_FALSE(shows());
         EXPECT_EQ(presentedCount(), shown - 1) << "Escape closed more than the popup";
+    }
+}
+
+// The screens a tool of the editor opens over it with a Back of their own (the text menu; the background eraser's
+// introduction, first time round) go back on Escape as on their Back, to the editing screen.
+TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
+{
+    shell::AppData::shared().setDisplayedCutoutIntro(false);
+    run(blankSquareCanvas(), "canvas");
+    struct Case {
+        const char* name;
+        const char* tool;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "the text menu", "#tool_Text", "#btnAddHeading" },
+        { "the background eraser's introduction", "#tool_Cutouts", "#cutoutIntroBack" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("tap ") + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #tool_Text\n", "escape");
     }
 }
 
