@@ -341,8 +341,9 @@ void LMEditMainVC::viewDidLoad()
     auto self = shared_from_this();
     LMCanvasInputs inputs = canvasInputs;
     inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    // The room the screen leaves between its header and its bottom area: a canvas fitted to more is cut off.
     inputs.maxEditorSize = gfx::Size { screen.size.width,
-        screen.size.height - (insets.bottom + (insets.top + (m_bottomMainHeight + 40))) };
+        screen.size.height - (insets.bottom + (insets.top + (m_bottomMainHeight + kHeaderHeight))) };
     canvas->setInputs(std::move(inputs));
     canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
