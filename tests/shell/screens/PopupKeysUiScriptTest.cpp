@@ -106,6 +106,34 @@ TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
     }
 }
 
+// The screens the home opens with a Back button of their own (the canvas sizes, the search's results, the AI image
+// maker) go back to the home on Escape; a search being edited there is left first.
+TEST_P(PopupKeysUiScriptTest, TheHomesScreensWithABackGoBackOnEscape)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        bool searchEdited;
+    };
+    const Case cases[] = {
+        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", false },
+        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", false },
+        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", true },
+        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", false },
+    };
+    run("wait 1.5\n", "home");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string(c.open) + "wait 1\nexpect #btnBack\n", "open");
+        if (c.searchEdited) {
+            run("tap #mSearchBar\nwait 0.3\nkey escape\nwait 0.5\nexpect #btnBack\n", "leave the search");
+            auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
+            EXPECT_FALSE(bar.isEditing());
+        }
+        run("key escape\nwait 1\nexpect-not #btnBack\nexpect #homeTool.home_tool_blank_canvas\n", "escape");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
 
 using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
