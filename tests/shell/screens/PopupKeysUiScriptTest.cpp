@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "media/screens/LMPhotoPickerVC.h"
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "shell/AppData.h"
@@ -144,6 +145,16 @@ TEST_P(ChooserKeysUiScriptTest, TheImageChooserSheetClosesOnEscape)
     ASSERT_NE(window->rootViewController()->presentedViewController(), nullptr);
     run("key escape\nwait 1\nexpect-not #viewPhotos\n", "escape");
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
+}
+
+// The photo wizard a picked picture opens in goes back on Escape as on its Back, to the chooser.
+TEST_P(ChooserKeysUiScriptTest, ThePhotoWizardGoesBackOnEscape)
+{
+    auto photo = addPhoto("wizard.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardNext\n", "wizard");
+    run("key escape\nwait 1.0\nexpect-not #wizardNext\n", "escape");
+    EXPECT_TRUE(shownScreen<LMPhotoPickerVC>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));
