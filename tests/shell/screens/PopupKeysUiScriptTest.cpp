@@ -157,6 +157,17 @@ TEST_P(ChooserKeysUiScriptTest, ThePhotoWizardGoesBackOnEscape)
     EXPECT_TRUE(shownScreen<LMPhotoPickerVC>());
 }
 
+// The crop screen the wizard opens gives up the crop on Escape, as its Cancel does, back to the wizard.
+TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscape)
+{
+    auto photo = addPhoto("crop.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardCrop\ntap #wizardNext\nwait 1.0\n"
+            + "expect #cropDone\n",
+        "crop");
+    run("key escape\nwait 1.5\nexpect-not #cropDone\nexpect #wizardNext\n", "escape");
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));
 
 } // namespace
