@@ -87,6 +87,10 @@ void LMEditorView::buildOutlets()
     // The container doubles as the eyedropper around imgView.
     m_viewMainImageContainer = LMEyeDropperView::create({ 0, 0, size.width, size.height });
     m_viewMainImageContainer->setAccessibilityIdentifier("viewMainImageContainer");
+    // Centred in the canvas, as the canvas grows or shrinks with the window too.
+    m_viewMainImageContainer->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin
+        | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
+        | ui::AutoresizingMask::FlexibleBottomMargin);
     addSubview(viewMainImageContainer());
 
     m_igvTransparentBackground = base::makeRef<LMTransparencyPatternView>(gfx::Rect { 0, 0, size.width, size.height });
@@ -111,12 +115,15 @@ void LMEditorView::buildOutlets()
 
     m_viewBrushPreview = makeIdentifiedView({ 0, 0, size.width, size.height }, "viewBrushPreview");
     viewBrushPreview()->setUserInteractionEnabled(false);
+    viewBrushPreview()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     m_viewBrushSize = makeIdentifiedView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
     viewBrushSize()->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
     viewBrushPreview()->addSubview(viewBrushSize());
     addSubview(viewBrushPreview());
 
     m_touchupContainerView = makeIdentifiedView({ 0, 0, size.width, size.height }, "touchupContainerView");
+    touchupContainerView()->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     addSubview(touchupContainerView());
     m_btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
     btnCompare()->setAccessibilityIdentifier("btnCompare");

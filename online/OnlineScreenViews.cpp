@@ -44,6 +44,8 @@ Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action)
     back->setTitleColor(foreground(dark));
     back->setTitleLabelFont(text::Font::systemFont(17));
     back->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    // Escape goes back as this button does, once a search being edited on the screen is left.
+    back->setKeyEquivalents({ ui::Key::Escape });
     return back;
 }
 

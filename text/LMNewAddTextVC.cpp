@@ -83,16 +83,18 @@ void LMNewAddTextVC::loadView()
     auto button = [&](const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action) {
         return controls::addButton(*root, title, identifier, frame, std::move(action));
     };
-    button("btnBack", "Back", { 8, 50, 60, 36 }, [this] { clickOnBack(); });
-    auto heading = button("btnAddHeading", "Add a heading", { 20, 100, width - 40, 56 }, [this] { onAddHeading(); });
+    // A menu over the editing screen: Escape leaves it as Back does.
+    // The window has no status bar above the screen: Back keeps to the top as on the app's other screens.
+    button("btnBack", "Back", { 8, 8, 60, 36 }, [this] { clickOnBack(); })->setKeyEquivalents({ ui::Key::Escape });
+    auto heading = button("btnAddHeading", "Add a heading", { 20, 58, width - 40, 56 }, [this] { onAddHeading(); });
     heading->titleLabel().setFont(text::Font::boldSystemFont(28));
     auto subheading
-        = button("btnAddSubheading", "Add a subheading", { 20, 160, width - 40, 44 }, [this] { onAddSubheading(); });
+        = button("btnAddSubheading", "Add a subheading", { 20, 118, width - 40, 44 }, [this] { onAddSubheading(); });
     subheading->titleLabel().setFont(text::Font::boldSystemFont(20));
     button(
-        "btnAddSmallText", "Add a little bit of body text", { 20, 208, width - 40, 36 }, [this] { onAddSmallText(); });
+        "btnAddSmallText", "Add a little bit of body text", { 20, 166, width - 40, 36 }, [this] { onAddSmallText(); });
     auto layout = ui::CollectionViewFlowLayout::create();
-    mCollectionView = ui::CollectionView::create({ 0, 256, width, screen.height() - 256 }, layout);
+    mCollectionView = ui::CollectionView::create({ 0, 214, width, screen.height() - 214 }, layout);
     mCollectionView->setAccessibilityIdentifier("mCollectionView");
     mCollectionView->setBackgroundColor(gfx::Color::clear());
     mCollectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);

@@ -137,9 +137,13 @@ void LMEditMainVC::loadView()
     m_viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
     ui::DynamicBackground::set(*m_viewDrawMenu, frameColor());
     m_viewDrawMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    m_btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
-    m_btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
-    m_btnDrawClear = makeButton("btnDrawClear", "Clear", { 260, 5, 60, 40 });
+    // Undo, redo and clear stay together in the middle of the bar on any width, as undo and redo do in the header.
+    auto drawEdits = ui::View::create({ bounds.size.width / 2 - 95, 5, 190, 40 });
+    drawEdits->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+    m_btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 0, 0, 60, 40 });
+    m_btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 65, 0, 60, 40 });
+    m_btnDrawClear = makeButton("btnDrawClear", "Clear", { 130, 0, 60, 40 });
     m_btnDrawCancel = makeButton("btnDrawCancel", "Cancel", { 8, 5, 70, 40 });
     m_btnDrawDone = makeButton("btnDrawDone", "Done", { bounds.size.width - 78, 5, 70, 40 });
     m_btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
@@ -150,9 +154,10 @@ void LMEditMainVC::loadView()
     m_btnDrawClear->addAction([this](ui::Control&) { clearDrawing(); }, ui::ControlEvent::TouchUpInside);
     m_viewDrawMenu->addSubview(m_btnDrawCancel);
     m_viewDrawMenu->addSubview(m_btnDrawDone);
-    m_viewDrawMenu->addSubview(m_btnDrawUndo);
-    m_viewDrawMenu->addSubview(m_btnDrawRedo);
-    m_viewDrawMenu->addSubview(m_btnDrawClear);
+    drawEdits->addSubview(m_btnDrawUndo);
+    drawEdits->addSubview(m_btnDrawRedo);
+    drawEdits->addSubview(m_btnDrawClear);
+    m_viewDrawMenu->addSubview(drawEdits);
     root->addSubview(m_viewDrawMenu);
     setView(root);
 }
@@ -179,6 +184,9 @@ void LMEditMainVC::buildHeader(ui::View& root)
     m_btnShare->setTitleColor(ui::DynamicColor(gfx::Color::white()));
     m_btnShare->layer().setCornerRadius(18);
     m_btnShare->addAction([this](ui::Control&) { exportAndShare(); }, ui::ControlEvent::TouchUpInside);
+    // What stands at the right keeps to the right edge when the window changes its width.
+    m_btnPlayAnimation->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    m_btnShare->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     for (auto& button : { m_btnBack, m_btnSettings, m_btnPlayAnimation, m_btnShare })
         m_viewTopBar->addSubview(button);
     m_viewMainHeader->addSubview(m_viewTopBar);
@@ -187,11 +195,14 @@ void LMEditMainVC::buildHeader(ui::View& root)
     m_btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
     m_btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
     m_btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
+    m_btnEditDelete->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     m_viewMainHeader->addSubview(m_btnEditBack);
     m_viewMainHeader->addSubview(m_btnEditDelete);
 
     m_viewMenuUndoRedo = ui::View::create({ width / 2 - 50, 5, 100, 40 });
     m_viewMenuUndoRedo->setAccessibilityIdentifier("viewMenuUndoRedo");
+    m_viewMenuUndoRedo->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
     m_btnUndo = makeButton("btnUndo", "↶", { 0, 0, 50, 40 });
     m_btnUndo->addAction([this](ui::Control&) { undo(); }, ui::ControlEvent::TouchUpInside);
     m_btnRedo = makeButton("btnRedo", "↷", { 50, 0, 50, 40 });
@@ -330,8 +341,9 @@ void LMEditMainVC::viewDidLoad()
     auto self = shared_from_this();
     LMCanvasInputs inputs = canvasInputs;
     inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    // The room the screen leaves between its header and its bottom area: a canvas fitted to more is cut off.
     inputs.maxEditorSize = gfx::Size { screen.size.width,
-        screen.size.height - (insets.bottom + (insets.top + (m_bottomMainHeight + 40))) };
+        screen.size.height - (insets.bottom + (insets.top + (m_bottomMainHeight + kHeaderHeight))) };
     canvas->setInputs(std::move(inputs));
     canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });

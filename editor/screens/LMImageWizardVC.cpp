@@ -92,6 +92,8 @@ void LMImageWizardVC::viewDidLoad()
     m_backButton->setTitleColor(gfx::Color::white());
     m_backButton->setAccessibilityIdentifier("wizardBack");
     m_backButton->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
+    // Escape leaves the wizard as Back does, as it leaves the chooser under it.
+    m_backButton->setKeyEquivalents({ ui::Key::Escape });
     view().addSubview(m_backButton);
     m_nextButton = ui::Button::create(ui::ButtonType::System);
     m_nextButton->setTitle("Next");

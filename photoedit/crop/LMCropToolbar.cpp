@@ -87,9 +87,12 @@ void LMCropToolbar::setup()
     m_cancelTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_cancelTextButton->setAccessibilityIdentifier("cropCancel");
     m_cancelTextButton->sizeToFit();
+    // Escape gives up the crop as Cancel does (the icon stands in for the text when the bar is narrow).
+    m_cancelTextButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_cancelIconButton = makeButton();
     m_cancelIconButton->setImage(cancelImage());
+    m_cancelIconButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_clampButton = makeButton();
     m_clampButton->setContentMode(ui::ContentMode::Center);

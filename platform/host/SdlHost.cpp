@@ -265,6 +265,8 @@ struct SdlHost::State {
     }
 
     void handle(const SDL_Event& event);
+    // Turns SDL's text input on or off as the window's first responder wants it.
+    void syncTextInput();
 
     SDL_Cursor* textCursor { nullptr };
     SDL_Cursor* arrowCursor { nullptr };
@@ -401,6 +403,11 @@ void SdlHost::State::handle(const SDL_Event& event)
     default:
         break;
     }
+    syncTextInput();
+}
+
+void SdlHost::State::syncTextInput()
+{
     // The text input method is on only while something edits text.
     bool wantsText = window->activeTextInput() != nullptr;
     if (wantsText != textInputActive) {
@@ -448,6 +455,8 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     if (!state->renderer)
         return base::makeError(
             base::ErrorCode::Unsupported, std::string("cannot draw in the window: ") + SDL_GetError());
+    // SDL starts with its text input on; nothing edits text yet.
+    SDL_StopTextInput();
     state->wakeEvent = SDL_RegisterEvents(1);
     state->compositor
         = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
@@ -514,6 +523,9 @@ ui::Compositor& SdlHost::compositor() const
 
 void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)
 {
+    // A field can take the keyboard without any event from the desktop (a dialog that opens with it): SDL reads
+    // the keys typed next as text only if its text input is on before it reads them.
+    m_state->syncTextInput();
     SDL_Event event;
     int got = 0;
     if (timeoutSeconds)

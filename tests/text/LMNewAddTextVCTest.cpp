@@ -94,6 +94,27 @@ TEST_F(AddTextMenuTest, StyleIconsAreDrawnAtTheCellsPixelSize)
     }
 }
 
+// The menu fills the window from its top: Back stands where the app's other screens have theirs (8 points down),
+// not below a status bar the window does not have, and the choices follow it in order without overlapping.
+TEST_F(AddTextMenuTest, BackKeepsToTheTopAndTheChoicesFollowIt)
+{
+    auto menu = openMenu();
+    auto& root = menu->view();
+    auto frame = [&](const char* identifier) {
+        auto* view = root.viewWithAccessibilityIdentifier(identifier);
+        EXPECT_TRUE(view) << identifier;
+        return view ? view->frame() : gfx::Rect {};
+    };
+    EXPECT_EQ(frame("btnBack").minY(), 8);
+    const char* order[] = { "btnBack", "btnAddHeading", "btnAddSubheading", "btnAddSmallText", "mCollectionView" };
+    for (size_t index = 1; index < std::size(order); ++index) {
+        SCOPED_TRACE(order[index]);
+        EXPECT_GE(frame(order[index]).minY(), frame(order[index - 1]).maxY());
+        EXPECT_LE(frame(order[index]).minY() - frame(order[index - 1]).maxY(), 14) << "no gap left for a status bar";
+    }
+    EXPECT_EQ(frame("mCollectionView").maxY(), root.bounds().maxY());
+}
+
 TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
 {
     std::vector<std::string> started;

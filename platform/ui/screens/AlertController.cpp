@@ -81,11 +81,19 @@ void AlertController::addTextField(const std::function<void(TextField&)>& config
     field->setBorderStyle(TextBorderStyle::RoundedRect);
     field->setFont(text::Font::systemFont(13));
     auto weakSelf = base::weakSelf(this);
+    // Return in a field takes the action Return takes from the alert (its button answers the key).
     field->addAction(
         [weakSelf](Control&) {
             auto self = weakSelf.lock();
-            if (self && self->m_preferredAction && self->m_preferredAction->isEnabled())
-                self->performAction(*self->m_preferredAction);
+            if (!self)
+                return;
+            for (auto& [action, button] : self->m_buttons) {
+                const auto& keys = button->keyEquivalents();
+                if (action->isEnabled() && std::find(keys.begin(), keys.end(), Key::Return) != keys.end()) {
+                    self->performAction(*action);
+                    return;
+                }
+            }
         },
         ControlEvent::EditingDidEndOnExit);
     if (configure)

@@ -200,6 +200,16 @@ bool Window::sendKeyEvent(const KeyEvent& event)
     Ref<ViewController> protect = top->shared_from_this();
     if (top->handleKeyCommand(event))
         return true;
+    // With no field being edited, Tab goes to the first field of the screen in front and Shift+Tab to its last,
+    // as on entering a dialog from the keyboard.
+    if (event.key == Key::Tab && !event.modifiers.control && !event.modifiers.alt && top->isViewLoaded()
+        && !top->isBeingDismissed()) {
+        auto fields = fieldsInReadingOrder(top->view());
+        if (!fields.empty()) {
+            (event.modifiers.shift ? fields.back() : fields.front())->becomeFirstResponder();
+            return true;
+        }
+    }
     // A screen on its way out takes no more keys; the next one (a waiting alert) takes them once it shows.
     if (event.modifiers != KeyModifiers {} || top->isBeingDismissed())
         return false;
@@ -271,14 +281,26 @@ void Window::enabledButtons(View& view, std::vector<Ref<Button>>& buttons)
 
 void Window::moveKeyboardFocus(View& from, bool forward)
 {
-    // The fields of the screen the field is on, in reading order: row by row, then left to right.
+    // The fields of the screen the field is on.
     View* screen = this;
     if (auto* top = topViewController(); top && top->isViewLoaded() && from.isDescendantOf(top->view()))
         screen = &top->view();
-    std::vector<View*> fields;
-    collectTextInputs(*screen, fields);
+    auto fields = fieldsInReadingOrder(*screen);
     if (fields.size() < 2)
         return;
+    auto at = std::find(fields.begin(), fields.end(), &from);
+    if (at == fields.end())
+        return;
+    size_t index = size_t(at - fields.begin());
+    size_t next = forward ? (index + 1) % fields.size() : (index + fields.size() - 1) % fields.size();
+    fields[next]->becomeFirstResponder();
+}
+
+std::vector<View*> Window::fieldsInReadingOrder(View& screen)
+{
+    // Row by row, then left to right.
+    std::vector<View*> fields;
+    collectTextInputs(screen, fields);
     auto place = [this](View* view) { return view->convertRectToView(view->bounds(), this); };
     std::stable_sort(fields.begin(), fields.end(), [&](View* a, View* b) {
         gfx::Rect first = place(a);
@@ -289,12 +311,7 @@ void Window::moveKeyboardFocus(View& from, bool forward)
             return first.minY() < second.minY();
         return first.minX() < second.minX();
     });
-    auto at = std::find(fields.begin(), fields.end(), &from);
-    if (at == fields.end())
-        return;
-    size_t index = size_t(at - fields.begin());
-    size_t next = forward ? (index + 1) % fields.size() : (index + fields.size() - 1) % fields.size();
-    fields[next]->becomeFirstResponder();
+    return fields;
 }
 
 void Window::collectTextInputs(View& view, std::vector<View*>& fields)

@@ -49,7 +49,8 @@ public:
     TouchDispatcher& touchDispatcher() { return *m_touchDispatcher; }
     void sendTouches(const std::vector<TouchInput>&, double timestamp);
     // Hands a key press or typed text to the first responder when it is in this window, takes text and is not
-    // on a screen that another covers; Tab and Shift+Tab move between the text fields of its screen. A key press
+    // on a screen that another covers; Tab and Shift+Tab move between the text fields of its screen (with no field
+    // being edited, to the first or last field of the topmost screen). A key press
     // it does not use goes on to the topmost presented screen
     // (ViewController::handleKeyCommand), and then, without modifiers, presses the frontmost button that shows,
     // is enabled and has the key among its key equivalents, on that screen or over it (not on a covered one).
@@ -89,6 +90,7 @@ private:
     static void enabledButtons(View& view, std::vector<Ref<Button>>& buttons);
     // Tab: the next (or previous) text field of the screen `from` is on takes the keyboard.
     void moveKeyboardFocus(View& from, bool forward);
+    std::vector<View*> fieldsInReadingOrder(View& screen);
     static void collectTextInputs(View& view, std::vector<View*>& fields);
 
     struct PendingAlert {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
@@ -8,6 +9,8 @@
 #include "platform/kit/DrawingView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 namespace editor_screens_test {
@@ -168,6 +171,81 @@ namespace {
                 EXPECT_NEAR(object->image->size().width, drawn.size.width, 1);
                 EXPECT_NEAR(object->image->size().height, drawn.size.height, 1);
             }
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
+
+    // The window of the desktop resized as the user drags its edge: the screen and the window take the new size.
+    void resizeWindow(ui::Window& window, gfx::Size size)
+    {
+        ui::Screen::main().setSize(size);
+        window.setFrame({ { 0, 0 }, size });
+        window.layoutIfNeeded();
+    }
+
+    // Each bar keeps its ends at the screen's edges and its middle group in the middle, on a phone, on a tablet and
+    // after the window is made wider and taller; the canvas stays in the middle of the room it has.
+    TEST_F(FreeDrawingModeTest, TheBarsAndTheCanvasKeepTheirPlacesOnEveryWidth)
+    {
+        struct Case {
+            const char* name;
+            ui::Screen::Configuration configuration;
+            std::optional<gfx::Size> resized;
+        };
+        const Case cases[] = {
+            { "phone", ui::Screen::Configuration::phone(), std::nullopt },
+            { "tablet", ui::Screen::Configuration::pad(), std::nullopt },
+            { "phone window made larger", ui::Screen::Configuration::phone(), gfx::Size { 700, 1000 } },
+            { "tablet window made smaller", ui::Screen::Configuration::pad(), gfx::Size { 600, 900 } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            useScreen(c.configuration);
+            auto screen = openDrawing();
+            auto& root = screen->view();
+            if (c.resized)
+                resizeWindow(*m_window, *c.resized);
+            settle(0.5);
+            double width = root.bounds().width();
+            ASSERT_EQ(width, c.resized ? c.resized->width : c.configuration.size.width);
+            auto onScreen = [&](const char* identifier) {
+                auto& view = viewById(*screen, identifier);
+                return view.convertRectToView(view.bounds(), &root);
+            };
+            auto expectMiddle = [&](double left, double right, const char* what) {
+                EXPECT_NEAR((left + right) / 2, width / 2, 1) << what << " from " << left << " to " << right;
+            };
+
+            // The draw menu: cancel and done at the edges, its edit buttons together in the middle.
+            EXPECT_NEAR(onScreen("btnDrawCancel").minX(), 8, 1);
+            EXPECT_NEAR(onScreen("btnDrawDone").maxX(), width - 8, 1);
+            expectMiddle(onScreen("btnDrawUndo").minX(), onScreen("btnDrawClear").maxX(), "undo to clear");
+            EXPECT_LT(onScreen("btnDrawCancel").maxX(), onScreen("btnDrawUndo").minX());
+            EXPECT_LT(onScreen("btnDrawClear").maxX(), onScreen("btnDrawDone").minX());
+
+            // The canvas: in the middle of the room between the draw menu and the palette.
+            auto* palette = paletteOf(*screen);
+            ASSERT_TRUE(palette);
+            auto container = onScreen("viewMainImageContainer");
+            expectMiddle(container.minX(), container.maxX(), "the canvas");
+            double roomTop = onScreen("viewDrawMenu").maxY();
+            double roomBottom = obscuredBy(*palette, *screen).minY();
+            EXPECT_GE(container.minY(), roomTop - 0.5) << container.toString();
+            EXPECT_LE(container.maxY(), roomBottom + 0.5) << container.toString();
+
+            // The header, once drawing is over: back at the left, undo and redo in the middle, share at the right.
+            host->tap(host->centerOf(*host->findView("#btnDrawCancel")));
+            settle(0.5);
+            EXPECT_NEAR(onScreen("btnBack").minX(), 6, 1);
+            EXPECT_NEAR(onScreen("btnShare").maxX(), width - 10, 1);
+            auto undoRedo = onScreen("viewMenuUndoRedo");
+            expectMiddle(undoRedo.minX(), undoRedo.maxX(), "undo and redo");
+            EXPECT_NEAR(onScreen("btnEditDelete").maxX(), width - 6, 1);
+            container = onScreen("viewMainImageContainer");
+            expectMiddle(container.minX(), container.maxX(), "the canvas");
+            auto edit = onScreen("viewMainEdit");
+            EXPECT_NEAR(container.midY(), edit.midY(), 1) << container.toString() << " in " << edit.toString();
             navigation->popToRootViewController(false);
             settle();
         }

@@ -71,7 +71,7 @@ namespace {
         EXPECT_TRUE(viewById(*screen, "viewDrawMenu").isHidden());
         EXPECT_TRUE(viewById(*screen, "viewDropDownMenu").isHidden());
         EXPECT_EQ(screen->bottomMainHeight(), 120);
-        EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
+        EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 50 - 120 }));
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> { "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize",
                 "Paint", "Draw", "Packs" }));
@@ -87,6 +87,41 @@ namespace {
         EXPECT_FALSE(screen->viewMenuUndoRedo()->isHidden());
         EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
         EXPECT_EQ(viewById<ui::Button>(*screen, "btnUndo").alpha(), 0.5);
+    }
+
+    // A canvas as tall as the room allows fits between the header and the tool area, on a phone and a tablet and
+    // for a photo and a video (whose tool area is taller): none of it is cut off by the edges of the room.
+    TEST_F(LMEditMainVCTest, ATallCanvasFitsTheRoomBetweenTheHeaderAndTheTools)
+    {
+        struct Case {
+            const char* name;
+            bool pad;
+            bool video;
+        };
+        const Case cases[] = {
+            { "phone", false, false },
+            { "tablet", true, false },
+            { "phone, video", false, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            useScreen(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+            screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
+            screen->canvasInputs.image = makeImage(400, 1600);
+            if (c.video)
+                screen->canvasInputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+            push(screen);
+            auto& room = viewById(*screen, "viewMainEdit");
+            auto& container = *screen->editorView()->viewMainImageContainer();
+            auto shown = container.convertRectToView(container.bounds(), &room);
+            EXPECT_GE(shown.minY(), -0.5) << shown.toString() << " in " << room.bounds().toString();
+            EXPECT_LE(shown.maxY(), room.bounds().height() + 0.5)
+                << shown.toString() << " in " << room.bounds().toString();
+            EXPECT_GT(shown.height(), room.bounds().height() - 20) << "the canvas takes the room's height";
+            navigation->popToRootViewController(false);
+            settle();
+        }
     }
 
     TEST_F(LMEditMainVCTest, FrameBarsAndPanelsTakeTheNamedColoursOfTheAppearance)
@@ -143,7 +178,7 @@ namespace {
         push(screen);
         EXPECT_EQ(screen->bottomMainHeight(), 188);
         EXPECT_EQ(screen->layoutMainEditBottom(), 188);
-        EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 228);
+        EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 50 - 188);
         EXPECT_FALSE(viewById(toolGrid(*screen), "viewVideoPlayButton").isHidden());
     }
 

@@ -464,5 +464,41 @@ namespace {
         }
     }
 
+    // A field the app gives the keyboard to with no event from the desktop (a dialog that opens with its field
+    // ready) takes the very first key typed, also after another field had the keyboard and gave it up.
+    TEST_F(SdlHostWindowTest, AFieldTheAppFocusesTakesTheFirstKeyTyped)
+    {
+        auto earlier = ui::TextField::create({ 20, 4, 100, 28 });
+        auto dialogField = ui::TextField::create({ 20, 40, 100, 28 });
+        window->addSubview(earlier);
+        window->addSubview(dialogField);
+        server.giveFocus(xWindow);
+        ASSERT_TRUE(pumpUntil([] { return ui::Application::shared().isActive(); })) << "the window took no focus";
+        struct Step {
+            const char* name;
+            ui::TextField* field;
+            const char* key;
+            const char* text;
+        };
+        const Step steps[] = {
+            { "the first field", earlier.get(), "a", "a" },
+            { "the dialog's field, after the first gave the keyboard up", dialogField.get(), "b", "b" },
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (auto* editing = window->activeTextInput())
+                dynamic_cast<ui::View*>(editing)->resignFirstResponder();
+            // Any event in between, as the desktop sends them while the user works.
+            server.movePointer(xWindow, windowPixel({ 100, 150 + (&step - steps) * 10.0 }));
+            host->waitForEvents(0.05);
+            ASSERT_TRUE(step.field->becomeFirstResponder());
+            server.pressKey(step.key);
+            server.releaseKey(step.key);
+            EXPECT_TRUE(pumpUntil([&] { return step.field->text() == step.text; }))
+                << "the field holds \"" << step.field->text() << "\"";
+        }
+        dialogField->resignFirstResponder();
+    }
+
 } // namespace
 } // namespace host::testing

@@ -3,8 +3,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "media/screens/LMPhotoPickerVC.h"
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/SearchBar.h"
+#include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
@@ -83,6 +85,56 @@ expect-not #viewDropDownMenu
     }
 }
 
+// The screens a tool of the editor opens over it with a Back of their own (the text menu; the background eraser's
+// introduction, first time round) go back on Escape as on their Back, to the editing screen.
+TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
+{
+    shell::AppData::shared().setDisplayedCutoutIntro(false);
+    run(blankSquareCanvas(), "canvas");
+    struct Case {
+        const char* name;
+        const char* tool;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "the text menu", "#tool_Text", "#btnAddHeading" },
+        { "the background eraser's introduction", "#tool_Cutouts", "#cutoutIntroBack" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("tap ") + c.tool + "\nwait 1\nexpect " + c.shown + "\n", "open");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #tool_Text\n", "escape");
+    }
+}
+
+// The screens the home opens with a Back button of their own (the canvas sizes, the search's results, the AI image
+// maker) go back to the home on Escape; a search being edited there is left first.
+TEST_P(PopupKeysUiScriptTest, TheHomesScreensWithABackGoBackOnEscape)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        bool searchEdited;
+    };
+    const Case cases[] = {
+        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", false },
+        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", false },
+        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", true },
+        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", false },
+    };
+    run("wait 1.5\n", "home");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string(c.open) + "wait 1\nexpect #btnBack\n", "open");
+        if (c.searchEdited) {
+            run("tap #mSearchBar\nwait 0.3\nkey escape\nwait 0.5\nexpect #btnBack\n", "leave the search");
+            auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
+            EXPECT_FALSE(bar.isEditing());
+        }
+        run("key escape\nwait 1\nexpect-not #btnBack\nexpect #homeTool.home_tool_blank_canvas\n", "escape");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PopupKeysUiScriptTest, ::testing::Values("iphone"));
 
 using ChooserKeysUiScriptTest = ChooserAppUiScriptTest;
@@ -93,6 +145,27 @@ TEST_P(ChooserKeysUiScriptTest, TheImageChooserSheetClosesOnEscape)
     ASSERT_NE(window->rootViewController()->presentedViewController(), nullptr);
     run("key escape\nwait 1\nexpect-not #viewPhotos\n", "escape");
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
+}
+
+// The photo wizard a picked picture opens in goes back on Escape as on its Back, to the chooser.
+TEST_P(ChooserKeysUiScriptTest, ThePhotoWizardGoesBackOnEscape)
+{
+    auto photo = addPhoto("wizard.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardNext\n", "wizard");
+    run("key escape\nwait 1.0\nexpect-not #wizardNext\n", "escape");
+    EXPECT_TRUE(shownScreen<LMPhotoPickerVC>());
+}
+
+// The crop screen the wizard opens gives up the crop on Escape, as its Cancel does, back to the wizard.
+TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscape)
+{
+    auto photo = addPhoto("crop.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "tap #wizardCrop\ntap #wizardNext\nwait 1.0\n"
+            + "expect #cropDone\n",
+        "crop");
+    run("key escape\nwait 1.5\nexpect-not #cropDone\nexpect #wizardNext\n", "escape");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));

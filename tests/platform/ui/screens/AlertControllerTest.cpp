@@ -126,6 +126,59 @@ namespace {
         EXPECT_EQ(screen->presentedViewController(), nullptr);
     }
 
+    // Return in the field of an alert with no preferred action takes the action Return takes from the alert (its
+    // one default-style action), once that is enabled; without one, Return in the field chooses nothing.
+    TEST_F(AlertControllerTest, ReturnInAnAlertsFieldTakesTheAlertsReturnAction)
+    {
+        struct Case {
+            const char* name;
+            bool preferred;
+            bool secondDefault;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "one default action", false, false, "Photos" },
+            { "the preferred action", true, false, "Photos" },
+            { "two default actions, none preferred", false, true, "" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = make("a");
+            show(screen);
+            std::string saved;
+            auto alert = AlertController::create("New Folder", std::nullopt);
+            alert->addTextField(nullptr);
+            auto save = AlertAction::create(
+                "Save", AlertActionStyle::Default, [&](AlertAction&) { saved = alert->textFields().front()->text(); });
+            save->setEnabled(false);
+            alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Destructive));
+            alert->addAction(save);
+            if (c.secondDefault)
+                alert->addAction(AlertAction::create("Keep", AlertActionStyle::Default));
+            if (c.preferred)
+                alert->setPreferredAction(save);
+            alert->textFields().front()->addAction(
+                [&](Control&) { save->setEnabled(!alert->textFields().front()->text().empty()); },
+                ControlEvent::EditingChanged);
+            screen->present(alert, false);
+            loop.runUntilIdle();
+            ASSERT_TRUE(alert->textFields().front()->isFirstResponder());
+
+            window->sendKeyEvent(Key::Return);
+            finishAnimations();
+            EXPECT_EQ(screen->presentedViewController(), alert.get()) << "Return chose a disabled action";
+            window->sendText("Photos");
+            window->sendKeyEvent(Key::Return);
+            finishAnimations();
+            EXPECT_EQ(saved, c.expected);
+            if (screen->presentedViewController()) {
+                alert->textFields().front()->resignFirstResponder();
+                screen->dismiss(false);
+                finishAnimations();
+            }
+        }
+    }
+
     TEST_F(AlertControllerTest, TapOutsideAnActionSheetChoosesCancel)
     {
         auto screen = make("a");

@@ -148,6 +148,55 @@ namespace {
         height->resignFirstResponder();
     }
 
+    // With no field being edited (a dialog just opened), Tab enters the fields of the screen in front: the first
+    // one, or the last on Shift+Tab; the screen under it keeps its field to itself.
+    TEST_F(WindowKeysTest, TabWithNoFieldBeingEditedEntersTheFrontScreensFields)
+    {
+        struct Case {
+            const char* name;
+            KeyEvent key;
+            bool dialogHasFields;
+            // 0 the first field of the dialog, 1 its last; -1 none takes the keyboard.
+            int expected;
+        };
+        const KeyModifiers shift { true, false, false };
+        const Case cases[] = {
+            { "Tab", Key::Tab, true, 0 },
+            { "Shift+Tab", KeyEvent(Key::Tab, shift), true, 1 },
+            { "a dialog without fields", Key::Tab, false, -1 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = make("root");
+            show(root);
+            auto underneath = TextField::create({ 20, 40, 100, 30 });
+            root->view().addSubview(underneath);
+            auto dialog = make("dialog");
+            dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+            std::vector<Ref<TextField>> fields;
+            if (c.dialogHasFields) {
+                fields = { TextField::create({ 20, 100, 100, 30 }), TextField::create({ 150, 100, 100, 30 }) };
+                // Added last to first: the order is the reading order, not the views'.
+                dialog->view().addSubview(fields[1]);
+                dialog->view().addSubview(fields[0]);
+            }
+            root->present(dialog, true);
+            finishAnimations();
+            ASSERT_EQ(window->activeTextInput(), nullptr);
+
+            EXPECT_EQ(window->sendKeyEvent(c.key), c.expected >= 0);
+            EXPECT_FALSE(underneath->isFirstResponder());
+            if (c.expected >= 0) {
+                EXPECT_TRUE(fields[size_t(c.expected)]->isFirstResponder());
+                window->sendText("800");
+                EXPECT_EQ(fields[size_t(c.expected)]->text(), "800");
+                fields[size_t(c.expected)]->resignFirstResponder();
+            }
+            root->dismiss(false);
+            finishAnimations();
+        }
+    }
+
     // Return in a field that gives up the keyboard and presses OK, which finds faults and says so: once the last
     // alert is gone the field has the keyboard again, for a fix.
     TEST_F(WindowKeysTest, TheFieldThatHadTheKeyboardHasItAgainAfterAnAlert)
