@@ -62,10 +62,32 @@ base::Expected<void> Image::checkSize(IntSize size)
     return {};
 }
 
+// One reference to the surface. Who may read the pixels is counted by the pointers to this, not by Cairo's own
+// count: that one is for debugging, and reading it promises no order with readers on other threads letting go.
+struct Image::Pixels {
+    explicit Pixels(cairo_surface_t* adopted)
+        : surface(adopted)
+    {
+    }
+    ~Pixels() { cairo_surface_destroy(surface); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    cairo_surface_t* const surface;
+};
+
 Image::Image(base::PassKey<Image>, cairo_surface_t* surface, double scale, ImageOrientation orientation, bool hasAlpha)
-    : m_surface(surface)
-    , m_width(cairo_image_surface_get_width(surface))
-    , m_height(cairo_image_surface_get_height(surface))
+    : Image(base::PassKey<Image>(), std::make_shared<Pixels>(surface),
+        { cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface) }, scale, orientation,
+        hasAlpha)
+{
+}
+
+Image::Image(base::PassKey<Image>, std::shared_ptr<Pixels> pixels, IntSize size, double scale,
+    ImageOrientation orientation, bool hasAlpha)
+    : m_pixels(std::move(pixels))
+    , m_width(size.width)
+    , m_height(size.height)
     , m_scale(saneScale(scale))
     , m_orientation(orientation)
     , m_hasAlpha(hasAlpha)
@@ -78,21 +100,20 @@ Image::~Image()
         forgetResampled();
     if (m_keepsEncodedSource.load(std::memory_order_acquire))
         EncodedSources::forget(*this);
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
 }
 
 std::shared_ptr<cairo_surface_t> Image::heldSurface() const
 {
     std::lock_guard lock(m_pixelsLock);
-    if (!m_surface) {
+    if (!m_pixels) {
         // The same bytes through the same decoder give the same pixels. They decoded once, so only memory running
         // out can fail here, and a picture without its pixels would corrupt whatever is made from it.
         auto decoded = decodeImage(*m_decodedFrom);
         VANTOR_ASSERT(decoded.hasValue() && decoded.value()->pixelSize() == pixelSize());
-        m_surface = cairo_surface_reference(decoded.value()->m_surface);
+        m_pixels = decoded.value()->m_pixels;
     }
-    return { cairo_surface_reference(m_surface), cairo_surface_destroy };
+    // Shares the ownership of the pixels, pointing at their surface.
+    return { m_pixels, m_pixels->surface };
 }
 
 cairo_surface_t* Image::cairoSurface() const
@@ -100,29 +121,31 @@ cairo_surface_t* Image::cairoSurface() const
     auto held = heldSurface();
     std::lock_guard lock(m_pixelsLock);
     m_decodedFrom = nullptr;
-    return m_surface;
+    return m_pixels->surface;
 }
 
 bool Image::releasePixels() const
 {
-    cairo_surface_t* released = nullptr;
+    std::shared_ptr<Pixels> released;
     {
         std::lock_guard lock(m_pixelsLock);
-        if (!m_surface)
+        if (!m_pixels)
             return true;
-        // A reader holding the surface takes its reference under this lock, so none can appear meanwhile.
-        if (!m_decodedFrom || cairo_surface_get_reference_count(m_surface) != 1)
+        // Holds are handed out only under this lock, so none can appear meanwhile; a count of one cannot grow.
+        if (!m_decodedFrom || m_pixels.use_count() != 1)
             return false;
-        released = std::exchange(m_surface, nullptr);
+        released = std::move(m_pixels);
     }
-    cairo_surface_destroy(released);
+    // The last owner's letting go is ordered after every earlier holder's, so the pixels are freed after the
+    // last read of them on any thread.
+    released.reset();
     return true;
 }
 
 bool Image::holdsPixels() const
 {
     std::lock_guard lock(m_pixelsLock);
-    return m_surface != nullptr;
+    return m_pixels != nullptr;
 }
 
 Ref<Image> Image::adoptSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation, bool hasAlpha)
@@ -196,9 +219,9 @@ Size Image::size() const
 
 Ref<Image> Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const
 {
-    auto surface = heldSurface();
-    return std::make_shared<Image>(
-        base::PassKey<Image>(), cairo_surface_reference(surface.get()), scale, orientation, m_hasAlpha);
+    auto held = heldSurface();
+    std::lock_guard lock(m_pixelsLock);
+    return std::make_shared<Image>(base::PassKey<Image>(), m_pixels, pixelSize(), scale, orientation, m_hasAlpha);
 }
 
 Ref<Image> Image::redrawnUpright() const

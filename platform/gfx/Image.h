@@ -96,6 +96,8 @@ public:
     static base::Expected<void> checkSize(IntSize);
 
     Image(base::PassKey<Image>, cairo_surface_t*, double scale, ImageOrientation, bool hasAlpha);
+    struct Pixels;
+    Image(base::PassKey<Image>, std::shared_ptr<Pixels>, IntSize, double scale, ImageOrientation, bool hasAlpha);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -164,9 +166,11 @@ private:
         std::uint64_t lastUse { 0 };
     };
     void forgetResampled() const;
-    // Guards m_surface, which is null while the pixels are let go.
+    // Guards m_pixels, which is null while the pixels are let go, and m_decodedFrom.
     mutable std::mutex m_pixelsLock;
-    mutable cairo_surface_t* m_surface { nullptr };
+    // Shared with every hold handed out and with pictures made of the same pixels: the pixels may go only when
+    // the image is their one owner, and the last owner to let go frees them after every other let go.
+    mutable std::shared_ptr<Pixels> m_pixels;
     // The bytes the pixels were decoded from, when they may be let go and decoded again.
     mutable std::shared_ptr<const std::vector<std::uint8_t>> m_decodedFrom;
     int m_width { 0 };

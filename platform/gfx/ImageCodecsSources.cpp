@@ -79,6 +79,7 @@ void EncodedSources::forget(const Image& image)
 
 void EncodedSources::markDecodedFrom(const Image& image, std::shared_ptr<const std::vector<uint8_t>> bytes)
 {
+    std::lock_guard lock(image.m_pixelsLock);
     image.m_decodedFrom = std::move(bytes);
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <set>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/store/Database.h"
@@ -278,14 +280,49 @@ TEST_F(LMRecentManagerTest, DeleteRecentProjectsRemovesOnlyLocalRows)
 // A start while the instance before it is still ending: that process holds the database (here with a lock kept
 // for a moment, as its last commit and checkpoint hold it), and the new store waits for it rather than run the
 // whole session without its rows.
+// While installed, the default way SQLite reaches files is the one it had, except that the first time a connection
+// sleeps before it tries a busy file again, `onFirstWait` runs first.
+class ScopedWaitWatch {
+public:
+    explicit ScopedWaitWatch(std::function<void()> onFirstWait)
+    {
+        s_original = sqlite3_vfs_find(nullptr);
+        s_watching = *s_original;
+        s_watching.zName = "vantor-wait-watch";
+        s_watching.xSleep = [](sqlite3_vfs*, int microseconds) {
+            if (auto onFirstWait = std::exchange(s_onFirstWait, nullptr))
+                onFirstWait();
+            return s_original->xSleep(s_original, microseconds);
+        };
+        s_onFirstWait = std::move(onFirstWait);
+        sqlite3_vfs_register(&s_watching, 1);
+    }
+    ~ScopedWaitWatch()
+    {
+        // Connections opened meanwhile keep using the copy, which stays.
+        sqlite3_vfs_register(s_original, 1);
+        sqlite3_vfs_unregister(&s_watching);
+        s_onFirstWait = nullptr;
+    }
+    ScopedWaitWatch(const ScopedWaitWatch&) = delete;
+    ScopedWaitWatch& operator=(const ScopedWaitWatch&) = delete;
+
+private:
+    static inline sqlite3_vfs* s_original { nullptr };
+    static inline sqlite3_vfs s_watching {};
+    static inline std::function<void()> s_onFirstWait;
+};
+
 TEST_F(LMRecentManagerTest, StartWaitsForAnEndingProcessThatHoldsTheDatabase)
 {
-    int ready[2];
+    int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
     pid_t ending = ::fork();
     ASSERT_GE(ending, 0);
     if (ending == 0) {
         ::close(ready[0]);
+        ::close(release[1]);
         auto& held = LMRecentManager::shared();
         held.saveRecentProject("P", std::nullopt, "https://cdn.example.com/p.png", 30, 20, false, false);
         // The lock is taken at the next write and kept until the process ends.
@@ -293,20 +330,37 @@ TEST_F(LMRecentManagerTest, StartWaitsForAnEndingProcessThatHoldsTheDatabase)
             && held.dbConnection()->execute(R"(UPDATE "projects" SET "created_at" = "created_at")").hasValue();
         char byte = locked ? '1' : '0';
         (void)!::write(ready[1], &byte, 1);
-        ::usleep(400 * 1000);
-        ::_exit(0);
+        // Ends once the parent's start waits for the lock, or gives up and says so in its status.
+        pollfd waitFor { release[0], POLLIN, 0 };
+        ::_exit(::poll(&waitFor, 1, 30'000) == 1 ? 0 : 2);
     }
     ::close(ready[1]);
+    ::close(release[0]);
     pollfd waitFor { ready[0], POLLIN, 0 };
     char byte = 0;
     bool answered = ::poll(&waitFor, 1, 30'000) == 1 && ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
     EXPECT_TRUE(answered && byte == '1') << "the ending process did not take its lock";
 
-    bool opened = recent().dbConnection() != nullptr;
-    auto projects = recent().getRecentProjects(std::nullopt);
+    bool waited = false;
+    auto releaseTheHolder = [&] { (void)!::write(release[1], "1", 1); };
+    bool opened = false;
+    std::vector<Ref<LMRecentProject>> projects;
+    {
+        ScopedWaitWatch watch([&] {
+            waited = true;
+            releaseTheHolder();
+        });
+        opened = recent().dbConnection() != nullptr;
+        projects = recent().getRecentProjects(std::nullopt);
+    }
+    if (!waited)
+        releaseTheHolder();
+    ::close(release[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(ending, &status, 0), ending);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ending process was never released";
+    EXPECT_TRUE(waited) << "the start did not wait for the held database";
     ASSERT_TRUE(opened) << "the start gave up on the held database:\n" << log();
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(projects[0]->projectId, "P");
