@@ -34,7 +34,6 @@ public:
     std::optional<gfx::Color> changedColor;
     std::optional<std::vector<std::string>> arrayColors;
     Ref<LMImageObjectView> svgObj;
-    WeakRef<ui::CollectionView> colorCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -50,6 +49,8 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    WeakRef<ui::CollectionView> colorCollectionView;
+
     // The object's SVG text; none without an object, without text, or when the bytes are not UTF-8.
     std::optional<std::string> svgText() const;
 };

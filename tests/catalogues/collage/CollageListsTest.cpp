@@ -27,6 +27,8 @@
 
 namespace {
 
+using testing_support::viewById;
+
 using collage_screens_test::CollageScreenTest;
 
 TEST(LMCollageCatalogueTest, ItemNumbersOfACategory)
@@ -78,7 +80,7 @@ class CollageListsTest : public CollageScreenTest {
 protected:
     LMCollageCategoryCell* row(LMCollageCategoryVC& list, size_t index)
     {
-        auto* table = list.tblCollageCategories.get();
+        auto* table = &viewById<ui::TableView>(list, "tblCollageCategories");
         table->layoutIfNeeded();
         return dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, index }));
     }
@@ -168,8 +170,8 @@ TEST_F(CollageListsTest, ATappedLayoutOpensTheEditorWithItsCollageInformation)
             ASSERT_TRUE(grid);
             auto position = std::find(grid->itemIndexs.begin(), grid->itemIndexs.end(), c.item);
             ASSERT_NE(position, grid->itemIndexs.end());
-            grid->collectionViewDidSelectItem(
-                *grid->collageListCollectionView, { 0, size_t(position - grid->itemIndexs.begin()) });
+            grid->collectionViewDidSelectItem(viewById<ui::CollectionView>(*grid, "collageListCollectionView"),
+                { 0, size_t(position - grid->itemIndexs.begin()) });
         } else {
             auto position = std::find(categoryRow->itemIndexs.begin(), categoryRow->itemIndexs.end(), c.item);
             ASSERT_NE(position, categoryRow->itemIndexs.end());
