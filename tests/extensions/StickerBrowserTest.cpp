@@ -34,8 +34,11 @@
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 std::string pngBytes()
 {
@@ -117,7 +120,7 @@ protected:
 
     void tapItem(size_t item)
     {
-        auto* cell = screen->stickerCollectionView->cellForItem({ 0, item });
+        auto* cell = viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, item });
         ASSERT_TRUE(cell);
         host->tap(host->centerOf(*cell));
         host->settle();
@@ -141,7 +144,7 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
     write(projects / "1700000000000" / "sticker.png", older);
     write(projects / "1700000000500" / "sticker.png", pngBytes());
     open(false);
-    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 3u);
+    ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 3u);
     EXPECT_EQ(screen->stickerCellSize, (gfx::Size { 96, 96 })) << "a phone 390 points wide";
 
     std::vector<std::pair<std::vector<uint8_t>, std::string>> copied;
@@ -151,17 +154,17 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
             done({});
         });
     ui::Pasteboard::general().setString("before");
-    EXPECT_TRUE(screen->copiedLabel->isHidden());
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden());
     tapItem(2);
     EXPECT_TRUE(opened.empty()) << "a sticker never opens anything";
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].first, std::vector<uint8_t>(older.begin(), older.end())) << "the picture itself";
     EXPECT_EQ(copied[0].second, "image/png");
     EXPECT_EQ(ui::Pasteboard::general().string(), "before") << "no text replaces the picture";
-    ASSERT_FALSE(screen->copiedLabel->isHidden()) << "the copy shows";
-    EXPECT_TRUE(host->isVisible(*screen->copiedLabel));
+    ASSERT_FALSE(viewById<ui::Label>(*screen, "stickerCopied").isHidden()) << "the copy shows";
+    EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "stickerCopied")));
     host->advance(MEMessagesBaseVC::kCopiedSignSeconds + 0.1);
-    EXPECT_TRUE(screen->copiedLabel->isHidden()) << "and goes after a moment";
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden()) << "and goes after a moment";
 
     std::vector<std::vector<std::string>> started;
     auto launching
@@ -189,7 +192,7 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
     host->advance(1);
     EXPECT_EQ(ui::Pasteboard::general().string(),
         base::Url::fileUrl(projects / "1700000000000" / "sticker.png").absoluteString());
-    EXPECT_TRUE(screen->copiedLabel->isHidden());
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden());
     auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "The sticker picture was not copied");
@@ -211,7 +214,7 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
 TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
 {
     open(true);
-    EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
 }
