@@ -29,7 +29,7 @@ protected:
         object = LMImageObjectView::create({ 0, 0, 100, 50 });
         object->svgData = std::move(svg);
         auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
-        panel->svgObj = object;
+        panel->setSvgObjForTesting(object);
         navigation().pushViewController(panel, false);
         host->settle();
         return panel;
