@@ -26,6 +26,8 @@
 namespace editor_screens_test {
 namespace {
 
+    using testing_support::viewById;
+
     class BorderPanelsTest : public EditScreenTest {
     protected:
         Ref<LMEditMainVC> openBorders()
@@ -123,23 +125,24 @@ namespace {
         if (custom)
             expected.insert(expected.begin(), "Custom");
         EXPECT_EQ(names, expected);
-        EXPECT_EQ(list->borderCollectionView->numberOfItems(0), 10u);
-        EXPECT_EQ(list->pageControl->numberOfPages(), 1u);
+        EXPECT_EQ(viewById<ui::CollectionView>(*list, "borderCollectionView").numberOfItems(0), 10u);
+        EXPECT_EQ(viewById<ui::PageControl>(*list, "pageControl").numberOfPages(), 1u);
 
         // Each pack's files are in the bundle: the thumbnails load.
         settle(0.5);
         for (size_t index = custom ? 1 : 0; index < list->arrayBorderInfos.size(); ++index) {
-            auto* cell = list->borderCollectionView->cellForItem({ 0, itemFor(index) });
+            auto* cell = viewById<ui::CollectionView>(*list, "borderCollectionView").cellForItem({ 0, itemFor(index) });
             ASSERT_TRUE(cell) << index;
             auto* image = dynamic_cast<ui::ImageView*>(cell->viewWithTag(100));
             EXPECT_TRUE(image && image->image()) << names[index];
         }
         // A blank cell ignores taps.
-        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, 9 });
+        list->collectionViewDidSelectItem(viewById<ui::CollectionView>(*list, "borderCollectionView"), { 0, 9 });
         settle(0.5);
         ASSERT_EQ(top<LMBordersSubMenuVC>(*screen), list);
 
-        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, itemFor(custom ? 2 : 1) });
+        list->collectionViewDidSelectItem(
+            viewById<ui::CollectionView>(*list, "borderCollectionView"), { 0, itemFor(custom ? 2 : 1) });
         settle(0.5);
         auto* detail = top<LMBorderDetailsSubmenuVC>(*screen);
         ASSERT_TRUE(detail);
@@ -150,7 +153,7 @@ namespace {
         EXPECT_FALSE(button(*detail, "btnBack").isHidden());
         EXPECT_TRUE(button(*detail, "btnApply").isHidden());
 
-        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, 0 });
+        detail->collectionViewDidSelectItem(viewById<ui::CollectionView>(*detail, "borderCollectionView"), { 0, 0 });
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the HUD shows while the frame loads off the main thread";
         EXPECT_FALSE(frameImage(*screen));
         EXPECT_TRUE(button(*detail, "btnBack").isHidden());
@@ -165,7 +168,8 @@ namespace {
         detail->clickOnCancelButton();
         EXPECT_FALSE(frameImage(*screen));
         EXPECT_FALSE(button(*detail, "btnBack").isHidden());
-        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, itemFor(1) });
+        detail->collectionViewDidSelectItem(
+            viewById<ui::CollectionView>(*detail, "borderCollectionView"), { 0, itemFor(1) });
         settle(0.5);
         detail->clickOnOKButton();
         settle(0.5);

@@ -192,13 +192,13 @@ TEST_F(HomeScreenTest, RecentProjectsRowFollowsTheRecentStoreAFirstHomeDoesNotMa
 TEST_F(HomeScreenTest, LoadingRowText)
 {
     LMHomeLoadingCell cell;
-    EXPECT_EQ("Loading...", cell.lblLoading->text());
+    EXPECT_EQ("Loading...", viewById<ui::Label>(cell, "lblLoading").text());
     cell.isFromStartPage = true;
     cell.updateTitleColor();
-    EXPECT_EQ("Loading templates", cell.lblLoading->text());
+    EXPECT_EQ("Loading templates", viewById<ui::Label>(cell, "lblLoading").text());
     cell.isGraphicMode = true;
     cell.updateTitleColor();
-    EXPECT_EQ("Loading graphics", cell.lblLoading->text());
+    EXPECT_EQ("Loading graphics", viewById<ui::Label>(cell, "lblLoading").text());
 }
 
 TEST_F(HomeScreenTest, ToolStripPerEdition)
