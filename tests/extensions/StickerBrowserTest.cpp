@@ -260,15 +260,15 @@ TEST_F(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellB
         SCOPED_TRACE(c.name);
         // Shows a sound sticker first, so that a bad one would have something to leave standing.
         cell.loadSticker(folder / "good.png", 288);
-        ASSERT_TRUE(loop.runUntil([&] { return cell.stickerView->image() != nullptr; }));
+        ASSERT_TRUE(loop.runUntil([&] { return viewById<ui::ImageView>(cell, "stickerView").image() != nullptr; }));
         cell.loadSticker(folder / c.name, 288);
         EXPECT_TRUE(cell.isLoading());
-        EXPECT_FALSE(cell.stickerView->image()) << "blank while it loads";
+        EXPECT_FALSE(viewById<ui::ImageView>(cell, "stickerView").image()) << "blank while it loads";
         EXPECT_EQ(cell.stickerFile(), folder / c.name);
         ASSERT_TRUE(loop.runUntil([&] { return !cell.isLoading(); }));
-        ASSERT_EQ(cell.stickerView->image() != nullptr, c.shown.has_value());
+        ASSERT_EQ(viewById<ui::ImageView>(cell, "stickerView").image() != nullptr, c.shown.has_value());
         if (c.shown) {
-            EXPECT_EQ(cell.stickerView->image()->pixelSize(), *c.shown);
+            EXPECT_EQ(viewById<ui::ImageView>(cell, "stickerView").image()->pixelSize(), *c.shown);
         }
         auto loaded = MEAppData::loadSticker(folder / c.name, 288);
         ASSERT_EQ(loaded != nullptr, c.shown.has_value());
@@ -439,9 +439,9 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
         auto cell = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
         cell->loadSticker(sticker, 288);
         ASSERT_TRUE(loop.runUntil([&] { return !cell->isLoading(); }));
-        ASSERT_TRUE(cell->stickerView->image());
-        EXPECT_LE(
-            differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
+        ASSERT_TRUE(viewById<ui::ImageView>(*cell, "stickerView").image());
+        EXPECT_LE(differenceOf(*viewById<ui::ImageView>(*cell, "stickerView").image(),
+                      *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
             8);
     }
 }
@@ -471,8 +471,8 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
-        ASSERT_TRUE(cells[i]->stickerView->image());
-        EXPECT_EQ(cells[i]->stickerView->image()->pixelSize(), (gfx::IntSize { 288, 216 }));
+        ASSERT_TRUE(viewById<ui::ImageView>(*cells[i], "stickerView").image());
+        EXPECT_EQ(viewById<ui::ImageView>(*cells[i], "stickerView").image()->pixelSize(), (gfx::IntSize { 288, 216 }));
         EXPECT_FALSE(std::filesystem::exists(MEAppData::cellCopyOf(sticker))) << "shown before its copy is written";
     }
 
@@ -483,7 +483,8 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
         auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
         auto made = gfx::readBitmapFile(MEAppData::cellCopyOf(sticker), stampOf(sticker), gfx::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
-        EXPECT_LE(differenceOf(*made.value(), *cells[i]->stickerView->image()), 0) << "the copy of what is shown";
+        EXPECT_LE(differenceOf(*made.value(), *viewById<ui::ImageView>(*cells[i], "stickerView").image()), 0)
+            << "the copy of what is shown";
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
         EXPECT_EQ(names, c.names);
         auto* first = row(*list, 0);
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->lblCategory->text(), c.names[0]);
+        EXPECT_EQ(viewById<ui::Label>(*first, "lblCategory").text(), c.names[0]);
         navigation->popToRootViewController(false);
         settle(0.2);
     }
@@ -131,7 +131,7 @@ TEST_F(CollageListsTest, ARowShowsNineLayoutsAndItsGridShowsAll)
     ASSERT_TRUE(thumbnail);
     EXPECT_TRUE(thumbnail->absoluteString().ends_with("/content/collages/grid/thumb1.png"));
 
-    host->tap(host->centerOf(*grid->btnSeeAll));
+    host->tap(host->centerOf(viewById<ui::Button>(*grid, "btnSeeAllCollage")));
     settle(0.5);
     auto* all = dynamic_cast<LMCollageListVC*>(navigation->topViewController());
     ASSERT_TRUE(all);
@@ -175,8 +175,8 @@ TEST_F(CollageListsTest, ATappedLayoutOpensTheEditorWithItsCollageInformation)
         } else {
             auto position = std::find(categoryRow->itemIndexs.begin(), categoryRow->itemIndexs.end(), c.item);
             ASSERT_NE(position, categoryRow->itemIndexs.end());
-            categoryRow->collectionViewDidSelectItem(
-                *categoryRow->itemCollectionView, { 0, size_t(position - categoryRow->itemIndexs.begin()) });
+            categoryRow->collectionViewDidSelectItem(viewById<ui::CollectionView>(*categoryRow, "itemCollectionView"),
+                { 0, size_t(position - categoryRow->itemIndexs.begin()) });
         }
         ASSERT_TRUE(waitForEditor());
         const auto& information = *topEditor()->canvasInputs.dicCollageInfo;

@@ -107,8 +107,8 @@ namespace {
         auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->isChecked);
-        EXPECT_FALSE(cell->igvCheckmark.lock()->isHidden());
-        EXPECT_FALSE(cell->viewSelectOverlay.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvCheckmark").isHidden());
+        EXPECT_FALSE(viewById<ui::View>(*cell, "viewSelectOverlay").isHidden());
         EXPECT_TRUE(cell->btnMore.lock()->isHidden());
         tapItem(*grid, 0);
         EXPECT_EQ(label->text(), "Select projects");
@@ -276,14 +276,14 @@ namespace {
         auto grid = list.projectsCollectionView.lock();
         auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
-        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         list.projectMenu(list.projectList[0]).actions[2].handler();
         EXPECT_TRUE(list.projectList[0]->isFavorite);
-        EXPECT_FALSE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Unfavorite");
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].imageName, "heart.slash");
         list.toggleFavorite(list.projectList[0]);
-        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Favorite");
         EXPECT_TRUE(database().getFavoriteProjects().empty());
     }

@@ -106,7 +106,7 @@ namespace {
         screenshot("11-recent-row");
         auto row = rowHost->shownRow.lock();
         ASSERT_NE(row, nullptr);
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         screenshot("12-recent-grid");

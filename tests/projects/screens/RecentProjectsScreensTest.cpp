@@ -65,7 +65,7 @@ namespace {
         EXPECT_EQ(recentIds(row->projectList), std::vector<std::string>(ids.begin(), ids.begin() + 20));
         EXPECT_EQ(row->itemCollectionView.lock()->numberOfItems(0), 20u);
 
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(recentIds(grid->projectList), ids);
@@ -170,7 +170,7 @@ namespace {
             viewById<ui::CollectionView>(*grid, "projectsCollectionView").cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->isChecked);
-        EXPECT_FALSE(cell->igvCheckmark.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvCheckmark").isHidden());
 
         tapView(*remove);
         EXPECT_EQ(presentedAlert()->alertTitle(), "Delete 1 projects? This can't be undo.");

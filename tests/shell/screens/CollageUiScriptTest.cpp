@@ -49,7 +49,8 @@ protected:
         table.layoutIfNeeded();
         auto* cell = dynamic_cast<LMCollageCategoryCell*>(table.cellForRow({ 0, row }));
         EXPECT_TRUE(cell);
-        auto* thumb = cell ? cell->itemCollectionView->cellForItem({ 0, item }) : nullptr;
+        auto* thumb
+            = cell ? viewById<ui::CollectionView>(*cell, "itemCollectionView").cellForItem({ 0, item }) : nullptr;
         EXPECT_TRUE(thumb);
         return thumb ? at(host->centerOf(*thumb)) : "0 0";
     }
@@ -149,7 +150,7 @@ screenshot 02-collage-categories
                 table.scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);
                 table.layoutIfNeeded();
                 if (auto* collages = dynamic_cast<LMCollageListCell*>(table.cellForRow({ section, row })))
-                    return at(host->centerOf(*collages->btnSeeAll));
+                    return at(host->centerOf(viewById<ui::Button>(*collages, "btnSeeAll")));
             }
         }
         ADD_FAILURE() << "the home has a collages row";
