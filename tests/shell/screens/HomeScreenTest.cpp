@@ -240,6 +240,19 @@ TEST_F(HomeScreenTest, ToolStripPerEdition)
     EXPECT_EQ(std::nullopt, homeToolType(12));
 }
 
+TEST_F(HomeScreenTest, AToolGridThatOutlivesItsStripNoLongerCallsIt)
+{
+    Ref<ui::CollectionView> grid;
+    {
+        auto strip = LMHomeToolListView::create();
+        grid = std::dynamic_pointer_cast<ui::CollectionView>(viewById(*strip, "toolCollectionView").shared_from_this());
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->dataSource(), strip.get());
+    }
+    EXPECT_EQ(grid->dataSource(), nullptr);
+    EXPECT_EQ(grid->delegate(), nullptr);
+}
+
 TEST_F(HomeScreenTest, MakerToolsPushTheSiblingEditionsHome)
 {
     registerShellScenes();
