@@ -9,6 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
 #include "tests/support/ViewById.h"
