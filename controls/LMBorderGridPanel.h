@@ -22,9 +22,6 @@ class LMBorderGridPanel : public controls::LMToolBaseVC,
 public:
     static constexpr const char* kCellIdentifier = "BorderCollectionCell";
 
-    Ref<ui::CollectionView> borderCollectionView;
-    Ref<ui::PageControl> pageControl;
-
     // The number of entries the grid shows (the rest of the last page is blank).
     virtual size_t entryCount() const = 0;
     virtual void configureCell(ui::CollectionViewCell&, size_t index) = 0;
@@ -53,6 +50,9 @@ public:
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
 protected:
+    Ref<ui::CollectionView> borderCollectionView;
+    Ref<ui::PageControl> pageControl;
+
     // The bar above the grid, for the screen's buttons.
     Ref<ui::View> barView;
     Ref<ui::Button> makeBarButton(const char* identifier, const char* title, gfx::Rect frame);

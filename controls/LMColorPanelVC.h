@@ -35,8 +35,6 @@ private:
 // A colour panel with the grid of preset colours in a sideways scroller and an opacity slider under it.
 class LMColorGridPanelVC : public LMColorPanelVC {
 public:
-    Ref<ui::CollectionView> colorsCollectionView;
-    Ref<kit::RangeSlider> opacitySlider;
     double layoutColorCollectionViewWidth { 0 };
 
     void viewDidLayoutSubviews() override;
@@ -50,6 +48,9 @@ protected:
     void addColorGrid(ui::View& parent, gfx::Rect gridFrame, double sliderTop);
     // Sizes the grid for the presets and sets up the slider, which reports to `sliderDelegate`.
     void setUpColorGrid(kit::RangeSliderDelegate* sliderDelegate);
+
+    Ref<ui::CollectionView> colorsCollectionView;
+    Ref<kit::RangeSlider> opacitySlider;
 
 private:
     Ref<ui::ScrollView> m_gridScroller;

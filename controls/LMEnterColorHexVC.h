@@ -18,7 +18,6 @@ public:
 
     std::optional<gfx::Color> orgColor;
     std::function<void(gfx::Color)> onSubmit;
-    Ref<ui::TextField> txfColorHex;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -31,6 +30,8 @@ public:
     static bool allowsEdit(std::string_view current, text::TextRange, std::string_view replacement);
 
 private:
+    Ref<ui::TextField> txfColorHex;
+
     bool textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view) override;
     bool textFieldShouldReturn(ui::TextField&) override;
 };

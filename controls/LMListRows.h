@@ -58,8 +58,6 @@ public:
     bool isFromStartPage { false };
     bool isGraphicMode { false };
 
-    // Set by subclasses that have them.
-    Ref<ui::Label> lblTitle;
     Ref<ui::CollectionView> itemCollectionView;
 
     // Runs once after construction (what the row's nib load did): selection off, loadItems, the shared
@@ -69,6 +67,10 @@ public:
     virtual void updateTitleColor();
     virtual void updateMode() { }
     virtual void loadItems() { }
+
+protected:
+    // Set by subclasses that have them.
+    Ref<ui::Label> lblTitle;
 };
 
 // The row shown while the remote categories load.
@@ -76,11 +78,12 @@ class LMHomeLoadingCell final : public LMBaseListCell {
 public:
     LMHomeLoadingCell();
 
-    Ref<ui::ActivityIndicator> loadingView;
-    Ref<ui::Label> lblLoading;
-
     void updateTitleColor() override;
     void layoutSubviews() override;
+
+private:
+    Ref<ui::ActivityIndicator> loadingView;
+    Ref<ui::Label> lblLoading;
 };
 
 // What a chooser tells a row it hosts: the screen holding it, which becomes the row's delegate where it

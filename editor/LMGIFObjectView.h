@@ -23,8 +23,6 @@ public:
     static Ref<LMGIFObjectView> create(gfx::Rect frame);
     ~LMGIFObjectView() override;
 
-    // The bottom subview of the content view; fills it.
-    Ref<kit::AnimatedImageView> imageView;
     // Chooses how setGIF resizes: the object to the GIF's aspect (a sticker), or the image view inside it.
     bool isSticker { true };
     Ref<kit::AnimatedImage> gifImage;
@@ -65,6 +63,9 @@ public:
     void fillExportLayer(ui::Layer& objectLayer, double exportScale) override;
 
 private:
+    // The bottom subview of the content view; fills it.
+    Ref<kit::AnimatedImageView> imageView;
+
     explicit LMGIFObjectView(gfx::Rect frame);
     void initWithFrame() override;
     void installGIF(Ref<kit::AnimatedImage>);

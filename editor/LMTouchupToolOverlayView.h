@@ -54,13 +54,14 @@ public:
     void drawingViewDidEndStroke(kit::DrawingView&) override;
 
     Ref<kit::DrawingView> mDrawingView;
-    Ref<LMGpuScreenView> mRenderView;
     Ref<LMGpuStaticImageSource> mOverlayGPUImageSource;
     Ref<LMGpuBaseFilter> mOverlayFilter;
     Ref<LMGpuBeautyFilter> mAutoFixFilter;
     Ref<LMTouchupItem> touchupItem;
 
 private:
+    Ref<LMGpuScreenView> mRenderView;
+
     void sendPicture();
 
     // Every filter of the touch-up's chain, first to last; the last feeds the look's chain, or the render view

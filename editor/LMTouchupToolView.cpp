@@ -64,8 +64,10 @@ void LMTouchupToolView::setupView()
     addSubview(containerScrollView);
 
     containerView = ui::View::create(bounds());
+    containerView->setAccessibilityIdentifier("containerView");
     containerScrollView->addSubview(containerView);
     mSourceImageView = ui::ImageView::create(containerView->bounds());
+    mSourceImageView->setAccessibilityIdentifier("mSourceImageView");
     mSourceImageView->setAutoresizingMask(flexible);
     mSourceImageView->setContentMode(ui::ContentMode::ScaleToFill);
     containerView->addSubview(mSourceImageView);

@@ -58,8 +58,6 @@ public:
     }
 
     Ref<ui::ScrollView> containerScrollView;
-    Ref<ui::View> containerView;
-    Ref<ui::ImageView> mSourceImageView;
     Ref<LMTouchupToolOverlayView> mOverlayView;
     bool mDisableDrawing { false };
     Ref<ui::PinchGestureRecognizer> mPinchGesture;
@@ -67,4 +65,8 @@ public:
     Ref<LMTouchupItem> touchupItem;
     double mOpacity { 1.0 };
     double mBrushSize { 10 };
+
+private:
+    Ref<ui::View> containerView;
+    Ref<ui::ImageView> mSourceImageView;
 };

@@ -10,7 +10,8 @@ public:
 
     LMGiphyGIFCell();
 
-    WeakRef<kit::AnimatedImageView> gifImageView;
-
     void configure(const services::LMGiphyObject& item, size_t index);
+
+private:
+    WeakRef<kit::AnimatedImageView> gifImageView;
 };

@@ -27,8 +27,6 @@ public:
     explicit LMOnlineListCell(const std::string& title);
     ~LMOnlineListCell() override;
 
-    Ref<ui::Button> btnSeeAll;
-
     virtual void onSeeAll() { }
     void layoutSubviews() override;
 
@@ -60,5 +58,7 @@ protected:
     void sayOfflineOnceShown();
 
 private:
+    Ref<ui::Button> btnSeeAll;
+
     bool m_offlineAlertPending { false };
 };

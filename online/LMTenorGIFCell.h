@@ -10,7 +10,8 @@ public:
 
     LMTenorGIFCell();
 
-    WeakRef<kit::AnimatedImageView> gifImageView;
-
     void setGIF(const services::LMTenorObject& item);
+
+private:
+    WeakRef<kit::AnimatedImageView> gifImageView;
 };

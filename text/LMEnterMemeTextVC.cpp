@@ -40,9 +40,10 @@ void LMEnterMemeTextVC::loadView()
     lblTitle->setTextColor(textColor);
     root->addSubview(lblTitle);
 
-    auto field = [&](double y, const char* identifier, Ref<kit::PlaceholderTextView>& textView, const char* clearId,
-                     std::function<void()> clear) {
+    auto field = [&](double y, const char* groupId, const char* identifier, Ref<kit::PlaceholderTextView>& textView,
+                     const char* clearId, std::function<void()> clear) {
         auto group = ui::View::create({ 16, y, width - 32, 120 });
+        group->setAccessibilityIdentifier(groupId);
         group->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         textView = kit::PlaceholderTextView::create({ 0, 0, width - 80, 120 });
         textView->setAccessibilityIdentifier(identifier);
@@ -56,8 +57,9 @@ void LMEnterMemeTextVC::loadView()
         root->addSubview(group);
         return group;
     };
-    viewTop = field(140, "topTextView", topTextView, "btnClearTop", [this] { onClearTopText(); });
-    viewBottom = field(280, "bottomTextView", bottomTextView, "btnClearBottom", [this] { onClearBottomText(); });
+    viewTop = field(140, "viewTop", "topTextView", topTextView, "btnClearTop", [this] { onClearTopText(); });
+    viewBottom
+        = field(280, "viewBottom", "bottomTextView", bottomTextView, "btnClearBottom", [this] { onClearBottomText(); });
 }
 
 void LMEnterMemeTextVC::viewDidLoad()

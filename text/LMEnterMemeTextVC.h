@@ -27,11 +27,6 @@ public:
     std::optional<std::string> strTop;
     std::optional<std::string> strBottom;
     Submit onSubmit;
-    Ref<ui::Label> lblTitle;
-    Ref<ui::View> viewTop;
-    Ref<kit::PlaceholderTextView> topTextView;
-    Ref<ui::View> viewBottom;
-    Ref<kit::PlaceholderTextView> bottomTextView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,4 +37,11 @@ public:
     void onCancel();
     void onClearTopText();
     void onClearBottomText();
+
+private:
+    Ref<ui::Label> lblTitle;
+    Ref<ui::View> viewTop;
+    Ref<kit::PlaceholderTextView> topTextView;
+    Ref<ui::View> viewBottom;
+    Ref<kit::PlaceholderTextView> bottomTextView;
 };

@@ -56,7 +56,6 @@ public:
 
     std::optional<shell::LMTemplateList> templateList;
     std::vector<std::string> mTextStyleList;
-    Ref<ui::CollectionView> mCollectionView;
 
     // Square items: 2 columns on a phone, 4 on a pad, of the shorter screen side.
     static double itemSide(bool isPhone, double shorterScreenSide);
@@ -75,6 +74,8 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    Ref<ui::CollectionView> mCollectionView;
+
     void popSelf(bool animated);
 };
 
@@ -95,6 +96,8 @@ class LMTextCustomTabView : public ui::View {
 public:
     using ui::View::View;
     bool isSelected { false };
+
+private:
     Ref<ui::ImageView> igvIcon;
     Ref<ui::Label> lblTitle;
     Ref<ui::View> viewLine;

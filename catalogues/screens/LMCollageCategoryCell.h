@@ -35,9 +35,6 @@ public:
     LMCollageCategoryCell();
     ~LMCollageCategoryCell() override;
 
-    Ref<ui::Label> lblCategory;
-    Ref<ui::Button> btnSeeAll;
-    Ref<ui::CollectionView> itemCollectionView;
     base::Json categoryInfo = base::Json::object();
     std::optional<base::Url> baseURL;
     std::vector<int> itemIndexs;
@@ -52,4 +49,9 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
     std::optional<gfx::Size> collectionViewSizeForItem(
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+
+private:
+    Ref<ui::Label> lblCategory;
+    Ref<ui::Button> btnSeeAll;
+    Ref<ui::CollectionView> itemCollectionView;
 };

@@ -23,7 +23,6 @@ public:
     ~LMCollageCategoryVC() override;
 
     std::vector<base::Json> arrayCollages;
-    Ref<ui::TableView> tblCollageCategories;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,4 +41,7 @@ public:
     size_t numberOfRows(ui::TableView&, size_t) override { return arrayCollages.size(); }
     Ref<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath) override;
     std::optional<double> tableViewHeightForRow(ui::TableView&, ui::IndexPath) override;
+
+private:
+    Ref<ui::TableView> tblCollageCategories;
 };

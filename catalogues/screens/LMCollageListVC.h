@@ -23,7 +23,6 @@ public:
 
     std::vector<int> itemIndexs;
     std::optional<base::Json> dicCollageCat;
-    Ref<ui::CollectionView> collageListCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -45,4 +44,7 @@ public:
     static Ref<ui::CollectionViewCell> gridCell(ui::CollectionView&, ui::IndexPath, int itemNumber,
         const base::Json* category, const std::optional<base::Url>& baseURL);
     static Ref<ui::CollectionView> makeGrid(const char* identifier);
+
+private:
+    Ref<ui::CollectionView> collageListCollectionView;
 };

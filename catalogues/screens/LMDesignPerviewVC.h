@@ -18,8 +18,6 @@ public:
 
     std::optional<gfx::Size> canvasSize;
     std::optional<base::Json> designItem;
-    Ref<ui::View> contentView;
-    WeakRef<LMEditorView> mEditorView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -29,6 +27,9 @@ public:
     void onDone();
 
 private:
+    Ref<ui::View> contentView;
+    WeakRef<LMEditorView> mEditorView;
+
     void leavePreview();
     static void deletePreviewProject();
     // Keeps the preview canvas alive while it is on screen.

@@ -32,7 +32,6 @@ public:
     std::vector<base::Json> mCanvasList;
     std::optional<base::Url> baseURL;
     bool fromEditMode { false };
-    WeakRef<ui::CollectionView> designCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -53,4 +52,7 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    WeakRef<ui::CollectionView> designCollectionView;
 };

@@ -33,8 +33,6 @@ public:
     LMGraphicImageCell();
     ~LMGraphicImageCell() override;
 
-    WeakRef<ui::ImageView> imageView;
-
     void configure(const shell::LMAsset&);
     // No address clears the picture.
     void setImageURL(const std::optional<base::Url>&);
@@ -44,6 +42,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    WeakRef<ui::ImageView> imageView;
+
     Ref<photoedit::ArtworkImageView> m_imageView;
     Ref<ui::ActivityIndicator> m_indicator;
     Ref<kit::ImageLoadToken> m_load;

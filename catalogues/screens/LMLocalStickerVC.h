@@ -26,8 +26,6 @@ public:
     ~LMLocalStickerVC() override;
 
     std::int64_t memeCount { 0 };
-    Ref<ui::CollectionView> emojiCollectionView;
-    Ref<ui::PageControl> pageControl;
 
     // The bundle images of sticker `number` (from 1).
     static std::string thumbnailName(std::int64_t number);
@@ -49,4 +47,8 @@ public:
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
+
+private:
+    Ref<ui::CollectionView> emojiCollectionView;
+    Ref<ui::PageControl> pageControl;
 };

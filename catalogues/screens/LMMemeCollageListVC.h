@@ -26,8 +26,6 @@ public:
     int selectedCat { 0 };
     std::optional<base::Json> dicCollageCat;
     std::vector<int> itemIndexs;
-    Ref<ui::SegmentedControl> segControl;
-    Ref<ui::CollectionView> collectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -45,4 +43,8 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t) override { return itemIndexs.size(); }
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    Ref<ui::SegmentedControl> segControl;
+    Ref<ui::CollectionView> collectionView;
 };

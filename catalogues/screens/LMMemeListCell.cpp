@@ -38,6 +38,7 @@ LMMemeListCell::LMMemeListCell()
     indicatorView = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
     indicatorView->setColor(ui::DynamicColor(gfx::Color::gray()));
     indicatorView->setHidden(true);
+    indicatorView->setAccessibilityIdentifier("indicatorView");
     contentView().addSubview(indicatorView);
 }
 

@@ -33,7 +33,6 @@ public:
     LMMemeListCell();
     ~LMMemeListCell() override;
 
-    Ref<ui::ActivityIndicator> indicatorView;
     std::optional<base::Url> memeBaseURL;
     base::Json memeInfo = base::Json::object();
     std::vector<std::int64_t> memeIndexList;
@@ -62,6 +61,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    Ref<ui::ActivityIndicator> indicatorView;
+
     void onMemeImageLoaded(const Ref<gfx::Image>&, const std::optional<base::Url>&);
 
     // Loads full pictures without showing them (the row's never-shown image view).

@@ -26,7 +26,6 @@ public:
     ~LMMemeMenuVC() override;
 
     std::vector<std::map<std::string, std::string>> editItems;
-    Ref<ui::CollectionView> subMenuCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -45,4 +44,7 @@ public:
     static void finish(ui::ViewController& panel);
     // The root of either meme panel: Back pops the panel, OK finishes.
     static Ref<ui::View> makePanelRoot(ui::ViewController& panel);
+
+private:
+    Ref<ui::CollectionView> subMenuCollectionView;
 };

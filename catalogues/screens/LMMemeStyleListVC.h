@@ -42,7 +42,6 @@ public:
 
     std::vector<LMMemeStyleItem> mStyles;
     bool mIsHideMemeTemplates { false };
-    WeakRef<ui::CollectionView> styleCollectionView;
 
     // The meme templates of the run, shared by every chooser: filled by the first answer that brings a
     // list (an empty one too), never cleared while the program runs.
@@ -61,6 +60,8 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    WeakRef<ui::CollectionView> styleCollectionView;
+
     size_t shownTemplateCount() const;
     Ref<ui::CollectionView> m_grid;
 };

@@ -18,8 +18,8 @@ class CollectionView;
 
 // The editor panel that lists the distinct hexadecimal colours written in an SVG sticker's text and replaces
 // the chosen one with a colour from the colour panel. It works on the text (whole colour tokens, written back
-// as six digits) and draws the sticker again from it. Made by name from "EditorTool"; the object is set before
-// the view loads, else the canvas's selected image object is taken. Main thread.
+// as six digits) and draws the sticker again from it. Made by name from "EditorTool"; it recolours the canvas's
+// selected image object. Main thread.
 class LMSVGColorVC final : public controls::LMToolBaseVC,
                            public ui::CollectionViewDataSource,
                            public ui::CollectionViewDelegate {
@@ -33,8 +33,9 @@ public:
     std::optional<ui::IndexPath> selectedIndexPath;
     std::optional<gfx::Color> changedColor;
     std::optional<std::vector<std::string>> arrayColors;
-    Ref<LMImageObjectView> svgObj;
-    WeakRef<ui::CollectionView> colorCollectionView;
+
+    // The object to recolour instead of the canvas's selected one; set before the view loads.
+    void setSvgObjForTesting(Ref<LMImageObjectView> object) { svgObj = std::move(object); }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -50,6 +51,9 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    Ref<LMImageObjectView> svgObj;
+    WeakRef<ui::CollectionView> colorCollectionView;
+
     // The object's SVG text; none without an object, without text, or when the bytes are not UTF-8.
     std::optional<std::string> svgText() const;
 };

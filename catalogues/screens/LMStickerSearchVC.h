@@ -37,9 +37,6 @@ public:
 
     // The items shown: an array whose elements carry the picture's address under "link".
     std::optional<base::Json> mStickers;
-    WeakRef<ui::SearchBar> searchBar;
-    WeakRef<ui::Label> lblSearchText;
-    WeakRef<ui::CollectionView> stickerCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -57,4 +54,9 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    WeakRef<ui::SearchBar> searchBar;
+    WeakRef<ui::Label> lblSearchText;
+    WeakRef<ui::CollectionView> stickerCollectionView;
 };

@@ -23,6 +23,7 @@ LMTemplateThumbnailCell::LMTemplateThumbnailCell()
 {
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     m_imageView->setClipsToBounds(true);
+    m_imageView->setAccessibilityIdentifier("imageView");
     contentView().addSubview(m_imageView);
     m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
     m_imageView->addSubview(m_indicator);

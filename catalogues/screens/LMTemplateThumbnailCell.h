@@ -24,7 +24,6 @@ class LMTemplateThumbnailCell : public ui::CollectionViewCell {
 public:
     ~LMTemplateThumbnailCell() override;
 
-    WeakRef<ui::ImageView> imageView;
     bool isAppIconTemplate { false };
 
     // Loads the thumbnail (none when its text is no address); the corners follow at the next layout pass.
@@ -40,6 +39,8 @@ protected:
     ui::ImageView& thumbnailView() const { return *m_imageView; }
 
 private:
+    WeakRef<ui::ImageView> imageView;
+
     void cancelLoad();
 
     Ref<ui::ImageView> m_imageView;

@@ -26,9 +26,6 @@ public:
 
     explicit LMThumbnailCell(gfx::Rect frame = {});
 
-    Ref<ui::ImageView> imageView;
-    Ref<ui::Label> lblTitle;
-
     // Loads the address (none clears the picture) and shows the title.
     void show(const std::optional<std::string>& url, const std::string& title);
     void showImage(const Ref<gfx::Image>&, const std::string& title);
@@ -37,5 +34,8 @@ public:
     void prepareForReuse() override;
 
 private:
+    Ref<ui::ImageView> imageView;
+    Ref<ui::Label> lblTitle;
+
     Ref<kit::ImageLoadToken> m_token;
 };

@@ -18,9 +18,6 @@ class LMAICustomAlertVC final : public LMAIBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMAICustomAlertVC";
 
-    WeakRef<ui::Label> lblHeader;
-    WeakRef<ui::Label> lblMessage;
-
     void loadView() override;
     void viewDidLoad() override;
     void onClose();
@@ -30,6 +27,9 @@ public:
     static text::AttributedString guidelines();
 
 private:
+    WeakRef<ui::Label> lblHeader;
+    WeakRef<ui::Label> lblMessage;
+
     // The card takes the height of its texts.
     void fitCard();
 };

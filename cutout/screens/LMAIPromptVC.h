@@ -34,10 +34,6 @@ public:
     LMAIPromptVC();
     ~LMAIPromptVC() override;
 
-    WeakRef<kit::PlaceholderTextView> txtPrompt;
-    WeakRef<ui::CollectionView> suggestionCollectionView;
-    WeakRef<ui::CollectionView> styleCollectionView;
-
     services::LMAICreateMode mAICreateMode;
     std::vector<std::string> mSuggestions;
     std::optional<shell::LMTemplateList> mAIStyles;
@@ -61,6 +57,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
 protected:
+    WeakRef<kit::PlaceholderTextView> txtPrompt;
+
     // Lays out, from `y` down on `root`, the prompt with Clear and Done, the strip of suggested words, and the
     // style strip under `styleTitle` with its "See all" button (returned); `y` ends below the style strip.
     Ref<ui::Button> addPromptAndStrips(
@@ -86,5 +84,8 @@ protected:
     virtual bool picksStickerStyles() const { return false; }
 
 private:
+    WeakRef<ui::CollectionView> suggestionCollectionView;
+    WeakRef<ui::CollectionView> styleCollectionView;
+
     void reloadStyleStrip();
 };

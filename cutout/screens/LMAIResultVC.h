@@ -26,9 +26,6 @@ public:
     shell::OpenAI_SIZE_TYPE sizeType { shell::OpenAI_SIZE_TYPE::square };
     WeakRef<shell::LMAIResultDelegate> delegate;
 
-    WeakRef<ui::ImageView> resultImageView;
-    WeakRef<ui::View> viewSaveShare;
-
     void loadView() override;
     void viewDidLoad() override;
 
@@ -38,5 +35,8 @@ public:
     void onMakeVariation();
 
 private:
+    WeakRef<ui::ImageView> resultImageView;
+    WeakRef<ui::View> viewSaveShare;
+
     void storeProject();
 };

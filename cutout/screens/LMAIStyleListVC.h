@@ -32,8 +32,6 @@ public:
     std::optional<shell::LMTemplate> selectedStyle;
     WeakRef<LMAIStyleListVCDelegate> delegate;
 
-    WeakRef<controls::WheelPickerView> categoryPickerView;
-    WeakRef<ui::CollectionView> styleCollectionView;
     std::vector<cutout::LMAICategoryItem> mAICategories;
     std::optional<shell::LMTemplateList> mAIStyles;
 
@@ -53,5 +51,8 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    WeakRef<controls::WheelPickerView> categoryPickerView;
+    WeakRef<ui::CollectionView> styleCollectionView;
+
     void applyStyles(const std::optional<shell::LMTemplateList>&);
 };

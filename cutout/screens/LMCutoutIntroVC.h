@@ -21,7 +21,6 @@ public:
     }
 
     LMCutoutPreviewVideo preview;
-    Ref<ui::View> viewVideo;
 
     void onBack();
     void onOk();
@@ -30,6 +29,8 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
+    Ref<ui::View> viewVideo;
+
     Ref<ui::Button> m_backButton;
     Ref<ui::Button> m_okButton;
 };

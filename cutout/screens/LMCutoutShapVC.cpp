@@ -89,6 +89,7 @@ void LMCutoutShapVC::loadView()
     shapeCollectionView->registerClass<ShapeCell>(kCellIdentifier);
     view().addSubview(shapeCollectionView);
     pageControl = ui::PageControl::create();
+    pageControl->setAccessibilityIdentifier("pageControl");
     view().addSubview(pageControl);
 }
 

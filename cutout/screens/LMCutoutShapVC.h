@@ -35,11 +35,6 @@ public:
     int64_t itemCount;
     gfx::Size imageMaxSize { 1000, 1000 };
 
-    Ref<ui::View> contentView;
-    Ref<LMShapeCutoutView> shapeCutoutView;
-    Ref<ui::CollectionView> shapeCollectionView;
-    Ref<ui::PageControl> pageControl;
-
     LMCutoutShapVC();
 
     void clickOnOKButton() { finishCutout(); }
@@ -59,6 +54,11 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 private:
+    Ref<ui::View> contentView;
+    Ref<LMShapeCutoutView> shapeCutoutView;
+    Ref<ui::CollectionView> shapeCollectionView;
+    Ref<ui::PageControl> pageControl;
+
     // Pops when in a navigation, else dismisses.
     void close();
 

@@ -25,14 +25,16 @@ constexpr double kOptionSide = 96;
 
 // One choice: its picture, its radio mark, its title, and a button over all of them.
 Ref<ui::View> makeOption(const char* image, const char* title, const char* identifier, Ref<ui::ImageView>& picture,
-    Ref<ui::ImageView>& radio, std::function<void()> action)
+    const char* pictureIdentifier, Ref<ui::ImageView>& radio, const char* radioIdentifier, std::function<void()> action)
 {
     auto option = ui::View::create({});
     picture = ui::ImageView::create(photoedit::bundleImageNamed(image));
+    picture->setAccessibilityIdentifier(pictureIdentifier);
     picture->setContentMode(ui::ContentMode::ScaleAspectFit);
     picture->layer().setBorderColor(kOptionBorder);
     option->addSubview(picture);
     radio = ui::ImageView::create(photoedit::bundleImageNamed("radiobox"));
+    radio->setAccessibilityIdentifier(radioIdentifier);
     option->addSubview(radio);
     auto label = ui::Label::create();
     label->setText(title);
@@ -64,10 +66,10 @@ void LMCutoutToolVC::viewDidLoad()
 {
     m_backButton = addCutoutIntroBackButton(view(), "cutoutToolBack", [this] { onBackAction(); });
     viewVideo = LMCutoutPreviewVideo::addHost(view());
-    m_customOption
-        = makeOption("wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, igvRadioCustom, [this] { onCustom(); });
-    m_shapeOption
-        = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
+    m_customOption = makeOption("wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, "igvCustom", igvRadioCustom,
+        "igvRadioCustom", [this] { onCustom(); });
+    m_shapeOption = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, "igvShape", igvRadioShape,
+        "igvRadioShape", [this] { onShape(); });
     view().addSubview(m_customOption);
     view().addSubview(m_shapeOption);
     m_selectPhotoButton

@@ -27,11 +27,6 @@ public:
     Ref<gfx::Image> selectedImage;
     bool mIsCustomMode { false };
     LMCutoutPreviewVideo preview;
-    Ref<ui::View> viewVideo;
-    Ref<ui::ImageView> igvCustom;
-    Ref<ui::ImageView> igvRadioCustom;
-    Ref<ui::ImageView> igvShape;
-    Ref<ui::ImageView> igvRadioShape;
 
     void onBackAction();
     void onCustom() { selectMode(true); }
@@ -46,6 +41,12 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
+    Ref<ui::View> viewVideo;
+    Ref<ui::ImageView> igvCustom;
+    Ref<ui::ImageView> igvRadioCustom;
+    Ref<ui::ImageView> igvShape;
+    Ref<ui::ImageView> igvRadioShape;
+
     void selectMode(bool custom);
 
     Ref<ui::Button> m_backButton;

@@ -40,6 +40,7 @@ void LMShapeCutoutView::setupLayers()
     mOverlayBackgroundView = ui::View::create(bounds());
     mOverlayBackgroundView->setBackgroundColor(gfx::Color::fromWhite(0, 0.7));
     mOverlayBackgroundView->setHidden(true);
+    mOverlayBackgroundView->setAccessibilityIdentifier("mOverlayBackgroundView");
     addSubview(mOverlayBackgroundView);
 
     mOverlayImageView = ui::ImageView::create(bounds());

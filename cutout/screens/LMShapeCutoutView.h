@@ -18,11 +18,6 @@ public:
     ~LMShapeCutoutView() override;
 
     Ref<gfx::Image> mEditImage;
-    Ref<LMImageObjectView> mImageObjectView;
-    Ref<ui::ImageView> mOrginalImageView;
-    Ref<ui::View> mOverlayBackgroundView;
-    Ref<ui::ImageView> mOverlayImageView;
-    Ref<ui::ImageView> mMaskImageView;
     bool isSetShape { false };
 
     void setEditImage(Ref<gfx::Image>);
@@ -39,5 +34,11 @@ public:
     void objectViewDidEndEditing(LMObjectView&) override { syncMaskToObject(); }
 
 private:
+    Ref<LMImageObjectView> mImageObjectView;
+    Ref<ui::ImageView> mOrginalImageView;
+    Ref<ui::View> mOverlayBackgroundView;
+    Ref<ui::ImageView> mOverlayImageView;
+    Ref<ui::ImageView> mMaskImageView;
+
     void setupLayers();
 };

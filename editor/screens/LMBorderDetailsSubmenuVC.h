@@ -17,9 +17,6 @@ public:
     base::Json dicBorderInfo = base::Json::object();
     std::optional<std::string> strBasePath;
     std::optional<base::Url> baseURL;
-    Ref<ui::Button> btnBack;
-    Ref<ui::Button> btnCancel;
-    Ref<ui::Button> btnApply;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -32,4 +29,9 @@ public:
     size_t entryCount() const override { return size_t(count); }
     void configureCell(ui::CollectionViewCell&, size_t index) override;
     void didSelectEntry(size_t index) override;
+
+private:
+    Ref<ui::Button> btnBack;
+    Ref<ui::Button> btnCancel;
+    Ref<ui::Button> btnApply;
 };

@@ -20,7 +20,6 @@ public:
     std::optional<base::Url> baseURL;
     std::optional<ui::IndexPath> selectedIndexPath;
     bool maHasCustomBorderMode { false };
-    Ref<ui::Button> btnDelete;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -34,4 +33,7 @@ public:
     size_t entryCount() const override { return arrayBorderInfos.size(); }
     void configureCell(ui::CollectionViewCell&, size_t index) override;
     void didSelectEntry(size_t index) override;
+
+private:
+    Ref<ui::Button> btnDelete;
 };

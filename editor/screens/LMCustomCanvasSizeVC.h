@@ -24,11 +24,6 @@ public:
     static constexpr const char* kEmptyMessage = "Please enter Canvas Size";
 
     WeakRef<LMCustomeCanvasSizeVCDelegate> delegate;
-    Ref<ui::View> viewContainer;
-    Ref<ui::TextField> txfWidth;
-    Ref<ui::TextField> txfHeight;
-    Ref<ui::Button> btnCancel;
-    Ref<ui::Button> btnOk;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -43,5 +38,11 @@ public:
     bool textFieldShouldReturn(ui::TextField&) override;
 
 private:
+    Ref<ui::View> viewContainer;
+    Ref<ui::TextField> txfWidth;
+    Ref<ui::TextField> txfHeight;
+    Ref<ui::Button> btnCancel;
+    Ref<ui::Button> btnOk;
+
     void showSorry(const char* message);
 };

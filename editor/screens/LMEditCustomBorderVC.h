@@ -18,13 +18,6 @@ public:
     // A canvas without an outer line gets one this wide when the panel opens.
     static constexpr double kStartingOuterWidth = 4;
 
-    WeakRef<LMEditorView> mEditorView;
-    Ref<controls::LMColorButton> viewColorOuter;
-    Ref<controls::LMColorButton> viewColorInner;
-    Ref<kit::RangeSlider> sliderOuter;
-    Ref<kit::RangeSlider> sliderInner;
-    Ref<kit::RangeSlider> sliderCorner;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -36,4 +29,12 @@ public:
     void clickOnOKButton();
 
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+
+private:
+    WeakRef<LMEditorView> mEditorView;
+    Ref<controls::LMColorButton> viewColorOuter;
+    Ref<controls::LMColorButton> viewColorInner;
+    Ref<kit::RangeSlider> sliderOuter;
+    Ref<kit::RangeSlider> sliderInner;
+    Ref<kit::RangeSlider> sliderCorner;
 };

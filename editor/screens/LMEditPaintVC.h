@@ -27,11 +27,6 @@ public:
     static constexpr double kMaximumWidth = 80;
     ~LMEditPaintVC() override;
 
-    WeakRef<kit::DrawingView> drawingBoard;
-    Ref<ui::SegmentedControl> segmentBrush;
-    Ref<controls::LMColorButton> btnPaintColor;
-    Ref<kit::RangeSlider> sizeSlider;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -61,6 +56,11 @@ public:
     void redo() override;
 
 private:
+    WeakRef<kit::DrawingView> drawingBoard;
+    Ref<ui::SegmentedControl> segmentBrush;
+    Ref<controls::LMColorButton> btnPaintColor;
+    Ref<kit::RangeSlider> sizeSlider;
+
     Ref<LMEditMainVC> editMainVC() const;
     void clearBoard();
     void refreshUndoRedo() const;

@@ -59,6 +59,19 @@ LMImageWizardItemView::LMImageWizardItemView()
 {
 }
 
+void LMImageWizardItemView::layoutSubviews()
+{
+    double width = bounds().width();
+    igvType->setFrame({ (width - kTileSide) / 2, 0, kTileSide, kTileSide });
+    igvRadio->setFrame({ (width - kTileSide) / 2 - 4, -4, 16, 16 });
+    lblTitle->setFrame({ 0, kTileSide + 8, width, 24 });
+    // The button over the whole tile.
+    for (auto& subview : subviews()) {
+        if (dynamic_cast<ui::Button*>(subview.get()))
+            subview->setFrame(bounds());
+    }
+}
+
 void LMImageWizardItemView::setIsSelected(bool selected)
 {
     _isSelected = selected;
@@ -152,15 +165,7 @@ void LMImageWizardVC::viewDidLayoutSubviews()
     double width = b.width() / 4;
     int index = 0;
     for (auto* tile : { &m_originalItemView, &m_cropItemView, &m_cutoutItemView, &m_shapeItemView }) {
-        auto& view = **tile;
-        view.setFrame({ width * index++, 0, width, kTileHeight });
-        view.igvType->setFrame({ (width - kTileSide) / 2, 0, kTileSide, kTileSide });
-        view.igvRadio->setFrame({ (width - kTileSide) / 2 - 4, -4, 16, 16 });
-        view.lblTitle->setFrame({ 0, kTileSide + 8, width, 24 });
-        for (auto& subview : view.subviews()) {
-            if (dynamic_cast<ui::Button*>(subview.get()))
-                subview->setFrame(view.bounds());
-        }
+        (*tile)->setFrame({ width * index++, 0, width, kTileHeight });
     }
 }
 

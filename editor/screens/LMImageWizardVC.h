@@ -41,11 +41,12 @@ public:
     bool isSelected() const { return _isSelected; }
     void setIsSelected(bool);
 
+    void layoutSubviews() override;
+
+private:
     Ref<ui::ImageView> igvType;
     Ref<ui::ImageView> igvRadio;
     Ref<ui::Label> lblTitle;
-
-private:
     bool _isSelected { false };
 };
 

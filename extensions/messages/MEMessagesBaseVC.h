@@ -52,7 +52,6 @@ public:
     std::vector<std::filesystem::path> stickerList;
     bool isPhone { false };
     gfx::Size stickerCellSize { 1, 1 };
-    Ref<ui::CollectionView> stickerCollectionView;
     // Where the store's host comes from ("app_store_host") and how its page opens: the shared ones unless set.
     // Set ones must outlive the screen.
     cloud::RemoteConfig* remoteConfig { nullptr };
@@ -62,11 +61,13 @@ public:
     using CopyData = void(std::vector<uint8_t>, std::string mimeType, std::function<void(base::Expected<void>)> done);
     static base::Hook<Launcher>& launcher();
     static base::Hook<CopyData>& copyData();
-    // The sign that a sticker was copied, shown for a moment at the bottom.
-    Ref<ui::Label> copiedLabel;
     static constexpr double kCopiedSignSeconds = 2;
 
 private:
+    Ref<ui::CollectionView> stickerCollectionView;
+    // The sign that a sticker was copied, shown for a moment at the bottom.
+    Ref<ui::Label> copiedLabel;
+
     // Counts the signs shown, so only the latest one's timer hides it.
     uint64_t m_copiedSigns { 0 };
 };

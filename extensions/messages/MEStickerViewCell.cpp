@@ -10,6 +10,7 @@ MEStickerViewCell::MEStickerViewCell(gfx::Rect frame)
     , stickerView(ui::ImageView::create(gfx::Rect { {}, frame.size }))
 {
     stickerView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    stickerView->setAccessibilityIdentifier("stickerView");
     contentView().addSubview(stickerView);
 }
 

@@ -25,9 +25,9 @@ public:
 
     void layoutSubviews() override;
 
+private:
     Ref<ui::ImageView> stickerView;
 
-private:
     std::filesystem::path m_file;
     std::uint64_t m_load { 0 };
     std::uint64_t m_shown { 0 };

@@ -21,9 +21,6 @@ class LMFolderCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "cell";
     LMFolderCell();
-    WeakRef<ui::ImageView> igvPreview;
-    WeakRef<ui::ImageView> igvIcon;
-    WeakRef<ui::Label> lblTitle;
     // The symbol igvIcon shows, empty while it is hidden.
     std::string iconName;
 
@@ -33,6 +30,10 @@ public:
     void layoutSubviews() override;
 
 private:
+    WeakRef<ui::ImageView> igvPreview;
+    WeakRef<ui::ImageView> igvIcon;
+    WeakRef<ui::Label> lblTitle;
+
     void showIcon(std::string name);
     Ref<ui::ImageView> m_preview;
     Ref<ui::ImageView> m_icon;
@@ -45,7 +46,6 @@ public:
     static constexpr std::string_view kClassName = "LMFolderListVC";
     ~LMFolderListVC() override;
 
-    WeakRef<ui::CollectionView> foldersCollectionView;
     std::vector<Ref<LMFolder>> folderList;
     Ref<LMLocalProject> lastFavoriteProject;
     WeakRef<ui::AlertController> folderNameAlertVC;
@@ -71,6 +71,8 @@ public:
     static gfx::Size itemSize(gfx::Size screenSize, size_t columns);
 
 private:
+    WeakRef<ui::CollectionView> foldersCollectionView;
+
     Ref<ui::AlertController> makeNameAlert(const std::string& title, const std::string& text);
     void reloadGrid();
     Ref<ui::CollectionView> m_collectionView;

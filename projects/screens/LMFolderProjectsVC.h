@@ -21,9 +21,6 @@ public:
     bool isFavoriteFolder { false };
     Ref<LMFolder> projectFolder;
     projectscreens::SelectBars bars;
-    WeakRef<ui::Label> lblFolderTitle;
-    WeakRef<ui::Button> btnMore;
-    WeakRef<ui::View> viewEmpty;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -44,6 +41,10 @@ public:
     void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View& sender) override;
 
 private:
+    WeakRef<ui::Label> lblFolderTitle;
+    WeakRef<ui::Button> btnMore;
+    WeakRef<ui::View> viewEmpty;
+
     // Takes the project out of the favourites or the folder; true when the store did.
     bool takeOut(const Ref<LMLocalProject>&);
     void updateFavoriteFlags(const base::Notification&);

@@ -14,6 +14,7 @@ public:
     void updateTitleColor() override;
     void layoutSubviews() override;
 
+private:
     Ref<LMRecentProjectsCell> recentProjects;
 };
 

@@ -34,7 +34,6 @@ public:
     // Flips the project's selection and shows it on its cell in the grid, when that cell is on screen.
     static void toggleSelection(LMLocalProject&, ui::CollectionView&, ui::IndexPath);
 
-    WeakRef<ui::ImageView> igvFavorite;
     Ref<LMLocalProject> project;
     // Must outlive the cell or clear itself (the grid screens own their cells through the grid).
     LMProjectCellDelegate* delegate { nullptr };
@@ -45,6 +44,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    WeakRef<ui::ImageView> igvFavorite;
+
     Ref<ui::ImageView> m_favorite;
     base::ObserverId m_favoriteObserver { 0 };
 };

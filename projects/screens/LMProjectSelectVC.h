@@ -28,8 +28,6 @@ public:
     Ref<LMFolder> folder;
     std::vector<Ref<LMLocalProject>> folderProjects;
     WeakRef<LMProjectSelectVCDelegate> delegate;
-    WeakRef<ui::Label> lblTitle;
-    WeakRef<ui::Button> btnAdd;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -44,5 +42,8 @@ public:
     void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View&) override { }
 
 private:
+    WeakRef<ui::Label> lblTitle;
+    WeakRef<ui::Button> btnAdd;
+
     void didToggleSelection() override;
 };

@@ -20,10 +20,6 @@ class LMProjectsContainerVC : public LMProjectsBaseVC, public LMProjectListVCDel
 public:
     static constexpr std::string_view kClassName = "LMProjectsContainerVC";
 
-    WeakRef<ui::SegmentedControl> segmentControl;
-    WeakRef<ui::View> viewProjectsContainer;
-    WeakRef<ui::View> viewFoldersContainer;
-    WeakRef<ui::Button> btnProjectsSelect;
     projectscreens::SelectBars bars;
     Ref<LMProjectListVC> mProjectsVC;
     Ref<LMFolderListVC> mFoldersVC;
@@ -41,6 +37,11 @@ public:
     void updateSelectionHeader(const std::vector<Ref<LMLocalProject>>& selected, bool isSelectMode) override;
 
 private:
+    WeakRef<ui::SegmentedControl> segmentControl;
+    WeakRef<ui::View> viewProjectsContainer;
+    WeakRef<ui::View> viewFoldersContainer;
+    WeakRef<ui::Button> btnProjectsSelect;
+
     // The embedding of the two pages ("gotoProjects", "gotoFolders").
     void embedPages();
 };

@@ -58,7 +58,6 @@ public:
     static constexpr std::string_view kClassName = "LMRecentProjectListVC";
     ~LMRecentProjectListVC() override;
 
-    WeakRef<ui::CollectionView> projectsCollectionView;
     projectscreens::SelectModeHeader header;
     std::vector<Ref<LMRecentProject>> projectList;
     bool isSelectMode { false };
@@ -81,6 +80,8 @@ public:
     size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 
 private:
+    WeakRef<ui::CollectionView> projectsCollectionView;
+
     size_t selectedCount() const;
     Ref<ui::CollectionView> m_collectionView;
 };

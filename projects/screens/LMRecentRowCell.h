@@ -22,9 +22,7 @@ public:
     LMRecentRowCell(const std::string& title, double stripHeight);
     ~LMRecentRowCell() override;
 
-    WeakRef<ui::Label> lblTitle;
     WeakRef<ui::CollectionView> itemCollectionView;
-    WeakRef<ui::Button> btnSeeAll;
     bool isMemeMode { false };
     bool isFromStartPage { false };
     bool isGraphicMode { false };
@@ -44,6 +42,9 @@ protected:
     ui::NavigationController* hostNavigationController() const;
 
 private:
+    WeakRef<ui::Label> lblTitle;
+    WeakRef<ui::Button> btnSeeAll;
+
     Ref<ui::Label> m_title;
     Ref<ui::Button> m_seeAll;
     Ref<ui::CollectionView> m_strip;

@@ -15,11 +15,12 @@ public:
     static constexpr std::string_view kClassName = "LMSavePopupVC";
     static constexpr std::string_view kShowedKey = "AppIsShowedAutoSavedPopup";
 
-    WeakRef<ui::View> viewBackground;
-    WeakRef<ui::VisualEffectView> viewBlurEffect;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void onClose();
+
+private:
+    WeakRef<ui::View> viewBackground;
+    WeakRef<ui::VisualEffectView> viewBlurEffect;
 };

@@ -39,8 +39,6 @@ class ProjectThumbCell : public ui::CollectionViewCell {
 public:
     WeakRef<ui::ImageView> imageView;
     WeakRef<ui::Button> btnMore;
-    WeakRef<ui::View> viewSelectOverlay;
-    WeakRef<ui::ImageView> igvCheckmark;
     bool isChecked { false };
 
     // Shows the cell as (un)checked: checkmark and overlay.
@@ -52,6 +50,10 @@ protected:
     ProjectThumbCell();
 
     ProjectThumbViews m_thumb;
+
+private:
+    WeakRef<ui::View> viewSelectOverlay;
+    WeakRef<ui::ImageView> igvCheckmark;
 };
 
 // The waterfall layout of the project grids: 10 points between items and at the sides, `bottomInset` below.

@@ -33,8 +33,6 @@ public:
     std::int64_t mItemCount { 0 };
     bool isFeaturedBackground { false };
 
-    WeakRef<ui::CollectionView> bgListCollectionView;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -52,5 +50,7 @@ public:
     size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 
 private:
+    WeakRef<ui::CollectionView> bgListCollectionView;
+
     bool m_dataLoaded { false };
 };

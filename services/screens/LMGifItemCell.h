@@ -10,8 +10,9 @@ public:
 
     LMGifItemCell();
 
-    WeakRef<kit::AnimatedImageView> imageView;
-
     void configure(const services::LMGiphyObject& item, size_t index);
     void configure(const services::LMTenorObject& item);
+
+private:
+    WeakRef<kit::AnimatedImageView> imageView;
 };

@@ -50,9 +50,6 @@ public:
     WeakRef<LMSelectGIFDelegate> gifDelegate;
     bool isTrendingMode { false };
 
-    WeakRef<ui::SearchBar> gifSearchBar;
-    WeakRef<ui::View> viewTrendingLabel;
-
     void clickOnBack();
 
     bool searchBarShouldBeginEditing(ui::SearchBar&) override;
@@ -62,6 +59,8 @@ public:
     size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 
 protected:
+    WeakRef<ui::View> viewTrendingLabel;
+
     // The header with `title`, the search bar and the trending caption; grids go below contentTop().
     Ref<ui::View> makePickerView(const std::string& title);
     double contentTop() const { return m_contentTop; }
@@ -183,6 +182,8 @@ protected:
     void onGifVideoDownloaded(const std::optional<base::Url>& file);
 
 private:
+    WeakRef<ui::SearchBar> gifSearchBar;
+
     double m_contentTop { 0 };
     std::uint64_t m_generation { 0 };
 };

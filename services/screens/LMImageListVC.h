@@ -35,10 +35,6 @@ public:
     shell::LMAssetList lumettoImageList;
     bool mIsSearchLumetto { false };
 
-    WeakRef<ui::Button> btnPixabayLogo;
-    WeakRef<ui::Button> btnUnsplashLogo;
-    WeakRef<ui::CollectionView> lumettoImageCollectionView;
-
     void loadView() override;
     void viewDidLoad() override;
 
@@ -58,6 +54,10 @@ protected:
     void selectTenorGIF(const services::LMTenorObject&) override;
 
 private:
+    WeakRef<ui::CollectionView> lumettoImageCollectionView;
+    WeakRef<ui::Button> btnPixabayLogo;
+    WeakRef<ui::Button> btnUnsplashLogo;
+
     void hideAllLists();
     void didLoadBackgrounds(bool showProgress);
 };

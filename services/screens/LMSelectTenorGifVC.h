@@ -20,8 +20,6 @@ public:
 
     Pages<services::LMTenorObject, std::string> pages;
 
-    WeakRef<ui::CollectionView> gifCollectionView;
-
     void loadView() override;
     void viewDidLoad() override;
 
@@ -33,6 +31,8 @@ public:
     void loadGIFs(bool loadMore) override;
 
 private:
+    WeakRef<ui::CollectionView> gifCollectionView;
+
     void searchGIFs(bool loadMore);
     void loadMoreGIFs();
 };

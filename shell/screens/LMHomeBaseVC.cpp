@@ -59,10 +59,6 @@ LMHomeBaseVC::~LMHomeBaseVC()
     }
     if (mSearchBar)
         mSearchBar->setDelegate(nullptr);
-    if (auto* strip = dynamic_cast<LMHomeToolListView*>(m_toolList.get())) {
-        strip->toolCollectionView->setDataSource(nullptr);
-        strip->toolCollectionView->setDelegate(nullptr);
-    }
 }
 
 void LMHomeBaseVC::loadView()

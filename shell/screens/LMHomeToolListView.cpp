@@ -106,6 +106,13 @@ LMHomeToolListView::LMHomeToolListView()
     addSubview(toolCollectionView);
 }
 
+LMHomeToolListView::~LMHomeToolListView()
+{
+    // Someone may still hold the grid; it must not call back into a strip that is gone.
+    toolCollectionView->setDataSource(nullptr);
+    toolCollectionView->setDelegate(nullptr);
+}
+
 void LMHomeToolListView::setupToolList()
 {
     buildToolList();

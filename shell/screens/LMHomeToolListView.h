@@ -28,8 +28,8 @@ public:
 
     static Ref<LMHomeToolListView> create();
     LMHomeToolListView();
+    ~LMHomeToolListView() override;
 
-    Ref<ui::CollectionView> toolCollectionView;
     // The strip's width; count × 75 + 10.
     double toolCollectionWidth { 0 };
     WeakRef<ui::ViewController> homeBaseVC;
@@ -46,6 +46,9 @@ public:
     size_t numberOfItems(ui::CollectionView&, size_t) override { return toolList.size(); }
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path) override { didSelectTool(path); }
+
+private:
+    Ref<ui::CollectionView> toolCollectionView;
 };
 
 } // namespace shell::screens

@@ -19,7 +19,8 @@ namespace shell::screens {
 
 namespace {
 
-    Ref<ui::View> makeLayout(const char* identifier, Ref<ui::Label>& label, const std::function<void()>& start)
+    Ref<ui::View> makeLayout(
+        const char* identifier, Ref<ui::Label>& label, const char* labelIdentifier, const std::function<void()>& start)
     {
         auto layout = ui::View::create(gfx::Rect { 0, 0, 390, 520 });
         layout->setAccessibilityIdentifier(identifier);
@@ -28,6 +29,7 @@ namespace {
         icon->setContentMode(ui::ContentMode::ScaleAspectFit);
         layout->addSubview(icon);
         label = ui::Label::create();
+        label->setAccessibilityIdentifier(labelIdentifier);
         label->setTag(2);
         label->setFont(text::Font::systemFont(28, text::FontWeight::Bold));
         label->setTextAlignment(text::TextAlignment::Center);
@@ -83,8 +85,8 @@ void LMOnboardingVC::loadView()
         if (auto self = weakSelf.lock())
             self->onStart();
     };
-    viewPhoneMode = makeLayout("viewPhoneMode", lblWelcome, start);
-    viewPadMode = makeLayout("viewPadMode", lblWelcome_Pad, start);
+    viewPhoneMode = makeLayout("viewPhoneMode", lblWelcome, "lblWelcome", start);
+    viewPadMode = makeLayout("viewPadMode", lblWelcome_Pad, "lblWelcome_Pad", start);
     ui::DynamicBackground::set(
         *viewPadMode, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     viewPadMode->layer().setCornerRadius(16);

@@ -16,17 +16,18 @@ class LMOnboardingVC final : public ui::ViewController {
 public:
     static Ref<LMOnboardingVC> instantiate();
 
-    Ref<ui::View> viewPhoneMode;
-    Ref<ui::Label> lblWelcome;
-    Ref<ui::View> viewPadMode;
-    Ref<ui::Label> lblWelcome_Pad;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void onStart();
 
     static std::string greeting();
+
+private:
+    Ref<ui::View> viewPhoneMode;
+    Ref<ui::Label> lblWelcome;
+    Ref<ui::View> viewPadMode;
+    Ref<ui::Label> lblWelcome_Pad;
 };
 
 } // namespace shell::screens

@@ -20,11 +20,11 @@ class MNSideBaseVC final : public LMSidePanelBaseVC {
 public:
     static constexpr double kCoverFadeDuration = 1.0;
 
-    WeakRef<ui::View> splashView;
-
     void viewDidLoad() override;
 
 private:
+    WeakRef<ui::View> splashView;
+
     void awakeFromStoryboard();
     void showLaunchCover();
 };

@@ -27,10 +27,6 @@ class LMUserAuthVC final : public ui::ViewController {
 public:
     static Ref<LMUserAuthVC> instantiate();
 
-    Ref<ui::Button> btnBack;
-    Ref<ui::Button> btnGoogle;
-    // What is not set up for signing in; hidden when everything is.
-    Ref<ui::Label> lblSetup;
     // Null: the shared client.
     cloud::GoogleSignIn* googleSignIn { nullptr };
 
@@ -47,6 +43,12 @@ public:
     // Stores the answer's token and closes, or shows `title` / `message` with "OK".
     static void handleAuthResponse(
         const base::Json& value, ui::ViewController* screen, const std::string& title, const std::string& message);
+
+private:
+    // What is not set up for signing in; hidden when everything is.
+    Ref<ui::Label> lblSetup;
+    Ref<ui::Button> btnBack;
+    Ref<ui::Button> btnGoogle;
 };
 
 } // namespace shell::screens

@@ -9,14 +9,15 @@ class MNEmojiHomeVC final : public LMHomeBaseVC {
 public:
     static constexpr double kBlankEmojiSide = 1500;
 
-    Ref<ui::View> viewEmojiButtons;
-
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void onEmojiAI();
     void onEmojiPhoto();
     void onEmojiBlank();
+
+private:
+    Ref<ui::View> viewEmojiButtons;
 };
 
 } // namespace shell::screens

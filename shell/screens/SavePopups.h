@@ -32,8 +32,6 @@ class LMFeedbackVC final : public LMPhotoEditBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMFeedbackVC";
 
-    Ref<ui::View> viewBackground;
-    Ref<ui::Button> btnOpenForm;
     std::optional<std::string> formAddress;
 
     void loadView() override;
@@ -45,15 +43,15 @@ public:
     void onClose();
 
 private:
+    Ref<ui::View> viewBackground;
+    Ref<ui::Button> btnOpenForm;
+
     Ref<ui::View> m_card;
 };
 
 // The share and rate requests: a text, an action button and a close button.
 class LMSaveRequestPopupVC : public LMPhotoEditBaseVC {
 public:
-    Ref<ui::Label> lblContent;
-    Ref<ui::Button> btnAction;
-
     void loadView() override;
     void viewDidLayoutSubviews() override;
     void onClose();
@@ -65,6 +63,9 @@ protected:
     void setContent(const std::string& before, const std::string& bold, const std::string& after);
 
 private:
+    Ref<ui::Label> lblContent;
+    Ref<ui::Button> btnAction;
+
     Ref<ui::View> m_card;
 };
 

@@ -99,18 +99,21 @@ namespace {
         panel->configure(std::nullopt, opener, [&](gfx::Color color) { reported.push_back(color); });
         push(panel);
         EXPECT_DOUBLE_EQ(panel->layoutColorCollectionViewWidth, 570);
-        EXPECT_EQ(panel->colorsCollectionView->numberOfItems(0), 60u);
-        tapItem(*panel->colorsCollectionView, 11);
+        EXPECT_EQ(viewById<ui::CollectionView>(*panel, "colorsCollectionView").numberOfItems(0), 60u);
+        tapItem(viewById<ui::CollectionView>(*panel, "colorsCollectionView"), 11);
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_EQ(reported[0], gfx::Color(0, 0, 0, 1));
-        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 1);
-        auto* black = cell(*panel->colorsCollectionView, 11);
+        EXPECT_DOUBLE_EQ(viewById<kit::RangeSlider>(*panel, "opacitySlider").selectedMaximum(), 1);
+        auto* black = cell(viewById<ui::CollectionView>(*panel, "colorsCollectionView"), 11);
         ASSERT_TRUE(black);
         EXPECT_DOUBLE_EQ(black->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 1.5);
-        EXPECT_DOUBLE_EQ(
-            cell(*panel->colorsCollectionView, 10)->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
+        EXPECT_DOUBLE_EQ(cell(viewById<ui::CollectionView>(*panel, "colorsCollectionView"), 10)
+                             ->viewWithTag(ColorGrid::kSwatchTag)
+                             ->layer()
+                             .borderWidth(),
+            0);
         // Dragging the opacity handle reports the colour with the new alpha.
-        auto& slider = *panel->opacitySlider;
+        auto& slider = viewById<kit::RangeSlider>(*panel, "opacitySlider");
         auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
         host->drag(from, { from.x - (slider.positionForValue(1) - slider.positionForValue(0.4)), from.y });
         ASSERT_GT(reported.size(), 1u);
@@ -127,14 +130,14 @@ namespace {
         auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
         panel->configure(gfx::Color(0.2, 0.4, 0.6, 0.5), opener, {});
         push(panel);
-        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 0.5);
+        EXPECT_DOUBLE_EQ(viewById<kit::RangeSlider>(*panel, "opacitySlider").selectedMaximum(), 0.5);
         for (size_t i = 0; i < 60; ++i) {
-            if (auto* c = cell(*panel->colorsCollectionView, i)) {
+            if (auto* c = cell(viewById<ui::CollectionView>(*panel, "colorsCollectionView"), i)) {
                 EXPECT_DOUBLE_EQ(c->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
             }
         }
-        tapItem(*panel->colorsCollectionView, 0);
-        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 1);
+        tapItem(viewById<ui::CollectionView>(*panel, "colorsCollectionView"), 0);
+        EXPECT_DOUBLE_EQ(viewById<kit::RangeSlider>(*panel, "opacitySlider").selectedMaximum(), 1);
         panel->onApply();
         host->advance(0.1);
         EXPECT_EQ(navigation->topViewController(), opener.get());
@@ -152,8 +155,9 @@ namespace {
             ui::ViewController& panel;
             ui::CollectionView& grid;
         };
-        const Panel panels[] = { { "preset panel", *preset, *preset->colorsCollectionView },
-            { "fill panel", *fill, *fill->colorsCollectionView } };
+        const Panel panels[]
+            = { { "preset panel", *preset, viewById<ui::CollectionView>(*preset, "colorsCollectionView") },
+                  { "fill panel", *fill, viewById<ui::CollectionView>(*fill, "colorsCollectionView") } };
         for (double width : { 320.0, 390.0, 744.0, 1024.0, 1366.0 }) {
             for (const auto& c : panels) {
                 SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width));
@@ -294,7 +298,7 @@ namespace {
         host->advance(0.5);
         auto* entry = dynamic_cast<LMEnterColorHexVC*>(editor->presentedViewController());
         ASSERT_TRUE(entry);
-        entry->txfColorHex->setText("00FF00");
+        viewById<ui::TextField>(*entry, "txfColorHex").setText("00FF00");
         entry->onOk();
         host->advance(0.5);
         EXPECT_EQ(reported.back(), gfx::Color(0, 1, 0, 1));
@@ -416,15 +420,15 @@ namespace {
     TEST_F(FillPickerTest, ColoursOpacityImageAndCancel)
     {
         auto picker = open(gfx::Color(1, 1, 0));
-        auto& slider = *picker->opacitySlider;
+        auto& slider = viewById<kit::RangeSlider>(*picker, "opacitySlider");
         auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
         host->drag(from, { from.x - (slider.positionForValue(1) - slider.positionForValue(0.5)), from.y });
         ASSERT_FALSE(fill->fills.empty());
         EXPECT_NEAR(fill->fills.back().color.alpha, 0.5, 0.02);
-        tapItem(*picker->colorsCollectionView, 13);
+        tapItem(viewById<ui::CollectionView>(*picker, "colorsCollectionView"), 13);
         EXPECT_TRUE(colorsNear(fill->fills.back().color, presetColor(13).withAlpha(slider.selectedMaximum())));
         for (size_t i = 0; i < 60; ++i) {
-            if (auto* c = cell(*picker->colorsCollectionView, i)) {
+            if (auto* c = cell(viewById<ui::CollectionView>(*picker, "colorsCollectionView"), i)) {
                 EXPECT_DOUBLE_EQ(c->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
             }
         }

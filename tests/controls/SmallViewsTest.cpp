@@ -18,9 +18,12 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/HexColor.h"
+#include "tests/support/ViewById.h"
 
 namespace controls::testing {
 namespace {
+
+    using testing_support::viewById;
 
     using SmallViewsTest = ControlsTest;
 
@@ -178,8 +181,8 @@ namespace {
             entry->onSubmit = [&](gfx::Color color) { submitted = color; };
             root->present(entry, false);
             host->advance(0.1);
-            EXPECT_EQ(entry->txfColorHex->text(), "FF0000FF");
-            entry->txfColorHex->setText(c.digits);
+            EXPECT_EQ(viewById<ui::TextField>(*entry, "txfColorHex").text(), "FF0000FF");
+            viewById<ui::TextField>(*entry, "txfColorHex").setText(c.digits);
             entry->onOk();
             host->advance(1);
             ASSERT_TRUE(submitted);

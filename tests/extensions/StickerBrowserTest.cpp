@@ -34,8 +34,11 @@
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 std::string pngBytes()
 {
@@ -117,7 +120,7 @@ protected:
 
     void tapItem(size_t item)
     {
-        auto* cell = screen->stickerCollectionView->cellForItem({ 0, item });
+        auto* cell = viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, item });
         ASSERT_TRUE(cell);
         host->tap(host->centerOf(*cell));
         host->settle();
@@ -141,7 +144,7 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
     write(projects / "1700000000000" / "sticker.png", older);
     write(projects / "1700000000500" / "sticker.png", pngBytes());
     open(false);
-    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 3u);
+    ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 3u);
     EXPECT_EQ(screen->stickerCellSize, (gfx::Size { 96, 96 })) << "a phone 390 points wide";
 
     std::vector<std::pair<std::vector<uint8_t>, std::string>> copied;
@@ -151,17 +154,17 @@ TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
             done({});
         });
     ui::Pasteboard::general().setString("before");
-    EXPECT_TRUE(screen->copiedLabel->isHidden());
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden());
     tapItem(2);
     EXPECT_TRUE(opened.empty()) << "a sticker never opens anything";
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].first, std::vector<uint8_t>(older.begin(), older.end())) << "the picture itself";
     EXPECT_EQ(copied[0].second, "image/png");
     EXPECT_EQ(ui::Pasteboard::general().string(), "before") << "no text replaces the picture";
-    ASSERT_FALSE(screen->copiedLabel->isHidden()) << "the copy shows";
-    EXPECT_TRUE(host->isVisible(*screen->copiedLabel));
+    ASSERT_FALSE(viewById<ui::Label>(*screen, "stickerCopied").isHidden()) << "the copy shows";
+    EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "stickerCopied")));
     host->advance(MEMessagesBaseVC::kCopiedSignSeconds + 0.1);
-    EXPECT_TRUE(screen->copiedLabel->isHidden()) << "and goes after a moment";
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden()) << "and goes after a moment";
 
     std::vector<std::vector<std::string>> started;
     auto launching
@@ -189,7 +192,7 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
     host->advance(1);
     EXPECT_EQ(ui::Pasteboard::general().string(),
         base::Url::fileUrl(projects / "1700000000000" / "sticker.png").absoluteString());
-    EXPECT_TRUE(screen->copiedLabel->isHidden());
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "stickerCopied").isHidden());
     auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "The sticker picture was not copied");
@@ -211,7 +214,7 @@ TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAl
 TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
 {
     open(true);
-    EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
 }
@@ -257,15 +260,15 @@ TEST_F(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellB
         SCOPED_TRACE(c.name);
         // Shows a sound sticker first, so that a bad one would have something to leave standing.
         cell.loadSticker(folder / "good.png", 288);
-        ASSERT_TRUE(loop.runUntil([&] { return cell.stickerView->image() != nullptr; }));
+        ASSERT_TRUE(loop.runUntil([&] { return viewById<ui::ImageView>(cell, "stickerView").image() != nullptr; }));
         cell.loadSticker(folder / c.name, 288);
         EXPECT_TRUE(cell.isLoading());
-        EXPECT_FALSE(cell.stickerView->image()) << "blank while it loads";
+        EXPECT_FALSE(viewById<ui::ImageView>(cell, "stickerView").image()) << "blank while it loads";
         EXPECT_EQ(cell.stickerFile(), folder / c.name);
         ASSERT_TRUE(loop.runUntil([&] { return !cell.isLoading(); }));
-        ASSERT_EQ(cell.stickerView->image() != nullptr, c.shown.has_value());
+        ASSERT_EQ(viewById<ui::ImageView>(cell, "stickerView").image() != nullptr, c.shown.has_value());
         if (c.shown) {
-            EXPECT_EQ(cell.stickerView->image()->pixelSize(), *c.shown);
+            EXPECT_EQ(viewById<ui::ImageView>(cell, "stickerView").image()->pixelSize(), *c.shown);
         }
         auto loaded = MEAppData::loadSticker(folder / c.name, 288);
         ASSERT_EQ(loaded != nullptr, c.shown.has_value());
@@ -436,9 +439,9 @@ TEST_F(StickerBrowserCellTest, CellsReadTheCellCopyAndRemakeAnyCopyThatIsNotSoun
         auto cell = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
         cell->loadSticker(sticker, 288);
         ASSERT_TRUE(loop.runUntil([&] { return !cell->isLoading(); }));
-        ASSERT_TRUE(cell->stickerView->image());
-        EXPECT_LE(
-            differenceOf(*cell->stickerView->image(), *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
+        ASSERT_TRUE(viewById<ui::ImageView>(*cell, "stickerView").image());
+        EXPECT_LE(differenceOf(*viewById<ui::ImageView>(*cell, "stickerView").image(),
+                      *gfx::scaledToFit(decoded(base::readFile(sticker).value()), 288)),
             8);
     }
 }
@@ -468,8 +471,8 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
-        ASSERT_TRUE(cells[i]->stickerView->image());
-        EXPECT_EQ(cells[i]->stickerView->image()->pixelSize(), (gfx::IntSize { 288, 216 }));
+        ASSERT_TRUE(viewById<ui::ImageView>(*cells[i], "stickerView").image());
+        EXPECT_EQ(viewById<ui::ImageView>(*cells[i], "stickerView").image()->pixelSize(), (gfx::IntSize { 288, 216 }));
         EXPECT_FALSE(std::filesystem::exists(MEAppData::cellCopyOf(sticker))) << "shown before its copy is written";
     }
 
@@ -480,7 +483,8 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
         auto sticker = folder / std::to_string(1700000000000 + i) / "sticker.png";
         auto made = gfx::readBitmapFile(MEAppData::cellCopyOf(sticker), stampOf(sticker), gfx::kStickerCellSide);
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
-        EXPECT_LE(differenceOf(*made.value(), *cells[i]->stickerView->image()), 0) << "the copy of what is shown";
+        EXPECT_LE(differenceOf(*made.value(), *viewById<ui::ImageView>(*cells[i], "stickerView").image()), 0)
+            << "the copy of what is shown";
     }
 }
 

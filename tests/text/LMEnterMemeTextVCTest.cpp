@@ -3,8 +3,11 @@
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/ui/controls/Label.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 TEST(LMEnterMemeTextVCTest, FieldsFollowTheMemeStyle)
 {
@@ -33,13 +36,14 @@ TEST(LMEnterMemeTextVCTest, FieldsFollowTheMemeStyle)
         dialog->memeStyle = c.style;
         dialog->strTop = "top";
         dialog->loadViewIfNeeded();
-        EXPECT_EQ(!dialog->lblTitle->isHidden(), c.titleShown);
-        EXPECT_EQ(dialog->topTextView->placeholder(), c.top);
-        EXPECT_EQ(!dialog->viewBottom->isHidden(), c.bottomShown);
-        EXPECT_EQ(dialog->bottomTextView->placeholder(), c.bottom);
-        EXPECT_EQ(
-            dialog->topTextView->traits().autocapitalization == ui::TextAutocapitalization::AllCharacters, c.capitals);
-        EXPECT_EQ(dialog->topTextView->text(), "top");
+        EXPECT_EQ(!viewById<ui::Label>(*dialog, "lblTitle").isHidden(), c.titleShown);
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*dialog, "topTextView").placeholder(), c.top);
+        EXPECT_EQ(!viewById<ui::View>(*dialog, "viewBottom").isHidden(), c.bottomShown);
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*dialog, "bottomTextView").placeholder(), c.bottom);
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*dialog, "topTextView").traits().autocapitalization
+                == ui::TextAutocapitalization::AllCharacters,
+            c.capitals);
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*dialog, "topTextView").text(), "top");
     }
 }
 
@@ -55,9 +59,9 @@ TEST(LMEnterMemeTextVCTest, OkHandsBothTextsCancelNone)
         submitted = std::pair(top.value_or(""), bottom.value_or(""));
     };
     dialog->loadViewIfNeeded();
-    dialog->topTextView->setText("CARRY ON");
+    viewById<kit::PlaceholderTextView>(*dialog, "topTextView").setText("CARRY ON");
     dialog->onClearTopText();
-    dialog->topTextView->setText("SMILE");
+    viewById<kit::PlaceholderTextView>(*dialog, "topTextView").setText("SMILE");
     dialog->onOk();
     ASSERT_TRUE(submitted);
     EXPECT_EQ(submitted->first, "SMILE");

@@ -14,8 +14,11 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class AddTextMenuTest : public ::testing::Test {
 protected:
@@ -61,7 +64,8 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
     auto menu = openMenu();
     EXPECT_EQ(menu->mTextStyleList,
         (std::vector<std::string> { "text_menu_meme", "text_menu_bubble", "text_menu_keepcalm" }));
-    EXPECT_EQ(menu->numberOfItems(*menu->mCollectionView, 0), 6u) << "three styles and three templates at once";
+    EXPECT_EQ(menu->numberOfItems(viewById<ui::CollectionView>(*menu, "mCollectionView"), 0), 6u)
+        << "three styles and three templates at once";
     EXPECT_EQ(LMNewAddTextVC::itemSide(true, 390), 180);
     EXPECT_EQ(LMNewAddTextVC::itemSide(false, 1024), 243);
 
@@ -75,11 +79,11 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
 TEST_F(AddTextMenuTest, StyleIconsAreDrawnAtTheCellsPixelSize)
 {
     auto menu = openMenu();
-    menu->mCollectionView->layoutIfNeeded();
+    viewById<ui::CollectionView>(*menu, "mCollectionView").layoutIfNeeded();
     double scale = ui::Screen::main().scale();
     for (size_t item = 0; item < menu->mTextStyleList.size(); ++item) {
         SCOPED_TRACE(menu->mTextStyleList[item]);
-        auto* cell = menu->mCollectionView->cellForItem({ 0, item });
+        auto* cell = viewById<ui::CollectionView>(*menu, "mCollectionView").cellForItem({ 0, item });
         ASSERT_TRUE(cell);
         auto* icon = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100));
         ASSERT_TRUE(icon);
@@ -129,7 +133,7 @@ TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
     EXPECT_EQ(navigation->topViewController(), root.get());
     for (size_t item = 0; item < 3; ++item) {
         navigation->pushViewController(menu, false);
-        menu->collectionViewDidSelectItem(*menu->mCollectionView, { 0, item });
+        menu->collectionViewDidSelectItem(viewById<ui::CollectionView>(*menu, "mCollectionView"), { 0, item });
         EXPECT_EQ(navigation->topViewController(), root.get());
     }
     EXPECT_EQ(started, (std::vector<std::string> { "heading", "meme", "bubbles", "keep calm" }));
@@ -139,7 +143,7 @@ TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
     actions.addTextTemplate = [&](const base::Json&) { added = true; };
     installedActions = addTextCanvasActions().install(actions);
     navigation->pushViewController(menu, false);
-    menu->collectionViewDidSelectItem(*menu->mCollectionView, { 0, 5 });
+    menu->collectionViewDidSelectItem(viewById<ui::CollectionView>(*menu, "mCollectionView"), { 0, 5 });
     loop.runUntilIdle();
     EXPECT_FALSE(added);
     EXPECT_EQ(navigation->topViewController(), menu.get());

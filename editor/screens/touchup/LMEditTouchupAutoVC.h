@@ -11,11 +11,6 @@ class LMEditTouchupAutoVC : public controls::LMToolBaseVC, public kit::RangeSlid
 public:
     static constexpr const char* kClassName = "LMEditTouchupAutoVC";
 
-    WeakRef<LMTouchupToolView> mTouchupToolView;
-    Ref<kit::RangeSlider> sizeSlider;
-    Ref<kit::RangeSlider> edgeSlider;
-    Ref<kit::RangeSlider> smoothSlider;
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -23,4 +18,10 @@ public:
     void clickOnOk();
 
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+
+private:
+    WeakRef<LMTouchupToolView> mTouchupToolView;
+    Ref<kit::RangeSlider> sizeSlider;
+    Ref<kit::RangeSlider> edgeSlider;
+    Ref<kit::RangeSlider> smoothSlider;
 };

@@ -23,12 +23,7 @@ public:
     ~LMEditTouchupBrushVC() override;
 
     WeakRef<LMEditMainVC> mainVC;
-    WeakRef<LMTouchupToolView> touchupView;
     Ref<LMTouchupItem> touchupItem;
-    Ref<ui::SegmentedControl> segmentBrush;
-    Ref<kit::RangeSlider> sizeSlider;
-    Ref<ui::Label> lblStrength;
-    Ref<kit::RangeSlider> strengthSlider;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -47,5 +42,11 @@ public:
     void redo() override;
 
 private:
+    WeakRef<LMTouchupToolView> touchupView;
+    Ref<ui::SegmentedControl> segmentBrush;
+    Ref<kit::RangeSlider> sizeSlider;
+    Ref<ui::Label> lblStrength;
+    Ref<kit::RangeSlider> strengthSlider;
+
     std::optional<base::ObserverId> m_statusObserver;
 };

@@ -25,7 +25,6 @@ public:
 
     Ref<LMTouchupItem> mSelectedItem;
     std::vector<Ref<LMTouchupItem>> touchupItems;
-    Ref<ui::CollectionView> subMenuCollectionView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -37,5 +36,7 @@ public:
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:
+    Ref<ui::CollectionView> subMenuCollectionView;
+
     std::optional<base::ObserverId> m_resultObserver;
 };

@@ -27,6 +27,8 @@
 
 namespace {
 
+using testing_support::viewById;
+
 using collage_screens_test::CollageScreenTest;
 
 TEST(LMCollageCatalogueTest, ItemNumbersOfACategory)
@@ -78,7 +80,7 @@ class CollageListsTest : public CollageScreenTest {
 protected:
     LMCollageCategoryCell* row(LMCollageCategoryVC& list, size_t index)
     {
-        auto* table = list.tblCollageCategories.get();
+        auto* table = &viewById<ui::TableView>(list, "tblCollageCategories");
         table->layoutIfNeeded();
         return dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, index }));
     }
@@ -111,7 +113,7 @@ TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
         EXPECT_EQ(names, c.names);
         auto* first = row(*list, 0);
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->lblCategory->text(), c.names[0]);
+        EXPECT_EQ(viewById<ui::Label>(*first, "lblCategory").text(), c.names[0]);
         navigation->popToRootViewController(false);
         settle(0.2);
     }
@@ -129,7 +131,7 @@ TEST_F(CollageListsTest, ARowShowsNineLayoutsAndItsGridShowsAll)
     ASSERT_TRUE(thumbnail);
     EXPECT_TRUE(thumbnail->absoluteString().ends_with("/content/collages/grid/thumb1.png"));
 
-    host->tap(host->centerOf(*grid->btnSeeAll));
+    host->tap(host->centerOf(viewById<ui::Button>(*grid, "btnSeeAllCollage")));
     settle(0.5);
     auto* all = dynamic_cast<LMCollageListVC*>(navigation->topViewController());
     ASSERT_TRUE(all);
@@ -168,13 +170,13 @@ TEST_F(CollageListsTest, ATappedLayoutOpensTheEditorWithItsCollageInformation)
             ASSERT_TRUE(grid);
             auto position = std::find(grid->itemIndexs.begin(), grid->itemIndexs.end(), c.item);
             ASSERT_NE(position, grid->itemIndexs.end());
-            grid->collectionViewDidSelectItem(
-                *grid->collageListCollectionView, { 0, size_t(position - grid->itemIndexs.begin()) });
+            grid->collectionViewDidSelectItem(viewById<ui::CollectionView>(*grid, "collageListCollectionView"),
+                { 0, size_t(position - grid->itemIndexs.begin()) });
         } else {
             auto position = std::find(categoryRow->itemIndexs.begin(), categoryRow->itemIndexs.end(), c.item);
             ASSERT_NE(position, categoryRow->itemIndexs.end());
-            categoryRow->collectionViewDidSelectItem(
-                *categoryRow->itemCollectionView, { 0, size_t(position - categoryRow->itemIndexs.begin()) });
+            categoryRow->collectionViewDidSelectItem(viewById<ui::CollectionView>(*categoryRow, "itemCollectionView"),
+                { 0, size_t(position - categoryRow->itemIndexs.begin()) });
         }
         ASSERT_TRUE(waitForEditor());
         const auto& information = *topEditor()->canvasInputs.dicCollageInfo;

@@ -141,7 +141,7 @@ TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)
     settle(0.3);
     auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
     ASSERT_TRUE(picker) << "the colour panel is pushed on the tool stack";
-    auto cells = picker->colorsCollectionView->visibleCells();
+    auto cells = viewById<ui::CollectionView>(*picker, "colorsCollectionView").visibleCells();
     ASSERT_GT(cells.size(), 3u);
     host->tap(host->centerOf(*cells[3]));
     settle(0.3);

@@ -9,11 +9,14 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "shell/AppData.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
 #include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using collage_screens_test::CollageScreenTest;
 
@@ -23,7 +26,7 @@ TEST_F(LMMemeCollageListVCTest, SegmentsSelectTheCategoryGrids)
 {
     auto list = pushList<LMMemeCollageListVC>();
     EXPECT_TRUE(shell::AppData::shared().isMemeCollage());
-    EXPECT_EQ(list->segControl->numberOfSegments(), list->collageCategoryList.size());
+    EXPECT_EQ(viewById<ui::SegmentedControl>(*list, "segControl").numberOfSegments(), list->collageCategoryList.size());
     ASSERT_TRUE(list->collageBaseURL);
     EXPECT_TRUE(list->collageBaseURL->absoluteString().ends_with("/content/")) << "meme collages lie below CDNPath";
 
@@ -89,7 +92,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     auto* list = dynamic_cast<LMMemeCollageListVC*>(navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->fromChangeLayoutFlag);
-    list->collectionViewDidSelectItem(*list->collectionView, { 0, 1 });
+    list->collectionViewDidSelectItem(viewById<ui::CollectionView>(*list, "collectionView"), { 0, 1 });
     ASSERT_TRUE(loop.runUntil([&] { return navigation->topViewController() == editor.get(); }, 60));
     settle(0.5);
     collage = collageOf(*editor);

@@ -17,8 +17,11 @@
 #include "tests/catalogues/design/DesignScreenTest.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 // Sizes a design opens at: none without a positive size, shrunk (keeping the shape) past the editor's
 // limits of 8192 points a side and 36 million points of area.
@@ -206,7 +209,7 @@ TEST_F(DesignChooserTest, TheLastRowKeepsTheColumnsOfTheRowsAbove)
         shell::AppData::shared().assetsJsonObj() = base::Json { { "DesignTemplates", { { "items", formats } } } };
         window = ui::Window::create();
         auto chooser = showChooser(false);
-        auto grid = chooser->designCollectionView.lock();
+        auto* grid = &viewById<ui::CollectionView>(*chooser, "designCollectionView");
         ASSERT_TRUE(grid);
         EXPECT_NEAR(grid->bounds().width(), c.screen.size.width, 0.5);
         grid->layoutIfNeeded();

@@ -9,8 +9,11 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "shell/HexColor.h"
 #include "tests/catalogues/graphics/GraphicsTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 constexpr const char* kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
                              R"(<rect width="20" height="20" fill="#ff0000"/>)"
@@ -26,7 +29,7 @@ protected:
         object = LMImageObjectView::create({ 0, 0, 100, 50 });
         object->svgData = std::move(svg);
         auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
-        panel->svgObj = object;
+        panel->setSvgObjForTesting(object);
         navigation().pushViewController(panel, false);
         host->settle();
         return panel;
@@ -35,7 +38,7 @@ protected:
     // Chooses the entry, then the colour in the colour panel it opened.
     void choose(LMSVGColorVC& panel, size_t row, gfx::Color color)
     {
-        panel.collectionViewDidSelectItem(*panel.colorCollectionView.lock(), { 0, row });
+        panel.collectionViewDidSelectItem(viewById<ui::CollectionView>(panel, "colorCollectionView"), { 0, row });
         host->settle();
         auto* picker = dynamic_cast<controls::LMMainColorPicker*>(navigation().topViewController());
         ASSERT_TRUE(picker) << "the colour panel is pushed";
@@ -53,7 +56,7 @@ TEST_F(LMSVGColorVCTest, ListsWholeColoursAndReplacesOnlyTheChosenOne)
     auto panel = open(kSvg);
     ASSERT_TRUE(panel->arrayColors);
     EXPECT_EQ(*panel->arrayColors, (std::vector<std::string> { "#ff0000", "#FF000080", "#fff", "#ffffff" }));
-    EXPECT_EQ(panel->colorCollectionView.lock()->numberOfItems(0), 4u);
+    EXPECT_EQ(viewById<ui::CollectionView>(*panel, "colorCollectionView").numberOfItems(0), 4u);
 
     // "#fff" changes; "#ffffff" keeps its text.
     choose(*panel, 2, gfx::Color(0, 0, 1, 1));
@@ -89,7 +92,7 @@ TEST_F(LMSVGColorVCTest, NoObjectNoTextOrNoUtf8ListsNothing)
         auto panel = open(text);
         ASSERT_TRUE(panel->arrayColors);
         EXPECT_TRUE(panel->arrayColors->empty());
-        panel->collectionViewDidSelectItem(*panel->colorCollectionView.lock(), { 0, 0 });
+        panel->collectionViewDidSelectItem(viewById<ui::CollectionView>(*panel, "colorCollectionView"), { 0, 0 });
         host->settle();
         EXPECT_EQ(navigation().topViewController(), panel.get()) << "nothing to choose";
         navigation().popViewController(false);

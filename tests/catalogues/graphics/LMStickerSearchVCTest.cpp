@@ -7,8 +7,11 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "tests/catalogues/graphics/GraphicsTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using testing_support::FakeRoute;
 
@@ -72,7 +75,7 @@ TEST_F(LMStickerSearchVCTest, AnAnsweredSearchIsRememberedForTheNextScreen)
     EXPECT_EQ(LMStickerSearchVC::lastSearchText(), "cat");
     ASSERT_TRUE(LMStickerSearchVC::lastStickers());
     EXPECT_EQ(LMStickerSearchVC::lastStickers()->size(), 3u);
-    auto grid = screen->stickerCollectionView.lock();
+    auto* grid = &viewById<ui::CollectionView>(*screen, "stickerCollectionView");
     EXPECT_EQ(grid->numberOfItems(0), 3u);
     // Items that are no object, or beyond the list, show no picture.
     EXPECT_FALSE(screen->cellForItem(*grid, { 0, 2 })->isHidden());
@@ -83,13 +86,13 @@ TEST_F(LMStickerSearchVCTest, AnAnsweredSearchIsRememberedForTheNextScreen)
     screen->search("dog");
     ASSERT_TRUE(waitFor([&] { return searches().size() == 2; }));
     drain();
-    EXPECT_EQ(screen->lblSearchText.lock()->text(), "dog");
+    EXPECT_EQ(viewById<ui::Label>(*screen, "lblSearchText").text(), "dog");
     EXPECT_EQ(LMStickerSearchVC::lastSearchText(), "cat");
     EXPECT_EQ(screen->mStickers->size(), 3u);
 
     auto again = open();
-    EXPECT_EQ(again->lblSearchText.lock()->text(), "cat");
-    EXPECT_EQ(again->searchBar.lock()->text(), "cat");
+    EXPECT_EQ(viewById<ui::Label>(*again, "lblSearchText").text(), "cat");
+    EXPECT_EQ(viewById<ui::SearchBar>(*again, "searchBar").text(), "cat");
     EXPECT_EQ(again->mStickers, LMStickerSearchVC::lastStickers());
 
     // An answer without an items list empties the grid and what is remembered.
@@ -113,7 +116,7 @@ TEST_F(LMStickerSearchVCTest, OfflineSendsNothingAndAPickWithoutCanvasOnlyReturn
     setOnline(true);
     screen->search("cat");
     ASSERT_TRUE(waitFor([&] { return screen->mStickers.has_value(); }));
-    screen->collectionViewDidSelectItem(*screen->stickerCollectionView.lock(), { 0, 0 });
+    screen->collectionViewDidSelectItem(viewById<ui::CollectionView>(*screen, "stickerCollectionView"), { 0, 0 });
     host->advance(1);
     host->settle();
     EXPECT_EQ(navigation().viewControllers().size(), 1u);

@@ -14,9 +14,12 @@
 #include "services/screens/LMBackgroundImagesVC.h"
 #include "shell/AppData.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     using testing_support::FakeRoute;
 
@@ -103,7 +106,7 @@ namespace {
         ASSERT_TRUE(waitFor([&] { return row->memeBackgroundList.has_value(); }));
         EXPECT_FALSE(row->isLocalMemeBackground);
         EXPECT_EQ(row->memeBackgroundList->assets.size(), 40u);
-        EXPECT_TRUE(row->indicatorView->isHidden());
+        EXPECT_TRUE(viewById<ui::ActivityIndicator>(*row, "indicatorView").isHidden());
         auto request = service.requestsTo("GET", kSearchPath).at(0);
         EXPECT_EQ(request.queryItem("type"), "Background");
         auto& strip = *row->itemCollectionView;

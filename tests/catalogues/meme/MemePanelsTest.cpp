@@ -10,10 +10,13 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
+#include "tests/support/ViewById.h"
 #include "text/TextImages.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     class MemePanelsTest : public OnlineScreensTest {
     protected:
@@ -62,10 +65,10 @@ namespace {
     {
         auto page = controls::LMToolBaseVC::instantiate<LMLocalStickerVC>(LMLocalStickerVC::kClassName);
         push(page);
-        auto& grid = *page->emojiCollectionView;
+        auto& grid = viewById<ui::CollectionView>(*page, "emojiCollectionView");
         EXPECT_EQ(page->memeCount, 29);
-        EXPECT_EQ(page->pageControl->numberOfPages(), 3u);
-        EXPECT_EQ(page->pageControl->currentPage(), 0u);
+        EXPECT_EQ(viewById<ui::PageControl>(*page, "pageControl").numberOfPages(), 3u);
+        EXPECT_EQ(viewById<ui::PageControl>(*page, "pageControl").currentPage(), 0u);
         EXPECT_EQ(grid.numberOfItems(0), 30u);
         struct Case {
             size_t item;
@@ -101,16 +104,16 @@ namespace {
             ui::Screen::main().configure(c.screen);
             auto page = controls::LMToolBaseVC::instantiate<LMLocalStickerVC>(LMLocalStickerVC::kClassName);
             push(page);
-            auto& grid = *page->emojiCollectionView;
+            auto& grid = viewById<ui::CollectionView>(*page, "emojiCollectionView");
             double width = grid.frame().width();
             grid.setContentOffset({ width * 2, 0 }, false);
             page->scrollViewDidEndDecelerating(grid);
-            EXPECT_EQ(page->pageControl->currentPage(), 2u);
+            EXPECT_EQ(viewById<ui::PageControl>(*page, "pageControl").currentPage(), 2u);
             grid.setContentOffset({ width * 0.6, 0 }, false);
             page->scrollViewDidEndDecelerating(grid);
-            EXPECT_EQ(page->pageControl->currentPage(), 1u);
+            EXPECT_EQ(viewById<ui::PageControl>(*page, "pageControl").currentPage(), 1u);
             // The page control scrolls the grid to its page.
-            page->pageControl->setCurrentPage(0);
+            viewById<ui::PageControl>(*page, "pageControl").setCurrentPage(0);
             page->pageControlChanged();
             host->advance(1.0);
             EXPECT_EQ(grid.contentOffset().x, 0);

@@ -8,9 +8,12 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     using Source = shell::LM_EDIT_SOURCE_TYPE;
     constexpr const char* kTagPath = "/apiv2/projectTag/query/";
@@ -68,7 +71,7 @@ namespace {
 
         static size_t shownItems(LMMemeStyleListVC& screen)
         {
-            return screen.numberOfItems(*screen.styleCollectionView.lock(), 0);
+            return screen.numberOfItems(viewById<ui::CollectionView>(screen, "styleCollectionView"), 0);
         }
         size_t tagRequests() const { return service.requestsTo("GET", kTagPath, true).size(); }
     };
@@ -160,7 +163,8 @@ namespace {
             SCOPED_TRACE(int(c.source));
             opened.clear();
             auto screen = open(c.source);
-            screen->collectionViewDidSelectItem(*screen->styleCollectionView.lock(), { 0, c.item });
+            screen->collectionViewDidSelectItem(
+                viewById<ui::CollectionView>(*screen, "styleCollectionView"), { 0, c.item });
             ASSERT_EQ(opened.size(), 1u);
             EXPECT_EQ(opened[0].what, "editor");
             EXPECT_EQ(opened[0].mode, int(shell::LM_MODE::_MEME));
@@ -176,7 +180,7 @@ namespace {
     {
         LMMemeStyleListVC::memeTemplateCache() = cachedTemplates(2);
         auto screen = open(Source::_IMAGE);
-        auto& grid = *screen->styleCollectionView.lock();
+        auto& grid = viewById<ui::CollectionView>(*screen, "styleCollectionView");
         screen->collectionViewDidSelectItem(grid, { 0, 10 });
         drain();
         EXPECT_TRUE(opened.empty()) << "no template there";

@@ -11,8 +11,11 @@
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 base::Json categories(int count, const base::Json& each)
 {
@@ -82,15 +85,15 @@ TEST_F(StickerPagerTest, PagesHoldTenCellsWithTheSearchCellOnTheTopLevelOnly)
         SCOPED_TRACE(c.name);
         auto pager = showTopLevel(c.assets);
         EXPECT_TRUE(pager->mIsRootMenu);
-        EXPECT_EQ(pager->pageControl->numberOfPages(), long(c.pages));
-        EXPECT_EQ(pager->borderCollectionView->numberOfItems(0), c.pages * 10);
+        EXPECT_EQ(viewById<ui::PageControl>(*pager, "pageControl").numberOfPages(), long(c.pages));
+        EXPECT_EQ(viewById<ui::CollectionView>(*pager, "stickerCollectionView").numberOfItems(0), c.pages * 10);
     }
 
     auto nested = controls::LMToolBaseVC::instantiate<LMStickerSubMenuVC>(LMStickerSubMenuVC::kClassName);
     nested->arrayStickerInfos = categories(10, leaf).get<std::vector<base::Json>>();
     nested->loadViewIfNeeded();
     EXPECT_FALSE(nested->mIsRootMenu);
-    EXPECT_EQ(nested->pageControl->numberOfPages(), 1);
+    EXPECT_EQ(viewById<ui::PageControl>(*nested, "pageControl").numberOfPages(), 1);
     EXPECT_EQ(nested->entryCount(), 10u);
 }
 

@@ -8,9 +8,12 @@
 #include "platform/ui/controls/ImageView.h"
 #include "shell/AppData.h"
 #include "shell/LMTemplate.h"
+#include "tests/support/ViewById.h"
 
 namespace catalogues_testing {
 namespace {
+
+    using testing_support::viewById;
 
     shell::LMTemplate templateWith(std::string thumbnail, bool appIcon)
     {
@@ -55,7 +58,7 @@ namespace {
             auto homeCell = base::makeRef<LMTemplateImageCell>();
             homeCell->configure(item);
             EXPECT_EQ(radiusAfterLayout(*homeCell, c.height), c.homeRadius) << c.edition << " " << c.height;
-            EXPECT_EQ(homeCell->imageView.lock()->layer().borderWidth(), c.homeBorder) << c.edition;
+            EXPECT_EQ(viewById<ui::ImageView>(*homeCell, "imageView").layer().borderWidth(), c.homeBorder) << c.edition;
         }
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
     }
@@ -66,7 +69,8 @@ namespace {
             auto cell = base::makeRef<LMTemplateCell>();
             cell->configure(templateWith(thumbnail, false));
             drain();
-            EXPECT_EQ(bool(cell->imageView.lock()->image()), thumbnail.starts_with("http")) << thumbnail;
+            EXPECT_EQ(bool(viewById<ui::ImageView>(*cell, "imageView").image()), thumbnail.starts_with("http"))
+                << thumbnail;
         }
     }
 

@@ -13,11 +13,14 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "tests/cutout/screens/CutoutScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 // The screens before a photo is chosen: the intro at the root of the flow, and the two preview scenes.
 
 namespace cutout_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     // Stands in for the photo chooser and keeps what it was given.
     class ChooserDouble final : public ui::ViewController, public shell::LMSelectPhotoInputReceiver {
@@ -95,8 +98,8 @@ namespace {
             auto tool = push<LMCutoutToolVC>({ nullptr, true, receiver });
             for (auto tap : c.taps)
                 ((*tool).*tap)();
-            auto& chosen = tool->mIsCustomMode ? *tool->igvCustom : *tool->igvShape;
-            auto& other = tool->mIsCustomMode ? *tool->igvShape : *tool->igvCustom;
+            auto& chosen = viewById<ui::ImageView>(*tool, tool->mIsCustomMode ? "igvCustom" : "igvShape");
+            auto& other = viewById<ui::ImageView>(*tool, tool->mIsCustomMode ? "igvShape" : "igvCustom");
             EXPECT_EQ(chosen.layer().borderWidth(), 2);
             EXPECT_EQ(other.layer().borderWidth(), 0);
 

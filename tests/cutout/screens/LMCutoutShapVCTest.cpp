@@ -9,11 +9,23 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/PageControl.h"
 #include "tests/cutout/screens/CutoutScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 // The shape cut-out: the photo is cut along the chosen shape wherever its handles put it.
 
 namespace cutout_screens_test {
 namespace {
+
+    using testing_support::viewById;
+
+    // The shape the photo is cut along: the mask of the overlay, which is no subview.
+    ui::ImageView& maskOf(LMShapeCutoutView& view)
+    {
+        auto* mask = dynamic_cast<ui::ImageView*>(viewById(view, "shapeOverlay").mask().get());
+        if (!mask)
+            throw std::runtime_error("the overlay has no mask");
+        return *mask;
+    }
 
     TEST(CutoutShapeFilesTest, ListItemsNameTheShapesFromOneWithTheSpaceEscaped)
     {
@@ -56,28 +68,29 @@ namespace {
             SCOPED_TRACE(testing::Message() << c.view.width << "x" << c.view.height);
             auto view = LMShapeCutoutView::create({ 0, 0, c.view.width, c.view.height });
             view->setEditImage(solidImage({ 30, 40 }, { 1, 2, 3, 255 }));
-            EXPECT_TRUE(view->mOverlayBackgroundView->isHidden()) << "no dimming before a shape";
+            EXPECT_TRUE(viewById<ui::View>(*view, "mOverlayBackgroundView").isHidden()) << "no dimming before a shape";
             view->setShape(solidImage(c.shape, { 0, 0, 0, 255 }));
             EXPECT_TRUE(view->isSetShape);
             // Its bounds: selecting it plays a short scale animation.
-            auto size = view->mImageObjectView->bounds().size;
+            auto& frame = viewById<LMImageObjectView>(*view, "shapeFrame");
+            auto size = frame.bounds().size;
             EXPECT_NEAR(size.width, c.start.width, 0.01);
             EXPECT_NEAR(size.height, c.start.height, 0.01);
-            EXPECT_NEAR(view->mImageObjectView->center().x, c.view.width / 2, 0.01);
-            EXPECT_NEAR(view->mImageObjectView->center().y, c.view.height / 2, 0.01);
-            EXPECT_FALSE(view->mOverlayBackgroundView->isHidden());
-            EXPECT_FALSE(view->mImageObjectView->isHidden());
-            EXPECT_TRUE(view->mImageObjectView->isShowingEditingHandles());
-            EXPECT_FALSE(view->mImageObjectView->igvDelete()) << "a shape cannot be deleted";
+            EXPECT_NEAR(frame.center().x, c.view.width / 2, 0.01);
+            EXPECT_NEAR(frame.center().y, c.view.height / 2, 0.01);
+            EXPECT_FALSE(viewById<ui::View>(*view, "mOverlayBackgroundView").isHidden());
+            EXPECT_FALSE(frame.isHidden());
+            EXPECT_TRUE(frame.isShowingEditingHandles());
+            EXPECT_FALSE(frame.igvDelete()) << "a shape cannot be deleted";
 
             // The mask follows the frame wherever it goes.
-            view->mImageObjectView->setCenter({ 40, 50 });
-            view->objectViewDidEndEditing(*view->mImageObjectView);
-            auto& content = *view->mImageObjectView->contentView;
-            auto center = view->mImageObjectView->convertPointToView(content.center(), view.get());
-            EXPECT_NEAR(view->mMaskImageView->center().x, center.x, 0.01);
-            EXPECT_NEAR(view->mMaskImageView->center().y, center.y, 0.01);
-            EXPECT_EQ(view->mMaskImageView->bounds().size, content.bounds().size);
+            frame.setCenter({ 40, 50 });
+            view->objectViewDidEndEditing(frame);
+            auto& content = *frame.contentView;
+            auto center = frame.convertPointToView(content.center(), view.get());
+            EXPECT_NEAR(maskOf(*view).center().x, center.x, 0.01);
+            EXPECT_NEAR(maskOf(*view).center().y, center.y, 0.01);
+            EXPECT_EQ(maskOf(*view).bounds().size, content.bounds().size);
         }
     }
 
@@ -101,12 +114,12 @@ namespace {
         for (const auto& c : cases) {
             auto screen = open(c.photo);
             EXPECT_EQ(screen->itemCount, 63);
-            EXPECT_TRUE(screen->pageControl->isHidden());
-            EXPECT_EQ(screen->pageControl->numberOfPages(), 7u);
+            EXPECT_TRUE(viewById<ui::PageControl>(*screen, "pageControl").isHidden());
+            EXPECT_EQ(viewById<ui::PageControl>(*screen, "pageControl").numberOfPages(), 7u);
             screen->selectShape(0);
             settle();
-            ASSERT_TRUE(screen->shapeCutoutView->isSetShape);
-            auto shape = screen->shapeCutoutView->mMaskImageView->image();
+            ASSERT_TRUE(viewById<LMShapeCutoutView>(*screen, "shapeCutoutView").isSetShape);
+            auto shape = maskOf(viewById<LMShapeCutoutView>(*screen, "shapeCutoutView")).image();
             ASSERT_TRUE(shape);
             EXPECT_EQ(shape->pixelSize(), c.drawn);
             navigation->popToRootViewController(false);
@@ -117,7 +130,7 @@ namespace {
     TEST_F(LMCutoutShapVCTest, OkCutsThePhotoAlongTheShapeStoresAndHandsItBack)
     {
         auto screen = open();
-        auto& view = *screen->shapeCutoutView;
+        auto& view = viewById<LMShapeCutoutView>(*screen, "shapeCutoutView");
         // Shown at 390 x 260: a square of 260 in the middle, that is 200 of the photo's 300.
         EXPECT_EQ(view.frame().size, (gfx::Size { 390, 260 }));
         view.setShape(solidImage({ 40, 40 }, { 0, 0, 0, 255 }));
@@ -127,7 +140,7 @@ namespace {
         ASSERT_EQ(savedCutouts().size(), 1u);
         ASSERT_EQ(receiver->received.size(), 1u);
         auto& cutout = *receiver->received.front();
-        auto content = view.mImageObjectView->contentView->bounds().size;
+        auto content = viewById<LMImageObjectView>(view, "shapeFrame").contentView->bounds().size;
         double scale = 300.0 / 390;
         EXPECT_NEAR(cutout.size().width, content.width * scale, 2);
         EXPECT_NEAR(cutout.size().height, std::min(content.height * scale, 200.0), 2);

@@ -14,8 +14,11 @@
 #include "projects/store/LMProjectManager.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 #include "tests/editor/export/GifBytes.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using editor_export_test::makeGifBytes;
 
@@ -176,7 +179,7 @@ TEST_F(LMGIFObjectViewTest, OnlyFilesOfTheProjectDataFolderAreRead)
         auto read = LMGIFObjectView::create({ 0, 0, 300, 300 });
         read->load("p", entry, 1);
         EXPECT_EQ(read->gifImage != nullptr, c.shown);
-        EXPECT_EQ(read->imageView->isHidden(), c.hidden);
+        EXPECT_EQ(viewById<kit::AnimatedImageView>(*read, "imageView").isHidden(), c.hidden);
     }
 }
 
@@ -206,7 +209,7 @@ TEST_F(LMGIFObjectViewTest, SetGIFSizesStickersAndPlainObjects)
     sticker->setGIF(animated(sizedGif(50, 100)), std::nullopt, true);
     EXPECT_EQ(sticker->contentView->bounds().size, (gfx::Size { 50, 100 }));
     EXPECT_EQ(sticker->bounds().size, (gfx::Size { 80, 130 }));
-    EXPECT_TRUE(sticker->imageView->isAnimating());
+    EXPECT_TRUE(viewById<kit::AnimatedImageView>(*sticker, "imageView").isAnimating());
 
     struct Case {
         const char* name;
@@ -225,12 +228,12 @@ TEST_F(LMGIFObjectViewTest, SetGIFSizesStickersAndPlainObjects)
         plain->isSticker = false;
         plain->flipHorizontal();
         plain->setGIF(animated(sizedGif(c.gif.width, c.gif.height)), std::nullopt, true);
-        EXPECT_EQ(static_cast<ui::View&>(*plain->imageView).frame(), c.imageFrame);
+        EXPECT_EQ(static_cast<ui::View&>(viewById<kit::AnimatedImageView>(*plain, "imageView")).frame(), c.imageFrame);
         EXPECT_FALSE(plain->isFlipHorizontal);
         EXPECT_EQ(plain->bounds().size, (gfx::Size { 230, 130 }));
     }
     sticker->clearGIF();
-    EXPECT_TRUE(sticker->imageView->isHidden());
+    EXPECT_TRUE(viewById<kit::AnimatedImageView>(*sticker, "imageView").isHidden());
     EXPECT_FALSE(sticker->gifImage);
 }
 
@@ -309,9 +312,9 @@ TEST_F(LMGIFObjectViewTest, AddedGifsJoinTheCanvasAndItsPlayback)
     EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), 1);
     auto* object = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
     canvas->objects().stopAnimations();
-    EXPECT_FALSE(object->imageView->isAnimating());
+    EXPECT_FALSE(viewById<kit::AnimatedImageView>(*object, "imageView").isAnimating());
     canvas->objects().resumeAnimations();
-    EXPECT_TRUE(object->imageView->isAnimating());
+    EXPECT_TRUE(viewById<kit::AnimatedImageView>(*object, "imageView").isAnimating());
 
     // Duplicating goes through the kind's copy.
     canvas->objects().setActiveObjectView(

@@ -12,6 +12,7 @@
 #include "editor/screens/LMEditCustomBorderVC.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "platform/gfx/Image.h"
+#include "platform/kit/RangeSlider.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -20,9 +21,12 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     class BorderPanelsTest : public EditScreenTest {
     protected:
@@ -45,6 +49,18 @@ namespace {
         }
         // The cell of an entry on the first page (pages fill row by row, the layout column by column).
         static size_t itemFor(size_t entry) { return (entry % 5) * 2 + entry / 5; }
+        static ui::Button& button(ui::ViewController& panel, const char* identifier)
+        {
+            return testing_support::viewById<ui::Button>(panel, identifier);
+        }
+        static kit::RangeSlider& slider(ui::ViewController& panel, const char* identifier)
+        {
+            return testing_support::viewById<kit::RangeSlider>(panel, identifier);
+        }
+        static std::optional<gfx::Color> swatch(ui::ViewController& panel, const char* identifier)
+        {
+            return testing_support::viewById<controls::LMColorButton>(panel, identifier).color();
+        }
         static Ref<gfx::Image> frameImage(LMEditMainVC& screen)
         {
             return screen.editorView()->frameLayers().imgBorderLayer()->image();
@@ -100,7 +116,7 @@ namespace {
         auto* list = top<LMBordersSubMenuVC>(*screen);
         ASSERT_TRUE(list) << "the Border tool opens the pack list";
         auto canvas = screen->editorView();
-        EXPECT_TRUE(list->btnDelete->isHidden());
+        EXPECT_TRUE(button(*list, "btnDelete").isHidden());
         std::vector<std::string> names;
         for (const auto& entry : list->arrayBorderInfos)
             names.push_back(entry.value("Name", ""));
@@ -109,23 +125,24 @@ namespace {
         if (custom)
             expected.insert(expected.begin(), "Custom");
         EXPECT_EQ(names, expected);
-        EXPECT_EQ(list->borderCollectionView->numberOfItems(0), 10u);
-        EXPECT_EQ(list->pageControl->numberOfPages(), 1u);
+        EXPECT_EQ(viewById<ui::CollectionView>(*list, "borderCollectionView").numberOfItems(0), 10u);
+        EXPECT_EQ(viewById<ui::PageControl>(*list, "pageControl").numberOfPages(), 1u);
 
         // Each pack's files are in the bundle: the thumbnails load.
         settle(0.5);
         for (size_t index = custom ? 1 : 0; index < list->arrayBorderInfos.size(); ++index) {
-            auto* cell = list->borderCollectionView->cellForItem({ 0, itemFor(index) });
+            auto* cell = viewById<ui::CollectionView>(*list, "borderCollectionView").cellForItem({ 0, itemFor(index) });
             ASSERT_TRUE(cell) << index;
             auto* image = dynamic_cast<ui::ImageView*>(cell->viewWithTag(100));
             EXPECT_TRUE(image && image->image()) << names[index];
         }
         // A blank cell ignores taps.
-        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, 9 });
+        list->collectionViewDidSelectItem(viewById<ui::CollectionView>(*list, "borderCollectionView"), { 0, 9 });
         settle(0.5);
         ASSERT_EQ(top<LMBordersSubMenuVC>(*screen), list);
 
-        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, itemFor(custom ? 2 : 1) });
+        list->collectionViewDidSelectItem(
+            viewById<ui::CollectionView>(*list, "borderCollectionView"), { 0, itemFor(custom ? 2 : 1) });
         settle(0.5);
         auto* detail = top<LMBorderDetailsSubmenuVC>(*screen);
         ASSERT_TRUE(detail);
@@ -133,14 +150,14 @@ namespace {
         EXPECT_EQ(detail->count, 6);
         EXPECT_EQ(LMBorderGridPanel::entryForItem(1), 5u) << "the second row starts with the sixth entry";
         EXPECT_EQ(LMBorderGridPanel::entryForItem(12), 11u) << "pages read on";
-        EXPECT_FALSE(detail->btnBack->isHidden());
-        EXPECT_TRUE(detail->btnApply->isHidden());
+        EXPECT_FALSE(button(*detail, "btnBack").isHidden());
+        EXPECT_TRUE(button(*detail, "btnApply").isHidden());
 
-        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, 0 });
+        detail->collectionViewDidSelectItem(viewById<ui::CollectionView>(*detail, "borderCollectionView"), { 0, 0 });
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the HUD shows while the frame loads off the main thread";
         EXPECT_FALSE(frameImage(*screen));
-        EXPECT_TRUE(detail->btnBack->isHidden());
-        EXPECT_FALSE(detail->btnApply->isHidden());
+        EXPECT_TRUE(button(*detail, "btnBack").isHidden());
+        EXPECT_FALSE(button(*detail, "btnApply").isHidden());
         EXPECT_TRUE(canvas->frameLayers().borderImageWebUrl().ends_with("borders/film/img1.png"))
             << canvas->frameLayers().borderImageWebUrl();
         settle(0.5);
@@ -150,8 +167,9 @@ namespace {
 
         detail->clickOnCancelButton();
         EXPECT_FALSE(frameImage(*screen));
-        EXPECT_FALSE(detail->btnBack->isHidden());
-        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, itemFor(1) });
+        EXPECT_FALSE(button(*detail, "btnBack").isHidden());
+        detail->collectionViewDidSelectItem(
+            viewById<ui::CollectionView>(*detail, "borderCollectionView"), { 0, itemFor(1) });
         settle(0.5);
         detail->clickOnOKButton();
         settle(0.5);
@@ -162,10 +180,10 @@ namespace {
         settle();
         list = top<LMBordersSubMenuVC>(*screen);
         ASSERT_TRUE(list);
-        EXPECT_FALSE(list->btnDelete->isHidden());
+        EXPECT_FALSE(button(*list, "btnDelete").isHidden());
         list->onRemoveBorder();
         EXPECT_FALSE(canvas_border::hasBorder(*canvas));
-        EXPECT_TRUE(list->btnDelete->isHidden());
+        EXPECT_TRUE(button(*list, "btnDelete").isHidden());
     }
 
     TEST_F(BorderPanelsTest, CustomBorderPanelSetsLinesAndCancelRemovesEverything)
@@ -179,18 +197,18 @@ namespace {
         screen->navBottomTool()->pushViewController(panel, false);
         settle();
         EXPECT_EQ(frame.outerBorderWidth(), 4) << "opening shows a line at once";
-        EXPECT_EQ(panel->sliderOuter->selectedMaximum(), 4);
-        EXPECT_EQ(panel->sliderInner->selectedMaximum(), 0);
-        EXPECT_EQ(panel->sliderCorner->maxValue(), 150);
-        EXPECT_EQ(panel->viewColorOuter->color(), gfx::Color(0, 0, 0, 1));
-        EXPECT_EQ(panel->viewColorInner->color(), gfx::Color(1, 1, 1, 1));
+        EXPECT_EQ(slider(*panel, "sliderOuter").selectedMaximum(), 4);
+        EXPECT_EQ(slider(*panel, "sliderInner").selectedMaximum(), 0);
+        EXPECT_EQ(slider(*panel, "sliderCorner").maxValue(), 150);
+        EXPECT_EQ(swatch(*panel, "viewColorOuter"), gfx::Color(0, 0, 0, 1));
+        EXPECT_EQ(swatch(*panel, "viewColorInner"), gfx::Color(1, 1, 1, 1));
 
-        panel->rangeSliderDidChange(*panel->sliderInner, 0, 10);
+        panel->rangeSliderDidChange(slider(*panel, "sliderInner"), 0, 10);
         EXPECT_EQ(frame.innerBorderWidth(), 10);
         EXPECT_EQ(frame.imgInnerBorderLayer()->frame().minX(), 4) << "the inner line starts where the outer ends";
-        panel->rangeSliderDidChange(*panel->sliderOuter, 0, 12);
+        panel->rangeSliderDidChange(slider(*panel, "sliderOuter"), 0, 12);
         EXPECT_EQ(frame.imgInnerBorderLayer()->frame().minX(), 12);
-        panel->rangeSliderDidChange(*panel->sliderCorner, 0, 30);
+        panel->rangeSliderDidChange(slider(*panel, "sliderCorner"), 0, 30);
         EXPECT_EQ(canvas->imgView()->layer().cornerRadius(), 30);
         panel->pickedColor(true, gfx::Color(1, 0, 0));
         EXPECT_EQ(frame.outerBorderColor(), gfx::Color(1, 0, 0));
@@ -205,7 +223,7 @@ namespace {
         screen->navBottomTool()->pushViewController(again, false);
         settle();
         EXPECT_EQ(frame.outerBorderWidth(), 12);
-        EXPECT_EQ(again->sliderOuter->selectedMaximum(), 12);
+        EXPECT_EQ(slider(*again, "sliderOuter").selectedMaximum(), 12);
     }
 
 } // namespace

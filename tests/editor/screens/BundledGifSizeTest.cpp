@@ -14,9 +14,12 @@
 #include "platform/kit/AnimatedImageView.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     using BundledGifSizeTest = EditScreenTest;
 
@@ -48,7 +51,7 @@ namespace {
                 settle(2);
                 auto* object = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
                 ASSERT_TRUE(object && object->gifImage);
-                auto& image = *object->imageView;
+                auto& image = viewById<kit::AnimatedImageView>(*object, "imageView");
                 double shownPixels = image.convertRectToView(image.bounds(), nullptr).width() * device.scale;
                 EXPECT_GT(shownPixels, 0);
                 EXPECT_GE(object->gifImage->size().width, shownPixels);

@@ -5,9 +5,12 @@
 #include "editor/screens/LMEditCanvasVC.h"
 #include "platform/ui/screens/AlertController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     class RecordingSizeDelegate final : public LMCustomeCanvasSizeVCDelegate {
     public:
@@ -35,15 +38,17 @@ namespace {
     TEST_F(LMCustomCanvasSizeVCTest, FieldsTakeDigitsOnly)
     {
         auto dialog = presentDialog();
-        host->tap(host->centerOf(*dialog->txfWidth));
+        host->tap(host->centerOf(viewById<ui::TextField>(*dialog, "txfWidth")));
         host->type("12");
         host->type("a");
         host->type("3");
         host->type("4x"); // a paste that mixes digits and letters is refused whole
         settle(0.2);
-        EXPECT_EQ(dialog->txfWidth->text(), "123");
-        EXPECT_FALSE(dialog->textFieldShouldChangeCharacters(*dialog->txfWidth, { 0, 0 }, "4x2"));
-        EXPECT_TRUE(dialog->textFieldShouldChangeCharacters(*dialog->txfWidth, { 0, 1 }, ""));
+        EXPECT_EQ(viewById<ui::TextField>(*dialog, "txfWidth").text(), "123");
+        EXPECT_FALSE(
+            dialog->textFieldShouldChangeCharacters(viewById<ui::TextField>(*dialog, "txfWidth"), { 0, 0 }, "4x2"));
+        EXPECT_TRUE(
+            dialog->textFieldShouldChangeCharacters(viewById<ui::TextField>(*dialog, "txfWidth"), { 0, 1 }, ""));
     }
 
     TEST_F(LMCustomCanvasSizeVCTest, OkReportsOnlySizesTheCanvasCanTake)
@@ -65,8 +70,8 @@ namespace {
             SCOPED_TRACE(std::string(c.width) + " x " + c.height);
             recorder->sizes.clear();
             auto dialog = presentDialog();
-            dialog->txfWidth->setText(c.width);
-            dialog->txfHeight->setText(c.height);
+            viewById<ui::TextField>(*dialog, "txfWidth").setText(c.width);
+            viewById<ui::TextField>(*dialog, "txfHeight").setText(c.height);
             dialog->confirmSize();
             settle();
             if (c.reported) {
@@ -90,7 +95,7 @@ namespace {
     TEST_F(LMCustomCanvasSizeVCTest, ReturnIsOkAndEscapeCancels)
     {
         auto dialog = presentDialog();
-        host->tap(host->centerOf(*dialog->txfWidth));
+        host->tap(host->centerOf(viewById<ui::TextField>(*dialog, "txfWidth")));
         host->type("1080");
         host->key(ui::Key::Return);
         settle();
@@ -102,7 +107,7 @@ namespace {
         EXPECT_EQ(dialog->presentedViewController(), nullptr);
         EXPECT_EQ(presented(), dialog.get());
 
-        host->tap(host->centerOf(*dialog->txfHeight));
+        host->tap(host->centerOf(viewById<ui::TextField>(*dialog, "txfHeight")));
         host->type("1350");
         host->key(ui::Key::Return);
         settle();
@@ -111,7 +116,7 @@ namespace {
 
         recorder->sizes.clear();
         dialog = presentDialog();
-        host->tap(host->centerOf(*dialog->txfWidth));
+        host->tap(host->centerOf(viewById<ui::TextField>(*dialog, "txfWidth")));
         host->type("500");
         host->key(ui::Key::Escape);
         settle();

@@ -11,12 +11,15 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/kit/DrawingView.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 // The paint panel and the canvas panel's eyedropper on a blank canvas, driven by UI scripts. Screenshots go
 // to $VANTOR_EDITOR_SCREENSHOTS/paint when set.
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     class PaintEyeDropperUiScriptTest : public EditScreenScriptTest {
     protected:
@@ -36,7 +39,8 @@ namespace {
             "paint-colour");
         auto* paintPanel = dynamic_cast<LMEditPaintVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(paintPanel);
-        auto handle = paintPanel->sizeSlider->convertPointToView(paintPanel->sizeSlider->upperHandleCenter(), nullptr);
+        auto& size = viewById<kit::RangeSlider>(*paintPanel, "sizeSlider");
+        auto handle = size.convertPointToView(size.upperHandleCenter(), nullptr);
         run("drag " + at(handle) + " to " + at({ handle.x + 60, handle.y })
                 + "\nwait 0.2\nscreenshot 61-paint-panel\ndrag " + at({ middle.x - 100, middle.y }) + " to "
                 + at({ middle.x + 100, middle.y })

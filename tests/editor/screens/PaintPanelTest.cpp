@@ -13,9 +13,12 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     class PaintPanelTest : public EditScreenTest {
     protected:
@@ -69,8 +72,8 @@ namespace {
         EXPECT_EQ(object->image->size(), gfx::Size(40, 20));
         EXPECT_TRUE(ui::testing::pointsNear(object->center(), { 50, 60 }, 0.5));
         // The panel's controls show the board's brush.
-        EXPECT_EQ(paint->sizeSlider->maxValue(), 80);
-        EXPECT_EQ(paint->sizeSlider->selectedMaximum(), board(*screen).lineWidth());
+        EXPECT_EQ(viewById<kit::RangeSlider>(*paint, "sizeSlider").maxValue(), 80);
+        EXPECT_EQ(viewById<kit::RangeSlider>(*paint, "sizeSlider").selectedMaximum(), board(*screen).lineWidth());
     }
 
     TEST_F(PaintPanelTest, DoneAddsWhatIsVisibleAndNothingForErasedStrokes)
@@ -135,7 +138,7 @@ namespace {
         screen->redo();
         EXPECT_EQ(surface.strokes().size(), 1u);
         // The slider sets the width as it is, with no zoom factor.
-        paint->rangeSliderDidChange(*paint->sizeSlider, 0, 33);
+        paint->rangeSliderDidChange(viewById<kit::RangeSlider>(*paint, "sizeSlider"), 0, 33);
         EXPECT_EQ(surface.lineWidth(), 33);
         paint->onDeleteAll();
         EXPECT_FALSE(surface.holdsAnything());

@@ -14,9 +14,12 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace editor_screens_test {
 namespace {
+
+    using testing_support::viewById;
 
     using Mode = LM_ImageEdit_Mode;
 
@@ -59,7 +62,7 @@ namespace {
         auto& redo = viewById<ui::Button>(design->view(), "btnRedo");
 
         // Across the picture where blue meets red.
-        gfx::Point centre = host->centerOf(*tool.containerView);
+        gfx::Point centre = host->centerOf(viewById<ui::View>(tool, "containerView"));
         host->drag(centre - gfx::Point { 80, 0 }, centre + gfx::Point { 80, 0 });
         settle();
         EXPECT_EQ(drawing.strokes().size(), 1u);

@@ -20,8 +20,11 @@
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 Ref<LMTouchupItem> itemOf(LM_TOUCHUP_TYPE type)
 {
@@ -61,8 +64,8 @@ TEST_F(TouchupToolTest, ThePictureTakesTheLargestAreaOfItsAspect)
         SCOPED_TRACE(c.width);
         auto tool = toolOfSize(300, 400);
         tool->resetTool(editor_testing::solidImage(c.width, c.height, gfx::Color::white()));
-        EXPECT_NEAR(tool->containerView->bounds().width(), c.area.width, 1e-9);
-        EXPECT_NEAR(tool->containerView->bounds().height(), c.area.height, 1e-9);
+        EXPECT_NEAR(viewById<ui::View>(*tool, "containerView").bounds().width(), c.area.width, 1e-9);
+        EXPECT_NEAR(viewById<ui::View>(*tool, "containerView").bounds().height(), c.area.height, 1e-9);
     }
 }
 
@@ -150,7 +153,7 @@ TEST_F(TouchupToolTest, ResultsKeepThePicturesPixelsAndChangeOnlyWherePainted)
 
     // A stroke across the left half of the view's picture lands on the left half of the picture's pixels.
     auto& board = *tool->mOverlayView->mDrawingView;
-    auto area = tool->containerView->bounds();
+    auto area = viewById<ui::View>(*tool, "containerView").bounds();
     board.setLineWidth(20);
     board.beginStroke({ 0, area.height() / 2 });
     board.continueStroke({ area.width() / 2, area.height() / 2 });
@@ -187,12 +190,12 @@ TEST_F(TouchupToolTest, PreviewShowsThePictureThroughItsLookWhileTheResultLeaves
         SCOPED_TRACE(rawValue(c.type));
         auto tool = toolOfSize(300, 400);
         tool->startTouchup(picture, itemOf(c.type), grey);
-        auto source = tool->mSourceImageView->image();
+        auto source = viewById<ui::ImageView>(*tool, "mSourceImageView").image();
         ASSERT_TRUE(source);
         EXPECT_LT(spreadOf(source->pixelAt(60, 40)), 8) << "the picture shows grey under the preview";
         EXPECT_EQ(source->pixelSize(), picture->pixelSize());
         // The preview's last texture, as its view draws it.
-        auto shown = tool->mOverlayView->mRenderView->gpuView()->presentedTexture();
+        auto shown = viewById<LMGpuScreenView>(*tool->mOverlayView, "mRenderView").gpuView()->presentedTexture();
         ASSERT_TRUE(shown);
         auto preview = LMGpuStaticImageSource::imageFromTexture(*shown);
         ASSERT_TRUE(preview);
@@ -200,7 +203,7 @@ TEST_F(TouchupToolTest, PreviewShowsThePictureThroughItsLookWhileTheResultLeaves
             << "the touch-up's preview shows grey as well";
 
         auto& board = *tool->mOverlayView->mDrawingView;
-        auto area = tool->containerView->bounds();
+        auto area = viewById<ui::View>(*tool, "containerView").bounds();
         board.setLineWidth(40);
         board.beginStroke({ 0, area.height() / 2 });
         board.continueStroke({ area.width(), area.height() / 2 });
@@ -212,9 +215,9 @@ TEST_F(TouchupToolTest, PreviewShowsThePictureThroughItsLookWhileTheResultLeaves
     // Without a look the picture shows as it is.
     auto tool = toolOfSize(300, 400);
     tool->resetTool(picture);
-    EXPECT_EQ(tool->mSourceImageView->image(), picture);
+    EXPECT_EQ(viewById<ui::ImageView>(*tool, "mSourceImageView").image(), picture);
     tool->resetTool(picture, grey);
-    EXPECT_LT(spreadOf(tool->mSourceImageView->image()->pixelAt(60, 40)), 8);
+    EXPECT_LT(spreadOf(viewById<ui::ImageView>(*tool, "mSourceImageView").image()->pixelAt(60, 40)), 8);
 }
 
 } // namespace

@@ -16,15 +16,18 @@
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
+#include "tests/support/ViewById.h"
 
 namespace projects_test {
 namespace {
+
+    using testing_support::viewById;
 
     class FolderScreensTest : public ProjectScreensTest {
     protected:
         LMFolderCell& folderCell(LMFolderListVC& list, size_t item)
         {
-            auto grid = list.foldersCollectionView.lock();
+            auto* grid = &viewById<ui::CollectionView>(list, "foldersCollectionView");
             grid->layoutIfNeeded();
             auto* cell = dynamic_cast<LMFolderCell*>(grid->cellForItem({ 0, item }));
             EXPECT_NE(cell, nullptr);
@@ -82,7 +85,7 @@ namespace {
         auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
         show(list);
         ASSERT_EQ(list->folderList.size(), 2u);
-        EXPECT_EQ(list->foldersCollectionView.lock()->numberOfItems(0), 4u);
+        EXPECT_EQ(viewById<ui::CollectionView>(*list, "foldersCollectionView").numberOfItems(0), 4u);
         struct Expect {
             size_t item;
             std::string title;
@@ -92,10 +95,10 @@ namespace {
         for (auto& e : std::vector<Expect> { { 0, "New folder", "plus", false }, { 1, "Favorites", "heart", false },
                  { 2, "Empty", "photo.on.rectangle", false }, { 3, "Trips", "", true } }) {
             auto& cell = folderCell(*list, e.item);
-            EXPECT_EQ(cell.lblTitle.lock()->text(), e.title);
+            EXPECT_EQ(viewById<ui::Label>(cell, "lblTitle").text(), e.title);
             EXPECT_EQ(cell.iconName, e.icon) << e.title;
-            EXPECT_EQ(cell.igvIcon.lock()->isHidden(), e.icon.empty());
-            EXPECT_EQ(cell.igvPreview.lock()->image() != nullptr, e.cover) << e.title;
+            EXPECT_EQ(viewById<ui::ImageView>(cell, "igvIcon").isHidden(), e.icon.empty());
+            EXPECT_EQ(viewById<ui::ImageView>(cell, "igvPreview").image() != nullptr, e.cover) << e.title;
         }
     }
 
@@ -104,7 +107,7 @@ namespace {
         makeFolder("Trips");
         auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
         show(list);
-        auto grid = list->foldersCollectionView.lock();
+        auto* grid = &viewById<ui::CollectionView>(*list, "foldersCollectionView");
         ASSERT_EQ(grid->numberOfItems(0), 3u);
         auto first = grid->layoutAttributesForItem({ 0, 0 })->frame;
         auto lone = grid->layoutAttributesForItem({ 0, 2 })->frame;
@@ -145,7 +148,7 @@ namespace {
     {
         auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
         show(list);
-        tapItem(*list->foldersCollectionView.lock(), 0);
+        tapItem(viewById<ui::CollectionView>(*list, "foldersCollectionView"), 0);
         auto* alert = presentedAlert();
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->alertTitle(), "New folder");
@@ -163,9 +166,9 @@ namespace {
         ASSERT_TRUE(chooseAlertAction("Save"));
         ASSERT_EQ(list->folderList.size(), 1u);
         EXPECT_EQ(list->folderList[0]->name, "Birthday");
-        EXPECT_EQ(folderCell(*list, 2).lblTitle.lock()->text(), "Birthday");
+        EXPECT_EQ(viewById<ui::Label>(folderCell(*list, 2), "lblTitle").text(), "Birthday");
 
-        auto grid = list->foldersCollectionView.lock();
+        auto* grid = &viewById<ui::CollectionView>(*list, "foldersCollectionView");
         EXPECT_FALSE(list->collectionViewContextMenuForItems(*grid, { { 0, 0 } }, {}).has_value());
         EXPECT_FALSE(list->collectionViewContextMenuForItems(*grid, { { 0, 1 } }, {}).has_value());
         auto menu = list->collectionViewContextMenuForItems(*grid, { { 0, 2 } }, {});
@@ -186,7 +189,7 @@ namespace {
         ASSERT_TRUE(chooseAlertAction("Save"));
         EXPECT_EQ(list->folderList[0]->name, "Party");
         EXPECT_EQ(database().getAllFolders().at(0)->name, "Party");
-        EXPECT_EQ(folderCell(*list, 2).lblTitle.lock()->text(), "Party");
+        EXPECT_EQ(viewById<ui::Label>(folderCell(*list, 2), "lblTitle").text(), "Party");
 
         menu->actions[1].handler();
         settle();
@@ -205,13 +208,13 @@ namespace {
         makeFolder("Trips");
         auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
         show(list);
-        tapItem(*list->foldersCollectionView.lock(), 2);
+        tapItem(viewById<ui::CollectionView>(*list, "foldersCollectionView"), 2);
         auto folderScreen = pushedFolderScreen();
         ASSERT_NE(folderScreen, nullptr);
-        EXPECT_EQ(folderScreen->lblFolderTitle.lock()->text(), "Trips");
+        EXPECT_EQ(viewById<ui::Label>(*folderScreen, "lblFolderTitle").text(), "Trips");
         EXPECT_TRUE(folderScreen->projectList.empty());
-        EXPECT_FALSE(folderScreen->viewEmpty.lock()->isHidden());
-        auto more = folderScreen->btnMore.lock();
+        EXPECT_FALSE(viewById<ui::View>(*folderScreen, "viewEmpty").isHidden());
+        auto* more = &viewById<ui::Button>(*folderScreen, "btnMore");
         ASSERT_TRUE(more->menu().has_value());
         EXPECT_TRUE(more->showsMenuAsPrimaryAction());
         EXPECT_EQ(more->menu()->actions.at(0).title, "Add projects");
@@ -221,16 +224,16 @@ namespace {
         settle();
         ASSERT_NE(picker(), nullptr);
         EXPECT_EQ(projectIds(picker()->projectList), (std::vector<std::string> { c, b, a }));
-        EXPECT_EQ(picker()->lblTitle.lock()->text(), "Select Projects");
-        EXPECT_FALSE(picker()->btnAdd.lock()->isEnabled());
-        EXPECT_DOUBLE_EQ(picker()->btnAdd.lock()->alpha(), 0.6);
+        EXPECT_EQ(viewById<ui::Label>(*picker(), "lblTitle").text(), "Select Projects");
+        EXPECT_FALSE(viewById<ui::Button>(*picker(), "btnAdd").isEnabled());
+        EXPECT_DOUBLE_EQ(viewById<ui::Button>(*picker(), "btnAdd").alpha(), 0.6);
         tapItem(*picker()->projectsCollectionView.lock(), 0);
-        EXPECT_EQ(picker()->lblTitle.lock()->text(), "1 projects selected");
+        EXPECT_EQ(viewById<ui::Label>(*picker(), "lblTitle").text(), "1 projects selected");
         tapItem(*picker()->projectsCollectionView.lock(), 2);
-        tapView(*picker()->btnAdd.lock());
+        tapView(viewById<ui::Button>(*picker(), "btnAdd"));
         EXPECT_EQ(picker(), nullptr);
         EXPECT_EQ(projectIds(folderScreen->projectList).size(), 2u);
-        EXPECT_TRUE(folderScreen->viewEmpty.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::View>(*folderScreen, "viewEmpty").isHidden());
 
         // The picker now offers only the project the folder does not list.
         folderScreen->showProjectPicker();
@@ -254,7 +257,7 @@ namespace {
         EXPECT_TRUE(folderScreen->projectList.empty());
         EXPECT_FALSE(folderScreen->isSelectMode);
         EXPECT_FALSE(folderScreen->bars.main.lock()->isHidden());
-        EXPECT_FALSE(folderScreen->viewEmpty.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::View>(*folderScreen, "viewEmpty").isHidden());
         EXPECT_EQ(database().getAllProjects().size(), 3u);
     }
 
@@ -308,11 +311,11 @@ namespace {
         auto c = addProject(90, 60, 0.7);
         auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
         show(list);
-        tapItem(*list->foldersCollectionView.lock(), 1);
+        tapItem(viewById<ui::CollectionView>(*list, "foldersCollectionView"), 1);
         auto screen = pushedFolderScreen();
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(screen->isFavoriteFolder);
-        EXPECT_EQ(screen->lblFolderTitle.lock()->text(), "Favorites");
+        EXPECT_EQ(viewById<ui::Label>(*screen, "lblFolderTitle").text(), "Favorites");
         EXPECT_EQ(projectIds(screen->projectList), (std::vector<std::string> { a }));
 
         screen->showProjectPicker();
@@ -342,8 +345,8 @@ namespace {
         picker->isFavoriteFolder = true;
         show(picker);
         EXPECT_TRUE(picker->projectList.empty());
-        EXPECT_EQ(picker->lblTitle.lock()->text(), "Select Projects");
-        EXPECT_FALSE(picker->btnAdd.lock()->isEnabled());
+        EXPECT_EQ(viewById<ui::Label>(*picker, "lblTitle").text(), "Select Projects");
+        EXPECT_FALSE(viewById<ui::Button>(*picker, "btnAdd").isEnabled());
     }
 
 } // namespace

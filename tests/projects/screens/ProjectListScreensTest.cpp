@@ -28,9 +28,12 @@
 #include "projects/store/LMRecentProject.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
+#include "tests/support/ViewById.h"
 
 namespace projects_test {
 namespace {
+
+    using testing_support::viewById;
 
     class ProjectListScreenTest : public ProjectScreensTest {
     protected:
@@ -89,7 +92,7 @@ namespace {
         auto label = container->bars.count.lock();
         auto remove = container->bars.remove.lock();
 
-        tapView(*container->btnProjectsSelect.lock());
+        tapView(viewById<ui::Button>(*container, "btnProjectsSelect"));
         EXPECT_TRUE(list.isSelectMode);
         EXPECT_TRUE(container->bars.main.lock()->isHidden());
         EXPECT_FALSE(container->bars.select.lock()->isHidden());
@@ -104,8 +107,8 @@ namespace {
         auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->isChecked);
-        EXPECT_FALSE(cell->igvCheckmark.lock()->isHidden());
-        EXPECT_FALSE(cell->viewSelectOverlay.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvCheckmark").isHidden());
+        EXPECT_FALSE(viewById<ui::View>(*cell, "viewSelectOverlay").isHidden());
         EXPECT_TRUE(cell->btnMore.lock()->isHidden());
         tapItem(*grid, 0);
         EXPECT_EQ(label->text(), "Select projects");
@@ -164,18 +167,18 @@ namespace {
         for (int i = 0; i < 12; ++i)
             addProject(60, 90, 0.07 * i);
         auto container = showContainer();
-        auto projects = container->viewProjectsContainer.lock();
-        auto folders = container->viewFoldersContainer.lock();
-        auto segment = container->segmentControl.lock();
+        auto* projects = &viewById<ui::View>(*container, "viewProjectsContainer");
+        auto* folders = &viewById<ui::View>(*container, "viewFoldersContainer");
+        auto* segment = &viewById<ui::SegmentedControl>(*container, "segmentControl");
         segment->setSelectedSegmentIndex(1);
         segment->sendActions(ui::ControlEvent::ValueChanged);
         EXPECT_TRUE(projects->isHidden());
-        EXPECT_TRUE(container->btnProjectsSelect.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::Button>(*container, "btnProjectsSelect").isHidden());
         EXPECT_FALSE(folders->isHidden());
         segment->setSelectedSegmentIndex(0);
         segment->sendActions(ui::ControlEvent::ValueChanged);
         EXPECT_FALSE(projects->isHidden());
-        EXPECT_FALSE(container->btnProjectsSelect.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::Button>(*container, "btnProjectsSelect").isHidden());
 
         auto grid = container->mProjectsVC->projectsCollectionView.lock();
         grid->setContentOffset({ 0, 400 });
@@ -189,7 +192,7 @@ namespace {
     TEST_F(ProjectListScreenTest, ProjectsAndFoldersTakeTheNamedColoursOfTheAppearance)
     {
         auto container = showContainer();
-        auto folders = container->mFoldersVC->foldersCollectionView.lock();
+        auto* folders = &viewById<ui::CollectionView>(*container->mFoldersVC, "foldersCollectionView");
         folders->layoutIfNeeded();
         auto* tile = dynamic_cast<LMFolderCell*>(folders->cellForItem({ 0, 0 }));
         ASSERT_TRUE(tile);
@@ -207,8 +210,8 @@ namespace {
             };
             const Text texts[] = {
                 { "selection count", container->bars.count.lock()->textColor() },
-                { "folder title", tile->lblTitle.lock()->textColor() },
-                { "folder symbol", tile->igvIcon.lock()->tintColor().value_or(ui::DynamicColor()) },
+                { "folder title", viewById<ui::Label>(*tile, "lblTitle").textColor() },
+                { "folder symbol", viewById<ui::ImageView>(*tile, "igvIcon").tintColor().value_or(ui::DynamicColor()) },
                 { "back symbol", back->imageView().tintColor().value_or(ui::DynamicColor()) },
             };
             for (const auto& text : texts) {
@@ -273,14 +276,14 @@ namespace {
         auto grid = list.projectsCollectionView.lock();
         auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
-        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         list.projectMenu(list.projectList[0]).actions[2].handler();
         EXPECT_TRUE(list.projectList[0]->isFavorite);
-        EXPECT_FALSE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Unfavorite");
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].imageName, "heart.slash");
         list.toggleFavorite(list.projectList[0]);
-        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Favorite");
         EXPECT_TRUE(database().getFavoriteProjects().empty());
     }

@@ -14,9 +14,12 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
 #include "tests/projects/screens/RecentProjectsHost.h"
+#include "tests/support/ViewById.h"
 
 namespace projects_test {
 namespace {
+
+    using testing_support::viewById;
 
     // The project area driven by taps, with screenshots of each step (VANTOR_PROJECT_SCREENSHOTS keeps them).
     class ProjectScreensUiTest : public ProjectScreensTest, public ::testing::WithParamInterface<const char*> {
@@ -40,13 +43,13 @@ namespace {
         screenshot("01-projects");
 
         // Folders: a new folder named by typing.
-        auto segment = container->segmentControl.lock();
+        auto* segment = &viewById<ui::SegmentedControl>(*container, "segmentControl");
         host->tap(host->centerOf(*segment) + gfx::Point { segment->bounds().width() / 4, 0 });
         settle();
         ASSERT_EQ(segment->selectedSegmentIndex(), 1);
         screenshot("02-folders");
         auto& folders = *container->mFoldersVC;
-        tapItem(*folders.foldersCollectionView.lock(), 0);
+        tapItem(viewById<ui::CollectionView>(folders, "foldersCollectionView"), 0);
         auto* alert = presentedAlert();
         ASSERT_NE(alert, nullptr);
         tapView(*alert->textFields().front());
@@ -57,7 +60,7 @@ namespace {
         ASSERT_EQ(folders.folderList.size(), 1u);
 
         // Into the folder, add three projects through the picker.
-        tapItem(*folders.foldersCollectionView.lock(), 2);
+        tapItem(viewById<ui::CollectionView>(folders, "foldersCollectionView"), 2);
         auto folderScreen = std::dynamic_pointer_cast<LMFolderProjectsVC>(navigation->viewControllers().back());
         ASSERT_NE(folderScreen, nullptr);
         screenshot("04-empty-folder");
@@ -67,7 +70,7 @@ namespace {
         for (size_t item : { 0, 2, 3 })
             tapItem(*picker->projectsCollectionView.lock(), item);
         screenshot("05-picker");
-        tapView(*picker->btnAdd.lock());
+        tapView(viewById<ui::Button>(*picker, "btnAdd"));
         EXPECT_EQ(folderScreen->projectList.size(), 3u);
         screenshot("06-folder-projects");
         tapView(*host->findView("#btnBack"));
@@ -83,7 +86,7 @@ namespace {
         // Back on the projects page: select two and delete them.
         host->tap(host->centerOf(*segment) - gfx::Point { segment->bounds().width() / 4, 0 });
         settle();
-        tapView(*container->btnProjectsSelect.lock());
+        tapView(viewById<ui::Button>(*container, "btnProjectsSelect"));
         auto grid = container->mProjectsVC->projectsCollectionView.lock();
         tapItem(*grid, 0);
         tapItem(*grid, 1);
@@ -103,12 +106,12 @@ namespace {
         screenshot("11-recent-row");
         auto row = rowHost->shownRow.lock();
         ASSERT_NE(row, nullptr);
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         screenshot("12-recent-grid");
         tapView(*grid->header.select.lock());
-        tapItem(*grid->projectsCollectionView.lock(), 1);
+        tapItem(viewById<ui::CollectionView>(*grid, "projectsCollectionView"), 1);
         screenshot("13-recent-select");
     }
 

@@ -13,9 +13,12 @@
 #include "shell/NotificationNames.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
 #include "tests/projects/screens/RecentProjectsHost.h"
+#include "tests/support/ViewById.h"
 
 namespace projects_test {
 namespace {
+
+    using testing_support::viewById;
 
     // Stands in for the sticker catalogue and the photo chooser: a row host that records what reaches it.
     class FakeCatalogue : public RecentRowHost<LMRecentStickersCell>, public LMRecentStickersCellDelegate {
@@ -90,7 +93,7 @@ namespace {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->imageList.size(), 20u);
         EXPECT_EQ(row->imageList.front()->url, "https://stickers.invalid/29");
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto* grid = pushedGrid<LMRecentStickerListVC>();
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->grid.list.size(), 30u);
@@ -195,7 +198,7 @@ namespace {
         EXPECT_EQ(chooser->picked[0].second, "https://images.invalid/24.png");
         EXPECT_NE(chooser->picked[0].first, nullptr);
 
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto* grid = pushedGrid<LMRecentImageListVC>();
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->grid.list.size(), 26u);

@@ -15,9 +15,12 @@
 #include "shell/AppEnumerations.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
 #include "tests/projects/screens/RecentProjectsHost.h"
+#include "tests/support/ViewById.h"
 
 namespace projects_test {
 namespace {
+
+    using testing_support::viewById;
 
     class RecentProjectsScreensTest : public ProjectScreensTest {
     protected:
@@ -62,7 +65,7 @@ namespace {
         EXPECT_EQ(recentIds(row->projectList), std::vector<std::string>(ids.begin(), ids.begin() + 20));
         EXPECT_EQ(row->itemCollectionView.lock()->numberOfItems(0), 20u);
 
-        tapView(*row->btnSeeAll.lock());
+        tapView(viewById<ui::Button>(*row, "btnSeeAll"));
         auto grid = std::dynamic_pointer_cast<LMRecentProjectListVC>(navigation->viewControllers().back());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(recentIds(grid->projectList), ids);
@@ -160,13 +163,14 @@ namespace {
         EXPECT_FALSE(remove->isHidden());
         EXPECT_FALSE(remove->isEnabled());
         EXPECT_DOUBLE_EQ(remove->alpha(), 0.6);
-        tapItem(*grid->projectsCollectionView.lock(), 0);
+        tapItem(viewById<ui::CollectionView>(*grid, "projectsCollectionView"), 0);
         EXPECT_TRUE(remove->isEnabled());
         EXPECT_DOUBLE_EQ(remove->alpha(), 1.0);
-        auto* cell = dynamic_cast<LMRecentProjectCell*>(grid->projectsCollectionView.lock()->cellForItem({ 0, 0 }));
+        auto* cell = dynamic_cast<LMRecentProjectCell*>(
+            viewById<ui::CollectionView>(*grid, "projectsCollectionView").cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->isChecked);
-        EXPECT_FALSE(cell->igvCheckmark.lock()->isHidden());
+        EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvCheckmark").isHidden());
 
         tapView(*remove);
         EXPECT_EQ(presentedAlert()->alertTitle(), "Delete 1 projects? This can't be undo.");
@@ -185,7 +189,7 @@ namespace {
 
         // Leaving select mode clears the marks.
         tapView(*select);
-        tapItem(*grid->projectsCollectionView.lock(), 0);
+        tapItem(viewById<ui::CollectionView>(*grid, "projectsCollectionView"), 0);
         tapView(*select);
         tapView(*select);
         for (auto& record : grid->projectList)
@@ -199,7 +203,7 @@ namespace {
         auto grid = LMProjectsBaseVC::instantiate<LMRecentProjectListVC>();
         show(grid);
         ASSERT_EQ(grid->projectList.size(), 2u);
-        auto view = grid->projectsCollectionView.lock();
+        auto* view = &viewById<ui::CollectionView>(*grid, "projectsCollectionView");
         auto* webCell = dynamic_cast<LMRecentProjectCell*>(view->cellForItem({ 0, 0 }));
         ASSERT_NE(webCell, nullptr);
         EXPECT_EQ(webCell->recentProject->projectId, "web-1");
@@ -243,7 +247,7 @@ namespace {
         show(grid);
         m_log.clear();
         size_t depth = navigation->viewControllers().size();
-        tapItem(*grid->projectsCollectionView.lock(), 0);
+        tapItem(viewById<ui::CollectionView>(*grid, "projectsCollectionView"), 0);
         // Without the editing screen the opener logs instead of pushing.
         EXPECT_TRUE(navigation->viewControllers().size() > depth || !log().empty());
     }

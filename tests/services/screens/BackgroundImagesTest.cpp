@@ -9,9 +9,12 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMBackgroundImagesVC.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     // The photo chooser as the row sees it: an image list screen that is the rows' delegate.
     class ChooserHost final : public LMImageListBaseVC, public LMBackgroundCategoryCellDelegate, public LMPhotoChooser {
@@ -72,7 +75,7 @@ namespace {
         ASSERT_TRUE(screen);
         EXPECT_FALSE(screen->isFromStartPage);
         EXPECT_EQ(screen->mItemCount, 40);
-        auto bgGrid = screen->bgListCollectionView.lock();
+        auto* bgGrid = &viewById<ui::CollectionView>(*screen, "bgListCollectionView");
         EXPECT_EQ(bgGrid->numberOfItems(0), 40u);
         EXPECT_EQ(
             screen->collectionViewSizeForItem(*bgGrid, bgGrid->collectionViewLayout(), { 0, 0 }), (gfx::Size { 1, 1 }));
@@ -156,7 +159,7 @@ namespace {
         screen->isFromStartPage = true;
         push(screen);
         analytics->clear();
-        screen->collectionViewDidSelectItem(*screen->bgListCollectionView.lock(), { 0, 1 });
+        screen->collectionViewDidSelectItem(viewById<ui::CollectionView>(*screen, "bgListCollectionView"), { 0, 1 });
         ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
         EXPECT_EQ(opened[0].what, "imageWizard");
         ASSERT_FALSE(analytics->events().empty());

@@ -44,7 +44,7 @@ namespace {
         }
         void search(LMGifPickerBaseVC& screen, const std::string& text)
         {
-            auto bar = screen.gifSearchBar.lock();
+            auto* bar = &viewById<ui::SearchBar>(screen, "gifSearchBar");
             bar->setText(text);
             screen.searchBarSearchButtonClicked(*bar);
         }
@@ -80,11 +80,11 @@ namespace {
             auto screen = open<LMSelectTenorGifVC>(false);
             push(screen);
             ASSERT_TRUE(waitFor([&] { return !screen->pages.list.empty(); })) << c.name;
-            EXPECT_FALSE(screen->viewTrendingLabel.lock()->isHidden());
+            EXPECT_FALSE(viewById<ui::View>(*screen, "viewTrendingLabel").isHidden());
             search(*screen, "cat");
             ASSERT_TRUE(waitFor([&] { return screen->pages.list.size() == 2; })) << c.name;
             EXPECT_EQ(screen->pages.next, "p2");
-            auto grid = screen->gifCollectionView.lock();
+            auto* grid = &viewById<ui::CollectionView>(*screen, "gifCollectionView");
             screen->loadGIFs(true);
             ASSERT_TRUE(waitFor([&] { return screen->pages.list.size() == 3; })) << c.name;
             EXPECT_FALSE(screen->pages.next) << c.name;
@@ -140,7 +140,7 @@ namespace {
             push(screen);
             ASSERT_TRUE(waitFor([&] { return !screen->pages.list.empty(); }));
             analytics->clear();
-            screen->collectionViewDidSelectItem(*screen->gifCollectionView.lock(), { 0, 0 });
+            screen->collectionViewDidSelectItem(viewById<ui::CollectionView>(*screen, "gifCollectionView"), { 0, 0 });
             ASSERT_TRUE(waitFor([&] { return !delegate->picks.empty() || !opened.empty(); }));
             if (fromStartPage) {
                 ASSERT_EQ(opened.size(), 1u);
@@ -163,7 +163,7 @@ namespace {
     {
         auto screen = open<LMSelectTenorGifVC>(false);
         push(screen);
-        auto& field = screen->gifSearchBar.lock()->searchTextField();
+        auto& field = viewById<ui::SearchBar>(*screen, "gifSearchBar").searchTextField();
         // Luminance of a colour laid over an opaque one.
         auto over = [](gfx::Color top, double below) { return top.alpha * top.red + (1 - top.alpha) * below; };
         ASSERT_TRUE(field.backgroundColor());
@@ -213,7 +213,7 @@ namespace {
         drain();
         EXPECT_FALSE(screen->isTrendingMode);
         EXPECT_EQ(stickers.numberOfItems(0), 0u);
-        EXPECT_TRUE(screen->viewTrendingLabel.lock()->isHidden());
+        EXPECT_TRUE(viewById<ui::View>(*screen, "viewTrendingLabel").isHidden());
         EXPECT_EQ(service.requestCount(), 0u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(stickers)->isLoading());
     }

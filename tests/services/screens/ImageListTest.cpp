@@ -23,6 +23,8 @@
 namespace services_testing {
 namespace {
 
+    using testing_support::viewById;
+
     using testing_support::FakeRoute;
 
     Ref<gfx::Image> smallImage()
@@ -279,8 +281,8 @@ namespace {
             for (size_t item = 0; item < screen->numberOfItemsInPickerView(picker); ++item)
                 shown.push_back(screen->titleForItem(picker, item).value_or(""));
             EXPECT_EQ(c.titles, shown);
-            EXPECT_EQ(c.pixabayCredit, screen->btnPixabayLogo.lock()->currentTitle());
-            EXPECT_EQ(c.unsplashCredit, screen->btnUnsplashLogo.lock()->currentTitle());
+            EXPECT_EQ(c.pixabayCredit, viewById<ui::Button>(*screen, "btnPixabayLogo").currentTitle());
+            EXPECT_EQ(c.unsplashCredit, viewById<ui::Button>(*screen, "btnUnsplashLogo").currentTitle());
             navigation->setViewControllers({ home }, false);
             host->advance(0.5);
         }

@@ -20,9 +20,12 @@
 #include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppData.h"
 #include "shell/HexColor.h"
+#include "tests/support/ViewById.h"
 
 namespace services_testing {
 namespace {
+
+    using testing_support::viewById;
 
     using testing_support::FakeRoute;
 
@@ -277,7 +280,7 @@ namespace {
             row->updateMode();
             showOnHome(row, kRowFrame);
             auto& strip = *row->itemCollectionView;
-            EXPECT_EQ(row->lblTitle->text(), c.title);
+            EXPECT_EQ(viewById<ui::Label>(*row, "lblTitle").text(), c.title);
             EXPECT_EQ(strip.numberOfItems(0), c.fixedEntries);
             auto stockCount = shell::AppData::shared().featuredAssetsJSON["StockImages"]["ItemCount"].get<size_t>();
             EXPECT_GT(stockCount, 0u);

@@ -20,9 +20,12 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "services/screens/LMImageListVC.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class BundledContentUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -97,12 +100,13 @@ screenshot bundled-02-search-cat
         "search");
     auto* search = searchScreen();
     ASSERT_TRUE(search);
-    ASSERT_TRUE(waitFor([&] { return search->lumettoImageCollectionView.lock()->numberOfItems(0) > 0; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return viewById<ui::CollectionView>(*search, "lumettoImageCollectionView").numberOfItems(0) > 0; }));
     run("tap \"Photos & Art\"\nwait 1.5", "stock");
     ASSERT_TRUE(waitFor([&] { return search->gridOf(LM_PHOTO_SOURCE::PIXABAY)->numberOfItems(0) > 0; }));
     run(testing_support::roads::inBothAppearances("bundled-03-stock-cat") + "tap \"Backgrounds\"\nwait 1.0",
         "stock-shown");
-    auto* cell = search->lumettoImageCollectionView.lock()->cellForItem({ 0, 0 });
+    auto* cell = viewById<ui::CollectionView>(*search, "lumettoImageCollectionView").cellForItem({ 0, 0 });
     ASSERT_TRUE(cell);
     auto canvas
         = canvasAfter("tap " + at(host->centerOf(*cell)) + "\nwait 2.0\nscreenshot bundled-04-background", "pick");

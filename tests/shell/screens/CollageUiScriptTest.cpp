@@ -36,6 +36,8 @@
 
 namespace {
 
+using testing_support::viewById;
+
 using shell_ui_script_test::pixelOf;
 
 class CollageUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
@@ -43,10 +45,12 @@ protected:
     // Where the thumbnail of the row's item (0-based) is, in window points.
     std::string thumbnail(LMCollageCategoryVC& list, size_t row, size_t item)
     {
-        list.tblCollageCategories->layoutIfNeeded();
-        auto* cell = dynamic_cast<LMCollageCategoryCell*>(list.tblCollageCategories->cellForRow({ 0, row }));
+        auto& table = viewById<ui::TableView>(list, "tblCollageCategories");
+        table.layoutIfNeeded();
+        auto* cell = dynamic_cast<LMCollageCategoryCell*>(table.cellForRow({ 0, row }));
         EXPECT_TRUE(cell);
-        auto* thumb = cell ? cell->itemCollectionView->cellForItem({ 0, item }) : nullptr;
+        auto* thumb
+            = cell ? viewById<ui::CollectionView>(*cell, "itemCollectionView").cellForItem({ 0, item }) : nullptr;
         EXPECT_TRUE(thumb);
         return thumb ? at(host->centerOf(*thumb)) : "0 0";
     }
@@ -146,7 +150,7 @@ screenshot 02-collage-categories
                 table.scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);
                 table.layoutIfNeeded();
                 if (auto* collages = dynamic_cast<LMCollageListCell*>(table.cellForRow({ section, row })))
-                    return at(host->centerOf(*collages->btnSeeAll));
+                    return at(host->centerOf(viewById<ui::Button>(*collages, "btnSeeAll")));
             }
         }
         ADD_FAILURE() << "the home has a collages row";
@@ -164,11 +168,13 @@ screenshot 02-collage-categories
     // A tap on the list's segment of that category, then on its layout (0-based).
     std::string memeLayout(LMMemeCollageListVC& list, size_t segment, size_t item)
     {
-        auto rect = list.segControl->segmentRect(segment);
-        auto tab = list.segControl->convertPointToView({ rect.midX(), rect.midY() }, nullptr);
+        auto& tabs = viewById<ui::SegmentedControl>(list, "segControl");
+        auto rect = tabs.segmentRect(segment);
+        auto tab = tabs.convertPointToView({ rect.midX(), rect.midY() }, nullptr);
         run("tap " + at(tab) + "\nwait 0.5", "segment");
-        list.collectionView->layoutIfNeeded();
-        return "tap " + at(itemCentre(*list.collectionView, item)) + "\nwait 1.5\nexpect #spacingSlider\n";
+        auto& grid = viewById<ui::CollectionView>(list, "collectionView");
+        grid.layoutIfNeeded();
+        return "tap " + at(itemCentre(grid, item)) + "\nwait 1.5\nexpect #spacingSlider\n";
     }
 
     // The category table on screen, found by its table.

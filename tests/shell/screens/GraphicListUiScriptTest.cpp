@@ -298,7 +298,7 @@ screenshot 61-colour-panel
     run("tap #btnBack\nwait 0.8\nexpect-not #color.#000000", "back");
     ASSERT_TRUE(editor() && editor()->navBottomTool());
     auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
-    panel->svgObj = object;
+    panel->setSvgObjForTesting(object);
     editor()->navBottomTool()->pushViewController(panel, false);
     run("wait 0.8\nexpect #colorCollectionView" + testing_support::roads::inBothAppearances("63-panel-in-editor"),
         "in-editor");

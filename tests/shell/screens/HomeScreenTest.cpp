@@ -17,6 +17,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -192,13 +193,13 @@ TEST_F(HomeScreenTest, RecentProjectsRowFollowsTheRecentStoreAFirstHomeDoesNotMa
 TEST_F(HomeScreenTest, LoadingRowText)
 {
     LMHomeLoadingCell cell;
-    EXPECT_EQ("Loading...", cell.lblLoading->text());
+    EXPECT_EQ("Loading...", viewById<ui::Label>(cell, "lblLoading").text());
     cell.isFromStartPage = true;
     cell.updateTitleColor();
-    EXPECT_EQ("Loading templates", cell.lblLoading->text());
+    EXPECT_EQ("Loading templates", viewById<ui::Label>(cell, "lblLoading").text());
     cell.isGraphicMode = true;
     cell.updateTitleColor();
-    EXPECT_EQ("Loading graphics", cell.lblLoading->text());
+    EXPECT_EQ("Loading graphics", viewById<ui::Label>(cell, "lblLoading").text());
 }
 
 TEST_F(HomeScreenTest, ToolStripPerEdition)
@@ -238,6 +239,19 @@ TEST_F(HomeScreenTest, ToolStripPerEdition)
         EXPECT_EQ(icon->size(), (gfx::Size { 60, 60 })) << item->iconName;
     }
     EXPECT_EQ(std::nullopt, homeToolType(12));
+}
+
+TEST_F(HomeScreenTest, AToolGridThatOutlivesItsStripNoLongerCallsIt)
+{
+    Ref<ui::CollectionView> grid;
+    {
+        auto strip = LMHomeToolListView::create();
+        grid = std::dynamic_pointer_cast<ui::CollectionView>(viewById(*strip, "toolCollectionView").shared_from_this());
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->dataSource(), strip.get());
+    }
+    EXPECT_EQ(grid->dataSource(), nullptr);
+    EXPECT_EQ(grid->delegate(), nullptr);
 }
 
 TEST_F(HomeScreenTest, MakerToolsPushTheSiblingEditionsHome)

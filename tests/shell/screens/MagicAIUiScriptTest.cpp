@@ -43,8 +43,11 @@
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using testing_support::FakeRoute;
 
@@ -215,7 +218,7 @@ TEST_P(MagicAIUiScriptTest, SuggestionsJoinThePromptAndClearEmptiesIt)
         run(std::string("open MagicAI ") + scene + "\nwait 1.0", "open");
         auto* screen = screenWith<LMAIPromptVC>("#txtPrompt");
         ASSERT_TRUE(screen);
-        auto strip = screen->suggestionCollectionView.lock();
+        auto* strip = &viewById<ui::CollectionView>(*screen, "suggestionCollectionView");
         ASSERT_TRUE(strip);
         // The fixture's styles carry the same captions, so the words are tapped where the strip shows them.
         auto word = [&](size_t item) {
@@ -224,9 +227,9 @@ TEST_P(MagicAIUiScriptTest, SuggestionsJoinThePromptAndClearEmptiesIt)
             return cell ? "tap " + at(host->centerOf(*cell)) + "\n" : std::string();
         };
         run(word(0) + word(1), "suggestions");
-        EXPECT_EQ(screen->txtPrompt.lock()->text(), "Good morning Happy birthday");
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*screen, "txtPrompt").text(), "Good morning Happy birthday");
         run("tap #btnClearPrompt\n" + word(1), "clear");
-        EXPECT_EQ(screen->txtPrompt.lock()->text(), "Happy birthday");
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*screen, "txtPrompt").text(), "Happy birthday");
         run("tap #btnBack\nwait 0.8\nexpect-not #txtPrompt", "back");
     }
     EXPECT_EQ(aiRequests(), 0u);
@@ -266,7 +269,7 @@ expect-not #lblMessage
         EXPECT_EQ(todayCount(), 0) << "only pictures that came back count";
         auto* create = screenWith<LMAICreateVC>("#txtPrompt");
         ASSERT_TRUE(create);
-        EXPECT_EQ(create->txtPrompt.lock()->text(), "a cat");
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*create, "txtPrompt").text(), "a cat");
         run("tap #btnBack\nwait 0.8", "back");
     }
 }
@@ -306,7 +309,7 @@ TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
         EXPECT_EQ(todayCount(), count);
         auto* create = screenWith<LMAICreateVC>("#txtPrompt");
         ASSERT_TRUE(create);
-        EXPECT_EQ(create->txtPrompt.lock()->isFirstResponder(), c.promptFocused);
+        EXPECT_EQ(viewById<kit::PlaceholderTextView>(*create, "txtPrompt").isFirstResponder(), c.promptFocused);
         run(std::string(c.alert ? "expect \"" + std::string(c.alert) + "\"\ntap \"OK\"\nwait 0.5\n" : "")
                 + "tap #btnBack\nwait 0.8\nexpect-not #txtPrompt",
             "back");

@@ -11,6 +11,7 @@
 #include "shell/screens/LMOnboardingVC.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/ViewById.h"
 
 namespace {
 
@@ -38,9 +39,10 @@ TEST_F(OnboardingTest, PhoneAndTabletLayouts)
         auto screen = LMOnboardingVC::instantiate();
         ASSERT_TRUE(screen);
         screen->loadViewIfNeeded();
-        EXPECT_EQ(phone, screen->viewPhoneMode->superview() != nullptr);
-        EXPECT_EQ(!phone, screen->viewPadMode->superview() != nullptr);
-        auto& shown = phone ? *screen->lblWelcome : *screen->lblWelcome_Pad;
+        // Only the layout for the device stays in the screen.
+        EXPECT_THROW(testing_support::viewById(*screen, phone ? "viewPadMode" : "viewPhoneMode"), std::runtime_error);
+        auto& layout = testing_support::viewById(*screen, phone ? "viewPhoneMode" : "viewPadMode");
+        auto& shown = testing_support::viewById<ui::Label>(layout, phone ? "lblWelcome" : "lblWelcome_Pad");
         EXPECT_EQ("Welcome to " + mAppName + ", let's create something great!", shown.text());
     }
 }

@@ -69,9 +69,12 @@
 #include "tests/support/ProjectStores.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 #include "text/TextModule.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using testing_support::FakeRoute;
 
@@ -434,7 +437,7 @@ screenshot 34-background-row
     auto cats = std::find_if(
         rows.begin(), rows.end(), [](auto* row) { return row->assetCategory && row->assetCategory->name == "Cats"; });
     ASSERT_NE(cats, rows.end());
-    run("tap " + at(host->centerOf(*(*cats)->btnSeeAll)) + "\nwait 0.8", "see-all");
+    run("tap " + at(host->centerOf(viewById<ui::Button>(**cats, "btnSeeAll"))) + "\nwait 0.8", "see-all");
     pause(0.6);
     run("expect #bgListCollectionView\nscreenshot 35-background-grid\nappearance dark\nscreenshot "
         "35-background-grid-dark\nappearance light",

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testing_support::viewById;
+
 using PhotoChooserUiScriptTest = shell_ui_script_test::ChooserAppUiScriptTest;
 
 TEST_P(PhotoChooserUiScriptTest, StillFromTheChooserOpensADesignSharedToPng)
@@ -160,7 +162,7 @@ protected:
             return nullptr;
         table->layoutIfNeeded();
         auto* row = dynamic_cast<LMCollageCategoryCell*>(table->cellForRow({ 0, 0 }));
-        auto* layout = row ? row->itemCollectionView->cellForItem({ 0, 2 }) : nullptr;
+        auto* layout = row ? viewById<ui::CollectionView>(*row, "itemCollectionView").cellForItem({ 0, 2 }) : nullptr;
         EXPECT_TRUE(layout);
         if (!layout)
             return nullptr;

@@ -6,8 +6,11 @@
 #include "platform/ui/controls/Label.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using namespace shell::screens;
 
@@ -49,10 +52,10 @@ TEST_F(SavePopupsTest, TextsAndFormAddress)
     auto rate = LMPhotoEditBaseVC::instantiate<LMRateAppPopupVC>();
     rate->loadViewIfNeeded();
     EXPECT_EQ("Would you please take a minute and rate this app or write a review? It really helps us :) !",
-        rate->lblContent->text());
+        viewById<ui::Label>(*rate, "lblContent").text());
     auto share = LMPhotoEditBaseVC::instantiate<LMShareAppPopupVC>();
     share->loadViewIfNeeded();
-    EXPECT_NE(std::string::npos, share->lblContent->text().find("Your support is HUGE for us!"));
+    EXPECT_NE(std::string::npos, viewById<ui::Label>(*share, "lblContent").text().find("Your support is HUGE for us!"));
 }
 
 } // namespace

@@ -23,8 +23,11 @@
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using testing_support::FakeRoute;
 
@@ -150,12 +153,13 @@ TEST_F(SignInScreenTest, SaysWhatIsNotSetUp)
         root->present(screen, false);
         loop.runUntilIdle();
         std::string missing = c.missing;
-        EXPECT_EQ(missing.empty(), screen->lblSetup->isHidden());
+        auto& setup = viewById<ui::Label>(*screen, "lblSetup");
+        EXPECT_EQ(missing.empty(), setup.isHidden());
         if (missing.empty()) {
             EXPECT_FALSE(screen->setupProblem());
             continue;
         }
-        EXPECT_NE(screen->lblSetup->text().find(missing), std::string::npos) << screen->lblSetup->text();
+        EXPECT_NE(setup.text().find(missing), std::string::npos) << setup.text();
         screen->onGoogle();
         loop.runUntilIdle();
         ASSERT_TRUE(alert());

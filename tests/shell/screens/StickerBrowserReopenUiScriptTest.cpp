@@ -13,8 +13,11 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class StickerBrowserReopenUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -29,7 +32,9 @@ TEST_P(StickerBrowserReopenUiScriptTest, StickersToolReopensOnTheCatalogueAfterA
     ASSERT_TRUE(catalogue);
     auto* row = stickerCategoryRow(*catalogue);
     ASSERT_TRUE(row);
-    run("tap " + at(host->centerOf(*row->btnSeeAll)) + "\nwait 1.0\nsettle\nexpect #graphicCollectionView", "see-all");
+    run("tap " + at(host->centerOf(viewById<ui::Button>(*row, "btnSeeAll")))
+            + "\nwait 1.0\nsettle\nexpect #graphicCollectionView",
+        "see-all");
     auto* list = dynamic_cast<LMGraphicListVC*>(browser()->topViewController());
     ASSERT_TRUE(list) << "See all opens the category's page";
     auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#graphicCollectionView"));

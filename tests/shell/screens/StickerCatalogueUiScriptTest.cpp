@@ -39,6 +39,8 @@
 
 namespace {
 
+using testing_support::viewById;
+
 using shell_ui_script_test::pixelOf;
 
 constexpr const char* kPackBase = "https://stickers.invalid/packs";
@@ -170,7 +172,9 @@ TEST_P(StickerCatalogueUiScriptTest, SavedCutoutsReachTheCanvasFromTheirRowAndTh
     const Case cases[] = {
         { "the grid's oldest",
             [this](LMCutoutListCell& row) {
-                run("tap " + at(host->centerOf(*row.btnSeeAll)) + "\nwait 1.0\nscreenshot 09-cutout-grid", "see all");
+                run("tap " + at(host->centerOf(viewById<ui::Button>(row, "btnSeeAll")))
+                        + "\nwait 1.0\nscreenshot 09-cutout-grid",
+                    "see all");
                 auto* browser = shownScreen<LMGraphicNavigationVC>();
                 auto* grid = browser ? dynamic_cast<LMCutoutListVC*>(browser->topViewController()) : nullptr;
                 EXPECT_TRUE(grid);

@@ -11,8 +11,11 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class TouchupLookUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
@@ -62,19 +65,20 @@ wait 1.0
         "auto");
     auto tool = canvas->touchupToolView();
     ASSERT_TRUE(tool);
-    auto autoFix = pixelIn(*tool->containerView, 0.5, 0.2);
+    auto& area = viewById<ui::View>(*tool, "containerView");
+    auto autoFix = pixelIn(area, 0.5, 0.2);
     EXPECT_LT(spread(autoFix), 12) << "the automatic fix previews the grey photo: " << autoFix.toString();
     EXPECT_NEAR(autoFix.r, noir.r, 24) << "as light as the canvas shows it";
 
     run("tap \"Back\"\nwait 0.5\ntap #touchup3\nwait 1.0", "airbrush");
-    EXPECT_LT(spread(pixelIn(*tool->containerView, 0.5, 0.2)), 12) << "the brush kinds show the grey photo too";
-    auto middle = host->centerOf(*tool->containerView);
-    double half = tool->containerView->bounds().width() / 2 - 20;
-    double y = middle.y - tool->containerView->bounds().height() * 0.3;
+    EXPECT_LT(spread(pixelIn(area, 0.5, 0.2)), 12) << "the brush kinds show the grey photo too";
+    auto middle = host->centerOf(area);
+    double half = area.bounds().width() / 2 - 20;
+    double y = middle.y - area.bounds().height() * 0.3;
     run("drag " + at({ middle.x - half, y }) + " to " + at({ middle.x + half, y })
             + "\nwait 0.3\nscreenshot 98-airbrush-over-noir",
         "paint");
-    EXPECT_LT(spread(pixelIn(*tool->containerView, 0.5, 0.2)), 12) << "where the brush went, grey as well";
+    EXPECT_LT(spread(pixelIn(area, 0.5, 0.2)), 12) << "where the brush went, grey as well";
 
     run("tap #btnDone\nwait 1.0\nscreenshot 99-done", "done");
     auto kept = pixelIn(photoView, 0.5, 0.2);

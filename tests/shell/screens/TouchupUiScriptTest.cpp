@@ -12,8 +12,11 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/DrawingView.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
 
 namespace {
+
+using testing_support::viewById;
 
 using TouchupUiScriptTest = shell_ui_script_test::ChooserAppUiScriptTest;
 
@@ -46,8 +49,9 @@ screenshot 82-airbrush
     auto tool = canvas->touchupToolView();
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->mBrushSize, 50);
-    auto middle = host->centerOf(*tool->containerView);
-    double half = tool->containerView->bounds().width() / 2 - 20;
+    auto& area = viewById<ui::View>(*tool, "containerView");
+    auto middle = host->centerOf(area);
+    double half = area.bounds().width() / 2 - 20;
     auto stroke = [&](double dy) {
         return "drag " + at({ middle.x - half, middle.y + dy }) + " to " + at({ middle.x + half, middle.y + dy })
             + "\nwait 0.3\n";
