@@ -18,15 +18,16 @@ namespace {
     constexpr std::size_t kMaximumIconBytes = 4 * 1024 * 1024;
     constexpr std::int64_t kMaximumIconPixels = 1024 * 1024;
 
-    // The picture of a file while anyone holds it: every object on a canvas lists the same adjustment icons, and
-    // each would otherwise hold pixels of its own. Any thread.
-    Ref<gfx::Image> sharedPicture(const std::filesystem::path& path, const std::function<Ref<gfx::Image>()>& load)
+    // The picture of a bundle image while anyone holds it: every object on a canvas lists the same adjustment
+    // icons, and each would otherwise hold pixels of its own and look for the files again (several look-ups of a
+    // name each). Keyed by the bundle's folder and the name. Any thread.
+    Ref<gfx::Image> sharedPicture(const std::string& key, const std::function<Ref<gfx::Image>()>& load)
     {
         static std::mutex mutex;
         static auto* held = new std::unordered_map<std::string, WeakRef<gfx::Image>>;
         {
             std::lock_guard lock(mutex);
-            if (auto found = held->find(path.string()); found != held->end()) {
+            if (auto found = held->find(key); found != held->end()) {
                 if (auto picture = found->second.lock())
                     return picture;
             }
@@ -36,9 +37,29 @@ namespace {
         if (picture) {
             std::lock_guard lock(mutex);
             std::erase_if(*held, [](const auto& entry) { return entry.second.expired(); });
-            (*held)[path.string()] = picture;
+            (*held)[key] = picture;
         }
         return picture;
+    }
+
+    Ref<gfx::Image> loadBundleImage(const base::Bundle& bundle, std::string_view name)
+    {
+        for (auto* suffix : { "@3x", "@2x", "" }) {
+            if (auto path = bundle.pathForResource(std::string(name) + suffix, "png", "images")) {
+                if (auto decoded = gfx::decodeImageFile(*path); decoded.hasValue() && decoded.value())
+                    return decoded.value();
+            }
+        }
+        auto path = bundle.pathForResource(name, "svg", "images");
+        if (!path)
+            return nullptr;
+        auto bytes = base::readFile(*path, kMaximumIconBytes);
+        if (!bytes.hasValue())
+            return nullptr;
+        auto& text = bytes.value();
+        std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels);
+        return image.hasValue() ? image.value() : nullptr;
     }
 } // namespace
 
@@ -47,28 +68,8 @@ Ref<gfx::Image> bundleImageNamed(std::string_view name)
     if (name.empty())
         return nullptr;
     auto bundle = base::Bundle::main();
-    for (auto* suffix : { "@3x", "@2x", "" }) {
-        if (auto path = bundle.pathForResource(std::string(name) + suffix, "png", "images")) {
-            auto image = sharedPicture(*path, [&]() -> Ref<gfx::Image> {
-                auto decoded = gfx::decodeImageFile(*path);
-                return decoded.hasValue() ? decoded.value() : nullptr;
-            });
-            if (image)
-                return image;
-        }
-    }
-    if (auto path = bundle.pathForResource(name, "svg", "images")) {
-        return sharedPicture(*path, [&]() -> Ref<gfx::Image> {
-            auto bytes = base::readFile(*path, kMaximumIconBytes);
-            if (!bytes.hasValue())
-                return nullptr;
-            auto& text = bytes.value();
-            std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-            auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels);
-            return image.hasValue() ? image.value() : nullptr;
-        });
-    }
-    return nullptr;
+    std::string key = (bundle.resourcePath() / "images").string() + '\0' + std::string(name);
+    return sharedPicture(key, [&] { return loadBundleImage(bundle, name); });
 }
 
 } // namespace photoedit
