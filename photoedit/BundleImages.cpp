@@ -1,5 +1,6 @@
 #include "photoedit/BundleImages.h"
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 
     // The picture of a bundle image while anyone holds it: every object on a canvas lists the same adjustment
     // icons, and each would otherwise hold pixels of its own and look for the files again (several look-ups of a
-    // name each). Keyed by the bundle's folder and the name. Any thread.
+    // name each). Keyed by the bundle and the name. Any thread.
     Ref<gfx::Image> sharedPicture(const std::string& key, const std::function<Ref<gfx::Image>()>& load)
     {
         static std::mutex mutex;
@@ -67,9 +68,11 @@ Ref<gfx::Image> bundleImageNamed(std::string_view name)
 {
     if (name.empty())
         return nullptr;
-    auto bundle = base::Bundle::main();
-    std::string key = (bundle.resourcePath() / "images").string() + '\0' + std::string(name);
-    return sharedPicture(key, [&] { return loadBundleImage(bundle, name); });
+    // The bundle is the one beside the program unless VANTOR_BUNDLE names another; making it (which reads its
+    // description) is left for a picture not yet held.
+    const char* named = std::getenv("VANTOR_BUNDLE");
+    std::string key = std::string(named ? named : "") + '\0' + std::string(name);
+    return sharedPicture(key, [&] { return loadBundleImage(base::Bundle::main(), name); });
 }
 
 } // namespace photoedit
