@@ -310,6 +310,7 @@ void LMCanvasDocument::importObjects(
     if (!children || !children->is_array())
         return;
     auto& registry = LMDocumentRegistry::shared();
+    LMCanvasObjects::HeldListChanges listedTogether(m_canvas.objects());
     for (const auto& child : *children) {
         if (!child.is_object() || child.empty())
             continue;

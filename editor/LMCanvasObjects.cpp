@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupItem.h"
@@ -22,16 +24,6 @@ constexpr double kDuplicateOffset = 20;
 bool isObjectView(const Ref<ui::View>& view)
 {
     return dynamic_cast<const LMObjectView*>(view.get()) != nullptr;
-}
-
-size_t subviewIndex(const ui::View& parent, const ui::View* view)
-{
-    const auto& subviews = parent.subviews();
-    for (size_t index = 0; index < subviews.size(); ++index) {
-        if (subviews[index].get() == view)
-            return index;
-    }
-    return std::numeric_limits<size_t>::max();
 }
 
 LMAnimatedContent* animatedContentOf(const Ref<ui::View>& view)
@@ -86,18 +78,40 @@ void LMCanvasObjects::clearArrayObjects()
 
 void LMCanvasObjects::postListChanged()
 {
+    if (m_listChangesHeld > 0) {
+        m_listChangedWhileHeld = true;
+        return;
+    }
     base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
+}
+
+LMCanvasObjects::HeldListChanges::HeldListChanges(LMCanvasObjects& objects)
+    : m_objects(objects)
+{
+    ++m_objects.m_listChangesHeld;
+}
+
+LMCanvasObjects::HeldListChanges::~HeldListChanges()
+{
+    if (--m_objects.m_listChangesHeld > 0 || !std::exchange(m_objects.m_listChangedWhileHeld, false))
+        return;
+    m_objects.postListChanged();
 }
 
 void LMCanvasObjects::sortObjectsByZOrder()
 {
-    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*m_canvas.imgView(), view.get()); };
-    for (size_t i = 0; i + 1 < m_arrayObjects.size(); ++i) {
-        for (size_t j = i + 1; j < m_arrayObjects.size(); ++j) {
-            if (layerIndex(m_arrayObjects[j]) < layerIndex(m_arrayObjects[i]))
-                std::swap(m_arrayObjects[i], m_arrayObjects[j]);
-        }
-    }
+    // Each object's place looked up once: a design of thousands of objects is saved in one pass over them.
+    std::unordered_map<const ui::View*, size_t> places;
+    const auto& subviews = m_canvas.imgView()->subviews();
+    places.reserve(subviews.size());
+    for (size_t index = 0; index < subviews.size(); ++index)
+        places.emplace(subviews[index].get(), index);
+    auto place = [&](const Ref<ui::View>& view) {
+        auto found = places.find(view.get());
+        return found == places.end() ? std::numeric_limits<size_t>::max() : found->second;
+    };
+    std::stable_sort(m_arrayObjects.begin(), m_arrayObjects.end(),
+        [&](const Ref<ui::View>& a, const Ref<ui::View>& b) { return place(a) < place(b); });
 }
 
 LMObjectView* LMCanvasObjects::topmostObjectView() const

@@ -35,6 +35,20 @@ public:
     void addToArrayObjects(Ref<ui::View>);
     void removeFromArrayObjects(const ui::View&);
     void clearArrayObjects();
+    // While one lives, the list's changes post nothing; they post once as the last one ends. For many objects
+    // listed together (a document read): a screen that answers each post by looking at every object would
+    // otherwise look n squared times.
+    class [[nodiscard]] HeldListChanges {
+    public:
+        explicit HeldListChanges(LMCanvasObjects&);
+        ~HeldListChanges();
+        HeldListChanges(const HeldListChanges&) = delete;
+        HeldListChanges& operator=(const HeldListChanges&) = delete;
+
+    private:
+        // The list outlives the hold: both are the reader's, on the stack.
+        LMCanvasObjects& m_objects;
+    };
     // A person's addition of an object is one undo step on the canvas's stack (undo takes the object away, redo
     // brings it back); the content a canvas opens with is not.
     void recordAdded(const Ref<LMObjectView>&);
@@ -88,7 +102,7 @@ public:
 
 private:
     // Objects joining or leaving may change whether the canvas has moving content.
-    static void postListChanged();
+    void postListChanged();
 
     // The canvas owns its objects' list and outlives it.
     LMEditorView& m_canvas;
@@ -96,4 +110,6 @@ private:
     Ref<LMObjectView> m_activeObjectView;
     Ref<LMObjectView> m_lastAddedTextObject;
     std::optional<base::ObserverId> m_graphicObserver;
+    int m_listChangesHeld { 0 };
+    bool m_listChangedWhileHeld { false };
 };

@@ -1,5 +1,6 @@
 #include "photoedit/BundleImages.h"
 
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,15 +19,16 @@ namespace {
     constexpr std::size_t kMaximumIconBytes = 4 * 1024 * 1024;
     constexpr std::int64_t kMaximumIconPixels = 1024 * 1024;
 
-    // The picture of a file while anyone holds it: every object on a canvas lists the same adjustment icons, and
-    // each would otherwise hold pixels of its own. Any thread.
-    Ref<gfx::Image> sharedPicture(const std::filesystem::path& path, const std::function<Ref<gfx::Image>()>& load)
+    // The picture of a bundle image while anyone holds it: every object on a canvas lists the same adjustment
+    // icons, and each would otherwise hold pixels of its own and look for the files again (several look-ups of a
+    // name each). Keyed by the bundle and the name. Any thread.
+    Ref<gfx::Image> sharedPicture(const std::string& key, const std::function<Ref<gfx::Image>()>& load)
     {
         static std::mutex mutex;
         static auto* held = new std::unordered_map<std::string, WeakRef<gfx::Image>>;
         {
             std::lock_guard lock(mutex);
-            if (auto found = held->find(path.string()); found != held->end()) {
+            if (auto found = held->find(key); found != held->end()) {
                 if (auto picture = found->second.lock())
                     return picture;
             }
@@ -36,9 +38,29 @@ namespace {
         if (picture) {
             std::lock_guard lock(mutex);
             std::erase_if(*held, [](const auto& entry) { return entry.second.expired(); });
-            (*held)[path.string()] = picture;
+            (*held)[key] = picture;
         }
         return picture;
+    }
+
+    Ref<gfx::Image> loadBundleImage(const base::Bundle& bundle, std::string_view name)
+    {
+        for (auto* suffix : { "@3x", "@2x", "" }) {
+            if (auto path = bundle.pathForResource(std::string(name) + suffix, "png", "images")) {
+                if (auto decoded = gfx::decodeImageFile(*path); decoded.hasValue() && decoded.value())
+                    return decoded.value();
+            }
+        }
+        auto path = bundle.pathForResource(name, "svg", "images");
+        if (!path)
+            return nullptr;
+        auto bytes = base::readFile(*path, kMaximumIconBytes);
+        if (!bytes.hasValue())
+            return nullptr;
+        auto& text = bytes.value();
+        std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels);
+        return image.hasValue() ? image.value() : nullptr;
     }
 } // namespace
 
@@ -46,29 +68,11 @@ Ref<gfx::Image> bundleImageNamed(std::string_view name)
 {
     if (name.empty())
         return nullptr;
-    auto bundle = base::Bundle::main();
-    for (auto* suffix : { "@3x", "@2x", "" }) {
-        if (auto path = bundle.pathForResource(std::string(name) + suffix, "png", "images")) {
-            auto image = sharedPicture(*path, [&]() -> Ref<gfx::Image> {
-                auto decoded = gfx::decodeImageFile(*path);
-                return decoded.hasValue() ? decoded.value() : nullptr;
-            });
-            if (image)
-                return image;
-        }
-    }
-    if (auto path = bundle.pathForResource(name, "svg", "images")) {
-        return sharedPicture(*path, [&]() -> Ref<gfx::Image> {
-            auto bytes = base::readFile(*path, kMaximumIconBytes);
-            if (!bytes.hasValue())
-                return nullptr;
-            auto& text = bytes.value();
-            std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-            auto image = gfx::renderSvg(data, gfx::Size { 0, 0 }, kMaximumIconPixels);
-            return image.hasValue() ? image.value() : nullptr;
-        });
-    }
-    return nullptr;
+    // The bundle is the one beside the program unless VANTOR_BUNDLE names another; making it (which reads its
+    // description) is left for a picture not yet held.
+    const char* named = std::getenv("VANTOR_BUNDLE");
+    std::string key = std::string(named ? named : "") + '\0' + std::string(name);
+    return sharedPicture(key, [&] { return loadBundleImage(base::Bundle::main(), name); });
 }
 
 } // namespace photoedit

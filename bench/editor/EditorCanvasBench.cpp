@@ -1,5 +1,6 @@
 // The canvas's project document on real folders in a temporary home: saving a canvas of 50 image objects
-// (against the PNG encodes of the same pictures alone, which a save cannot avoid) and opening it again.
+// (against the PNG encodes of the same pictures alone, which a save cannot avoid) and opening it again, and
+// opening designs of thousands of objects, whose cost per object must not grow with their number.
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -25,6 +26,8 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
+#include "text/LMTextObjectView.h"
+#include "text/TextModule.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ public:
     BenchHome() { shell::AppData::shared().enableExportProject = true; }
     ~BenchHome() { m_world.loop().advance(1); }
     void drain() { m_world.loop().advance(1); }
+    const std::filesystem::path& path() const { return m_world.path(); }
 
 private:
     benchsupport::QuietLoopHome m_world;
@@ -109,5 +113,92 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenProjectOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A design of many objects as people make them: stickers (a few pictures used again and again), basic shapes
+// filled with a colour and short texts, over the whole canvas.
+void addObjectMix(const Ref<LMEditorView>& canvas, int count)
+{
+    auto pictures = benchsupport::stickerPictures(12);
+    auto& objects = canvas->objects();
+    for (int index = 0; index < count; ++index) {
+        gfx::Point centre { 20.0 + (index * 37) % 350, 20.0 + (index * 53) % 560 };
+        gfx::Rect place { centre.x - 30, centre.y - 30, 60, 60 };
+        switch (index % 4) {
+        case 0:
+        case 1:
+            objects.addGraphicImage(pictures[size_t(index) % pictures.size()], false, false, std::nullopt, place);
+            break;
+        case 2:
+            if (auto shape = objects.addGraphicImage(pictures[0], false, true, std::nullopt, place))
+                shape->updateFill(gfx::Color((index % 7) / 7.0, 0.5, 0.8), nullptr, std::nullopt);
+            break;
+        default: {
+            auto text = LMTextObjectView::create({ centre.x - 60, centre.y - 20, 120, 40 });
+            text->setSuperViewSize(canvas->imgView()->bounds().size);
+            text->setFont(text::Font::systemFont(18));
+            text->setText("Sale " + std::to_string(index));
+            canvas->imgView()->addSubview(text);
+            objects.addToArrayObjects(text);
+            break;
+        }
+        }
+    }
+    canvas->deselectAll();
+}
+
+constexpr const char* kManyObjectsProjectId = "1700000003000";
+
+// Opening a design of that many objects, saved by the canvas's own writer, into a new canvas. With
+// VANTOR_BENCH_KEEP_HOME set, the home holding the saved project is copied there (to open in the app).
+void BM_OpenProjectOfManyObjects(benchmark::State& state)
+{
+    BenchHome home;
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    registerTextModule();
+    int count = int(state.range(0));
+    {
+        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        canvas->setInputs(inputs);
+        canvas->setupEditor();
+        addObjectMix(canvas, count);
+        LMProjectManager::shared().createProjectFolder(kManyObjectsProjectId);
+        if (!canvas->document().buildProjectDocument(kManyObjectsProjectId)) {
+            state.SkipWithError("the project was not written");
+            return;
+        }
+        home.drain();
+    }
+    if (const char* keep = std::getenv("VANTOR_BENCH_KEEP_HOME")) {
+        std::filesystem::remove_all(keep);
+        std::filesystem::copy(home.path(), keep, std::filesystem::copy_options::recursive);
+    }
+    for (auto _ : state) {
+        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.localProjectId = kManyObjectsProjectId;
+        canvas->setInputs(inputs);
+        canvas->setupEditor();
+        canvas->layoutIfNeeded();
+        if (canvas->objects().arrayObjects().size() != size_t(count))
+            state.SkipWithError("objects missing after the open");
+        benchmark::DoNotOptimize(canvas);
+    }
+    state.counters["us_per_object"] = benchmark::Counter(
+        double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["document_MB"] = double(std::filesystem::file_size(home.path() / "group" / "projects"
+                                        / kManyObjectsProjectId / std::string(LMProjectManager::kProjectFile)))
+        / 1e6;
+}
+BENCHMARK(BM_OpenProjectOfManyObjects)
+    ->Arg(750)
+    ->Arg(1500)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

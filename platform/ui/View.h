@@ -182,6 +182,8 @@ public:
     // Sublayers a view mapped to sort its subviews back into its layers' order; adding subviews in order maps
     // none, however many the view holds.
     static inline base::Tally sublayersMapped;
+    // Sublayers a view looked through to keep its subviews in its layers' order.
+    static inline base::Tally sublayersWalked;
 
 private:
     // LayerDelegate.
@@ -191,6 +193,8 @@ private:
     void layerDidChangeSublayers(Layer&) override;
 
     void attachSubview(Ref<View>, const std::function<void()>& placeLayer);
+    // Places the view's layer, then the view among the subviews where its layer landed.
+    void placeSubview(Ref<View>, const std::function<void()>& placeLayer);
     void syncSubviewsWithLayers();
     void boundsSizeDidChange(gfx::Size oldSize);
 

@@ -14,8 +14,8 @@ void View::attachSubview(Ref<View> view, const std::function<void()>& placeLayer
     View* oldSuperview = view->m_superview;
     if (oldSuperview == this) {
         // Only the order changes.
-        placeLayer();
-        syncSubviewsWithLayers();
+        m_subviews.erase(std::find(m_subviews.begin(), m_subviews.end(), view));
+        placeSubview(std::move(view), placeLayer);
         return;
     }
     view->willMoveToSuperview(this);
@@ -27,11 +27,34 @@ void View::attachSubview(Ref<View> view, const std::function<void()>& placeLayer
         view->m_layer->removeFromSuperlayer();
     }
     view->m_superview = this;
-    m_subviews.push_back(view);
-    placeLayer();
-    syncSubviewsWithLayers();
+    placeSubview(view, placeLayer);
     view->didMoveToSuperview();
     didAddSubview(*view);
+}
+
+void View::placeSubview(Ref<View> view, const std::function<void()>& placeLayer)
+{
+    // The other subviews are in their layers' order; the view goes above those whose layers lie below its own.
+    m_syncingSubviews = true;
+    placeLayer();
+    m_syncingSubviews = false;
+    const auto& sublayers = m_layer->sublayers();
+    const Layer* placed = view->m_layer.get();
+    size_t position = m_subviews.size();
+    // On top, where a document's objects are added one after another, nothing needs looking through.
+    if (sublayers.empty() || sublayers.back().get() != placed) {
+        position = 0;
+        size_t walked = 0;
+        for (const auto& sublayer : sublayers) {
+            ++walked;
+            if (sublayer.get() == placed)
+                break;
+            if (position < m_subviews.size() && sublayer.get() == m_subviews[position]->m_layer.get())
+                ++position;
+        }
+        sublayersWalked += walked;
+    }
+    m_subviews.insert(m_subviews.begin() + long(position), std::move(view));
 }
 
 void View::addSubview(Ref<View> view)
@@ -129,6 +152,7 @@ void View::syncSubviewsWithLayers()
         }
         ++at;
     }
+    sublayersWalked += at;
     if (inOrder)
         return;
     m_syncingSubviews = true;

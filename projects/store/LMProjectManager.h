@@ -166,7 +166,8 @@ public:
     // keeps each encoding with its picture: a save of many new pictures calls this first.
     void encodeAssetImages(std::span<const Ref<gfx::Image>>);
     // The image of a reference to a file of the project folder; nothing for web references. The file's bytes
-    // stay with the image, so that saving it unchanged names the same file (see saveAssetImage).
+    // stay with the image, so that saving it unchanged names the same file (see saveAssetImage). While the
+    // image read from a file is held, reading the unchanged file again answers that same image.
     Ref<gfx::Image> loadAssetImage(const std::string& projectId, const std::optional<std::string>& reference) const;
     // Empties "data"; the first failure is printed and ends it.
     void clearSubfolder(const std::string& projectId);

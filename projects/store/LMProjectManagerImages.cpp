@@ -9,6 +9,7 @@
 
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 
@@ -82,6 +83,47 @@ std::optional<gfx::EncodedSource> keepPngEncoding(const Ref<gfx::Image>& image)
     return source;
 }
 
+// The pictures read from project files while anyone holds them, by file: a design that shows one sticker a
+// hundred times names its file a hundred times, and each read decoded it again. A file changed since it was
+// read (its stamp differs) is read again. Any thread.
+class ReadPictures {
+public:
+    Ref<gfx::Image> find(const std::filesystem::path& path, const gfx::FileStamp& stamp)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_pictures.find(path.string());
+        if (found == m_pictures.end() || !(found->second.stamp == stamp))
+            return nullptr;
+        return found->second.picture.lock();
+    }
+
+    void remember(const std::filesystem::path& path, const gfx::FileStamp& stamp, const Ref<gfx::Image>& picture)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pictures[path.string()] = Entry { picture, stamp };
+        if (m_pictures.size() >= 2 * m_sizeAfterSweep) {
+            std::erase_if(m_pictures, [](const auto& entry) { return entry.second.picture.expired(); });
+            m_sizeAfterSweep = std::max<size_t>(kMinimumSweepSize, m_pictures.size());
+        }
+    }
+
+private:
+    struct Entry {
+        WeakRef<gfx::Image> picture;
+        gfx::FileStamp stamp;
+    };
+    static constexpr size_t kMinimumSweepSize = 64;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_pictures;
+    size_t m_sizeAfterSweep { kMinimumSweepSize };
+};
+
+ReadPictures& readPictures()
+{
+    static auto* pictures = new ReadPictures();
+    return *pictures;
+}
+
 std::optional<std::filesystem::path> filePathOf(const std::optional<base::Url>& url)
 {
     if (!url || !url->isFileUrl())
@@ -136,6 +178,11 @@ Ref<gfx::Image> LMProjectManager::loadAssetImage(
     auto url = assetURL(projectId, reference);
     if (!url || !url->isFileUrl())
         return nullptr;
+    auto stamp = gfx::fileStampOf(url->path());
+    if (stamp.hasValue()) {
+        if (auto picture = readPictures().find(url->path(), stamp.value()))
+            return picture;
+    }
     auto decoded = gfx::decodeImageFile(url->path());
     if (!decoded.hasValue())
         return nullptr;
@@ -150,6 +197,8 @@ Ref<gfx::Image> LMProjectManager::loadAssetImage(
         gfx::keepEncodedSource(picture, *source);
         storedEncodings().remember(*source, { projectId, *reference, url->path() });
     }
+    if (stamp.hasValue())
+        readPictures().remember(url->path(), stamp.value(), picture);
     return picture;
 }
 

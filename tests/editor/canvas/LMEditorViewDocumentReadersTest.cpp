@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
@@ -9,6 +10,7 @@
 #include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/View.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
@@ -154,6 +156,49 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
     EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().x, objects[0]->center().x + 10, 1e-6)
         << "moved by the offset";
     EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().y, objects[0]->center().y - 5, 1e-6);
+}
+
+// A design of thousands of objects opens in work that grows with their number: each object's view is placed
+// without looking through those before it, the list's change is told once (a screen answers each telling by
+// looking at every object), and stickers naming one file share one picture read once.
+TEST_F(LMEditorViewDocumentReadersTest, OpeningTwiceTheObjectsTakesTwiceTheWork)
+{
+    struct Work {
+        std::uint64_t sublayersWalked;
+        size_t listChanges;
+    };
+    auto open = [&](int count) {
+        std::string id = std::to_string(1700000001000 + count);
+        std::vector<base::Json> children;
+        for (int index = 0; index < count; ++index) {
+            auto record = sprite(10 + index % 300, 10 + index % 500);
+            record["dataUrl"] = "data/sticker.png";
+            children.push_back(record);
+        }
+        writeProject(id, documentWith("edit", { stickers(children) }));
+        auto png = gfx::encodePng(*makeImage(24, 24));
+        std::ofstream(projectFolder(id) / "data" / "sticker.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+
+        PostedNames posted({ LMDidChangeAnimatedContentNotification });
+        auto walked = ui::View::sublayersWalked.watch();
+        auto canvas = openSavedProject(id);
+        const auto& objects = canvas->objects().arrayObjects();
+        EXPECT_EQ(objects.size(), size_t(count));
+        if (objects.size() >= 2) {
+            EXPECT_EQ(dynamic_cast<LMImageObjectView&>(*objects.front()).originalImage(),
+                dynamic_cast<LMImageObjectView&>(*objects.back()).originalImage())
+                << "one picture for one file";
+        }
+        return Work { walked.count(), posted.count(LMDidChangeAnimatedContentNotification) };
+    };
+    constexpr int kObjects = 400;
+    Work none = open(0), some = open(kObjects), twice = open(2 * kObjects);
+    // Linear work grows by as much from n to 2n objects as from none to n; work growing as n squared, three times.
+    EXPECT_LE(twice.sublayersWalked - some.sublayersWalked, 3 * (some.sublayersWalked - none.sublayersWalked) / 2 + 50)
+        << "sublayers walked: " << none.sublayersWalked << ", " << some.sublayersWalked << " and "
+        << twice.sublayersWalked << " opening 0, " << kObjects << " and " << 2 * kObjects << " objects";
+    EXPECT_EQ(twice.listChanges, some.listChanges) << "the list's change is told once, however many objects come";
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTheObjectsTwice)

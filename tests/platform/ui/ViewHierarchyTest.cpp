@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -164,6 +165,54 @@ namespace {
         EXPECT_GE(mapped.count(), kCount);
         EXPECT_LE(mapped.count(), 4 * kCount);
         EXPECT_TRUE(treesAreConsistent(*parent));
+    }
+
+    // Each add places one subview by its layer: at either end of the list it needs no look through the sublayers
+    // already there, which made opening a document of n objects walk n squared of them.
+    TEST(ViewHierarchyTest, AddingSubviewsAtEitherEndWalksNoSublayers)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(View& parent, Ref<View> view)> add;
+        };
+        const Case cases[] = {
+            { "on top", [](View& parent, Ref<View> view) { parent.addSubview(std::move(view)); } },
+            { "at the bottom", [](View& parent, Ref<View> view) { parent.insertSubview(std::move(view), 0); } },
+            { "above the top one",
+                [](View& parent, Ref<View> view) {
+                    if (parent.subviews().empty())
+                        parent.addSubview(std::move(view));
+                    else
+                        parent.insertSubviewAbove(std::move(view), *parent.subviews().back());
+                } },
+            { "below the bottom one",
+                [](View& parent, Ref<View> view) {
+                    if (parent.subviews().empty())
+                        parent.addSubview(std::move(view));
+                    else
+                        parent.insertSubviewBelow(std::move(view), *parent.subviews().front());
+                } },
+            { "moved to the top",
+                [](View& parent, Ref<View> view) {
+                    parent.addSubview(std::move(view));
+                    parent.addSubview(parent.subviews().front());
+                } },
+        };
+        constexpr size_t kCount = 2000;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto parent = View::create();
+            // A plain sublayer shares the order with the subviews' layers.
+            parent->layer().addSublayer(Layer::create());
+            auto walked = View::sublayersWalked.watch();
+            auto mapped = View::sublayersMapped.watch();
+            for (size_t i = 0; i < kCount; ++i)
+                c.add(*parent, View::create());
+            ASSERT_EQ(parent->subviews().size(), kCount);
+            EXPECT_LE(walked.count(), 2 * kCount) << "sublayers walked adding " << kCount << " subviews";
+            EXPECT_EQ(mapped.count(), 0u);
+            EXPECT_TRUE(treesAreConsistent(*parent));
+        }
     }
 
     TEST(ViewHierarchyTest, MoveHooksRunInOrder)
