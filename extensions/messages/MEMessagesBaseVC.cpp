@@ -8,6 +8,7 @@
 #include "extensions/messages/MEAppData.h"
 #include "extensions/messages/MEStickerViewCell.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
@@ -32,6 +34,7 @@ constexpr const char* kStickerCell = "StickerCell";
 constexpr double kSideInset = 20;
 constexpr double kInteritemSpacing = 30;
 constexpr double kLineSpacing = 20;
+constexpr double kSectionTop = 10;
 
 // The first cell: a plus that starts the app.
 class AddNewCell : public ui::CollectionViewCell {
@@ -88,7 +91,23 @@ void MEMessagesBaseVC::loadView()
     copiedLabel->setClipsToBounds(true);
     copiedLabel->setHidden(true);
     root->addSubview(copiedLabel);
+    emptyLabel = ui::Label::create();
+    emptyLabel->setAccessibilityIdentifier("noStickers");
+    emptyLabel->setText("No stickers yet\nEach project you save in Vantor shows here as a sticker. Click + to start "
+                        "Vantor.");
+    emptyLabel->setFont(text::Font::systemFont(15));
+    emptyLabel->setTextColor(ui::DynamicColor::secondaryLabel());
+    emptyLabel->setTextAlignment(text::TextAlignment::Center);
+    emptyLabel->setNumberOfLines(0);
+    emptyLabel->setHidden(true);
+    root->addSubview(emptyLabel);
     setView(root);
+}
+
+MEMessagesBaseVC::~MEMessagesBaseVC()
+{
+    if (m_activeObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_activeObserver);
 }
 
 void MEMessagesBaseVC::viewDidLoad()
@@ -107,11 +126,29 @@ void MEMessagesBaseVC::viewDidLoad()
         flow->setItemSize(stickerCellSize);
         flow->setMinimumInteritemSpacing(kInteritemSpacing);
         flow->setMinimumLineSpacing(kLineSpacing);
-        flow->setSectionInset({ 10, kSideInset, 0, kSideInset });
+        flow->setSectionInset({ kSectionTop, kSideInset, 0, kSideInset });
         flow->setScrollDirection(ui::ScrollDirection::Vertical);
         // A short last row keeps the columns of the rows above.
         flow->setLineAlignment(ui::FlowLineAlignment::Leading);
     }
+    emptyLabel->setHidden(!stickerList.empty());
+    // The app saves and removes projects while this window stays open behind it.
+    auto weakSelf = base::weakSelf(this);
+    m_activeObserver = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidBecomeActiveNotification, [weakSelf](const base::Notification&) {
+            if (auto self = weakSelf.lock())
+                self->reloadStickers();
+        });
+}
+
+void MEMessagesBaseVC::reloadStickers()
+{
+    auto list = MEAppData::shared().stickerList();
+    if (list == stickerList)
+        return;
+    stickerList = std::move(list);
+    stickerCollectionView->reloadData();
+    emptyLabel->setHidden(!stickerList.empty());
 }
 
 void MEMessagesBaseVC::viewDidLayoutSubviews()
@@ -122,6 +159,11 @@ void MEMessagesBaseVC::viewDidLayoutSubviews()
     double width = std::min(bounds.size.width - 32, size.width + 32);
     double height = size.height + 16;
     copiedLabel->setFrame({ bounds.midX() - width / 2, bounds.maxY() - 48 - height, width, height });
+    // Under the first row, across the grid's width.
+    double emptyWidth = std::max(0.0, bounds.size.width - 2 * kSideInset);
+    double emptyHeight = emptyLabel->sizeThatFits({ emptyWidth, 0 }).height;
+    emptyLabel->setFrame(
+        { kSideInset, bounds.minY() + kSectionTop + stickerCellSize.height + 24, emptyWidth, emptyHeight });
 }
 
 size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t)

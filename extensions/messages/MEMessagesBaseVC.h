@@ -21,18 +21,23 @@ class Label;
 }
 
 // The sticker grid: its first cell starts the app, every further cell shows the sticker of one project the
-// app saved. Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a
-// chat program gives the sticker, and says so on screen; where no clipboard program can take a picture, its
-// file's address goes on the clipboard as text instead and an alert says why.
+// app saved. The list is read again whenever the window comes to the front, so what was saved or removed in the
+// app meanwhile shows; without stickers a line under the first cell says where they come from. Choosing a sticker puts
+// the sticker picture itself (PNG) on the desktop clipboard, so a paste in a chat program gives the sticker, and says
+// so on screen; where no clipboard program can take a picture, its file's address goes on the clipboard as text instead
+// and an alert says why.
 class MEMessagesBaseVC : public ui::ViewController,
                          public ui::CollectionViewDataSource,
                          public ui::CollectionViewDelegateFlowLayout {
 public:
+    ~MEMessagesBaseVC() override;
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
     void openAppStore();
+    // Reads the sticker list again; the grid is loaded again only when it changed.
+    void reloadStickers();
     // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
     void startApp();
     void copySticker(const std::filesystem::path& file);
@@ -65,8 +70,11 @@ public:
     // The sign that a sticker was copied, shown for a moment at the bottom.
     Ref<ui::Label> copiedLabel;
     static constexpr double kCopiedSignSeconds = 2;
+    // Shown while there is no sticker.
+    Ref<ui::Label> emptyLabel;
 
 private:
+    std::optional<std::uint64_t> m_activeObserver;
     // Counts the signs shown, so only the latest one's timer hides it.
     uint64_t m_copiedSigns { 0 };
 };

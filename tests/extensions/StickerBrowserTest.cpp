@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Url.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -214,6 +216,39 @@ TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
     EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
+}
+
+// The window stays open behind the app, which saves and removes projects meanwhile: the grid follows when it
+// comes to the front again, and an empty one says where stickers come from.
+TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    open(false);
+    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
+    EXPECT_TRUE(host->isVisible(*screen->emptyLabel)) << "an empty grid says why";
+    auto* add = screen->stickerCollectionView->cellForItem({ 0, 0 });
+    ASSERT_TRUE(add);
+    EXPECT_GE(screen->emptyLabel->convertRectToView(screen->emptyLabel->bounds(), nullptr).minY(),
+        add->convertRectToView(add->bounds(), nullptr).maxY())
+        << "under the add cell";
+
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    write(projects / "1700000000500" / "sticker.png", pngBytes());
+    host->advance(0.1);
+    EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u) << "read when the window comes to the front";
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 3u);
+    EXPECT_EQ(screen->stickerList.front(), projects / "1700000000500" / "sticker.png");
+    EXPECT_TRUE(screen->emptyLabel->isHidden());
+    EXPECT_TRUE(screen->stickerCollectionView->cellForItem({ 0, 2 })) << "the new stickers have cells";
+
+    std::filesystem::remove_all(projects / "1700000000500");
+    std::filesystem::remove_all(projects / "1700000000000");
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u) << "removed projects go";
+    EXPECT_TRUE(host->isVisible(*screen->emptyLabel));
 }
 
 class StickerBrowserCellTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
