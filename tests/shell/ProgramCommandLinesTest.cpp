@@ -146,6 +146,10 @@ TEST(ProgramCommandLinesTest, AHomeThatCannotServeIsRefusedByName)
         { "vantor-action", file, { picture.string() }, 1,
             "vantor-action: cannot hand " + picture.string() + " to Vantor: " + notAFolder },
     };
+    // No desktop: the hand-off would show its refusal in a message box, waiting for a click.
+    testing_support::ScopedEnvironment noDesktop;
+    noDesktop.set("DISPLAY", std::nullopt);
+    noDesktop.set("WAYLAND_DISPLAY", std::nullopt);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " in " + c.home.string());
         testing_support::ScopedEnvironment home("VANTOR_HOME", c.home.c_str());
