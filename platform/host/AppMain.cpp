@@ -331,6 +331,15 @@ int appMain(int argc, char** argv, std::string_view program,
         return 2;
     }
     arguments.value().program = std::string(program);
+    // The sticker browser would take a link or a push message and drop it unseen.
+    if (program != "vantor" && (arguments.value().url || arguments.value().pushPayload)) {
+        std::cerr << program << ": "
+                  << (arguments.value().url ? "opens no link or file, got " + *arguments.value().url
+                                            : std::string("takes no push payload"))
+                  << "\n"
+                  << LaunchArguments::usage(program);
+        return 2;
+    }
     arguments.value().windowPlace = place;
     arguments.value().windowTitle = std::string(windowTitle);
     if (arguments.value().help) {
