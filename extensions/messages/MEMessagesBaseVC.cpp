@@ -63,6 +63,17 @@ private:
     Ref<ui::Label> m_plus;
 };
 
+std::vector<std::optional<gfx::FileStamp>> stampsOf(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::optional<gfx::FileStamp>> stamps;
+    stamps.reserve(files.size());
+    for (const auto& file : files) {
+        auto stamp = gfx::fileStampOf(file);
+        stamps.push_back(stamp.hasValue() ? std::optional(stamp.value()) : std::nullopt);
+    }
+    return stamps;
+}
+
 } // namespace
 
 double MEMessagesBaseVC::cellSide(double width, bool isPhone)
@@ -115,6 +126,7 @@ void MEMessagesBaseVC::viewDidLoad()
     auto& data = MEAppData::shared();
     data.setup(mAppGroupID);
     stickerList = data.stickerList();
+    m_stickerStamps = stampsOf(stickerList);
     isPhone = ui::Screen::main().idiom() != ui::UserInterfaceIdiom::Pad;
     double side = cellSide(ui::Screen::main().bounds().size.width, isPhone);
     stickerCellSize = { side, side };
@@ -144,9 +156,11 @@ void MEMessagesBaseVC::viewDidLoad()
 void MEMessagesBaseVC::reloadStickers()
 {
     auto list = MEAppData::shared().stickerList();
-    if (list == stickerList)
+    auto stamps = stampsOf(list);
+    if (list == stickerList && stamps == m_stickerStamps)
         return;
     stickerList = std::move(list);
+    m_stickerStamps = std::move(stamps);
     stickerCollectionView->reloadData();
     emptyLabel->setHidden(!stickerList.empty());
 }

@@ -8,6 +8,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -36,7 +37,7 @@ public:
     void viewDidLayoutSubviews() override;
 
     void openAppStore();
-    // Reads the sticker list again; the grid is loaded again only when it changed.
+    // Reads the sticker list again; the grid is loaded again only when it changed, a sticker saved again included.
     void reloadStickers();
     // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
     void startApp();
@@ -75,6 +76,8 @@ public:
 
 private:
     std::optional<std::uint64_t> m_activeObserver;
+    // The version of each file of stickerList when it was read (none for one that could not be looked at).
+    std::vector<std::optional<gfx::FileStamp>> m_stickerStamps;
     // Counts the signs shown, so only the latest one's timer hides it.
     uint64_t m_copiedSigns { 0 };
 };

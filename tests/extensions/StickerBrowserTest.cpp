@@ -39,9 +39,9 @@
 
 namespace {
 
-std::string pngBytes()
+std::string pngBytes(double width = 8, double height = 8)
 {
-    auto bitmap = gfx::BitmapContext::create({ 8, 8 }, 1).value();
+    auto bitmap = gfx::BitmapContext::create({ width, height }, 1).value();
     auto png = gfx::encodePng(*bitmap->makeImage()).value();
     return std::string(png.begin(), png.end());
 }
@@ -242,6 +242,21 @@ TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
     EXPECT_EQ(screen->stickerList.front(), projects / "1700000000500" / "sticker.png");
     EXPECT_TRUE(screen->emptyLabel->isHidden());
     EXPECT_TRUE(screen->stickerCollectionView->cellForItem({ 0, 2 })) << "the new stickers have cells";
+
+    // A project saved again keeps its file but not its picture.
+    auto shownSize = [&] {
+        auto* cell = dynamic_cast<MEStickerViewCell*>(screen->stickerCollectionView->cellForItem({ 0, 1 }));
+        auto image = cell ? cell->stickerView->image() : nullptr;
+        return image ? image->size() : gfx::Size {};
+    };
+    auto before = shownSize();
+    ASSERT_GT(before.width, 0) << "the sticker shows";
+    write(projects / "1700000000500" / "sticker.png", pngBytes(16, 8));
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    auto after = shownSize();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.width, 2 * after.height) << "the new picture, twice as wide as high, shows";
 
     std::filesystem::remove_all(projects / "1700000000500");
     std::filesystem::remove_all(projects / "1700000000000");
