@@ -26,6 +26,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TextInput.h"
 
 namespace {
 
@@ -57,6 +58,12 @@ public:
     {
         ui::CollectionViewCell::layoutSubviews();
         m_plus->setFrame(contentView().bounds());
+    }
+
+    void setSelected(bool selected) override
+    {
+        ui::CollectionViewCell::setSelected(selected);
+        MEStickerViewCell::showRing(*this, selected);
     }
 
 private:
@@ -216,6 +223,63 @@ void MEMessagesBaseVC::collectionViewDidSelectItem(ui::CollectionView&, ui::Inde
     if (indexPath.item - 1 >= stickerList.size())
         return;
     copySticker(stickerList[indexPath.item - 1]);
+}
+
+bool MEMessagesBaseVC::handleKeyCommand(const ui::KeyEvent& event)
+{
+    auto& grid = *stickerCollectionView;
+    size_t count = numberOfItems(grid, 0);
+    auto selected = grid.indexPathsForSelectedItems();
+    std::optional<size_t> current;
+    if (!selected.empty() && selected.front().item < count)
+        current = selected.front().item;
+    if (event.modifiers.control || event.modifiers.alt || count == 0)
+        return ui::ViewController::handleKeyCommand(event);
+    if (event.key == ui::Key::Return) {
+        if (!current)
+            return ui::ViewController::handleKeyCommand(event);
+        collectionViewDidSelectItem(grid, { 0, *current });
+        return true;
+    }
+    // As many columns as the flow puts in a row at this width.
+    double side = std::max(1.0, stickerCellSize.width);
+    auto columns = std::max<std::ptrdiff_t>(1,
+        std::ptrdiff_t(
+            std::floor((grid.bounds().size.width - 2 * kSideInset + kInteritemSpacing) / (side + kInteritemSpacing))));
+    std::ptrdiff_t step = 0;
+    switch (event.key) {
+    case ui::Key::Tab:
+        step = event.modifiers.shift ? -1 : 1;
+        break;
+    case ui::Key::Right:
+        step = 1;
+        break;
+    case ui::Key::Left:
+        step = -1;
+        break;
+    case ui::Key::Down:
+        step = columns;
+        break;
+    case ui::Key::Up:
+        step = -columns;
+        break;
+    default:
+        return ui::ViewController::handleKeyCommand(event);
+    }
+    auto last = std::ptrdiff_t(count) - 1;
+    std::ptrdiff_t target = current ? std::ptrdiff_t(*current) + step : (step > 0 ? 0 : last);
+    // A step past either end stays on the end cell, as the ring is not lost off the grid.
+    target = std::clamp<std::ptrdiff_t>(target, 0, last);
+    ui::IndexPath path { 0, size_t(target) };
+    grid.selectItem(path, false, ui::CollectionViewScrollPosition::None);
+    if (auto attributes = grid.layoutAttributesForItem(path)) {
+        auto shown = grid.bounds();
+        if (attributes->frame.minY() < shown.minY())
+            grid.scrollToItem(path, ui::CollectionViewScrollPosition::Top, false);
+        else if (attributes->frame.maxY() > shown.maxY())
+            grid.scrollToItem(path, ui::CollectionViewScrollPosition::Bottom, false);
+    }
+    return true;
 }
 
 std::string MEMessagesBaseVC::appProgram()

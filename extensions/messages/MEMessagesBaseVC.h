@@ -23,10 +23,11 @@ class Label;
 
 // The sticker grid: its first cell starts the app, every further cell shows the sticker of one project the
 // app saved. The list is read again whenever the window comes to the front, so what was saved or removed in the
-// app meanwhile shows; without stickers a line under the first cell says where they come from. Choosing a sticker puts
-// the sticker picture itself (PNG) on the desktop clipboard, so a paste in a chat program gives the sticker, and says
-// so on screen; where no clipboard program can take a picture, its file's address goes on the clipboard as text instead
-// and an alert says why.
+// app meanwhile shows; without stickers a line under the first cell says where they come from. The keyboard
+// reaches every cell: Tab, Shift+Tab and the arrows move a ring from cell to cell, Return chooses the one in it.
+// Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a chat program gives
+// the sticker, and says so on screen; where no clipboard program can take a picture, its file's address goes on the
+// clipboard as text instead and an alert says why.
 class MEMessagesBaseVC : public ui::ViewController,
                          public ui::CollectionViewDataSource,
                          public ui::CollectionViewDelegateFlowLayout {
@@ -35,6 +36,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    bool handleKeyCommand(const ui::KeyEvent&) override;
 
     void openAppStore();
     // Reads the sticker list again; the grid is loaded again only when it changed, a sticker saved again included.

@@ -23,6 +23,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/StickerCellCopy.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -216,6 +217,65 @@ TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
     EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
+}
+
+// Without a mouse: Tab, Shift+Tab and the arrows move the ring from cell to cell (never off the grid), and
+// Return chooses the cell in it as a click would.
+TEST_F(StickerBrowserGridTest, TheKeyboardReachesAndChoosesEveryCell)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    auto newest = pngBytes(16, 8);
+    for (int project = 0; project < 7; ++project)
+        write(projects / std::to_string(1700000000000 + project) / "sticker.png", pngBytes());
+    write(projects / "1700000000007" / "sticker.png", newest);
+    open(false);
+    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 9u);
+    auto ringed = [&]() -> std::optional<size_t> {
+        auto selected = screen->stickerCollectionView->indexPathsForSelectedItems();
+        if (selected.empty())
+            return std::nullopt;
+        auto* cell = screen->stickerCollectionView->cellForItem(selected.front());
+        EXPECT_TRUE(cell && cell->layer().borderWidth() > 0) << "the ring shows";
+        return selected.front().item;
+    };
+    EXPECT_EQ(ringed(), std::nullopt);
+    struct Step {
+        ui::Key key;
+        bool shift;
+        size_t item;
+    };
+    // Three columns on a phone 390 points wide.
+    const Step steps[] = {
+        { ui::Key::Tab, false, 0 },
+        { ui::Key::Tab, false, 1 },
+        { ui::Key::Down, false, 4 },
+        { ui::Key::Right, false, 5 },
+        { ui::Key::Down, false, 8 },
+        { ui::Key::Down, false, 8 },
+        { ui::Key::Tab, false, 8 },
+        { ui::Key::Up, false, 5 },
+        { ui::Key::Tab, true, 4 },
+        { ui::Key::Left, false, 3 },
+        { ui::Key::Up, false, 0 },
+        { ui::Key::Up, false, 0 },
+        { ui::Key::Tab, false, 1 },
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(host->key(step.key, { .shift = step.shift }));
+        host->advance(0.1);
+        EXPECT_EQ(ringed(), step.item) << "after key " << int(step.key) << (step.shift ? " with Shift" : "");
+    }
+
+    std::vector<std::vector<uint8_t>> copied;
+    auto copying = MEMessagesBaseVC::copyData().install(
+        [&](std::vector<uint8_t> data, std::string, std::function<void(base::Expected<void>)> done) {
+            copied.push_back(std::move(data));
+            done({});
+        });
+    EXPECT_TRUE(host->key(ui::Key::Return));
+    host->advance(0.1);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0], std::vector<uint8_t>(newest.begin(), newest.end())) << "the newest sticker, in the ring";
 }
 
 // The window stays open behind the app, which saves and removes projects meanwhile: the grid follows when it
