@@ -1,13 +1,32 @@
 // vantor-action FILE: hands a picture, GIF or video to the editor, which opens it.
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 #include "extensions/action/ActionCommandLine.h"
 #include "extensions/action/ActionViewController.h"
 #include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
+#include "platform/host/AppMain.h"
+#include "platform/host/SdlHost.h"
+
+namespace {
+
+// Why nothing was handed over. Started from a file manager's "Open with", the tool has no terminal to say it on:
+// on a desktop the reason shows in a message box too.
+void tellWhy(std::string why)
+{
+    std::cerr << "vantor-action: " << why << std::endl;
+    if (::isatty(STDERR_FILENO) || !host::displayAvailable() || why.empty())
+        return;
+    why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+    host::SdlHost::showError("Cannot open in Vantor", why + ".");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,8 +42,7 @@ int main(int argc, char** argv)
     }
     // The file is handed over through the app's data home: one that cannot be written is said at once, by name.
     if (auto home = base::Paths::checkHome(true); !home.hasValue()) {
-        std::cerr << "vantor-action: cannot hand " << commandLine.value().file
-                  << " to Vantor: " << home.error().toString() << "." << std::endl;
+        tellWhy("cannot hand " + commandLine.value().file + " to Vantor: " + home.error().toString());
         return base::endProcess(1);
     }
     ActionViewController action;
@@ -32,6 +50,6 @@ int main(int argc, char** argv)
     std::string message;
     int status = action.handleInputItems(commandLine.value().file, message);
     if (status != 0)
-        std::cerr << "vantor-action: " << message << std::endl;
+        tellWhy(message);
     return base::endProcess(status);
 }

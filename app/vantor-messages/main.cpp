@@ -11,5 +11,7 @@ int main(int argc, char** argv)
         // The stickers are only read: a home that cannot be written still shows them.
         host::HomeUse::Reads,
         // Its "+" starts the app, whose window must not open on top of it.
-        host::WindowPlace::BesideTheApp));
+        host::WindowPlace::BesideTheApp,
+        // Its window is told from the app's by the name its desktop entry shows.
+        "Vantor Stickers"));
 }

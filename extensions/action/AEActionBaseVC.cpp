@@ -92,11 +92,14 @@ int AEActionBaseVC::handleInputItems(const std::filesystem::path& file, std::str
         message = file.string() + " is larger than the app opens (2 GB)";
         return 1;
     }
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     std::array<std::uint8_t, 16> head {};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     if (!in && !in.eof()) {
-        message = "cannot read " + file.string();
+        // The system's reason, as the open or the read left it: the user can act on "Permission denied".
+        int error = errno;
+        message = "cannot read " + file.string() + (error ? std::string(": ") + std::strerror(error) : "");
         return 1;
     }
     auto type = typeIdentifier(std::span(head.data(), size_t(in.gcount())));

@@ -8,6 +8,7 @@
 #include "extensions/messages/MEAppData.h"
 #include "extensions/messages/MEStickerViewCell.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -21,9 +22,11 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TextInput.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr const char* kStickerCell = "StickerCell";
 constexpr double kSideInset = 20;
 constexpr double kInteritemSpacing = 30;
 constexpr double kLineSpacing = 20;
+constexpr double kSectionTop = 10;
 
 // The first cell: a plus that starts the app.
 class AddNewCell : public ui::CollectionViewCell {
@@ -56,9 +60,26 @@ public:
         m_plus->setFrame(contentView().bounds());
     }
 
+    void setSelected(bool selected) override
+    {
+        ui::CollectionViewCell::setSelected(selected);
+        MEStickerViewCell::showRing(*this, selected);
+    }
+
 private:
     Ref<ui::Label> m_plus;
 };
+
+std::vector<std::optional<gfx::FileStamp>> stampsOf(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::optional<gfx::FileStamp>> stamps;
+    stamps.reserve(files.size());
+    for (const auto& file : files) {
+        auto stamp = gfx::fileStampOf(file);
+        stamps.push_back(stamp.hasValue() ? std::optional(stamp.value()) : std::nullopt);
+    }
+    return stamps;
+}
 
 } // namespace
 
@@ -88,7 +109,23 @@ void MEMessagesBaseVC::loadView()
     copiedLabel->setClipsToBounds(true);
     copiedLabel->setHidden(true);
     root->addSubview(copiedLabel);
+    emptyLabel = ui::Label::create();
+    emptyLabel->setAccessibilityIdentifier("noStickers");
+    emptyLabel->setText("No stickers yet\nEach project you save in Vantor shows here as a sticker. Click + to start "
+                        "Vantor.");
+    emptyLabel->setFont(text::Font::systemFont(15));
+    emptyLabel->setTextColor(ui::DynamicColor::secondaryLabel());
+    emptyLabel->setTextAlignment(text::TextAlignment::Center);
+    emptyLabel->setNumberOfLines(0);
+    emptyLabel->setHidden(true);
+    root->addSubview(emptyLabel);
     setView(root);
+}
+
+MEMessagesBaseVC::~MEMessagesBaseVC()
+{
+    if (m_activeObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_activeObserver);
 }
 
 void MEMessagesBaseVC::viewDidLoad()
@@ -96,6 +133,7 @@ void MEMessagesBaseVC::viewDidLoad()
     auto& data = MEAppData::shared();
     data.setup(mAppGroupID);
     stickerList = data.stickerList();
+    m_stickerStamps = stampsOf(stickerList);
     isPhone = ui::Screen::main().idiom() != ui::UserInterfaceIdiom::Pad;
     double side = cellSide(ui::Screen::main().bounds().size.width, isPhone);
     stickerCellSize = { side, side };
@@ -107,11 +145,31 @@ void MEMessagesBaseVC::viewDidLoad()
         flow->setItemSize(stickerCellSize);
         flow->setMinimumInteritemSpacing(kInteritemSpacing);
         flow->setMinimumLineSpacing(kLineSpacing);
-        flow->setSectionInset({ 10, kSideInset, 0, kSideInset });
+        flow->setSectionInset({ kSectionTop, kSideInset, 0, kSideInset });
         flow->setScrollDirection(ui::ScrollDirection::Vertical);
         // A short last row keeps the columns of the rows above.
         flow->setLineAlignment(ui::FlowLineAlignment::Leading);
     }
+    emptyLabel->setHidden(!stickerList.empty());
+    // The app saves and removes projects while this window stays open behind it.
+    auto weakSelf = base::weakSelf(this);
+    m_activeObserver = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidBecomeActiveNotification, [weakSelf](const base::Notification&) {
+            if (auto self = weakSelf.lock())
+                self->reloadStickers();
+        });
+}
+
+void MEMessagesBaseVC::reloadStickers()
+{
+    auto list = MEAppData::shared().stickerList();
+    auto stamps = stampsOf(list);
+    if (list == stickerList && stamps == m_stickerStamps)
+        return;
+    stickerList = std::move(list);
+    m_stickerStamps = std::move(stamps);
+    stickerCollectionView->reloadData();
+    emptyLabel->setHidden(!stickerList.empty());
 }
 
 void MEMessagesBaseVC::viewDidLayoutSubviews()
@@ -122,6 +180,11 @@ void MEMessagesBaseVC::viewDidLayoutSubviews()
     double width = std::min(bounds.size.width - 32, size.width + 32);
     double height = size.height + 16;
     copiedLabel->setFrame({ bounds.midX() - width / 2, bounds.maxY() - 48 - height, width, height });
+    // Under the first row, across the grid's width.
+    double emptyWidth = std::max(0.0, bounds.size.width - 2 * kSideInset);
+    double emptyHeight = emptyLabel->sizeThatFits({ emptyWidth, 0 }).height;
+    emptyLabel->setFrame(
+        { kSideInset, bounds.minY() + kSectionTop + stickerCellSize.height + 24, emptyWidth, emptyHeight });
 }
 
 size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t)
@@ -160,6 +223,63 @@ void MEMessagesBaseVC::collectionViewDidSelectItem(ui::CollectionView&, ui::Inde
     if (indexPath.item - 1 >= stickerList.size())
         return;
     copySticker(stickerList[indexPath.item - 1]);
+}
+
+bool MEMessagesBaseVC::handleKeyCommand(const ui::KeyEvent& event)
+{
+    auto& grid = *stickerCollectionView;
+    size_t count = numberOfItems(grid, 0);
+    auto selected = grid.indexPathsForSelectedItems();
+    std::optional<size_t> current;
+    if (!selected.empty() && selected.front().item < count)
+        current = selected.front().item;
+    if (event.modifiers.control || event.modifiers.alt || count == 0)
+        return ui::ViewController::handleKeyCommand(event);
+    if (event.key == ui::Key::Return) {
+        if (!current)
+            return ui::ViewController::handleKeyCommand(event);
+        collectionViewDidSelectItem(grid, { 0, *current });
+        return true;
+    }
+    // As many columns as the flow puts in a row at this width.
+    double side = std::max(1.0, stickerCellSize.width);
+    auto columns = std::max<std::ptrdiff_t>(1,
+        std::ptrdiff_t(
+            std::floor((grid.bounds().size.width - 2 * kSideInset + kInteritemSpacing) / (side + kInteritemSpacing))));
+    std::ptrdiff_t step = 0;
+    switch (event.key) {
+    case ui::Key::Tab:
+        step = event.modifiers.shift ? -1 : 1;
+        break;
+    case ui::Key::Right:
+        step = 1;
+        break;
+    case ui::Key::Left:
+        step = -1;
+        break;
+    case ui::Key::Down:
+        step = columns;
+        break;
+    case ui::Key::Up:
+        step = -columns;
+        break;
+    default:
+        return ui::ViewController::handleKeyCommand(event);
+    }
+    auto last = std::ptrdiff_t(count) - 1;
+    std::ptrdiff_t target = current ? std::ptrdiff_t(*current) + step : (step > 0 ? 0 : last);
+    // A step past either end stays on the end cell, as the ring is not lost off the grid.
+    target = std::clamp<std::ptrdiff_t>(target, 0, last);
+    ui::IndexPath path { 0, size_t(target) };
+    grid.selectItem(path, false, ui::CollectionViewScrollPosition::None);
+    if (auto attributes = grid.layoutAttributesForItem(path)) {
+        auto shown = grid.bounds();
+        if (attributes->frame.minY() < shown.minY())
+            grid.scrollToItem(path, ui::CollectionViewScrollPosition::Top, false);
+        else if (attributes->frame.maxY() > shown.maxY())
+            grid.scrollToItem(path, ui::CollectionViewScrollPosition::Bottom, false);
+    }
+    return true;
 }
 
 std::string MEMessagesBaseVC::appProgram()

@@ -8,6 +8,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -21,18 +22,25 @@ class Label;
 }
 
 // The sticker grid: its first cell starts the app, every further cell shows the sticker of one project the
-// app saved. Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a
-// chat program gives the sticker, and says so on screen; where no clipboard program can take a picture, its
-// file's address goes on the clipboard as text instead and an alert says why.
+// app saved. The list is read again whenever the window comes to the front, so what was saved or removed in the
+// app meanwhile shows; without stickers a line under the first cell says where they come from. The keyboard
+// reaches every cell: Tab, Shift+Tab and the arrows move a ring from cell to cell, Return chooses the one in it.
+// Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a chat program gives
+// the sticker, and says so on screen; where no clipboard program can take a picture, its file's address goes on the
+// clipboard as text instead and an alert says why.
 class MEMessagesBaseVC : public ui::ViewController,
                          public ui::CollectionViewDataSource,
                          public ui::CollectionViewDelegateFlowLayout {
 public:
+    ~MEMessagesBaseVC() override;
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    bool handleKeyCommand(const ui::KeyEvent&) override;
 
     void openAppStore();
+    // Reads the sticker list again; the grid is loaded again only when it changed, a sticker saved again included.
+    void reloadStickers();
     // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
     void startApp();
     void copySticker(const std::filesystem::path& file);
@@ -67,7 +75,12 @@ private:
     Ref<ui::CollectionView> stickerCollectionView;
     // The sign that a sticker was copied, shown for a moment at the bottom.
     Ref<ui::Label> copiedLabel;
+    // Shown while there is no sticker.
+    Ref<ui::Label> emptyLabel;
 
+    std::optional<std::uint64_t> m_activeObserver;
+    // The version of each file of stickerList when it was read (none for one that could not be looked at).
+    std::vector<std::optional<gfx::FileStamp>> m_stickerStamps;
     // Counts the signs shown, so only the latest one's timer hides it.
     uint64_t m_copiedSigns { 0 };
 };

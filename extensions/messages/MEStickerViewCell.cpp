@@ -3,6 +3,7 @@
 #include "extensions/messages/MEAppData.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 
 MEStickerViewCell::MEStickerViewCell(gfx::Rect frame)
@@ -36,4 +37,18 @@ void MEStickerViewCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
     stickerView->setFrame(contentView().bounds());
+}
+
+void MEStickerViewCell::setSelected(bool selected)
+{
+    ui::CollectionViewCell::setSelected(selected);
+    showRing(*this, selected);
+}
+
+void MEStickerViewCell::showRing(ui::CollectionViewCell& cell, bool shown)
+{
+    // Blue reads on the light and the dark ground alike.
+    cell.layer().setBorderColor(gfx::Color { 0.0, 0.48, 1.0, 1.0 });
+    cell.layer().setBorderWidth(shown ? 3 : 0);
+    cell.layer().setCornerRadius(shown ? 12 : 0);
 }

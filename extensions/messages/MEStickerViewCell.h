@@ -24,6 +24,9 @@ public:
     bool isLoading() const { return m_shown != m_load; }
 
     void layoutSubviews() override;
+    void setSelected(bool) override;
+    // The ring around the cell the keyboard is on (the selected one), over what the cell shows.
+    static void showRing(ui::CollectionViewCell&, bool shown);
 
 private:
     Ref<ui::ImageView> stickerView;

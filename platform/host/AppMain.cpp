@@ -245,7 +245,7 @@ namespace {
             return 1;
         }
         Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-        auto created = SdlHost::create(loop, *window, "Vantor", arguments.windowPlace);
+        auto created = SdlHost::create(loop, *window, arguments.windowTitle, arguments.windowPlace);
         if (!created.hasValue()) {
             std::cerr << program << ": " << created.error().toString() << std::endl;
             application.reset();
@@ -320,7 +320,8 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
 }
 
 int appMain(int argc, char** argv, std::string_view program,
-    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use, WindowPlace place)
+    const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use, WindowPlace place,
+    std::string_view windowTitle)
 {
     // Before any worker starts.
     base::shareMemoryArenas();
@@ -330,7 +331,17 @@ int appMain(int argc, char** argv, std::string_view program,
         return 2;
     }
     arguments.value().program = std::string(program);
+    // The sticker browser would take a link or a push message and drop it unseen.
+    if (program != "vantor" && (arguments.value().url || arguments.value().pushPayload)) {
+        std::cerr << program << ": "
+                  << (arguments.value().url ? "opens no link or file, got " + *arguments.value().url
+                                            : std::string("takes no push payload"))
+                  << "\n"
+                  << LaunchArguments::usage(program);
+        return 2;
+    }
     arguments.value().windowPlace = place;
+    arguments.value().windowTitle = std::string(windowTitle);
     if (arguments.value().help) {
         std::cout << LaunchArguments::usage(program);
         return 0;

@@ -26,10 +26,11 @@ enum class HomeUse {
 // (SDL) or, with --headless or a script, headless on a manual clock. Returns the process exit code: 0, 1 when a
 // script failed, the window could not open (no display: a message says how to run headless) or the home cannot
 // serve, 2 for a bad command line.
-// `program` names the program in its usage (printed on standard output for --help) and its messages.
+// `program` names the program in its usage (printed on standard output for --help) and its messages;
+// `windowTitle` is its window's title.
 int appMain(int argc, char** argv, std::string_view program,
     const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate, HomeUse use = HomeUse::Keeps,
-    WindowPlace place = WindowPlace::Centred);
+    WindowPlace place = WindowPlace::Centred, std::string_view windowTitle = "Vantor");
 int runApplication(const LaunchArguments&, Ref<ui::ApplicationDelegate>);
 
 // Whether a window can be shown ($DISPLAY or $WAYLAND_DISPLAY is set).

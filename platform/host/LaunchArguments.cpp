@@ -13,20 +13,25 @@ namespace {
 
 std::string LaunchArguments::usage(std::string_view program)
 {
+    // Only the app takes links, hand-offs and push messages.
+    bool app = program == "vantor";
     std::string text = "usage: " + std::string(program)
-        + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [--push-payload JSON] [URL]\n"
+        + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad]"
+        + (app ? " [--push-payload JSON] [URL]" : "")
+        + "\n"
           "  --headless         run without a window (a display is needed otherwise)\n"
           "  --script FILE      run a UI script headless (implies --headless)\n"
           "  --screenshots DIR  where headless runs save screenshots\n"
-          "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
-          "  --push-payload JSON\n"
-          "                     launch as a tap on a push message with this payload (a JSON object) does\n"
-          "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n"
-          "settings (environment variables):\n"
-          "  VANTOR_HOME             where projects, settings and caches live\n"
-          "                          (default $XDG_DATA_HOME/vantor, else ~/.local/share/vantor)\n";
+          "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n";
+    if (app)
+        text += "  --push-payload JSON\n"
+                "                     launch as a tap on a push message with this payload (a JSON object) does\n"
+                "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n";
+    text += "settings (environment variables):\n"
+            "  VANTOR_HOME             where projects, settings and caches live\n"
+            "                          (default $XDG_DATA_HOME/vantor, else ~/.local/share/vantor)\n";
     // The sticker browser reads the app's home but neither its photos, camera nor model.
-    if (program == "vantor")
+    if (app)
         text += "  VANTOR_PHOTOS           the app's own photo folder (default $XDG_PICTURES_DIR/Vantor,\n"
                 "                          else ~/Pictures/Vantor)\n"
                 "  VANTOR_CAMERA           the camera: v4l2:/dev/videoN, lavfi:testsrc (a generated picture) or none\n"

@@ -22,6 +22,8 @@ struct LaunchArguments {
     std::string program { "vantor" };
     // Where its window opens; set by the program, not its command line.
     WindowPlace windowPlace { WindowPlace::Centred };
+    // Its window's title, which tells it from the other programs' windows; set by the program.
+    std::string windowTitle { "Vantor" };
     bool headless { false };
     bool help { false };
     std::optional<std::filesystem::path> script;

@@ -132,12 +132,21 @@ TEST_F(ActionHandOffRunTest, NothingIsHandedOffForWhatTheAppCannotOpen)
     };
     auto text = input("notes.txt", "hello");
     auto empty = input("empty.png", "");
-    const Case cases[] = {
+    std::vector<Case> cases {
         { "missing", home.path() / "missing.png", "not a file: " + (home.path() / "missing.png").string() },
         { "folder", home.path(), "not a file: " + home.path().string() },
         { "text", text, text.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
         { "empty", empty, empty.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
     };
+    // A file the user may not read says so. Without permissions a file is still read by root, who cannot read a
+    // write-only setting of the kernel.
+    auto locked = input("locked.png", "\x89PNG\r\n\x1a\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (::access(locked.c_str(), R_OK) == 0)
+        locked = "/proc/sys/vm/compact_memory";
+    // (A system without such a setting leaves the case out.)
+    if (std::filesystem::is_regular_file(locked) && ::access(locked.c_str(), R_OK) != 0)
+        cases.push_back({ "unreadable", locked, "cannot read " + locked.string() + ": Permission denied" });
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string message;

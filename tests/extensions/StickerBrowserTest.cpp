@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Url.h"
@@ -22,11 +23,13 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/StickerCellCopy.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -40,9 +43,9 @@ namespace {
 
 using testing_support::viewById;
 
-std::string pngBytes()
+std::string pngBytes(double width = 8, double height = 8)
 {
-    auto bitmap = gfx::BitmapContext::create({ 8, 8 }, 1).value();
+    auto bitmap = gfx::BitmapContext::create({ width, height }, 1).value();
     auto png = gfx::encodePng(*bitmap->makeImage()).value();
     return std::string(png.begin(), png.end());
 }
@@ -217,6 +220,114 @@ TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
     EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
+}
+
+// Without a mouse: Tab, Shift+Tab and the arrows move the ring from cell to cell (never off the grid), and
+// Return chooses the cell in it as a click would.
+TEST_F(StickerBrowserGridTest, TheKeyboardReachesAndChoosesEveryCell)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    auto newest = pngBytes(16, 8);
+    for (int project = 0; project < 7; ++project)
+        write(projects / std::to_string(1700000000000 + project) / "sticker.png", pngBytes());
+    write(projects / "1700000000007" / "sticker.png", newest);
+    open(false);
+    ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 9u);
+    auto ringed = [&]() -> std::optional<size_t> {
+        auto selected = viewById<ui::CollectionView>(*screen, "stickerCollectionView").indexPathsForSelectedItems();
+        if (selected.empty())
+            return std::nullopt;
+        auto* cell = viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem(selected.front());
+        EXPECT_TRUE(cell && cell->layer().borderWidth() > 0) << "the ring shows";
+        return selected.front().item;
+    };
+    EXPECT_EQ(ringed(), std::nullopt);
+    struct Step {
+        ui::Key key;
+        bool shift;
+        size_t item;
+    };
+    // Three columns on a phone 390 points wide.
+    const Step steps[] = {
+        { ui::Key::Tab, false, 0 },
+        { ui::Key::Tab, false, 1 },
+        { ui::Key::Down, false, 4 },
+        { ui::Key::Right, false, 5 },
+        { ui::Key::Down, false, 8 },
+        { ui::Key::Down, false, 8 },
+        { ui::Key::Tab, false, 8 },
+        { ui::Key::Up, false, 5 },
+        { ui::Key::Tab, true, 4 },
+        { ui::Key::Left, false, 3 },
+        { ui::Key::Up, false, 0 },
+        { ui::Key::Up, false, 0 },
+        { ui::Key::Tab, false, 1 },
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(host->key(step.key, { .shift = step.shift }));
+        host->advance(0.1);
+        EXPECT_EQ(ringed(), step.item) << "after key " << int(step.key) << (step.shift ? " with Shift" : "");
+    }
+
+    std::vector<std::vector<uint8_t>> copied;
+    auto copying = MEMessagesBaseVC::copyData().install(
+        [&](std::vector<uint8_t> data, std::string, std::function<void(base::Expected<void>)> done) {
+            copied.push_back(std::move(data));
+            done({});
+        });
+    EXPECT_TRUE(host->key(ui::Key::Return));
+    host->advance(0.1);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0], std::vector<uint8_t>(newest.begin(), newest.end())) << "the newest sticker, in the ring";
+}
+
+// The window stays open behind the app, which saves and removes projects meanwhile: the grid follows when it
+// comes to the front again, and an empty one says where stickers come from.
+TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    open(false);
+    ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u);
+    EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "noStickers"))) << "an empty grid says why";
+    auto* add = viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 0 });
+    ASSERT_TRUE(add);
+    auto& emptyLabel = viewById<ui::Label>(*screen, "noStickers");
+    EXPECT_GE(emptyLabel.convertRectToView(emptyLabel.bounds(), nullptr).minY(),
+        add->convertRectToView(add->bounds(), nullptr).maxY())
+        << "under the add cell";
+
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    write(projects / "1700000000500" / "sticker.png", pngBytes());
+    host->advance(0.1);
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u) << "read when the window comes to the front";
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 3u);
+    EXPECT_EQ(screen->stickerList.front(), projects / "1700000000500" / "sticker.png");
+    EXPECT_TRUE(viewById<ui::Label>(*screen, "noStickers").isHidden());
+    EXPECT_TRUE(viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 2 })) << "the new stickers have cells";
+
+    // A project saved again keeps its file but not its picture.
+    auto shownSize = [&] {
+        auto* cell = dynamic_cast<MEStickerViewCell*>(viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 1 }));
+        auto image = cell ? cell->stickerView->image() : nullptr;
+        return image ? image->size() : gfx::Size {};
+    };
+    auto before = shownSize();
+    ASSERT_GT(before.width, 0) << "the sticker shows";
+    write(projects / "1700000000500" / "sticker.png", pngBytes(16, 8));
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    auto after = shownSize();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.width, 2 * after.height) << "the new picture, twice as wide as high, shows";
+
+    std::filesystem::remove_all(projects / "1700000000500");
+    std::filesystem::remove_all(projects / "1700000000000");
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    host->advance(0.1);
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u) << "removed projects go";
+    EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "noStickers")));
 }
 
 class StickerBrowserCellTest : public ::testing::Test, protected testing_support::HomeAndLoop { };

@@ -32,6 +32,11 @@ TEST(ProgramCommandLinesTest, HelpAndBadCommandLinesSpeakForTheirOwnProgram)
         { "vantor-messages", { "--frobnicate" }, 2, false, "vantor-messages: unknown option --frobnicate" },
         { "vantor-action", { "--frobnicate" }, 2, false, "vantor-action: unknown option --frobnicate" },
         { "vantor-action", {}, 2, false, "vantor-action: no file given" },
+        // Only the app opens links and push messages.
+        { "vantor-messages", { "vantorphotoeditor://search?q=dogs" }, 2, false,
+            "vantor-messages: opens no link or file, got vantorphotoeditor://search?q=dogs" },
+        { "vantor-messages", { "--push-payload", R"({"searchTag": "cats"})" }, 2, false,
+            "vantor-messages: takes no push payload" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + (c.arguments.empty() ? "" : c.arguments.front()));
@@ -48,6 +53,11 @@ TEST(ProgramCommandLinesTest, HelpAndBadCommandLinesSpeakForTheirOwnProgram)
             EXPECT_NE(run.standardError.find("\n" + usage), std::string::npos) << run.standardError;
         }
     }
+    // The sticker browser's usage offers nothing it does not take.
+    auto help = testing_support::runProgram(
+        testing_support::programBesideTests("vantor-messages"), { "--help" }, home.path());
+    EXPECT_EQ(help.standardOutput.find("--push-payload"), std::string::npos) << help.standardOutput;
+    EXPECT_EQ(help.standardOutput.find("URL"), std::string::npos) << help.standardOutput;
 }
 
 TEST(ProgramCommandLinesTest, HelpNamesTheSettingsAUserMaySet)
@@ -146,6 +156,10 @@ TEST(ProgramCommandLinesTest, AHomeThatCannotServeIsRefusedByName)
         { "vantor-action", file, { picture.string() }, 1,
             "vantor-action: cannot hand " + picture.string() + " to Vantor: " + notAFolder },
     };
+    // No desktop: the hand-off would show its refusal in a message box, waiting for a click.
+    testing_support::ScopedEnvironment noDesktop;
+    noDesktop.set("DISPLAY", std::nullopt);
+    noDesktop.set("WAYLAND_DISPLAY", std::nullopt);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " in " + c.home.string());
         testing_support::ScopedEnvironment home("VANTOR_HOME", c.home.c_str());

@@ -1,0 +1,82 @@
+// The hand-off tool started from a desktop (no terminal, an X server of the test's own): what it cannot hand over
+// is said in a message box, as a file manager's "Open with" shows nothing of standard error.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/XServerTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using host::testing::TestXServer;
+
+TEST(ActionMessageBoxTest, WhatCannotBeHandedOverIsSaidInABox)
+{
+    if (!TestXServer::installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    TestXServer server { { 800, 600 } };
+    ASSERT_TRUE(server.running());
+    testing_support::TempHome home;
+    auto text = home.path() / "note.txt";
+    std::ofstream(text) << "a note, not a picture\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "a text", text.string(), "vantor-action: " + text.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
+        { "a file that is gone", (home.path() / "gone.png").string(),
+            "vantor-action: not a file: " + (home.path() / "gone.png").string() },
+    };
+    std::string path = testing_support::programBesideTests("vantor-action").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto errors = home.path() / "errors.log";
+        std::string file = c.file;
+        char* arguments[] = { path.data(), file.data(), nullptr };
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A group of its own, so that the box and whatever runs it go with it.
+        posix_spawnattr_t group;
+        posix_spawnattr_init(&group);
+        posix_spawnattr_setflags(&group, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&group, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &output, &group, arguments, environ), 0);
+        posix_spawn_file_actions_destroy(&output);
+        posix_spawnattr_destroy(&group);
+
+        // The box is waited on; the bound only guards against one that never shows.
+        unsigned long box = 0;
+        bool ended = false;
+        int status = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!box && !ended && std::chrono::steady_clock::now() < end) {
+            box = server.viewableWindow("Cannot open in Vantor");
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (!box && !ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_NE(box, 0ul) << "no message box";
+        std::ifstream log(errors);
+        std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        if (!ended) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+}
+
+} // namespace
