@@ -36,8 +36,7 @@ public:
 
     void resetAngle();
     int dialAngleInDegree() const;
-    ui::ImageView& dialImageView() const { return *m_dialImageView; }
-    bool isVibrated() const { return m_isVibrated; }
+    ui::ImageView& dialImageViewForTesting() const { return *m_dialImageView; }
 
     // One step of a drag at `point` in this view (the recogniser's handler; tests drive it directly).
     void rotateDialBegan(gfx::Point);

@@ -279,16 +279,6 @@ void LMCropToolbar::setCancelTextButtonTitle(std::string title)
     m_cancelTextButton->sizeToFit();
 }
 
-gfx::Rect LMCropToolbar::clampButtonFrame() const
-{
-    return m_clampButton->frame();
-}
-
-gfx::Rect LMCropToolbar::doneButtonFrame() const
-{
-    return m_doneIconButton->isHidden() ? m_doneTextButton->frame() : m_doneIconButton->frame();
-}
-
 Ref<gfx::Image> LMCropToolbar::doneImage()
 {
     return drawIcon({ 17, 14 }, [](gfx::GraphicsContext& context) {
