@@ -81,7 +81,7 @@ public:
     const Ref<ui::ImageView>& igvMove() const { return m_igvMove; }
     const Ref<ui::ImageView>& igvDelete() const { return m_igvDelete; }
     const Ref<ui::ShapeLayer>& border() const { return m_border; }
-    const Ref<ui::PanGestureRecognizer>& moveGesture() const { return m_moveGesture; }
+    const Ref<ui::PanGestureRecognizer>& moveGestureForTesting() const { return m_moveGesture; }
     // Takes the delete handle away for good (objects that must stay on the canvas).
     void removeDeleteHandle();
 

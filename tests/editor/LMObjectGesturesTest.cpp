@@ -383,7 +383,7 @@ TEST(LMObjectGesturesTest, GestureArbitrationKeepsTheMovePanAlone)
     auto pan = ui::PanGestureRecognizer::create();
     auto pinch = ui::PinchGestureRecognizer::create();
     auto rotation = ui::RotationGestureRecognizer::create();
-    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGesture(), *rotation));
+    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGestureForTesting(), *rotation));
     EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *pan));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *rotation));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pan, *rotation));
