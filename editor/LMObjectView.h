@@ -87,14 +87,14 @@ public:
 
     bool isShowingEditingHandles() const { return m_isShowingEditingHandles; }
     // While the selection pop runs; hiding the handles ends it.
-    bool isSelectAnimation() const { return mIsSelectAnimation; }
+    bool isSelectAnimationForTesting() const { return mIsSelectAnimation; }
     // While a corner handle drag of a text box runs.
-    bool isCornerResizeMode() const { return m_isCornerResizeMode; }
+    bool isCornerResizeModeForTesting() const { return m_isCornerResizeMode; }
     // While a rotation is held at a multiple of 45 degrees.
-    bool isSnappedRotation() const { return m_isSnappedRotation; }
+    bool isSnappedRotationForTesting() const { return m_isSnappedRotation; }
     // The frame a change started from (set when a gesture or beginFrameChange starts one, cleared when
     // backupFrameChange records it).
-    const std::optional<LMAnyDictionary>& beginFrame() const { return m_beginFrame; }
+    const std::optional<LMAnyDictionary>& beginFrameForTesting() const { return m_beginFrame; }
     // Starts a frame change made from code; backupFrameChange records it as one undo step.
     void beginFrameChange();
 
