@@ -43,8 +43,6 @@ public:
     gfx::EdgeInsets backgroundViewOutsets;
     bool resetButtonEnabled() const;
     void setResetButtonEnabled(bool);
-    void setDoneTextButtonTitle(std::string);
-    void setCancelTextButtonTitle(std::string);
 
     ui::Button& doneTextButtonForTesting() const { return *m_doneTextButton; }
     ui::Button& doneIconButtonForTesting() const { return *m_doneIconButton; }
@@ -82,8 +80,6 @@ private:
     Ref<ui::Button> m_rotateCounterclockwiseButton;
     Ref<ui::Button> m_rotateClockwiseButton;
     Ref<ui::Button> m_resetButton;
-    std::optional<std::string> m_doneTextButtonTitle;
-    std::optional<std::string> m_cancelTextButtonTitle;
     bool m_clampButtonGlowing { false };
     bool m_clampButtonHidden { false };
     bool m_rotateCounterclockwiseButtonHidden { false };
