@@ -97,7 +97,7 @@ public:
     const std::string& status() const { return m_status; }
     double progress() const { return m_progress; }
     // The box, in the HUD's bounds space.
-    gfx::Rect boxFrame() const { return m_box; }
+    gfx::Rect boxFrameForTesting() const { return m_box; }
 
     explicit ProgressHud(gfx::Rect frame);
     ~ProgressHud() override;
