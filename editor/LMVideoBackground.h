@@ -53,7 +53,7 @@ public:
     Ref<gfx::Image> videoFirstFrame() const;
 
     const Ref<av::Player>& videoPlayerForTesting() const { return m_videoPlayer; }
-    const Ref<av::PlayerLooper>& videoPlayerLooper() const { return m_videoPlayerLooper; }
+    const Ref<av::PlayerLooper>& videoPlayerLooperForTesting() const { return m_videoPlayerLooper; }
     const Ref<ui::Layer>& videoPlayerLayerForTesting() const { return m_videoPlayerLayer; }
     bool videoIsPlayingMode() const { return m_videoIsPlayingMode; }
     void setVideoIsPlayingMode(bool playing) { m_videoIsPlayingMode = playing; }

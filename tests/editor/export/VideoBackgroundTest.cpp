@@ -63,7 +63,8 @@ TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
     EXPECT_FALSE(canvas->giphyView()->isHidden());
     EXPECT_EQ(canvas->widthReal(), 48);
     EXPECT_EQ(canvas->heightReal(), 64);
-    ASSERT_TRUE(canvas->videoBackground().videoPlayerForTesting() && canvas->videoBackground().videoPlayerLooper()
+    ASSERT_TRUE(canvas->videoBackground().videoPlayerForTesting()
+        && canvas->videoBackground().videoPlayerLooperForTesting()
         && canvas->videoBackground().videoPlayerLayerForTesting());
     EXPECT_EQ(canvas->videoBackground().videoPlayerLayerForTesting()->superlayer(), &canvas->giphyView()->layer());
     EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
