@@ -35,7 +35,7 @@ public:
     LMCropDialViewDelegate* delegate { nullptr };
 
     void resetAngle();
-    int dialAngleInDegree() const;
+    int dialAngleInDegreeForTesting() const;
     ui::ImageView& dialImageViewForTesting() const { return *m_dialImageView; }
 
     // One step of a drag at `point` in this view (the recogniser's handler; tests drive it directly).

@@ -146,7 +146,7 @@ TEST_F(CropTest, StraighteningZoomsInAndResetClearsIt)
     view->resetLayoutToDefaultAnimated(false);
     EXPECT_EQ(view->straightenAngle(), 0);
     EXPECT_EQ(view->angle(), 0);
-    EXPECT_EQ(view->straightenDialViewForTesting()->dialAngleInDegree(), 0);
+    EXPECT_EQ(view->straightenDialViewForTesting()->dialAngleInDegreeForTesting(), 0);
     EXPECT_EQ(view->imageCropFrame(), gfx::Rect(0, 0, 400, 300));
     EXPECT_FALSE(view->canBeReset());
 }
@@ -258,7 +258,7 @@ TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
         SCOPED_TRACE(step.degrees);
         dial->rotateDialChanged(at(step.degrees));
         EXPECT_EQ(vibrations, step.vibrations);
-        EXPECT_EQ(dial->dialAngleInDegree(), step.reported);
+        EXPECT_EQ(dial->dialAngleInDegreeForTesting(), step.reported);
     }
 }
 
