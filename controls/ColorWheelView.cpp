@@ -118,7 +118,7 @@ Ref<gfx::Image> colorWheelDisc(int pixelRadius, double scale)
     return image;
 }
 
-void clearColorWheelDiscCache()
+void clearColorWheelDiscCacheForTesting()
 {
     discCache().clear();
 }

@@ -21,7 +21,7 @@ Ref<gfx::Image> colorWheelDisc(int pixelRadius, double scale);
 // The same disc computed afresh, without the cache.
 Ref<gfx::Image> makeColorWheelDisc(int pixelRadius, double scale);
 // Forgets the cached discs (memory warnings, measurements).
-void clearColorWheelDiscCache();
+void clearColorWheelDiscCacheForTesting();
 
 // The colour wheel: the disc image in an image view one point larger than the wheel on every side, cut
 // back to a circle by a mask, and the mapping between points and colours. Main thread only.
@@ -31,7 +31,6 @@ public:
     explicit ColorWheelView(gfx::Rect frame = {});
 
     ui::ImageView& imageView() const { return *m_imageView; }
-    ui::View& imageViewMask() const { return *m_imageViewMask; }
 
     double wheelRadius() const;
     gfx::Point wheelCentre() const;

@@ -17,9 +17,8 @@ public:
     static Ref<LMColorButton> create(gfx::Rect frame = {});
     explicit LMColorButton(gfx::Rect frame = {});
 
-    double ringWidth() const { return m_ringWidth; }
-    ui::Layer* ringLayer() const { return m_ringLayer.get(); }
-    ui::Layer* colorLayer() const { return m_colorLayer.get(); }
+    ui::Layer* ringLayerForTesting() const { return m_ringLayer.get(); }
+    ui::Layer* colorLayerForTesting() const { return m_colorLayer.get(); }
 
     std::optional<gfx::Color> color() const { return m_color; }
     void setColor(std::optional<gfx::Color>);

@@ -26,7 +26,6 @@ public:
     gfx::Point touchLocation;
     bool enableMoveRestriction { false };
 
-    ui::PanGestureRecognizer* moveGesture() const { return m_moveGesture.get(); }
     ui::PinchGestureRecognizer* pinchGesture() const { return m_pinchGesture.get(); }
 
     void moveGestureChanged(ui::PanGestureRecognizer&);

@@ -9,16 +9,10 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
 namespace controls {
-
-std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int raw)
-{
-    if (raw < 0 || raw > 6)
-        return std::nullopt;
-    return LMInputBoxType(raw);
-}
 
 Ref<LMInputBoxView> LMInputBoxView::create(LMInputBoxType type)
 {

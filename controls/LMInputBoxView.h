@@ -25,8 +25,6 @@ enum class LMInputBoxType {
     plainMultiTextInput = 6,
 };
 
-std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
-
 // A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
 // login and password, multi-line) whose submit hands the texts to a closure that decides whether it
 // closes. A number field keeps its digits as a fixed-point number. The desktop has no on-screen keyboard
@@ -53,9 +51,8 @@ public:
     void setContent(Content);
 
     ui::View* actualBox() const { return m_actualBox.get(); }
-    ui::TextField* textInput() const { return m_textInput.get(); }
-    ui::TextField* secureInput() const { return m_secureInput.get(); }
-    ui::TextView* multiTextInput() const { return m_multiTextInput.get(); }
+    ui::TextField* textInputForTesting() const { return m_textInput.get(); }
+    ui::TextField* secureInputForTesting() const { return m_secureInput.get(); }
 
     // Builds the box's contents for its type and adds it to the window.
     void show();

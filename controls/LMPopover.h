@@ -69,8 +69,7 @@ public:
 
     ui::View* containerView() const { return m_containerView.lock().get(); }
     ui::View* contentView() const { return m_contentView.get(); }
-    std::optional<gfx::Point> arrowShowPoint() const { return m_arrowShowPoint; }
-    bool isDismissing() const { return m_dismissing; }
+    std::optional<gfx::Point> arrowShowPointForTesting() const { return m_arrowShowPoint; }
     // Shown from a view, the overlay leaves a hole over that view instead of dimming it.
     void setHighlightFromView(bool highlight) { highlightFromView = highlight; }
 

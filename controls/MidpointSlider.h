@@ -40,9 +40,9 @@ public:
     void setThumbTintColor(gfx::Color color) { m_thumbTintColor = color; }
     gfx::Point previousLocation;
 
-    MidpointSliderTrackLayer& trackLayer() const { return *m_trackLayer; }
-    MidpointSliderPointLayer& trackMidpointLayer() const { return *m_trackMidpointLayer; }
-    MidpointSliderThumbLayer& thumbLayer() const { return *m_thumbLayer; }
+    MidpointSliderTrackLayer& trackLayerForTesting() const { return *m_trackLayer; }
+    MidpointSliderPointLayer& trackMidpointLayerForTesting() const { return *m_trackMidpointLayer; }
+    MidpointSliderThumbLayer& thumbLayerForTesting() const { return *m_thumbLayer; }
 
     // The x of the thumb's centre for a value. An empty range or a control not wider than high has no
     // usable track, and every value sits at the start.

@@ -85,7 +85,7 @@ const base::Regex* TagLinkElementScanner::compiledExpression(const std::string& 
     return pointer;
 }
 
-size_t TagLinkElementScanner::cachedExpressionCount()
+size_t TagLinkElementScanner::cachedExpressionCountForTesting()
 {
     return expressionCache().size();
 }

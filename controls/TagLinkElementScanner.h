@@ -37,7 +37,7 @@ public:
     // The compiled expression, compiled on first use (case-insensitive); null when it does not compile,
     // in which case nothing is cached and the next scan tries again.
     static const base::Regex* compiledExpression(const std::string& expression);
-    static size_t cachedExpressionCount();
+    static size_t cachedExpressionCountForTesting();
 };
 
 } // namespace controls

@@ -143,7 +143,7 @@ TagLinkLabel& TagLinkLabel::batchConfigure(const std::function<void(TagLinkLabel
     return *this;
 }
 
-const std::vector<FoundElement>& TagLinkLabel::activeElements(const TagLinkType& type) const
+const std::vector<FoundElement>& TagLinkLabel::activeElementsForTesting(const TagLinkType& type) const
 {
     for (auto& [kind, list] : m_activeElements) {
         if (kind == type)

@@ -76,10 +76,10 @@ public:
     // Many changes, one rebuild with a new scan.
     TagLinkLabel& batchConfigure(const std::function<void(TagLinkLabel&)>&);
 
-    const std::optional<FoundElement>& selectedElement() const { return m_selectedElement; }
-    const text::AttributedString& textStorage() const { return m_textStorage; }
-    const std::vector<FoundElement>& activeElements(const TagLinkType&) const;
-    double heightCorrection() const { return m_heightCorrection; }
+    const std::optional<FoundElement>& selectedElementForTesting() const { return m_selectedElement; }
+    const text::AttributedString& textStorageForTesting() const { return m_textStorage; }
+    const std::vector<FoundElement>& activeElementsForTesting(const TagLinkType&) const;
+    double heightCorrectionForTesting() const { return m_heightCorrection; }
 
     // The element whose glyphs are under the point (label coordinates): a half-open glyph range, so the
     // glyph after an element belongs to the next one only.

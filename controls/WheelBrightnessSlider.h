@@ -41,7 +41,7 @@ public:
     gfx::Color trackColor() const { return m_trackColor; }
     void setTrackColor(gfx::Color);
     SliderHandleView& handle() const { return *m_handle; }
-    SliderTrackView& sliderTrackView() const { return *m_track; }
+    SliderTrackView& sliderTrackViewForTesting() const { return *m_track; }
     gfx::Color handleColor() const { return m_handle->handleColor(); }
 
     void connect(WheelColorPicker&);

@@ -41,16 +41,6 @@ void WheelColorHandle::setColor(gfx::Color color)
     relayout();
 }
 
-void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
-{
-    if (m_accessoryView)
-        m_accessoryView->layer().removeFromSuperlayer();
-    m_accessoryView = std::move(view);
-    if (m_accessoryView)
-        m_handleShape->addSublayer(m_accessoryView->layer().shared_from_this());
-    relayout();
-}
-
 void WheelControlStylable::setBorderWidth(double width)
 {
     m_borderWidth = width;
@@ -96,20 +86,6 @@ void WheelColorHandle::layoutHandleShape()
     m_handleShape->setPath(makeTeardropPath({ 0, 0, w, h }));
 }
 
-void WheelColorHandle::layoutAccessoryView()
-{
-    if (!m_accessoryView)
-        return;
-    double b = borderWidth();
-    double W = bounds().size.width;
-    auto& insets = m_accessoryInsets;
-    double height = W - 2 * b - (insets.top + insets.bottom);
-    m_accessoryView->layer().setFrame(
-        { b / 2 + insets.left, b / 2 + insets.top, W - 2 * b - (insets.left + insets.right), height });
-    m_accessoryView->layer().setCornerRadius(height / 2);
-    m_accessoryView->layer().setMasksToBounds(true);
-}
-
 void WheelColorHandle::updateShadowIfNeeded()
 {
     if (showsShadow()) {
@@ -124,7 +100,6 @@ void WheelColorHandle::layoutSubviews()
 {
     ui::View::layoutSubviews();
     layoutHandleShape();
-    layoutAccessoryView();
     updateShadowIfNeeded();
     layer().setMasksToBounds(false);
 }

@@ -49,14 +49,10 @@ public:
 
     gfx::Color color() const { return m_color; }
     void setColor(gfx::Color);
-    ui::View* accessoryView() const { return m_accessoryView.get(); }
-    void setAccessoryView(Ref<ui::View>);
-    gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
-    ui::ShapeLayer& handleShape() const { return *m_handleShape; }
+    ui::ShapeLayer& handleShapeForTesting() const { return *m_handleShape; }
 
     void updateShadowIfNeeded() override;
     void layoutHandleShape();
-    void layoutAccessoryView();
     void layoutSubviews() override;
 
     static gfx::Path makeTeardropPath(gfx::Rect);
@@ -66,8 +62,6 @@ private:
     void styleDidChange() override { relayout(); }
 
     gfx::Color m_color { gfx::Color::black() };
-    Ref<ui::View> m_accessoryView;
-    gfx::EdgeInsets m_accessoryInsets;
     Ref<ui::ShapeLayer> m_handleShape;
 };
 
@@ -89,7 +83,6 @@ public:
     void setBorderWidth(double);
     gfx::Color borderColor() const { return m_borderColor; }
     void setBorderColor(gfx::Color);
-    ui::ShapeLayer& handleLayer() const { return *m_handleLayer; }
 
     void layoutSubviews() override;
 

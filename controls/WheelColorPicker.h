@@ -31,8 +31,8 @@ public:
     gfx::Size handleSize() const { return m_handleSize; }
     double handleHitboxExtensionY { 10.0 };
     const std::vector<Ref<WheelColorHandle>>& handles() const { return m_handles; }
-    WheelColorHandle* currentHandle() const { return m_currentHandle.get(); }
-    ColorWheelView& colorWheelView() const { return *m_colorWheelView; }
+    WheelColorHandle* currentHandleForTesting() const { return m_currentHandle.get(); }
+    ColorWheelView& colorWheelViewForTesting() const { return *m_colorWheelView; }
 
     Ref<WheelColorHandle> addHandle(std::optional<gfx::Color>);
     void addHandle(Ref<WheelColorHandle>);

@@ -72,7 +72,6 @@ public:
     void setInteritemSpacing(double spacing) { m_interitemSpacing = spacing; }
     WheelPickerViewStyle pickerViewStyle() const { return m_style; }
     void setPickerViewStyle(WheelPickerViewStyle style) { m_style = style; }
-    double viewDepth() const { return m_viewDepth; }
     void setViewDepth(double);
     bool maskDisabled() const { return m_maskDisabled; }
     void setMaskDisabled(bool);
@@ -89,7 +88,7 @@ public:
     size_t selectedItem() const { return m_selectedItem; }
     ui::CollectionView& collectionView() const { return *m_collectionView; }
     gfx::Point contentOffset() const;
-    const shell::SelectionFeedbackGenerator& feedbackGenerator() const { return m_feedbackGenerator; }
+    const shell::SelectionFeedbackGenerator& feedbackGeneratorForTesting() const { return m_feedbackGenerator; }
 
     // Reloads the items and re-selects the selected item; a selection out of range after the reload is
     // clamped to the last item (none for an empty list) before it is used.

@@ -38,7 +38,6 @@ public:
     // The configured service address followed by "/api/v1/matting?mattingType=" (".../mattingByUrl?..." for
     // the second); nothing when no acceptable address is configured.
     std::optional<std::string> API_BASE_URL() const;
-    std::optional<std::string> API_BASE_URL_2() const;
 
     // Both the service's address and its key are configured, so a request would be sent.
     bool isConfigured() const;

@@ -57,7 +57,7 @@ public:
     // with other than a mask.
     base::Expected<void> mask(const uint8_t* pixels, int width, int height, size_t stride, uint8_t* mask);
 
-    pid_t processId() const { return m_pid; }
+    pid_t processIdForTesting() const { return m_pid; }
 
 private:
     // A run of bytes of a request.

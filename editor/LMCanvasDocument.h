@@ -69,7 +69,6 @@ public:
     // The local document as the canvas would write it now into the project (its images stored as new files).
     base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding = nullptr);
-    void buildWebProjectDocument(const std::string& projectId);
     std::optional<std::string> buildDesignPreviewProject();
     base::Json exportObjects(const std::string& projectId, bool isLocal);
     std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
@@ -124,7 +123,7 @@ private:
     // writes the project; pictures the canvas shows that `started` lacks are encoded as the document is built.
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding,
         const std::shared_ptr<PictureEncodes>& started);
-    // The web form as buildWebProjectDocument writes it, none when it writes none.
+    // The web form of the document, none for an edition, mode or canvas that keeps no web copy.
     std::optional<base::Json> webProjectDictionary(const std::string& projectId);
     // The object pictures a local document stores, which are new to the project unless they were encoded before.
     std::vector<Ref<gfx::Image>> objectPictures() const;

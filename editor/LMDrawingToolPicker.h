@@ -45,7 +45,7 @@ public:
     double lineWidth() const { return m_width; }
     void setLineWidth(double);
 
-    const Ref<ui::View>& paletteView() const { return m_palette; }
+    const Ref<ui::View>& paletteViewForTesting() const { return m_palette; }
 
 private:
     LMDrawingToolPicker();

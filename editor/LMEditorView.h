@@ -210,7 +210,7 @@ public:
     void commitDrawing();
 
     // Whether the container was laid out for the content once (the first layout fits it to the screen).
-    bool isAdjustedImageViewSize() const { return m_isAdjustedImageViewSize; }
+    bool isAdjustedImageViewSizeForTesting() const { return m_isAdjustedImageViewSize; }
 
     // A text template's objects fitted into the container; false (nothing added) for a template without a
     // usable renderer size.

@@ -50,8 +50,8 @@ public:
 
     // The steps of the applied effect, the still source and the blank filter of the chain.
     const std::vector<base::Json>& effectList() const { return m_effectList; }
-    const Ref<LMGpuStaticImageSource>& stillImageSource() const { return m_stillImageSource; }
-    const Ref<LMGpuPassThroughFilter>& blankFilter() const { return m_blankFilter; }
+    const Ref<LMGpuStaticImageSource>& stillImageSourceForTesting() const { return m_stillImageSource; }
+    const Ref<LMGpuPassThroughFilter>& blankFilterForTesting() const { return m_blankFilter; }
     const Ref<ui::Button>& btnAddPhoto() const { return m_btnAddPhoto; }
     const Ref<ui::ImageView>& outlineImageView() const { return m_outlineImageView; }
     bool isSticker() const { return m_isSticker; }
@@ -60,7 +60,7 @@ public:
     void setImageLocalUrl(std::string url) { m_imageLocalUrl = std::move(url); }
     // The picture before cut-outs and touch-ups.
     const Ref<gfx::Image>& originalImage() const { return m_originalImage; }
-    const Ref<ui::View>& fillContainerView() const { return m_fillContainerView; }
+    const Ref<ui::View>& fillContainerViewForTesting() const { return m_fillContainerView; }
     const Ref<ui::ImageView>& fillImageView() const { return m_fillImageView; }
     const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }
     double fillImageAngle() const { return m_fillImageAngle; }
@@ -78,7 +78,7 @@ public:
     std::optional<gfx::Color> outlineColor() const { return _outlineColor; }
     void setOutlineColor(std::optional<gfx::Color> color) { _outlineColor = color; }
     // The picture the shown outline was drawn around.
-    const Ref<gfx::Image>& lastOutlineBaseImage() const { return _lastOutlineBaseImage; }
+    const Ref<gfx::Image>& lastOutlineBaseImageForTesting() const { return _lastOutlineBaseImage; }
     gfx::Color shadowColor() const { return _shadowColor; }
     void setShadowColor(gfx::Color color) { _shadowColor = color; }
     double shadowDistance() const { return _shadowDistance; }
@@ -146,7 +146,7 @@ public:
     // tests). Must outlive the object.
     void setTextureLoader(LMEffectTextureLoader*);
     // Addresses of overlay textures still on their way; their steps join the chain when they arrive.
-    std::vector<std::string> pendingTextures() const;
+    std::vector<std::string> pendingTexturesForTesting() const;
 
 protected:
     explicit LMEffectView(gfx::Rect frame);

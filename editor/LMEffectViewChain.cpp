@@ -25,7 +25,7 @@ LMEffectTextureLoader& LMEffectView::textureLoader() const
     return m_textureLoader ? *m_textureLoader : LMEffectTextureLoader::shared();
 }
 
-std::vector<std::string> LMEffectView::pendingTextures() const
+std::vector<std::string> LMEffectView::pendingTexturesForTesting() const
 {
     return { m_loadingTextures.begin(), m_loadingTextures.end() };
 }

@@ -46,7 +46,7 @@ public:
     const Ref<ui::View>& viewObjectMoveFront() const { return m_viewObjectMoveFront; }
     const Ref<ui::View>& viewObjectSendBack() const { return m_viewObjectSendBack; }
     // The popover showing the menu now (none when the menu is closed).
-    const Ref<LMObjectMenuPopover>& objectPopover() const { return m_objectPopover; }
+    const Ref<LMObjectMenuPopover>& objectPopoverForTesting() const { return m_objectPopover; }
 
     // Shows the menu for the object in place of any menu open; false without the content.
     bool showObjectMenu(LMObjectView&);

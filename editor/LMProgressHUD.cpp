@@ -57,12 +57,12 @@ bool LMProgressHUD::isShowing()
     return s_showing;
 }
 
-int LMProgressHUD::showCount()
+int LMProgressHUD::showCountForTesting()
 {
     return s_showCount;
 }
 
-void LMProgressHUD::resetCounts()
+void LMProgressHUD::resetCountsForTesting()
 {
     s_showing = false;
     s_showCount = 0;

@@ -25,6 +25,6 @@ public:
     // Whether a HUD is up (shown and not dismissed since).
     static bool isShowing();
     // How many times show() ran, for tests.
-    static int showCount();
-    static void resetCounts();
+    static int showCountForTesting();
+    static void resetCountsForTesting();
 };

@@ -15,7 +15,7 @@ public:
     // Whether the canvas in front can be seen through. Behind an opaque canvas the pattern paints nothing: it
     // would be covered, and drawn at every render it costs as much as the canvas itself.
     void setSeeThrough(bool);
-    bool isSeeThrough() const { return m_seeThrough; }
+    bool isSeeThroughForTesting() const { return m_seeThrough; }
 
 private:
     bool m_seeThrough { false };

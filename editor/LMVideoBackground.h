@@ -52,9 +52,9 @@ public:
     // The first frame of the clip (preferred transform applied); none on any error.
     Ref<gfx::Image> videoFirstFrame() const;
 
-    const Ref<av::Player>& videoPlayer() const { return m_videoPlayer; }
-    const Ref<av::PlayerLooper>& videoPlayerLooper() const { return m_videoPlayerLooper; }
-    const Ref<ui::Layer>& videoPlayerLayer() const { return m_videoPlayerLayer; }
+    const Ref<av::Player>& videoPlayerForTesting() const { return m_videoPlayer; }
+    const Ref<av::PlayerLooper>& videoPlayerLooperForTesting() const { return m_videoPlayerLooper; }
+    const Ref<ui::Layer>& videoPlayerLayerForTesting() const { return m_videoPlayerLayer; }
     bool videoIsPlayingMode() const { return m_videoIsPlayingMode; }
     void setVideoIsPlayingMode(bool playing) { m_videoIsPlayingMode = playing; }
 

@@ -126,7 +126,7 @@ void LMGpuMultipleImageSource::clearCache()
     textureCache.clear();
 }
 
-bool LMGpuMultipleImageSource::hasCachedTexture(std::size_t index) const
+bool LMGpuMultipleImageSource::hasCachedTextureForTesting(std::size_t index) const
 {
     std::lock_guard guard(lock);
     return textureCache.contains(index);

@@ -40,7 +40,7 @@ public:
     void transmitTexture(std::size_t index, std::optional<gpu::MediaTime> sampleTime = std::nullopt);
     void preloadAllTextures();
     void clearCache();
-    bool hasCachedTexture(std::size_t index) const;
+    bool hasCachedTextureForTesting(std::size_t index) const;
 
     // Where the background loads run; the global queue unless a test needs to wait for them.
     void setPreloadQueue(base::DispatchQueue& queue);

@@ -29,13 +29,6 @@ Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(Ref<metal::Texture> t
     return source;
 }
 
-Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::createWithCGImage(Ref<gfx::Image> cgimage)
-{
-    auto source = std::make_shared<LMGpuStaticImageSource>(PrivateTag {});
-    source->cgimage = std::move(cgimage);
-    return source;
-}
-
 Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(std::vector<std::uint8_t> imageData)
 {
     auto source = std::make_shared<LMGpuStaticImageSource>(PrivateTag {});

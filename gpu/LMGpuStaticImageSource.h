@@ -23,7 +23,6 @@ public:
     // stand; an image is first turned upright by its orientation.
     static Ref<LMGpuStaticImageSource> create(Ref<gfx::Image> image);
     static Ref<LMGpuStaticImageSource> create(Ref<metal::Texture> texture);
-    static Ref<LMGpuStaticImageSource> createWithCGImage(Ref<gfx::Image> cgimage);
     static Ref<LMGpuStaticImageSource> create(std::vector<std::uint8_t> imageData);
 
     // None until the first send of a picture that was not given as a texture.

@@ -124,12 +124,12 @@ Ref<metal::Texture> LMGpuView::presentedTexture() const
     return m_presentedTexture;
 }
 
-Ref<metal::Buffer> LMGpuView::vertexCoordinateBuffer() const
+Ref<metal::Buffer> LMGpuView::vertexCoordinateBufferForTesting() const
 {
     return gpu::detail::readLocked(lock, m_vertexCoordinateBuffer);
 }
 
-Ref<metal::Buffer> LMGpuView::textureCoordinateBuffer() const
+Ref<metal::Buffer> LMGpuView::textureCoordinateBufferForTesting() const
 {
     return gpu::detail::readLocked(lock, m_textureCoordinateBuffer);
 }

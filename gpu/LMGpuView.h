@@ -71,8 +71,8 @@ public:
     // The last presented drawable's texture, for offscreen snapshots.
     Ref<metal::Texture> presentedTexture() const;
     // The coordinate buffers as last built (none before the first draw).
-    Ref<metal::Buffer> vertexCoordinateBuffer() const;
-    Ref<metal::Buffer> textureCoordinateBuffer() const;
+    Ref<metal::Buffer> vertexCoordinateBufferForTesting() const;
+    Ref<metal::Buffer> textureCoordinateBufferForTesting() const;
 
     // The drawing maths. Half-extents (sx, sy) of the picture in clip space for a w x h texture in a view
     // of frameSize; none for a view without area, which shows nothing.

@@ -24,7 +24,7 @@ public:
     ~LMWebPhotoCell() override;
 
     ui::ImageView& imageView() const { return *m_imageView; }
-    ui::Label& creditLabel() const { return *m_credit; }
+    ui::Label& creditLabelForTesting() const { return *m_credit; }
     // Shows the credit line at the bottom (hidden otherwise).
     void setShowsCredit(bool);
     // The credit line's text, laid out on the lines it needs.

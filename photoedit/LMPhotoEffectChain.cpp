@@ -286,7 +286,7 @@ void LMPhotoEffectChain::pictureDidArrive(const std::string& key, bool arrived)
     buildEffectFilters();
 }
 
-std::vector<std::string> LMPhotoEffectChain::pendingPictures() const
+std::vector<std::string> LMPhotoEffectChain::pendingPicturesForTesting() const
 {
     return { m_loadingPictures.begin(), m_loadingPictures.end() };
 }

@@ -101,11 +101,11 @@ public:
     Ref<LMGpuBaseFilter> mBlankFilter;
     Ref<gfx::Image> mBlankImage;
 
-    const Ref<LMGpuImageConsumer>& outputView() const { return m_output; }
+    const Ref<LMGpuImageConsumer>& outputViewForTesting() const { return m_output; }
     // The display copy the preview renders from (null without a photo).
     const Ref<gfx::Image>& displayImage() const { return m_displayImage; }
     // Picture addresses of the current effect still loading.
-    std::vector<std::string> pendingPictures() const;
+    std::vector<std::string> pendingPicturesForTesting() const;
 
 private:
     // The first and last record's filter, or mBlankFilter for an empty chain.

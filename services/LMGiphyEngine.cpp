@@ -46,11 +46,6 @@ std::string LMGiphyEngine::GIPHY_API_BASE_URL() const
     return WebServiceEnvironment::current().configuredHost(config::kGiphyApiHost).value_or("");
 }
 
-std::string LMGiphyEngine::GIPHY_API_UPLOAD_URL() const
-{
-    return WebServiceEnvironment::current().configuredHost(config::kGiphyUploadUrl).value_or("");
-}
-
 std::string LMGiphyEngine::apiKey() const
 {
     return WebServiceEnvironment::current().configString(config::kGiphyApiKey);

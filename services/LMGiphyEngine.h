@@ -64,7 +64,6 @@ public:
 
     // The configured API host ("" when none) and upload endpoint.
     std::string GIPHY_API_BASE_URL() const;
-    std::string GIPHY_API_UPLOAD_URL() const;
     std::string apiKey() const;
 
     void request(const std::string& path, const base::Json& parameters, Completion);

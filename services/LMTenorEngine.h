@@ -48,7 +48,6 @@ public:
     TrendingPages<LMTenorObject, std::string> trending;
 
     // Addresses on the configured API host; "" when none is configured.
-    std::string TENOR_API_Anonymous_ID_URL() const;
     std::string TENOR_API_SEARCH_URL() const;
     std::string TENOR_API_TRENDING_URL() const;
     std::string apiKey() const;

@@ -21,8 +21,8 @@ public:
     Style style() const { return m_style; }
     void prepare() { ++m_prepareCount; }
     void impactOccurred() { ++m_impactCount; }
-    size_t prepareCount() const { return m_prepareCount; }
-    size_t impactCount() const { return m_impactCount; }
+    size_t prepareCountForTesting() const { return m_prepareCount; }
+    size_t impactCountForTesting() const { return m_impactCount; }
 
 private:
     Style m_style;
@@ -34,8 +34,8 @@ class SelectionFeedbackGenerator {
 public:
     void prepare() { ++m_prepareCount; }
     void selectionChanged() { ++m_selectionCount; }
-    size_t prepareCount() const { return m_prepareCount; }
-    size_t selectionCount() const { return m_selectionCount; }
+    size_t prepareCountForTesting() const { return m_prepareCount; }
+    size_t selectionCountForTesting() const { return m_selectionCount; }
 
 private:
     size_t m_prepareCount { 0 };
@@ -51,8 +51,8 @@ public:
     };
     void prepare() { ++m_prepareCount; }
     void notificationOccurred(Type type) { m_lastType = type; }
-    size_t prepareCount() const { return m_prepareCount; }
-    Type lastType() const { return m_lastType; }
+    size_t prepareCountForTesting() const { return m_prepareCount; }
+    Type lastTypeForTesting() const { return m_lastType; }
 
 private:
     size_t m_prepareCount { 0 };

@@ -26,7 +26,7 @@ public:
         ImpactStyle style { ImpactStyle::light };
         std::shared_ptr<ImpactFeedbackGenerator> generator;
         // How many generators this object has made, for those who check that styles reuse them.
-        size_t generatorsMade() const { return m_generatorsMade; }
+        size_t generatorsMadeForTesting() const { return m_generatorsMade; }
 
     private:
         void updateGenerator(ImpactStyle);

@@ -50,14 +50,14 @@ public:
     // and the curved text's outline view.
     const Ref<ui::View>& backgroundView() const { return m_backgroundView; }
     const Ref<ZZYLabel>& lblOutlineText() const { return m_lblOutlineText; }
-    const Ref<ui::View>& fillContainerView() const { return m_fillContainerView; }
+    const Ref<ui::View>& fillContainerViewForTesting() const { return m_fillContainerView; }
     const Ref<ui::ImageView>& fillImageView() const { return m_fillImageView; }
-    const Ref<ZZYLabel>& lblMaskText() const { return m_lblMaskText; }
+    const Ref<ZZYLabel>& lblMaskTextForTesting() const { return m_lblMaskText; }
     const Ref<ui::ImageView>& bubbleImageView() const { return m_bubbleImageView; }
-    const Ref<ArcTextView>& curveOutlineTextView() const { return m_curveOutlineTextView; }
+    const Ref<ArcTextView>& curveOutlineTextViewForTesting() const { return m_curveOutlineTextView; }
 
     // Until the first layout of the text.
-    bool isInitial() const { return m_isInitial; }
+    bool isInitialForTesting() const { return m_isInitial; }
     bool isCurveMode() const { return m_isCurveMode; }
     double curveAngle() const { return m_curveAngle; }
     bool enableShadow() const { return m_enableShadow; }

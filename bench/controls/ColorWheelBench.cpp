@@ -60,7 +60,7 @@ void BM_WheelFirstLayout(benchmark::State& state)
     WheelScene scene;
     for (auto _ : state) {
         state.PauseTiming();
-        controls::clearColorWheelDiscCache();
+        controls::clearColorWheelDiscCacheForTesting();
         auto wheel = controls::ColorWheelView::create({ 0, 0, 2 * kRadiusPoints, 2 * kRadiusPoints });
         state.ResumeTiming();
         wheel->layoutSubviews();

@@ -68,7 +68,7 @@ void BM_StampingAlone(benchmark::State& state)
     OutlineScene scene;
     scene.object->setOutlineWidth(1);
     scene.object->updateOutline();
-    auto base = scene.object->lastOutlineBaseImage();
+    auto base = scene.object->lastOutlineBaseImageForTesting();
     int64_t step = 0;
     for (auto _ : state) {
         double width = widthAt(step++);

@@ -30,7 +30,7 @@ void strokeMoves(benchmark::State& state, kit::DrawingView& board, gfx::BitmapCo
             state.ResumeTiming();
         }
         board.continueStroke(sample(index++));
-        board.draw(target.context(), wholeView ? board.bounds() : board.pendingDirtyRect());
+        board.draw(target.context(), wholeView ? board.bounds() : board.pendingDirtyRectForTesting());
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -20,9 +20,9 @@ public:
     float smoothDegree() const { return m_combinationFilter->smoothDegree(); }
     void setSmoothDegree(float degree) { m_combinationFilter->setSmoothDegree(degree); }
 
-    const Ref<LMGpuBilateralBlurFilter>& blurFilter() const { return m_blurFilter; }
-    const Ref<LMGpuSobelEdgeDetectionFilter>& edgeDetectionFilter() const { return m_edgeDetectionFilter; }
-    const Ref<_LMGpuBeautyCombinationFilter>& combinationFilter() const { return m_combinationFilter; }
+    const Ref<LMGpuBilateralBlurFilter>& blurFilterForTesting() const { return m_blurFilter; }
+    const Ref<LMGpuSobelEdgeDetectionFilter>& edgeDetectionFilterForTesting() const { return m_edgeDetectionFilter; }
+    const Ref<_LMGpuBeautyCombinationFilter>& combinationFilterForTesting() const { return m_combinationFilter; }
 
 private:
     Ref<LMGpuBilateralBlurFilter> m_blurFilter;

@@ -13,7 +13,6 @@ public:
     }
 
     LMGpuRect rect() const { return parameter<0>(); }
-    void setRect(LMGpuRect rect) { setParameter<0>(rect); }
 
     Size outputTextureSize(std::int64_t width, std::int64_t height) const override;
 };

@@ -11,5 +11,4 @@ public:
     }
 
     float gamma() const { return parameter<0>(); }
-    void setGamma(float gamma) { setParameter<0>(gamma); }
 };

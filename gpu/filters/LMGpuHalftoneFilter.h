@@ -11,5 +11,4 @@ public:
     }
 
     float fractionalWidth() const { return parameter<0>(); }
-    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
 };

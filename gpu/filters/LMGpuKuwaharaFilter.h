@@ -13,5 +13,4 @@ public:
     }
 
     std::int64_t radius() const { return parameter<0>(); }
-    void setRadius(std::int64_t radius) { setParameter<0>(radius); }
 };

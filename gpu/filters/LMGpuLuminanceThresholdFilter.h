@@ -11,5 +11,4 @@ public:
     }
 
     float threshold() const { return parameter<0>(); }
-    void setThreshold(float threshold) { setParameter<0>(threshold); }
 };

@@ -11,5 +11,4 @@ public:
     }
 
     float colorLevels() const { return parameter<0>(); }
-    void setColorLevels(float colorLevels) { setParameter<0>(colorLevels); }
 };

@@ -12,7 +12,6 @@ public:
     float angle() const;
     void setAngle(float degrees);
     bool fitSize() const { return m_fitSize; }
-    void setFitSize(bool fitSize) { m_fitSize = fitSize; }
 
     Size outputTextureSize(std::int64_t width, std::int64_t height) const override;
     void updateParameters(metal::ComputeCommandEncoder& encoder) override;

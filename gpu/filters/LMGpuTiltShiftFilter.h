@@ -20,9 +20,6 @@ public:
     float focusFallOffRate() const { return m_tiltShiftFilter->focusFallOffRate(); }
     void setFocusFallOffRate(float rate) { m_tiltShiftFilter->setFocusFallOffRate(rate); }
 
-    const Ref<LMGpuGaussianBlurFilter>& blurFilter() const { return m_blurFilter; }
-    const Ref<_LMGpuTiltShiftFilter>& tiltShiftFilter() const { return m_tiltShiftFilter; }
-
 private:
     Ref<LMGpuGaussianBlurFilter> m_blurFilter;
     Ref<_LMGpuTiltShiftFilter> m_tiltShiftFilter;

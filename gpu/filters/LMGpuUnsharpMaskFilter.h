@@ -15,8 +15,8 @@ public:
     float intensity() const { return m_maskFilter->intensity(); }
     void setIntensity(float intensity) { m_maskFilter->setIntensity(intensity); }
 
-    const Ref<LMGpuGaussianBlurFilter>& blurFilter() const { return m_blurFilter; }
-    const Ref<_LMGpuUnsharpMaskFilter>& maskFilter() const { return m_maskFilter; }
+    const Ref<LMGpuGaussianBlurFilter>& blurFilterForTesting() const { return m_blurFilter; }
+    const Ref<_LMGpuUnsharpMaskFilter>& maskFilterForTesting() const { return m_maskFilter; }
 
 private:
     Ref<LMGpuGaussianBlurFilter> m_blurFilter;

@@ -14,7 +14,6 @@ public:
     InputReader() = default;
     InputReader(const Texture& input, const Texture& output);
 
-    bool sameSize() const { return m_sameSize; }
     const Texture& texture() const { return *m_input; }
     Layout layout() const { return m_layout; }
     Rgba straightAt(uint32_t x, uint32_t y) const;

@@ -35,9 +35,8 @@ public:
     LMCropDialViewDelegate* delegate { nullptr };
 
     void resetAngle();
-    int dialAngleInDegree() const;
-    ui::ImageView& dialImageView() const { return *m_dialImageView; }
-    bool isVibrated() const { return m_isVibrated; }
+    int dialAngleInDegreeForTesting() const;
+    ui::ImageView& dialImageViewForTesting() const { return *m_dialImageView; }
 
     // One step of a drag at `point` in this view (the recogniser's handler; tests drive it directly).
     void rotateDialBegan(gfx::Point);

@@ -24,11 +24,7 @@ public:
     bool displayVerticalGridLines() const { return m_displayVerticalGridLines; }
     void setDisplayVerticalGridLines(bool);
 
-    const std::vector<Ref<ui::View>>& horizontalGridLines() const { return m_horizontalGridLines; }
-    const std::vector<Ref<ui::View>>& verticalGridLines() const { return m_verticalGridLines; }
-    const std::vector<Ref<ui::View>>& straightenHorizontalGridLines() const { return m_straightenHorizontal; }
-    const std::vector<Ref<ui::View>>& straightenVerticalGridLines() const { return m_straightenVertical; }
-    const std::vector<Ref<ui::View>>& outerLineViews() const { return m_outerLineViews; }
+    const std::vector<Ref<ui::View>>& horizontalGridLinesForTesting() const { return m_horizontalGridLines; }
 
     void layoutLines();
     void didMoveToSuperview() override;

@@ -70,7 +70,7 @@ void LMCropToolbar::setup()
     addSubview(m_backgroundView);
 
     m_doneTextButton = makeButton();
-    m_doneTextButton->setTitle(m_doneTextButtonTitle.value_or(LMCropLocalizedString("Done")));
+    m_doneTextButton->setTitle(LMCropLocalizedString("Done"));
     m_doneTextButton->setTitleColor(kDoneColor);
     m_doneTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_doneTextButton->setAccessibilityIdentifier("cropDone");
@@ -82,7 +82,7 @@ void LMCropToolbar::setup()
     m_doneIconButton->imageView().setTintColor(ui::DynamicColor(kDoneColor));
 
     m_cancelTextButton = makeButton();
-    m_cancelTextButton->setTitle(m_cancelTextButtonTitle.value_or(LMCropLocalizedString("Cancel")));
+    m_cancelTextButton->setTitle(LMCropLocalizedString("Cancel"));
     m_cancelTextButton->setTitleColor(gfx::Color::white());
     m_cancelTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_cancelTextButton->setAccessibilityIdentifier("cropCancel");
@@ -266,30 +266,6 @@ bool LMCropToolbar::resetButtonEnabled() const
 void LMCropToolbar::setResetButtonEnabled(bool enabled)
 {
     m_resetButton->setEnabled(enabled);
-}
-
-void LMCropToolbar::setDoneTextButtonTitle(std::string title)
-{
-    m_doneTextButtonTitle = title;
-    m_doneTextButton->setTitle(std::move(title));
-    m_doneTextButton->sizeToFit();
-}
-
-void LMCropToolbar::setCancelTextButtonTitle(std::string title)
-{
-    m_cancelTextButtonTitle = title;
-    m_cancelTextButton->setTitle(std::move(title));
-    m_cancelTextButton->sizeToFit();
-}
-
-gfx::Rect LMCropToolbar::clampButtonFrame() const
-{
-    return m_clampButton->frame();
-}
-
-gfx::Rect LMCropToolbar::doneButtonFrame() const
-{
-    return m_doneIconButton->isHidden() ? m_doneTextButton->frame() : m_doneIconButton->frame();
 }
 
 Ref<gfx::Image> LMCropToolbar::doneImage()

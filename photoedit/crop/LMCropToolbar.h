@@ -43,20 +43,14 @@ public:
     gfx::EdgeInsets backgroundViewOutsets;
     bool resetButtonEnabled() const;
     void setResetButtonEnabled(bool);
-    void setDoneTextButtonTitle(std::string);
-    void setCancelTextButtonTitle(std::string);
 
-    gfx::Rect clampButtonFrame() const;
-    gfx::Rect doneButtonFrame() const;
-
-    ui::Button& doneTextButton() const { return *m_doneTextButton; }
-    ui::Button& doneIconButton() const { return *m_doneIconButton; }
-    ui::Button& cancelTextButton() const { return *m_cancelTextButton; }
-    ui::Button& cancelIconButton() const { return *m_cancelIconButton; }
-    ui::Button& rotateCounterclockwiseButton() const { return *m_rotateCounterclockwiseButton; }
-    ui::Button& rotateClockwiseButton() const { return *m_rotateClockwiseButton; }
-    ui::Button& resetButton() const { return *m_resetButton; }
-    ui::Button& clampButton() const { return *m_clampButton; }
+    ui::Button& doneTextButtonForTesting() const { return *m_doneTextButton; }
+    ui::Button& doneIconButtonForTesting() const { return *m_doneIconButton; }
+    ui::Button& cancelTextButtonForTesting() const { return *m_cancelTextButton; }
+    ui::Button& cancelIconButtonForTesting() const { return *m_cancelIconButton; }
+    ui::Button& rotateCounterclockwiseButtonForTesting() const { return *m_rotateCounterclockwiseButton; }
+    ui::Button& rotateClockwiseButtonForTesting() const { return *m_rotateClockwiseButton; }
+    ui::Button& resetButtonForTesting() const { return *m_resetButton; }
     ui::View& backgroundView() const { return *m_backgroundView; }
 
     void layoutSubviews() override;
@@ -86,8 +80,6 @@ private:
     Ref<ui::Button> m_rotateCounterclockwiseButton;
     Ref<ui::Button> m_rotateClockwiseButton;
     Ref<ui::Button> m_resetButton;
-    std::optional<std::string> m_doneTextButtonTitle;
-    std::optional<std::string> m_cancelTextButtonTitle;
     bool m_clampButtonGlowing { false };
     bool m_clampButtonHidden { false };
     bool m_rotateCounterclockwiseButtonHidden { false };

@@ -52,15 +52,9 @@ public:
     LMCropStyle croppingStyle() const { return m_croppingStyle; }
     LMCropScrollView& scrollView() const { return *m_scrollView; }
     LMCropOverlayView* gridOverlayView() const { return m_gridOverlayView.get(); }
-    LMCropDialView* straightenDialView() const { return m_straightenDialView.get(); }
-    ui::View& foregroundContainerView() const { return *m_foregroundContainerView; }
-    ui::ImageView& backgroundImageView() const { return *m_backgroundImageView; }
-    ui::ImageView& foregroundImageView() const { return *m_foregroundImageView; }
-    ui::View& backgroundContainerView() const { return *m_backgroundContainerView; }
-    ui::VisualEffectView& translucencyView() const { return *m_translucencyView; }
+    LMCropDialView* straightenDialViewForTesting() const { return m_straightenDialView.get(); }
 
     void performInitialSetup();
-    bool initialSetupPerformed() const { return m_initialSetupPerformed; }
 
     gfx::Rect cropBoxFrame() const { return m_cropBoxFrame; }
     void setCropBoxFrame(gfx::Rect);
@@ -68,7 +62,6 @@ public:
     void setCropRegionInsets(gfx::EdgeInsets insets) { m_cropRegionInsets = insets; }
     gfx::Rect contentBounds() const;
     gfx::Size imageSize() const;
-    gfx::Rect imageViewFrame() const;
     bool hasAspectRatio() const;
     bool cropBoxAspectRatioIsPortrait() const;
 
@@ -81,8 +74,6 @@ public:
     void setAspectRatio(gfx::Size, bool animated);
     bool aspectRatioLockEnabled { false };
     bool resetAspectRatioEnabled { true };
-    bool cropBoxResizeEnabled() const { return m_cropBoxResizeEnabled; }
-    void setCropBoxResizeEnabled(bool);
 
     void moveCroppedContentToCenterAnimated(bool animated);
     void matchForegroundToBackground();
@@ -100,9 +91,6 @@ public:
     void setSimpleRenderMode(bool simple) { setSimpleRenderMode(simple, false); }
     void setSimpleRenderMode(bool, bool animated);
     bool internalLayoutDisabled { false };
-    bool croppingViewsHidden() const { return m_croppingViewsHidden; }
-    void setCroppingViewsHidden(bool hidden) { setCroppingViewsHidden(hidden, false); }
-    void setCroppingViewsHidden(bool, bool animated);
     void setBackgroundImageViewHidden(bool, bool animated);
     bool gridOverlayHidden() const { return m_gridOverlayHidden; }
     void setGridOverlayHidden(bool, bool animated);
@@ -116,11 +104,10 @@ public:
     void startResetTimer();
     void cancelResetTimer();
     void timerTriggered();
-    bool isResetTimerPending() const { return m_resetTimer.isActive(); }
+    bool isResetTimerPendingForTesting() const { return m_resetTimer.isActive(); }
     bool editing() const { return m_editing; }
     void setEditing(bool editing) { setEditing(editing, false); }
     void setEditing(bool, bool animated);
-    ui::PanGestureRecognizer* gridPanGestureRecognizer() const { return m_gridPanGestureRecognizer.get(); }
 
     // Quarter turns and straightening.
     int angle() const { return m_angle; }
@@ -132,8 +119,7 @@ public:
     double angleInRadiansWithStraighten() const;
     double angleInDegreeWithStraighten() const { return m_angle + m_straightenAngle; }
     void captureStateForImageRotation();
-    double initialZoomScale() const { return m_initialZoomScale; }
-    bool rotateAnimationInProgress() const { return m_rotateAnimationInProgress; }
+    double initialZoomScaleForTesting() const { return m_initialZoomScale; }
 
 private:
     void setup();
@@ -180,14 +166,12 @@ private:
     gfx::Rect m_cropBoxFrame;
     gfx::EdgeInsets m_cropRegionInsets;
     gfx::Size m_aspectRatio;
-    bool m_cropBoxResizeEnabled { true };
     int m_angle { 0 };
     int m_straightenAngle { 0 };
     double m_initialZoomScale { 0 };
     bool m_canBeReset { false };
     bool m_editing { false };
     bool m_simpleRenderMode { false };
-    bool m_croppingViewsHidden { false };
     bool m_gridOverlayHidden { false };
     bool m_disableForgroundMatching { false };
     bool m_rotateAnimationInProgress { false };

@@ -221,12 +221,6 @@ bool LMCropViewController::delegateAnswers(unsigned operation) const
     return receiver && (receiver->answeredOperations() & operation);
 }
 
-void LMCropViewController::setCustomAspectRatio(gfx::Size ratio)
-{
-    m_customAspectRatio = ratio;
-    setAspectRatioPreset(LMCropAspectPreset::LMCropAspectPresetCustom, false);
-}
-
 bool LMCropViewController::aspectRatioLockEnabled()
 {
     return cropView().aspectRatioLockEnabled;
@@ -245,13 +239,6 @@ bool LMCropViewController::resetAspectRatioEnabled()
     return cropView().resetAspectRatioEnabled;
 }
 
-void LMCropViewController::setResetAspectRatioEnabled(bool enabled)
-{
-    cropView().resetAspectRatioEnabled = enabled;
-    if (!m_aspectRatioPickerButtonHidden)
-        setAspectRatioPickerButtonHidden(!enabled && cropView().aspectRatioLockEnabled);
-}
-
 void LMCropViewController::setAspectRatioPickerButtonHidden(bool hidden)
 {
     m_aspectRatioPickerButtonHidden = hidden;
@@ -266,27 +253,6 @@ bool LMCropViewController::aspectRatioPickerButtonHidden()
 void LMCropViewController::setRotateClockwiseButtonHidden(bool hidden)
 {
     toolbar().setRotateClockwiseButtonHidden(hidden);
-}
-
-bool LMCropViewController::rotateButtonsHidden()
-{
-    return toolbar().rotateClockwiseButtonHidden() && toolbar().rotateCounterclockwiseButtonHidden();
-}
-
-void LMCropViewController::setRotateButtonsHidden(bool hidden)
-{
-    toolbar().setRotateClockwiseButtonHidden(hidden);
-    toolbar().setRotateCounterclockwiseButtonHidden(hidden);
-}
-
-void LMCropViewController::setDoneButtonTitle(std::string title)
-{
-    toolbar().setDoneTextButtonTitle(std::move(title));
-}
-
-void LMCropViewController::setCancelButtonTitle(std::string title)
-{
-    toolbar().setCancelTextButtonTitle(std::move(title));
 }
 
 int LMCropViewController::angle()

@@ -79,20 +79,14 @@ public:
     void setAspectRatioPreset(LMCropAspectPreset preset) { m_aspectRatioPreset = preset; }
     void setAspectRatioPreset(LMCropAspectPreset, bool animated);
     gfx::Size customAspectRatio() const { return m_customAspectRatio; }
-    void setCustomAspectRatio(gfx::Size);
     bool aspectRatioLockEnabled();
     void setAspectRatioLockEnabled(bool);
     bool aspectRatioLockDimensionSwapEnabled { false };
     bool resetAspectRatioEnabled();
-    void setResetAspectRatioEnabled(bool);
     LMCropToolbarPlacement toolbarPosition { LMCropToolbarPlacement::LMCropToolbarPlacementBottom };
     void setRotateClockwiseButtonHidden(bool);
-    bool rotateButtonsHidden();
-    void setRotateButtonsHidden(bool);
     void setAspectRatioPickerButtonHidden(bool);
     bool aspectRatioPickerButtonHidden();
-    void setDoneButtonTitle(std::string);
-    void setCancelButtonTitle(std::string);
     // The share branch of done stays off on this platform.
     bool showActivitySheetOnDone { false };
     int angle();
@@ -117,7 +111,6 @@ public:
     // appeared). The receiver of a result leaves through dismissAnimated.
     void presentAnimatedFromParentViewController(ui::ViewController& parent, std::function<void()> completion = {});
     void dismissAnimated(std::function<void()> completion = {});
-    bool inTransition() const { return m_inTransition; }
 
     // Layout (vertical: the view is narrower than tall).
     bool verticalLayout();

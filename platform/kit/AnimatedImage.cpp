@@ -299,7 +299,7 @@ size_t AnimatedImage::keptFrameCount() const
     return count;
 }
 
-std::size_t AnimatedImage::allKeptBytes()
+std::size_t AnimatedImage::allKeptBytesForTesting()
 {
     return s_allKeptBytes;
 }

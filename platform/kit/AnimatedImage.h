@@ -86,7 +86,7 @@ public:
     size_t keptFrameCount() const;
     size_t keptFrameCount(gfx::IntSize pixels) const;
     // Bytes of the frames all images keep now.
-    static std::size_t allKeptBytes();
+    static std::size_t allKeptBytesForTesting();
 
 private:
     struct PreparedFrame;
@@ -96,7 +96,7 @@ private:
         int holders { 0 };
         // The poster at this size (the poster itself at the image's own size).
         Ref<gfx::Image> poster;
-        // One slot per frame when they fit the budgets (then counted in allKeptBytes), none otherwise.
+        // One slot per frame when they fit the budgets (then counted in allKeptBytesForTesting), none otherwise.
         std::vector<Ref<gfx::Image>> kept;
         std::shared_ptr<PreparedFrame> prepared;
     };

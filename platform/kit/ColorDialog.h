@@ -91,10 +91,10 @@ public:
     size_t observerCount() const { return m_observers->size(); }
 
     // The dialog's parts, named for scripts and tests.
-    ui::Slider* hueSlider() const { return m_hue.get(); }
+    ui::Slider* hueSliderForTesting() const { return m_hue.get(); }
     ui::Slider* brightnessSlider() const { return m_brightness.get(); }
-    ui::Slider* alphaSlider() const { return m_alpha.get(); }
-    ui::TextField* hexField() const { return m_hexField.get(); }
+    ui::Slider* alphaSliderForTesting() const { return m_alpha.get(); }
+    ui::TextField* hexFieldForTesting() const { return m_hexField.get(); }
     // Six upper-case hex digits of the colour's red, green and blue.
     static std::string hexText(gfx::Color);
     // Six hex digits, with or without a leading "#"; anything else gives none.

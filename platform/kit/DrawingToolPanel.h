@@ -55,7 +55,7 @@ public:
 
     ui::Button& toolButton(DrawingTool) const;
     ui::Button& colorButton(size_t index) const { return *m_colorButtons.at(index); }
-    RangeSlider& widthSlider() const { return *m_widthSlider; }
+    RangeSlider& widthSliderForTesting() const { return *m_widthSlider; }
 
     void layoutSubviews() override;
 

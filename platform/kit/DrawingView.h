@@ -82,7 +82,7 @@ public:
 
     // The picture becomes the board's background; strokes and their history are dropped.
     void startFromPicture(Ref<gfx::Image>);
-    const Ref<gfx::Image>& loadedPicture() const { return m_picture; }
+    const Ref<gfx::Image>& loadedPictureForTesting() const { return m_picture; }
 
     // The loaded picture with every stroke over it, at the board's size and scale, or rendered afresh at a
     // given pixel size (null for an empty size or a board without size).
@@ -94,7 +94,7 @@ public:
     gfx::Rect drawingBounds() const;
 
     // The part of the board that changed since it was last drawn, in board points.
-    gfx::Rect pendingDirtyRect() const { return m_dirty; }
+    gfx::Rect pendingDirtyRectForTesting() const { return m_dirty; }
 
     void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
     void layoutSubviews() override;

@@ -96,9 +96,8 @@ public:
     Kind kind() const { return m_kind; }
     const std::string& status() const { return m_status; }
     double progress() const { return m_progress; }
-    bool isDismissing() const { return m_dismissing; }
     // The box, in the HUD's bounds space.
-    gfx::Rect boxFrame() const { return m_box; }
+    gfx::Rect boxFrameForTesting() const { return m_box; }
 
     explicit ProgressHud(gfx::Rect frame);
     ~ProgressHud() override;

@@ -71,7 +71,7 @@ public:
     void moveEndHandle(double endSeconds, bool ended);
     void movePositionBar(double seconds, bool ended);
 
-    const std::vector<Ref<ui::ImageView>>& thumbnailViews() const { return m_thumbnails; }
+    const std::vector<Ref<ui::ImageView>>& thumbnailViewsForTesting() const { return m_thumbnails; }
     void layoutSubviews() override;
 
 private:

@@ -89,7 +89,7 @@ public:
     // thumbnails made meanwhile are kept).
     void reload();
     // Whether the pictures folder is still being walked.
-    bool isScanning() const { return m_scanning; }
+    bool isScanningForTesting() const { return m_scanning; }
 
     // Answers as the buttons do.
     void add();
@@ -107,8 +107,8 @@ public:
     ui::Button& addButton() { return loaded(m_addButton); }
     ui::Button& cancelButton() { return loaded(m_cancelButton); }
     ui::Label& titleLabel() { return loaded(m_titleLabel); }
-    ui::TextField& pathField() { return loaded(m_pathField); }
-    ui::Button& openButton() { return loaded(m_openButton); }
+    ui::TextField& pathFieldForTesting() { return loaded(m_pathField); }
+    ui::Button& openButtonForTesting() { return loaded(m_openButton); }
     ui::Button& browseButton() { return loaded(m_browseButton); }
 
     void loadView() override;

@@ -25,8 +25,8 @@ public:
     void configure(const Ref<gfx::Image>& thumbnail, PickedMediaKind, std::optional<size_t> pickNumber);
 
     ui::ImageView& imageView() const { return *m_imageView; }
-    ui::Label& kindLabel() const { return *m_kindLabel; }
-    ui::Label& numberLabel() const { return *m_numberLabel; }
+    ui::Label& kindLabelForTesting() const { return *m_kindLabel; }
+    ui::Label& numberLabelForTesting() const { return *m_numberLabel; }
 
     void prepareForReuse() override;
     void layoutSubviews() override;

@@ -51,7 +51,7 @@ public:
 
     void layerTreeNeedsFrame() override;
     double displayScale() const override { return m_scale; }
-    bool hasPendingFrame() const { return m_pendingFrame != 0; }
+    bool hasPendingFrameForTesting() const { return m_pendingFrame != 0; }
     // Lays out and renders now.
     void renderFrame();
     // Off by default: every frame is painted.
@@ -65,8 +65,8 @@ public:
     Ref<gfx::Image> snapshot();
     // Frames laid out, painted or not, and the clock's time of the last.
     std::uint64_t frameCount() const { return m_frameCount; }
-    double lastFrameTime() const { return m_lastFrameTime; }
-    std::uint64_t paintedFrameCount() const { return m_paintedFrameCount; }
+    double lastFrameTimeForTesting() const { return m_lastFrameTime; }
+    std::uint64_t paintedFrameCountForTesting() const { return m_paintedFrameCount; }
     // The device rectangles the last painted frame repainted (none when nothing changed).
     const std::vector<gfx::IntRect>& lastDamage() const;
     // Every device rectangle whose pixels the last painted frame changed: the damage and what a scroll moved

@@ -35,7 +35,7 @@ public:
     // Null when the database could not be opened.
     store::Database* dbConnection() const { return m_dbConnection.get(); }
     // True once the tables were created or found.
-    bool isCreatedDB() const { return m_isCreatedDB; }
+    bool isCreatedDBForTesting() const { return m_isCreatedDB; }
 
     void openDatabase();
     // Gives every whole project folder without a row one (not favourite, no notification each), then posts

@@ -39,7 +39,10 @@ namespace {
         }
 
         // A point of the wheel in window coordinates.
-        gfx::Point onWheel(gfx::Point local) { return picker->colorWheelView().convertPointToView(local, nullptr); }
+        gfx::Point onWheel(gfx::Point local)
+        {
+            return picker->colorWheelViewForTesting().convertPointToView(local, nullptr);
+        }
 
         Ref<WheelColorPicker> picker;
         Ref<WheelBrightnessSlider> slider;
@@ -121,7 +124,7 @@ namespace {
         EXPECT_EQ(handle->color(), gfx::Color::white());
         EXPECT_DOUBLE_EQ(slider->currentValue(), 0);
         picker->setCurrentHandleColor(gfx::Color::fromHSB(0.6, 0.5, 0.5));
-        auto radius = picker->colorWheelView().wheelRadius();
+        auto radius = picker->colorWheelViewForTesting().wheelRadius();
         host->tap(onWheel({ 2 * radius, radius }));
         ASSERT_EQ(delegate->colors.size(), 1u);
         auto hsb = delegate->colors[0].hsb();
@@ -130,20 +133,20 @@ namespace {
         EXPECT_NEAR(hsb.brightness, 0.5, 0.01);
         EXPECT_EQ(valueChanges, 1);
         EXPECT_NEAR(slider->currentValue(), 0.5, 0.01);
-        EXPECT_NEAR(slider->sliderTrackView().gradientValues().first.red, 1, 0.01);
+        EXPECT_NEAR(slider->sliderTrackViewForTesting().gradientValues().first.red, 1, 0.01);
     }
 
     TEST_F(ColorWheelTest, DraggingOutsidePinsTheHandleToTheRim)
     {
         picker->addHandle(gfx::Color::fromHSB(0, 0, 0.8));
-        auto radius = picker->colorWheelView().wheelRadius();
+        auto radius = picker->colorWheelViewForTesting().wheelRadius();
         host->drag(onWheel({ radius, radius }), onWheel({ radius, -200 }));
         ASSERT_FALSE(delegate->colors.empty());
         auto hsb = delegate->colors.back().hsb();
         EXPECT_NEAR(hsb.hue, 0.25, 0.01);
         EXPECT_NEAR(hsb.saturation, 1, 0.01);
         EXPECT_NEAR(hsb.brightness, 0.8, 0.01);
-        auto* handle = picker->currentHandle();
+        auto* handle = picker->currentHandleForTesting();
         auto tip = gfx::Point { handle->center().x, handle->center().y + handle->bounds().size.height / 2 };
         EXPECT_NEAR(tip.x, radius, 1);
         EXPECT_NEAR(tip.y, 0, 1);
@@ -154,7 +157,7 @@ namespace {
         slider->connect(*picker);
         picker->addHandle(gfx::Color(1, 0, 0));
         int before = valueChanges;
-        auto track = slider->sliderTrackView().frame();
+        auto track = slider->sliderTrackViewForTesting().frame();
         host->drag(slider->convertPointToView({ 4, 14 }, nullptr),
             slider->convertPointToView({ track.size.width / 2 + 7, 14 }, nullptr));
         ASSERT_FALSE(delegate->colors.empty());
@@ -179,8 +182,9 @@ namespace {
             // The start and the lift in the control's own coordinates.
             gfx::Point from, to;
         };
-        auto radius = picker->colorWheelView().wheelRadius();
-        gfx::Point wheelCentre = picker->colorWheelView().convertPointToView({ radius, radius }, picker.get());
+        auto radius = picker->colorWheelViewForTesting().wheelRadius();
+        gfx::Point wheelCentre
+            = picker->colorWheelViewForTesting().convertPointToView({ radius, radius }, picker.get());
         auto knob = slider->handleHitFrame();
         gfx::Point onKnob = knob.center();
         const Case cases[] = {
@@ -211,11 +215,11 @@ namespace {
 
     TEST_F(ColorWheelTest, SliderTrackAndHandle)
     {
-        EXPECT_EQ(slider->sliderTrackView().gradientValues().second, gfx::Color::black());
+        EXPECT_EQ(slider->sliderTrackViewForTesting().gradientValues().second, gfx::Color::black());
         slider->setTrackColor(gfx::Color::fromHSB(0.5, 1, 0.25));
         EXPECT_DOUBLE_EQ(slider->currentValue(), 0.75);
         EXPECT_NEAR(slider->handleColor().hsb().brightness, 0.25, 1e-9);
-        EXPECT_NEAR(slider->sliderTrackView().gradientValues().first.hsb().brightness, 1, 1e-9);
+        EXPECT_NEAR(slider->sliderTrackViewForTesting().gradientValues().first.hsb().brightness, 1, 1e-9);
         slider->setCurrentValue(1.4);
         EXPECT_EQ(slider->handleColor(), gfx::Color::fromHSB(0.5, 1, 0, 1));
         EXPECT_DOUBLE_EQ(slider->currentValue(), 1.4);
@@ -237,8 +241,8 @@ namespace {
     {
         auto handle = WheelColorHandle::create(gfx::Rect { 0, 0, 40, 50 });
         handle->setColor(gfx::Color(1, 0, 0));
-        EXPECT_EQ(handle->handleShape().frame(), (gfx::Rect { 1.5, 1.5, 37, 47 }));
-        EXPECT_EQ(handle->handleShape().fillColor(), gfx::Color(1, 0, 0));
+        EXPECT_EQ(handle->handleShapeForTesting().frame(), (gfx::Rect { 1.5, 1.5, 37, 47 }));
+        EXPECT_EQ(handle->handleShapeForTesting().fillColor(), gfx::Color(1, 0, 0));
         EXPECT_DOUBLE_EQ(handle->layer().shadowOffset().height, 6.25);
         handle->setShowsShadow(false);
         EXPECT_DOUBLE_EQ(handle->layer().shadowOpacity(), 0);

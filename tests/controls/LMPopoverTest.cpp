@@ -105,13 +105,13 @@ namespace {
         // The side shows in the anchor: the top edge for a popover below its point, the bottom one above it.
         popover->show(content(100, 50), *nearTop, *container);
         EXPECT_EQ(popover->layer().anchorPoint().y, 0);
-        EXPECT_EQ(popover->arrowShowPoint(), (gfx::Point { 140, 64 }));
+        EXPECT_EQ(popover->arrowShowPointForTesting(), (gfx::Point { 140, 64 }));
         popover->dismiss();
         host->advance(0.4);
         auto fromLower = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::automatic } });
         fromLower->show(content(100, 50), *lower, *container);
         EXPECT_EQ(fromLower->layer().anchorPoint().y, 1);
-        EXPECT_EQ(fromLower->arrowShowPoint(), (gfx::Point { 140, 406 }));
+        EXPECT_EQ(fromLower->arrowShowPointForTesting(), (gfx::Point { 140, 406 }));
 
         auto loose = ui::View::create({ 0, 0, 10, 10 });
         auto another = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::automatic } });
@@ -148,7 +148,7 @@ namespace {
         popover->show(content(100, 50), *target, *container);
         host->advance(0.7);
         // The later offset wins: the arrow tip lies 20 above the view's bottom edge.
-        EXPECT_EQ(popover->arrowShowPoint(), (gfx::Point { 140, 320 }));
+        EXPECT_EQ(popover->arrowShowPointForTesting(), (gfx::Point { 140, 320 }));
         EXPECT_EQ(viewById(*container, "blackOverlay").backgroundColor(), gfx::Color::clear());
         // The bubble under the clear content is filled with the option's colour.
         EXPECT_EQ(host->snapshot()->pixelAt(3 * 140, 3 * 355), (gfx::Pixel { 0, 0, 0, 255 }));

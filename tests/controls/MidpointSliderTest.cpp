@@ -26,13 +26,13 @@ namespace {
         auto slider = place({ 0, 100, 200, 30 });
         EXPECT_DOUBLE_EQ(slider->positionForValue(7), 159.5);
         EXPECT_DOUBLE_EQ(slider->positionForValue(0), 100);
-        EXPECT_EQ(slider->thumbLayer().frame(), (gfx::Rect { 144.5, 0, 30, 30 }));
-        EXPECT_EQ(slider->trackMidpointLayer().frame(), (gfx::Rect { 85, 0, 30, 30 }));
-        EXPECT_EQ(slider->trackLayer().frame(), (gfx::Rect { 0, 14, 200, 2 }));
+        EXPECT_EQ(slider->thumbLayerForTesting().frame(), (gfx::Rect { 144.5, 0, 30, 30 }));
+        EXPECT_EQ(slider->trackMidpointLayerForTesting().frame(), (gfx::Rect { 85, 0, 30, 30 }));
+        EXPECT_EQ(slider->trackLayerForTesting().frame(), (gfx::Rect { 0, 14, 200, 2 }));
         auto& sublayers = slider->layer().sublayers();
         auto index = [&](const ui::Layer& layer) { return *slider->layer().indexOfSublayer(layer); };
-        EXPECT_LT(index(slider->trackLayer()), index(slider->trackMidpointLayer()));
-        EXPECT_LT(index(slider->trackMidpointLayer()), index(slider->thumbLayer()));
+        EXPECT_LT(index(slider->trackLayerForTesting()), index(slider->trackMidpointLayerForTesting()));
+        EXPECT_LT(index(slider->trackMidpointLayerForTesting()), index(slider->thumbLayerForTesting()));
         EXPECT_EQ(sublayers.size(), 3u);
     }
 
@@ -53,8 +53,8 @@ namespace {
             slider->setMinimumValue(c.minimum);
             slider->setMaximumValue(c.maximum);
             slider->setCurrentValue(c.value);
-            EXPECT_DOUBLE_EQ(slider->thumbLayer().frame().origin.x, c.thumbX) << c.value;
-            EXPECT_EQ(slider->trackMidpointLayer().frame().origin.x, 85);
+            EXPECT_DOUBLE_EQ(slider->thumbLayerForTesting().frame().origin.x, c.thumbX) << c.value;
+            EXPECT_EQ(slider->trackMidpointLayerForTesting().frame().origin.x, 85);
         }
     }
 
@@ -80,7 +80,7 @@ namespace {
         host->drag({ 123.5, 115 }, { 400, 115 });
         EXPECT_DOUBLE_EQ(slider->currentValue(), 100);
         EXPECT_GT(changes, before);
-        EXPECT_FALSE(slider->thumbLayer().highlighted);
+        EXPECT_FALSE(slider->thumbLayerForTesting().highlighted);
     }
 
     TEST_F(MidpointSliderTest, DragOffTheThumbChangesNothing)
@@ -110,7 +110,7 @@ namespace {
             slider->setMaximumValue(c.maximum);
             slider->placeLayers();
             EXPECT_DOUBLE_EQ(slider->positionForValue(3), 15);
-            EXPECT_TRUE(std::isfinite(slider->thumbLayer().frame().origin.x));
+            EXPECT_TRUE(std::isfinite(slider->thumbLayerForTesting().frame().origin.x));
         }
     }
 
@@ -119,7 +119,7 @@ namespace {
         auto slider = place({ 0, 100, 200, 30 });
         slider->setThumbTintColor(gfx::Color(1, 0, 0));
         auto bitmap = gfx::BitmapContext::createWithPixels({ 30, 30 }).value();
-        slider->trackMidpointLayer().draw(bitmap->context());
+        slider->trackMidpointLayerForTesting().draw(bitmap->context());
         EXPECT_EQ(bitmap->readPixel(15, 15), (gfx::Pixel { 255, 0, 0, 255 }));
         EXPECT_EQ(bitmap->readPixel(2, 2).a, 0);
         auto orphan = MidpointSliderPointLayer::create();

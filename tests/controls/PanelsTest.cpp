@@ -288,7 +288,7 @@ namespace {
         // Shown by the editing screen, the panel asks it for room and presents the hex entry on it (below).
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
         EXPECT_EQ(viewById<ui::Button>(*panel, "btnColorHex").currentTitle(), "#0000FF7F");
-        auto& wheel = viewById<WheelColorPicker>(*panel, "colorPicker").colorWheelView();
+        auto& wheel = viewById<WheelColorPicker>(*panel, "colorPicker").colorWheelViewForTesting();
         auto radius = wheel.wheelRadius();
         host->tap(wheel.convertPointToView({ 2 * radius - 0.5, radius }, nullptr));
         ASSERT_FALSE(reported.empty());

@@ -99,25 +99,25 @@ namespace {
     {
         auto button = LMColorButton::create({ 0, 0, 100, 60 });
         button->layoutIfNeeded();
-        EXPECT_EQ(button->ringLayer()->frame(), (gfx::Rect { 33, 13, 34, 34 }));
+        EXPECT_EQ(button->ringLayerForTesting()->frame(), (gfx::Rect { 33, 13, 34, 34 }));
         double side = 34.0 * 276 / 442;
-        EXPECT_NEAR(button->colorLayer()->frame().size.width, side, 1e-9);
-        EXPECT_NEAR(button->colorLayer()->frame().midX(), 50, 1e-9);
-        EXPECT_NEAR(button->colorLayer()->cornerRadius(), side / 2, 1e-9);
-        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color::white());
-        EXPECT_DOUBLE_EQ(button->colorLayer()->borderWidth(), 2);
-        EXPECT_TRUE(button->ringLayer()->contents());
-        EXPECT_EQ(LMColorButton::create()->ringLayer()->contents(), button->ringLayer()->contents())
+        EXPECT_NEAR(button->colorLayerForTesting()->frame().size.width, side, 1e-9);
+        EXPECT_NEAR(button->colorLayerForTesting()->frame().midX(), 50, 1e-9);
+        EXPECT_NEAR(button->colorLayerForTesting()->cornerRadius(), side / 2, 1e-9);
+        EXPECT_EQ(button->colorLayerForTesting()->backgroundColor(), gfx::Color::white());
+        EXPECT_DOUBLE_EQ(button->colorLayerForTesting()->borderWidth(), 2);
+        EXPECT_TRUE(button->ringLayerForTesting()->contents());
+        EXPECT_EQ(LMColorButton::create()->ringLayerForTesting()->contents(), button->ringLayerForTesting()->contents())
             << "one ring picture for every button";
         button->setColor(std::nullopt);
-        EXPECT_EQ(button->colorLayer()->backgroundColor(), std::nullopt);
+        EXPECT_EQ(button->colorLayerForTesting()->backgroundColor(), std::nullopt);
         auto picture = gfx::Image::createTransparent({ 4, 4 }).value();
         button->setColorImage(picture);
         button->setColor(gfx::Color(1, 0, 0));
-        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color::clear());
-        EXPECT_EQ(button->colorLayer()->contents(), picture);
+        EXPECT_EQ(button->colorLayerForTesting()->backgroundColor(), gfx::Color::clear());
+        EXPECT_EQ(button->colorLayerForTesting()->contents(), picture);
         button->setColorImage(nullptr);
-        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color(1, 0, 0));
+        EXPECT_EQ(button->colorLayerForTesting()->backgroundColor(), gfx::Color(1, 0, 0));
     }
 
     TEST_F(SmallViewsTest, RoundViewsStartPlainAndApplyAtOnce)
@@ -225,19 +225,9 @@ namespace {
         EXPECT_DOUBLE_EQ(view->layer().rasterizationScale(), 3);
         UIViewExtensions::setSize(*view, { 50, 60 });
         EXPECT_EQ(view->frame(), (gfx::Rect { 10, 20, 50, 60 }));
-        UIViewExtensions::setLayerBorderColor(*view, gfx::Color(1, 0, 0));
-        EXPECT_EQ(UIViewExtensions::layerBorderColor(*view), gfx::Color(1, 0, 0));
-        UIViewExtensions::setLayerBorderColor(*view, std::nullopt);
-        EXPECT_EQ(UIViewExtensions::layerBorderColor(*view), std::nullopt);
         UIViewExtensions::shake(*view, ShakeDirection::vertical, 0.5, ShakeAnimationType::linear);
         EXPECT_NE(view->layer().animation("shake"), nullptr);
         EXPECT_EQ(UIViewExtensions::parentViewController(*view), nullptr);
-        bool completed = false;
-        UIViewExtensions::scaleBy(*view, 2, 2, false, 0, [&](bool finished) { completed = finished; });
-        EXPECT_TRUE(completed);
-        view->setHidden(true);
-        UIViewExtensions::fadeOut(*view, 0.2);
-        EXPECT_FALSE(view->isHidden());
     }
 
     TEST_F(SmallViewsTest, InputBoxSizesFormatsAndSubmits)
@@ -248,12 +238,12 @@ namespace {
         box->setContent({ .numberOfDecimals = 2 });
         box->show();
         host->settle();
-        ASSERT_TRUE(box->textInput());
-        box->textInput()->becomeFirstResponder();
+        ASSERT_TRUE(box->textInputForTesting());
+        box->textInputForTesting()->becomeFirstResponder();
         std::vector<std::string> shown;
         for (char digit : std::string("123")) {
             host->type(std::string(1, digit));
-            shown.push_back(box->textInput()->text());
+            shown.push_back(box->textInputForTesting()->text());
         }
         EXPECT_EQ(shown, (std::vector<std::string> { "0.01", "0.12", "1.23" }));
         int submits = 0;
@@ -273,13 +263,13 @@ namespace {
         auto integers = LMInputBoxView::create(LMInputBoxType::numberInput);
         integers->show();
         host->settle();
-        integers->textInput()->becomeFirstResponder();
+        integers->textInputForTesting()->becomeFirstResponder();
         host->type("4");
         host->type("2");
-        EXPECT_EQ(integers->textInput()->text(), "42");
-        integers->textInput()->setText("");
+        EXPECT_EQ(integers->textInputForTesting()->text(), "42");
+        integers->textInputForTesting()->setText("");
         integers->formatNumberInput();
-        EXPECT_EQ(integers->textInput()->text(), "0");
+        EXPECT_EQ(integers->textInputForTesting()->text(), "0");
     }
 
     TEST_F(SmallViewsTest, InputBoxWidthAndCancel)
@@ -288,13 +278,12 @@ namespace {
         window->makeKeyAndVisible();
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
         EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
-        EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
         int cancels = 0;
         auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
         box->onCancel = [&] { ++cancels; };
         box->show();
-        EXPECT_TRUE(box->textInput());
-        EXPECT_TRUE(box->secureInput());
+        EXPECT_TRUE(box->textInputForTesting());
+        EXPECT_TRUE(box->secureInputForTesting());
         box->cancelButtonTapped();
         EXPECT_EQ(cancels, 1);
         host->advance(0.5);

@@ -126,9 +126,9 @@ namespace {
         expectElements(
             TagLinkElementScanner::scanMatches("x foobar", words, whole("x foobar"), 1), { { "foobar", 2, 6 } });
         auto invalid = TagLinkType::custom("([");
-        auto before = TagLinkElementScanner::cachedExpressionCount();
+        auto before = TagLinkElementScanner::cachedExpressionCountForTesting();
         EXPECT_TRUE(TagLinkElementScanner::scanMatches("abc", invalid, whole("abc"), 1).empty());
-        EXPECT_EQ(TagLinkElementScanner::cachedExpressionCount(), before);
+        EXPECT_EQ(TagLinkElementScanner::cachedExpressionCountForTesting(), before);
         expectElements(
             TagLinkElementScanner::scanSignedWords("#ok", TagLinkType::hashtag(), whole("#ok")), { { "ok", 0, 3 } });
     }

@@ -27,9 +27,9 @@ namespace {
         {
             text::TextContainer container;
             container.size = label->bounds().size;
-            text::TextLayout layout(label->textStorage(), container);
+            text::TextLayout layout(label->textStorageForTesting(), container);
             auto rect = layout.boundingRect({ index, 1 });
-            double correction = std::max(label->heightCorrection(), 0.0);
+            double correction = std::max(label->heightCorrectionForTesting(), 0.0);
             return label->convertPointToView({ rect.midX(), rect.midY() + correction }, nullptr);
         }
 
@@ -44,35 +44,36 @@ namespace {
         const gfx::Color dark(0.92, 0.92, 0.96);
         label->setTextColor(ui::DynamicColor(light, dark));
         label->setText("Popular images: #love");
-        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, light);
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(2).foregroundColor, light);
         window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Dark);
-        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, dark);
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(2).foregroundColor, dark);
         window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Light);
-        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, light);
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(2).foregroundColor, light);
     }
 
     TEST_F(TagLinkLabelTest, FindsElementsAndStylesThem)
     {
         label->setText("Popular: #love #dog @joe www.example.com");
-        EXPECT_EQ(label->activeElements(TagLinkType::hashtag()).size(), 2u);
-        EXPECT_EQ(label->activeElements(TagLinkType::mention()).size(), 1u);
-        EXPECT_EQ(label->activeElements(TagLinkType::url()).size(), 1u);
-        auto love = label->activeElements(TagLinkType::hashtag())[0];
-        EXPECT_EQ(label->textStorage().attributesAt(love.range.location + 1).foregroundColor, label->hashtagColor());
-        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, gfx::Color::black());
-        auto style = label->textStorage().attributesAt(0).paragraphStyle;
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::hashtag()).size(), 2u);
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::mention()).size(), 1u);
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::url()).size(), 1u);
+        auto love = label->activeElementsForTesting(TagLinkType::hashtag())[0];
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(love.range.location + 1).foregroundColor,
+            label->hashtagColor());
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(2).foregroundColor, gfx::Color::black());
+        auto style = label->textStorageForTesting().attributesAt(0).paragraphStyle;
         ASSERT_TRUE(style);
         EXPECT_NEAR(style->minimumLineHeight, 22.8, 1e-9);
 
         label->setText("");
-        EXPECT_TRUE(label->textStorage().isEmpty());
-        EXPECT_TRUE(label->activeElements(TagLinkType::hashtag()).empty());
+        EXPECT_TRUE(label->textStorageForTesting().isEmpty());
+        EXPECT_TRUE(label->activeElementsForTesting(TagLinkType::hashtag()).empty());
         // Enabled kinds matter from the next scan on.
         label->enabledTypes = { TagLinkType::mention() };
-        EXPECT_TRUE(label->activeElements(TagLinkType::mention()).empty());
+        EXPECT_TRUE(label->activeElementsForTesting(TagLinkType::mention()).empty());
         label->setText("#tag @joe");
-        EXPECT_TRUE(label->activeElements(TagLinkType::hashtag()).empty());
-        EXPECT_EQ(label->activeElements(TagLinkType::mention()).size(), 1u);
+        EXPECT_TRUE(label->activeElementsForTesting(TagLinkType::hashtag()).empty());
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::mention()).size(), 1u);
     }
 
     TEST_F(TagLinkLabelTest, ShortenedLinksShowShortAndTapLong)
@@ -89,8 +90,8 @@ namespace {
     TEST_F(TagLinkLabelTest, HitTestsUseHalfOpenGlyphRanges)
     {
         label->setText("#dog #car");
-        auto dog = label->activeElements(TagLinkType::hashtag())[0];
-        auto car = label->activeElements(TagLinkType::hashtag())[1];
+        auto dog = label->activeElementsForTesting(TagLinkType::hashtag())[0];
+        auto car = label->activeElementsForTesting(TagLinkType::hashtag())[1];
         EXPECT_EQ(dog.range, (base::Utf16Range { 0, 4 }));
         EXPECT_EQ(car.range, (base::Utf16Range { 4, 5 }));
         host->settle();
@@ -122,9 +123,9 @@ namespace {
         host->tap(glyphPoint(2));
         EXPECT_EQ(hashtags, (std::vector<std::string> { "love" }));
         // The tapped element stays highlighted for a quarter second.
-        ASSERT_TRUE(label->selectedElement());
+        ASSERT_TRUE(label->selectedElementForTesting());
         host->advance(0.3);
-        EXPECT_FALSE(label->selectedElement());
+        EXPECT_FALSE(label->selectedElementForTesting());
         host->tap(glyphPoint(8));
         host->tap(glyphPoint(13));
         ASSERT_EQ(delegate->taps.size(), 2u);
@@ -154,8 +155,8 @@ namespace {
         label->delegate = delegate;
         host->drag(glyphPoint(1), glyphPoint(6), 0.3);
         EXPECT_TRUE(delegate->taps.empty());
-        EXPECT_FALSE(label->selectedElement());
-        EXPECT_EQ(label->textStorage().attributesAt(1).foregroundColor, gfx::Color(0, 0, 1));
+        EXPECT_FALSE(label->selectedElementForTesting());
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(1).foregroundColor, gfx::Color(0, 0, 1));
     }
 
 } // namespace

@@ -74,10 +74,10 @@ namespace {
         picker->selectItem(0, false, true, false);
         picker->reloadData();
         EXPECT_EQ(titles.selected, (std::vector<size_t> { 0 }));
-        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 0u);
+        EXPECT_EQ(picker->feedbackGeneratorForTesting().selectionCountForTesting(), 0u);
         picker->selectItem(3, true, false, true);
         EXPECT_EQ(titles.selected.size(), 1u);
-        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 1u);
+        EXPECT_EQ(picker->feedbackGeneratorForTesting().selectionCountForTesting(), 1u);
         EXPECT_EQ(picker->selectedItem(), 3u);
         // Selecting the selected item again notifies again.
         picker->selectItem(3, false);
@@ -94,7 +94,7 @@ namespace {
         host->tap(cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr));
         host->advance(0.5);
         EXPECT_EQ(titles.selected.back(), 1u);
-        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 0u);
+        EXPECT_EQ(picker->feedbackGeneratorForTesting().selectionCountForTesting(), 0u);
         auto* centred = picker->collectionView().cellForItem(ui::IndexPath(0, 1));
         ASSERT_TRUE(centred);
         EXPECT_NEAR(centred->convertPointToView({ centred->bounds().midX(), 0 }, picker.get()).x, 195, 1);
@@ -109,7 +109,7 @@ namespace {
         host->advance(3);
         ASSERT_FALSE(titles.selected.empty());
         EXPECT_GT(titles.selected.back(), 0u);
-        EXPECT_GE(picker->feedbackGenerator().selectionCount(), 1u);
+        EXPECT_GE(picker->feedbackGeneratorForTesting().selectionCountForTesting(), 1u);
         auto* cell = picker->collectionView().cellForItem(ui::IndexPath(0, picker->selectedItem()));
         ASSERT_TRUE(cell);
         EXPECT_NEAR(cell->convertPointToView({ cell->bounds().midX(), 0 }, picker.get()).x, 195, 1.5);

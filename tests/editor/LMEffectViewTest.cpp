@@ -52,8 +52,8 @@ std::vector<LM_FILTER_TYPE> chainTypes(const LMEffectView& view)
 // The consumer the still-image source feeds and the filter the image view hangs off.
 bool isWiredThrough(const LMEffectView& view, const LMGpuBaseFilter& head, const LMGpuBaseFilter& tail)
 {
-    auto consumers
-        = view.stillImageSource() ? view.stillImageSource()->consumers() : std::vector<Ref<LMGpuImageConsumer>> {};
+    auto consumers = view.stillImageSourceForTesting() ? view.stillImageSourceForTesting()->consumers()
+                                                       : std::vector<Ref<LMGpuImageConsumer>> {};
     if (consumers.size() != 1 || consumers[0].get() != static_cast<const LMGpuImageConsumer*>(&head))
         return false;
     auto outputs = tail.consumers();
@@ -183,7 +183,7 @@ TEST(LMEffectViewTest, ChainHoldsKnownStepsThenSelectedAdjustments)
     opened.selected = false;
     object->buildEffectFilters();
     EXPECT_TRUE(object->mEffectFilters.empty());
-    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilter(), *object->blankFilter()));
+    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilterForTesting(), *object->blankFilterForTesting()));
 }
 
 TEST(LMEffectViewTest, StrengthBlendsEachStepWithItsNeutralValue)
@@ -279,7 +279,7 @@ TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA, LM_FILTER_TYPE::_BLEND }));
     EXPECT_TRUE(dynamic_cast<LMGpuNormalBlendFilter*>(object->mEffectFilters[1]->filter.get()));
     EXPECT_TRUE(object->mEffectFilters[1]->overlayGPUPicture) << "rendering attached the faded texture";
-    EXPECT_TRUE(object->pendingTextures().empty());
+    EXPECT_TRUE(object->pendingTexturesForTesting().empty());
     EXPECT_EQ(textures.fetches.size(), 2u) << "a failed texture is not fetched again by the rebuild";
 }
 
@@ -291,7 +291,7 @@ TEST(LMEffectViewTest, OverlayOnlyEffectWithoutTextureRendersThroughTheBlankFilt
     auto& object = overlay.object;
     object->applyEffect(effect({ { { "filter", "blend" }, { "value", "grain.png" } } }), false, 1);
     EXPECT_TRUE(object->mEffectFilters.empty());
-    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilter(), *object->blankFilter()));
+    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilterForTesting(), *object->blankFilterForTesting()));
     object.reset();
     textures.answer("grain.png", solidImage(2, 2, gfx::Color(0, 0, 1)));
     scene.loop.runUntilIdle();

@@ -217,7 +217,7 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
 
 void waitForHue(CanvasScene& scene, LMImageObjectView& object)
 {
-    testing_support::waitUntil([&] { return !object.inProgress(); }, "the hue change");
+    testing_support::waitUntil([&] { return !object.inProgressForTesting(); }, "the hue change");
     scene.loop.runUntilIdle();
 }
 
@@ -232,7 +232,7 @@ TEST(LMImageObjectViewTest, HueChangeRotatesTheOriginalPictureOffTheMainThread)
     object->setImage(red, "https://example.com/r.png", false);
     EXPECT_EQ(object->mOrgImage, red);
     object->changeHue(2 * std::numbers::pi / 3);
-    if (object->inProgress()) {
+    if (object->inProgressForTesting()) {
         object->changeHue(0.1);
         EXPECT_DOUBLE_EQ(object->mHueValue, 2 * std::numbers::pi / 3) << "a call while one runs is dropped";
     }
@@ -279,7 +279,7 @@ TEST(LMImageObjectViewTest, OutlineFollowsWidthAndReusesItsBasePicture)
     EXPECT_FALSE(object->outlineImageView()->isHidden());
     EXPECT_TRUE(rectsNear(object->outlineImageView()->frame(), { -5, -5, 110, 110 }));
     ASSERT_TRUE(object->outlineImageView()->image());
-    auto base = object->lastOutlineBaseImage();
+    auto base = object->lastOutlineBaseImageForTesting();
     ASSERT_TRUE(base);
 
     auto outline = object->outlineImageView()->image();
@@ -289,13 +289,13 @@ TEST(LMImageObjectViewTest, OutlineFollowsWidthAndReusesItsBasePicture)
 
     object->setOutlineWidth(12);
     object->updateOutline();
-    EXPECT_EQ(object->lastOutlineBaseImage(), base) << "same content size: the base picture is reused";
+    EXPECT_EQ(object->lastOutlineBaseImageForTesting(), base) << "same content size: the base picture is reused";
     EXPECT_NE(object->outlineImageView()->image(), outline);
     EXPECT_TRUE(rectsNear(object->outlineImageView()->frame(), { -12, -12, 124, 124 }));
 
     object->setBounds({ 0, 0, 200, 200 });
     object->layoutIfNeeded();
-    EXPECT_NE(object->lastOutlineBaseImage(), base) << "a new content size draws the base again";
+    EXPECT_NE(object->lastOutlineBaseImageForTesting(), base) << "a new content size draws the base again";
 }
 
 } // namespace

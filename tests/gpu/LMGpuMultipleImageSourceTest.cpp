@@ -51,10 +51,10 @@ TEST(LMGpuMultipleImageSourceTest, SendsTheChosenPictureAndPreloadsTheNextIndex)
     EXPECT_EQ(fixture.consumer->last().metalTexture()->width(), 3u);
     EXPECT_EQ(fixture.consumer->last().sampleTime(), gpu::MediaTime::make(1, 30));
     EXPECT_EQ(fixture.consumer->deliveries[0].sender, source.get());
-    EXPECT_TRUE(source->hasCachedTexture(2));
+    EXPECT_TRUE(source->hasCachedTextureForTesting(2));
     // After the last index the first one is loaded.
-    EXPECT_TRUE(source->hasCachedTexture(0));
-    EXPECT_FALSE(source->hasCachedTexture(1));
+    EXPECT_TRUE(source->hasCachedTextureForTesting(0));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(1));
 
     auto cached = fixture.consumer->last().metalTexture();
     source->transmitTexture(2);
@@ -69,18 +69,18 @@ TEST(LMGpuMultipleImageSourceTest, CacheIsEmptiedByClearCacheAndMemoryWarnings)
     auto source = LMGpuMultipleImageSource::create({ solidImage(1, 1), solidImage(2, 2) });
     fixture.attach(*source);
     source->preloadAllTextures();
-    EXPECT_TRUE(source->hasCachedTexture(0));
-    EXPECT_TRUE(source->hasCachedTexture(1));
+    EXPECT_TRUE(source->hasCachedTextureForTesting(0));
+    EXPECT_TRUE(source->hasCachedTextureForTesting(1));
 
     base::NotificationCenter::defaultCenter().post(LMGpuMultipleImageSource::kMemoryWarningNotification);
-    EXPECT_FALSE(source->hasCachedTexture(0));
-    EXPECT_FALSE(source->hasCachedTexture(1));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(0));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(1));
 
     source->transmitTexture(1);
     fixture.waitForPreloads();
     EXPECT_EQ(fixture.consumer->last().metalTexture()->width(), 2u);
     source->clearCache();
-    EXPECT_FALSE(source->hasCachedTexture(1));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(1));
 }
 
 TEST(LMGpuMultipleImageSourceTest, ReadyTexturesAreNeitherCachedNorPreloaded)
@@ -94,8 +94,8 @@ TEST(LMGpuMultipleImageSourceTest, ReadyTexturesAreNeitherCachedNorPreloaded)
     source->transmitTexture(1);
     fixture.waitForPreloads();
     EXPECT_EQ(fixture.consumer->last().metalTexture(), second);
-    EXPECT_FALSE(source->hasCachedTexture(0));
-    EXPECT_FALSE(source->hasCachedTexture(1));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(0));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(1));
     base::NotificationCenter::defaultCenter().post(LMGpuMultipleImageSource::kMemoryWarningNotification);
     source->transmitTexture(0);
     EXPECT_EQ(fixture.consumer->last().metalTexture(), first);
@@ -110,7 +110,7 @@ TEST(LMGpuMultipleImageSourceTest, PicturesThatCannotBecomeTexturesAreTriedAgain
     source->transmitTexture(0);
     fixture.waitForPreloads();
     EXPECT_TRUE(fixture.consumer->deliveries.empty());
-    EXPECT_FALSE(source->hasCachedTexture(0));
+    EXPECT_FALSE(source->hasCachedTextureForTesting(0));
 
     LMGpuDevice::sharedDevice()->faults().failTextureAllocations(3);
     source->transmitTexture(1);

@@ -185,34 +185,34 @@ TEST(LMGpuViewTest, SettingsApplyAtTheNextTextureAndBuffersAreRebuiltOnlyOnChang
     EXPECT_TRUE(view.isPaused());
     view.setPaused(false);
     EXPECT_TRUE(view.isPaused());
-    EXPECT_FALSE(view.vertexCoordinateBuffer());
+    EXPECT_FALSE(view.vertexCoordinateBufferForTesting());
 
     auto texture = halvesTexture(20, 10);
     deliver(view, texture);
-    auto vertices = view.vertexCoordinateBuffer();
-    auto coordinates = view.textureCoordinateBuffer();
+    auto vertices = view.vertexCoordinateBufferForTesting();
+    auto coordinates = view.textureCoordinateBufferForTesting();
     ASSERT_TRUE(vertices);
     EXPECT_EQ(vertices->length(), 32u);
     EXPECT_EQ(coordinates->length(), 32u);
     EXPECT_EQ(contents(vertices), (std::vector<float> { -2, -1, 2, -1, -2, 1, 2, 1 }));
 
     deliver(view, halvesTexture(20, 10));
-    EXPECT_EQ(view.vertexCoordinateBuffer(), vertices);
-    EXPECT_EQ(view.textureCoordinateBuffer(), coordinates);
+    EXPECT_EQ(view.vertexCoordinateBufferForTesting(), vertices);
+    EXPECT_EQ(view.textureCoordinateBufferForTesting(), coordinates);
 
     view.setRotationSetting(Rotation::rotate90Degrees);
     EXPECT_EQ(view.rotationSetting(), Rotation::rotate90Degrees);
-    EXPECT_EQ(view.vertexCoordinateBuffer(), vertices);
+    EXPECT_EQ(view.vertexCoordinateBufferForTesting(), vertices);
     deliver(view, texture);
-    EXPECT_NE(view.vertexCoordinateBuffer(), vertices);
-    EXPECT_NE(view.textureCoordinateBuffer(), coordinates);
-    EXPECT_EQ(contents(view.textureCoordinateBuffer()), (std::vector<float> { 1, 1, 1, 0, 0, 1, 0, 0 }));
+    EXPECT_NE(view.vertexCoordinateBufferForTesting(), vertices);
+    EXPECT_NE(view.textureCoordinateBufferForTesting(), coordinates);
+    EXPECT_EQ(contents(view.textureCoordinateBufferForTesting()), (std::vector<float> { 1, 1, 1, 0, 0, 1, 0, 0 }));
 
-    vertices = view.vertexCoordinateBuffer();
+    vertices = view.vertexCoordinateBufferForTesting();
     view.setFrame({ 0, 0, 50, 100 });
     EXPECT_EQ(view.frame(), (gfx::Rect { 0, 0, 50, 100 }));
     deliver(view, texture);
-    EXPECT_NE(view.vertexCoordinateBuffer(), vertices);
+    EXPECT_NE(view.vertexCoordinateBufferForTesting(), vertices);
 }
 
 TEST(LMGpuViewTest, ClearedOrEmptyViewsDrawNothing)

@@ -103,7 +103,7 @@ TEST_F(EffectsCatalogueTest, EveryEffectBuildsCompletelyFromTheBundle)
         chain->setupPhotoSource();
         host.borderImage = nullptr;
         chain->applyEffect(effect, false, 1);
-        ASSERT_TRUE(loop.runUntil([&] { return chain->pendingPictures().empty(); }));
+        ASSERT_TRUE(loop.runUntil([&] { return chain->pendingPicturesForTesting().empty(); }));
         size_t filterSteps = 0;
         bool hasBorder = false;
         for (auto& step : effect["Effect"]) {
@@ -222,7 +222,7 @@ TEST_F(EffectsCatalogueTest, ThumbnailsAreTheBundlePictureThroughEachEffect)
         chain->setImage(source.value());
         chain->setupPhotoSource();
         chain->applyEffect(effect, false, 1);
-        ASSERT_TRUE(loop.runUntil([&] { return chain->pendingPictures().empty(); }));
+        ASSERT_TRUE(loop.runUntil([&] { return chain->pendingPicturesForTesting().empty(); }));
         chain->renderEffects();
         auto rendered = output->lastImage();
         ASSERT_TRUE(rendered);

@@ -232,7 +232,7 @@ TEST_F(LMPhotoEffectChainTest, MissingTexturesAreSkippedUntilTheyArriveThenTheCh
     EXPECT_EQ((std::vector<std::optional<T>> { T::_BRIGHTNESS, T::_BLEND, T::_BLEND }), kinds());
     expectLinkedChain();
     EXPECT_NE(chain->mEffectFilters[1]->overlayGPUPicture, chain->mEffectFilters[2]->overlayGPUPicture);
-    EXPECT_TRUE(chain->pendingPictures().empty());
+    EXPECT_TRUE(chain->pendingPicturesForTesting().empty());
     EXPECT_EQ(2u, textures.fetches.size());
 }
 
@@ -244,7 +244,7 @@ TEST_F(LMPhotoEffectChainTest, TexturesThatFailOrTimeOutStaySkippedUntilTheEffec
     ASSERT_TRUE(textures.answer("leak.png", nullptr));
     loop.advance(LMEffectTextureLoader::kDefaultTimeoutSeconds + 1);
     EXPECT_EQ((std::vector<std::optional<T>> { T::_HUE }), kinds());
-    EXPECT_TRUE(chain->pendingPictures().empty());
+    EXPECT_TRUE(chain->pendingPicturesForTesting().empty());
     expectLinkedChain();
 
     chain->buildEffectFilters();

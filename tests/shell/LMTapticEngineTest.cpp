@@ -18,13 +18,13 @@ TEST(LMTapticEngineTest, ImpactReusesTheGeneratorOfTheSameStyle)
     auto first = impact.generator;
     impact.feedback(ImpactStyle::medium);
     EXPECT_EQ(first, impact.generator);
-    EXPECT_EQ(1u, impact.generatorsMade());
-    EXPECT_EQ(2u, first->impactCount());
+    EXPECT_EQ(1u, impact.generatorsMadeForTesting());
+    EXPECT_EQ(2u, first->impactCountForTesting());
     EXPECT_EQ(shell::ImpactFeedbackGenerator::Style::Medium, first->style());
 
     impact.feedback(ImpactStyle::heavy);
     impact.feedback(ImpactStyle::light);
-    EXPECT_EQ(3u, impact.generatorsMade());
+    EXPECT_EQ(3u, impact.generatorsMadeForTesting());
     EXPECT_EQ(ImpactStyle::light, impact.style);
 }
 
@@ -33,21 +33,21 @@ TEST(LMTapticEngineTest, PrepareSwitchesWithoutFiring)
     LMTapticEngine::Impact impact;
     impact.prepare(ImpactStyle::heavy);
     EXPECT_EQ(ImpactStyle::heavy, impact.style);
-    EXPECT_EQ(0u, impact.generator->impactCount());
-    EXPECT_EQ(2u, impact.generator->prepareCount());
+    EXPECT_EQ(0u, impact.generator->impactCountForTesting());
+    EXPECT_EQ(2u, impact.generator->prepareCountForTesting());
 }
 
 TEST(LMTapticEngineTest, EveryFeedbackPreparesAgain)
 {
     LMTapticEngine::Selection selection;
     selection.feedback();
-    EXPECT_EQ(1u, selection.generator->selectionCount());
-    EXPECT_EQ(2u, selection.generator->prepareCount());
+    EXPECT_EQ(1u, selection.generator->selectionCountForTesting());
+    EXPECT_EQ(2u, selection.generator->prepareCountForTesting());
 
     LMTapticEngine::Notification notification;
     notification.feedback(LMTapticEngine::Notification::NotificationType::warning);
-    EXPECT_EQ(shell::NotificationFeedbackGenerator::Type::Warning, notification.generator->lastType());
-    EXPECT_EQ(2u, notification.generator->prepareCount());
+    EXPECT_EQ(shell::NotificationFeedbackGenerator::Type::Warning, notification.generator->lastTypeForTesting());
+    EXPECT_EQ(2u, notification.generator->prepareCountForTesting());
 
     EXPECT_EQ(&LMTapticEngine::selection(), &LMTapticEngine::selection());
 }

@@ -369,10 +369,10 @@ TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
             panel->setInputs({ object, actions });
             panel->loadViewIfNeeded();
             auto& haptic = *shell::LMTapticEngine::selection().generator;
-            size_t ticks = haptic.selectionCount();
+            size_t ticks = haptic.selectionCountForTesting();
             gfx::Point centre = object ? object->center() : gfx::Point {};
             viewById<ui::Button>(*panel, c.button).sendActions(ui::ControlEvent::TouchUpInside);
-            EXPECT_EQ(haptic.selectionCount(), ticks + 1);
+            EXPECT_EQ(haptic.selectionCountForTesting(), ticks + 1);
             EXPECT_EQ(duplicates, c.duplicates) << "the canvas duplicates with or without a text";
             if (object) {
                 EXPECT_EQ(object->center(), (gfx::Point { centre.x + c.moved.x, centre.y + c.moved.y }));

@@ -42,7 +42,7 @@ TEST(LMTextObjectViewTest, NewObjectIsPlainBlackCentredArial)
     EXPECT_EQ(object->font(), text::Font::named("Arial", 35));
     EXPECT_TRUE(object->isTextOrBubble());
     EXPECT_FALSE(object->bubbleImageView());
-    EXPECT_EQ(object->lblMaskText()->adjustMinimumFontSize, 5);
+    EXPECT_EQ(object->lblMaskTextForTesting()->adjustMinimumFontSize, 5);
 }
 
 TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
@@ -53,7 +53,7 @@ TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
     object->setText("HHHH");
     // Four H at 20 pt: 56 wide, one 20 pt line; plus the margins.
     EXPECT_TRUE(rectsNear(object->frame(), { 250 - 43, 250 - 25, 86, 50 }, 1e-6)) << object->frame().toString();
-    EXPECT_FALSE(object->isInitial());
+    EXPECT_FALSE(object->isInitialForTesting());
     object->setText("HHHH\nHH\nH");
     EXPECT_NEAR(object->bounds().width(), 86, 1e-9);
     // Measured with the font's leading: three lines of 20 + 2.
@@ -69,7 +69,7 @@ TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
     attributes = object->lblOutlineText()->attributedText().attributesAt(0);
     EXPECT_EQ(attributes.kern, 4);
     EXPECT_EQ(attributes.underlineStyle, text::UnderlineStyle::Single);
-    EXPECT_EQ(object->lblMaskText()->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
+    EXPECT_EQ(object->lblMaskTextForTesting()->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
 }
 
 TEST(LMTextObjectViewTest, ALargerFontWidensTheFrameToItsWidestWordOnly)
@@ -201,7 +201,7 @@ TEST(LMTextObjectViewTest, FillImageShowsOnlyInsideTheLetters)
     object->fillImage = red;
     object->updateFill();
     EXPECT_FALSE(object->fillColor);
-    EXPECT_EQ(object->fillContainerView()->mask(), object->lblMaskText());
+    EXPECT_EQ(object->fillContainerViewForTesting()->mask(), object->lblMaskTextForTesting());
     auto image = text_testing::renderView(*object);
     int redInside = 0;
     int redOutside = 0;
@@ -228,23 +228,23 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     object->setCurveAngle(120);
     EXPECT_TRUE(object->isCurveMode());
     EXPECT_TRUE(object->lblOutlineText()->isHidden());
-    EXPECT_FALSE(object->curveOutlineTextView()->isHidden());
-    EXPECT_EQ(object->curveOutlineTextView()->text(), "HIHI");
+    EXPECT_FALSE(object->curveOutlineTextViewForTesting()->isHidden());
+    EXPECT_EQ(object->curveOutlineTextViewForTesting()->text(), "HIHI");
     // Arc of 120 degrees over 40 pt of text: r = 360/120 * 20 / pi / 2, frame from chord and sag.
     double tw = 40, th = 20;
     double r = 360.0 / 120 * tw / M_PI * 0.5;
     double half = 120 * M_PI / 180 / 2;
     double chord = 2 * (th + r) * std::sin(half);
     double sag = th + (1 - std::cos(half)) * r;
-    EXPECT_NEAR(object->curveOutlineTextView()->arc().radius, r, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->bounds().width(), chord + 8, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->bounds().height(), sag + 8, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->arc().center.y, sag + 8 - (th + r) + 4, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->arc().radius, r, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->bounds().width(), chord + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->bounds().height(), sag + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->arc().center.y, sag + 8 - (th + r) + 4, 1e-9);
     EXPECT_NEAR(object->bounds().width(), chord + 8 + 30, 1e-9);
 
     object->setCurveAngle(-120);
-    EXPECT_NEAR(object->curveOutlineTextView()->arc().radius, -(th + r), 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView()->arc().center.y, th + r + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->arc().radius, -(th + r), 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextViewForTesting()->arc().center.y, th + r + 8, 1e-9);
     auto curvedSize = object->bounds().size;
     object->setCurveAngle(0);
     EXPECT_FALSE(object->isCurveMode());
@@ -274,11 +274,11 @@ TEST(LMTextObjectViewTest, CurvedTextKeepsTheWordsOfEveryLineApart)
         auto object = textObject();
         object->setText(c.text);
         object->setCurveAngle(90);
-        EXPECT_EQ(object->curveOutlineTextView()->text(), c.curved);
+        EXPECT_EQ(object->curveOutlineTextViewForTesting()->text(), c.curved);
         EXPECT_EQ(object->text(), c.text) << "the text itself keeps its lines";
         // Typed again while curved, and the lines come back when straightened.
         object->setText(c.text);
-        EXPECT_EQ(object->curveOutlineTextView()->text(), c.curved);
+        EXPECT_EQ(object->curveOutlineTextViewForTesting()->text(), c.curved);
         object->setCurveAngle(0);
         EXPECT_EQ(object->lblOutlineText()->attributedText().string(), c.text);
     }
@@ -541,19 +541,19 @@ TEST(LMTextObjectViewTest, EnlargedExportKeepsTheMarginAndRefitsTheLabels)
 
     auto bounds = object->bounds();
     double before = object->lblOutlineText()->font().pointSize();
-    double maskBefore = object->lblMaskText()->font().pointSize();
+    double maskBefore = object->lblMaskTextForTesting()->font().pointSize();
     // Twice the size with the 15-point handle margin kept: the labels take the fitting (larger) font.
     double f = 2;
     double dh = (f - 1) * 2 * 15;
     object->setBounds({ 0, 0, f * bounds.width() - 2 * dh, f * bounds.height() - dh });
     object->didResizeForExport();
     EXPECT_GT(object->lblOutlineText()->font().pointSize(), before);
-    EXPECT_EQ(object->lblMaskText()->font().pointSize(), object->lblOutlineText()->font().pointSize());
+    EXPECT_EQ(object->lblMaskTextForTesting()->font().pointSize(), object->lblOutlineText()->font().pointSize());
     // Back at its size the object has its former fonts, not a refit that may come out smaller.
     object->setBounds(bounds);
     object->didRestoreAfterExport();
     EXPECT_EQ(object->lblOutlineText()->font().pointSize(), before);
-    EXPECT_EQ(object->lblMaskText()->font().pointSize(), maskBefore);
+    EXPECT_EQ(object->lblMaskTextForTesting()->font().pointSize(), maskBefore);
 }
 
 } // namespace

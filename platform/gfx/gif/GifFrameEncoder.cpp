@@ -35,13 +35,6 @@ bool GifFrameEncoder::hasTransparentPixels(const std::vector<uint32_t>& snapped)
     return std::find(snapped.begin(), snapped.end(), 0u) != snapped.end();
 }
 
-std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
-{
-    std::vector<uint32_t> words;
-    snapPixels(image, words);
-    return words;
-}
-
 void GifFrameEncoder::snapPixels(const Image& image, std::vector<uint32_t>& words)
 {
     auto held = image.heldSurface();

@@ -22,9 +22,8 @@ public:
 
     static bool hasTransparentPixels(const Image&);
     // Straight RGBA words (red in the low byte) of an upright frame with alpha snapped to 0 or 255; every
-    // transparent pixel is 0, so equal words mean equal looks.
-    static std::vector<uint32_t> snappedPixels(const Image&);
-    // The same into `words`, whose storage is reused: frames of one size take no fresh buffer.
+    // transparent pixel is 0, so equal words mean equal looks. The storage of `words` is reused: frames of one
+    // size take no fresh buffer.
     static void snapPixels(const Image&, std::vector<uint32_t>& words);
     // The same from premultiplied ARGB32 rows `bytesPerRow` apart.
     static void snapPixels(const uint8_t* argb, size_t bytesPerRow, IntSize, std::vector<uint32_t>& words);

@@ -103,7 +103,7 @@ public:
     gfx::Size preferredSizeForItem(IndexPath, gfx::Size estimated);
     void layoutDidInvalidate(base::PassKey<CollectionViewLayout>);
     // The open context menu, if any.
-    MenuView* contextMenuView() const { return m_menuView.lock().get(); }
+    MenuView* contextMenuViewForTesting() const { return m_menuView.lock().get(); }
 
     void layoutSubviews() override;
     void touchesBegan(const TouchSet&, const Event&) override;

@@ -77,11 +77,6 @@ public:
     // Where a popover of `contentSize` goes, given the source's rectangle in window coordinates.
     static Placement placementInWindow(gfx::Rect sourceInWindow, gfx::Size contentSize, gfx::Size windowSize,
         PopoverArrowDirection permitted = PopoverArrowDirection::Any);
-    static gfx::Rect frameInWindow(gfx::Rect sourceInWindow, gfx::Size contentSize, gfx::Size windowSize,
-        PopoverArrowDirection permitted = PopoverArrowDirection::Any)
-    {
-        return placementInWindow(sourceInWindow, contentSize, windowSize, permitted).frame;
-    }
 
 private:
     WeakRef<View> m_sourceView;

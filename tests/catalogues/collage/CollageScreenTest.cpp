@@ -35,7 +35,7 @@ CollageScreenTest::CollageScreenTest()
     appData.iphoneFlag = true;
     appData.setMemeCollage(false);
     appData.assetsJsonObj() = bundleAssets();
-    LMProgressHUD::resetCounts();
+    LMProgressHUD::resetCountsForTesting();
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
     controls::registerControlsScenes();
@@ -59,7 +59,7 @@ CollageScreenTest::~CollageScreenTest()
     // The meme collage list sets the segmented controls' look for the rest of the run.
     ui::SegmentedControl::resetDefaultTitleTextAttributes();
     projectStores.clear();
-    LMProgressHUD::resetCounts();
+    LMProgressHUD::resetCountsForTesting();
 }
 
 base::Json CollageScreenTest::bundleAssets()

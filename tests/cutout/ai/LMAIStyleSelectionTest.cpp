@@ -77,11 +77,11 @@ TEST(LMAIStyleSelectionTest, EveryStyleTapPlaysTheSelectionHaptic)
     auto& haptic = *shell::LMTapticEngine::selection().generator;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto before = haptic.selectionCount();
+        auto before = haptic.selectionCountForTesting();
         c.tap(0);
         c.tap(1);
         c.tap(1);
-        EXPECT_EQ(haptic.selectionCount(), before + 3) << "chosen, another chosen, let go";
+        EXPECT_EQ(haptic.selectionCountForTesting(), before + 3) << "chosen, another chosen, let go";
     }
 }
 

@@ -429,7 +429,7 @@ namespace {
         cutout::SubjectModelProcess::endAll();
         bool answered = masked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
         if (!answered)
-            ::kill(started.value()->processId(), SIGKILL);
+            ::kill(started.value()->processIdForTesting(), SIGKILL);
         request.join();
         EXPECT_TRUE(answered) << "the request waited on after the end";
         auto result = masked.get();

@@ -44,7 +44,7 @@ CanvasTest::CanvasTest()
     appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
     appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
     appData.me.reset();
-    LMProgressHUD::resetCounts();
+    LMProgressHUD::resetCountsForTesting();
     m_host = base::makeRef<RecordingHost>();
 }
 
@@ -56,7 +56,7 @@ CanvasTest::~CanvasTest()
     // Pending work of the canvases (queued saves, records) runs before the stores go.
     m_loop.advance(1.0);
     m_projectStores.clear();
-    LMProgressHUD::resetCounts();
+    LMProgressHUD::resetCountsForTesting();
 }
 
 Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)

@@ -41,7 +41,7 @@ protected:
 TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 {
     auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, flatImage(300, 200, { 0.9, 0.1, 0.1, 1 }));
-    EXPECT_EQ(canvas->photoEffectChain()->outputView().get(),
+    EXPECT_EQ(canvas->photoEffectChain()->outputViewForTesting().get(),
         static_cast<LMGpuImageConsumer*>(canvas->photoImageView()->gpuView().get()));
     auto plain = shownCentre(*canvas);
     EXPECT_GT(plain.r, 200);

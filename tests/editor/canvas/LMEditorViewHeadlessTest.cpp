@@ -126,7 +126,7 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->tap(host->centerOf(*back));
     host->longPress(host->centerOf(*back));
     host->settle();
-    ASSERT_TRUE(canvas->objectMenu().objectPopover()) << "a long press on the selected object shows the menu";
+    ASSERT_TRUE(canvas->objectMenu().objectPopoverForTesting()) << "a long press on the selected object shows the menu";
     auto* moveFront = host->findView("#viewObjectMoveFront");
     ASSERT_TRUE(moveFront);
     EXPECT_TRUE(host->isVisible(*moveFront)) << "the object is not the topmost";

@@ -65,7 +65,7 @@ TEST_F(LMEditorViewLayoutTest, FitSizesFollowTheAspectRatioInBothOrientations)
         EXPECT_NEAR(canvas->portraitSize().height, c.portrait.height, 1e-9);
         EXPECT_NEAR(canvas->landScapeSize().width, c.landscape.width, 1e-9);
         EXPECT_NEAR(canvas->landScapeSize().height, c.landscape.height, 1e-9);
-        EXPECT_TRUE(canvas->isAdjustedImageViewSize());
+        EXPECT_TRUE(canvas->isAdjustedImageViewSizeForTesting());
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(LMEditorViewLayoutTest, ZeroSideKeepsThePreviousSizes)
 {
     auto canvas = makeCanvas();
     canvas->computeFitSizes(0, 100);
-    EXPECT_FALSE(canvas->isAdjustedImageViewSize());
+    EXPECT_FALSE(canvas->isAdjustedImageViewSizeForTesting());
     canvas->computeFitSizes(200, 100);
     auto before = canvas->portraitSize();
     canvas->computeFitSizes(200, 0);

@@ -272,7 +272,7 @@ TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
     EXPECT_TRUE(result.called);
     EXPECT_FALSE(result.saved);
     EXPECT_TRUE(result.goOn);
-    EXPECT_EQ(LMProgressHUD::showCount(), 0);
+    EXPECT_EQ(LMProgressHUD::showCountForTesting(), 0);
     EXPECT_TRUE(namesIn(projectsFolder()).empty());
 }
 

@@ -134,7 +134,7 @@ TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
 {
     auto canvas = canvasWithObjects();
     EXPECT_TRUE(canvas->objectMenu().showObjectMenu(*objects[2]));
-    ASSERT_TRUE(canvas->objectMenu().objectPopover());
+    ASSERT_TRUE(canvas->objectMenu().objectPopoverForTesting());
     EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), canvas->viewMainImageContainer().get());
     EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
     EXPECT_TRUE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
@@ -153,7 +153,7 @@ TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
     canvas->objectMenu().onObjectMoveFront();
     EXPECT_EQ(canvas->objects().topmostObjectView(), objects[0].get());
 
-    canvas->objectMenu().objectPopover()->dismiss();
+    canvas->objectMenu().objectPopoverForTesting()->dismiss();
     EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), nullptr);
 }
 
@@ -203,7 +203,7 @@ TEST_F(LMEditorViewSelectionTest, OverlappingLoadsShowOneHudUntilTheLastEnds)
     LMObjectViewDelegate& delegate = *canvas;
     delegate.objectViewShouldShowLoadingIndicator(*objects[0]);
     delegate.objectViewShouldShowLoadingIndicator(*objects[1]);
-    EXPECT_EQ(LMProgressHUD::showCount(), 1);
+    EXPECT_EQ(LMProgressHUD::showCountForTesting(), 1);
     EXPECT_EQ(canvas->progressCounter(), 2);
     delegate.objectViewShouldHideLoadingIndicator(*objects[0]);
     EXPECT_TRUE(LMProgressHUD::isShowing());

@@ -148,7 +148,7 @@ TEST(LMCollageCatalogueTest, AFailedOpeningShowsTheAlertAndHidesTheHud)
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
     testing_support::FakeWebService service;
-    LMProgressHUD::resetCounts();
+    LMProgressHUD::resetCountsForTesting();
     auto screen = std::make_shared<LMCollageListBaseVC>();
     auto window = ui::Window::create({ 0, 0, 390, 844 });
     window->setRootViewController(screen);

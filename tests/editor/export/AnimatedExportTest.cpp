@@ -60,7 +60,7 @@ void keepSample(const std::filesystem::path& file, const std::string& name)
 
 class AnimatedExportTest : public CanvasTest {
 protected:
-    AnimatedExportTest() { LMProgressHUD::resetCounts(); }
+    AnimatedExportTest() { LMProgressHUD::resetCountsForTesting(); }
 
     Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
     {
@@ -384,7 +384,7 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
 
     auto canvas = makeClipCanvas(shell::LM_MODE::_PHOTO, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, clip);
     ASSERT_TRUE(canvas->videoBackground().isEditableVideo());
-    ASSERT_TRUE(canvas->videoBackground().videoPlayer());
+    ASSERT_TRUE(canvas->videoBackground().videoPlayerForTesting());
     auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });
     sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     sticker->setCenter({ 100, 100 });

@@ -231,7 +231,7 @@ TEST_F(TransparencyPatternTest, PatternPaintsOnlyWhileTheCanvasIsSeeThrough)
     for (bool seeThrough : { false, true, false }) {
         SCOPED_TRACE(seeThrough);
         canvas->setEnableTransparentBackground(seeThrough);
-        EXPECT_EQ(pattern->isSeeThrough(), seeThrough);
+        EXPECT_EQ(pattern->isSeeThroughForTesting(), seeThrough);
         auto bitmap = gfx::BitmapContext::create({ 32, 32 }, 1, gfx::Opaque::No);
         ASSERT_TRUE(bitmap.hasValue());
         pattern->draw(bitmap.value()->context(), { 0, 0, 32, 32 });

@@ -63,19 +63,20 @@ TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
     EXPECT_FALSE(canvas->giphyView()->isHidden());
     EXPECT_EQ(canvas->widthReal(), 48);
     EXPECT_EQ(canvas->heightReal(), 64);
-    ASSERT_TRUE(canvas->videoBackground().videoPlayer() && canvas->videoBackground().videoPlayerLooper()
-        && canvas->videoBackground().videoPlayerLayer());
-    EXPECT_EQ(canvas->videoBackground().videoPlayerLayer()->superlayer(), &canvas->giphyView()->layer());
+    ASSERT_TRUE(canvas->videoBackground().videoPlayerForTesting()
+        && canvas->videoBackground().videoPlayerLooperForTesting()
+        && canvas->videoBackground().videoPlayerLayerForTesting());
+    EXPECT_EQ(canvas->videoBackground().videoPlayerLayerForTesting()->superlayer(), &canvas->giphyView()->layer());
     EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(canvas->videoBackground().videoIsPlayingMode());
-    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 0); // the editing screen starts it
+    EXPECT_EQ(canvas->videoBackground().videoPlayerForTesting()->rate(), 0); // the editing screen starts it
 
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 1);
-    canvas->videoBackground().videoPlayer()->pause();
+    EXPECT_EQ(canvas->videoBackground().videoPlayerForTesting()->rate(), 1);
+    canvas->videoBackground().videoPlayerForTesting()->pause();
     canvas->videoBackground().setVideoIsPlayingMode(false);
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 0);
+    EXPECT_EQ(canvas->videoBackground().videoPlayerForTesting()->rate(), 0);
 }
 
 TEST_F(VideoBackgroundTest, ProjectEntriesRestoreTheClipAndItsKind)
@@ -105,7 +106,7 @@ TEST_F(VideoBackgroundTest, ProjectEntriesRestoreTheClipAndItsKind)
         EXPECT_EQ(canvas->inputs().editSourceType, c.type);
         ASSERT_TRUE(canvas->inputs().editVideoURL);
         EXPECT_EQ(canvas->inputs().editVideoURL->filename(), "base_video.mp4");
-        EXPECT_TRUE(canvas->videoBackground().videoPlayer());
+        EXPECT_TRUE(canvas->videoBackground().videoPlayerForTesting());
     }
 }
 

@@ -265,7 +265,7 @@ TEST(DrawingToolPaletteTest, ATabletCentresTheRowsAndAPhoneStartsThemAtTheMargin
         auto host = ui::View::create({ 0, 0, c.width, 600 });
         auto picker = LMDrawingToolPicker::create();
         picker->setVisible(true, *host);
-        auto& palette = *picker->paletteView();
+        auto& palette = *picker->paletteViewForTesting();
         auto frame = [&](const char* identifier) {
             auto* view = palette.viewWithAccessibilityIdentifier(identifier);
             EXPECT_TRUE(view) << identifier;

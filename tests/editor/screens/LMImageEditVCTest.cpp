@@ -488,9 +488,9 @@ namespace {
         auto& generator = *shell::LMTapticEngine::selection().generator;
         for (const char* button : { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown", "btnDuplicate" }) {
             SCOPED_TRACE(button);
-            size_t before = generator.selectionCount();
+            size_t before = generator.selectionCountForTesting();
             viewById<ui::Button>(panel->view(), button).sendActions(ui::ControlEvent::TouchUpInside);
-            EXPECT_EQ(generator.selectionCount(), before + 1);
+            EXPECT_EQ(generator.selectionCountForTesting(), before + 1);
         }
     }
 

@@ -79,7 +79,7 @@ namespace {
             host->doubleTap(host->centerOf(*object));
         settle(1.3);
         EXPECT_TRUE(object->isSelected);
-        ASSERT_TRUE(canvas->objectMenu().objectPopover()) << "the menu shows at the first press";
+        ASSERT_TRUE(canvas->objectMenu().objectPopoverForTesting()) << "the menu shows at the first press";
         auto* lock = host->findView("#btnObjectLock");
         ASSERT_TRUE(lock);
         EXPECT_TRUE(host->isVisible(*lock));

@@ -107,10 +107,10 @@ namespace {
         auto first = openClip(shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
         auto screen = saveAndReopen(*first);
         auto& background = screen->editorView()->videoBackground();
-        ASSERT_TRUE(background.videoPlayer());
+        ASSERT_TRUE(background.videoPlayerForTesting());
         auto& button = viewById<ui::Button>(toolGrid(*screen), "btnVideoPlay");
         EXPECT_TRUE(button.isSelected());
-        EXPECT_EQ(background.videoPlayer()->rate(), 1);
+        EXPECT_EQ(background.videoPlayerForTesting()->rate(), 1);
         // On screen, inside the window: a person can reach it.
         auto centre = host->centerOf(button);
         EXPECT_TRUE(host->window().bounds().contains(centre));
@@ -119,10 +119,10 @@ namespace {
         settle();
         EXPECT_FALSE(button.isSelected());
         EXPECT_FALSE(background.videoIsPlayingMode());
-        EXPECT_EQ(background.videoPlayer()->rate(), 0);
+        EXPECT_EQ(background.videoPlayerForTesting()->rate(), 0);
         host->tap(centre);
         settle();
-        EXPECT_EQ(background.videoPlayer()->rate(), 1);
+        EXPECT_EQ(background.videoPlayerForTesting()->rate(), 1);
     }
 
 } // namespace

@@ -37,7 +37,7 @@ namespace {
             return screen;
         }
         static LMVideoBackground& background(LMEditMainVC& screen) { return screen.editorView()->videoBackground(); }
-        static av::Player& player(LMEditMainVC& screen) { return *background(screen).videoPlayer(); }
+        static av::Player& player(LMEditMainVC& screen) { return *background(screen).videoPlayerForTesting(); }
         static ui::Button& playButton(LMEditMainVC& screen)
         {
             return viewById<ui::Button>(

@@ -183,7 +183,7 @@ namespace {
         auto view = base::makeRef<CountingView>(gfx::Rect { 0, 0, 100, 100 });
         shown->addSubview(view);
         host->snapshot();
-        auto painted = host->compositor().paintedFrameCount();
+        auto painted = host->compositor().paintedFrameCountForTesting();
         auto frames = host->compositor().frameCount();
 
         // An animation asks for frames all along; they lay out but paint nothing until looked at.
@@ -193,19 +193,19 @@ namespace {
         host->advance(0.5);
         EXPECT_GT(view->layouts, layouts) << "a frame laid the view out";
         EXPECT_GE(host->compositor().frameCount(), frames + 20);
-        EXPECT_EQ(host->compositor().paintedFrameCount(), painted);
+        EXPECT_EQ(host->compositor().paintedFrameCountForTesting(), painted);
 
         // The end of a step paints the frame owed, once.
         host->paintOwedFrame();
         host->paintOwedFrame();
-        EXPECT_EQ(host->compositor().paintedFrameCount(), painted + 1);
+        EXPECT_EQ(host->compositor().paintedFrameCountForTesting(), painted + 1);
 
         // Past the animation's end, a look paints its last frame, and only once.
         host->advance(0.6);
-        EXPECT_EQ(host->compositor().paintedFrameCount(), painted + 1);
+        EXPECT_EQ(host->compositor().paintedFrameCountForTesting(), painted + 1);
         host->snapshot();
         host->snapshot();
-        EXPECT_EQ(host->compositor().paintedFrameCount(), painted + 2);
+        EXPECT_EQ(host->compositor().paintedFrameCountForTesting(), painted + 2);
     }
 
 } // namespace

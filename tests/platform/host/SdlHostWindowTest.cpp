@@ -202,7 +202,7 @@ namespace {
                 return ::testing::AssertionFailure() << "no frame was painted";
             auto painted = ui::testing::pixelBytes(*frame->makeImage());
             auto whole = ui::testing::renderLayer(
-                window->layer(), compositor.size(), compositor.scale(), compositor.lastFrameTime());
+                window->layer(), compositor.size(), compositor.scale(), compositor.lastFrameTimeForTesting());
             if (painted != ui::testing::pixelBytes(*whole))
                 return ::testing::AssertionFailure() << "the frame is not what a whole repaint paints";
             gfx::IntSize size = frame->pixelSize();

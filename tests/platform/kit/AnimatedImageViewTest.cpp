@@ -481,12 +481,12 @@ TEST_F(AnimatedImageSizeTest, ASmallViewKeepsFramesThatAtFullSizeAreOverTheBudge
         player->setAnimatedImage(gif);
         player->startAnimating();
     }
-    size_t before = AnimatedImage::allKeptBytes();
+    size_t before = AnimatedImage::allKeptBytesForTesting();
     loop.advance(0.85);
     EXPECT_EQ(gif->keptFrameCount({ 32, 16 }), 7u);
     EXPECT_EQ(gif->keptFrameCount({ 64, 32 }), 0u);
     EXPECT_EQ(large->image()->pixelSize(), gfx::IntSize(64, 32));
-    EXPECT_EQ(AnimatedImage::allKeptBytes(), before);
+    EXPECT_EQ(AnimatedImage::allKeptBytesForTesting(), before);
     for (auto& player : { view, large })
         player->setAnimatedImage(nullptr);
 }
@@ -497,7 +497,7 @@ TEST_F(AnimatedImageSizeTest, TheLastFramesLetGoAreGivenBackLaterNotAtOnce)
 {
     if (!test_support::kAllocatorIsGlibcs)
         GTEST_SKIP() << test_support::kSanitizerKeepsFreedMemory;
-    ASSERT_EQ(AnimatedImage::allKeptBytes(), 0u);
+    ASSERT_EQ(AnimatedImage::allKeptBytesForTesting(), 0u);
     base::shareMemoryArenas();
     (void)base::returnNotedFreedMemory();
     constexpr long kFreed = 64 << 20;
@@ -506,10 +506,10 @@ TEST_F(AnimatedImageSizeTest, TheLastFramesLetGoAreGivenBackLaterNotAtOnce)
     view->setAnimatedImage(AnimatedImage::create(blockGif(64, 8)).value());
     view->startAnimating();
     loop.advance(1);
-    ASSERT_GT(AnimatedImage::allKeptBytes(), 0u);
+    ASSERT_GT(AnimatedImage::allKeptBytesForTesting(), 0u);
     long before = test_support::residentBytes();
     view->stopAnimating();
-    EXPECT_EQ(AnimatedImage::allKeptBytes(), 0u);
+    EXPECT_EQ(AnimatedImage::allKeptBytesForTesting(), 0u);
     EXPECT_GT(test_support::residentBytes(), before - kFreed / 2);
     EXPECT_TRUE(base::returnNotedFreedMemory());
     EXPECT_LT(test_support::residentBytes(), before - kFreed / 2);
@@ -522,7 +522,7 @@ TEST_F(AnimatedImageSizeTest, AllImagesTogetherKeepNoMoreThanTheirBudget)
     auto bytes = blockGif(256, 12);
     std::size_t each = 256 * 128 * 4 * 12;
     size_t count = AnimatedImage::kAllKeptFramesBudget / each + 3;
-    size_t start = AnimatedImage::allKeptBytes();
+    size_t start = AnimatedImage::allKeptBytesForTesting();
     std::vector<Ref<AnimatedImageView>> views;
     for (size_t i = 0; i < count; ++i) {
         auto player = AnimatedImageView::create({ 0, 0, 128, 64 });
@@ -532,15 +532,15 @@ TEST_F(AnimatedImageSizeTest, AllImagesTogetherKeepNoMoreThanTheirBudget)
         views.push_back(player);
     }
     loop.advance(1.25);
-    EXPECT_LE(AnimatedImage::allKeptBytes(), AnimatedImage::kAllKeptFramesBudget);
-    EXPECT_GT(AnimatedImage::allKeptBytes() + each, AnimatedImage::kAllKeptFramesBudget);
+    EXPECT_LE(AnimatedImage::allKeptBytesForTesting(), AnimatedImage::kAllKeptFramesBudget);
+    EXPECT_GT(AnimatedImage::allKeptBytesForTesting() + each, AnimatedImage::kAllKeptFramesBudget);
     // The ones past the budget still play, a frame at a time.
     EXPECT_EQ(views.back()->animatedImage()->keptFrameCount(), 0u);
     EXPECT_EQ(views.back()->currentFrameIndex(), 0u);
     EXPECT_EQ(views.front()->animatedImage()->keptFrameCount(), 11u);
     for (auto& player : views)
         player->stopAnimating();
-    EXPECT_EQ(AnimatedImage::allKeptBytes(), start);
+    EXPECT_EQ(AnimatedImage::allKeptBytesForTesting(), start);
 }
 
 TEST_F(AnimatedImageSizeTest, AViewThatGrowsGetsSharperFramesAndLetsTheSmallOnesGo)

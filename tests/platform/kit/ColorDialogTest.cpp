@@ -105,11 +105,11 @@ TEST_F(ColorDialogTest, PresentedAsAPopoverOnTheTappedButtonAndDrivenByItsContro
     root->present(dialog, false);
     finishAnimations();
     EXPECT_EQ(root->presentedViewController(), dialog.get());
-    EXPECT_EQ(dialog->hexField()->text(), "FF0000");
+    EXPECT_EQ(dialog->hexFieldForTesting()->text(), "FF0000");
 
     // Dragging the opacity slider's thumb to the far left makes the colour transparent.
     ui::testing::TouchDriver touches(loop, *window);
-    ui::Slider& alpha = *dialog->alphaSlider();
+    ui::Slider& alpha = *dialog->alphaSliderForTesting();
     gfx::Rect thumb = alpha.thumbRect();
     gfx::Point from = alpha.convertPointToView({ thumb.midX(), thumb.midY() }, nullptr);
     gfx::Point to = alpha.convertPointToView({ alpha.bounds().minX() - 40, thumb.midY() }, nullptr);
@@ -119,13 +119,13 @@ TEST_F(ColorDialogTest, PresentedAsAPopoverOnTheTappedButtonAndDrivenByItsContro
     EXPECT_NEAR(heard.back().red, 1, 1e-9);
 
     // The hex field applies on end of editing and keeps the opacity; unreadable text goes back.
-    dialog->hexField()->setText("00FF00");
-    dialog->hexField()->sendActions(ui::ControlEvent::EditingDidEnd);
+    dialog->hexFieldForTesting()->setText("00FF00");
+    dialog->hexFieldForTesting()->sendActions(ui::ControlEvent::EditingDidEnd);
     EXPECT_EQ(dialog->selectedColor(), gfx::Color::fromRGBA8(0, 255, 0, 0));
-    dialog->hexField()->setText("nonsense");
-    dialog->hexField()->sendActions(ui::ControlEvent::EditingDidEnd);
-    EXPECT_EQ(dialog->hexField()->text(), "00FF00");
-    EXPECT_DOUBLE_EQ(dialog->hueSlider()->value(), 1.0 / 3);
+    dialog->hexFieldForTesting()->setText("nonsense");
+    dialog->hexFieldForTesting()->sendActions(ui::ControlEvent::EditingDidEnd);
+    EXPECT_EQ(dialog->hexFieldForTesting()->text(), "00FF00");
+    EXPECT_DOUBLE_EQ(dialog->hueSliderForTesting()->value(), 1.0 / 3);
 }
 
 TEST_F(ColorDialogTest, WithoutAlphaSupportColoursAreOpaque)
@@ -136,7 +136,7 @@ TEST_F(ColorDialogTest, WithoutAlphaSupportColoursAreOpaque)
     dialog->setSelectedColor(gfx::Color(1, 1, 0, 0.2));
     EXPECT_DOUBLE_EQ(dialog->selectedColor().alpha, 1);
     dialog->loadViewIfNeeded();
-    EXPECT_TRUE(dialog->alphaSlider()->isHidden());
+    EXPECT_TRUE(dialog->alphaSliderForTesting()->isHidden());
 }
 
 } // namespace

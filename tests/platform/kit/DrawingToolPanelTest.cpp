@@ -77,7 +77,7 @@ TEST_F(DrawingToolPanelTest, TappedToolsColoursAndWidthDriveTheBoard)
     EXPECT_EQ(board->tool(), DrawingTool::Pen);
 
     ui::testing::TouchDriver touches(loop, *window);
-    kit::RangeSlider& slider = panel->widthSlider();
+    kit::RangeSlider& slider = panel->widthSliderForTesting();
     gfx::Point handle = slider.upperHandleCenter();
     gfx::Point end { slider.positionForValue(DrawingToolPanel::kMaximumWidth), handle.y };
     touches.drag(slider.convertPointToView(handle, nullptr), slider.convertPointToView(end, nullptr), 6);

@@ -194,7 +194,7 @@ TEST_F(DrawingViewTest, StartingFromAPictureAndClearingDropTheHistory)
 
     board->clear();
     EXPECT_FALSE(board->holdsAnything());
-    EXPECT_FALSE(board->loadedPicture());
+    EXPECT_FALSE(board->loadedPictureForTesting());
     EXPECT_EQ(alphaAt(*board->image(), 20, 10), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DrawingViewTest, EachMoveAsksToRedrawOnlyAroundTheNewPiece)
     auto context = gfx::BitmapContext::create({ 40, 30 }, 1).value();
     board->draw(context->context(), board->bounds());
     board->continueStroke({ 10, 6 });
-    gfx::Rect dirty = board->pendingDirtyRect();
+    gfx::Rect dirty = board->pendingDirtyRectForTesting();
     EXPECT_LT(dirty.width() * dirty.height(), 40 * 30 / 4) << dirty.toString();
     EXPECT_TRUE(dirty.contains(gfx::Point(7.5, 5.5)));
 
@@ -248,9 +248,9 @@ TEST_F(DrawingViewTest, EachMoveAsksToRedrawOnlyAroundTheNewPiece)
     board->setLineColor(gfx::Color(0, 0, 1));
     board->beginStroke({ 5, 20 });
     board->continueStroke({ 30, 20 });
-    board->draw(context->context(), board->pendingDirtyRect());
+    board->draw(context->context(), board->pendingDirtyRectForTesting());
     EXPECT_NEAR(context->readPixel(12, 20).a, 128, 2);
-    EXPECT_TRUE(board->pendingDirtyRect().isNull());
+    EXPECT_TRUE(board->pendingDirtyRectForTesting().isNull());
 }
 
 class RecordingDrawingDelegate : public kit::DrawingViewDelegate {

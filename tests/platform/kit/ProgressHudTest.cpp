@@ -143,7 +143,7 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
         }
         ASSERT_TRUE(cancel);
         gfx::Rect frame = cancel->frame();
-        EXPECT_TRUE(hud->boxFrame().contains(frame));
+        EXPECT_TRUE(hud->boxFrameForTesting().contains(frame));
         EXPECT_GT(frame.minY(), hud->frame().midY()) << "under the spinner and status";
 
         touches.tap({ frame.midX(), frame.midY() });
@@ -184,7 +184,7 @@ TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyIt
             compositor.renderFrame();
             EXPECT_TRUE(
                 ui::testing::pixelBytes(*compositor.frameBuffer()->makeImage()) == ui::testing::pixelBytes(*repaint()));
-            gfx::Rect box = ProgressHud::current()->boxFrame();
+            gfx::Rect box = ProgressHud::current()->boxFrameForTesting();
             for (auto rect : compositor.lastDamage()) {
                 if (c.boxOnly) {
                     EXPECT_TRUE(box.insetBy(-4, -4).contains(rect.toRect())) << rect.x << "," << rect.y;
@@ -195,12 +195,12 @@ TEST_F(ProgressHudTest, FramesMatchThePlainRepaintAndACoverlessHudRepaintsOnlyIt
             loop.advance(ProgressHud::kFadeDuration / 4);
             check("fading in");
         }
-        gfx::Rect small = ProgressHud::current()->boxFrame();
+        gfx::Rect small = ProgressHud::current()->boxFrameForTesting();
         ProgressHud::showWithStatus("Saving the project and the picture...");
         auto offer = ProgressHud::offerCancel([] {});
         loop.advance(0.02);
         check("grown");
-        EXPECT_GT(ProgressHud::current()->boxFrame().size.height, small.size.height);
+        EXPECT_GT(ProgressHud::current()->boxFrameForTesting().size.height, small.size.height);
         offer.reset();
         ProgressHud::show();
         loop.advance(0.02);

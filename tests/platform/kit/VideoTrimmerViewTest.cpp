@@ -47,16 +47,16 @@ TEST_F(VideoTrimmerViewTest, TheStripShowsTheClipsFramesInOrder)
     ASSERT_TRUE(asset);
     auto trimmer = makeTrimmer();
     trimmer->setAsset(asset);
-    ASSERT_EQ(trimmer->thumbnailViews().size(), size_t(VideoTrimmerView::kThumbnailCount));
+    ASSERT_EQ(trimmer->thumbnailViewsForTesting().size(), size_t(VideoTrimmerView::kThumbnailCount));
     auto shownFrame = [&](int index) {
-        auto& image = trimmer->thumbnailViews()[size_t(index)]->image();
+        auto& image = trimmer->thumbnailViewsForTesting()[size_t(index)]->image();
         return image ? av::testing::frameIndexOf(*image) : -1;
     };
     // The last tile is made last; until then it shows an earlier one.
     constexpr int kLast = VideoTrimmerView::kThumbnailCount - 1;
     loop.runUntil([&] { return shownFrame(kLast) == 4 * kLast; }, 60);
     for (int index = 0; index < VideoTrimmerView::kThumbnailCount; ++index) {
-        auto& image = trimmer->thumbnailViews()[size_t(index)]->image();
+        auto& image = trimmer->thumbnailViewsForTesting()[size_t(index)]->image();
         ASSERT_TRUE(image) << "tile " << index;
         // Made at the strip's size, not the clip's.
         EXPECT_LE(image->pixelWidth(), 160);
@@ -93,7 +93,7 @@ TEST_F(VideoTrimmerViewTest, TilesShowAsTheyAreMadeNotWhenTheLastIsDone)
         released.notify_all();
     };
     trimmer->setAsset(asset);
-    auto& tiles = trimmer->thumbnailViews();
+    auto& tiles = trimmer->thumbnailViewsForTesting();
     bool earlyTilesShown = loop.runUntil([&] { return tiles[kSlowTile - 1]->image() == made[kSlowTile - 1]; }, 60);
     EXPECT_TRUE(earlyTilesShown);
     if (earlyTilesShown) {

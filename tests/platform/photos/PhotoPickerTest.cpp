@@ -93,7 +93,7 @@ protected:
     // Waits for the walk of the pictures folder, which runs off the main thread.
     void waitForScan(PhotoPicker& picker)
     {
-        ASSERT_TRUE(loop.loop().runUntil([&] { return !picker.isScanning(); }, 60));
+        ASSERT_TRUE(loop.loop().runUntil([&] { return !picker.isScanningForTesting(); }, 60));
     }
 
     PhotoPickerCell* cellAt(PhotoPicker& picker, size_t item)
@@ -155,8 +155,8 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     }
     ASSERT_TRUE(picker->thumbnail(0));
     EXPECT_EQ(av::testing::frameIndexOf(*picker->thumbnail(0)), 0);
-    EXPECT_EQ(cellAt(*picker, 0)->kindLabel().text(), "Video");
-    EXPECT_EQ(cellAt(*picker, 3)->kindLabel().text(), "GIF");
+    EXPECT_EQ(cellAt(*picker, 0)->kindLabelForTesting().text(), "Video");
+    EXPECT_EQ(cellAt(*picker, 3)->kindLabelForTesting().text(), "GIF");
     EXPECT_FALSE(picker->addButton().isEnabled());
     // Three to a row: the fourth starts the second row under the first, not in the middle.
     EXPECT_EQ(cellAt(*picker, 3)->frame().origin.x, cellAt(*picker, 0)->frame().origin.x);
@@ -260,9 +260,9 @@ TEST_F(PhotoPickerTest, TappedItemsComeBackInTapOrderOnAdd)
     // Tapping a picked item again lets it go.
     tapItem(*picker, 0);
     EXPECT_EQ(picker->selection(), (std::vector<size_t> { 3, 2 }));
-    EXPECT_EQ(cellAt(*picker, 3)->numberLabel().text(), "1");
-    EXPECT_EQ(cellAt(*picker, 2)->numberLabel().text(), "2");
-    EXPECT_TRUE(cellAt(*picker, 0)->numberLabel().isHidden());
+    EXPECT_EQ(cellAt(*picker, 3)->numberLabelForTesting().text(), "1");
+    EXPECT_EQ(cellAt(*picker, 2)->numberLabelForTesting().text(), "2");
+    EXPECT_TRUE(cellAt(*picker, 0)->numberLabelForTesting().isHidden());
     EXPECT_EQ(answer.calls, 0);
 
     ASSERT_TRUE(picker->addButton().isEnabled());
@@ -316,12 +316,12 @@ TEST_F(PhotoPickerTest, OpeningAFileByPath)
         answer = {};
         auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
         if (byReturn) {
-            ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+            ASSERT_TRUE(picker->pathFieldForTesting().becomeFirstResponder());
             window->sendText((home.photos() / "anim.gif").string());
             EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
         } else {
-            picker->pathField().setText((home.photos() / "anim.gif").string());
-            picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+            picker->pathFieldForTesting().setText((home.photos() / "anim.gif").string());
+            picker->openButtonForTesting().sendActions(ui::ControlEvent::TouchUpInside);
         }
         EXPECT_EQ(answer.calls, 1);
         ASSERT_EQ(answer.results.size(), 1u);
@@ -350,7 +350,7 @@ TEST_F(PhotoPickerTest, ReturnAddsTheChosenPhotoAndNeverOpensAnEmptyPath)
         if (c.choosePhoto)
             tapItem(*picker, 1);
         if (c.focusField) {
-            ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+            ASSERT_TRUE(picker->pathFieldForTesting().becomeFirstResponder());
         }
         window->sendKeyEvent(ui::Key::Return);
         finishAnimations();
@@ -359,7 +359,7 @@ TEST_F(PhotoPickerTest, ReturnAddsTheChosenPhotoAndNeverOpensAnEmptyPath)
             ASSERT_EQ(answer.results.size(), 1u);
         } else {
             EXPECT_EQ(picker->presentedViewController(), nullptr) << "an empty path was opened";
-            picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+            picker->openButtonForTesting().sendActions(ui::ControlEvent::TouchUpInside);
             finishAnimations();
             EXPECT_EQ(picker->presentedViewController(), nullptr) << "Open opened an empty path";
             picker->cancelButton().sendActions(ui::ControlEvent::TouchUpInside);
@@ -370,7 +370,7 @@ TEST_F(PhotoPickerTest, ReturnAddsTheChosenPhotoAndNeverOpensAnEmptyPath)
 TEST_F(PhotoPickerTest, EscapeCancelsThePickerEvenWhileAPathIsTyped)
 {
     auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
-    ASSERT_TRUE(picker->pathField().becomeFirstResponder());
+    ASSERT_TRUE(picker->pathFieldForTesting().becomeFirstResponder());
     window->sendText("/tmp/half");
     EXPECT_TRUE(window->sendKeyEvent(ui::Key::Escape));
     EXPECT_EQ(answer.calls, 1);
@@ -391,8 +391,8 @@ TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
     };
     for (const Case& test : cases) {
         auto picker = showPicker({ test.filter, 1 });
-        picker->pathField().setText(test.path);
-        picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+        picker->pathFieldForTesting().setText(test.path);
+        picker->openButtonForTesting().sendActions(ui::ControlEvent::TouchUpInside);
         finishAnimations();
         EXPECT_EQ(answer.calls, 0) << test.path;
         auto* alert = dynamic_cast<ui::AlertController*>(picker->presentedViewController());
@@ -453,7 +453,7 @@ TEST_F(PhotoPickerTest, AFullPicturesFolderDoesNotHoldTheGridUp)
     auto picker = showPicker({ PhotoPickerFilter::Images, 2 });
     // Constructing and showing the screen did not walk the folder: it is still being walked, and the grid
     // holds the app's own files.
-    EXPECT_TRUE(picker->isScanning());
+    EXPECT_TRUE(picker->isScanningForTesting());
     EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "broken.png", "old.png", "anim.gif" }));
     ASSERT_TRUE(picker->thumbnail(1));
     // Down and up with no turn of the loop between, so the walk's answer lands before or after the tap, never
@@ -621,8 +621,8 @@ TEST_F(PhotoPickerTest, WithoutAChooserTheAlertSaysWhatToInstallAndOffersThePath
         EXPECT_TRUE(window->sendKeyEvent(ui::Key::Return));
         finishAnimations();
         EXPECT_EQ(picker->presentedViewController(), nullptr);
-        EXPECT_TRUE(picker->pathField().isFirstResponder());
-        picker->pathField().resignFirstResponder();
+        EXPECT_TRUE(picker->pathFieldForTesting().isFirstResponder());
+        picker->pathFieldForTesting().resignFirstResponder();
     }
 }
 

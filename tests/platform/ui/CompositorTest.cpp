@@ -69,7 +69,7 @@ namespace {
         screen.window->setAlpha(0.6);
         screen.loop.runUntilIdle();
         EXPECT_EQ(screen.compositor.frameCount(), 1u);
-        EXPECT_TRUE(screen.compositor.hasPendingFrame());
+        EXPECT_TRUE(screen.compositor.hasPendingFrameForTesting());
         screen.loop.advance(Compositor::kFrameInterval);
         EXPECT_EQ(screen.compositor.frameCount(), 2u);
     }
@@ -126,7 +126,7 @@ namespace {
         auto image = screen.compositor.snapshot();
         ASSERT_TRUE(image);
         EXPECT_EQ(ui::testing::pixelString(*image, 1, 1), "0,255,0,255");
-        EXPECT_FALSE(screen.compositor.hasPendingFrame());
+        EXPECT_FALSE(screen.compositor.hasPendingFrameForTesting());
     }
 
     // A view that counts its layouts and may do more while laying out.

@@ -456,7 +456,7 @@ namespace {
 
         // The upload reports only to the console and takes the HUD down again.
         (void)credentials.removeToken("userAccessToken");
-        LMProgressHUD::resetCounts();
+        LMProgressHUD::resetCountsForTesting();
         list.uploadProject(list.projectList[0]);
         EXPECT_TRUE(LMProgressHUD::isShowing());
         m_loop.runUntilIdle();

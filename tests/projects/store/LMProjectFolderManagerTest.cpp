@@ -50,7 +50,7 @@ protected:
 TEST_F(LMProjectFolderManagerTest, OpensDatabaseInDocumentsWithThreeTables)
 {
     ASSERT_TRUE(database().dbConnection());
-    EXPECT_TRUE(database().isCreatedDB());
+    EXPECT_TRUE(database().isCreatedDBForTesting());
     EXPECT_TRUE(std::filesystem::exists(documents() / "projects.sqlite"));
     EXPECT_NE(
         log().find("Project database path: file://" + (documents() / "projects.sqlite").string()), std::string::npos)
@@ -112,7 +112,7 @@ TEST_F(LMProjectFolderManagerTest, UnopenableDatabaseLeavesEveryOperationEmpty)
 
     auto& manager = database();
     EXPECT_FALSE(manager.dbConnection());
-    EXPECT_FALSE(manager.isCreatedDB());
+    EXPECT_FALSE(manager.isCreatedDBForTesting());
     EXPECT_FALSE(base::UserDefaults::standard()->optionalBool(LMProjectFolderManager::kImportedProjects))
         << "the import waits for a launch with a database";
     auto project = base::makeRef<LMLocalProject>();

@@ -303,11 +303,11 @@ namespace {
         grid->layoutIfNeeded();
         auto* cell = dynamic_cast<LMWebPhotoCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_TRUE(cell);
-        EXPECT_EQ((*pictures)[0]->creatorName, cell->creditLabel().text());
-        EXPECT_EQ(std::string::npos, cell->creditLabel().text().find("Pixabay"));
+        EXPECT_EQ((*pictures)[0]->creatorName, cell->creditLabelForTesting().text());
+        EXPECT_EQ(std::string::npos, cell->creditLabelForTesting().text().find("Pixabay"));
         // Wrapped, not cut off.
-        EXPECT_GE(cell->creditLabel().frame().height(),
-            cell->creditLabel().sizeThatFits({ cell->creditLabel().frame().width(), 1000 }).height);
+        EXPECT_GE(cell->creditLabelForTesting().frame().height(),
+            cell->creditLabelForTesting().sizeThatFits({ cell->creditLabelForTesting().frame().width(), 1000 }).height);
         screen->onPixabayLogo();
         drain();
         auto* page = dynamic_cast<ui::Label*>(host->findView("#lblPictureCredits"));

@@ -118,7 +118,7 @@ expect #btnShare
     // The editor plays the recording as its background.
     auto showsVideo = [] {
         auto canvas = LMEditorView::current();
-        auto& player = canvas ? canvas->videoBackground().videoPlayer() : nullptr;
+        auto& player = canvas ? canvas->videoBackground().videoPlayerForTesting() : nullptr;
         return player && player->currentImage();
     };
     EXPECT_TRUE(loop.runUntil(showsVideo, 60));

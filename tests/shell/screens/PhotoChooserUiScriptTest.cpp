@@ -141,7 +141,7 @@ TEST_P(PhotoChooserUiScriptTest, ASavedVideoCanvasLeavesNoTemporaryVideosBehind)
     auto asset = av::Asset::open(*reopened->inputs().editVideoURL);
     ASSERT_TRUE(asset.hasValue());
     EXPECT_NEAR(asset.value()->duration().seconds(), 3.0, 0.15);
-    auto& player = reopened->videoBackground().videoPlayer();
+    auto& player = reopened->videoBackground().videoPlayerForTesting();
     ASSERT_TRUE(player);
     auto before = player->currentTime().seconds();
     pause(0.5);

@@ -156,9 +156,9 @@ namespace {
         window->sendTouches({ { 1, TouchPhase::Ended, point } }, loop.now());
         loop.runUntilIdle();
         EXPECT_EQ(grid.menuAskedFor, (std::vector<IndexPath> { { 0, 2 } }));
-        ASSERT_NE(view->contextMenuView(), nullptr);
+        ASSERT_NE(view->contextMenuViewForTesting(), nullptr);
         EXPECT_TRUE(grid.events.empty()) << "a long press does not select";
-        MenuView& menu = *view->contextMenuView();
+        MenuView& menu = *view->contextMenuViewForTesting();
         tap(menu, menu.listFrame().center());
         EXPECT_EQ(grid.events, (std::vector<std::string> { "delete" }));
     }
