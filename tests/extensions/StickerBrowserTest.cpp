@@ -299,18 +299,21 @@ TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
     write(projects / "1700000000000" / "sticker.png", pngBytes());
     write(projects / "1700000000500" / "sticker.png", pngBytes());
     host->advance(0.1);
-    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u) << "read when the window comes to the front";
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u)
+        << "read when the window comes to the front";
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
     host->advance(0.1);
     ASSERT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 3u);
     EXPECT_EQ(screen->stickerList.front(), projects / "1700000000500" / "sticker.png");
     EXPECT_TRUE(viewById<ui::Label>(*screen, "noStickers").isHidden());
-    EXPECT_TRUE(viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 2 })) << "the new stickers have cells";
+    EXPECT_TRUE(viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 2 }))
+        << "the new stickers have cells";
 
     // A project saved again keeps its file but not its picture.
     auto shownSize = [&] {
-        auto* cell = dynamic_cast<MEStickerViewCell*>(viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 1 }));
-        auto image = cell ? cell->stickerView->image() : nullptr;
+        auto* cell = dynamic_cast<MEStickerViewCell*>(
+            viewById<ui::CollectionView>(*screen, "stickerCollectionView").cellForItem({ 0, 1 }));
+        auto image = cell ? viewById<ui::ImageView>(*cell, "stickerView").image() : nullptr;
         return image ? image->size() : gfx::Size {};
     };
     auto before = shownSize();
@@ -326,7 +329,8 @@ TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
     std::filesystem::remove_all(projects / "1700000000000");
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
     host->advance(0.1);
-    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u) << "removed projects go";
+    EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u)
+        << "removed projects go";
     EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "noStickers")));
 }
 

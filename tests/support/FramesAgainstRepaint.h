@@ -58,7 +58,7 @@ private:
     {
         ++m_frames;
         auto fresh = gfx::BitmapContext::create(m_compositor.size(), m_compositor.scale()).valueOrFixme();
-        m_compositor.rootLayer().renderInContext(fresh->context(), m_compositor.lastFrameTime());
+        m_compositor.rootLayer().renderInContext(fresh->context(), m_compositor.lastFrameTimeForTesting());
         auto drawn = bytesOf(*frame.makeImage());
         auto expected = bytesOf(*fresh->makeImage());
         if (drawn == expected)
@@ -79,7 +79,7 @@ private:
             right = std::max(right, x + 1);
             bottom = std::max(bottom, y + 1);
         }
-        m_differing << "frame " << m_frames << " at " << m_compositor.lastFrameTime() << "s: " << pixels
+        m_differing << "frame " << m_frames << " at " << m_compositor.lastFrameTimeForTesting() << "s: " << pixels
                     << " pixels up to " << levels << " levels apart in [" << left << "," << top << " - " << right << ","
                     << bottom << ")\n";
     }
