@@ -50,14 +50,24 @@ std::vector<Ref<gfx::Image>> stickerPictures()
     return benchsupport::stickerPictures(kObjectCount);
 }
 
-Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
+// A phone-sized canvas set up as the editor sets one up: a new design, or the saved project `projectId`.
+Ref<LMEditorView> setUpCanvas(const char* projectId = nullptr)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     auto inputs = canvas->inputs();
     inputs.maxEditorSize = { 390, 600 };
-    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    if (projectId)
+        inputs.localProjectId = projectId;
+    else
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
     canvas->setInputs(inputs);
     canvas->setupEditor();
+    return canvas;
+}
+
+Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
+{
+    auto canvas = setUpCanvas();
     benchsupport::addImageObjects(canvas, pictures);
     return canvas;
 }
@@ -101,12 +111,7 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
         home.drain();
     }
     for (auto _ : state) {
-        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.maxEditorSize = { 390, 600 };
-        inputs.localProjectId = kProjectId;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = setUpCanvas(kProjectId);
         if (canvas->objects().arrayObjects().size() != size_t(kObjectCount))
             state.SkipWithError("objects missing after the open");
         benchmark::DoNotOptimize(canvas);
@@ -157,12 +162,7 @@ void BM_OpenProjectOfManyObjects(benchmark::State& state)
     registerTextModule();
     int count = int(state.range(0));
     {
-        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.maxEditorSize = { 390, 600 };
-        inputs.mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = setUpCanvas();
         addObjectMix(canvas, count);
         LMProjectManager::shared().createProjectFolder(kManyObjectsProjectId);
         if (!canvas->document().buildProjectDocument(kManyObjectsProjectId)) {
@@ -176,12 +176,7 @@ void BM_OpenProjectOfManyObjects(benchmark::State& state)
         std::filesystem::copy(home.path(), keep, std::filesystem::copy_options::recursive);
     }
     for (auto _ : state) {
-        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.maxEditorSize = { 390, 600 };
-        inputs.localProjectId = kManyObjectsProjectId;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = setUpCanvas(kManyObjectsProjectId);
         canvas->layoutIfNeeded();
         if (canvas->objects().arrayObjects().size() != size_t(count))
             state.SkipWithError("objects missing after the open");

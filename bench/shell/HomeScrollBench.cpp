@@ -27,6 +27,7 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
+#include "tests/support/TallestList.h"
 
 namespace {
 
@@ -56,26 +57,12 @@ struct HomeWindow {
         host->advance(2.0);
         (void)host->finishBackgroundWork();
         host->advance(0.5);
-        list = homeList(*window);
+        list = testing_support::tallestScrollingList(*window); // the home's list
     }
     ~HomeWindow()
     {
         host.reset();
         window->setRootViewController(nullptr);
-    }
-
-    // The home's list: the tallest list on screen.
-    static ui::TableView* homeList(ui::View& view)
-    {
-        ui::TableView* found = dynamic_cast<ui::TableView*>(&view);
-        if (found && (found->isHidden() || found->contentSize().height <= found->bounds().height()))
-            found = nullptr;
-        for (auto& subview : view.subviews()) {
-            auto* below = homeList(*subview);
-            if (below && (!found || below->contentSize().height > found->contentSize().height))
-                found = below;
-        }
-        return found;
     }
 
     ui::TableView& table()

@@ -5,15 +5,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/XServerTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,20 +39,9 @@ TEST(ActionMessageBoxTest, WhatCannotBeHandedOverIsSaidInABox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto errors = home.path() / "errors.log";
-        std::string file = c.file;
-        char* arguments[] = { path.data(), file.data(), nullptr };
-        posix_spawn_file_actions_t output;
-        posix_spawn_file_actions_init(&output);
-        posix_spawn_file_actions_addopen(&output, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // A group of its own, so that the box and whatever runs it go with it.
-        posix_spawnattr_t group;
-        posix_spawnattr_init(&group);
-        posix_spawnattr_setflags(&group, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&group, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &output, &group, arguments, environ), 0);
-        posix_spawn_file_actions_destroy(&output);
-        posix_spawnattr_destroy(&group);
+        pid_t pid = testing_support::startProgramInOwnGroup(path, { c.file }, errors);
+        ASSERT_NE(pid, 0);
 
         // The box is waited on; the bound only guards against one that never shows.
         unsigned long box = 0;

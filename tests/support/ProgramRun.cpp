@@ -21,6 +21,20 @@ namespace {
         return text.str();
     }
 
+    // The words a program is started with: its own path, then `arguments`.
+    struct ArgumentVector {
+        ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+            : words { program.string() }
+        {
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+        }
+        std::vector<std::string> words;
+        std::vector<char*> argv;
+    };
+
 } // namespace
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -33,16 +47,11 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words { program.string() };
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ArgumentVector words(program, arguments);
 
     ProgramRun run;
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, words.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         run.standardError = "could not start " + program.string();
@@ -57,6 +66,25 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     run.standardOutput = readAll(outPath);
     run.standardError = readAll(errPath);
     return run;
+}
+
+pid_t startProgramInOwnGroup(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const std::filesystem::path& errors)
+{
+    ArgumentVector words(program, arguments);
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t group;
+    posix_spawnattr_init(&group);
+    posix_spawnattr_setflags(&group, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&group, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &output, &group, words.argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&output);
+    posix_spawnattr_destroy(&group);
+    return pid;
 }
 
 std::filesystem::path programBesideTests(const std::string& name)

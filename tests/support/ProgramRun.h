@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testing_support {
@@ -20,6 +21,12 @@ struct ProgramRun {
 // test's own. Output goes through files in `scratch`, so a program that writes much cannot block on a pipe.
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
     const std::filesystem::path& scratch);
+
+// Starts `program` with `arguments` in a process group of its own, its standard error written to `errors`, and
+// returns its process id (0 when it could not start). Killing the group (-pid) ends whatever it started, such as a
+// message box.
+pid_t startProgramInOwnGroup(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const std::filesystem::path& errors);
 
 // A program the build puts beside the running test executable (bin/).
 std::filesystem::path programBesideTests(const std::string& name);

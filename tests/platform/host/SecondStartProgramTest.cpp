@@ -179,20 +179,9 @@ TEST(SecondStartProgramTest, AHolderThatDoesNotAnswerIsNamedAtOnce)
         EXPECT_TRUE(held) << "the holder did not take the lock";
 
         auto errors = home.path() / "start.log";
-        std::string path = program.string();
-        char* arguments[] = { path.data(), nullptr };
-        posix_spawn_file_actions_t output;
-        posix_spawn_file_actions_init(&output);
-        posix_spawn_file_actions_addopen(&output, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // A group of its own: the message box runs in a child of the start's, which goes with it.
-        posix_spawnattr_t group;
-        posix_spawnattr_init(&group);
-        posix_spawnattr_setflags(&group, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&group, 0);
-        pid_t start = 0;
-        bool started = held && ::posix_spawn(&start, path.c_str(), &output, &group, arguments, environ) == 0;
-        posix_spawn_file_actions_destroy(&output);
-        posix_spawnattr_destroy(&group);
+        pid_t start = held ? testing_support::startProgramInOwnGroup(program, {}, errors) : 0;
+        bool started = start != 0;
         auto said = [&] {
             std::ifstream log(errors);
             return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

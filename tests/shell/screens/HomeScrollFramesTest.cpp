@@ -13,22 +13,9 @@
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FramesAgainstRepaint.h"
+#include "tests/support/TallestList.h"
 
 namespace {
-
-// The home's list: the tallest list on screen.
-ui::TableView* homeList(ui::View& view)
-{
-    auto* found = dynamic_cast<ui::TableView*>(&view);
-    if (found && (found->isHidden() || found->contentSize().height <= found->bounds().height()))
-        found = nullptr;
-    for (auto& subview : view.subviews()) {
-        auto* below = homeList(*subview);
-        if (below && (!found || below->contentSize().height > found->contentSize().height))
-            found = below;
-    }
-    return found;
-}
 
 // The app as the program opens it on a phone, its start page's thumbnails in and its cover gone.
 class HomeScrollFramesTest : public testing::Test, protected shell_ui_script_test::ScriptedApp {
@@ -55,7 +42,7 @@ protected:
 
 TEST_F(HomeScrollFramesTest, EveryFrameOfAScrollAndAFlingMatchesAFullRepaint)
 {
-    auto* list = homeList(*window);
+    auto* list = testing_support::tallestScrollingList(*window);
     ASSERT_NE(list, nullptr);
     testing_support::FramesAgainstRepaint frames(host->compositor());
     // Slowing to a stop from the top to the last row, at offsets between device pixels as a deceleration's are.
