@@ -59,6 +59,8 @@ public:
 
     // The keyboard goes with the screen.
     void viewWillDisappear(bool animated) override;
+    // Escape while the prompt is typed ends the typing and keeps the words; the next Escape takes the Back button.
+    bool handleKeyCommand(const ui::KeyEvent&) override;
 
 protected:
     // Lays out, from `y` down on `root`, the prompt with Clear and Done, the strip of suggested words, and the
