@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/window/TextInput.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
@@ -178,6 +179,19 @@ void LMAIPromptVC::onSeeAllStyles()
 void LMAIPromptVC::viewWillDisappear(bool)
 {
     hideKeyboard();
+}
+
+bool LMAIPromptVC::handleKeyCommand(const ui::KeyEvent& event)
+{
+    // The prompt is no search bar, which would leave its editing on Escape by itself: without this the Back
+    // button would take the key and the words typed would go with the screen.
+    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {}) {
+        if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder()) {
+            prompt->resignFirstResponder();
+            return true;
+        }
+    }
+    return LMAIBaseVC::handleKeyCommand(event);
 }
 
 void LMAIPromptVC::setUpPromptAndStrips(const std::string& styleTag)

@@ -55,6 +55,8 @@ public:
 
     // The keyboard goes with the screen.
     void viewWillDisappear(bool animated) override;
+    // Escape while the prompt is typed ends the typing and keeps the words; the next Escape takes the Back button.
+    bool handleKeyCommand(const ui::KeyEvent&) override;
 
 protected:
     WeakRef<kit::PlaceholderTextView> txtPrompt;

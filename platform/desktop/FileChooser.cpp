@@ -12,6 +12,39 @@
 
 namespace desktop {
 
+struct FileChooserHandle::State {
+    State()
+        : closing(g_cancellable_new())
+    {
+    }
+    ~State() { g_object_unref(closing); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    bool closed() const { return g_cancellable_is_cancelled(closing); }
+
+    // Both are safe to trigger from the main thread while the dialog's thread waits on them.
+    GCancellable* closing;
+    ProcessStopper program;
+};
+
+FileChooserHandle::FileChooserHandle(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+FileChooserHandle::~FileChooserHandle()
+{
+    close();
+}
+
+void FileChooserHandle::close()
+{
+    // A chooser that already answered has nothing left to close: both do nothing then.
+    g_cancellable_cancel(m_state->closing);
+    m_state->program.stop();
+}
+
 namespace {
 
     FileChooserAnswer unavailable(FileChooserBackend backend, std::string message, bool noneInstalled = false)
@@ -45,6 +78,14 @@ namespace {
         g_variant_builder_add(&all, "(us)", 0u, "*");
         g_variant_builder_add(&filters, "(s@a(us))", "All files", g_variant_builder_end(&all));
         return g_variant_builder_end(&filters);
+    }
+
+    FileChooserAnswer closedAnswer(FileChooserBackend backend)
+    {
+        FileChooserAnswer answer;
+        answer.outcome = FileChooserAnswer::Outcome::Cancelled;
+        answer.backend = backend;
+        return answer;
     }
 
 } // namespace
@@ -120,12 +161,16 @@ std::vector<std::string> FileChooser::programArguments(const std::string& progra
     return argv;
 }
 
-FileChooserAnswer FileChooser::chooseWithProgram(const FileChooserRequest& request, const std::string& program)
+FileChooserAnswer FileChooser::chooseWithProgram(
+    const FileChooserRequest& request, const std::string& program, FileChooserHandle::State* closing)
 {
     FileChooserBackend backend = program == "kdialog" ? FileChooserBackend::Kdialog : FileChooserBackend::Zenity;
     if (!findProgram(program))
         return unavailable(backend, program + " is not installed", true);
-    auto run = runProcess(programArguments(program, request));
+    auto run = runProcess(
+        programArguments(program, request), {}, ProcessOutput::Collect, closing ? &closing->program : nullptr);
+    if (closing && closing->closed())
+        return closedAnswer(backend);
     if (!run.hasValue())
         return unavailable(backend, run.error().message);
     FileChooserAnswer answer;
@@ -148,7 +193,7 @@ FileChooserAnswer FileChooser::chooseWithProgram(const FileChooserRequest& reque
 }
 
 FileChooserAnswer FileChooser::chooseWithPortal(
-    const FileChooserRequest& request, const std::optional<std::string>& busAddress)
+    const FileChooserRequest& request, const std::optional<std::string>& busAddress, FileChooserHandle::State* closing)
 {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -166,9 +211,11 @@ FileChooserAnswer FileChooser::chooseWithPortal(
             g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
             return g_variant_new("(ssa{sv})", "", request.title.c_str(), &options);
         },
-        busAddress);
+        busAddress, -1, closing ? closing->closing : nullptr);
     // Left unused when no portal was reached; clearing an ended builder does nothing.
     g_variant_builder_clear(&options);
+    if (response.closed)
+        return closedAnswer(FileChooserBackend::Portal);
     if (!response.answered)
         return unavailable(FileChooserBackend::Portal, response.message, response.missing);
     FileChooserAnswer answer;
@@ -189,7 +236,8 @@ FileChooserAnswer FileChooser::chooseWithPortal(
     return answer;
 }
 
-FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const Options& options)
+FileChooserAnswer FileChooser::choose(
+    const FileChooserRequest& request, const Options& options, FileChooserHandle::State* closing)
 {
     std::string reasons;
     bool noneInstalled = true;
@@ -199,13 +247,16 @@ FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const O
         noneInstalled = noneInstalled && answer.noneInstalled;
     };
     if (options.usePortal) {
-        auto answer = chooseWithPortal(request, options.busAddress);
+        auto answer = chooseWithPortal(request, options.busAddress, closing);
         if (answer.outcome != FileChooserAnswer::Outcome::Unavailable)
             return answer;
         note(answer);
     }
     for (const auto& program : options.programs) {
-        auto answer = chooseWithProgram(request, program);
+        // A program ended by the close reads as one that failed: the next must not come up in its place.
+        if (closing && closing->closed())
+            return closedAnswer(FileChooserBackend::None);
+        auto answer = chooseWithProgram(request, program, closing);
         if (answer.outcome != FileChooserAnswer::Outcome::Unavailable)
             return answer;
         note(answer);
@@ -213,17 +264,24 @@ FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const O
     return unavailable(FileChooserBackend::None, reasons, noneInstalled);
 }
 
-void FileChooser::open(FileChooserRequest request, std::function<void(FileChooserAnswer)> completion, Options options)
+std::unique_ptr<FileChooserHandle> FileChooser::open(
+    FileChooserRequest request, std::function<void(FileChooserAnswer)> completion, Options options)
 {
+    auto state = std::make_shared<FileChooserHandle::State>();
     // The user may keep the dialog open for as long as they like: it gets a thread of its own rather than one
     // of the shared workers.
-    std::thread([request = std::move(request), completion = std::move(completion), options = std::move(options)] {
-        auto answer = choose(request, options);
-        base::DispatchQueue::main().async([completion, answer = std::move(answer)]() mutable {
-            if (completion)
+    std::thread([state, request = std::move(request), completion = std::move(completion),
+                    options = std::move(options)] {
+        auto answer = choose(request, options, state.get());
+        if (state->closed())
+            return;
+        base::DispatchQueue::main().async([state, completion, answer = std::move(answer)]() mutable {
+            // Closed while the answer was on its way.
+            if (completion && !state->closed())
                 completion(std::move(answer));
         });
     }).detach();
+    return std::make_unique<FileChooserHandle>(std::move(state));
 }
 
 } // namespace desktop

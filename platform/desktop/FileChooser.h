@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,25 @@ struct FileChooserOptions {
     std::vector<std::string> programs { "zenity", "kdialog" };
 };
 
+// A desktop chooser that is open, owned by whoever asked for it. Closing it, or letting it go, takes the desktop's
+// dialog away (the portal's request is closed, a dialog program ended) and its answer is dropped: nobody is left
+// to take it. Lives on the main thread.
+class FileChooserHandle {
+public:
+    // Shared with the thread the dialog runs on.
+    struct State;
+
+    explicit FileChooserHandle(std::shared_ptr<State>);
+    ~FileChooserHandle();
+    FileChooserHandle(const FileChooserHandle&) = delete;
+    FileChooserHandle& operator=(const FileChooserHandle&) = delete;
+
+    void close();
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
 // The desktop's own file chooser: the desktop portal's FileChooser over the session bus, else the zenity or
 // kdialog program when installed. The dialog runs on a thread of its own, so the app goes on drawing while
 // it is open.
@@ -54,14 +74,19 @@ class FileChooser {
 public:
     using Options = FileChooserOptions;
 
-    // Shows the chooser; the completion gets the answer on the main queue.
-    static void open(FileChooserRequest, std::function<void(FileChooserAnswer)> completion, Options = {});
-    // The same, blocking the calling thread until the user answered.
-    static FileChooserAnswer choose(const FileChooserRequest&, const Options&);
+    // Shows the chooser; the completion gets the answer on the main queue unless the handle was closed first.
+    [[nodiscard]] static std::unique_ptr<FileChooserHandle> open(
+        FileChooserRequest, std::function<void(FileChooserAnswer)> completion, Options = {});
+    // The same, blocking the calling thread until the user answered. `closing` is the state of an open() handle: once
+    // it is closed, the dialog goes and the answer is Cancelled.
+    static FileChooserAnswer choose(
+        const FileChooserRequest&, const Options&, FileChooserHandle::State* closing = nullptr);
 
     // One way each; Unavailable when that way cannot show a chooser at all.
-    static FileChooserAnswer chooseWithPortal(const FileChooserRequest&, const std::optional<std::string>& busAddress);
-    static FileChooserAnswer chooseWithProgram(const FileChooserRequest&, const std::string& program);
+    static FileChooserAnswer chooseWithPortal(const FileChooserRequest&, const std::optional<std::string>& busAddress,
+        FileChooserHandle::State* closing = nullptr);
+    static FileChooserAnswer chooseWithProgram(
+        const FileChooserRequest&, const std::string& program, FileChooserHandle::State* closing = nullptr);
 
     // The command line that shows the chooser with a dialog program (zenity or kdialog).
     static std::vector<std::string> programArguments(const std::string& program, const FileChooserRequest&);

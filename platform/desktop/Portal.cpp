@@ -13,8 +13,19 @@ namespace {
 
     struct Wait {
         bool done { false };
+        bool closed { false };
         PortalResponse response;
     };
+
+    gboolean onClosing(GCancellable*, gpointer data)
+    {
+        auto* wait = static_cast<Wait*>(data);
+        if (!wait->done) {
+            wait->closed = true;
+            wait->done = true;
+        }
+        return G_SOURCE_REMOVE;
+    }
 
     void onResponse(
         GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data)
@@ -105,7 +116,7 @@ namespace {
 } // namespace
 
 PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(const std::string& token)>& parameters,
-    const std::optional<std::string>& busAddress, int fd)
+    const std::optional<std::string>& busAddress, int fd, GCancellable* closing)
 {
     GError* error = nullptr;
     std::string address;
@@ -167,6 +178,7 @@ PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(
             g_variant_get(reply, "(&o)", &returned);
             // Older portals make up their own request path.
             if (returned && handle != returned && !wait.done) {
+                handle = returned;
                 g_dbus_connection_signal_unsubscribe(bus, subscription);
                 subscription = g_dbus_connection_signal_subscribe(bus, kPortalName, "org.freedesktop.portal.Request",
                     "Response", returned, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &wait, nullptr);
@@ -174,10 +186,33 @@ PortalResponse callPortal(const PortalCall& call, const std::function<GVariant*(
             g_variant_unref(reply);
             guint watch = g_bus_watch_name_on_connection(
                 bus, kPortalName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr, onPortalVanished, &wait, nullptr);
+            // Also fires when the cancellable was cancelled before this point.
+            GSource* closingSource = nullptr;
+            if (closing) {
+                closingSource = g_cancellable_source_new(closing);
+                g_source_set_callback(closingSource, G_SOURCE_FUNC(onClosing), &wait, nullptr);
+                g_source_attach(closingSource, context);
+            }
             while (!wait.done)
                 g_main_context_iteration(context, true);
+            if (closingSource) {
+                g_source_destroy(closingSource);
+                g_source_unref(closingSource);
+            }
             g_bus_unwatch_name(watch);
             result = wait.response;
+            if (wait.closed) {
+                // The dialog would otherwise stay open on its own, its answer going nowhere. The portal sends no
+                // response to a closed request.
+                GVariant* closed
+                    = g_dbus_connection_call_sync(bus, kPortalName, handle.c_str(), "org.freedesktop.portal.Request",
+                        "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+                if (closed)
+                    g_variant_unref(closed);
+                result.answered = false;
+                result.closed = true;
+                result.message = "closed before it was answered";
+            }
         }
         g_dbus_connection_signal_unsubscribe(bus, subscription);
         g_signal_handler_disconnect(bus, closed);

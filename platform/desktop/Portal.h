@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct _GCancellable;
 struct _GVariant;
 
 namespace desktop {
@@ -24,6 +25,8 @@ struct PortalResponse {
     std::vector<std::string> uris;
     // Why it was not answered.
     std::string message;
+    // Closed through the caller's cancellable before it was answered: the request was closed on the portal too.
+    bool closed { false };
     // Not answered because this desktop has no such portal: no session bus, no portal service on it, or a
     // portal without the interface (rather than one that failed).
     bool missing { false };
@@ -36,7 +39,9 @@ struct PortalResponse {
 // counts as none.
 // `fd`, when not -1, goes along as the call's one file descriptor (handle 0 in the parameters); it stays the
 // caller's.
+// Cancelling `closing` (from any thread) while the portal shows its dialog closes the request (its
+// org.freedesktop.portal.Request.Close), which takes the dialog away; the response is then "closed".
 PortalResponse callPortal(const PortalCall&, const std::function<_GVariant*(const std::string& token)>& parameters,
-    const std::optional<std::string>& busAddress, int fd = -1);
+    const std::optional<std::string>& busAddress, int fd = -1, _GCancellable* closing = nullptr);
 
 } // namespace desktop

@@ -64,11 +64,41 @@ namespace {
 
 } // namespace
 
-base::Expected<ProcessResult> runProcess(
-    const std::vector<std::string>& argv, const std::vector<uint8_t>& input, ProcessOutput output)
+void ProcessStopper::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
+bool ProcessStopper::stopped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopped;
+}
+
+void ProcessStopper::started(pid_t pid)
+{
+    std::lock_guard lock(m_mutex);
+    m_pid = pid;
+    if (m_stopped)
+        ::kill(pid, SIGTERM);
+}
+
+void ProcessStopper::ending()
+{
+    std::lock_guard lock(m_mutex);
+    m_pid = 0;
+}
+
+base::Expected<ProcessResult> runProcess(const std::vector<std::string>& argv, const std::vector<uint8_t>& input,
+    ProcessOutput output, ProcessStopper* stopper)
 {
     if (argv.empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "no program to start");
+    if (stopper && stopper->stopped())
+        return base::makeError(base::ErrorCode::Cancelled, "stopped before " + argv[0] + " started");
     int in[2] { -1, -1 };
     int out[2] { -1, -1 };
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
@@ -98,6 +128,9 @@ base::Expected<ProcessResult> runProcess(
         return base::makeError(
             base::ErrorCode::NotFound, std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
     }
+
+    if (stopper)
+        stopper->started(pid);
 
     // Input and output go at once, so a program that answers before reading all its input cannot wedge either.
     ProcessResult result;
@@ -142,6 +175,12 @@ base::Expected<ProcessResult> runProcess(
         ::close(inFd);
     if (outFd >= 0)
         ::close(outFd);
+    if (stopper) {
+        // Waited for without reaping first: until the stopper lets go of it, its process id cannot be handed out again.
+        siginfo_t ended {};
+        while (::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) { }
+        stopper->ending();
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -241,12 +241,25 @@ struct SdlHost::State {
     void scroll(gfx::Point point, gfx::Point delta)
     {
         ui::View* hit = window->hitTest(point, nullptr);
+        ui::ScrollView* sidewaysRow = nullptr;
+        bool pageScrolls = false;
         for (ui::View* view = hit; view; view = view->superview()) {
             if (auto* scrollView = dynamic_cast<ui::ScrollView*>(view)) {
                 if (scrollView->scrollBy(delta))
                     return;
+                if (!scrollView->isScrollEnabled())
+                    continue;
+                if (scrollView->canScrollVertically())
+                    pageScrolls = true;
+                else if (!sidewaysRow && scrollView->canScrollHorizontally())
+                    sidewaysRow = scrollView;
             }
         }
+        // A step up or down over a row that only scrolls sideways belongs to the page around it, even at the page's
+        // end. Where nothing around it scrolls up or down at all, a wheel that only turns that way would do nothing:
+        // it moves the row, down going right, as with Shift.
+        if (sidewaysRow && !pageScrolls && delta.x == 0 && delta.y != 0)
+            sidewaysRow->scrollBy({ delta.y, 0 });
     }
 
     // An I-beam over text that can be edited (a field, the text being edited), the arrow elsewhere.

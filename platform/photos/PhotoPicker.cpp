@@ -602,13 +602,14 @@ void PhotoPicker::browse()
     };
     auto request = fileChooserRequest(m_configuration);
     if (m_fileChooser)
-        m_fileChooser(std::move(request), std::move(answered));
+        m_openChooser = m_fileChooser(std::move(request), std::move(answered));
     else
-        desktop::FileChooser::open(std::move(request), std::move(answered));
+        m_openChooser = desktop::FileChooser::open(std::move(request), std::move(answered));
 }
 
 void PhotoPicker::fileChooserDidAnswer(desktop::FileChooserAnswer answer)
 {
+    m_openChooser = nullptr;
     m_browsing = false;
     if (m_browseButton)
         m_browseButton->setEnabled(true);
@@ -637,6 +638,16 @@ void PhotoPicker::fileChooserDidAnswer(desktop::FileChooserAnswer answer)
         return;
     }
     finish(std::move(results));
+}
+
+void PhotoPicker::closeFileChooser()
+{
+    if (!m_openChooser)
+        return;
+    m_openChooser = nullptr;
+    m_browsing = false;
+    if (m_browseButton)
+        m_browseButton->setEnabled(true);
 }
 
 void PhotoPicker::showNoFileChooser(const desktop::FileChooserAnswer& answer)
@@ -673,6 +684,8 @@ void PhotoPicker::showCannotOpen(const std::filesystem::path& file)
 
 void PhotoPicker::finish(std::vector<PhotoPickerResult> results)
 {
+    // A desktop chooser still open would stay in front on its own, its pick going nowhere.
+    closeFileChooser();
     if (!m_completion)
         return;
     // Copied so the completion may release this screen.

@@ -63,9 +63,10 @@ public:
     static constexpr int kMaximumFolderDepth = 6;
     static constexpr size_t kMaximumListedFiles = 5000;
 
-    // Shows the chooser; the completion runs on the main queue. Replaceable for tests.
-    using FileChooserFunction
-        = std::function<void(desktop::FileChooserRequest, std::function<void(desktop::FileChooserAnswer)>)>;
+    // Shows the chooser; the completion runs on the main queue. The handle, when there is one, closes the chooser when
+    // the picker is done with it. Replaceable for tests.
+    using FileChooserFunction = std::function<std::unique_ptr<desktop::FileChooserHandle>(
+        desktop::FileChooserRequest, std::function<void(desktop::FileChooserAnswer)>)>;
 
     // With a folder only that folder is listed; without one, the app's folder base::Paths::photos() and the
     // user's pictures folder (desktop::picturesFolder()) with its sub-folders.
@@ -143,6 +144,7 @@ private:
     void finish(std::vector<PhotoPickerResult>);
     void showCannotOpen(const std::filesystem::path&);
     void fileChooserDidAnswer(desktop::FileChooserAnswer);
+    void closeFileChooser();
     void showNoFileChooser(const desktop::FileChooserAnswer&);
 
     PhotoPickerConfiguration m_configuration;
@@ -165,6 +167,8 @@ private:
     Ref<ui::Button> m_openButton;
     Ref<ui::Button> m_browseButton;
     FileChooserFunction m_fileChooser;
+    // The desktop chooser Browse opened, while it is open: closed when the picker finishes or goes.
+    std::unique_ptr<desktop::FileChooserHandle> m_openChooser;
     bool m_browsing { false };
     Ref<ui::CollectionView> m_collectionView;
 };

@@ -102,6 +102,9 @@ public:
     bool scrollBy(gfx::Point delta);
     // Stops a deceleration or animation where it is.
     void stopScrolling();
+    // Whether the content can move along that axis: it is larger than the view, or the view always bounces that way.
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
 
     // For helpers attached to the scroll view (a paging footer, say) besides its delegate: called after
     // each change of the content offset or the content size, in the order added.
@@ -119,8 +122,6 @@ protected:
 private:
     struct Motion;
 
-    bool canScrollHorizontally() const;
-    bool canScrollVertically() const;
     void handlePan();
     void handlePinch();
     void endDragging(gfx::Point velocity);

@@ -1,5 +1,7 @@
 // The desktop's ways in and out: the user's pictures folder, the file chooser (portal, dialog programs), the
 // clipboard for pictures and opening files elsewhere; each with what happens when the desktop lacks it.
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "platform/desktop/Process.h"
 #include "platform/desktop/UserFolders.h"
 #include "tests/platform/desktop/DesktopTestSupport.h"
+#include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -224,6 +228,56 @@ TEST_F(FileChooserProgramTest, APortalCancelIsTheUsersAnswer)
     auto answer = FileChooser::choose(request(), { bus.address(), true, { "zenity" } });
     EXPECT_EQ(answer.outcome, Outcome::Cancelled);
     EXPECT_EQ(answer.backend, FileChooserBackend::Portal);
+}
+
+// Whoever asked for the chooser may go while it is open (the picker cancelled, its screen gone): closing the handle
+// takes the desktop's dialog away, and its answer goes nowhere.
+TEST_F(FileChooserProgramTest, ClosingTheHandleClosesThePortalsRequest)
+{
+    PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    testing_support::ManualMainLoop main;
+    auto fallback = home.path() / "zenity-ran";
+    programs.add("zenity", ": > " + fallback.string() + "; echo /from/zenity.png");
+    ASSERT_TRUE(bus.startHoldingPortal());
+    int answers = 0;
+    auto chooser
+        = FileChooser::open(request(), [&](FileChooserAnswer) { ++answers; }, { bus.address(), true, { "zenity" } });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return bus.requests().size() == 1; }, "the portal's request"));
+
+    chooser = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !bus.closedRequests().empty(); }, "the request's Close"));
+    auto closed = bus.closedRequests();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].rfind("/org/freedesktop/portal/desktop/request/", 0), 0u) << closed[0];
+    main.loop.runUntilIdle();
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(std::filesystem::exists(fallback)) << "a closed portal's chooser is not one that is missing";
+}
+
+TEST_F(FileChooserProgramTest, ClosingTheHandleEndsTheDialogProgram)
+{
+    testing_support::ManualMainLoop main;
+    auto pidFile = home.path() / "zenity.pid";
+    // Still open, as a dialog the user has not answered; exec keeps the script's process id for the dialog.
+    programs.add("zenity",
+        "echo $$ > " + pidFile.string() + ".part; /bin/mv " + pidFile.string() + ".part " + pidFile.string()
+            + "; exec /bin/sleep 600 2>/dev/null");
+    int answers = 0;
+    auto chooser = FileChooser::open(
+        request(), [&](FileChooserAnswer) { ++answers; }, noPortal());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return std::filesystem::exists(pidFile); }, "zenity to start"));
+    pid_t pid = std::stoi(readText(pidFile));
+    ASSERT_EQ(::kill(pid, 0), 0) << "zenity is running";
+
+    chooser->close();
+    // Gone, not a zombie: the chooser's thread reaped it. A failed run does not leave its dialog behind.
+    if (!testing_support::waitUntil(
+            [&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, "zenity to be ended and reaped"))
+        ::kill(pid, SIGKILL);
+    main.loop.runUntilIdle();
+    EXPECT_EQ(answers, 0);
 }
 
 class ClipboardTest : public testing::Test {

@@ -34,8 +34,10 @@ struct PrivateBus::Portal {
     std::string address;
     unsigned code { 0 };
     std::vector<std::string> uris;
+    bool hold { false };
     mutable std::mutex mutex;
     std::vector<Request> requests;
+    std::vector<std::string> closed;
     GMainContext* context { nullptr };
     GMainLoop* loop { nullptr };
     std::thread thread;
@@ -63,6 +65,35 @@ namespace {
     </method>
   </interface>
 </node>)";
+
+    const char* kRequestIntrospection = R"(<node>
+  <interface name="org.freedesktop.portal.Request">
+    <method name="Close"/>
+  </interface>
+</node>)";
+
+    void onRequestCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* method, GVariant*,
+        GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* portal = static_cast<PrivateBus::Portal*>(data);
+        if (std::string(method) == "Close") {
+            std::lock_guard lock(portal->mutex);
+            portal->closed.emplace_back(path);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    // A held request's object, which answers Close as the portal's does: the request ends without a response.
+    void registerRequest(GDBusConnection* connection, const std::string& handle, PrivateBus::Portal* portal)
+    {
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kRequestIntrospection, nullptr);
+        static const GDBusInterfaceVTable table { onRequestCall, nullptr, nullptr, {} };
+        if (node) {
+            g_dbus_connection_register_object(
+                connection, handle.c_str(), node->interfaces[0], &table, portal, nullptr, nullptr);
+            g_dbus_node_info_unref(node);
+        }
+    }
 
     void onCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar* interface,
         const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
@@ -129,7 +160,11 @@ namespace {
             std::lock_guard lock(portal->mutex);
             portal->requests.push_back(request);
         }
+        if (portal->hold)
+            registerRequest(connection, handle, portal);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", handle.c_str()));
+        if (portal->hold)
+            return;
         GVariantBuilder results;
         g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
         if (!portal->uris.empty()) {
@@ -289,18 +324,37 @@ PrivateBus::~PrivateBus()
 
 bool PrivateBus::startPortal(unsigned code, std::vector<std::string> uris)
 {
+    return start(code, std::move(uris), false);
+}
+
+bool PrivateBus::start(unsigned code, std::vector<std::string> uris, bool hold)
+{
     if (m_address.empty() || m_portal)
         return false;
     m_portal = std::make_shared<Portal>();
     m_portal->address = m_address;
     m_portal->code = code;
     m_portal->uris = std::move(uris);
+    m_portal->hold = hold;
     m_portal->context = g_main_context_new();
     m_portal->loop = g_main_loop_new(m_portal->context, false);
     m_portal->thread = std::thread(servePortal, m_portal.get());
     std::unique_lock lock(m_portal->mutex);
     m_portal->readyChanged.wait(lock, [&] { return m_portal->ready; });
     return !m_portal->address.empty();
+}
+
+bool PrivateBus::startHoldingPortal()
+{
+    return start(2, {}, true);
+}
+
+std::vector<std::string> PrivateBus::closedRequests() const
+{
+    if (!m_portal)
+        return {};
+    std::lock_guard lock(m_portal->mutex);
+    return m_portal->closed;
 }
 
 std::vector<PrivateBus::Request> PrivateBus::requests() const

@@ -53,11 +53,17 @@ public:
     };
     // Serves the portal's name until the bus goes; every request is answered with `code` and `uris`.
     bool startPortal(unsigned code, std::vector<std::string> uris);
+    // The same, but every request is held open, as a dialog the user has not answered yet, until it is closed.
+    bool startHoldingPortal();
     std::vector<Request> requests() const;
+    // The object paths of the requests closed through org.freedesktop.portal.Request.Close.
+    std::vector<std::string> closedRequests() const;
 
     struct Portal;
 
 private:
+    bool start(unsigned code, std::vector<std::string> uris, bool hold);
+
     // The bus's configuration, empty service folder and socket.
     std::filesystem::path m_folder;
     int m_pid { -1 };

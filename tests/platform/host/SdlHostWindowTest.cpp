@@ -439,6 +439,19 @@ namespace {
         loop.advance(0.3);
         EXPECT_EQ(touchedTiles(), 0) << "the pinch touched a tile";
         EXPECT_FALSE(window->touchDispatcher().hasActiveTouches());
+
+        // Over a page that does not scroll up or down, the plain wheel would do nothing: it moves the row, down going
+        // right as with Shift.
+        list->setScrollEnabled(false);
+        for (unsigned button : { 5u, 4u }) {
+            SCOPED_TRACE(button == 5 ? "the wheel down on a still page" : "the wheel up on a still page");
+            double before = row->contentOffset().x;
+            server.clickButton(button);
+            ASSERT_TRUE(pumpUntil([&] { return row->contentOffset().x != before; }))
+                << "the wheel did not move the row";
+            EXPECT_EQ(row->contentOffset().x, before + (button == 5 ? kNotch : -kNotch));
+            EXPECT_EQ(list->contentOffset().y, listBefore) << "the still page moved";
+        }
     }
 
     // The pointer is an I-beam over a field, and the arrow again off it.

@@ -1,9 +1,13 @@
 #include "platform/photos/PhotoPicker.h"
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/FileSystem.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -20,6 +24,7 @@
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/Idle.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
@@ -553,6 +558,7 @@ TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
         picker->setFileChooser([&](desktop::FileChooserRequest request, std::function<void(FileChooserAnswer)> done) {
             asked.push_back(std::move(request));
             reply = std::move(done);
+            return nullptr;
         });
         picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
         ASSERT_EQ(asked.size(), 1u);
@@ -573,6 +579,60 @@ TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
             picker->dismiss(false);
             finishAnimations();
         }
+    }
+}
+
+// The desktop chooser Browse opened must not outlive what the person is doing in the app: cancelling the picker, or
+// the picker going away, ends it (here a dialog program that is still waiting for its user).
+TEST_F(PhotoPickerTest, TheDesktopChooserClosesWithThePicker)
+{
+    testing_support::ScopedEnvironment environment;
+    auto programs = home.path() / "programs";
+    std::filesystem::create_directories(programs);
+    environment.set("PATH", programs.string());
+    auto pidFile = home.path() / "zenity.pid";
+    // exec keeps the script's process id for the waiting dialog.
+    std::ofstream(programs / "zenity") << "#!/bin/sh\necho $$ > " << pidFile.string() << ".part; /bin/mv "
+                                       << pidFile.string() << ".part " << pidFile.string()
+                                       << "; exec /bin/sleep 600 2>/dev/null\n";
+    std::filesystem::permissions(programs / "zenity", std::filesystem::perms::owner_all);
+
+    struct Case {
+        const char* name;
+        std::function<void(Ref<PhotoPicker>&)> leave;
+        bool released;
+    };
+    const Case cases[] = {
+        { "Cancel",
+            [](Ref<PhotoPicker>& picker) { picker->cancelButton().sendActions(ui::ControlEvent::TouchUpInside); },
+            false },
+        { "the picker goes",
+            [&](Ref<PhotoPicker>& picker) {
+                window->setRootViewController(nullptr);
+                picker = nullptr;
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pidFile);
+        auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+        WeakRef<PhotoPicker> weakPicker = picker;
+        picker->setFileChooser([&](desktop::FileChooserRequest request, auto done) {
+            return desktop::FileChooser::open(std::move(request), std::move(done),
+                { "unix:path=" + (home.path() / "no-bus").string(), true, { "zenity" } });
+        });
+        picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return std::filesystem::exists(pidFile); }, "zenity to start"));
+        pid_t pid = std::stoi(base::readFile(pidFile).valueOr("0"));
+        ASSERT_GT(pid, 0);
+
+        c.leave(picker);
+        EXPECT_EQ(weakPicker.expired(), c.released);
+        // Gone, not a zombie: the chooser's thread reaped it. A failed run does not leave its dialog behind.
+        if (!testing_support::waitUntil(
+                [&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, "zenity to be ended and reaped"))
+            ::kill(pid, SIGKILL);
     }
 }
 
@@ -604,8 +664,10 @@ TEST_F(PhotoPickerTest, WithoutAChooserTheAlertSaysWhatToInstallAndOffersThePath
         SCOPED_TRACE(c.name);
         auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
         std::function<void(FileChooserAnswer)> reply;
-        picker->setFileChooser(
-            [&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) { reply = std::move(done); });
+        picker->setFileChooser([&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) {
+            reply = std::move(done);
+            return nullptr;
+        });
         picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
         reply(c.answer);
         finishAnimations();

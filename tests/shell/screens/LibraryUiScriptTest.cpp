@@ -61,7 +61,7 @@ appearance light
 
     // A desktop with neither a portal nor a dialog program, through the real chooser on its own thread.
     picker->setFileChooser([this](desktop::FileChooserRequest request, auto done) {
-        desktop::FileChooser::open(
+        return desktop::FileChooser::open(
             std::move(request), std::move(done), { "unix:path=" + (home.path() / "no-bus").string(), true, {} });
     });
     run("tap #browseButton", "browse");

@@ -6,6 +6,7 @@
 #include "media/screens/LMPhotoPickerVC.h"
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/TextView.h"
 #include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -132,6 +133,36 @@ TEST_P(PopupKeysUiScriptTest, TheHomesScreensWithABackGoBackOnEscape)
             EXPECT_FALSE(bar.isEditing());
         }
         run("key escape\nwait 1\nexpect-not #btnBack\nexpect #homeTool.home_tool_blank_canvas\n", "escape");
+    }
+}
+
+// Escape while the prompt of an AI maker is typed ends the typing and keeps the words; only the next Escape goes back.
+TEST_P(PopupKeysUiScriptTest, EscapeLeavesTheAIPromptBeforeItGoesBack)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+    };
+    const Case cases[] = {
+        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n" },
+        { "the AI sticker maker", "open MagicAI LMAICreateStickerVC\n" },
+    };
+    run("wait 1.5\n", "home");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string(c.open) + "wait 1\ntap #txtPrompt\nwait 0.3\ntype \"a cat on the moon\"\n", "type");
+        auto* screen = window->rootViewController();
+        ASSERT_TRUE(screen);
+        // Held, so a screen that went back at once leaves a failure rather than a dangling view.
+        auto prompt = std::static_pointer_cast<ui::TextView>(
+            viewById<ui::TextView>(screen->view(), "txtPrompt").shared_from_this());
+        ASSERT_TRUE(prompt->isFirstResponder());
+
+        run("key escape\nwait 1\nexpect #btnBack\nexpect #txtPrompt\n", "leave the prompt");
+        EXPECT_FALSE(prompt->isFirstResponder());
+        EXPECT_EQ(prompt->text(), "a cat on the moon");
+
+        run("key escape\nwait 1\nexpect-not #txtPrompt\nexpect #homeTool.home_tool_blank_canvas\n", "go back");
     }
 }
 
