@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
 
 #include <cairo.h>
 
@@ -410,6 +413,39 @@ void GraphicsContext::drawSurface(cairo_surface_t* surface, const AffineTransfor
 
 namespace {
     thread_local bool resampledCopiesAllowed = false;
+
+    // A bitmap of `size` pixels over the thread's scratch pixels, for a picture resampled for one drawing: pictures
+    // moving frame after frame are resampled afresh each frame, and fresh pixels each time cost more than the
+    // resampling. Up to a few megabytes are held for the thread; past that the pixels are the bitmap's own. Finish it
+    // before the next.
+    cairo_surface_t* scratchBitmap(IntSize size)
+    {
+        constexpr int kHeldPixels = 2048 * 1024;
+        struct Scratch {
+            std::unique_ptr<uint32_t[]> pixels;
+            int count { 0 };
+        };
+        thread_local Scratch scratch;
+        int count = size.width * size.height;
+        cairo_surface_t* surface;
+        if (count > kHeldPixels) {
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+        } else {
+            if (count > scratch.count) {
+                scratch.pixels.reset(new (std::nothrow) uint32_t[count]);
+                scratch.count = scratch.pixels ? count : 0;
+                if (!scratch.pixels)
+                    return nullptr;
+            }
+            surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(scratch.pixels.get()),
+                CAIRO_FORMAT_ARGB32, size.width, size.height, size.width * 4);
+        }
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        return surface;
+    }
 }
 
 ResampledCopiesAllowed::ResampledCopiesAllowed()
@@ -487,13 +523,9 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
     AffineTransform copyFromUser = deviceFromUser.concatenating(AffineTransform::makeTranslation(-left, -top));
     IntSize pixels { int(width), int(height) };
     AffineTransform storedToCopy = storedToUser.concatenating(copyFromUser);
-    auto make = [&]() -> Ref<Image> {
-        // Kept long, so not from the pool of short-lived bitmaps.
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
+    // Resampled into a bitmap of its own first, whole (the filter's sampling is worked out from the bitmap's origin
+    // and size), the same whether kept or made for one drawing.
+    auto resample = [&](cairo_surface_t* surface) {
         cairo_t* cr = cairo_create(surface);
         cairo_matrix_t matrix = toCairo(copyFromUser);
         cairo_set_matrix(cr, &matrix);
@@ -502,13 +534,23 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         cairo_set_source_surface(cr, image.heldSurface().get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);
         cairo_pattern_set_filter(pattern, toCairo(quality));
-        // Unclipped: the picture's edges are cut when the copy is drawn, as drawImage cuts them.
+        // Unclipped: the picture's edges are cut when the copy is drawn, as drawImage cuts them. Every pixel is
+        // written, so what the bitmap held before does not matter.
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
-        return Image::adoptSurface(surface);
+        cairo_surface_mark_dirty(surface);
     };
-    Ref<Image> copy;
+    // Drawn pixel for pixel, with the picture's edges cut as drawImage cuts them: the nearest pixel is the very one,
+    // and no filter runs.
+    auto drawPixelForPixel = [&](const std::function<void()>& drawing) {
+        GraphicsStateSaver saver(*this);
+        clipToRect(rect);
+        concatCTM(*userFromDevice);
+        setInterpolationQuality(InterpolationQuality::None);
+        drawing();
+    };
     if (resampledCopiesAllowed && resampledCopyAffordable(width * height, image.pixelSize())) {
         // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy
         // made at one place then serves another the same fraction of a pixel in.
@@ -522,24 +564,42 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         constexpr double kShrunkFar = 4;
         double storedPixels = double(image.pixelWidth()) * image.pixelHeight();
         auto when = storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime : ResampledWhen::SecondTime;
-        copy = image.resampledCopy(placement, when, make);
+        Ref<Image> copy = image.resampledCopy(placement, when, [&]() -> Ref<Image> {
+            // Kept long, so not from the pool of short-lived bitmaps.
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(surface);
+                return nullptr;
+            }
+            resample(surface);
+            return Image::adoptSurface(surface);
+        });
+        if (copy) {
+            drawPixelForPixel([&] { drawKeptCopy(*copy, { left, top, width, height }); });
+            return;
+        }
     }
-    // Not kept (yet): resampled for this drawing alone, the same way.
-    if (!copy)
-        copy = make();
-    if (!copy) {
+    // Not kept (yet): resampled the same way for this drawing alone, into the thread's scratch bitmap.
+    cairo_surface_t* scratch = scratchBitmap(pixels);
+    if (!scratch) {
         drawImage(image, rect);
         return;
     }
-    GraphicsStateSaver saver(*this);
-    clipToRect(rect);
-    concatCTM(*userFromDevice);
-    // Pixel for pixel: the nearest pixel is the very one, and no filter runs.
-    setInterpolationQuality(InterpolationQuality::None);
-    Rect copyRect { left, top, width, height };
-    auto rows = copy->opaqueRows();
+    resample(scratch);
+    // Drawn whole with its alpha: where it is opaque that copies the very pixels a kept copy's opaque rows copy.
+    drawPixelForPixel([&] {
+        drawSurface(scratch, AffineTransform::makeTranslation(left, top), { left, top, width, height });
+    });
+    // Let go of anything still reading it before the scratch is written again.
+    cairo_surface_finish(scratch);
+    cairo_surface_destroy(scratch);
+}
+
+void GraphicsContext::drawKeptCopy(const Image& copy, Rect copyRect)
+{
+    auto rows = copy.opaqueRows();
     if (!rows) {
-        drawImage(*copy, copyRect);
+        drawImage(copy, copyRect);
         return;
     }
     // Rows of whole device pixels each: what each draws, a pixel at a time, is what the whole picture draws there.
@@ -547,17 +607,17 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         if (last <= first)
             return;
         GraphicsStateSaver rowsSaver(*this);
-        clipToRect({ left, top + first, width, double(last - first) });
-        drawSurface(surface, AffineTransform::makeTranslation(left, top), copyRect);
+        clipToRect({ copyRect.minX(), copyRect.minY() + first, copyRect.width(), double(last - first) });
+        drawSurface(surface, AffineTransform::makeTranslation(copyRect.minX(), copyRect.minY()), copyRect);
     };
-    auto held = copy->heldSurface();
+    auto held = copy.heldSurface();
     cairo_surface_flush(held.get());
     drawRows(0, rows->first, held.get());
-    drawRows(rows->second, pixels.height, held.get());
+    drawRows(rows->second, copy.pixelHeight(), held.get());
     // Read as having no alpha, the opaque rows are copied where nothing else applies (a photo under a sticker)
     // rather than blended, to the same pixels.
     cairo_surface_t* opaque = cairo_image_surface_create_for_data(cairo_image_surface_get_data(held.get()),
-        CAIRO_FORMAT_RGB24, pixels.width, pixels.height, cairo_image_surface_get_stride(held.get()));
+        CAIRO_FORMAT_RGB24, copy.pixelWidth(), copy.pixelHeight(), cairo_image_surface_get_stride(held.get()));
     drawRows(rows->first, rows->second, opaque);
     cairo_surface_destroy(opaque);
 }

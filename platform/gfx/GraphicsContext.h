@@ -203,6 +203,8 @@ private:
     using Operation = std::function<void(cairo_t*, double alpha)>;
     // Draws the pixels of an image surface placed by `storedToUser`, cut to `rect`, as drawImage draws a picture.
     void drawSurface(cairo_surface_t*, const AffineTransform& storedToUser, Rect rect);
+    // Draws a kept resampled copy pixel for pixel at `copyRect` (device space), its opaque rows copied.
+    void drawKeptCopy(const Image& copy, Rect copyRect);
     void draw(const Operation&);
     std::unique_ptr<Layer> openLayer(double margin);
     void compositeLayer(Layer&, const State&);

@@ -137,6 +137,9 @@ TEST(ResampledImageTest, APictureDrawsTheSamePixelsWhereverTheTargetStartsByWhol
         { "stretched, far across", { 40, 30 }, { 901.5, 40.75, 96.2, 72.15 }, { 880, 30 }, true },
         { "shrunk, with no copies allowed", { 240, 240 }, { 1047.37, 1262.6, 47.7, 47.7 }, { 1030, 1250 }, false },
         { "shrunk by a third, no copies", { 300, 200 }, { 15.25, 2171.33, 200.1, 133.4 }, { 0, 2160 }, false },
+        // The strip reaches only some of the picture's pixels, across and down from its first.
+        { "stretched, the strip starting inside it", { 60, 45 }, { 20.6, 30.3, 420.4, 315.3 }, { 230, 170 }, true },
+        { "stretched, the strip inside it, no copies", { 60, 45 }, { 20.6, 30.3, 420.4, 315.3 }, { 301, 299 }, false },
     };
     uint32_t seed = 11;
     for (const auto& c : cases) {
