@@ -1,13 +1,12 @@
 // The hand-off tool started from a desktop (no terminal, an X server of the test's own): what it cannot hand over
 // is said in a message box, as a file manager's "Open with" shows nothing of standard error.
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <thread>
 
+#include "tests/support/Idle.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/XServerTestSupport.h"
@@ -47,13 +46,13 @@ TEST(ActionMessageBoxTest, WhatCannotBeHandedOverIsSaidInABox)
         unsigned long box = 0;
         bool ended = false;
         int status = 0;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!box && !ended && std::chrono::steady_clock::now() < end) {
-            box = server.viewableWindow("Cannot open in Vantor");
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            if (!box && !ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        testing_support::waitUntil(
+            [&] {
+                box = server.viewableWindow("Cannot open in Vantor");
+                ended = !box && ::waitpid(pid, &status, WNOHANG) == pid;
+                return box || ended;
+            },
+            "a message box or the program's end", 20);
         EXPECT_NE(box, 0ul) << "no message box";
         std::ifstream log(errors);
         std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

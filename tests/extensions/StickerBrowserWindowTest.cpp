@@ -1,12 +1,11 @@
 // The sticker browser's program in a window of a test X server, as the desktop shows it beside the app.
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
+#include "tests/support/Idle.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/XServerTestSupport.h"
@@ -36,15 +35,15 @@ TEST(StickerBrowserWindowTest, TheWindowIsNamedAfterTheStickers)
 
     // The window is waited on; the bound only guards against a program that never shows one.
     unsigned long window = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
     bool ended = false;
-    while (!window && !ended && std::chrono::steady_clock::now() < end) {
-        window = server.viewableWindow("Vantor Stickers");
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (!window && !ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testing_support::waitUntil(
+        [&] {
+            window = server.viewableWindow("Vantor Stickers");
+            ended = !window && ::waitpid(pid, &status, WNOHANG) == pid;
+            return window || ended;
+        },
+        "a window or the program's end", 30);
     EXPECT_FALSE(ended) << "the program ended without a window";
     EXPECT_NE(window, 0ul) << "no window named \"Vantor Stickers\" showed";
     EXPECT_EQ(server.viewableWindow("Vantor"), 0ul) << "the window bears the app's name";
