@@ -1,6 +1,5 @@
 #include "photoedit/BundleImages.h"
 
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -68,10 +67,8 @@ Ref<gfx::Image> bundleImageNamed(std::string_view name)
 {
     if (name.empty())
         return nullptr;
-    // The bundle is the one beside the program unless VANTOR_BUNDLE names another; making it (which reads its
-    // description) is left for a picture not yet held.
-    const char* named = std::getenv("VANTOR_BUNDLE");
-    std::string key = std::string(named ? named : "") + '\0' + std::string(name);
+    // Making the bundle reads its description: left for a picture not yet held.
+    std::string key = base::Bundle::mainResourcePath().string() + '\0' + std::string(name);
     return sharedPicture(key, [&] { return loadBundleImage(base::Bundle::main(), name); });
 }
 

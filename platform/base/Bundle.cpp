@@ -38,10 +38,15 @@ Bundle::Bundle(std::filesystem::path resourcePath)
 
 Bundle Bundle::main()
 {
+    return Bundle(mainResourcePath());
+}
+
+std::filesystem::path Bundle::mainResourcePath()
+{
     const char* override = std::getenv("VANTOR_BUNDLE");
     if (override && *override)
-        return Bundle(override);
-    return Bundle(executableFolder() / "resources");
+        return override;
+    return executableFolder() / "resources";
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(

@@ -18,6 +18,8 @@ public:
     explicit Bundle(std::filesystem::path resourcePath);
     // Re-reads $VANTOR_BUNDLE on every call.
     static Bundle main();
+    // Where main() finds its resources, without reading the bundle's description.
+    static std::filesystem::path mainResourcePath();
 
     const std::filesystem::path& resourcePath() const { return m_resourcePath; }
 
