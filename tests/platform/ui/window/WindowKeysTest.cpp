@@ -1,6 +1,7 @@
 // Keys the window takes for whatever shows: Escape closes what shows over a screen, Return takes a popup's only
 // action, Tab moves between fields, and the field that had the keyboard has it again after an alert.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -62,6 +63,57 @@ namespace {
             EXPECT_EQ(presses, c.presses ? 1 : 0);
             root->dismiss(false);
             finishAnimations();
+        }
+    }
+
+    // The screen beneath a popup keeps its key-bound buttons to itself, whatever the popup does with the key: a
+    // Back bound to Escape or a Done bound to Return under it is never pressed while the popup shows.
+    TEST_F(WindowKeysTest, KeysOverAPopupNeverPressAButtonOfTheScreenBeneath)
+    {
+        struct Case {
+            const char* name;
+            ModalPresentationStyle style;
+            bool modal;
+        };
+        using M = ModalPresentationStyle;
+        const Case cases[] = {
+            { "a popup over the screen", M::OverFullScreen, false },
+            { "a modal popup over the screen", M::OverFullScreen, true },
+            { "a popup over the screen's context", M::OverCurrentContext, false },
+            { "a modal popup over the screen's context", M::OverCurrentContext, true },
+            { "a sheet", M::Automatic, false },
+            { "a modal form sheet", M::FormSheet, true },
+            { "a popover", M::Popover, false },
+        };
+        for (const auto& c : cases) {
+            for (Key key : { Key::Escape, Key::Return }) {
+                SCOPED_TRACE(std::string(c.name) + (key == Key::Escape ? ", Escape" : ", Return"));
+                auto root = make("root");
+                show(root);
+                int pressesBeneath = 0;
+                for (Key bound : { Key::Escape, Key::Return }) {
+                    auto button
+                        = Button::create(ButtonType::System, { 20, 100 + 50.0 * int(bound == Key::Return), 100, 44 });
+                    button->setKeyEquivalents({ bound });
+                    button->addAction([&](Control&) { ++pressesBeneath; }, ControlEvent::TouchUpInside);
+                    root->view().addSubview(button);
+                }
+                auto popup = make("popup");
+                popup->setModalPresentationStyle(c.style);
+                popup->setModalInPresentation(c.modal);
+                // Two buttons of its own, neither bound to a key, so Return has no only action to take.
+                for (int index = 0; index < 2; ++index)
+                    popup->view().addSubview(Button::create(ButtonType::System, { 20, 300 + 50.0 * index, 100, 44 }));
+                root->present(popup, true);
+                finishAnimations();
+                ASSERT_EQ(root->presentedViewController(), popup.get());
+
+                window->sendKeyEvent(key);
+                finishAnimations();
+                EXPECT_EQ(pressesBeneath, 0);
+                root->dismiss(false);
+                finishAnimations();
+            }
         }
     }
 
