@@ -1,7 +1,6 @@
 // vantor-action FILE: hands a picture, GIF or video to the editor, which opens it.
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <unistd.h>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "extensions/action/ActionCommandLine.h"
 #include "extensions/action/ActionViewController.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Strings.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/SdlHost.h"
@@ -17,13 +17,12 @@ namespace {
 
 // Why nothing was handed over. Started from a file manager's "Open with", the tool has no terminal to say it on:
 // on a desktop the reason shows in a message box too.
-void tellWhy(std::string why)
+void tellWhy(const std::string& why)
 {
-    std::cerr << "vantor-action: " << why << std::endl;
+    std::cerr << "vantor-action: " << base::printableText(why) << std::endl;
     if (::isatty(STDERR_FILENO) || !host::displayAvailable() || why.empty())
         return;
-    why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
-    host::SdlHost::showError("Cannot open in Vantor", why + ".");
+    host::SdlHost::showError("Cannot open in Vantor", ActionCommandLine::messageBoxText(why));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "extensions/action/AEAppData.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/WebPage.h"
 
@@ -81,15 +82,17 @@ std::optional<std::string> AEActionBaseVC::typeIdentifier(std::span<const std::u
 
 int AEActionBaseVC::handleInputItems(const std::filesystem::path& file, std::string& message)
 {
+    // The name goes into messages printed and shown on one line, whatever bytes it holds.
+    std::string name = base::printableText(file.string());
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        message = "not a file: " + file.string();
+        message = "not a file: " + name;
         return 1;
     }
     // The app opens nothing larger, so nothing larger is copied (the copy stops there too, should it grow).
     auto size = std::filesystem::file_size(file, error);
     if (!error && size > AEAppData::kMaximumFileBytes) {
-        message = file.string() + " is larger than the app opens (2 GB)";
+        message = name + " is larger than the app opens (2 GB)";
         return 1;
     }
     errno = 0;
@@ -99,12 +102,12 @@ int AEActionBaseVC::handleInputItems(const std::filesystem::path& file, std::str
     if (!in && !in.eof()) {
         // The system's reason, as the open or the read left it: the user can act on "Permission denied".
         int error = errno;
-        message = "cannot read " + file.string() + (error ? std::string(": ") + std::strerror(error) : "");
+        message = "cannot read " + name + (error ? std::string(": ") + std::strerror(error) : "");
         return 1;
     }
     auto type = typeIdentifier(std::span(head.data(), size_t(in.gcount())));
     if (!type) {
-        message = file.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file";
+        message = name + " is not a PNG, JPEG, GIF, MP4 or MOV file";
         return 1;
     }
     in.clear();

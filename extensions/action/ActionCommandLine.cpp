@@ -1,8 +1,38 @@
 #include "extensions/action/ActionCommandLine.h"
 
+#include <cctype>
 #include <filesystem>
 
+#include "platform/base/Strings.h"
+
 namespace {
+
+// The box shows a path of about two lines' worth whole; a longer one keeps its head and its file name.
+constexpr size_t kMostCharactersShown = 160;
+constexpr size_t kLineWidth = 64;
+
+// Lines of at most kLineWidth bytes, broken after the last space or slash that fits, else where the line is full
+// (never inside a UTF-8 sequence).
+std::string brokenIntoLines(std::string_view text)
+{
+    std::string result;
+    while (text.size() > kLineWidth) {
+        size_t cut = text.substr(0, kLineWidth).find_last_of(" /");
+        if (cut == std::string_view::npos || cut < kLineWidth / 2) {
+            cut = kLineWidth;
+            while (cut > 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                --cut;
+        } else {
+            ++cut;
+        }
+        std::string_view line = text.substr(0, cut);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        result.append(line).push_back('\n');
+        text.remove_prefix(cut);
+    }
+    return result.append(text);
+}
 
 base::Error usageError(std::string message)
 {
@@ -49,4 +79,13 @@ std::string ActionCommandLine::usage()
            "  hands FILE (a PNG, JPEG, GIF, MP4 or MOV file) to Vantor, which opens it\n"
            "  --help  print this and end\n"
            "  --      ends the options, for a file whose name starts with a dash\n";
+}
+
+std::string ActionCommandLine::messageBoxText(std::string_view why)
+{
+    std::string text = base::shortenedInTheMiddle(base::printableText(why), kMostCharactersShown);
+    if (text.empty())
+        return text;
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return brokenIntoLines(text + ".");
 }

@@ -17,4 +17,7 @@ struct ActionCommandLine {
     // `arguments` leaves out the program's own name. A bad command line is an Error saying what is wrong.
     static base::Expected<ActionCommandLine> parse(std::span<const std::string_view> arguments);
     static std::string usage();
+    // Why nothing was handed over, laid out for a message box, which does not wrap: a sentence with a capital
+    // and a full stop, a long path shortened in the middle and the rest broken into lines of a readable width.
+    static std::string messageBoxText(std::string_view why);
 };

@@ -9,6 +9,7 @@
 #include <locale.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <utility>
 
 #include "platform/base/Utf16.h"
 #include "platform/base/detail/IcuText.h"
@@ -187,6 +188,92 @@ std::string base64Encode(std::string_view bytes)
         result += rest == 2 ? kAlphabet[(value >> 6) & 63] : '=';
         result += '=';
     }
+    return result;
+}
+
+namespace {
+
+    // The code point of a well-formed UTF-8 sequence at the start of text and its length in bytes; nullopt
+    // for a byte that starts none (a stray continuation, an overlong form, a surrogate, a cut-off sequence).
+    std::optional<std::pair<char32_t, size_t>> decodeUtf8(std::string_view text)
+    {
+        auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+        unsigned char first = byte(0);
+        if (first < 0x80)
+            return std::pair<char32_t, size_t>(first, 1);
+        size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+        if (length == 0 || first > 0xF4 || text.size() < length)
+            return std::nullopt;
+        char32_t value = first & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i) {
+            if ((byte(i) & 0xC0) != 0x80)
+                return std::nullopt;
+            value = (value << 6) | (byte(i) & 0x3F);
+        }
+        static constexpr char32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return std::nullopt;
+        return std::pair<char32_t, size_t>(value, length);
+    }
+
+    // Characters that change how the text around them shows: controls, line and paragraph separators,
+    // and the marks that embed, override or isolate a writing direction.
+    bool changesTheLine(char32_t c)
+    {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E)
+            || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+    }
+
+} // namespace
+
+std::string printableText(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        auto decoded = decodeUtf8(text);
+        if (!decoded) {
+            result += formatted("\\x%02x", static_cast<unsigned char>(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
+        auto [c, length] = *decoded;
+        if (!changesTheLine(c))
+            result += text.substr(0, length);
+        else if (c == '\n')
+            result += "\\n";
+        else if (c == '\r')
+            result += "\\r";
+        else if (c == '\t')
+            result += "\\t";
+        else if (c < 0x80)
+            result += formatted("\\x%02x", static_cast<unsigned>(c));
+        else
+            result += formatted("\\u{%04X}", static_cast<unsigned>(c));
+        text.remove_prefix(length);
+    }
+    return result;
+}
+
+std::string shortenedInTheMiddle(std::string_view text, size_t maxCharacters)
+{
+    // Where each character starts; a byte that is not UTF-8 counts as a character of its own.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size();) {
+        starts.push_back(at);
+        auto decoded = decodeUtf8(text.substr(at));
+        at += decoded ? decoded->second : 1;
+    }
+    if (starts.size() <= maxCharacters)
+        return std::string(text);
+    if (maxCharacters == 0)
+        return {};
+    size_t kept = maxCharacters - 1;
+    size_t head = (kept + 1) / 2;
+    size_t tail = kept - head;
+    std::string result(text.substr(0, starts[head]));
+    result += "…";
+    result += text.substr(tail ? starts[starts.size() - tail] : text.size());
     return result;
 }
 

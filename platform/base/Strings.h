@@ -36,4 +36,11 @@ std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 
 
 std::string base64Encode(std::string_view bytes);
 
+// Text from outside (a file name, a path) made safe to print on one line: control characters, line and
+// direction marks are spelled out ("\n", "\x1b", "\u{202E}") and bytes that are not UTF-8 become "\xNN", so a
+// name can neither break a line, move the cursor nor turn the text around it.
+std::string printableText(std::string_view);
+// At most maxCharacters characters (code points): a longer text keeps its start and its end around "…".
+std::string shortenedInTheMiddle(std::string_view, size_t maxCharacters);
+
 } // namespace base

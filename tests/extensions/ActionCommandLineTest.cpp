@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/TempHome.h"
 
@@ -51,6 +54,39 @@ TEST(ActionCommandLineTest, ReadsTheFileAndTheOptions)
         EXPECT_EQ(parsed.value().file, c.file);
     }
     std::filesystem::current_path(previous);
+}
+
+// What the message box shows of a reason: one sentence whatever the name holds, no line wider than a box that
+// fits a screen, the start of a long path and its file name kept.
+TEST(ActionCommandLineTest, TheMessageBoxShowsAnyNameOnReadableLines)
+{
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::stringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    };
+    EXPECT_EQ(ActionCommandLine::messageBoxText("not a file: /tmp/a.png"), "Not a file: /tmp/a.png.");
+
+    std::string deep = "/home/me";
+    while (deep.size() < 4000)
+        deep += "/folder";
+    std::string text = ActionCommandLine::messageBoxText("cannot read " + deep + "/holiday.png: Permission denied");
+    for (const auto& line : lines(text))
+        EXPECT_LE(line.size(), 64u) << line;
+    std::string joined;
+    for (const auto& line : lines(text))
+        joined += line;
+    EXPECT_TRUE(joined.starts_with("Cannot read /home/me/folder")) << text;
+    EXPECT_TRUE(joined.ends_with("/holiday.png: Permission denied.")) << text;
+    EXPECT_NE(joined.find("\xE2\x80\xA6"), std::string::npos) << text;
+    EXPECT_LT(joined.size(), 200u);
+
+    // A line break or an escape sequence in a name is spelled out, never obeyed.
+    text = ActionCommandLine::messageBoxText("not a file: /tmp/two\nlines\x1b[2J.png");
+    EXPECT_EQ(text, "Not a file: /tmp/two\\nlines\\x1b[2J.png.");
+    EXPECT_EQ(ActionCommandLine::messageBoxText(""), "");
 }
 
 } // namespace

@@ -132,7 +132,11 @@ TEST_F(ActionHandOffRunTest, NothingIsHandedOffForWhatTheAppCannotOpen)
     };
     auto text = input("notes.txt", "hello");
     auto empty = input("empty.png", "");
+    // A name's line break and escape bytes reach the message spelled out.
+    auto odd = input("two\nlines\x1b[31m.txt", "hello");
     std::vector<Case> cases {
+        { "odd name", odd,
+            (home.path() / "two\\nlines\\x1b[31m.txt").string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
         { "missing", home.path() / "missing.png", "not a file: " + (home.path() / "missing.png").string() },
         { "folder", home.path(), "not a file: " + home.path().string() },
         { "text", text, text.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,57 @@ TEST(StringsTest, FormattingAndBase64)
              Case { "foobar", "Zm9vYmFy" }, Case { "\xFF\xFE", "//4=" } }) {
         SCOPED_TRACE(c.encoded);
         EXPECT_EQ(base::base64Encode(c.bytes), c.encoded);
+    }
+}
+
+TEST(StringsTest, PrintableTextSpellsOutWhatWouldChangeTheLine)
+{
+    struct Case {
+        std::string text;
+        std::string printed;
+    };
+    std::vector<Case> cases {
+        { "photo 1.png", "photo 1.png" },
+        { "caf\xC3\xA9 \xF0\x9F\x98\x80.gif", "caf\xC3\xA9 \xF0\x9F\x98\x80.gif" },
+        { "two\nlines.png", "two\\nlines.png" },
+        { "a\tb\rc", "a\\tb\\rc" },
+        { "\x1b[31mred", "\\x1b[31mred" },
+        { std::string("nul\0byte", 8), "nul\\x00byte" },
+        { "del\x7f", "del\\x7f" },
+        { "c1 \xC2\x85 next line", "c1 \\u{0085} next line" },
+        { "gnp.\xE2\x80\xAEtxt", "gnp.\\u{202E}txt" },
+        { "line\xE2\x80\xA8sep", "line\\u{2028}sep" },
+        { "bad \xFF byte", "bad \\xff byte" },
+        { "cut \xE2\x82", "cut \\xe2\\x82" },
+        { "overlong \xC0\xAF", "overlong \\xc0\\xaf" },
+        { "surrogate \xED\xA0\x80", "surrogate \\xed\\xa0\\x80" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        EXPECT_EQ(base::printableText(c.text), c.printed);
+    }
+}
+
+TEST(StringsTest, ShortenedInTheMiddleKeepsBothEndsByCharacter)
+{
+    struct Case {
+        std::string text;
+        size_t most;
+        std::string shortened;
+    };
+    std::vector<Case> cases {
+        { "short.png", 20, "short.png" },
+        { "abcdefghij", 10, "abcdefghij" },
+        { "abcdefghijk", 10, "abcde…hijk" },
+        { "/home/a/very/long/folder/name.png", 15, "/home/a…ame.png" },
+        // Characters, not bytes: a letter of two bytes is never cut in half.
+        { "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9…\xC3\xA9\xC3\xA9" },
+        { "abc", 1, "…" },
+        { "abc", 0, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(base::shortenedInTheMiddle(c.text, c.most), c.shortened);
     }
 }
 
