@@ -7,6 +7,7 @@
 #include "controls/ColorPresets.h"
 #include "controls/LMAssetSearch.h"
 #include "controls/LMImageItemCell.h"
+#include "controls/LMToolBaseVC.h"
 #include "controls/PanelChrome.h"
 #include "platform/base/Strings.h"
 #include "platform/kit/ColorDialog.h"
@@ -133,13 +134,10 @@ double LMMainCustomColorPicker::normalizedAngle(double angle)
 
 Ref<ui::CollectionView> LMMainCustomColorPicker::makeImageCollection(const std::string& identifier)
 {
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    layout->setItemSize({ 64, 64 });
-    layout->setMinimumLineSpacing(6);
-    layout->setSectionInset({ 3, 8, 3, 8 });
+    auto layout = LMEditToolCollectionViewFlowLayout::create();
     auto width = viewImageList->bounds().size.width;
-    auto collection = ui::CollectionView::create({ 0, 0, width, 70 }, layout);
+    auto collection
+        = ui::CollectionView::create({ 0, 0, width, LMEditToolCollectionViewFlowLayout::barHeight(1) }, layout);
     collection->setAccessibilityIdentifier(identifier);
     collection->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     collection->setBackgroundColor(gfx::Color::clear());

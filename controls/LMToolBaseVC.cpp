@@ -31,11 +31,11 @@ Ref<LMEditToolCollectionViewFlowLayout> LMEditToolCollectionViewFlowLayout::crea
 
 void LMEditToolCollectionViewFlowLayout::awakeFromNib()
 {
-    setItemSize({ 58, 58 });
-    setMinimumInteritemSpacing(5);
-    setMinimumLineSpacing(6);
+    setItemSize({ kCellSide, kCellSide });
+    setMinimumInteritemSpacing(kInteritemSpacing);
+    setMinimumLineSpacing(kLineSpacing);
     setScrollDirection(ui::ScrollDirection::Horizontal);
-    setSectionInset({ 8, 3, 8, 3 });
+    setSectionInset(kSectionInset);
 }
 
 } // namespace controls

@@ -29,11 +29,21 @@ public:
     void viewWillAppear(bool animated) override;
 };
 
-// The fixed cell grid of the tool bars.
+// The fixed cell grid of the tool bars: 58-point square cells in columns scrolling sideways.
 class LMEditToolCollectionViewFlowLayout : public ui::CollectionViewFlowLayout {
 public:
+    static constexpr double kCellSide = 58;
+    static constexpr double kInteritemSpacing = 5;
+    static constexpr double kLineSpacing = 6;
+    static constexpr gfx::EdgeInsets kSectionInset { 8, 3, 8, 3 };
+
     static Ref<LMEditToolCollectionViewFlowLayout> create();
     void awakeFromNib();
+    // The height of a tool bar that shows `rows` cells in each column.
+    static constexpr double barHeight(int rows)
+    {
+        return kSectionInset.top + rows * kCellSide + (rows - 1) * kInteritemSpacing + kSectionInset.bottom;
+    }
 };
 
 } // namespace controls

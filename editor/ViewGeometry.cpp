@@ -4,14 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/gfx/BitmapContext.h"
+#include "controls/UIViewExtensions.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/LayerRenderer.h"
-#include "platform/ui/window/Screen.h"
 
 namespace {
 
@@ -133,12 +132,7 @@ void setAnchorPointKeepingPosition(ui::Layer& layer, gfx::Point anchorPoint)
 Ref<gfx::Image> snapshotImage(ui::View& view)
 {
     view.layoutIfNeeded();
-    auto size = view.bounds().size;
-    auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale(), gfx::Opaque::No);
-    if (!bitmap.hasValue())
-        return nullptr;
-    drawWholeHierarchy(view, bitmap.value()->context());
-    return bitmap.value()->makeImage();
+    return controls::UIViewExtensions::renderLayerImage(view.layer(), view.bounds());
 }
 
 void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)

@@ -3,6 +3,7 @@
 #include "catalogues/screens/CatalogueScreenSupport.h"
 #include "catalogues/screens/SVGColorTokens.h"
 #include "controls/LMMainColorPicker.h"
+#include "controls/LMToolBaseVC.h"
 #include "controls/PanelChrome.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
@@ -16,17 +17,10 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"
-
-namespace {
-
-constexpr double kSwatchSide = 44;
-
-} // namespace
 
 LMSVGColorVC::~LMSVGColorVC()
 {
@@ -46,12 +40,8 @@ void LMSVGColorVC::loadView()
     title->setTextAlignment(text::TextAlignment::Center);
     title->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(title);
-    auto flow = ui::CollectionViewFlowLayout::create();
-    flow->setScrollDirection(ui::ScrollDirection::Horizontal);
-    flow->setItemSize({ kSwatchSide, kSwatchSide });
-    flow->setMinimumLineSpacing(12);
-    flow->setSectionInset({ 0, 16, 0, 16 });
-    auto grid = ui::CollectionView::create({ 0, 64, width, kSwatchSide + 20 }, flow);
+    auto grid = ui::CollectionView::create({ 0, 56, width, controls::LMEditToolCollectionViewFlowLayout::barHeight(1) },
+        controls::LMEditToolCollectionViewFlowLayout::create());
     grid->setAccessibilityIdentifier("colorCollectionView");
     grid->setBackgroundColor(gfx::Color::clear());
     grid->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);

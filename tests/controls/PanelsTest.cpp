@@ -20,6 +20,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertController.h"
 #include "tests/controls/SearchClient.h"
+#include "tests/controls/ToolBarGridCheck.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
@@ -471,6 +472,28 @@ namespace {
         host->settle();
         EXPECT_EQ(other->collectionFor(LM_CustomColor_Type::_gradient)->numberOfItems(0), 2u);
         EXPECT_EQ(service.requestCount(searchPath("gradient")), 1u);
+    }
+
+    TEST_F(FillPickerTest, ImageTabsLayOutOnTheToolBarGrid)
+    {
+        std::string body = "[";
+        for (int i = 0; i < 3; ++i)
+            body += std::string(i ? "," : "") + R"({"thumbnail":")" + service.url("/t.png") + R"(","url":")"
+                + service.url("/f.png") + R"("})";
+        auto json = base::parseJson(body + "]");
+        ASSERT_TRUE(json);
+        auto picker = open();
+        for (auto type : { LM_CustomColor_Type::_gradient, LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture,
+                 LM_CustomColor_Type::_background }) {
+            LMMainCustomColorPicker::customColorSearchCache()[type] = *shell::LMAssetList::initWithJSON(&*json);
+            picker->showTab(type);
+            host->settle();
+            auto* bar = picker->collectionFor(type);
+            ASSERT_TRUE(bar);
+            expectOneRowToolBarGrid(*bar, 3);
+            EXPECT_LE(bar->frame().maxY(), viewById(*picker, "angleSlider").frame().minY())
+                << "the sliders below stay clear of the bar";
+        }
     }
 
     TEST_F(FillPickerTest, FailedSearchesLeaveTheTabEmptyAndRetry)

@@ -1,5 +1,6 @@
 #include "editor/screens/touchup/LMEditTouchupVC.h"
 
+#include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
@@ -15,27 +16,28 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/NotificationNames.h"
 
 namespace {
-constexpr double kCellWidth = 64;
-constexpr double kCellHeight = 70;
-constexpr double kIconSide = 40;
+using ToolBarLayout = controls::LMEditToolCollectionViewFlowLayout;
+constexpr double kCellSide = ToolBarLayout::kCellSide;
+constexpr double kIconSide = 34;
 
 class TouchupItemCell : public ui::CollectionViewCell {
 public:
     TouchupItemCell()
-        : ui::CollectionViewCell({ 0, 0, kCellWidth, kCellHeight })
+        : ui::CollectionViewCell({ 0, 0, kCellSide, kCellSide })
     {
-        auto icon = ui::ImageView::create({ (kCellWidth - kIconSide) / 2, 4, kIconSide, kIconSide });
+        auto icon = ui::ImageView::create({ (kCellSide - kIconSide) / 2, 4, kIconSide, kIconSide });
         icon->setTag(LMEditTouchupVC::kIconTag);
         icon->setContentMode(ui::ContentMode::ScaleAspectFit);
         contentView().addSubview(icon);
-        auto title = ui::Label::create({ 0, kIconSide + 10, kCellWidth, 16 });
+        // The title may run into half the gap on each side: the longest ("Eye Brighten") needs it.
+        double gap = ToolBarLayout::kLineSpacing;
+        auto title = ui::Label::create({ -gap / 2, kIconSide + 6, kCellSide + gap, 16 });
         title->setTag(LMEditTouchupVC::kTitleTag);
         title->setFont(text::Font::systemFont(10));
         title->setTextAlignment(text::TextAlignment::Center);
@@ -59,12 +61,8 @@ void LMEditTouchupVC::loadView()
     auto back = tool_panels::makeTextButton("btnBack", "Back", { 6, 6, 70, 36 });
     back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(back);
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    layout->setItemSize({ kCellWidth, kCellHeight });
-    layout->setMinimumLineSpacing(0);
-    layout->setSectionInset({ 0, 0, 0, 0 });
-    subMenuCollectionView = ui::CollectionView::create({ 0, 52, width, kCellHeight }, layout);
+    subMenuCollectionView
+        = ui::CollectionView::create({ 0, 48, width, ToolBarLayout::barHeight(1) }, ToolBarLayout::create());
     subMenuCollectionView->setAccessibilityIdentifier("subMenuCollectionView");
     subMenuCollectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     subMenuCollectionView->setBackgroundColor(gfx::Color::clear());

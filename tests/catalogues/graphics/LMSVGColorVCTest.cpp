@@ -9,6 +9,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "shell/HexColor.h"
 #include "tests/catalogues/graphics/GraphicsTestSupport.h"
+#include "tests/controls/ToolBarGridCheck.h"
 #include "tests/support/ViewById.h"
 
 namespace {
@@ -82,6 +83,12 @@ TEST_F(LMSVGColorVCTest, ListsWholeColoursAndReplacesOnlyTheChosenOne)
     auto before = *object->svgData;
     panel->applyPickedColor(gfx::Color::black());
     EXPECT_EQ(*object->svgData, before);
+}
+
+TEST_F(LMSVGColorVCTest, ColoursLieOnTheToolBarGrid)
+{
+    auto panel = open(kSvg);
+    controls::testing::expectOneRowToolBarGrid(viewById<ui::CollectionView>(*panel, "colorCollectionView"), 4);
 }
 
 TEST_F(LMSVGColorVCTest, NoObjectNoTextOrNoUtf8ListsNothing)
