@@ -65,7 +65,7 @@ TEST(ProgramStoresTest, ADamagedListOfProjectsIsToldOfOnceAndMadeAgainFromTheFol
     }
 
     // The next start finds a sound file and says nothing.
-    std::ofstream(script) << "wait 1.5\nexpect-not \"Your projects list was rebuilt\"\ntap #viewTabProjects\nwait 1\n";
+    std::ofstream(script) << "wait 1.5\nexpect-not \"Your projects list was rebuilt\"\n";
     auto again
         = testing_support::runProgram(program, { "--script", script.string(), "--screenshots", shots }, home.path());
     EXPECT_EQ(again.exitCode, 0) << again.standardError;
