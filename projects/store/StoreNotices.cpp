@@ -1,5 +1,7 @@
 #include "projects/store/StoreNotices.h"
 
+#include <utility>
+
 #include "platform/base/NotificationCenter.h"
 
 namespace store_notices {
