@@ -16,6 +16,7 @@
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentProject.h"
+#include "projects/store/StoreNotices.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
 #include "shell/LMRater.h"
@@ -118,11 +119,48 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     // 12.
     m_launchServices->restorePreviousSignIn();
 
+    if (!m_storeNoticeObserver) {
+        m_storeNoticeObserver = base::NotificationCenter::defaultCenter().addObserver(
+            storeFileSetAsideNotification, [self](const base::Notification&) {
+                if (auto delegate = self.lock())
+                    delegate->showStoreNotices();
+            });
+    }
     // Once the window shows.
     base::DispatchQueue::main().async([self] {
-        if (auto delegate = self.lock())
+        if (auto delegate = self.lock()) {
+            delegate->showStoreNotices();
             delegate->offerKeptCanvases();
+        }
     });
+}
+
+MiniAppDelegate::~MiniAppDelegate()
+{
+    if (m_storeNoticeObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_storeNoticeObserver);
+}
+
+void MiniAppDelegate::showStoreNotices()
+{
+    if (!m_presentAlert && (!m_window || !m_window->rootViewController()))
+        return;
+    for (const auto& notice : store_notices::take()) {
+        bool projects = notice.store == "list of projects";
+        std::string message = mAppName + " could not use the file of its " + notice.store + " ("
+            + (notice.reason == "damaged" ? "it is damaged" : "it is a link to another place")
+            + "). It set the file aside, unchanged, as " + notice.keptAs.string() + ", and started a new one"
+            + (projects ? " from the projects saved on this device" : "") + ". ";
+        if (notice.rowsSaved > 0) {
+            message
+                += std::to_string(notice.rowsSaved) + " entries could still be read from the old file and were kept.";
+        } else {
+            message += projects ? "Favourites and folders could not be read from the old file."
+                                : "Nothing could be read from the old file.";
+        }
+        presentAlert({ projects ? "Your projects list was rebuilt" : "Your recent items were reset", message,
+            { { "OK", AlertRequest::Action::Style::Cancel, nullptr } } });
+    }
 }
 
 void MiniAppDelegate::offerKeptCanvases()

@@ -7,6 +7,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/cloud/InAppMessaging.h"
 #include "platform/cloud/UserNotificationCenter.h"
 #include "platform/ui/window/ApplicationDelegate.h"
@@ -54,7 +55,7 @@ public:
 
     MiniAppDelegate();
     explicit MiniAppDelegate(Environment);
-    ~MiniAppDelegate() override = default;
+    ~MiniAppDelegate() override;
 
     AppData& appData() const;
 
@@ -125,6 +126,9 @@ public:
     void offerKeptCanvases();
     void openKeptCanvas(const std::filesystem::path& folder);
     void openAdoptedCanvas(const std::filesystem::path& folder, const base::Expected<std::string>& adopted);
+    // A store whose file was set aside and made anew (StoreNotices.h) is told of once, in an alert, as soon as
+    // there is a window to show it on: at the start, or when the store is first opened later.
+    void showStoreNotices();
 
     // Notification permission, asked at most once per new build and never on the first launch.
     void checkNotificationPermission();
@@ -154,6 +158,7 @@ private:
     base::Installed<LMRaterSettings>::Registration m_raterSettings;
     AlertPresenter m_presentAlert;
     Ref<ui::Window> m_window;
+    std::optional<base::ObserverId> m_storeNoticeObserver;
 };
 
 } // namespace shell

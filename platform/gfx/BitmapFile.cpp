@@ -159,8 +159,14 @@ std::vector<std::uint8_t> encodeBitmapFile(const Ref<Image>& shown, FileStamp so
 
 base::Expected<Ref<Image>> readBitmapFile(const std::filesystem::path& path, FileStamp source, int maximumSide)
 {
+    return readBitmapFileAt(AT_FDCWD, path, source, maximumSide);
+}
+
+base::Expected<Ref<Image>> readBitmapFileAt(
+    int folder, const std::filesystem::path& path, FileStamp source, int maximumSide)
+{
     // Not following a link, not waiting on a pipe.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(folder, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return base::makeError(
             errno == ENOENT ? base::ErrorCode::NotFound : base::ErrorCode::Unsupported, "cannot open", path.string());

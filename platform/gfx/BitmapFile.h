@@ -35,5 +35,9 @@ std::vector<std::uint8_t> encodeBitmapFile(const Ref<Image>&, FileStamp source);
 // Unsupported for no regular file, Decode for a damaged one (header, length or checksum), TooLarge for a larger
 // picture and InvalidArgument for a copy of another version of the source (a stale one).
 base::Expected<Ref<Image>> readBitmapFile(const std::filesystem::path&, FileStamp source, int maximumSide);
+// The same for the file of that name in the open folder `folder` (a name with no folder in it), so that what is
+// read is in the folder as it was opened, whatever its path leads to by now.
+base::Expected<Ref<Image>> readBitmapFileAt(
+    int folder, const std::filesystem::path& name, FileStamp source, int maximumSide);
 
 } // namespace gfx

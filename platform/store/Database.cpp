@@ -17,19 +17,25 @@ namespace {
     {
         switch (mode) {
         case OpenMode::ReadWriteCreate:
-            return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI;
+            return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI | SQLITE_OPEN_NOFOLLOW;
         case OpenMode::ReadWrite:
-            return SQLite::OPEN_READWRITE | SQLite::OPEN_URI;
+            return SQLite::OPEN_READWRITE | SQLite::OPEN_URI | SQLITE_OPEN_NOFOLLOW;
         case OpenMode::ReadOnly:
-            return SQLite::OPEN_READONLY | SQLite::OPEN_URI;
+            return SQLite::OPEN_READONLY | SQLite::OPEN_URI | SQLITE_OPEN_NOFOLLOW;
         }
-        return SQLite::OPEN_READONLY;
+        return SQLite::OPEN_READONLY | SQLITE_OPEN_NOFOLLOW;
     }
 
     // A file another process still holds (an instance that is ending closes its connections and checkpoints, a
     // writer commits) is waited for rather than skipped: a store that gave up at once would run without its
     // rows for the whole session. Its writes take milliseconds; the bound only ends a wait on a wedged holder.
     constexpr int kBusyTimeoutMilliseconds = 15000;
+
+    int resultCodeOf(const std::exception& exception)
+    {
+        auto* failure = dynamic_cast<const SQLite::Exception*>(&exception);
+        return failure ? failure->getErrorCode() : SQLITE_ERROR;
+    }
 
 } // namespace
 
@@ -43,30 +49,79 @@ Database::~Database() = default;
 
 base::Expected<std::unique_ptr<Database>> Database::open(const std::string& pathOrUri, OpenMode mode)
 {
+    Fault ignored = Fault::None;
+    return open(pathOrUri, mode, kBusyTimeoutMilliseconds, ignored);
+}
+
+base::Expected<std::unique_ptr<Database>> Database::open(
+    const std::string& pathOrUri, OpenMode mode, int busyWaitMilliseconds, Fault& fault)
+{
+    fault = Fault::None;
     std::unique_ptr<SQLite::Database> connection;
     try {
         // The timeout is set before the first statement, so even the first read of the file waits.
-        connection = std::make_unique<SQLite::Database>(pathOrUri, flagsFor(mode), kBusyTimeoutMilliseconds);
+        connection = std::make_unique<SQLite::Database>(pathOrUri, flagsFor(mode), busyWaitMilliseconds);
     } catch (const std::exception& exception) {
+        fault = faultOf(resultCodeOf(exception));
         return databaseError(exception.what(), "open " + pathOrUri);
     }
     auto database = std::unique_ptr<Database>(new Database(pathOrUri, std::move(connection)));
     // The first read of the file happens here, so a file that is not a database fails now rather than at
     // the first query.
+    auto failed = [&](const base::Error& error) {
+        fault = database->lastFault();
+        return error;
+    };
     if (mode == OpenMode::ReadOnly) {
-        RETURN_IF_ERROR(database->query("PRAGMA schema_version"));
+        if (auto read = database->query("PRAGMA schema_version"); !read.hasValue())
+            return failed(read.error());
     } else {
-        RETURN_IF_ERROR(database->query("PRAGMA journal_mode=WAL"));
-        RETURN_IF_ERROR(database->execute("PRAGMA synchronous=NORMAL"));
+        if (auto read = database->query("PRAGMA journal_mode=WAL"); !read.hasValue())
+            return failed(read.error());
+        if (auto set = database->execute("PRAGMA synchronous=NORMAL"); !set.hasValue())
+            return failed(set.error());
     }
     return database;
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    try {
+        m_database->setBusyTimeout(milliseconds);
+    } catch (const std::exception& exception) {
+        m_lastFault = faultOf(resultCodeOf(exception));
+        (void)databaseError(exception.what(), "busy timeout");
+    }
+}
+
+Fault Database::faultOf(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_OK:
+        return Fault::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Fault::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Fault::Damaged;
+    default:
+        return Fault::Other;
+    }
+}
+
+void Database::noteFailure(base::PassKey<Statement>, const std::exception& exception)
+{
+    m_lastFault = faultOf(resultCodeOf(exception));
+}
+
 base::Expected<void> Database::execute(std::string_view sql)
 {
+    m_lastFault = Fault::None;
     try {
         m_database->exec(std::string(sql));
     } catch (const std::exception& exception) {
+        m_lastFault = faultOf(resultCodeOf(exception));
         return databaseError(exception.what(), sql);
     }
     return {};
@@ -74,10 +129,12 @@ base::Expected<void> Database::execute(std::string_view sql)
 
 base::Expected<Statement> Database::prepare(std::string_view sql)
 {
+    m_lastFault = Fault::None;
     try {
         auto statement = std::make_unique<SQLite::Statement>(*m_database, std::string(sql));
         return Statement(base::PassKey<Database>(), *this, std::move(statement));
     } catch (const std::exception& exception) {
+        m_lastFault = faultOf(resultCodeOf(exception));
         return databaseError(exception.what(), sql);
     }
 }

@@ -84,6 +84,7 @@ int Statement::parameterCount() const
 
 base::Error Statement::fail(const std::exception& exception) const
 {
+    m_database->noteFailure(base::PassKey<Statement>(), exception);
     return databaseError(exception.what(), sql());
 }
 

@@ -17,6 +17,8 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
+#include "projects/store/StoreFile.h"
+#include "projects/store/StoreNotices.h"
 #include "projects/store/StoreValues.h"
 
 namespace {
@@ -40,6 +42,9 @@ constexpr std::string_view kCreateFolderProjectsTable = R"(CREATE TABLE IF NOT E
     "folder_id" INTEGER NOT NULL,
     "project_id" TEXT NOT NULL,
     "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kSchema[] = { kCreateProjectsTable, kCreateFoldersTable, kCreateFolderProjectsTable };
+constexpr std::string_view kTables[] = { "projects", "folders", "folder_projects" };
 
 constexpr std::string_view kProjectOrder = R"( ORDER BY "updated_at" DESC, "project_id" DESC)";
 
@@ -72,18 +77,74 @@ bool LMProjectFolderManager::mayHaveRows()
 
 void LMProjectFolderManager::openDatabase()
 {
+    openDatabaseWaiting(store_file::kBusyWaitMilliseconds);
+}
+
+void LMProjectFolderManager::openDatabaseWaiting(int busyWaitMilliseconds)
+{
     std::filesystem::path file = base::Paths::documents() / kDatabaseFile;
     base::log("Project database path: ", base::Url::fileUrl(file).absoluteString());
     // Failures are printed by the database layer.
-    auto database = store::Database::open(file.string());
-    if (!database.hasValue())
+    auto opened = store_file::open(file, kSchema, busyWaitMilliseconds);
+    if (opened.busy) {
+        base::log("the project database is held by another process; trying again in ", store_file::kRetrySeconds, " s");
+        scheduleRetry();
         return;
-    m_dbConnection = std::move(database).value();
-    for (auto sql : { kCreateProjectsTable, kCreateFoldersTable, kCreateFolderProjectsTable }) {
-        if (!m_dbConnection->execute(sql).hasValue())
+    }
+    m_dbConnection = std::move(opened.database);
+    m_isCreatedDB = m_dbConnection && opened.hasSchema;
+    if (!opened.setAside)
+        return;
+    StoreNotice notice { "list of projects", opened.setAsideReason, *opened.setAside, 0 };
+    if (m_isCreatedDB && opened.setAsideReason == "damaged")
+        notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
+    store_notices::post(std::move(notice));
+}
+
+void LMProjectFolderManager::noteFailure()
+{
+    if (!m_dbConnection)
+        return;
+    switch (m_dbConnection->lastFault()) {
+    case store::Fault::Busy:
+        scheduleRetry();
+        break;
+    case store::Fault::Damaged:
+        // Reopening checks the pages and sets the file aside; the retry then gives the folders their rows again.
+        m_dbConnection.reset();
+        m_isCreatedDB = false;
+        scheduleRetry();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMProjectFolderManager::scheduleRetry()
+{
+    if (m_retryScheduled)
+        return;
+    m_retryScheduled = true;
+    base::DispatchQueue::main().asyncAfter(store_file::kRetrySeconds, [this, alive = std::weak_ptr<int>(m_lifetime)] {
+        if (!alive.lock())
+            return;
+        m_retryScheduled = false;
+        retryStore();
+    });
+}
+
+void LMProjectFolderManager::retryStore()
+{
+    // A file still held fails at once rather than stall the main thread at every try.
+    if (!m_dbConnection) {
+        openDatabaseWaiting(0);
+        if (!m_dbConnection)
             return;
     }
-    m_isCreatedDB = true;
+    m_dbConnection->setBusyTimeout(0);
+    importOldProjects();
+    if (m_dbConnection)
+        m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
 }
 
 void LMProjectFolderManager::importOldProjects()
@@ -99,6 +160,7 @@ void LMProjectFolderManager::importOldProjects()
         for (const auto& row : rows.value())
             withRow.insert(row.value(0).asText().value_or(""));
     } else {
+        noteFailure();
         return;
     }
     bool coveredAll = projectIds.has_value();
@@ -137,14 +199,21 @@ Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& proje
     auto updated = m_dbConnection->run(
         R"(UPDATE "projects" SET "thumb_width" = ?1, "thumb_height" = ?2, "updated_at" = ?3 WHERE "project_id" = ?4)",
         { w, h, now, projectId });
-    if (!updated.hasValue())
+    if (!updated.hasValue()) {
+        // A row the held file could not take is written by the reconciliation once it frees.
+        noteFailure();
         return nullptr;
+    }
     if (updated.value() == 0) {
         auto inserted = m_dbConnection->run(R"(INSERT INTO "projects"
             ("project_id", "thumb_width", "thumb_height", "is_favorite", "created_at", "updated_at")
             VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
             { projectId, w, h, isFavorite, now, now });
-        if (!inserted.hasValue() || m_dbConnection->lastInsertRowId() < 1)
+        if (!inserted.hasValue()) {
+            noteFailure();
+            return nullptr;
+        }
+        if (m_dbConnection->lastInsertRowId() < 1)
             return nullptr;
     }
     auto project = base::makeRef<LMLocalProject>();
@@ -240,8 +309,10 @@ std::vector<Ref<LMLocalProject>> LMProjectFolderManager::queryProjects(
     if (!m_dbConnection)
         return projects;
     auto rows = m_dbConnection->query(sql, values);
-    if (!rows.hasValue())
+    if (!rows.hasValue()) {
+        noteFailure();
         return projects;
+    }
     projects.reserve(rows.value().size());
     for (const auto& row : rows.value()) {
         auto project = base::makeRef<LMLocalProject>();

@@ -20,6 +20,12 @@
 // connection stays open for the run; it then queues the reconciliation of project folders that lack a row
 // on the main queue. Every operation runs synchronously on the main thread and posts its notifications
 // (LMProjectNotifications.h) before it returns; operations of several statements run in one transaction.
+//
+// The rows can always be made again from the project folders, so a file that cannot serve never keeps the lists
+// empty: a damaged file or a link under its name is set aside (StoreFile.h), the rows that still read in it are
+// taken over, the reconciliation gives every other folder its row, and a notice (StoreNotices.h) tells the person.
+// A file another process holds is tried again every store_file::kRetrySeconds, as is a row that could not be
+// written while it was held; the reconciliation then writes the rows the session's saves lacked.
 class LMProjectFolderManager : public base::SharedStore<LMProjectFolderManager> {
 public:
     ~LMProjectFolderManager();
@@ -93,6 +99,16 @@ private:
     // changed, or nothing on a database error.
     std::optional<int> repairCovers(const std::vector<std::int64_t>& folderIds);
 
+    // After a statement failed: a held file is tried again later, a damaged one set aside and made anew.
+    void noteFailure();
+    void openDatabaseWaiting(int busyWaitMilliseconds);
+    void scheduleRetry();
+    // Opens the file when it is not open, then reconciles the folders with the rows.
+    void retryStore();
+
     std::unique_ptr<store::Database> m_dbConnection;
     bool m_isCreatedDB { false };
+    bool m_retryScheduled { false };
+    // Tasks queued for later hold it weakly, so none outlives the instance.
+    std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };

@@ -114,8 +114,10 @@ std::vector<Ref<LMFolder>> LMProjectFolderManager::getAllFolders()
     if (!m_dbConnection)
         return folders;
     auto rows = m_dbConnection->query(R"(SELECT * FROM "folders" ORDER BY "created_at" DESC)");
-    if (!rows.hasValue())
+    if (!rows.hasValue()) {
+        noteFailure();
         return folders;
+    }
     folders.reserve(rows.value().size());
     for (const auto& row : rows.value()) {
         auto folder = base::makeRef<LMFolder>();

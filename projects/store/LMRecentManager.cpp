@@ -1,14 +1,19 @@
 #include "projects/store/LMRecentManager.h"
 
 #include "platform/base/Date.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Strings.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
 #include "platform/store/Database.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/StoreFile.h"
+#include "projects/store/StoreNotices.h"
 
 namespace {
 
@@ -44,6 +49,9 @@ constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "i
     "thumb_height" INTEGER NOT NULL DEFAULT 1,
     "created_at" INTEGER NOT NULL))";
 
+constexpr std::string_view kSchema[] = { kCreateProjectsTable, kCreateStickersTable, kCreateImagesTable };
+constexpr std::string_view kTables[] = { "projects", "stickers", "images" };
+
 } // namespace
 
 std::shared_ptr<LMRecentManager> LMRecentManager::makeShared()
@@ -68,14 +76,73 @@ void LMRecentManager::createFolder()
 
 void LMRecentManager::openDatabase()
 {
+    openDatabaseWaiting(store_file::kBusyWaitMilliseconds);
+}
+
+void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
+{
     // Failures are printed by the database layer.
-    auto database = store::Database::open((base::Paths::documents() / kDatabaseFile).string());
-    if (!database.hasValue())
+    auto opened = store_file::open(base::Paths::documents() / kDatabaseFile, kSchema, busyWaitMilliseconds);
+    m_heldAtOpen = opened.busy;
+    if (opened.busy) {
+        base::log(
+            "the recent-items database is held by another process; trying again in ", store_file::kRetrySeconds, " s");
+        scheduleRetry();
         return;
-    m_dbConnection = std::move(database).value();
-    for (auto sql : { kCreateProjectsTable, kCreateStickersTable, kCreateImagesTable }) {
-        if (!m_dbConnection->execute(sql).hasValue())
+    }
+    m_dbConnection = std::move(opened.database);
+    if (!opened.setAside)
+        return;
+    StoreNotice notice { "recent items", opened.setAsideReason, *opened.setAside, 0 };
+    if (m_dbConnection && opened.hasSchema && opened.setAsideReason == "damaged")
+        notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
+    store_notices::post(std::move(notice));
+}
+
+bool LMRecentManager::isHeld() const
+{
+    return m_dbConnection ? m_dbConnection->lastFault() == store::Fault::Busy : m_heldAtOpen;
+}
+
+void LMRecentManager::deferWrite(std::function<void()> write)
+{
+    m_deferredWrites.push_back(std::move(write));
+    scheduleRetry();
+}
+
+void LMRecentManager::scheduleRetry()
+{
+    if (m_retryScheduled)
+        return;
+    m_retryScheduled = true;
+    base::DispatchQueue::main().asyncAfter(store_file::kRetrySeconds, [this, alive = std::weak_ptr<int>(m_lifetime)] {
+        if (!alive.lock())
             return;
+        m_retryScheduled = false;
+        retryStore();
+    });
+}
+
+void LMRecentManager::retryStore()
+{
+    bool opened = false;
+    if (!m_dbConnection) {
+        // A file still held fails at once rather than stall the main thread at every try.
+        openDatabaseWaiting(0);
+        if (!m_dbConnection)
+            return;
+        opened = true;
+    }
+    m_dbConnection->setBusyTimeout(0);
+    // A write that finds the file held again defers itself once more, after the ones still waiting.
+    auto writes = std::exchange(m_deferredWrites, {});
+    for (auto& write : writes)
+        write();
+    m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
+    if (opened) {
+        for (auto name :
+            { refreshRecentProjectsNotification, refreshRecentStickersNotification, refreshRecentImagesNotification })
+            base::NotificationCenter::defaultCenter().post(name);
     }
 }
 

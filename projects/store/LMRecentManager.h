@@ -25,6 +25,11 @@
 // front. One shared instance, made at first use, whose folder and connection stay for the run. Every
 // operation runs synchronously on the main thread and posts its kind's notification (no object) before it
 // returns.
+//
+// A damaged file or a link under the database's name is set aside (StoreFile.h), the rows that still read in it
+// are taken over, and a notice (StoreNotices.h) tells the person. A file another process holds is tried again
+// every store_file::kRetrySeconds; an item recorded meanwhile is recorded once it frees, and each kind's
+// notification is posted then.
 class LMRecentManager : public base::SharedStore<LMRecentManager> {
 public:
     ~LMRecentManager();
@@ -94,12 +99,27 @@ private:
     bool deleteRow(std::string_view table, std::int64_t rowId, const std::string& fileName, bool notify,
         const char* notificationName);
     // The upsert of stickers and images: renew the row of url, or store the file and insert a row.
+    // `again` records the same item, for a file that is held now.
     void addRecentAsset(std::string_view table, const char* notificationName,
         std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
         const std::function<base::Expected<int>(const std::string& fileName, const std::string& ext, std::int64_t now)>&
-            insert);
+            insert,
+        std::function<void()> again);
     std::optional<std::filesystem::path> fileInFolder(std::string_view fileName) const;
+
+    void openDatabaseWaiting(int busyWaitMilliseconds);
+    // Whether the store's file is held by another process now: at the open, or at the statement that just failed.
+    bool isHeld() const;
+    // Runs `write` again once the held file frees.
+    void deferWrite(std::function<void()> write);
+    void scheduleRetry();
+    void retryStore();
 
     std::unique_ptr<store::Database> m_dbConnection;
     std::optional<std::filesystem::path> m_baseURL;
+    bool m_heldAtOpen { false };
+    bool m_retryScheduled { false };
+    std::vector<std::function<void()>> m_deferredWrites;
+    // Tasks queued for later hold it weakly, so none outlives the instance.
+    std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };

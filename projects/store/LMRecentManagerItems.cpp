@@ -122,16 +122,21 @@ std::vector<Ref<LMRecentProject>> LMRecentManager::getRecentProjects(std::option
 void LMRecentManager::addRecentAsset(std::string_view table, const char* notificationName,
     std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
     const std::function<base::Expected<int>(const std::string& fileName, const std::string& ext, std::int64_t now)>&
-        insert)
+        insert,
+    std::function<void()> again)
 {
+    auto deferIfHeld = [&] {
+        if (isHeld())
+            deferWrite(std::move(again));
+    };
     if (!m_dbConnection)
-        return;
+        return deferIfHeld();
     std::int64_t now = base::Date::now().wholeSecondsSince1970();
     if (url && !url->empty()) {
         auto renewed = m_dbConnection->run(
             "UPDATE \"" + std::string(table) + "\" SET \"created_at\" = ?1 WHERE \"url\" = ?2", { now, *url });
         if (!renewed.hasValue())
-            return;
+            return deferIfHeld();
         if (renewed.value() > 0) {
             base::NotificationCenter::defaultCenter().post(notificationName);
             return;
@@ -141,32 +146,57 @@ void LMRecentManager::addRecentAsset(std::string_view table, const char* notific
     auto fileName = saveFile(data, ext);
     if (!fileName)
         return;
-    if (!insert(*fileName, ext, now).hasValue())
-        return;
+    if (!insert(*fileName, ext, now).hasValue()) {
+        // No row names the file: it would only take room.
+        deleteFile(*fileName);
+        return deferIfHeld();
+    }
     if (m_dbConnection->lastInsertRowId() >= 1)
         base::NotificationCenter::defaultCenter().post(notificationName);
 }
 
+namespace {
+
+std::optional<std::vector<std::uint8_t>> copyOf(std::optional<std::span<const std::uint8_t>> data)
+{
+    if (!data)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(data->begin(), data->end());
+}
+
+std::optional<std::span<const std::uint8_t>> spanOf(const std::optional<std::vector<std::uint8_t>>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    return std::span<const std::uint8_t>(*bytes);
+}
+
+} // namespace
+
 void LMRecentManager::addRecentSticker(
     std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url, bool isBasicShape)
 {
-    addRecentAsset("stickers", refreshRecentStickersNotification, data, url,
+    addRecentAsset(
+        "stickers", refreshRecentStickersNotification, data, url,
         [&](const std::string& fileName, const std::string& ext, std::int64_t now) {
             return m_dbConnection->run(R"(INSERT INTO "stickers"
                 ("url", "file_name", "image_type", "is_basic_shape", "created_at") VALUES (?1, ?2, ?3, ?4, ?5))",
                 { url, fileName, ext, isBasicShape, now });
-        });
+        },
+        [this, bytes = copyOf(data), url, isBasicShape] { addRecentSticker(spanOf(bytes), url, isBasicShape); });
 }
 
 void LMRecentManager::addRecentImage(std::optional<std::span<const std::uint8_t>> data,
     const std::optional<std::string>& url, double width, double height)
 {
-    addRecentAsset("images", refreshRecentImagesNotification, data, url,
+    addRecentAsset(
+        "images", refreshRecentImagesNotification, data, url,
         [&](const std::string& fileName, const std::string&, std::int64_t now) {
             return m_dbConnection->run(R"(INSERT INTO "images"
                 ("url", "file_name", "thumb_width", "thumb_height", "created_at") VALUES (?1, ?2, ?3, ?4, ?5))",
                 { url, fileName, wholeNumber(width), wholeNumber(height), now });
-        });
+        },
+        [this, bytes = copyOf(data), url, width, height] { addRecentImage(spanOf(bytes), url, width, height); });
 }
 
 void LMRecentManager::addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels)
@@ -176,6 +206,7 @@ void LMRecentManager::addRecentProject(const std::string& projectId, std::option
         return;
     // A project listed already only moves to the front: its thumbnail is decoded (for its size) for a new row
     // alone, not on every save.
+    bool held = !m_dbConnection && isHeld();
     if (m_dbConnection) {
         auto renewed = m_dbConnection->run(R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)",
             { base::Date::now().wholeSecondsSince1970(), projectId });
@@ -183,6 +214,11 @@ void LMRecentManager::addRecentProject(const std::string& projectId, std::option
             base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
             return;
         }
+        held = !renewed.hasValue() && isHeld();
+    }
+    if (held) {
+        deferWrite([this, projectId, thumbnailPixels] { addRecentProject(projectId, thumbnailPixels); });
+        return;
     }
     if (!thumbnailPixels) {
         auto image = gfx::decodeImageFile(*thumbnail);
@@ -197,14 +233,21 @@ void LMRecentManager::addRecentProject(const std::string& projectId, std::option
 void LMRecentManager::saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
     const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal)
 {
+    auto deferIfHeld = [&] {
+        if (!isHeld())
+            return;
+        deferWrite([this, projectId, bytes = copyOf(data), thumbnail, width, height, isEmoji, isLocal] {
+            saveRecentProject(projectId, spanOf(bytes), thumbnail, width, height, isEmoji, isLocal);
+        });
+    };
     if (!m_dbConnection)
-        return;
+        return deferIfHeld();
     std::int64_t now = base::Date::now().wholeSecondsSince1970();
     if (!projectId.empty()) {
         auto renewed = m_dbConnection->run(
             R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)", { now, projectId });
         if (!renewed.hasValue())
-            return;
+            return deferIfHeld();
         if (renewed.value() > 0) {
             base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
             return;
@@ -223,7 +266,11 @@ void LMRecentManager::saveRecentProject(const std::string& projectId, std::optio
         ("project_id", "file_name", "thumbnail", "thumb_width", "thumb_height", "is_emoji", "is_local", "created_at")
         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
         { projectId, fileName, storedThumbnail, wholeNumber(width), wholeNumber(height), isEmoji, isLocal, now });
-    if (inserted.hasValue() && m_dbConnection->lastInsertRowId() >= 1)
+    if (!inserted.hasValue()) {
+        deleteFile(fileName);
+        return deferIfHeld();
+    }
+    if (m_dbConnection->lastInsertRowId() >= 1)
         base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
 }
 

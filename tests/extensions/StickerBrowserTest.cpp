@@ -603,4 +603,50 @@ TEST_F(StickerBrowserCellTest, CellsShowBeforeTheirCopiesAreWritten)
     }
 }
 
+// Anything that shares the container may swap a project folder for a link to another place between the list and a
+// cell's read, or between the read and the copy's write: the browser neither reads through such a link nor
+// writes where it leads, and a copy already under way lands in the folder the sticker was read from.
+TEST_F(StickerBrowserCellTest, AProjectFolderSwappedForALinkLeadsNowhere)
+{
+    auto projects = home.path() / "projects";
+    auto folder = projects / "1700000000000";
+    auto moved = projects / ".moved";
+    auto outside = home.path() / "outside";
+    struct Case {
+        const char* name;
+        bool swappedBeforeTheRead;
+    };
+    const Case cases[] = { { "before the read", true }, { "between the read and the write", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(projects);
+        std::filesystem::remove_all(outside);
+        write(folder / "sticker.png", stickerBytes(gfx::Color { 1, 0.6, 0.1, 1 }));
+        write(outside / "sticker.png", stickerBytes(gfx::Color { 0.1, 0.8, 0.2, 1 }));
+        auto swap = [&] {
+            std::filesystem::rename(folder, moved);
+            std::filesystem::create_directory_symlink(outside, folder);
+        };
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        MEAppData::cellCopyWriter().async([held] { held.wait(); });
+        auto releaseOnExit = std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)>(
+            &release, [](std::promise<void>* promise) { promise->set_value(); });
+
+        if (c.swappedBeforeTheRead)
+            swap();
+        auto shown = MEAppData::loadSticker(folder / "sticker.png", 288);
+        EXPECT_EQ(shown != nullptr, !c.swappedBeforeTheRead) << "nothing is read through the link";
+        if (!c.swappedBeforeTheRead)
+            swap();
+        releaseOnExit.reset();
+        MEAppData::cellCopyWriter().sync([] {});
+
+        EXPECT_EQ(base::listDirectory(outside).value(), std::vector<std::string> { "sticker.png" })
+            << "nothing is written where it leads";
+        EXPECT_EQ(std::filesystem::exists(moved / "sticker-cell.bitmap"), !c.swappedBeforeTheRead)
+            << "the copy goes into the folder read";
+    }
+}
+
 } // namespace

@@ -220,4 +220,65 @@ TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_NE(result.error().message.find("readonly"), std::string::npos) << result.error().toString();
 }
 
+// A store must tell a file it should set aside from one another connection holds for a moment.
+TEST_F(DatabaseTest, FailuresTellWhatWasWrongWithTheFile)
+{
+    {
+        std::ofstream junk(pathOf("junk.sqlite"), std::ios::binary);
+        junk << std::string(8192, 'j');
+    }
+    auto held = openOrFail(pathOf("held.sqlite"));
+    ASSERT_TRUE(held->execute("CREATE TABLE t(x); PRAGMA locking_mode=EXCLUSIVE; INSERT INTO t VALUES(1)").hasValue());
+    struct Case {
+        const char* name;
+        std::string path;
+        store::Fault fault;
+    };
+    const Case cases[] = {
+        { "not a database", pathOf("junk.sqlite"), store::Fault::Damaged },
+        { "held by another connection", pathOf("held.sqlite"), store::Fault::Busy },
+        { "missing folder", pathOf("no/such/folder/x.sqlite"), store::Fault::Other },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store::Fault fault = store::Fault::None;
+        auto database = Database::open(c.path, OpenMode::ReadWriteCreate, 0, fault);
+        ASSERT_FALSE(database.hasValue());
+        EXPECT_EQ(fault, c.fault);
+    }
+
+    // A statement that fails tells its fault too; one that succeeds clears it.
+    auto writer = openOrFail(pathOf("w.sqlite"));
+    ASSERT_TRUE(writer->execute("CREATE TABLE t(x)").hasValue());
+    auto other = openOrFail(pathOf("w.sqlite"));
+    other->setBusyTimeout(0);
+    ASSERT_TRUE(writer->execute("BEGIN IMMEDIATE").hasValue());
+    EXPECT_FALSE(other->run("INSERT INTO t VALUES(?)", { 1 }).hasValue());
+    EXPECT_EQ(other->lastFault(), store::Fault::Busy);
+    ASSERT_TRUE(writer->execute("COMMIT").hasValue());
+    EXPECT_TRUE(other->run("INSERT INTO t VALUES(?)", { 1 }).hasValue());
+    EXPECT_EQ(other->lastFault(), store::Fault::None);
+}
+
+// A name that is a link would take the rows, and the "-wal" and "-shm" files, to wherever it leads.
+TEST_F(DatabaseTest, ANameThatIsALinkIsNotOpened)
+{
+    std::filesystem::create_directories(m_home.path() / "elsewhere");
+    auto target = m_home.path() / "elsewhere" / "target.sqlite";
+    ASSERT_TRUE(openOrFail(target.string())->execute("CREATE TABLE t(x)").hasValue());
+    std::filesystem::create_symlink(target, pathOf("link.sqlite"));
+    std::filesystem::create_symlink(m_home.path() / "elsewhere" / "new.sqlite", pathOf("dangling.sqlite"));
+    for (const char* name : { "link.sqlite", "dangling.sqlite" }) {
+        SCOPED_TRACE(name);
+        for (auto mode : { OpenMode::ReadWriteCreate, OpenMode::ReadOnly }) {
+            auto database = Database::open(pathOf(name), mode);
+            EXPECT_FALSE(database.hasValue());
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_home.path() / "elsewhere"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "target.sqlite" });
+}
+
 } // namespace

@@ -1,0 +1,214 @@
+#include "projects/store/StoreFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/base/Date.h"
+#include "platform/base/Log.h"
+#include "platform/store/Database.h"
+#include "platform/store/Statement.h"
+#include "platform/store/Transaction.h"
+
+namespace store_file {
+
+namespace {
+
+    constexpr std::string_view kSidecars[] = { "-wal", "-shm", "-journal" };
+
+    enum class Kind {
+        Missing,
+        Link,
+        Other,
+    };
+
+    Kind kindOf(const std::filesystem::path& file)
+    {
+        struct stat status { };
+        if (::lstat(file.c_str(), &status) != 0)
+            return errno == ENOENT ? Kind::Missing : Kind::Other;
+        return S_ISLNK(status.st_mode) ? Kind::Link : Kind::Other;
+    }
+
+    std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix)
+    {
+        return file.parent_path() / (file.filename().string() + std::string(suffix));
+    }
+
+    // Renames the file (a link as a link) to "<name>.<label>-<time>", or with "-2", "-3"... when that is taken, and
+    // its sidecars beside it under the new name; the new name, or nothing when the file could not be moved.
+    std::optional<std::filesystem::path> moveAside(
+        const std::filesystem::path& file, std::string_view label, bool withSidecars)
+    {
+        std::string stem = file.filename().string() + "." + std::string(label) + "-"
+            + std::to_string(base::Date::now().millisecondsSince1970());
+        auto free = [&](const std::filesystem::path& candidate) {
+            if (kindOf(candidate) != Kind::Missing)
+                return false;
+            for (auto sidecar : kSidecars) {
+                if (kindOf(withSuffix(candidate, sidecar)) != Kind::Missing)
+                    return false;
+            }
+            return true;
+        };
+        std::filesystem::path target = file.parent_path() / stem;
+        for (int n = 2; !free(target); ++n)
+            target = file.parent_path() / (stem + "-" + std::to_string(n));
+        if (::rename(file.c_str(), target.c_str()) != 0) {
+            base::log("cannot set ", file.string(), " aside: ", std::strerror(errno));
+            return std::nullopt;
+        }
+        if (withSidecars) {
+            for (auto sidecar : kSidecars) {
+                auto from = withSuffix(file, sidecar);
+                if (kindOf(from) != Kind::Missing && ::rename(from.c_str(), withSuffix(target, sidecar).c_str()) != 0)
+                    base::log("cannot set ", from.string(), " aside: ", std::strerror(errno));
+            }
+        }
+        base::log("set ", file.string(), " aside as ", target.string());
+        return target;
+    }
+
+    // A "file:" URI naming the path, for SQLite's query parameters.
+    std::string fileUri(const std::filesystem::path& file)
+    {
+        std::string uri = "file:";
+        for (unsigned char c : file.string()) {
+            bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+            if (plain) {
+                uri += char(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                uri += escaped;
+            }
+        }
+        return uri;
+    }
+
+    std::string quotedName(std::string_view name)
+    {
+        std::string text = "\"";
+        for (char c : name)
+            text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return text + "\"";
+    }
+
+    struct Attempt {
+        std::unique_ptr<store::Database> database;
+        store::Fault fault { store::Fault::None };
+        bool hasSchema { false };
+    };
+
+    // Opens the file, checks its pages and runs the schema; the fault that stopped it, if any.
+    Attempt attempt(const std::filesystem::path& file, std::span<const std::string_view> schema, int busyWait)
+    {
+        Attempt result;
+        auto opened = store::Database::open(file.string(), store::OpenMode::ReadWriteCreate, busyWait, result.fault);
+        if (!opened.hasValue())
+            return result;
+        auto database = std::move(opened).value();
+        // A damaged page would otherwise be met only by the query that reads it, midway through a session.
+        auto check = database->scalar("PRAGMA quick_check");
+        if (!check.hasValue()) {
+            result.fault = database->lastFault();
+            return result;
+        }
+        if (check.value().asText().value_or("") != "ok") {
+            base::log("the pages of ", file.string(), " do not check out: ", check.value().asText().value_or(""));
+            result.fault = store::Fault::Damaged;
+            return result;
+        }
+        result.database = std::move(database);
+        result.database->setBusyTimeout(kBusyWaitMilliseconds);
+        for (auto sql : schema) {
+            if (!result.database->execute(sql).hasValue()) {
+                result.fault = result.database->lastFault();
+                if (result.fault == store::Fault::Damaged || result.fault == store::Fault::Busy)
+                    result.database.reset();
+                return result;
+            }
+        }
+        result.hasSchema = true;
+        return result;
+    }
+
+} // namespace
+
+Opened open(const std::filesystem::path& file, std::span<const std::string_view> schema, int busyWaitMilliseconds)
+{
+    Opened opened;
+    if (kindOf(file) == Kind::Link) {
+        // A link could put the rows, and the sidecars SQLite makes beside it, anywhere.
+        opened.setAside = moveAside(file, "link", true);
+        if (!opened.setAside)
+            return opened;
+        opened.setAsideReason = "a link";
+    }
+    for (auto sidecar : kSidecars) {
+        auto side = withSuffix(file, sidecar);
+        if (kindOf(side) == Kind::Link && !moveAside(side, "link", false))
+            return opened;
+    }
+    auto first = attempt(file, schema, busyWaitMilliseconds);
+    if (first.fault == store::Fault::Busy) {
+        opened.busy = true;
+        return opened;
+    }
+    if (first.fault == store::Fault::Damaged) {
+        first.database.reset();
+        auto aside = moveAside(file, "damaged", true);
+        if (!aside)
+            return opened;
+        opened.setAside = aside;
+        opened.setAsideReason = "damaged";
+        first = attempt(file, schema, busyWaitMilliseconds);
+        opened.busy = first.fault == store::Fault::Busy;
+    }
+    opened.database = std::move(first.database);
+    opened.hasSchema = first.hasSchema;
+    return opened;
+}
+
+int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables)
+{
+    // Immutable: no lock, no "-shm", no write to the file kept.
+    store::Fault fault = store::Fault::None;
+    auto source = store::Database::open(fileUri(setAside) + "?immutable=1", store::OpenMode::ReadOnly, 0, fault);
+    if (!source.hasValue())
+        return 0;
+    auto transaction = into.beginTransaction();
+    if (!transaction.hasValue())
+        return 0;
+    int copied = 0;
+    for (auto table : tables) {
+        auto statement = source.value()->prepare("SELECT * FROM " + quotedName(table));
+        if (!statement.hasValue())
+            continue;
+        // As far as the table reads: the rows before a damaged page still count.
+        while (true) {
+            auto step = statement.value().step();
+            if (!step.hasValue() || !step.value())
+                break;
+            auto row = statement.value().row();
+            std::string columns;
+            std::string parameters;
+            for (std::size_t i = 0; i < row.columnCount(); ++i) {
+                columns += (i ? ", " : "") + quotedName(row.columnName(i));
+                parameters += (i ? ", ?" : "?") + std::to_string(i + 1);
+            }
+            auto inserted = into.run(
+                "INSERT OR IGNORE INTO " + quotedName(table) + " (" + columns + ") VALUES (" + parameters + ")",
+                row.values());
+            if (inserted.hasValue())
+                copied += inserted.value();
+        }
+    }
+    if (!transaction.value().commit().hasValue())
+        return 0;
+    return copied;
+}
+
+} // namespace store_file

@@ -1,0 +1,360 @@
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sqlite3.h>
+
+#include "platform/base/FileSystem.h"
+#include "platform/store/Database.h"
+#include "projects/store/LMFolder.h"
+#include "projects/store/LMLocalProject.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentProject.h"
+#include "projects/store/LMRecentSticker.h"
+#include "projects/store/StoreNotices.h"
+#include "tests/projects/support/ProjectStoreTest.h"
+
+namespace {
+
+using namespace projects_test;
+
+constexpr size_t kPageBytes = 4096;
+
+// A home whose stores were used (three projects, one a favourite, one in a folder, a recent sticker) and closed, as
+// the last session left them.
+class StoreRecoveryTest : public ProjectStoreTest {
+protected:
+    StoreRecoveryTest()
+    {
+        store_notices::take();
+        for (int i = 0; i < 3; ++i) {
+            m_projectIds.push_back(saveEditorProject("", 0));
+            advanceSeconds(1);
+        }
+        auto& manager = database();
+        auto favourite = manager.getAllProjects().back();
+        EXPECT_TRUE(manager.setFavorite(favourite));
+        EXPECT_TRUE(manager.createFolder("Trips"));
+        EXPECT_TRUE(manager.addProjectToFolder(manager.getAllFolders().at(0), m_projectIds[1], false));
+        recent().addRecentSticker(bytesOf("sticker"), "https://cdn.example.com/s.png", false);
+        m_rootPages = rootPages(documents() / "projects.sqlite");
+        closeStores();
+    }
+
+    // Closing the last connection folds the write-ahead log into the file.
+    void closeStores()
+    {
+        resetStores();
+        EXPECT_FALSE(std::filesystem::exists(documents() / "projects.sqlite-wal"));
+    }
+
+    // The next start, as the app makes it: the project folders first, then the stores as the screens use them.
+    void start()
+    {
+        resetStores();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+        LMProjectManager::shared().setup();
+        database();
+        recent();
+    }
+
+    static std::map<std::string, std::int64_t> rootPages(const std::filesystem::path& file)
+    {
+        std::map<std::string, std::int64_t> pages;
+        auto database = store::Database::open(file.string(), store::OpenMode::ReadOnly);
+        auto rows = database.value()->query("SELECT name, rootpage FROM sqlite_master").value();
+        for (const auto& row : rows)
+            pages[row.value(0).asText().value_or("")] = row.value(1).asInt64().value_or(0);
+        return pages;
+    }
+
+    // The files beside `file` set aside for `label` ("damaged", "link").
+    std::vector<std::filesystem::path> setAside(const std::string& file, const std::string& label) const
+    {
+        std::vector<std::filesystem::path> found;
+        for (const auto& name : namesIn(documents())) {
+            if (name.starts_with(file + "." + label + "-"))
+                found.push_back(documents() / name);
+        }
+        return found;
+    }
+
+    std::vector<std::string> m_projectIds;
+    std::map<std::string, std::int64_t> m_rootPages;
+};
+
+std::string bytesAt(const std::filesystem::path& file)
+{
+    return base::readFile(file).value();
+}
+
+void overwrite(const std::filesystem::path& file, size_t offset, const std::string& bytes)
+{
+    std::string content = bytesAt(file);
+    content.replace(offset, bytes.size(), bytes);
+    writeText(file, content);
+}
+
+// A damaged file, whatever the damage, is kept as it was and the list is made again from the project folders,
+// with what still reads in the old file (favourites, folders) taken over; the person is told once.
+TEST_F(StoreRecoveryTest, ADamagedProjectsFileIsSetAsideAndTheListRebuiltFromTheFolders)
+{
+    auto file = documents() / "projects.sqlite";
+    std::string healthy = bytesAt(file);
+    ASSERT_GE(healthy.size(), 4 * kPageBytes);
+    std::int64_t membershipPage = m_rootPages.at("folder_projects");
+    ASSERT_GT(membershipPage, 1);
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        // Whether the old file's favourite and folder still read.
+        bool favouriteKept;
+        bool folderKept;
+    };
+    const Case cases[] = {
+        { "bytes flipped past the header", [&] { overwrite(file, 100, std::string(200, '\x5a')); }, false, false },
+        { "cut short", [&] { std::filesystem::resize_file(file, kPageBytes); }, false, false },
+        { "a header of junk", [&] { overwrite(file, 0, "not a database, no"); }, false, false },
+        // Met by no statement of the start but by the first query of the folder's projects.
+        { "one page of the memberships damaged",
+            [&] { overwrite(file, size_t(membershipPage - 1) * kPageBytes, std::string(12, '\xff')); }, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stores of the case before close first, or their last checkpoint would write over the damage.
+        resetStores();
+        for (const auto& old : setAside("projects.sqlite", "damaged"))
+            std::filesystem::remove(old);
+        writeText(file, healthy);
+        c.damage();
+        std::string damaged = bytesAt(file);
+        m_notifications.clear();
+
+        start();
+        auto& manager = database();
+        ASSERT_TRUE(manager.isCreatedDBForTesting()) << log();
+        auto kept = setAside("projects.sqlite", "damaged");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(bytesAt(kept[0]), damaged) << "the file set aside is the file as it was";
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+        auto ids = idsOf(manager.getAllProjects());
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()),
+            std::set<std::string>(m_projectIds.begin(), m_projectIds.end()));
+        EXPECT_EQ(ids.size(), m_projectIds.size());
+        EXPECT_EQ(idsOf(manager.getFavoriteProjects()),
+            c.favouriteKept ? std::vector<std::string> { m_projectIds[0] } : std::vector<std::string> {});
+        auto folders = manager.getAllFolders();
+        EXPECT_EQ(folders.size(), c.folderKept ? 1u : 0u);
+        if (c.folderKept && !folders.empty()) {
+            EXPECT_EQ(folders[0]->name, "Trips");
+        }
+        EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
+
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].store, "list of projects");
+        EXPECT_EQ(notices[0].reason, "damaged");
+        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_EQ(notices[0].rowsSaved > 0, c.favouriteKept);
+
+        // Told once: the next start finds a sound file.
+        start();
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+        EXPECT_TRUE(store_notices::take().empty());
+    }
+}
+
+TEST_F(StoreRecoveryTest, ADamagedRecentItemsFileIsSetAsideAndTheRowsThatReadAreKept)
+{
+    auto file = documents() / "recent_assets.sqlite";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        bool stickerKept;
+    };
+    const Case cases[] = {
+        { "a header of junk", [&] { overwrite(file, 0, "not a database, no"); }, false },
+        { "the projects' page damaged",
+            [&] {
+                auto page = rootPages(file).at("projects");
+                overwrite(file, size_t(page - 1) * kPageBytes, std::string(12, '\xff'));
+            },
+            true },
+    };
+    std::string healthy = bytesAt(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetStores();
+        for (const auto& old : setAside("recent_assets.sqlite", "damaged"))
+            std::filesystem::remove(old);
+        writeText(file, healthy);
+        c.damage();
+        std::string damaged = bytesAt(file);
+
+        start();
+        auto kept = setAside("recent_assets.sqlite", "damaged");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(bytesAt(kept[0]), damaged);
+        ASSERT_TRUE(recent().dbConnection());
+        auto stickers = recent().getRecentStickers(std::nullopt);
+        EXPECT_EQ(stickers.size(), c.stickerKept ? 1u : 0u);
+        if (c.stickerKept && !stickers.empty()) {
+            EXPECT_EQ(base::readFile(recent().baseURL().value() / stickers[0]->fileName).value(), "sticker");
+        }
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].store, "recent items");
+        // The new file takes new items.
+        recent().addRecentProject(m_projectIds[2]);
+        EXPECT_FALSE(recent().getRecentProjects(std::nullopt).empty());
+    }
+}
+
+// The stores' files are opened only as files of the documents folder: a link under a store's name (or its log's) is
+// kept aside as a link, what it leads to is left as it was, and nothing is written beside it.
+TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWhereItLeads)
+{
+    auto outside = m_home.path() / "outside";
+    std::filesystem::create_directories(outside);
+    struct Case {
+        const char* name;
+        const char* storeFile;
+        const char* linkName;
+    };
+    const Case cases[] = {
+        { "the projects file", "projects.sqlite", "projects.sqlite" },
+        { "the projects file's log", "projects.sqlite", "projects.sqlite-wal" },
+        { "the recent-items file", "recent_assets.sqlite", "recent_assets.sqlite" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = outside / (std::string(c.linkName) + "-target");
+        auto link = documents() / c.linkName;
+        writeText(target, "somebody else's file");
+        if (std::string(c.linkName) == c.storeFile)
+            std::filesystem::rename(documents() / c.storeFile, documents() / (std::string(c.storeFile) + ".before"));
+        std::filesystem::create_symlink(target, link);
+
+        start();
+        EXPECT_EQ(bytesAt(target), "somebody else's file");
+        EXPECT_EQ(namesIn(outside).size(), 1u) << "nothing beside the target";
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        auto kept = setAside(c.linkName, "link");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_symlink(kept[0]));
+        EXPECT_EQ(std::filesystem::read_symlink(kept[0]), target);
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
+        ASSERT_TRUE(recent().dbConnection());
+        auto notices = store_notices::take();
+        EXPECT_EQ(notices.size(), std::string(c.linkName) == c.storeFile ? 1u : 0u);
+
+        resetStores();
+        std::filesystem::remove(kept[0]);
+        std::filesystem::remove(target);
+        if (std::string(c.linkName) == c.storeFile) {
+            std::filesystem::rename(documents() / (std::string(c.storeFile) + ".before"), documents() / c.storeFile);
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-wal"));
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-shm"));
+        }
+    }
+}
+
+} // namespace
+
+// While installed, connections opened meanwhile do not sleep while they wait for a file another connection holds:
+// the wait ends as soon as its bound is counted out, so a test of a held file takes no real time.
+class ScopedSleeplessWaits {
+public:
+    ScopedSleeplessWaits()
+    {
+        s_original = sqlite3_vfs_find(nullptr);
+        s_sleepless = *s_original;
+        s_sleepless.zName = "vantor-sleepless";
+        s_sleepless.xSleep = [](sqlite3_vfs*, int microseconds) {
+            ++s_sleeps;
+            return microseconds;
+        };
+        sqlite3_vfs_register(&s_sleepless, 1);
+    }
+    ~ScopedSleeplessWaits()
+    {
+        // Connections opened meanwhile keep using the copy, which stays.
+        sqlite3_vfs_register(s_original, 1);
+        sqlite3_vfs_unregister(&s_sleepless);
+    }
+    ScopedSleeplessWaits(const ScopedSleeplessWaits&) = delete;
+    ScopedSleeplessWaits& operator=(const ScopedSleeplessWaits&) = delete;
+
+    static int sleeps() { return s_sleeps; }
+
+private:
+    static inline sqlite3_vfs* s_original { nullptr };
+    static inline sqlite3_vfs s_sleepless {};
+    static inline int s_sleeps { 0 };
+};
+
+// Another process holds the stores' files: the start goes on without them rather than wait, the canvas saved
+// meanwhile gets its rows once the files free, within the session, and the lists are told to read again.
+TEST_F(StoreRecoveryTest, AHeldStoreIsTriedAgainAndTheRowsItMissedAreWrittenOnceItFrees)
+{
+    ScopedSleeplessWaits sleepless;
+    struct Case {
+        const char* name;
+        // What the other connection runs to hold the file: every read and write, or only writes.
+        const char* hold;
+        bool heldAtStart;
+    };
+    const Case cases[] = {
+        { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
+            true },
+        { "held at a save", "BEGIN IMMEDIATE", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<store::Database>> holders;
+        auto hold = [&] {
+            for (const char* file : { "projects.sqlite", "recent_assets.sqlite" }) {
+                holders.push_back(store::Database::open((documents() / file).string()).value());
+                ASSERT_TRUE(holders.back()->execute(c.hold).hasValue());
+            }
+        };
+        if (c.heldAtStart)
+            hold();
+        int sleepsBefore = ScopedSleeplessWaits::sleeps();
+        start();
+        if (c.heldAtStart) {
+            EXPECT_FALSE(database().dbConnection()) << "the start goes on without the held file";
+            EXPECT_FALSE(recent().dbConnection());
+            EXPECT_GT(ScopedSleeplessWaits::sleeps(), sleepsBefore) << "it waited for it first";
+            EXPECT_NE(log().find("held by another process"), std::string::npos) << log();
+        } else {
+            ASSERT_TRUE(database().dbConnection());
+            hold();
+        }
+        std::size_t before = m_projectIds.size();
+        advanceSeconds(10);
+        std::string saved = saveEditorProject("", 0);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_FALSE(database().saveProject(saved, { 60, 60 }, false, true)) << "no row while the file is held";
+        recent().addRecentSticker(bytesOf("later"), "https://cdn.example.com/later.png", false);
+
+        holders.clear();
+        m_notifications.clear();
+        m_loop.advance(5);
+        auto ids = idsOf(database().getAllProjects());
+        EXPECT_EQ(ids.size(), before + 1);
+        EXPECT_TRUE(!ids.empty() && ids[0] == saved) << "the canvas saved while the file was held";
+        EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
+        auto recentProjects = recent().getRecentProjects(std::nullopt);
+        EXPECT_TRUE(!recentProjects.empty() && recentProjects[0]->projectId == saved);
+        auto stickers = recent().getRecentStickers(std::nullopt);
+        EXPECT_TRUE(!stickers.empty() && stickers[0]->url == "https://cdn.example.com/later.png");
+        EXPECT_TRUE(store_notices::take().empty()) << "a held file is not set aside";
+        EXPECT_TRUE(setAside("projects.sqlite", "damaged").empty());
+        m_projectIds.push_back(saved);
+    }
+}
