@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Hook.h"
+#include "platform/base/NotificationCenter.h"
 
 class LMEditorView;
 
@@ -9,6 +10,12 @@ class LMEditorView;
 void markCanvasEdited(LMEditorView& canvas);
 // The same for the current canvas (LMEditorView::current()); the observer hears of it even when there is none.
 void markCanvasEdited();
+
+// Marks the canvas edited whenever a record is added to one of its undo stacks (LMCanvasHistory: its own, its
+// design background's and those of the objects on it), and whenever one is undone or redone: a recorded change
+// is an edit, wherever it was made, and an undo after a save changes what the save stored. The observer must be
+// removed before the canvas goes.
+base::ObserverId observeRecordedCanvasEdits(LMEditorView& canvas);
 
 using CanvasEditedHook = base::Hook<void()>;
 CanvasEditedHook::Registration installCanvasEditedObserver(CanvasEditedHook::Function);

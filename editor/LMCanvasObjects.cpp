@@ -9,6 +9,7 @@
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
@@ -62,6 +63,14 @@ void LMCanvasObjects::recordAdded(const Ref<LMObjectView>& object)
 {
     if (object && m_canvas.mainBackupManager())
         m_canvas.mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::add_object, object, object));
+}
+
+void LMCanvasObjects::listNewObject(const Ref<LMObjectView>& object, bool recorded)
+{
+    addToArrayObjects(object);
+    markCanvasEdited(m_canvas);
+    if (recorded)
+        recordAdded(object);
 }
 
 void LMCanvasObjects::removeFromArrayObjects(const ui::View& view)
@@ -137,8 +146,7 @@ void LMCanvasObjects::duplicateObject()
     if (!copy)
         return;
     m_canvas.imgView()->addSubview(copy);
-    addToArrayObjects(copy);
-    recordAdded(copy);
+    listNewObject(copy, true);
     gfx::Point centre { size.width * 0.5, size.height * 0.5 };
     gfx::Point source = object->center();
     if (std::abs(source.x - centre.x) < 1 && std::abs(source.y - centre.y) < 1)
@@ -161,6 +169,7 @@ void LMCanvasObjects::sendObjectToBack()
             return;
         object->removeFromSuperview();
         m_canvas.imgView()->insertSubviewBelow(object, *view);
+        markCanvasEdited(m_canvas);
         return;
     }
 }
@@ -181,8 +190,37 @@ void LMCanvasObjects::sendObjectBackwardOne()
             continue;
         object->removeFromSuperview();
         m_canvas.imgView()->insertSubviewBelow(object, **below);
+        markCanvasEdited(m_canvas);
         return;
     }
+}
+
+void LMCanvasObjects::bringObjectForwardOne()
+{
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    const auto subviews = m_canvas.imgView()->subviews();
+    auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
+    auto* topmost = topmostObjectView();
+    if (found == subviews.end() || !topmost || topmost == object.get())
+        return;
+    size_t index = size_t(found - subviews.begin());
+    object->removeFromSuperview();
+    m_canvas.imgView()->insertSubview(object, std::min(index + 1, m_canvas.imgView()->subviews().size()));
+    markCanvasEdited(m_canvas);
+}
+
+void LMCanvasObjects::placeActiveObjectOnTop()
+{
+    auto object = m_activeObjectView;
+    auto* topmost = topmostObjectView();
+    if (!object || !topmost || topmost == object.get())
+        return;
+    Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
+    object->removeFromSuperview();
+    m_canvas.imgView()->insertSubviewAbove(object, *above);
+    markCanvasEdited(m_canvas);
 }
 
 void LMCanvasObjects::bringActiveObjectToFront()
@@ -190,12 +228,7 @@ void LMCanvasObjects::bringActiveObjectToFront()
     auto object = m_activeObjectView;
     if (!object)
         return;
-    auto* topmost = topmostObjectView();
-    if (topmost && topmost != object.get()) {
-        Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
-        object->removeFromSuperview();
-        m_canvas.imgView()->insertSubviewAbove(object, *above);
-    }
+    placeActiveObjectOnTop();
     object->hideAllHandleViews();
     m_canvas.objectMenu().updateObjectMenuRows(object.get());
 }

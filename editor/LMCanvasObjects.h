@@ -83,11 +83,17 @@ public:
     // Places, lists and selects a new object; `recorded` makes the addition an undo step.
     void placeNewObject(const Ref<LMObjectView>&, gfx::Point center, bool recorded = true);
 
-    // Layer moves of the active object (the object menu's rows).
+    // Layer moves of the active object (the object menu's rows and the object panels). A move that changes the
+    // order marks the canvas edited, as a copy does.
     void duplicateObject();
     void sendObjectToBack();
     // One place down among the objects, never under the photo, the paint board or the frame layers.
     void sendObjectBackwardOne();
+    // One place up among the objects.
+    void bringObjectForwardOne();
+    // Over every other object.
+    void placeActiveObjectOnTop();
+    // The menu's move: on top, its handles hidden and its rows updated.
     void bringActiveObjectToFront();
     void deleteActiveObject();
 
@@ -103,6 +109,8 @@ public:
 private:
     // Objects joining or leaving may change whether the canvas has moving content.
     void postListChanged();
+    // A new object in imgView joins the list: the canvas is edited, and `recorded` makes it an undo step.
+    void listNewObject(const Ref<LMObjectView>&, bool recorded);
 
     // The canvas owns its objects' list and outlives it.
     LMEditorView& m_canvas;

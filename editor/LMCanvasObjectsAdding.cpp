@@ -82,9 +82,7 @@ void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point
 {
     m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
-    addToArrayObjects(object);
-    if (recorded)
-        recordAdded(object);
+    listNewObject(object, recorded);
     object->showEditingHandles(true);
 }
 
@@ -169,10 +167,8 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
         ? placement->center()
         : gfx::Point { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 };
     object->setCenter(center);
-    addToArrayObjects(object);
     // A large graphic is the one a canvas opens with.
-    if (!isLarge)
-        recordAdded(object);
+    listNewObject(object, !isLarge);
     object->showEditingHandles(true);
     return object;
 }
@@ -315,10 +311,8 @@ void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large
     object->setImage(cutout, std::nullopt, false);
     object->setCenter({ container.width / 2, container.height / 2 });
     m_canvas.imgView()->addSubview(object);
-    addToArrayObjects(object);
     // An unselected cut-out is the one a canvas opens with.
-    if (select) {
-        recordAdded(object);
+    listNewObject(object, select);
+    if (select)
         object->showEditingHandles(true);
-    }
 }

@@ -3,6 +3,7 @@
 #include "editor/LMEyeDropperView.h"
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
@@ -70,10 +71,12 @@ LMEditorView::LMEditorView(gfx::Rect frame)
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     photoEffectChain()->setHost(this);
+    m_recordedEditsObserver = observeRecordedCanvasEdits(*this);
 }
 
 LMEditorView::~LMEditorView()
 {
+    base::NotificationCenter::defaultCenter().removeObserver(m_recordedEditsObserver);
     photoEffectChain()->setHost(nullptr);
     clearEffectFilters();
     m_objects->clearArrayObjects();

@@ -304,4 +304,6 @@ private:
     const std::unique_ptr<LMCanvasCollage> m_collage;
     const std::unique_ptr<LMDesignBackground> m_designBackground;
     const std::unique_ptr<LMMemeCaptions> m_meme;
+    // Each change recorded on the canvas's stacks marks it edited; removed first as the canvas goes.
+    std::uint64_t m_recordedEditsObserver { 0 };
 };

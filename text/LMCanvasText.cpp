@@ -228,28 +228,12 @@ LMEditTextCanvasActions textPanelCanvasActions()
             canvas->objects().duplicateObject();
     };
     actions.bringToFront = [] {
-        auto [canvas, object] = activeOnCurrentCanvas();
-        if (!canvas)
-            return;
-        auto* topmost = canvas->objects().topmostObjectView();
-        if (!topmost || topmost == object.get())
-            return;
-        auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
-        object->removeFromSuperview();
-        canvas->imgView()->insertSubviewAbove(object, *above);
+        if (auto canvas = activeOnCurrentCanvas().first)
+            canvas->objects().placeActiveObjectOnTop();
     };
     actions.bringForward = [] {
-        auto [canvas, object] = activeOnCurrentCanvas();
-        if (!canvas)
-            return;
-        const auto& subviews = canvas->imgView()->subviews();
-        auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
-        auto* topmost = canvas->objects().topmostObjectView();
-        if (found == subviews.end() || !topmost || topmost == object.get())
-            return;
-        size_t index = size_t(found - subviews.begin());
-        object->removeFromSuperview();
-        canvas->imgView()->insertSubview(object, std::min(index + 1, canvas->imgView()->subviews().size()));
+        if (auto canvas = activeOnCurrentCanvas().first)
+            canvas->objects().bringObjectForwardOne();
     };
     actions.sendToBack = [] {
         if (auto canvas = LMEditorView::current())

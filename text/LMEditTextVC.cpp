@@ -186,6 +186,8 @@ void LMEditTextVC::nudge(int direction)
         return;
     shell::nudge(*m_textObj, static_cast<shell::LMNudgeDirection>(direction), 1);
     m_textObj->updateOuterHandlePositions();
+    // A nudge moves the text as a drag does.
+    markCanvasEdited();
 }
 
 void LMEditTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)

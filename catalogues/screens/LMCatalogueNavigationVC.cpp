@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMCatalogueNavigationVC.h"
 
+#include "editor/LMEditorHost.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/window/TextInput.h"
 
@@ -21,10 +22,15 @@ void LMCatalogueNavigationVC::navigationControllerDidShow(ui::NavigationControll
     updateBackGesture();
 }
 
+bool LMCatalogueNavigationVC::showsEditingScreen() const
+{
+    return dynamic_cast<const LMEditorHost*>(topViewController()) != nullptr;
+}
+
 void LMCatalogueNavigationVC::updateBackGesture()
 {
     if (auto* gesture = interactivePopGestureRecognizer())
-        gesture->setEnabled(viewControllers().size() >= 2);
+        gesture->setEnabled(viewControllers().size() >= 2 && !showsEditingScreen());
 }
 
 bool LMCatalogueNavigationVC::isBackGestureEnabled()
@@ -35,9 +41,19 @@ bool LMCatalogueNavigationVC::isBackGestureEnabled()
 
 bool LMCatalogueNavigationVC::handleKeyCommand(const ui::KeyEvent& event)
 {
+    // The screen shown takes its keys first (the editing screen's undo).
+    if (ui::NavigationController::handleKeyCommand(event))
+        return true;
     if (event.key != ui::Key::Escape || event.modifiers != ui::KeyModifiers {} || !isBackGestureEnabled()
         || viewControllers().size() < 2)
         return false;
     popViewController(true);
     return true;
+}
+
+bool LMCatalogueNavigationVC::accessibilityPerformEscape()
+{
+    if (showsEditingScreen())
+        return false;
+    return ui::NavigationController::accessibilityPerformEscape();
 }

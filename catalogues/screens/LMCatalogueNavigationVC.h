@@ -11,12 +11,16 @@ public:
     explicit LMCatalogueNavigationVC(Ref<ui::ViewController> root);
 
     void viewDidLoad() override;
-    // Escape pops like the edge drag, and only when the drag is on.
+    // Escape pops like the edge drag, and only when the drag is on, once the screen shown has not used it.
     bool handleKeyCommand(const ui::KeyEvent&) override;
+    bool accessibilityPerformEscape() override;
     void navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool animated) override;
 
     bool isBackGestureEnabled();
 
 private:
+    // An editing screen is left only through its own Back (or the window's close), which stores its canvas:
+    // neither the edge drag nor Escape pops it or dismisses the stack from under it.
+    bool showsEditingScreen() const;
     void updateBackGesture();
 };

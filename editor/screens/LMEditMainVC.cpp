@@ -28,6 +28,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -175,6 +176,8 @@ void LMEditMainVC::buildHeader(ui::View& root)
     m_viewTopBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     m_btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
     m_btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
+    // Escape goes the way Back goes, storing what Back stores; what stands in front of the screen takes it first.
+    m_btnBack->setKeyEquivalents({ ui::Key::Escape });
     m_btnSettings = makeButton("btnSettings", "⚙", { 80, 5, 44, 40 });
     m_btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
     m_btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
@@ -193,6 +196,8 @@ void LMEditMainVC::buildHeader(ui::View& root)
 
     m_btnEditBack = makeButton("btnEditBack", "‹", { 6, 5, 44, 40 });
     m_btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
+    // While an object is edited (the top bar hidden), Escape closes its panel as this chevron does.
+    m_btnEditBack->setKeyEquivalents({ ui::Key::Escape });
     m_btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
     m_btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
     m_btnEditDelete->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
@@ -278,6 +283,8 @@ void LMEditMainVC::setDropDownHidden(bool hidden)
 {
     m_viewDropDownMenu->setHidden(hidden);
     m_btnHideDropDown->setHidden(hidden);
+    // The drop-down's closer lies under the header: while it is open, Escape is the closer's alone.
+    m_btnBack->setKeyEquivalents(hidden ? std::vector { ui::Key::Escape } : std::vector<ui::Key> {});
 }
 
 void LMEditMainVC::layoutScreen()
@@ -392,6 +399,15 @@ void LMEditMainVC::viewDidAppear(bool animated)
     LMPhotoEditBaseVC::viewDidAppear(animated);
     if (auto canvas = m_editorView.lock())
         canvas->applyOrientationScale();
+    // The screen is left through Back (or the window's close), which stores the canvas; an edge swipe would drop it.
+    auto* navigation = navigationController();
+    if (auto* swipe = navigation ? navigation->interactivePopGestureRecognizer() : nullptr) {
+        if (!m_edgeSwipe.lock()) {
+            m_edgeSwipe = swipe->weak_from_this();
+            m_edgeSwipeWasEnabled = swipe->isEnabled();
+        }
+        swipe->setEnabled(false);
+    }
 }
 
 void LMEditMainVC::viewWillDisappear(bool animated)
@@ -399,6 +415,9 @@ void LMEditMainVC::viewWillDisappear(bool animated)
     LMPhotoEditBaseVC::viewWillDisappear(animated);
     if (auto canvas = m_editorView.lock())
         canvas->videoBackground().setOnScreen(false);
+    if (auto swipe = m_edgeSwipe.lock())
+        swipe->setEnabled(m_edgeSwipeWasEnabled);
+    m_edgeSwipe.reset();
 }
 
 void LMEditMainVC::viewDidLayoutSubviews()

@@ -33,6 +33,7 @@ class PhotoPickerResult;
 
 namespace ui {
 class Button;
+class GestureRecognizer;
 class ImageView;
 class Label;
 class NavigationController;
@@ -257,6 +258,10 @@ private:
     Ref<LMBackupManager> m_activeBackupManager;
     WeakRef<LMUndoRedoDelegate> m_undoRedoDelegate;
     WeakRef<LMEditorView> m_editorView;
+    // The edge swipe of the stack the screen lies on, off while it shows (a swipe would pop it without storing
+    // the canvas), and whether it was on.
+    WeakRef<ui::GestureRecognizer> m_edgeSwipe;
+    bool m_edgeSwipeWasEnabled { false };
     bool m_isUpdatedBottomHeight { false };
     double m_bottomMainHeight { 120 };
     LM_ImageEdit_Mode m_activeImageEditMode { LM_ImageEdit_Mode::_NONE };

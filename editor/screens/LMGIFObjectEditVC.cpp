@@ -221,6 +221,8 @@ void LMGIFObjectEditVC::nudgeObject(int direction)
         return;
     shell::nudge(*gifObject, static_cast<shell::LMNudgeDirection>(direction), kNudgeStep);
     gifObject->updateOuterHandlePositions();
+    // A nudge moves the object as a drag does.
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onMoveLeft()
@@ -288,14 +290,8 @@ void LMGIFObjectEditVC::onRotationRight()
 
 void LMGIFObjectEditVC::onBringFront()
 {
-    auto editor = canvas();
-    auto object = editor ? editor->objects().activeObjectView() : nullptr;
-    auto* topmost = editor ? editor->objects().topmostObjectView() : nullptr;
-    if (!object || !topmost || topmost == object.get() || !editor->imgView())
-        return;
-    auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
-    object->removeFromSuperview();
-    editor->imgView()->insertSubviewAbove(object, *above);
+    if (auto editor = canvas())
+        editor->objects().placeActiveObjectOnTop();
 }
 
 void LMGIFObjectEditVC::onSendBack()
@@ -306,18 +302,8 @@ void LMGIFObjectEditVC::onSendBack()
 
 void LMGIFObjectEditVC::onBringForwardOne()
 {
-    auto editor = canvas();
-    auto object = editor ? editor->objects().activeObjectView() : nullptr;
-    if (!object || !editor->imgView())
-        return;
-    const auto& subviews = editor->imgView()->subviews();
-    auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
-    auto* topmost = editor->objects().topmostObjectView();
-    if (found == subviews.end() || !topmost || topmost == object.get())
-        return;
-    size_t index = size_t(found - subviews.begin());
-    object->removeFromSuperview();
-    editor->imgView()->insertSubview(object, std::min(index + 1, editor->imgView()->subviews().size()));
+    if (auto editor = canvas())
+        editor->objects().bringObjectForwardOne();
 }
 
 void LMGIFObjectEditVC::onSendBackwardOne()

@@ -114,6 +114,8 @@ void LMImageEditVC::nudgeObject(int direction)
     if (auto sticker = m_stickerObjectView.lock()) {
         shell::nudge(*sticker, static_cast<shell::LMNudgeDirection>(direction), 1.0);
         sticker->updateOuterHandlePositions();
+        // A nudge moves the sticker as a drag does.
+        markEdited();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "catalogues/screens/LMCollageNavigationVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
+#include "editor/LMEditorHost.h"
 #include "platform/ui/window/TextInput.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
@@ -72,6 +73,29 @@ TEST_F(CatalogueNavigationTest, BackGestureIsOnOnlyWithAScreenToGoBackTo)
         navigation->popToRootViewController(false);
         finishAnimations();
         EXPECT_FALSE(navigation->isBackGestureEnabled());
+    }
+}
+
+// A screen that edits a canvas is left only through its own Back, which stores the canvas: neither the edge drag
+// nor Escape pops it, nor does Escape dismiss the presented stack from under it.
+TEST_F(CatalogueNavigationTest, AnEditingScreenIsNeitherSwipedNorEscapedAway)
+{
+    class EditingScreen : public ui::ViewController, public LMEditorHost { };
+    for (bool useEscape : { false, true }) {
+        SCOPED_TRACE(useEscape ? "Escape" : "edge drag");
+        auto root = make("root");
+        show(root);
+        auto navigation = base::makeRef<LMCollageNavigationVC>(make("list"));
+        root->present(navigation, false);
+        finishAnimations();
+        navigation->pushViewController(base::makeRef<EditingScreen>(), false);
+        finishAnimations();
+        EXPECT_FALSE(navigation->isBackGestureEnabled());
+        useEscape ? escape() : edgeSwipe();
+        EXPECT_EQ(navigation->viewControllers().size(), 2u);
+        EXPECT_EQ(root->presentedViewController(), navigation.get());
+        navigation->dismiss(false);
+        finishAnimations();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include <functional>
+
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
@@ -277,6 +279,53 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
     auto withoutImage = makeCanvas();
     withoutImage->backupBackgroundImage();
     EXPECT_TRUE(withoutImage->mainBackupManager()->pathArray.empty()) << "nothing to record without an image";
+}
+
+// Every change to the objects marks the canvas edited, however it was made: an addition, a copy, each layer move,
+// a record on any of the canvas's stacks and its undo and redo. A move that changes nothing and a record on the
+// stack of an object elsewhere leave it unedited.
+TEST_F(LMEditorViewSelectionTest, EachChangeOfTheObjectsMarksTheCanvasEdited)
+{
+    auto canvas = canvasWithObjects();
+    auto& objectsOn = canvas->objects();
+    auto elsewhere = LMImageObjectView::create({ 0, 0, 40, 40 });
+    auto select = [&](size_t index) { objectsOn.setActiveObjectView(objects[index]); };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        bool edits;
+    };
+    const Change changes[] = {
+        { "graphic added",
+            [&] {
+                objectsOn.addGraphicImage(makeImage(30, 30, { 0.1, 0.8, 0.1, 1 }), false, false, std::nullopt);
+            },
+            true },
+        { "copy", [&] { select(0), objectsOn.duplicateObject(); }, true },
+        { "sent to the back", [&] { select(2), objectsOn.sendObjectToBack(); }, true },
+        { "sent back one", [&] { select(1), objectsOn.sendObjectBackwardOne(); }, true },
+        { "brought forward one", [&] { select(0), objectsOn.bringObjectForwardOne(); }, true },
+        { "put on top", [&] { select(0), objectsOn.placeActiveObjectOnTop(); }, true },
+        { "brought to the front by the menu", [&] { select(1), objectsOn.bringActiveObjectToFront(); }, true },
+        { "already on top",
+            [&] {
+                objectsOn.setActiveObjectView(
+                    std::dynamic_pointer_cast<LMObjectView>(objectsOn.topmostObjectView()->shared_from_this()));
+                objectsOn.placeActiveObjectOnTop();
+            },
+            false },
+        { "record on the canvas's stack", [&] { objectsOn.recordAdded(objects[1]); }, true },
+        { "its undo", [&] { canvas->mainBackupManager()->undo(); }, true },
+        { "its redo", [&] { canvas->mainBackupManager()->redo(); }, true },
+        { "record on an object's stack", [&] { objects[0]->backupFlipHorizontal(); }, true },
+        { "record on an object elsewhere", [&] { elsewhere->backupFlipHorizontal(); }, false },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        canvas->document().setHasEdits(false);
+        change.make();
+        EXPECT_EQ(canvas->document().hasEdits(), change.edits);
+    }
 }
 
 } // namespace
