@@ -370,8 +370,11 @@ std::vector<PopoverOutlineSegment> LMPopover::outline() const
     input.arrowHeight = arrowSize.height;
     input.cornerRadius = cornerRadius;
     input.side = popoverType;
-    if (auto container = m_containerView.lock(); m_arrowShowPoint && container)
+    if (auto container = m_containerView.lock(); m_arrowShowPoint && container) {
         input.arrowX = container->convertPointToView(*m_arrowShowPoint, this).x;
+        input.pointX = m_arrowShowPoint->x;
+        input.frameX = frame().origin.x;
+    }
     return popoverOutline(input);
 }
 

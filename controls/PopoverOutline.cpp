@@ -1,6 +1,5 @@
 #include "controls/PopoverOutline.h"
 
-#include <algorithm>
 #include <numbers>
 
 namespace controls {
@@ -26,13 +25,6 @@ namespace {
         }
     };
 
-    double clampTo(double value, double low, double high)
-    {
-        if (high < low)
-            return (low + high) / 2;
-        return std::clamp(value, low, high);
-    }
-
 } // namespace
 
 std::string PopoverOutlineSegment::toString() const
@@ -56,13 +48,17 @@ std::vector<PopoverOutlineSegment> popoverOutline(const PopoverOutlineInput& in)
     double AW = in.arrowWidth;
     double AH = in.arrowHeight;
     double R = in.cornerRadius;
+    // Compared exactly: only a point on the popover's very edge counts as on it.
+    double P = in.pointX;
+    double FX = in.frameX;
+    double E = FX + W;
     Builder b;
     switch (in.side) {
     case PopoverType::up: {
-        double qx = clampTo(in.arrowX, R, W - R);
+        double qx = in.arrowX;
         double base = H - AH;
         b.move(qx, H);
-        b.line(clampTo(qx - AW / 2, R, W - R), base);
+        b.line(qx - AW / 2, P == FX ? AH : base);
         b.line(R, base);
         b.arc(R, base - R, 90, 180);
         b.line(0, R);
@@ -71,23 +67,40 @@ std::vector<PopoverOutlineSegment> popoverOutline(const PopoverOutlineInput& in)
         b.arc(W - R, R, 270, 360);
         b.line(W, base - R);
         b.arc(W - R, base - R, 0, 90);
-        b.line(clampTo(qx + AW / 2, R, W - R), base);
+        b.line(qx + AW / 2, P == E ? AH : base);
         break;
     }
     case PopoverType::down:
     case PopoverType::automatic: {
-        double qx = clampTo(in.arrowX, R, W - R);
+        double qx = in.arrowX;
+        bool nearRightCorner = P > E - AW / 2 - R && P != E;
         b.move(qx, 0);
-        b.line(clampTo(qx + AW / 2, R, W - R), AH);
-        b.line(W - R, AH);
-        b.arc(W - R, AH + R, 270, 360);
+        if (nearRightCorner && P <= E) {
+            b.line(W - R, AH);
+            b.arc(W - R, AH + R, 270, 360);
+        } else if (nearRightCorner) {
+            // The point lies past the right edge: that corner is given up.
+            b.line(W, AH + R);
+            b.line(W, AH);
+        } else {
+            // Past the left edge the base starts at the popover's inset from the container's edge.
+            b.line(P >= FX ? qx + AW / 2 : FX - AW / 2, P == E ? AH + H : AH);
+            b.line(W - R, AH);
+            b.arc(W - R, AH + R, 270, 360);
+        }
         b.line(W, H - R);
         b.arc(W - R, H - R, 0, 90);
         b.line(R, H);
         b.arc(R, H - R, 90, 180);
         b.line(0, AH + R);
-        b.arc(R, AH + R, 180, 270);
-        b.line(clampTo(qx - AW / 2, R, W - R), AH);
+        if (P >= FX)
+            b.arc(R, AH + R, 180, 270);
+        double y = P == FX ? AH + H : AH;
+        if (P > E)
+            b.line(W - AW / 2, y);
+        else if (P >= FX + AW / 2 + R || P == FX)
+            b.line(qx - AW / 2, y);
+        // Otherwise the point lies within the left corner: the fill closes straight back to the tip.
         break;
     }
     case PopoverType::left:
@@ -104,8 +117,8 @@ std::vector<PopoverOutlineSegment> popoverOutline(const PopoverOutlineInput& in)
         b.line(W - AH, H / 2 - AW / 2);
         break;
     case PopoverType::right: {
-        // The tip sits on the left edge once the frame is placed on the arrow point.
-        double q = 0;
+        // The tip is on the left edge (0) once the frame is placed on the arrow point.
+        double q = in.arrowX;
         b.move(q, H / 2);
         b.line(q + AH, H / 2 + AW / 2);
         b.line(q + AH, H - R);

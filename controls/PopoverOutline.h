@@ -41,6 +41,10 @@ struct PopoverOutlineInput {
     double height { 0 };
     // Where the arrow tip lies along the arrow's edge, in the popover's own coordinates.
     double arrowX { 0 };
+    // The arrow point's x and the popover's left edge, in the container's coordinates. The top and bottom
+    // arrows bend near the body's corners by comparing them, exactly, with the popover's edges.
+    double pointX { 0 };
+    double frameX { 0 };
     double arrowWidth { 16 };
     double arrowHeight { 10 };
     double cornerRadius { 6 };
@@ -48,9 +52,9 @@ struct PopoverOutlineInput {
 };
 
 // The bubble of a popover: a rounded body of radius R and an arrow of base AW and depth AH on the side that
-// faces the arrow point. The tip is kept within [R, W - R] along the edge and the arrow's base always lies
-// on the straight part of the body's edge, so the body stays an exact rounded rectangle wherever the arrow
-// point lies. Starts at the tip; the fill closes the path back to it.
+// faces the arrow point, its tip on the point. A top arrow near a corner leans away from the corner's arc; a
+// point exactly on an edge, or past it, gives up that corner (the arrow runs along the edge and the view's
+// bounds clip what lies outside). Starts at the tip; the fill closes the path back to it.
 std::vector<PopoverOutlineSegment> popoverOutline(const PopoverOutlineInput&);
 gfx::Path pathFromOutline(const std::vector<PopoverOutlineSegment>&, double radius);
 

@@ -62,10 +62,7 @@ std::pair<double, double> LMEditorView::memeTextAreas()
 {
     if (m_inputs.mEditMode != shell::LM_MODE::_MEME)
         return { 0, 0 };
-    const auto& l = meme().layout();
-    return { l.layoutMemeWhiteModeTopTextLeading,
-        l.layoutMemeTBModeTopTextHeight + l.layoutMemeTBModeBottomTextHeight + l.layoutMemeWhiteModeTopTextHeight
-            + l.layoutMemeBlackModeViewHeight };
+    return meme().textAreas();
 }
 
 void LMEditorView::computeFitSizes(double w, double h)

@@ -58,6 +58,9 @@ public:
 
     shell::MEME_STYLE memeStyle() const { return mMemeStyle; }
     void setMemeStyle(shell::MEME_STYLE style) { mMemeStyle = style; }
+    // A style chosen on a canvas already set up: the captions of the style it had (their views, the
+    // container's colour, the photo's border) give way to the new style's, which are made when missing.
+    void changeMemeStyle(shell::MEME_STYLE style);
     // The texts as entered; the captions show them after refreshMemeTexts, cut to what a screen can show.
     const std::string& topMemeText() const { return mTopMemeText; }
     const std::string& bottomMemeText() const { return mBottomMemeText; }
@@ -69,6 +72,8 @@ public:
     double defaultMemeTopTextSize() const { return m_defaultMemeTopTextSize; }
     double defaultMemeBottomTextSize() const { return m_defaultMemeBottomTextSize; }
     const Layout& layout() const { return m_layout; }
+    // What the style's text areas add around the photo: on each side, and above and below it together.
+    std::pair<double, double> textAreas() const;
 
     // The caption views (absent until their style or the canvas set-up makes them).
     const Ref<ui::Label>& lblTopMeme() const { return m_lblTopMeme; }
@@ -128,6 +133,7 @@ private:
     void addKeepCalmView();
     void layoutKeepCalmView(double topMargin);
     void addBlackLineLabel();
+    void removeStyleCaptions();
     void setKeepCalmText(std::string);
     void moveBlackLine(ui::GestureRecognizer&);
     // The labels the sizes, colours and fonts reach (the keep-calm label only when not for the setters).

@@ -57,6 +57,8 @@ struct BorderStyle {
 };
 
 constexpr BorderStyle kWhiteBorder { gfx::Color::white(), { 8, 12 }, { 50, 100 }, { 5, 10 }, { 8, 12 }, { 22, 34 } };
+// The rounded frame the white border gives the photo.
+constexpr DeviceMeasure kWhiteBorderCornerRadius { 6, 12 };
 constexpr BorderStyle kBlackBorder { gfx::Color::black(), { 20, 30 }, { 20, 30 }, { 90, 150 }, { 20, 30 }, { 26, 42 } };
 
 text::Font namedFont(std::string_view name, double size)
@@ -255,7 +257,7 @@ void LMMemeCaptions::applyMemeStyle()
         switch (mMemeStyle) {
         case MEME_STYLE::_WHITE_BORDER:
             applyBorder(kWhiteBorder);
-            m_canvas.frameLayers().setBorderCornerRadius(byDevice(6, 12));
+            m_canvas.frameLayers().setBorderCornerRadius(byDevice(kWhiteBorderCornerRadius));
             m_canvas.imgView()->setClipsToBounds(true);
             m_lblMemeWhiteModeTop->setHidden(false);
             resize(m_lblMemeWhiteModeTop.get(), m_defaultMemeTopTextSize);
@@ -298,6 +300,95 @@ void LMMemeCaptions::applyMemeStyle()
     }
     layoutMemeViews();
     container.layoutIfNeeded();
+}
+
+std::pair<double, double> LMMemeCaptions::textAreas() const
+{
+    const auto& l = m_layout;
+    return { l.layoutMemeWhiteModeTopTextLeading,
+        l.layoutMemeTBModeTopTextHeight + l.layoutMemeTBModeBottomTextHeight + l.layoutMemeWhiteModeTopTextHeight
+            + l.layoutMemeBlackModeViewHeight };
+}
+
+void LMMemeCaptions::changeMemeStyle(MEME_STYLE style)
+{
+    bool meme = m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME;
+    if (style != mMemeStyle) {
+        removeStyleCaptions();
+        mMemeStyle = style;
+        applyMemeStyle();
+        // The container holds the photo, at the size it is shown at (what lies on it keeps its place), and the
+        // new style's text areas around it.
+        if (auto& container = m_canvas.viewMainImageContainer(); meme && container) {
+            auto photo = m_canvas.imgView()->bounds().size;
+            auto [side, text] = textAreas();
+            double width = photo.width * (mMemeStyle == MEME_STYLE::_QUOTE ? 2 : 1) + 2 * side;
+            container->setBounds({ 0, 0, width, photo.height + text });
+            relayoutMemeViews();
+        }
+    }
+    switch (mMemeStyle) {
+    case MEME_STYLE::_STANDARD:
+        addStandardMemeLabels();
+        if (meme && m_lblTopMeme && m_lblBottomMeme) {
+            m_lblTopMeme->setHidden(false);
+            m_lblBottomMeme->setHidden(false);
+        }
+        break;
+    case MEME_STYLE::_KEEP_CALM:
+        addKeepCalmView();
+        if (meme && m_keepCalmView)
+            m_keepCalmView->setHidden(false);
+        break;
+    case MEME_STYLE::_BLACK_LINE:
+        if (!m_lblMemeBlackLine)
+            addBlackLineLabel();
+        break;
+    default:
+        break;
+    }
+    refreshMemeTexts();
+}
+
+// What the style in force drew beside the nib views, which applyMemeStyle resets itself.
+void LMMemeCaptions::removeStyleCaptions()
+{
+    bool meme = m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME;
+    auto& container = m_canvas.viewMainImageContainer();
+    switch (mMemeStyle) {
+    case MEME_STYLE::_STANDARD:
+        for (auto* label : { m_lblTopMeme.get(), m_lblBottomMeme.get() }) {
+            if (label)
+                label->setHidden(true);
+        }
+        break;
+    case MEME_STYLE::_KEEP_CALM:
+        // Only a meme of this style shows its caption in the block; elsewhere the block is a text of its own.
+        if (meme && m_keepCalmView) {
+            m_keepCalmView->setHidden(true);
+            setKeepCalmText({});
+        }
+        break;
+    case MEME_STYLE::_BLACK_LINE:
+        if (m_lblMemeBlackLine) {
+            m_lblMemeBlackLine->removeFromSuperview();
+            m_lblMemeBlackLine = nullptr;
+        }
+        break;
+    case MEME_STYLE::_WHITE_BORDER:
+        if (meme && m_canvas.frameLayers().borderCornerRadius() == byDevice(kWhiteBorderCornerRadius))
+            m_canvas.frameLayers().setBorderCornerRadius(0);
+        break;
+    case MEME_STYLE::_BLACK_BORDER:
+        if (meme)
+            m_canvas.imgView()->layer().setBorderWidth(0);
+        break;
+    default:
+        break;
+    }
+    // The framed styles and the top-bottom bars colour the container around the photo.
+    if (meme && container)
+        container->setBackgroundColor(gfx::Color::clear());
 }
 
 void LMMemeCaptions::layoutMemeViews()

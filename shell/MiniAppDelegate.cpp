@@ -1,5 +1,7 @@
 #include "shell/MiniAppDelegate.h"
 
+#include <utility>
+
 #include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -166,8 +168,12 @@ void MiniAppDelegate::showStoreNotices()
 void MiniAppDelegate::offerKeptCanvases()
 {
     auto kept = LMKeptCanvases::list();
-    if (kept.empty())
+    if (kept.empty()) {
+        if (m_keptCanvasStep == KeptCanvasStep::Offered)
+            m_keptCanvasStep = KeptCanvasStep::None;
+        showHeldPermissionPrompt();
         return;
+    }
     auto folder = kept.front();
     auto self = weak_from_this();
     AlertRequest alert;
@@ -183,7 +189,7 @@ void MiniAppDelegate::offerKeptCanvases()
                                  if (auto delegate = self.lock())
                                      delegate->openKeptCanvas(folder);
                              } });
-    presentAlert(std::move(alert));
+    m_keptCanvasStep = presentAlert(std::move(alert)) ? KeptCanvasStep::Offered : KeptCanvasStep::None;
 }
 
 void MiniAppDelegate::openKeptCanvas(const std::filesystem::path& folder)
@@ -206,8 +212,13 @@ void MiniAppDelegate::openAdoptedCanvas(const std::filesystem::path& folder, con
         presentAlert({ "The canvas could not be opened",
             adopted.error().toString() + ". It stays kept in " + folder.string() + ".",
             { { "OK", AlertRequest::Action::Style::Cancel, nullptr } } });
+        // Nothing opened: a waiting prompt follows that alert.
+        m_keptCanvasStep = KeptCanvasStep::None;
+        showHeldPermissionPrompt();
         return;
     }
+    // Until the person is back on the start page, nothing comes up over the canvas they chose.
+    m_keptCanvasStep = KeptCanvasStep::Opened;
     const std::string& projectId = adopted.value();
     if (auto discarded = LMKeptCanvases::discard(folder); !discarded.hasValue())
         base::log("MiniAppDelegate: ", discarded.error().toString());
@@ -417,8 +428,28 @@ void MiniAppDelegate::handleNotificationSettings(cloud::AuthorizationStatus stat
     });
 }
 
+void MiniAppDelegate::startPageDidAppear()
+{
+    if (m_keptCanvasStep != KeptCanvasStep::Opened)
+        return;
+    m_keptCanvasStep = KeptCanvasStep::None;
+    showHeldPermissionPrompt();
+}
+
+void MiniAppDelegate::showHeldPermissionPrompt()
+{
+    if (m_keptCanvasStep != KeptCanvasStep::None)
+        return;
+    if (auto status = std::exchange(m_heldPermissionPrompt, std::nullopt))
+        showNotificationPermissionAlert(*status);
+}
+
 void MiniAppDelegate::showNotificationPermissionAlert(cloud::AuthorizationStatus status)
 {
+    if (m_keptCanvasStep != KeptCanvasStep::None) {
+        m_heldPermissionPrompt = status;
+        return;
+    }
     AlertRequest alert;
     alert.title = "Get the most out of " + mAppName + ", turn on notifications";
     auto self = weak_from_this();

@@ -130,6 +130,9 @@ public:
     // there is a window to show it on: at the start, or when the store is first opened later.
     void showStoreNotices();
 
+    // The start page shows (again): a prompt that waited for a kept canvas opened at this start shows now.
+    void startPageDidAppear();
+
     // Notification permission, asked at most once per new build and never on the first launch.
     void checkNotificationPermission();
     bool isNewBuildLaunch();
@@ -149,6 +152,19 @@ private:
     bool presentAlert(AlertRequest);
     cloud::UserNotificationCenter& notificationCenter() const;
     Ref<base::UserDefaults> standardDefaults() const;
+    // The notification prompt that waited for the kept canvases, once none is offered or open any more.
+    void showHeldPermissionPrompt();
+
+    // The prompts of a start wait for each other: while a kept canvas is offered or being taken in, and after one
+    // was opened until the start page shows again, the notification prompt is held back rather than shown over
+    // the canvas the person chose.
+    enum class KeptCanvasStep {
+        None,
+        Offered,
+        Opened,
+    };
+    KeptCanvasStep m_keptCanvasStep { KeptCanvasStep::None };
+    std::optional<cloud::AuthorizationStatus> m_heldPermissionPrompt;
 
     AppData* m_appData;
     LaunchServices* m_launchServices;

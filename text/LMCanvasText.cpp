@@ -250,8 +250,7 @@ void startMemeText(LMEditorView& canvas)
 {
     auto& captions = canvas.meme();
     if (captions.memeStyle() == shell::MEME_STYLE::_NONE || captions.memeStyle() == shell::MEME_STYLE::_FREE) {
-        captions.setMemeStyle(shell::MEME_STYLE::_STANDARD);
-        captions.addStandardMemeLabels();
+        captions.changeMemeStyle(shell::MEME_STYLE::_STANDARD);
     }
     captions.memeTextClicked();
 }

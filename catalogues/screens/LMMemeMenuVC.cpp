@@ -171,11 +171,9 @@ void LMMemeMenuVC::selectItem(size_t index)
     switch (index) {
     case 0:
         if (canvas) {
-            auto& captions = canvas->meme();
-            captions.setMemeStyle(shell::MEME_STYLE::_STANDARD);
             // A canvas that never had meme captions (a design) gets the standard ones to write into.
-            if (!captions.lblTopMeme())
-                captions.addStandardMemeLabels();
+            auto& captions = canvas->meme();
+            captions.changeMemeStyle(shell::MEME_STYLE::_STANDARD);
             captions.memeTextClicked();
         }
         return;

@@ -75,11 +75,15 @@ void LMCropToolbar::setup()
     m_doneTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_doneTextButton->setAccessibilityIdentifier("cropDone");
     m_doneTextButton->sizeToFit();
+    // Return takes the crop as Done does, Escape gives it up as Cancel does (the icons stand in for the texts
+    // when the bar is narrow).
+    m_doneTextButton->setKeyEquivalents({ ui::Key::Return });
 
     m_doneIconButton = makeButton();
     m_doneIconButton->setImage(doneImage());
     m_doneIconButton->setTintColor(kDoneColor);
     m_doneIconButton->imageView().setTintColor(ui::DynamicColor(kDoneColor));
+    m_doneIconButton->setKeyEquivalents({ ui::Key::Return });
 
     m_cancelTextButton = makeButton();
     m_cancelTextButton->setTitle(LMCropLocalizedString("Cancel"));
@@ -87,7 +91,6 @@ void LMCropToolbar::setup()
     m_cancelTextButton->setTitleLabelFont(text::Font::systemFont(17));
     m_cancelTextButton->setAccessibilityIdentifier("cropCancel");
     m_cancelTextButton->sizeToFit();
-    // Escape gives up the crop as Cancel does (the icon stands in for the text when the bar is narrow).
     m_cancelTextButton->setKeyEquivalents({ ui::Key::Escape });
 
     m_cancelIconButton = makeButton();

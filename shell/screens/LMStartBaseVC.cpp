@@ -211,6 +211,8 @@ void LMStartBaseVC::viewWillAppear(bool)
 void LMStartBaseVC::viewDidAppear(bool animated)
 {
     ui::ViewController::viewDidAppear(animated);
+    if (auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate()))
+        delegate->startPageDidAppear();
     // Not over a screen something else (onboarding, another prompt) presented already.
     if (std::exchange(m_ratingPromptDue, false) && !outermostAncestor().presentedViewController())
         LMRater::shared().showRatingAlert(this, false);

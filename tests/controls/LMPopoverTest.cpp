@@ -95,6 +95,45 @@ namespace {
         }
     }
 
+    // Held off the container's edges, the popover's outline reads where the point lies against its frame: past
+    // the right edge the top-right corner is given up; near the left edge the arrow leans off the corner arc.
+    TEST_F(LMPopoverTest, OutlineOfAPointNearTheContainersEdge)
+    {
+        struct Case {
+            const char* name;
+            gfx::Point point;
+            std::vector<gfx::Point> points;
+            size_t corners;
+        } cases[] = {
+            { "10 points from the right edge", { 365, 300 },
+                { { 110, 0 }, { 100, 16 }, { 100, 10 }, { 100, 54 }, { 6, 60 }, { 0, 16 }, { 92, 10 } }, 3 },
+            { "25 points from the left edge", { 25, 300 },
+                { { 5, 0 }, { 13, 10 }, { 94, 10 }, { 100, 54 }, { 6, 60 }, { 0, 16 } }, 4 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto popover = LMPopover::create();
+            popover->show(content(100, 50), c.point, *container);
+            std::vector<gfx::Point> points;
+            size_t corners = 0;
+            for (const auto& segment : popover->outline()) {
+                if (segment.kind == PopoverOutlineSegment::Kind::Arc)
+                    ++corners;
+                else
+                    points.push_back(segment.point);
+            }
+            ASSERT_EQ(points.size(), c.points.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(points[i].x, c.points[i].x, 1e-9);
+                EXPECT_NEAR(points[i].y, c.points[i].y, 1e-9);
+            }
+            EXPECT_EQ(corners, c.corners);
+            popover->dismiss();
+            host->advance(0.4);
+        }
+    }
+
     TEST_F(LMPopoverTest, AutomaticSideFromAView)
     {
         auto nearTop = ui::View::create({ 100, 30, 80, 40 });

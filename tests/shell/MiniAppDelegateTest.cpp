@@ -1,5 +1,6 @@
 #include "shell/MiniAppDelegate.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -499,6 +500,53 @@ TEST_F(KeptCanvasOfferTest, ACanvasThatCannotBeTakenInStaysKept)
     EXPECT_EQ(LMKeptCanvases::list(), std::vector<std::filesystem::path> { kept });
 }
 
+// The notification alert of a start waits for the kept canvas's offer: it follows a discard of the last one; after
+// an open it waits until the start page shows again, rather than come up over the canvas the person chose.
+TEST_F(KeptCanvasOfferTest, TheNotificationAlertWaitsForTheKeptCanvas)
+{
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool promptedBeforeTheStartPage;
+    };
+    const Case cases[] = {
+        { "discarded", "Discard", true },
+        { "opened", "Open", false },
+    };
+    const char* permission = "Get the most out of Vantor, turn on notifications";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome caseHome;
+        auto caseStores = testing_support::installFreshProjectStoresInTestGroup();
+        keep("kept");
+        appData->userDefaults = base::UserDefaults::standard();
+        appData->userDefaults->set("AppIsShowedOnboarding", true);
+        cloud::UserNotificationCenter caseNotifications;
+        caseNotifications.setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+        alerts.clear();
+        auto delegate = makeDelegate(&caseNotifications);
+        delegate->setupAppConstants();
+        delegate->didFinishLaunching(base::Json::object());
+        delegate->checkNotificationPermission();
+        loop.runUntilIdle();
+        auto prompts = [&] {
+            return std::count_if(
+                alerts.begin(), alerts.end(), [&](const AlertRequest& alert) { return alert.title == permission; });
+        };
+        ASSERT_EQ(offers().size(), 1u);
+        EXPECT_EQ(prompts(), 0) << "not with the offer";
+
+        action(offers()[0], c.answer).handler();
+        ASSERT_TRUE(loop.runUntil([&] { return LMKeptCanvases::list().empty(); }));
+        loop.runUntilIdle();
+        EXPECT_EQ(prompts(), c.promptedBeforeTheStartPage ? 1 : 0);
+        delegate->startPageDidAppear();
+        EXPECT_EQ(prompts(), 1);
+        delegate->startPageDidAppear();
+        EXPECT_EQ(prompts(), 1) << "asked once";
+    }
+}
+
 // The alerts of a start, as the window shows them, answer the keyboard: Return takes the one thing offered
 // ("OK", "Open"), Escape the answer that does nothing ("No thanks"), and never throws a kept canvas away.
 TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
@@ -524,7 +572,10 @@ TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
         SCOPED_TRACE(c.name);
         testing_support::TempHome caseHome;
         auto caseStores = testing_support::installFreshProjectStoresInTestGroup();
-        keep("kept");
+        // The notification alert waits while a kept canvas is offered: its cases start without one.
+        bool keptCase = std::string_view(c.title) == kept;
+        if (keptCase)
+            keep("kept");
         appData->userDefaults = base::UserDefaults::standard();
         appData->userDefaults->set("AppIsShowedOnboarding", true);
         cloud::UserNotificationCenter caseNotifications;
@@ -553,10 +604,11 @@ TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
         EXPECT_EQ(root->presentedViewController() == nullptr, c.closes);
         EXPECT_EQ(caseNotifications.isRegisteredForRemoteNotifications(), c.asked);
         // The kept copy is taken in off the main thread.
-        if (c.opened)
+        if (c.opened) {
             EXPECT_TRUE(loop.runUntil([&] { return LMKeptCanvases::list().empty(); })) << "the kept copy is taken in";
-        else
+        } else if (keptCase) {
             EXPECT_FALSE(LMKeptCanvases::list().empty());
+        }
         window->setRootViewController(nullptr);
         ui::Application::shared().reset();
     }

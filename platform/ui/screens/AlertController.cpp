@@ -293,13 +293,6 @@ void AlertController::loadView()
     }
 }
 
-void AlertController::viewDidAppear(bool animated)
-{
-    ViewController::viewDidAppear(animated);
-    if (!m_textFields.empty())
-        m_textFields.front()->becomeFirstResponder();
-}
-
 double AlertController::layoutContent(double width, double buttonHeight)
 {
     bool sheet = m_style == AlertControllerStyle::ActionSheet;

@@ -57,7 +57,6 @@ public:
     Button* buttonFor(const AlertAction&) const;
 
     void loadView() override;
-    void viewDidAppear(bool animated) override;
     // Places the box (or sheet) and its parts in the window.
     void layoutAlert();
 

@@ -33,6 +33,12 @@ namespace {
         return style == ModalPresentationStyle::CurrentContext || style == ModalPresentationStyle::OverCurrentContext;
     }
 
+    // A screen shown over another that stays in view behind it: a dialog or an alert.
+    bool isDialogStyle(ModalPresentationStyle style)
+    {
+        return style == ModalPresentationStyle::OverFullScreen || style == ModalPresentationStyle::OverCurrentContext;
+    }
+
     // What lies behind a popover's content: its edge in the popover's colour with a shadow, and the arrow.
     Ref<View> makePopoverChrome(const DynamicColor& color)
     {
@@ -301,6 +307,9 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
     else
         container->addSubview(presentedView);
     presentedView->layoutIfNeeded();
+    // Keys typed as it fades in already go to the dialog's first field.
+    if (isDialogStyle(presented->m_presentation->style))
+        window->focusFirstField({}, *presented);
 
     View::performWithoutAnimation([&] {
         if (transitionStyle == ModalTransitionStyle::CoverVertical)

@@ -391,6 +391,18 @@ void Window::alertDidDisappear(base::PassKey<ViewController>)
     input->becomeFirstResponder();
 }
 
+void Window::focusFirstField(base::PassKey<ViewController>, ViewController& dialog)
+{
+    if (!dialog.isViewLoaded() || dialog.isBeingDismissed() || topViewController() != &dialog)
+        return;
+    auto* first = dynamic_cast<View*>(Responder::firstResponder());
+    if (first && first->isDescendantOf(dialog.view()))
+        return;
+    auto fields = fieldsInReadingOrder(dialog.view());
+    if (!fields.empty())
+        fields.front()->becomeFirstResponder();
+}
+
 void Window::showNextPendingAlert()
 {
     while (!m_pendingAlerts.empty() && m_alertsOnScreen == 0) {

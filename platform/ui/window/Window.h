@@ -75,6 +75,9 @@ public:
     void alertDidAppear(base::PassKey<ViewController>);
     void alertDidDisappear(base::PassKey<ViewController>);
     size_t pendingAlertCount() const { return m_pendingAlerts.size(); }
+    // A dialog or alert that shows: its first field takes the keyboard, unless the dialog gave it to one of its
+    // fields itself.
+    void focusFirstField(base::PassKey<ViewController>, ViewController& dialog);
 
     // A tree of views takes a change of appearance: every view draws again, dynamic backgrounds resolve again
     // and style observers are told. The window does it for its own tree; a screen whose view is out of any

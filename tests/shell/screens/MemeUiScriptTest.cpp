@@ -18,6 +18,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
@@ -75,6 +76,43 @@ wait 1.5
     EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
     EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
+}
+
+// "MEME Text" of the meme tools makes a top-bottom meme standard: the bars and the top-bottom captions give way to
+// one standard caption each, on the canvas and in the saved picture, as a standard meme from the start has them.
+TEST_P(MemeUiScriptTest, MemeTextMakesATopBottomMemeStandardWithOneCaptionEach)
+{
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
+tap #memeCell0
+wait 1.0
+settle
+expect #styleCell3
+tap #styleCell3
+wait 1.5
+)" + std::string(kCaptions)
+            + R"(
+tap #tool_Meme
+wait 0.5
+tap #memeMenu.sub_meme_text
+wait 0.6
+expect #topTextView
+tap #btnOk
+wait 0.6
+tap #btnApply
+wait 0.5
+screenshot 08-meme-text-standard
+)",
+        "meme-text");
+    ASSERT_TRUE(canvas);
+    auto& captions = canvas->meme();
+    EXPECT_EQ(captions.memeStyle(), shell::MEME_STYLE::_STANDARD);
+    ASSERT_TRUE(captions.lblTopMeme());
+    EXPECT_EQ(captions.lblTopMeme()->text(), "WHEN THE BUILD");
+    EXPECT_TRUE(captions.lblMemeTBModeTop()->isHidden());
+    EXPECT_TRUE(captions.lblMemeTBModeBottom()->isHidden());
+    EXPECT_EQ(canvas->imgView()->frame(), canvas->viewMainImageContainer()->bounds()) << "no bars around the photo";
+    auto saved = shareAndSavePicture("meme-text-share");
+    ASSERT_TRUE(saved);
 }
 
 // The chooser offers the bundle's meme templates after its styles; one of them opens with the picked meme picture

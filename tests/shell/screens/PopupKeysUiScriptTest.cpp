@@ -3,6 +3,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
 #include "media/screens/LMPhotoPickerVC.h"
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -84,6 +86,35 @@ expect-not #viewDropDownMenu
         EXPECT_FALSE(shows());
         EXPECT_EQ(presentedCount(), shown - 1) << "Escape closed more than the popup";
     }
+}
+
+// The start page's custom canvas size takes a size typed at once: its Width field has the keyboard as the dialog
+// shows, Tab goes on to Height and Return confirms.
+TEST_P(PopupKeysUiScriptTest, TheCustomSizeDialogTakesASizeTypedAtOnce)
+{
+    auto canvas = canvasAfter(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
+type "800"
+key tab
+type "600"
+wait 0.4
+screenshot custom-size-typed
+key return
+wait 1.5
+expect #transparentSwitch
+tap #btnOK
+wait 0.5
+)",
+        "custom-size");
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 800, 600 }));
 }
 
 // The screens a tool of the editor opens over it with a Back of their own (the text menu; the background eraser's
@@ -188,8 +219,9 @@ TEST_P(ChooserKeysUiScriptTest, ThePhotoWizardGoesBackOnEscape)
     EXPECT_TRUE(shownScreen<LMPhotoPickerVC>());
 }
 
-// The crop screen the wizard opens gives up the crop on Escape, as its Cancel does, back to the wizard.
-TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscape)
+// The crop screen the wizard opens answers the keys as its bar does: Escape gives up the crop, as Cancel does,
+// back to the wizard; Return takes it, as Done does, onto the canvas.
+TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscapeAndCropsOnReturn)
 {
     auto photo = addPhoto("crop.png", 400, 200);
     run(testing_support::roads::blankCanvasImagesTool() + "expect #viewPhotos\ntap #viewPhotos\nwait 1.0\n", "chooser");
@@ -197,6 +229,14 @@ TEST_P(ChooserKeysUiScriptTest, TheCropScreenCancelsOnEscape)
             + "expect #cropDone\n",
         "crop");
     run("key escape\nwait 1.5\nexpect-not #cropDone\nexpect #wizardNext\n", "escape");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+
+    run("tap #wizardNext\nwait 1.0\nexpect #cropDone\nkey return\nwait 1.5\n"
+        "expect-not #cropDone\nexpect-not #wizardNext\nexpect-not #viewPhotos\nexpect #toolPickerView\n",
+        "return");
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cropped picture is on the canvas";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, ChooserKeysUiScriptTest, ::testing::Values("iphone"));

@@ -1,9 +1,11 @@
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMMemeCaptions.h"
+#include "platform/base/Strings.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -238,6 +240,48 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
     EXPECT_FALSE(photo->meme().lblBottomMeme()->isHidden());
     auto meme = memeCanvas(MEME_STYLE::_STANDARD);
     EXPECT_FALSE(meme->meme().lblBottomMeme()->isHidden());
+}
+
+// A style chosen on a meme already made (the meme tools' "MEME Text" makes any meme standard) replaces the
+// captions of the style it had: one label shows each text, and the bars, frame and border around the photo go.
+TEST_F(LMEditorViewMemeTest, ChangingTheStyleReplacesTheOldCaptions)
+{
+    // The labels on screen in the view's tree that show the text, in any case.
+    auto shownWith = [](ui::View& root, const std::string& text) {
+        size_t count = 0;
+        std::function<void(ui::View&)> visit = [&](ui::View& view) {
+            if (view.isHidden() || view.alpha() <= 0)
+                return;
+            if (auto* label = dynamic_cast<ui::Label*>(&view); label && base::uppercased(label->text()) == text)
+                ++count;
+            for (auto& subview : view.subviews())
+                visit(*subview);
+        };
+        visit(root);
+        return count;
+    };
+    for (auto from : { MEME_STYLE::_TOP_BOTTOM, MEME_STYLE::_WHITE_BORDER, MEME_STYLE::_BLACK_BORDER,
+             MEME_STYLE::_QUOTE, MEME_STYLE::_KEEP_CALM, MEME_STYLE::_BLACK_LINE }) {
+        SCOPED_TRACE(std::string(shell::rawValue(from)));
+        auto canvas = memeCanvas(from);
+        canvas->meme().applyEnteredMemeTexts("when the build", "passes");
+        ASSERT_EQ(shownWith(*canvas, "WHEN THE BUILD"), 1u);
+
+        canvas->meme().changeMemeStyle(MEME_STYLE::_STANDARD);
+        canvas->meme().applyEnteredMemeTexts("when the build", "passes");
+        EXPECT_EQ(canvas->meme().memeStyle(), MEME_STYLE::_STANDARD);
+        EXPECT_EQ(shownWith(*canvas, "WHEN THE BUILD"), 1u);
+        EXPECT_EQ(shownWith(*canvas, "PASSES"), 1u);
+        ASSERT_TRUE(canvas->meme().lblTopMeme());
+        EXPECT_FALSE(canvas->meme().lblTopMeme()->isHidden());
+        EXPECT_EQ(canvas->meme().lblTopMeme()->text(), "WHEN THE BUILD");
+        // The square photo fills the square container again, with nothing drawn around it.
+        EXPECT_EQ(canvas->imgView()->frame(), canvas->viewMainImageContainer()->bounds());
+        EXPECT_EQ(canvas->viewMainImageContainer()->backgroundColor().value_or(gfx::Color::clear()).alpha, 0);
+        EXPECT_EQ(canvas->imgView()->layer().borderWidth(), 0);
+        EXPECT_EQ(canvas->frameLayers().borderCornerRadius(), 0);
+        EXPECT_FALSE(canvas->meme().keepCalmDocument()) << "the keep-calm caption is not kept as a block of its own";
+    }
 }
 
 TEST_F(LMEditorViewMemeTest, CaptionsLongerThanAScreenShowsAreCutOnlyWhereShown)

@@ -200,8 +200,8 @@ namespace {
         height->resignFirstResponder();
     }
 
-    // With no field being edited (a dialog just opened), Tab enters the fields of the screen in front: the first
-    // one, or the last on Shift+Tab; the screen under it keeps its field to itself.
+    // With no field being edited (the dialog's field gave up the keyboard), Tab enters the fields of the screen in
+    // front: the first one, or the last on Shift+Tab; the screen under it keeps its field to itself.
     TEST_F(WindowKeysTest, TabWithNoFieldBeingEditedEntersTheFrontScreensFields)
     {
         struct Case {
@@ -234,6 +234,8 @@ namespace {
             }
             root->present(dialog, true);
             finishAnimations();
+            if (c.dialogHasFields)
+                fields[0]->resignFirstResponder();
             ASSERT_EQ(window->activeTextInput(), nullptr);
 
             EXPECT_EQ(window->sendKeyEvent(c.key), c.expected >= 0);
@@ -244,6 +246,67 @@ namespace {
                 EXPECT_EQ(fields[size_t(c.expected)]->text(), "800");
                 fields[size_t(c.expected)]->resignFirstResponder();
             }
+            root->dismiss(false);
+            finishAnimations();
+        }
+    }
+
+    // A dialog or an alert has its first field in reading order take the keyboard as it shows, so a size can be
+    // typed at once ("800", Tab, "600"), even while it fades in; a dialog that gives the keyboard to a field of its
+    // own keeps that choice, and a screen that covers the whole window is no dialog.
+    TEST_F(WindowKeysTest, ADialogsFirstFieldHasTheKeyboardAsItShows)
+    {
+        class OwnChoice final : public ViewController {
+        public:
+            Ref<TextField> chosen;
+            void viewWillAppear(bool animated) override
+            {
+                ViewController::viewWillAppear(animated);
+                if (chosen)
+                    chosen->becomeFirstResponder();
+            }
+        };
+        struct Case {
+            const char* name;
+            ModalPresentationStyle style;
+            bool choosesItsSecondField;
+            // 0 the first field in reading order, 1 the second; -1 none has the keyboard.
+            int expected;
+        };
+        const Case cases[] = {
+            { "over the whole window", ModalPresentationStyle::OverFullScreen, false, 0 },
+            { "over the current context", ModalPresentationStyle::OverCurrentContext, false, 0 },
+            { "giving the keyboard to a field itself", ModalPresentationStyle::OverFullScreen, true, 1 },
+            { "a full screen", ModalPresentationStyle::FullScreen, false, -1 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = make("root");
+            show(root);
+            auto dialog = base::makeRef<OwnChoice>();
+            dialog->setModalPresentationStyle(c.style);
+            std::vector<Ref<TextField>> fields { TextField::create({ 20, 100, 100, 30 }),
+                TextField::create({ 150, 100, 100, 30 }) };
+            // Added last to first: the order is the reading order, not the views'.
+            dialog->view().addSubview(fields[1]);
+            dialog->view().addSubview(fields[0]);
+            if (c.choosesItsSecondField)
+                dialog->chosen = fields[1];
+            root->present(dialog, true);
+            window->sendText("800");
+            for (size_t index = 0; index < fields.size(); ++index) {
+                SCOPED_TRACE(index);
+                EXPECT_EQ(fields[index]->isFirstResponder(), int(index) == c.expected);
+            }
+            if (c.expected == 0) {
+                EXPECT_TRUE(window->sendKeyEvent(Key::Tab));
+                window->sendText("600");
+                EXPECT_EQ(fields[0]->text(), "800");
+                EXPECT_EQ(fields[1]->text(), "600");
+            }
+            finishAnimations();
+            for (auto& field : fields)
+                field->resignFirstResponder();
             root->dismiss(false);
             finishAnimations();
         }
