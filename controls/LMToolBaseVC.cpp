@@ -2,6 +2,7 @@
 
 #include "controls/LMToolPanelHost.h"
 #include "platform/ui/View.h"
+#include "platform/ui/screens/NavigationController.h"
 
 namespace controls {
 
@@ -20,6 +21,13 @@ void LMToolBaseVC::viewWillAppear(bool animated)
         return;
     }
     editor->restoreEditorPosition(true);
+}
+
+void LMToolBaseVC::leavePanelThatPlacedIt(ui::NavigationController& navigation)
+{
+    auto* top = dynamic_cast<LMToolBaseVC*>(navigation.topViewController());
+    if (top && top->endsWithPlacedObject)
+        navigation.popToRootViewController(false);
 }
 
 Ref<LMEditToolCollectionViewFlowLayout> LMEditToolCollectionViewFlowLayout::create()

@@ -21,11 +21,13 @@ namespace {
 constexpr int kImageTag = 100;
 constexpr int kTitleTag = 101;
 
-// Inside a presented browser the panel is a whole screen: the editor's tool area keeps its size.
-bool isInPresentedBrowser(const ui::ViewController& panel)
+// Only in the editing screen's tool area does the panel size that area; inside a browser the editor presented it is a
+// whole screen. Asked of the navigation's parent: a presenter anywhere above (the editor's own stack may be presented)
+// says nothing of where the panel lies.
+bool isInEditorToolArea(const ui::ViewController& panel)
 {
     auto* navigation = panel.navigationController();
-    return navigation && navigation->presentingViewController();
+    return navigation && dynamic_cast<controls::LMToolPanelHost*>(navigation->parent());
 }
 
 } // namespace
@@ -47,7 +49,7 @@ void LMStickerSubMenuVC::viewDidLoad()
 
 void LMStickerSubMenuVC::viewWillAppear(bool animated)
 {
-    isAutoUpdateToolViewHeight = !isInPresentedBrowser(*this);
+    isAutoUpdateToolViewHeight = isInEditorToolArea(*this);
     LMBorderGridPanel::viewWillAppear(animated);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/screens/ToolPanelParts.h"
 
+#include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -26,10 +27,15 @@ void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButt
 void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object)
 {
     auto keepAlive = panel.shared_from_this();
+    // Taken first: hiding the handles may close the panel through the canvas's deselection.
+    auto* navigation = panel.navigationController();
     if (object)
         object->hideEditingHandles(true);
-    if (auto* navigation = panel.navigationController())
+    if (!navigation)
+        return;
+    if (panel.parent() == navigation)
         navigation->popViewController(false);
+    controls::LMToolBaseVC::leavePanelThatPlacedIt(*navigation);
 }
 
 void deleteObjectFromPanel(ui::ViewController& panel, Ref<LMObjectView> object, const WeakRef<LMEditMainVC>& main)

@@ -308,6 +308,8 @@ Ref<gfx::Image> LMImageEditVC::currentImage() const
 void LMImageEditVC::onApply()
 {
     auto keepAlive = shared_from_this();
+    // Taken first: hiding the handles may close this panel through the canvas's deselection.
+    auto* navigation = navigationController();
     auto canvas = m_editorView.lock();
     switch (editMode) {
     case LM_ImageEdit_Mode::_PHOTO:
@@ -333,8 +335,12 @@ void LMImageEditVC::onApply()
     case LM_ImageEdit_Mode::_NONE:
         break;
     }
-    if (auto* navigation = navigationController(); navigation && navigation->topViewController() == this)
+    if (!navigation)
+        return;
+    if (navigation->topViewController() == this)
         navigation->popViewController(false);
+    if (!parent())
+        controls::LMToolBaseVC::leavePanelThatPlacedIt(*navigation);
 }
 
 void LMImageEditVC::onDelete()
