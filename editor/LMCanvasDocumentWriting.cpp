@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/BundleAddresses.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
@@ -225,7 +226,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         if (isLocal) {
             document["collageBackground"]
                 = hooks.collageBackgroundValue ? hooks.collageBackgroundValue(m_canvas, projectId) : std::string();
-            document["collageBackgroundWebUrl"] = m_collageBackgroundImageWebUrl;
+            document["collageBackgroundWebUrl"] = storedBundleAddress(m_collageBackgroundImageWebUrl);
             if (hooks.collageCellsWrite) {
                 if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
                     document["hotspots"] = *cells;

@@ -33,20 +33,28 @@ void LMCollageUtils::storeSVGData(
     });
 }
 
+std::optional<std::string> LMCollageUtils::bundleLayout(const std::string& address)
+{
+    auto url = base::Url::parse(address);
+    if (!url || !url->isFileUrl())
+        return std::nullopt;
+    // The bundle's own layouts are read in place; nothing outside the bundle is.
+    auto bundle = base::Bundle::main().resourcePath();
+    auto path = std::filesystem::path(url->path()).lexically_normal();
+    auto relative = path.lexically_relative(bundle);
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    auto read = base::readFile(path, kMaximumLayoutBytes);
+    if (!read.hasValue() || !isSvgDocument(read.value()))
+        return std::nullopt;
+    return read.value();
+}
+
 void LMCollageUtils::loadSVG(const std::string& address, Completion completion)
 {
     auto url = base::Url::parse(address);
     if (url && url->isFileUrl()) {
-        // The bundle's own layouts are read in place; nothing outside the bundle is.
-        auto bundle = base::Bundle::main().resourcePath();
-        auto path = std::filesystem::path(url->path()).lexically_normal();
-        auto relative = path.lexically_relative(bundle);
-        std::optional<std::string> data;
-        if (!relative.empty() && *relative.begin() != "..") {
-            auto read = base::readFile(path, kMaximumLayoutBytes);
-            if (read.hasValue() && isSvgDocument(read.value()))
-                data = read.value();
-        }
+        auto data = bundleLayout(address);
         bool success = data.has_value();
         completion(success, std::move(data));
         return;

@@ -28,6 +28,10 @@ public:
     // has one, else a download through storeSVGData. Any other address completes at once without data.
     static void loadSVG(const std::string& address, Completion);
 
+    // The layout file of the app bundle that the file URL names, read in place (at once, on the calling thread);
+    // none for an address outside the bundle or a file that is no SVG document.
+    static std::optional<std::string> bundleLayout(const std::string& address);
+
     // True for bytes that hold an SVG document (an <svg> root after an optional XML prologue).
     static bool isSvgDocument(std::string_view bytes);
 };

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "editor/BundleAddresses.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -312,6 +313,9 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
             if (auto* value = base::member(information, key))
                 item[key] = *value;
         }
+        // The bundle's own layouts are named relative to it: another build or an installed app has it elsewhere.
+        if (auto icon = stringMember(information, "icon"))
+            item["icon"] = storedBundleAddress(*icon);
         item["isRectangle"] = shell::AppData::shared().isEditableLayoutCollage();
         auto source = stringMember(information, "src");
         if (isLocal) {
@@ -321,10 +325,10 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
                     std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
                     "svg");
             } else if (source) {
-                item["src"] = *source;
+                item["src"] = storedBundleAddress(*source);
             }
             if (source)
-                item["webUrl"] = *source;
+                item["webUrl"] = storedBundleAddress(*source);
         } else {
             item["src"] = source && imagePathKind(*source) == LMImagePathKind::web ? *source : std::string();
         }
@@ -363,43 +367,22 @@ void importCollage(
         if (auto value = stringMember(*item, key))
             information[key] = *value;
     }
-    information["src"] = *source;
+    // Addresses into the app bundle are found in the bundle this app runs with.
+    if (auto icon = stringMember(information, "icon"))
+        information["icon"] = currentBundleAddress(*icon);
+    information["src"] = currentBundleAddress(*source);
     information["HasBackground"] = boolMember(*item, "HasBackground");
     if (auto* editable = base::member(entry, "isEditableLayout"); editable && editable->is_boolean())
         information["SVG_EDIT_LAYOUT"] = editable->get<bool>();
     else
         information["SVG_EDIT_LAYOUT"] = boolMember(*item, "isRectangle");
     auto kind = imagePathKind(*source);
+    std::optional<std::string> bytes;
     if (kind == LMImagePathKind::dataFile) {
         if (auto webUrl = stringMember(*item, "webUrl"))
-            information["src"] = *webUrl;
+            information["src"] = currentBundleAddress(*webUrl);
         else
             information.erase("src");
-    }
-    canvas.setDicCollageInfo(information);
-    gfx::Size fallback { numberMember(entry, "width"), numberMember(entry, "height") };
-
-    switch (kind) {
-    case LMImagePathKind::web: {
-        // The stage waits for the layout: its containers, background and cells are read once, after it.
-        canvas.document().setCollageReadsStage(true);
-        canvas.showLoadingIndicator();
-        WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
-        LMCollageUtils::loadSVG(
-            *source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
-                auto strong = weakCanvas.lock();
-                if (!strong)
-                    return;
-                auto& canvas = static_cast<LMEditorView&>(*strong);
-                buildCollageLayout(canvas, bytes, fallback);
-                applyImportedSettings(canvas, entry);
-                canvas.hideLoadingIndicator();
-                canvas.document().loadStageChildren(document);
-            });
-        return;
-    }
-    case LMImagePathKind::dataFile: {
-        std::optional<std::string> bytes;
         // One file of the project's own folder; anything else is not read.
         if (isProjectDataReference(*source)) {
             if (auto url = LMProjectManager::shared().assetURL(projectId, *source); url && url->isFileUrl()) {
@@ -408,13 +391,34 @@ void importCollage(
                     bytes = read.value();
             }
         }
+    }
+    // Without the project's copy, a layout of the app bundle is read where the bundle lies now.
+    auto address = stringMember(information, "src");
+    if (!bytes && address)
+        bytes = LMCollageUtils::bundleLayout(*address);
+    canvas.setDicCollageInfo(information);
+    gfx::Size fallback { numberMember(entry, "width"), numberMember(entry, "height") };
+    if (kind != LMImagePathKind::web) {
+        if (bytes || kind == LMImagePathKind::dataFile) {
+            buildCollageLayout(canvas, bytes, fallback);
+            applyImportedSettings(canvas, entry);
+        }
+        return;
+    }
+    // The stage waits for the layout: its containers, background and cells are read once, after it.
+    canvas.document().setCollageReadsStage(true);
+    canvas.showLoadingIndicator();
+    WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
+    LMCollageUtils::loadSVG(*source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
+        auto strong = weakCanvas.lock();
+        if (!strong)
+            return;
+        auto& canvas = static_cast<LMEditorView&>(*strong);
         buildCollageLayout(canvas, bytes, fallback);
         applyImportedSettings(canvas, entry);
-        return;
-    }
-    default:
-        return;
-    }
+        canvas.hideLoadingIndicator();
+        canvas.document().loadStageChildren(document);
+    });
 }
 
 void importCollageBackground(LMEditorView& canvas, const std::string& projectId, const base::Json& document)
@@ -427,7 +431,7 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
         canvas.document().setCollageBackgroundImageWebUrl(*path);
     else if (kind == LMImagePathKind::dataFile)
         canvas.document().setCollageBackgroundImageWebUrl(
-            stringMember(document, "collageBackgroundWebUrl").value_or(""));
+            currentBundleAddress(stringMember(document, "collageBackgroundWebUrl").value_or("")));
     if (shell::AppData::shared().isHasCollageOverlay()) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
             canvas.showLoadingIndicator();

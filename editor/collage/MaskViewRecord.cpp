@@ -1,6 +1,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor/BundleAddresses.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMObjectViewDelegate.h"
@@ -48,7 +49,8 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
         std::string path = LMProjectManager::shared().saveAssetImage(projectId, image);
         m_imageLocalUrl = path;
         record["dataUrl"] = path;
-        record["webUrl"] = imageWebUrl;
+        // A picture of the app bundle is named relative to it, which holds wherever the bundle lies.
+        record["webUrl"] = storedBundleAddress(imageWebUrl);
     } else {
         record["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
     }
@@ -72,7 +74,7 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
         imageView->setAlpha(alpha);
     }
     restoreImageSettings(record, isLocal);
-    imageWebUrl = optionalString(record, "webUrl").value_or("");
+    imageWebUrl = currentBundleAddress(optionalString(record, "webUrl").value_or(""));
     // The flags are set from the record below; a photo set in between must not take them as its own.
     isFlipHorizontal = false;
     isFlipVertical = false;

@@ -29,8 +29,8 @@ struct LMImagePickerController::Collected {
         Ref<gfx::Image> limited;
     };
     std::mutex lock;
-    // In the order the loads finished.
-    std::vector<Still> images;
+    // One place for each picked item, in the order picked; empty for an item that gave no still.
+    std::vector<std::optional<Still>> images;
     std::optional<base::Url> videoURL;
 };
 
@@ -164,13 +164,17 @@ void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPicke
     // A pick of several photos hands on stills only, so a GIF among them comes as its first picture rather than
     // as a video that the pick would then leave out.
     bool staticOnly = isStaticOnlyForImage || mSelectionLimit > 1;
-    base::DispatchQueue::global().async([this, results = std::move(results), screen, staticOnly] {
+    auto submit = loadSubmitter ? loadSubmitter : base::DispatchQueue::global().submitter();
+    base::DispatchQueue::global().async([this, results = std::move(results), screen, staticOnly, submit] {
         base::DispatchGroup group;
         auto collected = std::make_shared<Collected>();
+        // The loads finish in any order; each writes its own place, so the pick's order is what is delivered.
+        collected->images.resize(results.size());
         // Every video result targets the one temporary file: the first video or GIF writes it, later ones
         // are left out.
         bool videoClaimed = false;
-        for (auto& result : results) {
+        for (size_t index = 0; index < results.size(); ++index) {
+            auto& result = results[index];
             bool video = result.kind() == photos::PickedMediaKind::Movie
                 || (result.kind() == photos::PickedMediaKind::Gif && !staticOnly);
             if (video && videoClaimed) {
@@ -179,14 +183,15 @@ void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPicke
             }
             videoClaimed = videoClaimed || video;
             group.enter();
-            base::DispatchQueue::global().async(
-                [this, result, video, collected, screen, group] { loadItem(result, video, collected, screen, group); });
+            submit([this, result, index, video, collected, screen, group] {
+                loadItem(result, index, video, collected, screen, group);
+            });
         }
         group.notify(base::DispatchQueue::main(), [this, collected] { finishPickerResults(collected); });
     });
 }
 
-void LMImagePickerController::loadItem(const photos::PhotoPickerResult& result, bool video,
+void LMImagePickerController::loadItem(const photos::PhotoPickerResult& result, size_t index, bool video,
     const std::shared_ptr<Collected>& collected, shell::AppUtils::ScreenMetrics screen, base::DispatchGroup group)
 {
     auto target = shell::AppData::tempVideoPath();
@@ -225,7 +230,7 @@ void LMImagePickerController::loadItem(const photos::PhotoPickerResult& result, 
         // The size limit's redraw runs here, off the main thread.
         Collected::Still still { image.value(), limitedImage(image.value(), screen) };
         std::lock_guard guard(collected->lock);
-        collected->images.push_back(std::move(still));
+        collected->images[index] = std::move(still);
     } else {
         base::log("LMImagePickerController: the picked picture cannot be read: ", result.file().string());
     }
@@ -237,19 +242,24 @@ void LMImagePickerController::finishPickerResults(const std::shared_ptr<Collecte
     kit::ProgressHud::dismiss();
     auto delegate = mDelegate.lock();
     std::lock_guard guard(collected->lock);
-    if (collected->images.empty()) {
+    std::vector<Collected::Still> stills;
+    for (auto& still : collected->images) {
+        if (still)
+            stills.push_back(*still);
+    }
+    if (stills.empty()) {
         if (collected->videoURL && delegate)
             delegate->imagePickerDidPickVideo(*this, *collected->videoURL, false);
         return;
     }
     if (mSelectionLimit < 2) {
-        auto& first = collected->images.front();
+        auto& first = stills.front();
         if (delegate)
             delegate->imagePickerDidPickImage(*this, first.limited ? first.limited : first.original);
         return;
     }
     std::vector<Ref<gfx::Image>> images;
-    for (auto& still : collected->images) {
+    for (auto& still : stills) {
         if (still.limited)
             images.push_back(still.limited);
     }

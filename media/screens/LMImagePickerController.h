@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,9 +63,13 @@ public:
     void handleCameraPhoto(LMCameraVC&, const Ref<gfx::Image>&);
     void handleCameraMovie(LMCameraVC&, const std::filesystem::path&);
 
-    // What the photo picker answered (none for cancel). Loads on the global queue and delivers on the main
-    // queue once every item is in; the picker object must outlive that (the shared one lives for the run).
+    // What the photo picker answered (none for cancel). Loads each item on its own worker and delivers on the
+    // main queue once every item is in, in the order picked however the loads finish; the picker object must
+    // outlive that (the shared one lives for the run).
     void handlePickerResults(std::vector<photos::PhotoPickerResult>);
+    // Where each item's load runs: the global queue unless a test hands the loads out itself, to finish them in
+    // an order of its choosing. Called off the main thread.
+    std::function<void(std::function<void()>)> loadSubmitter;
 
     // The still as delivered: unchanged within kImageMaxSize on both sides, else redrawn into the screen's
     // size box; null when that redraw fails.
@@ -73,6 +78,6 @@ public:
 private:
     struct Collected;
     void finishPickerResults(const std::shared_ptr<Collected>&);
-    void loadItem(const photos::PhotoPickerResult&, bool writesVideo, const std::shared_ptr<Collected>&,
+    void loadItem(const photos::PhotoPickerResult&, size_t index, bool writesVideo, const std::shared_ptr<Collected>&,
         shell::AppUtils::ScreenMetrics, base::DispatchGroup);
 };

@@ -9,8 +9,8 @@
 
 #include "controls/ChooserRowDelegates.h"
 #include "controls/LMListRows.h"
-#include "controls/LMSelectPhotoBaseVC.h"
 #include "media/screens/LMImagePickerController.h"
+#include "online/LMImageListBaseVC.h"
 #include "online/LMPhotoChooser.h"
 #include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
@@ -43,8 +43,9 @@ struct LMSelectPhotoOnlineRows {
 
 // The photo chooser: the library's photos and videos, the camera and AI creation at the top, then recent
 // images, saved cut-outs, trending GIFs and background categories, and a search. A pick goes to the
-// delegate (and the chooser closes) or, from the start page, into the editor. Main thread only.
-class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
+// delegate (and the chooser closes) or, from the start page, into the editor. As an image list screen it
+// downloads the background rows' picks, and records them as recent images, as the lists do. Main thread only.
+class LMSelectPhotoVC final : public LMImageListBaseVC,
                               public shell::LMSelectPhotoInputReceiver,
                               public shell::LMImageWizardVCDelegate,
                               public shell::LMAIResultDelegate,
@@ -101,8 +102,8 @@ public:
     void didCreateAIImage(const Ref<gfx::Image>&) override;
     void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
     void didPickVideo(const base::Url& file, bool ready) override;
-    // The background rows: their grids go on this chooser's navigation; a picked background is downloaded,
-    // brought within the editor's limit and handed on as a picked picture.
+    // The background rows: their grids go on this chooser's navigation; a picked background goes the image
+    // list's way (downloadAndOpen), so it is recorded as a recent image and comes back through didPickImage.
     ui::NavigationController* backgroundCategoryNavigation() override { return navigationController(); }
     bool backgroundCategoryIsFromStartPage() const override { return isFromStartPage; }
     void backgroundCategoryDidPick(const base::Url&) override;

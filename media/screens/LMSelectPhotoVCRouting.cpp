@@ -1,10 +1,6 @@
 // Where the chooser's picks go: the image wizard, the trim screen, the delegate or the editor openers.
 
 #include "media/screens/LMSelectPhotoVC.h"
-#include "online/OnlineMediaSupport.h"
-#include "platform/base/DispatchQueue.h"
-#include "platform/gfx/ImageCodecs.h"
-#include "platform/kit/ProgressHud.h"
 #include "shell/AppUtils.h"
 
 #include "platform/base/Log.h"
@@ -229,32 +225,5 @@ void LMSelectPhotoVC::imagePickerDidPickGIFVideo(LMImagePickerController&, const
 
 void LMSelectPhotoVC::backgroundCategoryDidPick(const base::Url& url)
 {
-    if (!onlinemedia::PickGate::begin())
-        return;
-    kit::ProgressHud::show();
-    auto weak = base::weakSelf(this);
-    auto screen = shell::AppUtils::mainScreen();
-    onlinemedia::fetch(url, onlinemedia::Payload::Image, [weak, url, screen](std::optional<std::string> data) {
-        // A background may be many megapixels: it is decoded and limited away from the main thread.
-        base::DispatchQueue::global().async([weak, url, screen, data = std::move(data)] {
-            Ref<gfx::Image> image;
-            if (data) {
-                auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size());
-                if (auto decoded = gfx::decodeImage(bytes); decoded.hasValue())
-                    image = shell::AppUtils::limitImageSize(decoded.value(), screen);
-            }
-            base::DispatchQueue::main().async([weak, url, image] {
-                onlinemedia::PickGate::end();
-                kit::ProgressHud::dismiss();
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (!image) {
-                    onlinemedia::presentAlert(self.get(), onlinemedia::imageLoadFailedAlert());
-                    return;
-                }
-                self->didPickImage(image, url.absoluteString());
-            });
-        });
-    });
+    downloadAndOpen(url);
 }

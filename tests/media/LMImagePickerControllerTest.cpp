@@ -2,11 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <tuple>
+#include <utility>
 
 #include "media/screens/LMCameraVC.h"
 #include "media/screens/LMImagePickerController.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/CaptureSession.h"
+#include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
@@ -22,6 +27,7 @@
 #include "shell/AppData.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -100,10 +106,10 @@ protected:
         return shown;
     }
 
-    void writePng(const std::string& name, gfx::IntSize size)
+    void writePng(const std::string& name, gfx::IntSize size, gfx::Color colour = gfx::Color::fromRGBA8(200, 40, 40))
     {
         auto bitmap = gfx::BitmapContext::create({ double(size.width), double(size.height) }, 1).value();
-        bitmap->context().setFillColor(gfx::Color::fromRGBA8(200, 40, 40));
+        bitmap->context().setFillColor(colour);
         bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
         auto png = gfx::encodePng(*bitmap->makeImage()).value();
         std::ofstream(home.photos() / name, std::ios::binary)
@@ -179,6 +185,69 @@ TEST_F(LMImagePickerControllerTest, RoutesEachPickByKindAndLimit)
             EXPECT_EQ(av::testing::readBytes(home.photos() / c.videoSource), written);
         else
             EXPECT_EQ("ftyp", written.substr(4, 4)) << "the GIF became an MPEG-4 file";
+    }
+}
+
+// The loads run on workers and end in any order: here they are handed out and run last first. What is delivered
+// still follows the order of the pick, GIFs among stills included.
+TEST_F(LMImagePickerControllerTest, PickedStillsComeInThePickedOrderWhicheverLoadEndsFirst)
+{
+    writePng("red.png", { 40, 30 }, gfx::Color::fromRGBA8(220, 20, 20));
+    writePng("green.png", { 40, 30 }, gfx::Color::fromRGBA8(20, 200, 20));
+    writePng("blue.png", { 40, 30 }, gfx::Color::fromRGBA8(20, 20, 220));
+    std::filesystem::copy_file(
+        base::Bundle::main().resourcePath() / "content/graphics/gifs/featured_gif_001.gif", home.photos() / "slot.gif");
+    const std::vector<std::string> files { "red.png", "anim.gif", "green.png", "slot.gif", "blue.png" };
+    // What tells the pictures apart: their size and the colour at their centre.
+    auto looks = [](const gfx::Image& image) {
+        auto centre = image.pixelAt(image.pixelWidth() / 2, image.pixelHeight() / 2);
+        return std::tuple(image.pixelWidth(), image.pixelHeight(), centre.r, centre.g, centre.b, centre.a);
+    };
+    std::vector<decltype(looks(std::declval<gfx::Image&>()))> expected;
+    for (auto& file : files) {
+        auto decoded = gfx::decodeImageFile(home.photos() / file);
+        ASSERT_TRUE(decoded.hasValue()) << file;
+        expected.push_back(looks(*decoded.value()));
+    }
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            ASSERT_NE(expected[i], expected[j]) << files[i] << " and " << files[j] << " must look different";
+
+    struct Case {
+        int64_t limit;
+        std::string delivery;
+        size_t delivered;
+    };
+    for (const Case& c : { Case { 5, "images", 5 }, Case { 1, "image", 1 } }) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
+        recorder = base::makeRef<RecordingDelegate>();
+        LMImagePickerController picker;
+        picker.mDelegate = recorder;
+        picker.mSelectionLimit = c.limit;
+        picker.isStaticOnlyForImage = true;
+        std::mutex lock;
+        std::vector<std::function<void()>> loads;
+        picker.loadSubmitter = [&](std::function<void()> load) {
+            std::lock_guard guard(lock);
+            loads.push_back(std::move(load));
+        };
+        std::vector<PhotoPickerResult> items;
+        for (auto& file : files)
+            items.push_back(item(file));
+        picker.handlePickerResults(items);
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] {
+                std::lock_guard guard(lock);
+                return loads.size() == files.size();
+            },
+            "every load handed out"));
+        for (auto load = loads.rbegin(); load != loads.rend(); ++load)
+            (*load)();
+        ASSERT_TRUE(loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60));
+        EXPECT_EQ(c.delivery, recorder->delivery);
+        ASSERT_EQ(c.delivered, recorder->images.size());
+        for (size_t i = 0; i < c.delivered; ++i)
+            EXPECT_EQ(expected[i], looks(*recorder->images[i])) << "place " << i << " holds " << files[i];
     }
 }
 

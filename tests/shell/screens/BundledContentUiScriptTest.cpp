@@ -17,7 +17,12 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "projects/screens/LMRecentItemsRows.h"
+#include "projects/store/LMRecentImage.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMImageListVC.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
@@ -50,6 +55,51 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& done) { return loop.runUntil(done, 60); }
+
+    // The shown photo chooser's row of the background category of that name, scrolled into view; null without
+    // one.
+    LMBackgroundCategoryCell* backgroundRow(const std::string& name)
+    {
+        auto* table = dynamic_cast<ui::TableView*>(host->findView("#tblBGCategories"));
+        if (!table)
+            return nullptr;
+        for (size_t section = 0; section < table->numberOfSections(); ++section) {
+            for (size_t row = 0; row < table->numberOfRows(section); ++row) {
+                table->scrollToRow({ section, row }, ui::TableViewScrollPosition::Middle, false);
+                table->layoutIfNeeded();
+                auto* cell = dynamic_cast<LMBackgroundCategoryCell*>(table->cellForRow({ section, row }));
+                if (cell && cell->assetCategory && cell->assetCategory->name == name)
+                    return cell;
+            }
+        }
+        return nullptr;
+    }
+
+    // Taps the first picture of the chooser's "Birthday & Party" row: the address of the picture, or none.
+    std::optional<std::string> pickFromTheBirthdayRow(const char* screenshot)
+    {
+        LMBackgroundCategoryCell* row = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (row = backgroundRow("Birthday & Party")) != nullptr; }));
+        if (!row || !row->itemList || row->itemList->assets.empty())
+            return std::nullopt;
+        auto& strip = viewById<ui::CollectionView>(*row, "itemCollectionView");
+        strip.layoutIfNeeded();
+        auto* first = strip.cellForItem({ 0, 0 });
+        EXPECT_TRUE(first);
+        if (!first)
+            return std::nullopt;
+        auto address = row->itemList->assets[0]->url.absoluteString();
+        run("screenshot " + std::string(screenshot) + "\ntap " + at(host->centerOf(*first)) + "\nwait 2.0", "pick");
+        return address;
+    }
+
+    static std::vector<std::string> recentImageAddresses()
+    {
+        std::vector<std::string> addresses;
+        for (auto& image : LMRecentManager::shared().getRecentImages(std::nullopt))
+            addresses.push_back(image->url.value_or(""));
+        return addresses;
+    }
 
     // The chooser that shows the grid (the templates' by default).
     LMTemplatesVC* templateChooser(const std::string& grid = "#mCollectionView") const
@@ -123,6 +173,33 @@ wait 1.0
     auto bytes = onlySavedBytes(".png");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(1, 3), "PNG");
+}
+
+// A picture picked from a background category row of the photo chooser is recorded as a recent image, as one
+// picked through the category's See all is, and the chooser's recent row shows it: from the start page's Edit
+// Photo (on to the image wizard), and from the editor's Images tool (onto the canvas).
+TEST_P(BundledContentUiScriptTest, ABackgroundPickedFromAChooserRowIsARecentImage)
+{
+    run(testing_support::roads::editPhotoTool() + "expect #tblBGCategories", "chooser");
+    auto picked = pickFromTheBirthdayRow("bundled-40-birthday-row");
+    ASSERT_TRUE(picked);
+    run("expect #wizardNext\nscreenshot bundled-41-wizard", "wizard");
+    EXPECT_EQ(recentImageAddresses(), std::vector<std::string> { *picked });
+
+    run("tap #wizardNext\nwait 1.5\ntap #btnApply\nwait 0.5\ntap #tool_Images\nwait 1.0\nexpect #tblBGCategories",
+        "images tool");
+    auto* table = dynamic_cast<ui::TableView*>(host->findView("#tblBGCategories"));
+    ASSERT_TRUE(table);
+    table->layoutIfNeeded();
+    EXPECT_TRUE(dynamic_cast<LMRecentImagesCell*>(table->cellForRow({ 0, 0 }))) << "the recent row shows the pick";
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects().size();
+    auto second = pickFromTheBirthdayRow("bundled-42-images-tool");
+    ASSERT_TRUE(second);
+    run("expect #wizardNext\ntap #wizardNext\nwait 1.5\nscreenshot bundled-43-on-canvas", "placed");
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1) << "the picture is on the canvas";
+    EXPECT_EQ(recentImageAddresses().size(), 1u) << "the same picture is recorded once";
 }
 
 TEST_P(BundledContentUiScriptTest, BundledTemplateFoundFromTheHomeHasItsTextEditedAndIsSavedAsPng)

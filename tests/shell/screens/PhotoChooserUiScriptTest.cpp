@@ -2,18 +2,26 @@
 // design that is shared to a PNG; a video picked from the library is trimmed and opens the video editor.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <tuple>
+
 #include "catalogues/screens/LMCollageCategoryCell.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/screens/LMImageWizardVC.h"
+#include "media/screens/LMImagePickerController.h"
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/av/Asset.h"
 #include "platform/av/Player.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -21,6 +29,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/Idle.h"
 #include "tests/support/ViewById.h"
 
 namespace {
@@ -202,6 +211,36 @@ protected:
         inputs.insert(file);
         return file;
     }
+
+    // The tests' own small GIF put in the photo library under that name.
+    std::filesystem::path addFixtureGif(const std::string& name)
+    {
+        auto file = base::Paths::photos() / name;
+        std::filesystem::copy_file(testing_support::fixturePath("editor/slot-animation.gif"), file);
+        inputs.insert(file);
+        return file;
+    }
+
+    // A photo of one colour all over, so the cell it lands in tells which it is.
+    std::filesystem::path addSolidPhoto(const std::string& name, gfx::Color colour)
+    {
+        auto bitmap = gfx::BitmapContext::create({ 300, 200 }, 1).value();
+        bitmap->context().setFillColor(colour);
+        bitmap->context().fillRect({ 0, 0, 300, 200 });
+        auto file = base::Paths::photos() / name;
+        auto png = gfx::encodePng(*bitmap->makeImage()).value();
+        EXPECT_TRUE(
+            base::writeFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())).hasValue());
+        inputs.insert(file);
+        return file;
+    }
+
+    // What tells the pictures apart: their size and the colour at their centre.
+    static std::tuple<int, int, uint8_t, uint8_t, uint8_t> looksOf(const gfx::Image& picture)
+    {
+        auto centre = picture.pixelAt(picture.pixelWidth() / 2, picture.pixelHeight() / 2);
+        return { picture.pixelWidth(), picture.pixelHeight(), centre.r, centre.g, centre.b };
+    }
 };
 
 // A collage cell's add-photo opens the chooser for as many photos as there are empty cells: picked together, they
@@ -249,6 +288,59 @@ TEST_P(CollageChooserUiScriptTest, GifsPickedWithPhotosFillCellsWithTheirFirstPi
             ++gifCells;
     }
     EXPECT_EQ(gifCells, 2u) << "each GIF's first picture fills a cell";
+}
+
+// Photos picked together load on workers that end in any order (here the shared picker's loads are held and
+// run last first): the first pick still goes to the tapped cell and the others to the empty cells in the order
+// picked, GIFs among them as their first picture.
+TEST_P(CollageChooserUiScriptTest, PhotosPickedTogetherLandInTheOrderPicked)
+{
+    std::vector<std::filesystem::path> picks { addSolidPhoto("red.png", gfx::Color { 0.9, 0.1, 0.1, 1 }),
+        addFixtureGif("first.gif"), addSolidPhoto("green.png", gfx::Color { 0.1, 0.8, 0.1, 1 }), addGif("second.gif") };
+    std::vector<std::tuple<int, int, uint8_t, uint8_t, uint8_t>> looks;
+    for (auto& pick : picks) {
+        auto decoded = gfx::decodeImageFile(pick);
+        ASSERT_TRUE(decoded.hasValue()) << pick;
+        looks.push_back(looksOf(*decoded.value()));
+    }
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j)
+            ASSERT_NE(looks[i], looks[j]) << picks[i] << " and " << picks[j] << " must look different";
+    auto& picker = LMImagePickerController::shared();
+    std::mutex lock;
+    std::vector<std::function<void()>> loads;
+    picker.loadSubmitter = [&](std::function<void()> load) {
+        std::lock_guard guard(lock);
+        loads.push_back(std::move(load));
+    };
+    struct Restore {
+        ~Restore() { LMImagePickerController::shared().loadSubmitter = nullptr; }
+    } restore;
+
+    auto* collage = openFourCellCollage();
+    ASSERT_TRUE(collage);
+    ASSERT_TRUE(tapToAddPhoto(*collage, 2));
+    std::string taps;
+    for (auto& pick : picks)
+        taps += "tap " + pickerCell(pick) + "\n";
+    run(taps + "tap \"Add\"\nwait 1.0", "pick");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+            std::lock_guard guard(lock);
+            return loads.size() == picks.size();
+        },
+        "every picked photo handed out to load"));
+    for (auto load = loads.rbegin(); load != loads.rend(); ++load)
+        (*load)();
+    run("wait 1.0\nsettle\nscreenshot 46-collage-in-picked-order", "placed");
+    // The tapped cell, then the empty cells from the first.
+    const size_t cellOfPick[] = { 2, 0, 1, 3 };
+    for (size_t i = 0; i < picks.size(); ++i) {
+        auto& cell = collage->arrayMaskViews()[cellOfPick[i]];
+        ASSERT_TRUE(cell->image) << "cell " << cellOfPick[i];
+        EXPECT_EQ(looksOf(*cell->image), looks[i]) << picks[i].filename() << " in cell " << cellOfPick[i];
+    }
+    EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[2]) << "the tapped cell";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CollageChooserUiScriptTest, ::testing::Values("iphone"));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Addresses of the app bundle's own content (collage layouts, their backgrounds, bundled pictures) as project
+// documents keep them. The bundle lies elsewhere in another build or an installed app, so a document names such
+// a file relative to the bundle ("bundle:content/collages/grid/collage003.svg") and a reader finds it in the
+// bundle it runs with. Any thread.
+
+inline constexpr std::string_view kBundleAddressPrefix = "bundle:";
+
+// The address as a document keeps it: a file URL of a regular file inside `bundle` becomes its bundle-relative
+// form; anything else is kept as it is.
+std::string storedBundleAddress(std::string_view address, const std::filesystem::path& bundle);
+std::string storedBundleAddress(std::string_view address);
+
+// The address a stored one names under `bundle`: the bundle-relative form as a file URL inside it ("" when it
+// would lead outside); a file URL of another bundle (older documents kept absolute paths) as the same file of
+// this bundle, when it has that file; anything else as it is.
+std::string currentBundleAddress(std::string_view stored, const std::filesystem::path& bundle);
+std::string currentBundleAddress(std::string_view stored);
