@@ -2,7 +2,6 @@
 
 #include "controls/LMToolPanelHost.h"
 #include "platform/ui/View.h"
-#include "platform/ui/screens/NavigationController.h"
 
 namespace controls {
 
@@ -21,13 +20,6 @@ void LMToolBaseVC::viewWillAppear(bool animated)
         return;
     }
     editor->restoreEditorPosition(true);
-}
-
-void LMToolBaseVC::leavePanelThatPlacedIt(ui::NavigationController& navigation)
-{
-    auto* top = dynamic_cast<LMToolBaseVC*>(navigation.topViewController());
-    if (top && top->endsWithPlacedObject)
-        navigation.popToRootViewController(false);
 }
 
 Ref<LMEditToolCollectionViewFlowLayout> LMEditToolCollectionViewFlowLayout::create()

@@ -18,9 +18,6 @@ public:
 
     bool isAutoUpdateToolViewHeight { true };
     bool isMainTool { false };
-    // Set by a panel whose pick placed an object on the canvas, the object's editor going over the panel: once that
-    // editor is done, so is the panel, and the tool grid comes back.
-    bool endsWithPlacedObject { false };
 
     // A new panel of the class registered under `identifier` (the class's own name), or null.
     template<typename T> static Ref<T> instantiate(std::string_view identifier)
@@ -30,10 +27,6 @@ public:
     }
 
     void viewWillAppear(bool animated) override;
-
-    // After an object editor left `navigation` done: when the panel it uncovered placed the object, every panel
-    // above the tool grid goes too.
-    static void leavePanelThatPlacedIt(ui::NavigationController& navigation);
 };
 
 // The fixed cell grid of the tool bars: 58-point square cells in columns scrolling sideways.

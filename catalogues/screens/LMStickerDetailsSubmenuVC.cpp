@@ -261,8 +261,6 @@ void LMStickerDetailsSubmenuVC::addSticker(std::int64_t part, std::int64_t item)
     auto canvas = LMEditorView::current();
     if (!canvas)
         return;
-    // The sticker comes selected, its editor over this panel: Done on it finishes the pack too.
-    endsWithPlacedObject = true;
     // Exactly "svg": a file named in capitals takes the download path.
     if (base::stringOr(partDescription(part), "PathExt") == "svg") {
         if (!url || url->absoluteString().empty())

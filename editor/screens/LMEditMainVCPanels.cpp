@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
@@ -134,14 +133,8 @@ void LMEditMainVC::finishObjectEditing()
             base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
         hideInstructionPopup();
     }
-    if (m_navBottomTool && m_navBottomTool->viewControllers().size() > 1) {
-        // The panel that placed the object ends with its editing; any other goes alone.
-        auto* top = dynamic_cast<controls::LMToolBaseVC*>(m_navBottomTool->topViewController());
-        if (top && top->endsWithPlacedObject)
-            m_navBottomTool->popToRootViewController(false);
-        else
-            m_navBottomTool->popViewController(false);
-    }
+    if (m_navBottomTool && m_navBottomTool->viewControllers().size() > 1)
+        m_navBottomTool->popViewController(false);
 }
 
 void LMEditMainVC::resetObjectEditState()

@@ -1,6 +1,5 @@
 #include "editor/screens/ToolPanelParts.h"
 
-#include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -35,7 +34,6 @@ void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object)
         return;
     if (panel.parent() == navigation)
         navigation->popViewController(false);
-    controls::LMToolBaseVC::leavePanelThatPlacedIt(*navigation);
 }
 
 void deleteObjectFromPanel(ui::ViewController& panel, Ref<LMObjectView> object, const WeakRef<LMEditMainVC>& main)

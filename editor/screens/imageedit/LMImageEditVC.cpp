@@ -339,8 +339,6 @@ void LMImageEditVC::onApply()
         return;
     if (navigation->topViewController() == this)
         navigation->popViewController(false);
-    if (!parent())
-        controls::LMToolBaseVC::leavePanelThatPlacedIt(*navigation);
 }
 
 void LMImageEditVC::onDelete()

@@ -113,18 +113,13 @@ TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
     run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0", "canvas");
     auto* main = editor();
     ASSERT_TRUE(main && main->navBottomTool());
-    auto pushPack = [&] {
-        auto panel
-            = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
-        ASSERT_TRUE(panel);
-        panel->setStickerSet({ { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" },
-                                 { "PathExt", "svg" }, { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } },
-            kPackBase);
-        main->navBottomTool()->pushViewController(panel, false);
-    };
-    // Done on a sticker the pack placed finishes the pack: the editor rests, its header offering Share.
-    ASSERT_NO_FATAL_FAILURE(pushPack());
-    run(R"(
+    auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
+    ASSERT_TRUE(panel);
+    panel->setStickerSet({ { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" }, { "PathExt", "svg" },
+                             { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } },
+        kPackBase);
+    main->navBottomTool()->pushViewController(panel, false);
+    auto canvas = canvasAfter(R"(
 wait 1.0
 expect #tblStickerPages
 screenshot 03-pack-panel
@@ -133,26 +128,12 @@ wait 0.5
 screenshot 04-first-sticker
 tap "Done"
 wait 0.5
-expect-not #tblStickerPages
-expect #btnShare
-)",
-        "first");
-    ASSERT_NO_FATAL_FAILURE(pushPack());
-    run(R"(
-wait 1.0
+expect #tblStickerPages
 tap #sticker_0_2
 wait 0.5
 tap "Done"
 wait 0.5
 screenshot 05-two-stickers
-expect-not #tblStickerPages
-)",
-        "second");
-    // OK with nothing placed closes the pack as well.
-    ASSERT_NO_FATAL_FAILURE(pushPack());
-    auto canvas = canvasAfter(R"(
-wait 1.0
-expect #tblStickerPages
 tap #btnOK
 wait 0.8
 expect-not #tblStickerPages

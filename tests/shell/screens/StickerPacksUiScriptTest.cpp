@@ -1,6 +1,6 @@
 // The editing screen's Packs tool in the whole app, on a phone and a pad, walked from the start page: the pager of
 // sticker sets opens at the tool area's full height, and a sticker placed from a set and finished with Done leaves
-// the editor at rest, its header offering Share. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set, else into
+// the set's panel as it was, for more stickers. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set, else into
 // the test home.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@
 #include "tests/support/FramesAgainstRepaint.h"
 
 namespace {
-
-using shell_ui_script_test::pixelOf;
 
 // The tool row scrolled to its end, where Packs lies.
 constexpr const char* kToolRowToItsEnd = "\ndrag #toolCollectionView by -1600 0 0.3\nwait 1.0\n";
@@ -53,11 +51,11 @@ TEST_P(StickerPacksUiScriptTest, PacksOpensAtTheToolAreasFullHeight)
     }
 }
 
-// Done on a sticker placed from a set ends the set's panels too: the tool row comes back with the header's Share, and
-// the shared picture holds the sticker.
-TEST_P(StickerPacksUiScriptTest, DoneOnAPlacedStickerLeavesTheEditorAtRest)
+// Done on a sticker placed from a set closes only the sticker's own editor: the set's panel is back, as it was, for
+// more stickers (it stays until OK or back), and no panel beneath it is taken along.
+TEST_P(StickerPacksUiScriptTest, DoneOnAPlacedStickerGoesBackToItsSet)
 {
-    auto canvas = canvasAfter(blankSquareCanvas() + kToolRowToItsEnd + R"(
+    run(blankSquareCanvas() + kToolRowToItsEnd + R"(
 tap #tool_Packs
 wait 1.0
 tap #stickerCategory_Faces
@@ -65,30 +63,25 @@ wait 1.0
 tap #stickerCategory_Happy
 wait 1.0
 expect #tblStickerPages
+)",
+        "set");
+    ASSERT_TRUE(editor() && editor()->navBottomTool());
+    auto* set = topPanel();
+    size_t panels = editor()->navBottomTool()->viewControllers().size();
+    auto canvas = canvasAfter(R"(
 tap #sticker_0_1
 wait 1.5
 screenshot placed-from-pack
 tap "Done"
 wait 1.0
 screenshot done-after-pack
-expect-not #tblStickerPages
-expect-not #stickerCollectionView
-expect #btnShare
-expect #tool_Packs
+expect #tblStickerPages
 )",
         "pack");
     ASSERT_TRUE(canvas);
-    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
-    ASSERT_TRUE(editor() && editor()->navBottomTool());
-    EXPECT_EQ(editor()->navBottomTool()->viewControllers().size(), 1u);
-
-    auto saved = shareAndSavePicture("share");
-    ASSERT_TRUE(saved);
-    // The yellow face lies in the middle of the white canvas.
-    auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2 - saved->pixelHeight() / 20);
-    EXPECT_GT(middle.r, 200);
-    EXPECT_GT(middle.g, 170);
-    EXPECT_LT(middle.b, 120);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
+    EXPECT_EQ(topPanel(), set);
+    EXPECT_EQ(editor()->navBottomTool()->viewControllers().size(), panels);
 }
 
 // Packs opening from the tool row as the tool area grows for it, a set with sets of its own and a set of stickers,
