@@ -39,7 +39,7 @@
 using gpu::testing::makeTexture;
 using gpu::testing::runOnce;
 
-namespace {
+namespace filter_setters_test {
 
 template<typename... Values> std::vector<std::uint8_t> bytesOf(const Values&... values)
 {
@@ -52,8 +52,8 @@ template<typename... Values> std::vector<std::uint8_t> bytesOf(const Values&... 
     return bytes;
 }
 
-constexpr LMGpuColor kRed { 1, 0, 0, 1 };
-constexpr LMGpuColor kGrey { 0.5f, 0.5f, 0.5f, 1 };
+inline constexpr LMGpuColor kSetColour { 1, 0, 0, 1 };
+inline constexpr LMGpuColor kMadeColour { 0.5f, 0.5f, 0.5f, 1 };
 
 // A filter made with one value, a parameter set afterwards, and what the next pass must send for it.
 struct SetterCase {
@@ -64,7 +64,12 @@ struct SetterCase {
     int inputs { 1 };
 };
 
-} // namespace
+} // namespace filter_setters_test
+
+using filter_setters_test::bytesOf;
+using filter_setters_test::kMadeColour;
+using filter_setters_test::kSetColour;
+using filter_setters_test::SetterCase;
 
 TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
 {
@@ -99,18 +104,18 @@ TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
             0, bytesOf(0.05f) },
         { "false colour first",
             [] {
-                auto f = std::make_shared<LMGpuFalseColorFilter>(kGrey, kGrey);
-                f->setFirstColor(kRed);
+                auto f = std::make_shared<LMGpuFalseColorFilter>(kMadeColour, kMadeColour);
+                f->setFirstColor(kSetColour);
                 return f;
             },
-            0, bytesOf(kRed) },
+            0, bytesOf(kSetColour) },
         { "false colour second",
             [] {
-                auto f = std::make_shared<LMGpuFalseColorFilter>(kGrey, kGrey);
-                f->setSecondColor(kRed);
+                auto f = std::make_shared<LMGpuFalseColorFilter>(kMadeColour, kMadeColour);
+                f->setSecondColor(kSetColour);
                 return f;
             },
-            1, bytesOf(kRed) },
+            1, bytesOf(kSetColour) },
         { "flip vertical",
             [] {
                 auto f = std::make_shared<LMGpuFlipFilter>(false, false);
@@ -148,28 +153,28 @@ TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
             1, bytesOf(0.1f) },
         { "shadow tint colour",
             [] {
-                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kGrey, 0.0f, kGrey, 0.0f);
-                f->setShadowTintColor(kRed);
+                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kMadeColour, 0.0f, kMadeColour, 0.0f);
+                f->setShadowTintColor(kSetColour);
                 return f;
             },
-            0, bytesOf(kRed) },
+            0, bytesOf(kSetColour) },
         { "shadow tint intensity",
             [] {
-                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kGrey, 0.0f, kGrey, 0.0f);
+                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kMadeColour, 0.0f, kMadeColour, 0.0f);
                 f->setShadowTintIntensity(0.5f);
                 return f;
             },
             1, bytesOf(0.5f) },
         { "highlight tint colour",
             [] {
-                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kGrey, 0.0f, kGrey, 0.0f);
-                f->setHighlightTintColor(kRed);
+                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kMadeColour, 0.0f, kMadeColour, 0.0f);
+                f->setHighlightTintColor(kSetColour);
                 return f;
             },
-            2, bytesOf(kRed) },
+            2, bytesOf(kSetColour) },
         { "highlight tint intensity",
             [] {
-                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kGrey, 0.0f, kGrey, 0.0f);
+                auto f = std::make_shared<LMGpuHighlightShadowTintFilter>(kMadeColour, 0.0f, kMadeColour, 0.0f);
                 f->setHighlightTintIntensity(0.75f);
                 return f;
             },
@@ -183,39 +188,44 @@ TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
             0, bytesOf(std::int64_t(5)) },
         { "levels minimum",
             [] {
-                auto f = std::make_shared<LMGpuLevelsFilter>(kGrey, kGrey, kGrey, kGrey, kGrey);
-                f->setMinimum(kRed);
+                auto f = std::make_shared<LMGpuLevelsFilter>(
+                    kMadeColour, kMadeColour, kMadeColour, kMadeColour, kMadeColour);
+                f->setMinimum(kSetColour);
                 return f;
             },
-            0, bytesOf(kRed) },
+            0, bytesOf(kSetColour) },
         { "levels middle",
             [] {
-                auto f = std::make_shared<LMGpuLevelsFilter>(kGrey, kGrey, kGrey, kGrey, kGrey);
-                f->setMiddle(kRed);
+                auto f = std::make_shared<LMGpuLevelsFilter>(
+                    kMadeColour, kMadeColour, kMadeColour, kMadeColour, kMadeColour);
+                f->setMiddle(kSetColour);
                 return f;
             },
-            1, bytesOf(kRed) },
+            1, bytesOf(kSetColour) },
         { "levels maximum",
             [] {
-                auto f = std::make_shared<LMGpuLevelsFilter>(kGrey, kGrey, kGrey, kGrey, kGrey);
-                f->setMaximum(kRed);
+                auto f = std::make_shared<LMGpuLevelsFilter>(
+                    kMadeColour, kMadeColour, kMadeColour, kMadeColour, kMadeColour);
+                f->setMaximum(kSetColour);
                 return f;
             },
-            2, bytesOf(kRed) },
+            2, bytesOf(kSetColour) },
         { "levels min output",
             [] {
-                auto f = std::make_shared<LMGpuLevelsFilter>(kGrey, kGrey, kGrey, kGrey, kGrey);
-                f->setMinOutput(kRed);
+                auto f = std::make_shared<LMGpuLevelsFilter>(
+                    kMadeColour, kMadeColour, kMadeColour, kMadeColour, kMadeColour);
+                f->setMinOutput(kSetColour);
                 return f;
             },
-            3, bytesOf(kRed) },
+            3, bytesOf(kSetColour) },
         { "levels max output",
             [] {
-                auto f = std::make_shared<LMGpuLevelsFilter>(kGrey, kGrey, kGrey, kGrey, kGrey);
-                f->setMaxOutput(kRed);
+                auto f = std::make_shared<LMGpuLevelsFilter>(
+                    kMadeColour, kMadeColour, kMadeColour, kMadeColour, kMadeColour);
+                f->setMaxOutput(kSetColour);
                 return f;
             },
-            4, bytesOf(kRed) },
+            4, bytesOf(kSetColour) },
         { "luminance threshold",
             [] {
                 auto f = std::make_shared<LMGpuLuminanceThresholdFilter>(0.5f);
@@ -338,32 +348,32 @@ TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
             1, bytesOf(0.25f, 0.75f) },
         { "chroma key sensitivity",
             [] {
-                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kGrey);
+                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kMadeColour);
                 f->setThresholdSensitivity(0.2f);
                 return f;
             },
             0, bytesOf(0.2f) },
         { "chroma key smoothing",
             [] {
-                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kGrey);
+                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kMadeColour);
                 f->setSmoothing(0.3f);
                 return f;
             },
             1, bytesOf(0.3f) },
         { "chroma key colour",
             [] {
-                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kGrey);
-                f->setColorToReplace(kRed);
+                auto f = std::make_shared<LMGpuChromaKeyFilter>(0.4f, 0.1f, kMadeColour);
+                f->setColorToReplace(kSetColour);
                 return f;
             },
-            2, bytesOf(kRed) },
+            2, bytesOf(kSetColour) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto filter = c.makeAndSet();
         std::vector<Ref<metal::Texture>> inputs;
         for (int i = 0; i < c.inputs; ++i)
-            inputs.push_back(makeTexture(2, 2));
+            inputs.push_back(makeTexture(8, 8));
         auto run = runOnce(*filter, inputs);
         ASSERT_EQ(run.records.size(), 1u);
         ASSERT_TRUE(run.records[0].buffers.contains(c.buffer));
