@@ -120,6 +120,8 @@ namespace {
     TEST_F(ColorWheelTest, ResizedHandlesKeepTheirTipOnTheirColour)
     {
         auto handle = picker->addHandle(gfx::Color::fromHSB(0.25, 0.8, 1));
+        picker->layoutIfNeeded();
+        EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 }));
         picker->setHandleSize({ 30, 40 });
         EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 })) << "applied by the next layout";
         picker->layoutIfNeeded();
