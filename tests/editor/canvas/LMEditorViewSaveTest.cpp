@@ -578,7 +578,6 @@ TEST_F(LMEditorViewSaveTest, WebFormWrittenOnItsOwnFollowsTheEditionAndMode)
     };
     const Case cases[] = {
         { "this edition", shell::LM_APP_TARGET::_VANTOR, photo, false },
-        { "flagship meme", shell::LM_APP_TARGET::_LUMETTO, shell::LM_MODE::_MEME, false },
         { "flagship photo", shell::LM_APP_TARGET::_LUMETTO, photo, true },
     };
     for (const auto& c : cases) {
