@@ -17,6 +17,8 @@ public:
     static Ref<LMColorButton> create(gfx::Rect frame = {});
     explicit LMColorButton(gfx::Rect frame = {});
 
+    // The side of the ring, fixed whatever the button's size; the swatch sits in its opening.
+    double ringWidth() const { return m_ringWidth; }
     ui::Layer* ringLayerForTesting() const { return m_ringLayer.get(); }
     ui::Layer* colorLayerForTesting() const { return m_colorLayer.get(); }
 

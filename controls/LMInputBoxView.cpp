@@ -14,6 +14,13 @@
 
 namespace controls {
 
+std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int raw)
+{
+    if (raw < 0 || raw > 6)
+        return std::nullopt;
+    return LMInputBoxType(raw);
+}
+
 Ref<LMInputBoxView> LMInputBoxView::create(LMInputBoxType type)
 {
     return base::makeRef<LMInputBoxView>(type);

@@ -25,6 +25,9 @@ enum class LMInputBoxType {
     plainMultiTextInput = 6,
 };
 
+// The type of a raw value; none outside 0 to 6.
+std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
+
 // A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
 // login and password, multi-line) whose submit hands the texts to a closure that decides whether it
 // closes. A number field keeps its digits as a fixed-point number. The desktop has no on-screen keyboard

@@ -108,6 +108,11 @@ std::string rawValue(LM_CustomColor_Type type)
     return std::string(shell::rawValueIn(kCustomColorTypes, type));
 }
 
+std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view raw)
+{
+    return shell::valueForRawIn(kCustomColorTypes, raw);
+}
+
 LMPhotoPickerSeam::Factory& LMPhotoPickerSeam::factory()
 {
     static Factory factory;

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/LMColorPanelVC.h"
@@ -35,6 +36,8 @@ enum class LM_CustomColor_Type {
 };
 
 std::string rawValue(LM_CustomColor_Type);
+// Exactly the raw values; any other text gives none.
+std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view);
 
 class LMMainCustomColorPickerDelegate {
 public:

@@ -116,6 +116,11 @@ std::optional<text::Font> TagLinkLabel::highlightFont() const
     return text::Font::named(*m_highlightFontName, *m_highlightFontSize);
 }
 
+void TagLinkLabel::handleMentionTap(std::function<void(const std::string&)> handler)
+{
+    m_mentionTapHandler = std::move(handler);
+}
+
 void TagLinkLabel::handleHashtagTap(std::function<void(const std::string&)> handler)
 {
     m_hashtagTapHandler = std::move(handler);
@@ -132,6 +137,36 @@ void TagLinkLabel::setCustomTapHandler(const TagLinkType& type, std::function<vo
         *existing = std::move(handler);
     else
         m_customTapHandlers.emplace_back(type, std::move(handler));
+}
+
+void TagLinkLabel::removeTapHandler(const TagLinkType& type)
+{
+    switch (type.kind()) {
+    case TagLinkType::Kind::mention:
+        m_mentionTapHandler = nullptr;
+        return;
+    case TagLinkType::Kind::hashtag:
+        m_hashtagTapHandler = nullptr;
+        return;
+    case TagLinkType::Kind::url:
+        m_urlTapHandler = nullptr;
+        return;
+    case TagLinkType::Kind::custom:
+        break;
+    }
+    std::erase_if(m_customTapHandlers, [&](const auto& entry) { return entry.first == type; });
+}
+
+void TagLinkLabel::setMentionFilter(std::function<bool(const std::string&)> predicate)
+{
+    m_mentionFilterPredicate = std::move(predicate);
+    rebuildTextStorage(true);
+}
+
+void TagLinkLabel::setHashtagFilter(std::function<bool(const std::string&)> predicate)
+{
+    m_hashtagFilterPredicate = std::move(predicate);
+    rebuildTextStorage(true);
 }
 
 TagLinkLabel& TagLinkLabel::batchConfigure(const std::function<void(TagLinkLabel&)>& block)

@@ -70,9 +70,15 @@ public:
     std::optional<text::Font> highlightFont() const;
     gfx::Color defaultCustomColor { gfx::Color::black() };
 
+    void handleMentionTap(std::function<void(const std::string&)>);
     void handleHashtagTap(std::function<void(const std::string&)>);
     void handleURLTap(std::function<void(const base::Url&)>);
     void setCustomTapHandler(const TagLinkType&, std::function<void(const std::string&)>);
+    // Taps on that kind go to the delegate again.
+    void removeTapHandler(const TagLinkType&);
+    // Only words the predicate accepts (given without their sign) become mentions or hashtags; none: every word.
+    void setMentionFilter(std::function<bool(const std::string&)>);
+    void setHashtagFilter(std::function<bool(const std::string&)>);
     // Many changes, one rebuild with a new scan.
     TagLinkLabel& batchConfigure(const std::function<void(TagLinkLabel&)>&);
 

@@ -111,6 +111,12 @@ void WheelColorPicker::updateBorderIfNeeded()
     m_colorWheelView->setFrame({ bounds().midX() - side / 2, bounds().midY() - side / 2, side, side });
 }
 
+void WheelColorPicker::setHandleSize(gfx::Size size)
+{
+    m_handleSize = size;
+    setNeedsLayout();
+}
+
 void WheelColorPicker::layoutSubviews()
 {
     ui::Control::layoutSubviews();

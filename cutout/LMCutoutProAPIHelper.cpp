@@ -45,6 +45,11 @@ std::optional<std::string> LMCutoutProAPIHelper::API_BASE_URL() const
     return serviceAddress("/api/v1/matting");
 }
 
+std::optional<std::string> LMCutoutProAPIHelper::API_BASE_URL_2() const
+{
+    return serviceAddress("/api/v1/mattingByUrl");
+}
+
 bool LMCutoutProAPIHelper::isConfigured() const
 {
     auto& environment = services::WebServiceEnvironment::current();

@@ -38,6 +38,8 @@ public:
     // The configured service address followed by "/api/v1/matting?mattingType=" (".../mattingByUrl?..." for
     // the second); nothing when no acceptable address is configured.
     std::optional<std::string> API_BASE_URL() const;
+    // The service's matting of a picture it fetches itself, by address; no request of the app sends one.
+    std::optional<std::string> API_BASE_URL_2() const;
 
     // Both the service's address and its key are configured, so a request would be sent.
     bool isConfigured() const;

@@ -312,6 +312,12 @@ std::optional<base::Json> LMCanvasDocument::webProjectDictionary(const std::stri
     return buildProjectDictionary(projectId, false);
 }
 
+void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
+{
+    if (auto document = webProjectDictionary(projectId))
+        LMProjectManager::shared().saveWebProject(projectId, *document);
+}
+
 std::optional<std::string> LMCanvasDocument::buildDesignPreviewProject()
 {
     auto& projects = LMProjectManager::shared();

@@ -69,6 +69,9 @@ public:
     // The local document as the canvas would write it now into the project (its images stored as new files).
     base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
     bool buildProjectDocument(const std::string& projectId, const std::function<void()>& whileEncoding = nullptr);
+    // Writes the web form of the canvas into the project, where the edition, mode and canvas keep one; its
+    // pictures are the files the last local save stored (a save writes this form itself, with the project).
+    void buildWebProjectDocument(const std::string& projectId);
     std::optional<std::string> buildDesignPreviewProject();
     base::Json exportObjects(const std::string& projectId, bool isLocal);
     std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);

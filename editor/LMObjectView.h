@@ -154,6 +154,9 @@ public:
     // Recogniser actions. Each handler works with a recogniser attached anywhere (the canvas forwards its
     // own pinch and rotation here).
     virtual void handleMoveGesture(ui::GestureRecognizer&);
+    // The earlier move: follows the finger's location in the parent rather than the pan's translation. No
+    // recogniser of the object uses it; one attached elsewhere may.
+    virtual void handleMoveGestureOld(ui::GestureRecognizer&);
     virtual void handlePinchGesture(ui::GestureRecognizer*);
     virtual void handleRotationGesture(ui::GestureRecognizer*);
     virtual void handleResizeGesture(ui::GestureRecognizer&);
@@ -248,6 +251,7 @@ protected:
     // State of the gesture in flight that the kinds' own gestures share.
     gfx::Rect initialBounds;
     gfx::Point beginningCenter;
+    gfx::Point beginningPoint;
     bool m_isCornerResizeMode { false };
     bool m_isSnappedRotation { false };
     std::optional<LMAnyDictionary> m_beginFrame;

@@ -197,6 +197,25 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
         });
 }
 
+void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
+{
+    auto* parent = superview();
+    if (!parent)
+        return;
+    followGesture(
+        recognizer, isLocked || m_isCornerResizeMode,
+        [&] {
+            beginningPoint = recognizer.location(parent);
+            beginningCenter = center();
+        },
+        [&] {
+            auto p = recognizer.location(parent);
+            moveCenterTo({ beginningCenter.x + p.x - beginningPoint.x, beginningCenter.y + p.y - beginningPoint.y });
+            tellEditingChanged();
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
+        });
+}
+
 void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
     if (!recognizer)

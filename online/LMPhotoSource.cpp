@@ -20,3 +20,8 @@ std::string_view rawValue(LM_PHOTO_SOURCE source)
 {
     return shell::rawValueIn(kSources, source, "NONE");
 }
+
+std::optional<LM_PHOTO_SOURCE> photoSourceFromRawValue(std::string_view text)
+{
+    return shell::valueForRawIn(kSources, text);
+}

@@ -15,3 +15,5 @@ enum class LM_PHOTO_SOURCE {
 };
 
 std::string_view rawValue(LM_PHOTO_SOURCE);
+// Exactly the raw values; any other text gives none.
+std::optional<LM_PHOTO_SOURCE> photoSourceFromRawValue(std::string_view);

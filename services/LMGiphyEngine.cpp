@@ -46,6 +46,12 @@ std::string LMGiphyEngine::GIPHY_API_BASE_URL() const
     return WebServiceEnvironment::current().configuredHost(config::kGiphyApiHost).value_or("");
 }
 
+std::string LMGiphyEngine::GIPHY_API_UPLOAD_URL() const
+{
+    auto host = WebServiceEnvironment::current().configuredHost(config::kGiphyUploadUrl);
+    return host ? *host + "/v1/gifs" : std::string();
+}
+
 std::string LMGiphyEngine::apiKey() const
 {
     return WebServiceEnvironment::current().configString(config::kGiphyApiKey);

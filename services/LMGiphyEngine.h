@@ -62,8 +62,10 @@ public:
     TrendingPages<LMGiphyObject, std::int64_t> trendingGIFs;
     TrendingPages<LMGiphyObject, std::int64_t> trendingStickers;
 
-    // The configured API host ("" when none) and upload endpoint.
+    // The configured API host ("" when none).
     std::string GIPHY_API_BASE_URL() const;
+    // The configured upload host followed by "/v1/gifs" ("" when none); the app uploads nothing yet.
+    std::string GIPHY_API_UPLOAD_URL() const;
     std::string apiKey() const;
 
     void request(const std::string& path, const base::Json& parameters, Completion);

@@ -51,6 +51,11 @@ std::string LMTenorEngine::endpoint(std::string_view path) const
     return host ? *host + std::string(path) : std::string();
 }
 
+std::string LMTenorEngine::TENOR_API_Anonymous_ID_URL() const
+{
+    return endpoint("/v1/anonid");
+}
+
 std::string LMTenorEngine::TENOR_API_SEARCH_URL() const
 {
     return endpoint("/v1/search");

@@ -48,6 +48,8 @@ public:
     TrendingPages<LMTenorObject, std::string> trending;
 
     // Addresses on the configured API host; "" when none is configured.
+    // The anonymous-id endpoint, held for a per-user id that no request sends yet.
+    std::string TENOR_API_Anonymous_ID_URL() const;
     std::string TENOR_API_SEARCH_URL() const;
     std::string TENOR_API_TRENDING_URL() const;
     std::string apiKey() const;

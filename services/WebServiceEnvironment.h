@@ -25,6 +25,7 @@ namespace config {
     inline constexpr std::string_view kApiBaseUrl = "api_base_url";
     inline constexpr std::string_view kGiphyApiKey = "giphy_api_key";
     inline constexpr std::string_view kGiphyApiHost = "giphy_api_host";
+    // The GIF service's upload host (scheme and host, no path).
     inline constexpr std::string_view kGiphyUploadUrl = "giphy_upload_url";
     inline constexpr std::string_view kTenorApiKey = "tenor_api_key";
     inline constexpr std::string_view kTenorApiHost = "tenor_api_host";

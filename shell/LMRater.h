@@ -71,6 +71,22 @@ public:
     // The settings in force: the newest installed, else the defaults (every test off).
     static LMRaterSettings settings() { return settingsSlot().value(); }
 
+    // When the prompt is due, read from and written to the settings in force (the app's, installed at launch);
+    // a change lasts as long as those settings do. Before any are installed there is nothing to change.
+    static int daysUntilPrompt() { return settings().daysUntilPrompt; }
+    static void setDaysUntilPrompt(int days) { changeSettings(&LMRaterSettings::daysUntilPrompt, days); }
+    static int usesUntilPrompt() { return settings().usesUntilPrompt; }
+    static void setUsesUntilPrompt(int uses) { changeSettings(&LMRaterSettings::usesUntilPrompt, uses); }
+    static int significantUsesUntilPrompt() { return settings().significantUsesUntilPrompt; }
+    static void setSignificantUsesUntilPrompt(int uses)
+    {
+        changeSettings(&LMRaterSettings::significantUsesUntilPrompt, uses);
+    }
+    static int daysBeforeReminding() { return settings().daysBeforeReminding; }
+    static void setDaysBeforeReminding(int days) { changeSettings(&LMRaterSettings::daysBeforeReminding, days); }
+    static bool debugMode() { return settings().debugMode; }
+    static void setDebugMode(bool on) { changeSettings(&LMRaterSettings::debugMode, on); }
+
     // Version tracking (a new version starts the counters again), then one more use.
     static void appLaunched(std::optional<std::string> currentVersion);
     static void incrementSignificantUsageCount();
@@ -91,6 +107,14 @@ public:
     static std::string localizedText(const std::optional<std::string>& custom, const std::string& key);
     // True when the store page was opened.
     static bool openReviewPage();
+
+private:
+    template<typename Value> static void changeSettings(Value LMRaterSettings::*field, Value value)
+    {
+        // The slot hands its newest value out read-only; the rater changes its own settings in place.
+        if (auto* installed = const_cast<LMRaterSettings*>(settingsSlot().current()))
+            installed->*field = value;
+    }
 };
 
 } // namespace shell

@@ -279,6 +279,18 @@ void LMEditSubMenuMainVC::collectionViewDidSelectItem(ui::CollectionView&, ui::I
         startTool(toolList[path.item]->toolType);
 }
 
+void LMEditSubMenuMainVC::openStickerBrowser()
+{
+    if (auto main = mEditMainVC.lock(); main && mEditorView.lock())
+        main->openGraphicBrowser();
+}
+
+void LMEditSubMenuMainVC::openBorders()
+{
+    if (auto main = mEditMainVC.lock(); main && mEditorView.lock())
+        openBorderPicker(*main);
+}
+
 void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
 {
     auto canvas = mEditorView.lock();
@@ -310,16 +322,14 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
             pushStoryboardPanel(*main, "LMMemeMenuVC");
         return;
     case T::_GRAPHICS:
-        if (auto main = mEditMainVC.lock(); canvas && main)
-            main->openGraphicBrowser();
+        openStickerBrowser();
         return;
     case T::_STICKER_PACKS:
         if (auto main = mEditMainVC.lock(); canvas && main)
             pushStoryboardPanel(*main, "LMStickerSubMenuVC");
         return;
     case T::_BORDER:
-        if (auto main = mEditMainVC.lock(); canvas && main)
-            openBorderPicker(*main);
+        openBorders();
         return;
     case T::_PAINT:
         if (auto main = mEditMainVC.lock(); canvas && main)

@@ -41,6 +41,10 @@ public:
     // Flips the button and sets the canvas's playing mode to match, playing or pausing its clip.
     void toggleVideoPlayback();
     void startTool(LM_EDIT_TOOL_TYPE);
+    // The sticker browser over the editing screen (the one it keeps, shown again), and the border picker on the
+    // bottom tool stack; nothing without a canvas.
+    void openStickerBrowser();
+    void openBorders();
     void openEmojiGraphicList(LMEditMainVC&, LM_EMOJI_GRAPHIC_MODE);
     // The collage panel (LMEditCollageVC) on the bottom tool stack; logged as missing while it is not registered.
     void openCollagePanel();

@@ -13,6 +13,7 @@ public:
     }
 
     LMGpuRect rect() const { return parameter<0>(); }
+    void setRect(LMGpuRect rect) { setParameter<0>(rect); }
 
     Size outputTextureSize(std::int64_t width, std::int64_t height) const override;
 };

@@ -11,6 +11,7 @@ public:
     }
 
     float crosshatchSpacing() const { return parameter<0>(); }
+    void setCrosshatchSpacing(float crosshatchSpacing) { setParameter<0>(crosshatchSpacing); }
     float lineWidth() const { return parameter<1>(); }
     void setLineWidth(float lineWidth) { setParameter<1>(lineWidth); }
 };

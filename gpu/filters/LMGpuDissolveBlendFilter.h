@@ -11,4 +11,5 @@ public:
     }
 
     float mixturePercent() const { return parameter<0>(); }
+    void setMixturePercent(float mixturePercent) { setParameter<0>(mixturePercent); }
 };

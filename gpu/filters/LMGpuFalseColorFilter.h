@@ -12,5 +12,7 @@ public:
     }
 
     const LMGpuColor& firstColor() const { return parameter<0>(); }
+    void setFirstColor(const LMGpuColor& firstColor) { setParameter<0>(firstColor); }
     const LMGpuColor& secondColor() const { return parameter<1>(); }
+    void setSecondColor(const LMGpuColor& secondColor) { setParameter<1>(secondColor); }
 };

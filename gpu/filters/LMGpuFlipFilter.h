@@ -14,4 +14,5 @@ public:
     bool horizontal() const { return parameter<0>(); }
     void setHorizontal(bool horizontal) { setParameter<0>(horizontal); }
     bool vertical() const { return parameter<1>(); }
+    void setVertical(bool vertical) { setParameter<1>(vertical); }
 };

@@ -11,4 +11,5 @@ public:
     }
 
     float gamma() const { return parameter<0>(); }
+    void setGamma(float gamma) { setParameter<0>(gamma); }
 };

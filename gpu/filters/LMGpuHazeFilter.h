@@ -12,5 +12,7 @@ public:
     }
 
     float distance() const { return parameter<0>(); }
+    void setDistance(float distance) { setParameter<0>(distance); }
     float slope() const { return parameter<1>(); }
+    void setSlope(float slope) { setParameter<1>(slope); }
 };

@@ -13,4 +13,5 @@ public:
     }
 
     std::int64_t radius() const { return parameter<0>(); }
+    void setRadius(std::int64_t radius) { setParameter<0>(radius); }
 };

@@ -9,6 +9,7 @@ public:
     LMGpuLookupFilter(Ref<metal::Texture> lookupTable, float intensity);
 
     const Ref<metal::Texture>& lookupTable() const { return m_lookupTable; }
+    void setLookupTable(Ref<metal::Texture> lookupTable) { m_lookupTable = std::move(lookupTable); }
     float intensity() const { return m_intensity; }
     void setIntensity(float intensity) { m_intensity = intensity; }
 

@@ -11,4 +11,5 @@ public:
     }
 
     float threshold() const { return parameter<0>(); }
+    void setThreshold(float threshold) { setParameter<0>(threshold); }
 };

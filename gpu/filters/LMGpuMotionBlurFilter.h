@@ -11,5 +11,7 @@ public:
     }
 
     float blurSize() const { return parameter<0>(); }
+    void setBlurSize(float blurSize) { setParameter<0>(blurSize); }
     float blurAngle() const { return parameter<1>(); }
+    void setBlurAngle(float blurAngle) { setParameter<1>(blurAngle); }
 };

@@ -9,6 +9,7 @@ public:
     explicit LMGpuPassThroughFilter(bool createTexture);
 
     bool createTexture() const { return m_createTexture; }
+    void setCreateTexture(bool createTexture) { m_createTexture = createTexture; }
 
     void newTextureAvailable(const LMGpuTexture& texture, LMGpuImageSource& source) override;
     void updateParameters(metal::ComputeCommandEncoder&) override { }

@@ -11,4 +11,5 @@ public:
     }
 
     float fractionalWidth() const { return parameter<0>(); }
+    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
 };

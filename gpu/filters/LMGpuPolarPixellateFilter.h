@@ -13,6 +13,7 @@ public:
     }
 
     LMGpuSize pixelSize() const { return parameter<0>(); }
+    void setPixelSize(LMGpuSize pixelSize) { setParameter<0>(pixelSize); }
     LMGpuPosition center() const { return parameter<1>(); }
     void setCenter(LMGpuPosition center) { setParameter<1>(center); }
 };

@@ -11,5 +11,7 @@ public:
     }
 
     float fractionalWidth() const { return parameter<0>(); }
+    void setFractionalWidth(float fractionalWidth) { setParameter<0>(fractionalWidth); }
     float dotScaling() const { return parameter<1>(); }
+    void setDotScaling(float dotScaling) { setParameter<1>(dotScaling); }
 };

@@ -11,4 +11,5 @@ public:
     }
 
     float colorLevels() const { return parameter<0>(); }
+    void setColorLevels(float colorLevels) { setParameter<0>(colorLevels); }
 };

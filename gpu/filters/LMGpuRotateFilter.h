@@ -12,6 +12,7 @@ public:
     float angle() const;
     void setAngle(float degrees);
     bool fitSize() const { return m_fitSize; }
+    void setFitSize(bool fitSize) { m_fitSize = fitSize; }
 
     Size outputTextureSize(std::int64_t width, std::int64_t height) const override;
     void updateParameters(metal::ComputeCommandEncoder& encoder) override;

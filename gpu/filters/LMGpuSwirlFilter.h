@@ -14,6 +14,7 @@ public:
     LMGpuPosition center() const { return parameter<0>(); }
     void setCenter(LMGpuPosition center) { setParameter<0>(center); }
     float radius() const { return parameter<1>(); }
+    void setRadius(float radius) { setParameter<1>(radius); }
     float angle() const { return parameter<2>(); }
     void setAngle(float angle) { setParameter<2>(angle); }
 };

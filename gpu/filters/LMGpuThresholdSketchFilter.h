@@ -13,4 +13,5 @@ public:
     float edgeStrength() const { return parameter<0>(); }
     void setEdgeStrength(float edgeStrength) { setParameter<0>(edgeStrength); }
     float threshold() const { return parameter<1>(); }
+    void setThreshold(float threshold) { setParameter<1>(threshold); }
 };

@@ -12,6 +12,7 @@ public:
     }
 
     float threshold() const { return parameter<0>(); }
+    void setThreshold(float threshold) { setParameter<0>(threshold); }
     float quantizationLevels() const { return parameter<1>(); }
     void setQuantizationLevels(float quantizationLevels) { setParameter<1>(quantizationLevels); }
 };

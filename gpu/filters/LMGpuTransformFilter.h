@@ -19,6 +19,7 @@ public:
     gfx::Point anchorPoint() const { return { _anchorPoint[0], _anchorPoint[1] }; }
     void setAnchorPoint(gfx::Point anchorPoint);
     bool fitSize() const { return m_fitSize; }
+    void setFitSize(bool fitSize) { m_fitSize = fitSize; }
 
     void newTextureAvailable(const LMGpuTexture& texture, LMGpuImageSource& source) override;
     Size outputTextureSize(std::int64_t width, std::int64_t height) const override;

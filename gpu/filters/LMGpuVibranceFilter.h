@@ -11,4 +11,5 @@ public:
     }
 
     float vibrance() const { return parameter<0>(); }
+    void setVibrance(float vibrance) { setParameter<0>(vibrance); }
 };

@@ -18,6 +18,7 @@ public:
     const gpu::Float3& color() const { return parameter<1>(); }
     void setColor(const gpu::Float3& color) { setParameter<1>(color); }
     float start() const { return parameter<2>(); }
+    void setStart(float start) { setParameter<2>(start); }
     float end() const { return parameter<3>(); }
     void setEnd(float end) { setParameter<3>(end); }
 };

@@ -12,5 +12,7 @@ public:
     }
 
     float blurSize() const { return parameter<0>(); }
+    void setBlurSize(float blurSize) { setParameter<0>(blurSize); }
     LMGpuPosition blurCenter() const { return parameter<1>(); }
+    void setBlurCenter(LMGpuPosition blurCenter) { setParameter<1>(blurCenter); }
 };

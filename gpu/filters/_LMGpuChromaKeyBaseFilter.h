@@ -14,6 +14,9 @@ public:
     }
 
     float thresholdSensitivity() const { return parameter<0>(); }
+    void setThresholdSensitivity(float thresholdSensitivity) { setParameter<0>(thresholdSensitivity); }
     float smoothing() const { return parameter<1>(); }
+    void setSmoothing(float smoothing) { setParameter<1>(smoothing); }
     const LMGpuColor& colorToReplace() const { return parameter<2>(); }
+    void setColorToReplace(const LMGpuColor& colorToReplace) { setParameter<2>(colorToReplace); }
 };

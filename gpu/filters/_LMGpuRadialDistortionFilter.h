@@ -15,6 +15,7 @@ public:
     LMGpuPosition center() const { return parameter<0>(); }
     void setCenter(LMGpuPosition center) { setParameter<0>(center); }
     float radius() const { return parameter<1>(); }
+    void setRadius(float radius) { setParameter<1>(radius); }
     float scale() const { return parameter<2>(); }
     void setScale(float scale) { setParameter<2>(scale); }
 };

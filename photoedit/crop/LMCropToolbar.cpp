@@ -271,6 +271,32 @@ void LMCropToolbar::setResetButtonEnabled(bool enabled)
     m_resetButton->setEnabled(enabled);
 }
 
+void LMCropToolbar::setDoneTextButtonTitle(std::string title)
+{
+    m_doneTextButtonTitle = title;
+    m_doneTextButton->setTitle(std::move(title));
+    m_doneTextButton->sizeToFit();
+    setNeedsLayout();
+}
+
+void LMCropToolbar::setCancelTextButtonTitle(std::string title)
+{
+    m_cancelTextButtonTitle = title;
+    m_cancelTextButton->setTitle(std::move(title));
+    m_cancelTextButton->sizeToFit();
+    setNeedsLayout();
+}
+
+gfx::Rect LMCropToolbar::clampButtonFrame() const
+{
+    return m_clampButton->frame();
+}
+
+gfx::Rect LMCropToolbar::doneButtonFrame() const
+{
+    return m_doneIconButton->isHidden() ? m_doneTextButton->frame() : m_doneIconButton->frame();
+}
+
 Ref<gfx::Image> LMCropToolbar::doneImage()
 {
     return drawIcon({ 17, 14 }, [](gfx::GraphicsContext& context) {

@@ -43,6 +43,15 @@ public:
     gfx::EdgeInsets backgroundViewOutsets;
     bool resetButtonEnabled() const;
     void setResetButtonEnabled(bool);
+    // Titles of the bar's text buttons; none means the localised "Done" and "Cancel".
+    const std::optional<std::string>& doneTextButtonTitle() const { return m_doneTextButtonTitle; }
+    void setDoneTextButtonTitle(std::string);
+    const std::optional<std::string>& cancelTextButtonTitle() const { return m_cancelTextButtonTitle; }
+    void setCancelTextButtonTitle(std::string);
+
+    // Where the aspect-ratio menu and a share sheet point: the clamp button, and done as it shows now.
+    gfx::Rect clampButtonFrame() const;
+    gfx::Rect doneButtonFrame() const;
 
     ui::Button& doneTextButtonForTesting() const { return *m_doneTextButton; }
     ui::Button& doneIconButtonForTesting() const { return *m_doneIconButton; }
@@ -80,6 +89,8 @@ private:
     Ref<ui::Button> m_rotateCounterclockwiseButton;
     Ref<ui::Button> m_rotateClockwiseButton;
     Ref<ui::Button> m_resetButton;
+    std::optional<std::string> m_doneTextButtonTitle;
+    std::optional<std::string> m_cancelTextButtonTitle;
     bool m_clampButtonGlowing { false };
     bool m_clampButtonHidden { false };
     bool m_rotateCounterclockwiseButtonHidden { false };

@@ -56,6 +56,7 @@ void LMCropView::setup()
     bool circular = m_croppingStyle == LMCropStyle::LMCropStyleCircle;
     setAutoresizingMask(kFlexibleSize);
     setBackgroundColor(cropBackgroundColor());
+    m_cropBoxResizeEnabled = !circular;
     m_aspectRatio = circular ? gfx::Size { 1, 1 } : gfx::Size {};
     resetAspectRatioEnabled = !circular;
 
@@ -139,6 +140,12 @@ gfx::Size LMCropView::imageSize() const
     return rotatedImageSize(m_image ? m_image->size() : gfx::Size {}, m_angle);
 }
 
+gfx::Rect LMCropView::imageViewFrame() const
+{
+    auto offset = m_scrollView->contentOffset();
+    return { -offset.x, -offset.y, m_scrollView->contentSize().width, m_scrollView->contentSize().height };
+}
+
 bool LMCropView::hasAspectRatio() const
 {
     return m_aspectRatio.width > kEpsilon && m_aspectRatio.height > kEpsilon;
@@ -147,6 +154,13 @@ bool LMCropView::hasAspectRatio() const
 bool LMCropView::cropBoxAspectRatioIsPortrait() const
 {
     return m_cropBoxFrame.size.width < m_cropBoxFrame.size.height;
+}
+
+void LMCropView::setCropBoxResizeEnabled(bool enabled)
+{
+    m_cropBoxResizeEnabled = enabled;
+    if (m_gridPanGestureRecognizer)
+        m_gridPanGestureRecognizer->setEnabled(enabled);
 }
 
 void LMCropView::setCropBoxFrame(gfx::Rect requested)
@@ -431,6 +445,27 @@ void LMCropView::setSimpleRenderMode(bool simple, bool animated)
         return;
     }
     ui::View::animate(0.25, [this, simple] { toggleTranslucencyViewVisible(!simple); });
+}
+
+void LMCropView::setCroppingViewsHidden(bool hidden, bool animated)
+{
+    if (hidden == m_croppingViewsHidden)
+        return;
+    m_croppingViewsHidden = hidden;
+    double alpha = hidden ? 0 : 1;
+    m_backgroundImageView->setAlpha(alpha);
+    m_foregroundContainerView->setAlpha(alpha);
+    if (!animated) {
+        if (m_gridOverlayView)
+            m_gridOverlayView->setAlpha(alpha);
+        toggleTranslucencyViewVisible(!hidden);
+        return;
+    }
+    ui::View::animate(0.4, [this, hidden, alpha] {
+        toggleTranslucencyViewVisible(!hidden);
+        if (m_gridOverlayView)
+            m_gridOverlayView->setAlpha(alpha);
+    });
 }
 
 void LMCropView::setBackgroundImageViewHidden(bool hidden, bool animated)

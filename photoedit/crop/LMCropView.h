@@ -62,6 +62,8 @@ public:
     void setCropRegionInsets(gfx::EdgeInsets insets) { m_cropRegionInsets = insets; }
     gfx::Rect contentBounds() const;
     gfx::Size imageSize() const;
+    // The zoomed picture as it lies under the view now: the scroll view's content, less its offset.
+    gfx::Rect imageViewFrame() const;
     bool hasAspectRatio() const;
     bool cropBoxAspectRatioIsPortrait() const;
 
@@ -74,6 +76,9 @@ public:
     void setAspectRatio(gfx::Size, bool animated);
     bool aspectRatioLockEnabled { false };
     bool resetAspectRatioEnabled { true };
+    // Whether a drag on the box's edges and corners resizes it (never in the circle style).
+    bool cropBoxResizeEnabled() const { return m_cropBoxResizeEnabled; }
+    void setCropBoxResizeEnabled(bool);
 
     void moveCroppedContentToCenterAnimated(bool animated);
     void matchForegroundToBackground();
@@ -91,6 +96,10 @@ public:
     void setSimpleRenderMode(bool simple) { setSimpleRenderMode(simple, false); }
     void setSimpleRenderMode(bool, bool animated);
     bool internalLayoutDisabled { false };
+    // Hides the picture, the box and the blur together, leaving the bare background.
+    bool croppingViewsHidden() const { return m_croppingViewsHidden; }
+    void setCroppingViewsHidden(bool hidden) { setCroppingViewsHidden(hidden, false); }
+    void setCroppingViewsHidden(bool, bool animated);
     void setBackgroundImageViewHidden(bool, bool animated);
     bool gridOverlayHidden() const { return m_gridOverlayHidden; }
     void setGridOverlayHidden(bool, bool animated);
@@ -166,12 +175,14 @@ private:
     gfx::Rect m_cropBoxFrame;
     gfx::EdgeInsets m_cropRegionInsets;
     gfx::Size m_aspectRatio;
+    bool m_cropBoxResizeEnabled { true };
     int m_angle { 0 };
     int m_straightenAngle { 0 };
     double m_initialZoomScale { 0 };
     bool m_canBeReset { false };
     bool m_editing { false };
     bool m_simpleRenderMode { false };
+    bool m_croppingViewsHidden { false };
     bool m_gridOverlayHidden { false };
     bool m_disableForgroundMatching { false };
     bool m_rotateAnimationInProgress { false };

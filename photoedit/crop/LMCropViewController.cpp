@@ -12,6 +12,7 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
 
 namespace {
 
@@ -221,6 +222,12 @@ bool LMCropViewController::delegateAnswers(unsigned operation) const
     return receiver && (receiver->answeredOperations() & operation);
 }
 
+void LMCropViewController::setCustomAspectRatio(gfx::Size ratio)
+{
+    m_customAspectRatio = ratio;
+    setAspectRatioPreset(LMCropAspectPreset::LMCropAspectPresetCustom, false);
+}
+
 bool LMCropViewController::aspectRatioLockEnabled()
 {
     return cropView().aspectRatioLockEnabled;
@@ -239,6 +246,13 @@ bool LMCropViewController::resetAspectRatioEnabled()
     return cropView().resetAspectRatioEnabled;
 }
 
+void LMCropViewController::setResetAspectRatioEnabled(bool enabled)
+{
+    cropView().resetAspectRatioEnabled = enabled;
+    if (!m_aspectRatioPickerButtonHidden)
+        setAspectRatioPickerButtonHidden(!enabled && cropView().aspectRatioLockEnabled);
+}
+
 void LMCropViewController::setAspectRatioPickerButtonHidden(bool hidden)
 {
     m_aspectRatioPickerButtonHidden = hidden;
@@ -253,6 +267,29 @@ bool LMCropViewController::aspectRatioPickerButtonHidden()
 void LMCropViewController::setRotateClockwiseButtonHidden(bool hidden)
 {
     toolbar().setRotateClockwiseButtonHidden(hidden);
+}
+
+bool LMCropViewController::rotateButtonsHidden()
+{
+    return toolbar().rotateClockwiseButtonHidden() && toolbar().rotateCounterclockwiseButtonHidden();
+}
+
+void LMCropViewController::setRotateButtonsHidden(bool hidden)
+{
+    toolbar().setRotateClockwiseButtonHidden(hidden);
+    toolbar().setRotateCounterclockwiseButtonHidden(hidden);
+}
+
+void LMCropViewController::setDoneButtonTitle(std::string title)
+{
+    m_doneButtonTitle = title;
+    toolbar().setDoneTextButtonTitle(std::move(title));
+}
+
+void LMCropViewController::setCancelButtonTitle(std::string title)
+{
+    m_cancelButtonTitle = title;
+    toolbar().setCancelTextButtonTitle(std::move(title));
 }
 
 int LMCropViewController::angle()
@@ -304,6 +341,11 @@ void LMCropViewController::showAspectRatioDialog()
             self->setAspectRatioPreset(LMCropAspectPreset(int(k)), true);
             self->setAspectRatioLockEnabled(true);
         }));
+    }
+    // Where the sheet opens as a popover (a pad), it points at the clamp button.
+    if (auto* popover = sheet->popoverPresentationController()) {
+        popover->setSourceView(std::static_pointer_cast<ui::View>(toolbar().shared_from_this()));
+        popover->setSourceRect(toolbar().clampButtonFrame());
     }
     present(sheet, true);
 }

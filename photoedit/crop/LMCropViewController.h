@@ -79,14 +79,25 @@ public:
     void setAspectRatioPreset(LMCropAspectPreset preset) { m_aspectRatioPreset = preset; }
     void setAspectRatioPreset(LMCropAspectPreset, bool animated);
     gfx::Size customAspectRatio() const { return m_customAspectRatio; }
+    // Also applies the custom preset at once, without animation.
+    void setCustomAspectRatio(gfx::Size);
     bool aspectRatioLockEnabled();
     void setAspectRatioLockEnabled(bool);
     bool aspectRatioLockDimensionSwapEnabled { false };
     bool resetAspectRatioEnabled();
+    void setResetAspectRatioEnabled(bool);
     LMCropToolbarPlacement toolbarPosition { LMCropToolbarPlacement::LMCropToolbarPlacementBottom };
     void setRotateClockwiseButtonHidden(bool);
+    // True only while both rotate buttons are hidden.
+    bool rotateButtonsHidden();
+    void setRotateButtonsHidden(bool);
     void setAspectRatioPickerButtonHidden(bool);
     bool aspectRatioPickerButtonHidden();
+    // Titles of the toolbar's text buttons (none: "Done" and "Cancel").
+    const std::optional<std::string>& doneButtonTitle() const { return m_doneButtonTitle; }
+    void setDoneButtonTitle(std::string);
+    const std::optional<std::string>& cancelButtonTitle() const { return m_cancelButtonTitle; }
+    void setCancelButtonTitle(std::string);
     // The share branch of done stays off on this platform.
     bool showActivitySheetOnDone { false };
     int angle();
@@ -143,6 +154,8 @@ private:
     Ref<ui::View> m_toolbarSnapshotView;
     LMCropAspectPreset m_aspectRatioPreset { LMCropAspectPreset::LMCropAspectPresetOriginal };
     gfx::Size m_customAspectRatio;
+    std::optional<std::string> m_doneButtonTitle;
+    std::optional<std::string> m_cancelButtonTitle;
     bool m_aspectRatioPickerButtonHidden { false };
     bool m_inTransition { false };
     bool m_navigationBarHidden { false };

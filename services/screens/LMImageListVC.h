@@ -42,6 +42,9 @@ public:
     void onPixabayLogo();
     void selectSource(LM_PHOTO_SOURCE) override;
     void searchBackgrounds(bool showProgress);
+    // The stock sources' first pages for the search text; their grids' footers ask for the next.
+    void searchPixabay(bool showProgress) { loadPixabayImages(showProgress); }
+    void searchUnsplash(bool showProgress) { loadUnsplashImages(showProgress); }
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;

@@ -117,6 +117,21 @@ namespace {
         EXPECT_TRUE(delegate->colors.empty());
     }
 
+    TEST_F(ColorWheelTest, ResizedHandlesKeepTheirTipOnTheirColour)
+    {
+        auto handle = picker->addHandle(gfx::Color::fromHSB(0.25, 0.8, 1));
+        picker->layoutIfNeeded();
+        EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 }));
+        picker->setHandleSize({ 30, 40 });
+        EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 })) << "applied by the next layout";
+        picker->layoutIfNeeded();
+        EXPECT_EQ(handle->frame().size, (gfx::Size { 30, 40 }));
+        // Handles ride on the wheel, in its coordinates.
+        auto tip = picker->colorWheelViewForTesting().pointForColor(handle->color());
+        EXPECT_NEAR(handle->frame().midX(), tip.x, 1e-6);
+        EXPECT_NEAR(handle->frame().maxY(), tip.y, 1e-6);
+    }
+
     TEST_F(ColorWheelTest, TouchOnTheRimKeepsTheHandlesBrightness)
     {
         picker->connect(*slider);

@@ -597,5 +597,18 @@ namespace {
         EXPECT_TRUE(fill->scales.empty());
     }
 
+    TEST(CustomColorTypeTest, TabKindsComeOnlyFromTheirRawValues)
+    {
+        for (auto type : { LM_CustomColor_Type::_none, LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
+                 LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
+                 LM_CustomColor_Type::_image }) {
+            SCOPED_TRACE(rawValue(type));
+            EXPECT_EQ(customColorTypeFromRawValue(rawValue(type)), type);
+        }
+        EXPECT_EQ(rawValue(LM_CustomColor_Type::_gradient), "gradient");
+        for (const char* other : { "", "Gradient", "gradients", " color" })
+            EXPECT_EQ(customColorTypeFromRawValue(other), std::nullopt) << other;
+    }
+
 } // namespace
 } // namespace controls::testing

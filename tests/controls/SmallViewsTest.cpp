@@ -99,8 +99,9 @@ namespace {
     {
         auto button = LMColorButton::create({ 0, 0, 100, 60 });
         button->layoutIfNeeded();
+        EXPECT_EQ(button->ringWidth(), 34);
         EXPECT_EQ(button->ringLayerForTesting()->frame(), (gfx::Rect { 33, 13, 34, 34 }));
-        double side = 34.0 * 276 / 442;
+        double side = button->ringWidth() * 276 / 442;
         EXPECT_NEAR(button->colorLayerForTesting()->frame().size.width, side, 1e-9);
         EXPECT_NEAR(button->colorLayerForTesting()->frame().midX(), 50, 1e-9);
         EXPECT_NEAR(button->colorLayerForTesting()->cornerRadius(), side / 2, 1e-9);
@@ -288,6 +289,19 @@ namespace {
         EXPECT_EQ(cancels, 1);
         host->advance(0.5);
         EXPECT_EQ(box->superview(), nullptr);
+    }
+
+    TEST_F(SmallViewsTest, InputBoxTypesComeFromTheirRawValues)
+    {
+        for (int raw = 0; raw <= 6; ++raw) {
+            SCOPED_TRACE(raw);
+            auto type = inputBoxTypeFromRawValue(raw);
+            ASSERT_TRUE(type);
+            EXPECT_EQ(int(*type), raw);
+        }
+        EXPECT_EQ(inputBoxTypeFromRawValue(4), LMInputBoxType::secureTextInput);
+        EXPECT_EQ(inputBoxTypeFromRawValue(-1), std::nullopt);
+        EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
     }
 
 } // namespace

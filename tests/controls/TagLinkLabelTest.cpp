@@ -145,6 +145,57 @@ namespace {
         EXPECT_EQ(delegate->taps.back().first, "www.x.io");
     }
 
+    TEST_F(TagLinkLabelTest, RemovedHandlersGiveTapsBackToTheDelegate)
+    {
+        auto delegate = std::make_shared<RecordingLabelDelegate>();
+        label->delegate = delegate;
+        auto custom = TagLinkType::custom("\\bcode\\d+");
+        label->enabledTypes.push_back(custom);
+        label->setText("#love @joe code42");
+        host->settle();
+        std::vector<std::string> handled;
+        auto record = [&](const std::string& word) { handled.push_back(word); };
+        label->handleMentionTap(record);
+        label->handleHashtagTap(record);
+        label->setCustomTapHandler(custom, record);
+        struct Case {
+            const char* name;
+            TagLinkType kind;
+            size_t glyph;
+            std::string word;
+        } cases[] = { { "mention", TagLinkType::mention(), 8, "joe" }, { "hashtag", TagLinkType::hashtag(), 2, "love" },
+            { "custom", custom, 13, "code42" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            handled.clear();
+            host->tap(glyphPoint(c.glyph));
+            host->advance(0.3);
+            EXPECT_EQ(handled, std::vector<std::string> { c.word });
+            label->removeTapHandler(c.kind);
+            host->tap(glyphPoint(c.glyph));
+            host->advance(0.3);
+            EXPECT_EQ(handled.size(), 1u);
+            ASSERT_FALSE(delegate->taps.empty());
+            EXPECT_EQ(delegate->taps.back().first, c.word);
+            EXPECT_EQ(delegate->taps.back().second, c.kind);
+        }
+    }
+
+    TEST_F(TagLinkLabelTest, FiltersDecideWhichWordsAreElements)
+    {
+        label->setText("#love #spam @joe @bot");
+        label->setHashtagFilter([](const std::string& word) { return word != "spam"; });
+        label->setMentionFilter([](const std::string& word) { return word == "joe"; });
+        ASSERT_EQ(label->activeElementsForTesting(TagLinkType::hashtag()).size(), 1u);
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::hashtag())[0].element.text, "love");
+        ASSERT_EQ(label->activeElementsForTesting(TagLinkType::mention()).size(), 1u);
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::mention())[0].element.text, "joe");
+        // A filtered word is plain text.
+        EXPECT_EQ(label->textStorageForTesting().attributesAt(7).foregroundColor, gfx::Color::black());
+        label->setHashtagFilter(nullptr);
+        EXPECT_EQ(label->activeElementsForTesting(TagLinkType::hashtag()).size(), 2u);
+    }
+
     TEST_F(TagLinkLabelTest, MovingOffElementsClearsTheSelection)
     {
         label->setHashtagSelectedColor(gfx::Color(1, 0, 0));

@@ -63,6 +63,33 @@ TEST(LMObjectGesturesTest, MoveRecordsOneFrameStepThatUndoAndRedoApply)
     EXPECT_TRUE(pointsNear(object->center(), { 300, 160 }));
 }
 
+TEST(LMObjectGesturesTest, TheLocationMoveFollowsTheFingerAndRecordsOneStep)
+{
+    CanvasScene scene;
+    auto object = selectedObject(scene, { 100, 100, 200, 200 });
+    object->moveGestureForTesting()->setEnabled(false);
+    auto* raw = object.get();
+    auto pan = ui::PanGestureRecognizer::create([raw](ui::GestureRecognizer& r) { raw->handleMoveGestureOld(r); });
+    object->addGestureRecognizer(pan);
+    // Grabbed off its centre: the object keeps the offset to the finger.
+    auto start = windowCentre(*object) + gfx::Point(40, 30);
+    scene.driver.drag(start, start + gfx::Point(-70, 50));
+    // It follows the finger from where the pan began, after the recogniser's slop.
+    auto moved = object->center();
+    EXPECT_LT(moved.x, 200 - 40);
+    EXPECT_GE(moved.x, 130 - 1e-6);
+    EXPECT_GT(moved.y, 200 + 30);
+    EXPECT_LE(moved.y, 250 + 1e-6);
+    EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
+    ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
+    object->backupManager->undo();
+    EXPECT_TRUE(pointsNear(object->center(), { 200, 200 }));
+
+    object->isLocked = true;
+    scene.driver.drag(start, start + gfx::Point(-70, 50));
+    EXPECT_TRUE(pointsNear(object->center(), { 200, 200 })) << "a locked object stays";
+}
+
 TEST(LMObjectGesturesTest, MoveBackToTheStartStillRecordsOneStep)
 {
     CanvasScene scene;

@@ -182,6 +182,30 @@ TEST_F(MediaServicesTest, GifServicesWithoutKeyOrHostSendNothing)
     EXPECT_TRUE(empty);
 }
 
+TEST_F(MediaServicesTest, GifServiceEndpointsComeFromTheConfiguredHosts)
+{
+    struct Case {
+        const char* name;
+        Json configuration;
+        const char* upload;
+        const char* anonymousId;
+    };
+    const Case cases[] = {
+        { "hosts", { { "giphy_upload_url", "https://upload.gif.example/" }, { "tenor_api_host", "https://t.example" } },
+            "https://upload.gif.example/v1/gifs", "https://t.example/v1/anonid" },
+        { "no upload host", { { "giphy_upload_url", "" }, { "tenor_api_host", "https://t.example" } }, "",
+            "https://t.example/v1/anonid" },
+        { "hosts that are not https",
+            { { "giphy_upload_url", "http://upload.gif.example" }, { "tenor_api_host", "http://t.example" } }, "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.configuration);
+        EXPECT_EQ(LMGiphyEngine().GIPHY_API_UPLOAD_URL(), c.upload);
+        EXPECT_EQ(LMTenorEngine().TENOR_API_Anonymous_ID_URL(), c.anonymousId);
+    }
+}
+
 TEST_F(MediaServicesTest, TenorParsingRequestsAndPaging)
 {
     LMTenorEngine engine;

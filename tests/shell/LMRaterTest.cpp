@@ -66,6 +66,42 @@ TEST_F(LMRaterTest, DueAfterMoreThanThreeLaunchesOrTwoExports)
     EXPECT_FALSE(usage.ratingConditionsHaveBeenMet()) << "the app's settings are back";
 }
 
+TEST_F(LMRaterTest, ThresholdsChangedThroughTheRaterLastAsLongAsTheirSettings)
+{
+    {
+        auto own = LMRater::settingsSlot().install(LMRaterSettings {});
+        EXPECT_EQ(LMRater::usesUntilPrompt(), -1);
+        LMRater::appLaunched("1.0");
+        LMRater::appLaunched("1.0");
+        EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
+        LMRater::setUsesUntilPrompt(1);
+        EXPECT_EQ(LMRater::usesUntilPrompt(), 1);
+        EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+
+        usage.reset();
+        LMRater::setSignificantUsesUntilPrompt(0);
+        EXPECT_EQ(LMRater::significantUsesUntilPrompt(), 0);
+        LMRater::incrementSignificantUsageCount();
+        EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+
+        usage.reset();
+        LMRater::setDaysUntilPrompt(0);
+        EXPECT_EQ(LMRater::daysUntilPrompt(), 0);
+        EXPECT_TRUE(usage.ratingConditionsHaveBeenMet()) << "zero days: due at once";
+
+        usage.userDefaults->set(UsageDataManager::kReminderRequestDate, base::Date::now().secondsSince1970());
+        LMRater::setDaysBeforeReminding(-1);
+        EXPECT_FALSE(usage.ratingConditionsHaveBeenMet()) << "a reminder without days never comes due";
+        LMRater::setDebugMode(true);
+        EXPECT_TRUE(LMRater::debugMode());
+        EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+    }
+    // The app's settings are in force again, untouched.
+    EXPECT_EQ(LMRater::usesUntilPrompt(), 3);
+    EXPECT_EQ(LMRater::daysUntilPrompt(), -1);
+    EXPECT_FALSE(LMRater::debugMode());
+}
+
 TEST_F(LMRaterTest, ANewVersionStartsTheCountersAgain)
 {
     for (int launch = 0; launch < 4; ++launch)

@@ -259,6 +259,18 @@ TEST_F(LMCutoutProAPIHelperTest, WithoutKeyAddressOrPhotoNothingIsSent)
     EXPECT_EQ(m_service.requestCount(), 0u);
 }
 
+TEST_F(LMCutoutProAPIHelperTest, AddressesFollowTheConfiguredHost)
+{
+    auto& helper = LMCutoutProAPIHelper::shared();
+    configure(base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", "https://cut.example/" } });
+    EXPECT_EQ(helper.API_BASE_URL(), "https://cut.example/api/v1/matting?mattingType=");
+    EXPECT_EQ(helper.API_BASE_URL_2(), "https://cut.example/api/v1/mattingByUrl?mattingType=");
+    configure(base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", "http://cut.example" } });
+    EXPECT_FALSE(helper.API_BASE_URL_2());
+    configure(base::Json { { "cutoutpro_api_key", kKey } });
+    EXPECT_FALSE(helper.API_BASE_URL_2());
+}
+
 TEST_F(LMCutoutProAPIHelperTest, NeverLogsTheKeyOrTheAddress)
 {
     std::vector<std::string> lines;

@@ -563,6 +563,44 @@ TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
     EXPECT_FALSE((*web)["stage"]["children"][0].contains("webUrl"));
 }
 
+TEST_F(LMEditorViewSaveTest, WebFormWrittenOnItsOwnFollowsTheEditionAndMode)
+{
+    auto canvas = makePhotoCanvas();
+    ASSERT_TRUE(save(*canvas).saved);
+    auto id = *canvas->inputs().localProjectId;
+    auto webFile = projectFolder(id) / "web-project.lumetto";
+    auto photo = canvas->inputs().mEditMode;
+    struct Case {
+        const char* name;
+        shell::LM_APP_TARGET edition;
+        shell::LM_MODE mode;
+        bool written;
+    };
+    const Case cases[] = {
+        { "this edition", shell::LM_APP_TARGET::_VANTOR, photo, false },
+        { "flagship photo", shell::LM_APP_TARGET::_LUMETTO, photo, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(webFile);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = c.mode;
+        canvas->setInputs(inputs);
+        shell::AppData::shared().appTarget = c.edition;
+        canvas->document().buildWebProjectDocument(id);
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        ASSERT_EQ(std::filesystem::exists(webFile), c.written);
+        if (!c.written)
+            continue;
+        auto web = base::parseJson(readText(webFile));
+        ASSERT_TRUE(web);
+        EXPECT_EQ((*web)["id"], *canvas->document().webProjectId());
+        EXPECT_EQ((*web)["stage"]["children"][0]["dataUrl"], (*documentOf(id))["stage"]["children"][0]["dataUrl"])
+            << "the photo the save stored";
+        EXPECT_TRUE(std::filesystem::exists(projectFolder(id) / "thumbnail.png")) << "the local project stays";
+    }
+}
+
 TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
 {
     struct Case {

@@ -35,7 +35,7 @@ namespace {
             auto screen = openBlankCanvas();
             settle();
             closeStartPanel(*screen);
-            grid(*screen).startTool(LM_EDIT_TOOL_TYPE::_BORDER);
+            grid(*screen).openBorders();
             settle();
             return screen;
         }

@@ -382,6 +382,38 @@ namespace {
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size(), backgroundRequests);
     }
 
+    TEST_F(ImageListTest, StockSearchesFillTheirGridsWithOrWithoutTheProgress)
+    {
+        struct Case {
+            const char* name;
+            void (LMImageListVC::*search)(bool);
+            const char* path;
+            const char* textItem;
+            LM_PHOTO_SOURCE source;
+            bool progress;
+        };
+        const Case cases[] = {
+            { "pixabay", &LMImageListVC::searchPixabay, "/pixabay/search", "q", LM_PHOTO_SOURCE::PIXABAY, true },
+            { "unsplash", &LMImageListVC::searchUnsplash, "/search/photos", "query", LM_PHOTO_SOURCE::UNSPLASH, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = makeSearch("cat", false, false);
+            push(screen);
+            ASSERT_TRUE(waitFor([&] { return listedIn(*screen, LM_PHOTO_SOURCE::LUMETTO) > 0; }));
+            waitFor([] { return !kit::ProgressHud::isVisible(); });
+            service.clearRequests();
+            (screen.get()->*c.search)(c.progress);
+            EXPECT_EQ(kit::ProgressHud::isVisible(), c.progress);
+            ASSERT_TRUE(waitFor([&] { return listedIn(*screen, c.source) > 0; }));
+            ASSERT_EQ(service.requestsTo("GET", c.path).size(), 1u);
+            EXPECT_EQ(service.requestsTo("GET", c.path)[0].queryItem(c.textItem), "cat");
+            EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); }));
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
     TEST_F(ImageListTest, PickedGifGoesToTheChooserOrAsVideoToTheEditor)
     {
         for (bool fromStartPage : { false, true }) {
