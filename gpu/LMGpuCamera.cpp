@@ -6,6 +6,7 @@
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/filters/LMGpuPassThroughFilter.h"
+#include "platform/av/AudioCaptureSession.h"
 #include "platform/av/CaptureSession.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -84,8 +85,8 @@ base::Expected<Ref<LMGpuCamera>> LMGpuCamera::create(
     return create(sessionPreset, position, multitpleSessions, &LMGpuCamera::machineCamera);
 }
 
-base::Expected<Ref<LMGpuCamera>> LMGpuCamera::create(
-    const std::string&, gpu::CaptureDevicePosition position, bool multitpleSessions, DeviceLookup devices)
+base::Expected<Ref<LMGpuCamera>> LMGpuCamera::create(const std::string&, gpu::CaptureDevicePosition position,
+    bool multitpleSessions, DeviceLookup devices, SoundInputLookup soundInputs)
 {
     auto device = devices ? devices(position) : std::nullopt;
     if (!device || !device->check().hasValue())
@@ -93,15 +94,17 @@ base::Expected<Ref<LMGpuCamera>> LMGpuCamera::create(
             std::string("no camera at the ") + positionName(position) + " position", "LMGpuCamera");
     // The machine's one camera faces its user.
     auto at = position == gpu::CaptureDevicePosition::Unspecified ? gpu::CaptureDevicePosition::Front : position;
-    return std::make_shared<LMGpuCamera>(PrivateTag {}, std::move(*device), at, multitpleSessions, std::move(devices));
+    return std::make_shared<LMGpuCamera>(
+        PrivateTag {}, std::move(*device), at, multitpleSessions, std::move(devices), std::move(soundInputs));
 }
 
 LMGpuCamera::LMGpuCamera(PrivateTag, av::CaptureDevice device, gpu::CaptureDevicePosition position,
-    bool multitpleSessions, DeviceLookup devices)
+    bool multitpleSessions, DeviceLookup devices, SoundInputLookup soundInputs)
     : camera(std::move(device))
     , cameraPosition(position)
     , multitpleSessions(multitpleSessions)
     , devices(std::move(devices))
+    , soundInputs(std::move(soundInputs))
 {
 }
 
@@ -109,6 +112,8 @@ LMGpuCamera::~LMGpuCamera()
 {
     if (session)
         session->stop();
+    if (audioSession)
+        audioSession->stop();
 }
 
 std::vector<Ref<LMGpuImageConsumer>> LMGpuCamera::consumers() const
@@ -191,6 +196,8 @@ void LMGpuCamera::start()
     std::lock_guard guard(lock);
     running = true;
     openSession();
+    if (audioSession)
+        startAudio();
 }
 
 void LMGpuCamera::stop()
@@ -200,6 +207,8 @@ void LMGpuCamera::stop()
     if (session)
         session->stop();
     session = nullptr;
+    if (audioSession)
+        audioSession->stop();
 }
 
 bool LMGpuCamera::isRunning() const
@@ -266,19 +275,18 @@ void LMGpuCamera::didOutputFrame(const Ref<gfx::Image>& frame)
         photoCompletion = std::exchange(_capturePhotoCompletion, nullptr);
         if (std::exchange(photoOutputRequest, false))
             photoDelegate = _photoDelegate.lock();
+        if (metadataOutput && !metadataOutput->empty() && frame && !metadataSearching) {
+            metadataSearching = true;
+            detectMetadataObjects(frame);
+        }
         if (_benchmark)
             start = base::RealClock::shared().now();
     }
     auto sampleTime = gpu::MediaTime::make(std::int64_t(secondsNow() * kMicroseconds), kMicroseconds);
     auto texture = frame ? LMGpuStaticImageSource::textureFromImage(*frame) : nullptr;
     // The photo output works apart from the pictures the consumers get: a pause does not stop it.
-    if (photoDelegate) {
-        auto photo = texture ? copied(texture) : nullptr;
-        if (photo)
-            photoDelegate->cameraDidCapturePhoto(*this, photo);
-        else
-            photoDelegate->cameraDidFailPhoto(*this, noTexture(kPhotoErrorDomain));
-    }
+    if (photoDelegate)
+        didOutputPhoto(frame, photoDelegate);
     if (paused || consumers.empty())
         return;
     if (preprocess && frame)

@@ -5,13 +5,17 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
+#include "platform/av/AudioCaptureSession.h"
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/av/detail/FfmpegLibrary.h"
 #include "platform/av/detail/FrameConverter.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 
@@ -50,6 +54,11 @@ struct CaptureSession::Shared {
     // The recording in progress.
     Ref<AssetWriter> writer;
     Ref<AssetWriterInput> input;
+    Ref<AssetWriterInput> audioInput;
+    // Where the next sound buffer goes: sound is laid end to end from the first recorded picture. Sound that
+    // comes before that picture waits for it.
+    Time nextSound { Time::invalid() };
+    std::vector<AudioBuffer> soundBeforePicture;
     std::optional<Time> recordStart;
     Time lastRecorded { Time::invalid() };
     std::optional<base::Error> recordFailure;
@@ -65,6 +74,25 @@ struct CaptureSession::Shared {
     // next one ready to wait for its time.
     std::optional<base::OutsideWork::Token> pictureOwed;
 
+    // Lock held. Lays the sound after what is recorded of it; a movie whose sound fails keeps its pictures.
+    void recordSound(AudioBuffer buffer)
+    {
+        if (!audioInput || recordFailure)
+            return;
+        if (!recordStart) {
+            // At most a few seconds, should the picture never come.
+            if (soundBeforePicture.size() < 256)
+                soundBeforePicture.push_back(std::move(buffer));
+            return;
+        }
+        buffer.presentationTime = nextSound.isValid() ? nextSound : *recordStart;
+        nextSound = buffer.presentationTime + buffer.duration();
+        if (auto appended = audioInput->appendAudio(buffer); !appended.hasValue()) {
+            base::log("Recording without sound: " + appended.error().message);
+            audioInput = nullptr;
+        }
+    }
+
     // Detaches the recording in progress; the caller finishes or cancels it.
     std::optional<DetachedRecording> takeRecording()
     {
@@ -75,6 +103,9 @@ struct CaptureSession::Shared {
             taken.end += Time::fromSeconds(1.0 / frameRate);
         writer = nullptr;
         input = nullptr;
+        audioInput = nullptr;
+        nextSound = Time::invalid();
+        soundBeforePicture.clear();
         awaitingRecordedPicture.reset();
         recordStart.reset();
         lastRecorded = Time::invalid();
@@ -224,6 +255,13 @@ CaptureSession::~CaptureSession()
     stop();
 }
 
+void CaptureSession::stopSound()
+{
+    if (m_sound)
+        m_sound->stop();
+    m_sound = nullptr;
+}
+
 gfx::IntSize CaptureSession::frameSize() const
 {
     if (!m_shared)
@@ -323,6 +361,8 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
                     if (!shared->recordStart) {
                         shared->writer->startSession(time);
                         shared->recordStart = time;
+                        for (auto& sound : std::exchange(shared->soundBeforePicture, {}))
+                            shared->recordSound(std::move(sound));
                     }
                     auto appended = shared->input->appendImage(*image.value(), time);
                     if (appended.hasValue()) {
@@ -360,6 +400,7 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
 
 void CaptureSession::stop()
 {
+    stopSound();
     if (!m_shared)
         return;
     {
@@ -447,6 +488,7 @@ void CaptureSession::showNewestFrame()
 
 void CaptureSession::didInterrupt(const base::Error& error)
 {
+    stopSound();
     if (m_interruptionHandler)
         m_interruptionHandler(error);
     m_awaitingFirstPicture.reset();
@@ -473,6 +515,22 @@ base::Expected<void> CaptureSession::startRecording(const std::filesystem::path&
     settings.height = size.height;
     settings.expectedFrameRate = frameRate;
     ASSIGN_OR_RETURN(Ref<AssetWriterInput> input, writer->addVideoInput(settings));
+    stopSound();
+    Ref<AssetWriterInput> audioInput;
+    auto sound = AudioCaptureSession::open(m_soundInputs ? m_soundInputs() : std::vector<AudioCaptureDevice> {});
+    if (sound.hasValue()) {
+        AudioSettings audio;
+        audio.sampleRate = sound.value()->sampleRate();
+        audio.channelCount = sound.value()->channelCount();
+        audio.bitRate = 64000 * audio.channelCount;
+        auto added = writer->addAudioInput(audio);
+        if (added.hasValue()) {
+            audioInput = added.value();
+            m_sound = sound.value();
+        }
+    } else {
+        base::log("Recording without sound: " + sound.error().message);
+    }
     RETURN_IF_ERROR(writer->startWriting());
     {
         std::lock_guard lock(m_shared->mutex);
@@ -480,7 +538,14 @@ base::Expected<void> CaptureSession::startRecording(const std::filesystem::path&
         m_shared->recordedSeconds = 0;
         m_shared->writer = std::move(writer);
         m_shared->input = std::move(input);
+        m_shared->audioInput = std::move(audioInput);
         m_shared->awaitingRecordedPicture.emplace();
+    }
+    if (m_sound) {
+        m_sound->start([shared = m_shared](const AudioBuffer& buffer) {
+            std::lock_guard lock(shared->mutex);
+            shared->recordSound(buffer);
+        });
     }
     if (keepsAppClock(m_device)) {
         // The recording starts with the picture that is coming, at once rather than at its time, so that
@@ -510,6 +575,7 @@ double CaptureSession::recordedSeconds() const
 
 void CaptureSession::stopRecording(std::function<void(base::Expected<std::filesystem::path>)> completion)
 {
+    stopSound();
     std::optional<DetachedRecording> recording;
     std::optional<base::Expected<std::filesystem::path>> finished;
     if (m_shared) {

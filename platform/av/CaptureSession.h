@@ -6,7 +6,9 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/av/AudioCaptureDevice.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/Time.h"
 #include "platform/base/Expected.h"
@@ -19,19 +21,23 @@
 
 namespace av {
 
+class AudioCaptureSession;
+
 // A running camera: the device is opened and read on a thread of its own, its newest picture is shown on the
 // main thread (older ones are dropped when the main thread is busy), and while recording every picture goes
-// into an MPEG-4 movie. When the device stops delivering (unplugged, failing, a source that ends) a recording
-// in progress is finished with what it holds, so nothing recorded is lost. A source that is not live (the
-// test picture) keeps the app's clock, the main loop's: each picture waits for its time on that clock, so a
-// recording made while a headless script waits two seconds holds two seconds of pictures, whatever the speed of
-// the machine. Until the first picture is shown (or the device fails), from the start of a recording until its
-// first picture is recorded, and from the moment a generated picture is due until it has been handed over, the
-// session counts as outside work, so settling the app waits for the picture a person would wait for. Only a
-// device that passes CaptureDevice::check is opened. Lives on the main thread, which needs a RunLoop installed.
+// into an MPEG-4 movie, with the sound of the first sound input that opens as its AAC track (without one the
+// movie has no sound). The sound is laid from the recording's first picture on. When the device stops delivering
+// (unplugged, failing, a source that ends) a recording in progress is finished with what it holds, so nothing recorded
+// is lost. A source that is not live (the test picture) keeps the app's clock, the main loop's: each picture waits for
+// its time on that clock, so a recording made while a headless script waits two seconds holds two seconds of pictures,
+// whatever the speed of the machine. Until the first picture is shown (or the device fails), from the start of a
+// recording until its first picture is recorded, and from the moment a generated picture is due until it has been
+// handed over, the session counts as outside work, so settling the app waits for the picture a person would wait for.
+// Only a device that passes CaptureDevice::check is opened. Lives on the main thread, which needs a RunLoop installed.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     using OpeningObservers = base::Installed<std::function<void()>, std::mutex>;
+    using SoundInputLookup = std::function<std::vector<AudioCaptureDevice>()>;
 
     static Ref<CaptureSession> create(CaptureDevice);
     // For tests: runs on the device's thread just before the device is opened, while the registration lives.
@@ -69,7 +75,11 @@ public:
         m_interruptionHandler = std::move(handler);
     }
 
-    // Records the pictures from the next one on into a new movie at `path` (it must not exist yet).
+    // The sound inputs a recording tries, in order: AudioCaptureDevice::defaultDevices unless set.
+    void setSoundInputs(SoundInputLookup inputs) { m_soundInputs = std::move(inputs); }
+
+    // Records the pictures from the next one on into a new movie at `path` (it must not exist yet), with sound
+    // when a sound input opens.
     base::Expected<void> startRecording(const std::filesystem::path&);
     bool isRecording() const;
     // Seconds of movie recorded so far.
@@ -87,6 +97,7 @@ private:
     // reaches its time.
     void awaitPictureTime(Time);
     void letPictureThrough();
+    void stopSound();
 
     CaptureDevice m_device;
     std::shared_ptr<Shared> m_shared;
@@ -95,6 +106,9 @@ private:
     Ref<gfx::Image> m_currentImage;
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
     std::function<void(const base::Error&)> m_interruptionHandler;
+    SoundInputLookup m_soundInputs { &AudioCaptureDevice::defaultDevices };
+    // The sound of the recording in progress.
+    Ref<AudioCaptureSession> m_sound;
     std::optional<base::OutsideWork::Token> m_awaitingFirstPicture;
     // Where a generated source's first picture met the app's clock: its source time and the clock then.
     std::optional<std::pair<Time, double>> m_pacingStart;

@@ -36,6 +36,8 @@ std::string LaunchArguments::usage(std::string_view program)
                 "                          else ~/Pictures/Vantor)\n"
                 "  VANTOR_CAMERA           the camera: v4l2:/dev/videoN, lavfi:testsrc (a generated picture) or none\n"
                 "                          (default the first camera found)\n"
+                "  VANTOR_MICROPHONE       the camera's sound: pulse:SOURCE, alsa:DEVICE, lavfi:sine (a generated\n"
+                "                          tone) or none (default the sound server's, else the sound card's)\n"
                 "  VANTOR_SUBJECT_MODEL    the cut-out model file (default the one installed with the app)\n";
     text += "  VANTOR_WINDOW_SCALE     window pixels per point (default from GDK_SCALE, Xft.dpi or the monitor)\n"
             "  VANTOR_THREADS          worker threads (default the CPUs this process may use)\n"

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include "gpu/AudioSampleBuffer.h"
 #include "gpu/LMGpuAudioConsumer.h"
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuTexture.h"
+#include "gpu/detail/FaceDetector.h"
 #include "platform/base/BackgroundWork.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/metal/Texture.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/Idle.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -49,9 +56,43 @@ struct Photos final : LMGpuCameraPhotoDelegate {
     void cameraDidFailPhoto(LMGpuCamera&, const base::Error& error) override { failed.push_back(error); }
 };
 
+// Buffers arrive on the audio thread.
 struct Sound final : LMGpuAudioConsumer {
-    void audioSampleBufferAvailable(const gpu::AudioSampleBuffer&) override { }
+    mutable std::mutex mutex;
+    std::vector<gpu::AudioSampleBuffer> buffers;
+    void audioSampleBufferAvailable(const gpu::AudioSampleBuffer& buffer) override
+    {
+        std::lock_guard lock(mutex);
+        buffers.push_back(buffer);
+    }
+    std::vector<gpu::AudioSampleBuffer> received() const
+    {
+        std::lock_guard lock(mutex);
+        return buffers;
+    }
 };
+
+// Objects arrive on the metadata queue.
+struct FoundObjects final : LMGpuCameraMetadataObjectDelegate {
+    mutable std::mutex mutex;
+    std::vector<std::vector<LMGpuMetadataObject>> deliveries;
+    void cameraDidOutputMetadataObjects(LMGpuCamera&, const std::vector<LMGpuMetadataObject>& objects) override
+    {
+        std::lock_guard lock(mutex);
+        deliveries.push_back(objects);
+    }
+    std::vector<std::vector<LMGpuMetadataObject>> received() const
+    {
+        std::lock_guard lock(mutex);
+        return deliveries;
+    }
+};
+
+// A generated tone: 8000 samples a second in buffers of 1024.
+LMGpuCamera::SoundInputLookup generatedTone()
+{
+    return [] { return std::vector { av::AudioCaptureDevice { "lavfi", "sine=frequency=440:sample_rate=8000" } }; };
+}
 
 // The first texel as red, green, blue, alpha, whatever the texture's layout.
 std::array<int, 4> firstTexel(const metal::Texture& texture)
@@ -64,9 +105,11 @@ class LMGpuCameraTest : public ::testing::Test, protected testing_support::HomeA
 protected:
     static constexpr double kTimeout = 60;
 
-    Ref<LMGpuCamera> camera(std::vector<Position> positions = { Position::Front })
+    Ref<LMGpuCamera> camera(std::vector<Position> positions = { Position::Front },
+        LMGpuCamera::SoundInputLookup sound = {}, bool multitpleSessions = false)
     {
-        auto made = LMGpuCamera::create("high", Position::Front, false, camerasAt(std::move(positions)));
+        auto made = LMGpuCamera::create(
+            "high", Position::Front, multitpleSessions, camerasAt(std::move(positions)), std::move(sound));
         EXPECT_TRUE(made.hasValue());
         return made.hasValue() ? made.value() : nullptr;
     }
@@ -220,7 +263,9 @@ TEST_F(LMGpuCameraTest, PhotoOutputHandsTheNextPictureToItsDelegate)
     for (int i = 0; i < 600 && photos->taken.empty(); ++i)
         advance(1.0 / 30);
     ASSERT_EQ(photos->taken.size(), 1u);
-    EXPECT_EQ(photos->taken[0]->width(), 64u);
+    // The 64 x 48 picture, turned by 90 degrees.
+    EXPECT_EQ(photos->taken[0]->width(), 48u);
+    EXPECT_EQ(photos->taken[0]->height(), 64u);
     EXPECT_GT(firstTexel(*photos->taken[0])[0], 200);
     advance(0.2);
     EXPECT_EQ(photos->taken.size(), 1u) << "one photo a request";
@@ -247,20 +292,179 @@ TEST_F(LMGpuCameraTest, SwitchingNeedsACameraOnTheOtherSide)
     EXPECT_EQ(both->position(), Position::Front);
 }
 
-TEST_F(LMGpuCameraTest, OutputsTheCameraCannotFeedAreRefused)
+TEST_F(LMGpuCameraTest, APhotoIsThePictureTurnedOrSaysItHasNoTexture)
 {
+    auto red = gfx::Image::fromRGBA(
+        std::vector<uint8_t>(64 * 48 * 4, 255).data(), { 64, 48 }, 64 * 4, gfx::AlphaFormat::Premultiplied);
+    ASSERT_TRUE(red.hasValue());
+    auto photo = LMGpuCamera::photoTexture(red.value());
+    ASSERT_TRUE(photo.hasValue()) << photo.error().toString();
+    EXPECT_EQ(photo.value()->width(), 48u);
+    EXPECT_EQ(photo.value()->height(), 64u);
+
+    auto none = LMGpuCamera::photoTexture(nullptr);
+    ASSERT_FALSE(none.hasValue());
+    EXPECT_EQ(none.error().message, "Can not get Metal texture");
+    EXPECT_EQ(none.error().context, LMGpuCamera::kPhotoErrorDomain);
+}
+
+TEST_F(LMGpuCameraTest, AnAudioConsumerIsKeptOnlyWhenASoundInputOpens)
+{
+    struct Case {
+        const char* label;
+        std::vector<av::AudioCaptureDevice> inputs;
+    };
+    const Case cases[] = {
+        { "no sound input", {} },
+        { "a server source that is not there", { { "pulse", "vantor-no-such-source" } } },
+        { "a card that is not there", { { "alsa", "vantor-no-such-card" } } },
+        { "an input that may not be opened", { { "lavfi", "amovie=/etc/passwd" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto source = camera({ Position::Front }, [&] { return c.inputs; });
+        ASSERT_TRUE(source);
+        source->setAudioConsumer(std::make_shared<Sound>());
+        EXPECT_FALSE(source->audioConsumer());
+    }
+    // The first input that opens is used.
+    auto source = camera({ Position::Front }, [] {
+        return std::vector<av::AudioCaptureDevice> { { "pulse", "vantor-no-such-source" },
+            { "lavfi", "sine=frequency=440:sample_rate=8000" } };
+    });
+    ASSERT_TRUE(source);
+    auto sound = std::make_shared<Sound>();
+    source->setAudioConsumer(sound);
+    EXPECT_EQ(source->audioConsumer(), sound);
+}
+
+TEST_F(LMGpuCameraTest, SoundFlowsWhileTheCameraRunsAndIsDroppedWhilePaused)
+{
+    auto source = camera({ Position::Front }, generatedTone());
+    ASSERT_TRUE(source);
+    auto sound = std::make_shared<Sound>();
+    source->setAudioConsumer(sound);
+    ASSERT_EQ(source->audioConsumer(), sound);
+    advance(0.3);
+    EXPECT_TRUE(sound->received().empty()) << "no sound before the camera runs";
+
+    source->start();
+    advance(0.5);
+    auto heard = sound->received();
+    ASSERT_FALSE(heard.empty());
+    std::size_t samples = 0;
+    float loudest = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(heard[i].sampleRate, 8000);
+        EXPECT_EQ(heard[i].channelCount, 1);
+        if (i > 0) {
+            EXPECT_GT(heard[i].outputPresentationTime.seconds(), heard[i - 1].outputPresentationTime.seconds());
+        }
+        samples += heard[i].samples.size();
+        for (float sample : heard[i].samples)
+            loudest = std::max(loudest, std::abs(sample));
+    }
+    // Half a second of the app's clock, give or take the buffer that is due next.
+    EXPECT_NEAR(double(samples), 4000, 1024);
+    EXPECT_GT(loudest, 0.05f);
+
+    // Paused, the buffers are dropped rather than held back.
+    source->setIsPaused(true);
+    auto counted = sound->received().size();
+    double pausedAt = loop.now();
+    advance(0.5);
+    EXPECT_EQ(sound->received().size(), counted);
+    source->setIsPaused(false);
+    advance(0.3);
+    heard = sound->received();
+    ASSERT_GT(heard.size(), counted);
+    EXPECT_GE(heard[counted].outputPresentationTime.seconds(), pausedAt + 0.4);
+
+    // No consumer closes the input; a new one opens it again.
+    source->setAudioConsumer(nullptr);
+    counted = sound->received().size();
+    advance(0.3);
+    EXPECT_EQ(sound->received().size(), counted);
+    auto again = std::make_shared<Sound>();
+    source->setAudioConsumer(again);
+    advance(0.3);
+    EXPECT_FALSE(again->received().empty());
+    EXPECT_EQ(sound->received().size(), counted);
+    source->stop();
+}
+
+TEST_F(LMGpuCameraTest, SoundOfItsOwnSessionFlowsFromTheNextStart)
+{
+    auto source = camera({ Position::Front }, generatedTone(), true);
+    ASSERT_TRUE(source);
+    source->start();
+    auto sound = std::make_shared<Sound>();
+    source->setAudioConsumer(sound);
+    ASSERT_EQ(source->audioConsumer(), sound);
+    advance(0.3);
+    EXPECT_TRUE(sound->received().empty());
+    source->stop();
+    source->start();
+    advance(0.3);
+    EXPECT_FALSE(sound->received().empty());
+    source->stop();
+}
+
+TEST_F(LMGpuCameraTest, AMetadataOutputDeliversTheFacesFoundInRequestOrder)
+{
+    std::atomic<bool> faceShown { true };
+    auto detector = LMGpuCamera::installFaceDetector([&](const gfx::Image& picture) {
+        std::vector<gfx::IntRect> faces;
+        if (faceShown)
+            faces.push_back({ 8, 4, picture.pixelWidth() / 2, picture.pixelHeight() / 2 });
+        return base::Expected<std::vector<gfx::IntRect>>(faces);
+    });
     auto source = camera();
     ASSERT_TRUE(source);
-    // No microphone: the consumer is not kept.
-    source->setAudioConsumer(std::make_shared<Sound>());
-    EXPECT_FALSE(source->audioConsumer());
-    // One metadata output at a time, offering none of the asked types.
-    EXPECT_TRUE(source->addMetadataOutput({ "face", "qr" }));
-    EXPECT_TRUE(source->metadataObjectTypes().empty());
+    auto objects = std::make_shared<FoundObjects>();
+    source->setMetadataObjectDelegate(objects);
+
+    // Only the types it can detect are kept, in request order; one output at a time.
+    EXPECT_TRUE(source->addMetadataOutput({ "qr", "face" }));
+    EXPECT_EQ(source->metadataObjectTypes(), (std::vector<std::string> { "face" }));
     EXPECT_FALSE(source->addMetadataOutput({ "face" }));
+    EXPECT_EQ(source->metadataObjectTypes(), (std::vector<std::string> { "face" }));
+
+    // Pictures for a while, then every search under way finishes.
+    auto watch = [&] {
+        advance(0.2);
+        auto settled = base::finishBackgroundWork(loop, kTimeout);
+        ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    };
+    source->start();
+    watch();
+    ASSERT_FALSE(objects->received().empty());
+    auto first = objects->received().front();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].type, "face");
+    EXPECT_EQ(first[0].x, 8);
+    EXPECT_EQ(first[0].width, 32);
+    EXPECT_EQ(first[0].height, 24);
+
+    // A face that goes is told once, with no objects.
+    faceShown = false;
+    watch();
+    watch();
+    auto told = objects->received();
+    EXPECT_TRUE(told.back().empty());
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const auto& list) { return list.empty(); }), 1);
+
+    // Removed, it delivers nothing; a new output may keep no type at all.
     source->removeMetadataOutput();
     EXPECT_FALSE(source->hasMetadataOutput());
-    EXPECT_TRUE(source->addMetadataOutput({}));
+    faceShown = true;
+    watch();
+    EXPECT_EQ(objects->received().size(), told.size());
+    EXPECT_TRUE(source->addMetadataOutput({ "qr" }));
+    EXPECT_TRUE(source->metadataObjectTypes().empty());
+    watch();
+    EXPECT_EQ(objects->received().size(), told.size());
 }
 
 TEST_F(LMGpuCameraTest, BenchmarkLeavesOutTheFirstFivePictures)
@@ -356,4 +560,26 @@ TEST_F(LMGpuCameraTest, FrameRateIsTheWholeRateAGeneratedPictureCanRunAt)
     auto counted = frames->frames.size();
     advance(1.0);
     EXPECT_NEAR(double(frames->frames.size() - counted), 10, 2);
+}
+
+// The cascade the metadata output uses by default: the drawn figure's face is found, a plain picture has none.
+TEST(LMGpuCameraFaceTest, TheFaceCascadeFindsADrawnFaceAndNoneInAPlainPicture)
+{
+    if (!gpu::detail::FaceDetector::isAvailable())
+        GTEST_SKIP() << "the face search module is not built here";
+    EXPECT_EQ(LMGpuCamera::availableMetadataObjectTypes(), (std::vector<std::string> { "face" }));
+    auto figure = gfx::decodeImageFile(testing_support::fixturePath("cutout/drawn-figure.png"));
+    ASSERT_TRUE(figure.hasValue()) << figure.error().toString();
+    auto faces = gpu::detail::FaceDetector::faces(*figure.value());
+    ASSERT_TRUE(faces.hasValue()) << faces.error().toString();
+    ASSERT_FALSE(faces.value().empty());
+    auto size = figure.value()->pixelSize();
+    const auto& face = faces.value().front();
+    EXPECT_TRUE(face.x >= 0 && face.y >= 0 && face.x + face.width <= size.width && face.y + face.height <= size.height);
+
+    auto plain = gfx::Image::createTransparent({ 200, 200 });
+    ASSERT_TRUE(plain.hasValue());
+    auto none = gpu::detail::FaceDetector::faces(*plain.value());
+    ASSERT_TRUE(none.hasValue()) << none.error().toString();
+    EXPECT_TRUE(none.value().empty());
 }

@@ -69,8 +69,8 @@ TEST(ProgramCommandLinesTest, HelpNamesTheSettingsAUserMaySet)
     };
     const Case cases[] = {
         { "vantor",
-            { "VANTOR_HOME", "VANTOR_PHOTOS", "VANTOR_CAMERA", "VANTOR_WINDOW_SCALE", "VANTOR_THREADS",
-                "VANTOR_SUBJECT_MODEL", "VANTOR_INTERFACE_STYLE", "VANTOR_NETWORK" } },
+            { "VANTOR_HOME", "VANTOR_PHOTOS", "VANTOR_CAMERA", "VANTOR_MICROPHONE", "VANTOR_WINDOW_SCALE",
+                "VANTOR_THREADS", "VANTOR_SUBJECT_MODEL", "VANTOR_INTERFACE_STYLE", "VANTOR_NETWORK" } },
         { "vantor-messages", { "VANTOR_HOME", "VANTOR_WINDOW_SCALE", "VANTOR_THREADS" } },
     };
     for (const auto& c : cases) {

@@ -242,6 +242,51 @@ TEST_F(CaptureSessionTest, ACameraThatCannotBeOpenedSaysWhy)
     }
 }
 
+// A recording takes its sound from the first input that opens, from its first picture on, on the app's clock as
+// the pictures are; without one it is a movie without sound.
+TEST_F(CaptureSessionTest, ARecordingHasTheSoundOfTheFirstInputThatOpens)
+{
+    const av::AudioCaptureDevice tone { "lavfi", "sine=frequency=440:sample_rate=8000" };
+    struct Case {
+        const char* label;
+        std::vector<av::AudioCaptureDevice> inputs;
+        bool sound;
+    };
+    const Case cases[] = {
+        { "a generated tone", { tone }, true },
+        { "a server source that is not there, then the tone", { { "pulse", "vantor-no-such-source" }, tone }, true },
+        { "no sound input", {}, false },
+        { "only an input that may not be opened", { { "lavfi", "amovie=/etc/passwd" } }, false },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        opened.reset();
+        auto session = startSession("testsrc=size=160x120:rate=30");
+        ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+        ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
+        session->setSoundInputs([&] { return c.inputs; });
+        auto path = home.path() / ("sound-" + std::to_string(index++) + ".mp4");
+        ASSERT_TRUE(session->startRecording(path).hasValue());
+        advance(1.0);
+        auto movie = stopRecording(*session);
+        ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+        auto asset = av::Asset::open(path);
+        ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+        auto video = asset.value()->firstTrack(av::MediaType::Video);
+        ASSERT_TRUE(video);
+        auto audio = asset.value()->firstTrack(av::MediaType::Audio);
+        ASSERT_EQ(audio.has_value(), c.sound);
+        if (audio) {
+            EXPECT_EQ(audio->sampleRate, 8000);
+            EXPECT_EQ(audio->channelCount, 1);
+            EXPECT_NEAR(audio->timeRange.start.seconds(), video->timeRange.start.seconds(), 0.05);
+            EXPECT_NEAR(audio->timeRange.duration.seconds(), video->timeRange.duration.seconds(), 0.15);
+        }
+        session->stop();
+    }
+}
+
 TEST_F(CaptureSessionTest, ACameraThatStopsMidRecordingKeepsWhatWasRecorded)
 {
     // The source ends after a second, as an unplugged camera stops.

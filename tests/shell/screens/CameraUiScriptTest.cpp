@@ -11,6 +11,7 @@
 #include "editor/LMVideoBackground.h"
 #include "media/screens/LMCameraVC.h"
 #include "platform/av/Asset.h"
+#include "platform/av/AudioCaptureDevice.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/CaptureSession.h"
 #include "platform/av/Player.h"
@@ -26,10 +27,16 @@ namespace {
 
 class CameraUiScriptTest : public shell_ui_script_test::ChooserAppUiScriptTest {
 protected:
-    CameraUiScriptTest() { setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=1280x720:rate=30", 1); }
+    // A generated tone stands in for the microphone.
+    CameraUiScriptTest()
+    {
+        setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=1280x720:rate=30", 1);
+        setenv(av::AudioCaptureDevice::kSettingName, "lavfi:sine=frequency=440:sample_rate=48000", 1);
+    }
     ~CameraUiScriptTest() override
     {
         unsetenv(av::CaptureDevice::kSettingName);
+        unsetenv(av::AudioCaptureDevice::kSettingName);
         installedEnvironment.reset();
     }
 
@@ -129,6 +136,11 @@ expect #btnShare
     auto asset = av::Asset::open(*canvas->inputs().editVideoURL);
     ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
     EXPECT_NEAR(asset.value()->duration().seconds(), 2.0, 0.1);
+    // With the sound of the microphone's two seconds.
+    auto sound = asset.value()->firstTrack(av::MediaType::Audio);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->sampleRate, 48000);
+    EXPECT_NEAR(sound->timeRange.duration.seconds(), 2.0, 0.15);
 }
 
 // A script alone, with no waiting of its own on the camera: its waits hold until the first picture shows.
