@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/av/detail/DeviceInputs.h"
+
 namespace av {
 
 namespace {
@@ -56,18 +58,8 @@ namespace {
             return refusedSound("\"" + std::string(source) + "\" is not a generated test sound");
         if (equals == std::string_view::npos)
             return {};
-        std::string_view options = description.substr(equals + 1);
-        while (true) {
-            auto colon = options.find(':');
-            auto option = options.substr(0, colon);
-            auto sign = option.find('=');
-            if (sign == std::string_view::npos || sign == 0)
-                return refusedSound("the test sound's options must be written key=value");
-            RETURN_IF_ERROR(checkSoundOption(option.substr(0, sign), option.substr(sign + 1)));
-            if (colon == std::string_view::npos)
-                return {};
-            options = options.substr(colon + 1);
-        }
+        return detail::checkGeneratedOptions(description.substr(equals + 1), checkSoundOption,
+            refusedSound("the test sound's options must be written key=value"));
     }
 
     // A source of the sound server or a card, not an ALSA plug-in that reads or writes files.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/av/detail/DeviceInputs.h"
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/av/detail/FfmpegLibrary.h"
 #include "platform/base/Clock.h"
@@ -45,32 +46,6 @@ namespace {
 
     constexpr int kMaximumSoundChannels = 2;
 
-    int soundStopWasRequested(void* opaque)
-    {
-        auto* flag = static_cast<const std::atomic<bool>*>(opaque);
-        return flag && flag->load(std::memory_order_acquire) ? 1 : 0;
-    }
-
-    // A stopped session's thread on its way to its end, joined by a worker (let go should none run).
-    class EndingSoundThread {
-    public:
-        explicit EndingSoundThread(std::thread thread)
-            : m_thread(std::move(thread))
-        {
-        }
-        EndingSoundThread(const EndingSoundThread&) = delete;
-        EndingSoundThread& operator=(const EndingSoundThread&) = delete;
-        ~EndingSoundThread()
-        {
-            if (m_thread.joinable())
-                m_thread.detach();
-        }
-        void join() { m_thread.join(); }
-
-    private:
-        std::thread m_thread;
-    };
-
     base::Expected<std::unique_ptr<AudioCaptureSession::Input>> openSoundInput(
         const AudioCaptureDevice& device, const std::atomic<bool>* stopping)
     {
@@ -86,7 +61,7 @@ namespace {
         AVFormatContext* context = avformat_alloc_context();
         if (!context)
             return base::makeError(base::ErrorCode::Unknown, "out of memory");
-        context->interrupt_callback = { &soundStopWasRequested, const_cast<std::atomic<bool>*>(stopping) };
+        context->interrupt_callback = { &detail::stopWasRequested, const_cast<std::atomic<bool>*>(stopping) };
         // Freed by FFmpeg when the open fails.
         int result = avformat_open_input(&context, device.name.c_str(), format, nullptr);
         if (result < 0)
@@ -299,10 +274,7 @@ void AudioCaptureSession::stop()
         m_shared->bufferOwed.reset();
     }
     m_shared->wake.notify_all();
-    if (m_thread.joinable()) {
-        auto thread = std::make_shared<EndingSoundThread>(std::move(m_thread));
-        base::DispatchQueue::global().async([thread] { thread->join(); });
-    }
+    detail::joinOnAWorker(std::move(m_thread));
     m_bufferTimer.stop();
     m_pacingStart.reset();
     m_shared.reset();

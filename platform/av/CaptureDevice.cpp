@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/av/detail/DeviceInputs.h"
+
 namespace av {
 
 namespace {
@@ -117,18 +119,8 @@ namespace {
             return refused("\"" + std::string(source) + "\" is not a generated test picture");
         if (equals == std::string_view::npos)
             return {};
-        std::string_view options = description.substr(equals + 1);
-        while (true) {
-            auto colon = options.find(':');
-            auto option = options.substr(0, colon);
-            auto sign = option.find('=');
-            if (sign == std::string_view::npos || sign == 0)
-                return refused("the test picture's options must be written key=value");
-            RETURN_IF_ERROR(checkOption(option.substr(0, sign), option.substr(sign + 1)));
-            if (colon == std::string_view::npos)
-                return {};
-            options = options.substr(colon + 1);
-        }
+        return detail::checkGeneratedOptions(description.substr(equals + 1), checkOption,
+            refused("the test picture's options must be written key=value"));
     }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
 #include "platform/av/AudioCaptureSession.h"
+#include "platform/av/detail/DeviceInputs.h"
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/av/detail/FfmpegLibrary.h"
 #include "platform/av/detail/FrameConverter.h"
@@ -128,34 +129,6 @@ namespace {
         return *observers;
     }
 
-    // A stopped device's thread on its way to its end. Joined by a worker; should that never run (the process is
-    // ending), it is let go rather than ending the process.
-    class EndingThread {
-    public:
-        explicit EndingThread(std::thread thread)
-            : m_thread(std::move(thread))
-        {
-        }
-        EndingThread(const EndingThread&) = delete;
-        EndingThread& operator=(const EndingThread&) = delete;
-        ~EndingThread()
-        {
-            if (m_thread.joinable())
-                m_thread.detach();
-        }
-        void join() { m_thread.join(); }
-
-    private:
-        std::thread m_thread;
-    };
-
-    // Asked by FFmpeg while it waits on the device: non-zero ends the wait once the session is stopped.
-    int stopWasRequested(void* opaque)
-    {
-        auto* flag = static_cast<const std::atomic<bool>*>(opaque);
-        return flag->load(std::memory_order_acquire) ? 1 : 0;
-    }
-
     base::Expected<OpenedDevice> openDevice(const CaptureDevice& device, const std::atomic<bool>& stopping)
     {
         if (auto allowed = device.check(); !allowed.hasValue())
@@ -170,7 +143,7 @@ namespace {
         AVFormatContext* context = avformat_alloc_context();
         if (!context)
             return base::makeError(base::ErrorCode::Unknown, "out of memory");
-        context->interrupt_callback = { &stopWasRequested, const_cast<std::atomic<bool>*>(&stopping) };
+        context->interrupt_callback = { &detail::stopWasRequested, const_cast<std::atomic<bool>*>(&stopping) };
         // Freed by FFmpeg when the open fails.
         int result = avformat_open_input(&context, device.name.c_str(), input, nullptr);
         if (result < 0)
@@ -409,12 +382,7 @@ void CaptureSession::stop()
         m_shared->stopping.store(true, std::memory_order_release);
     }
     m_shared->wake.notify_all();
-    // Opening a device can take long (a camera that does not answer); the thread ends by itself once it sees
-    // the stop, and is joined on a worker, where the end of the process also waits for it.
-    if (m_thread.joinable()) {
-        auto thread = std::make_shared<EndingThread>(std::move(m_thread));
-        base::DispatchQueue::global().async([thread] { thread->join(); });
-    }
+    detail::joinOnAWorker(std::move(m_thread));
     std::optional<DetachedRecording> abandoned;
     {
         std::lock_guard lock(m_shared->mutex);
