@@ -82,12 +82,23 @@ void LMMemeCaptions::setupMemeViews()
         addKeepCalmView();
         return;
     }
+    addStyleCaptions(false);
+}
+
+void LMMemeCaptions::addStyleCaptions(bool shown)
+{
     switch (mMemeStyle) {
     case MEME_STYLE::_STANDARD:
         addStandardMemeLabels();
+        if (shown && m_lblTopMeme && m_lblBottomMeme) {
+            m_lblTopMeme->setHidden(false);
+            m_lblBottomMeme->setHidden(false);
+        }
         break;
     case MEME_STYLE::_KEEP_CALM:
         addKeepCalmView();
+        if (shown && m_keepCalmView)
+            m_keepCalmView->setHidden(false);
         break;
     case MEME_STYLE::_BLACK_LINE:
         if (!m_lblMemeBlackLine)

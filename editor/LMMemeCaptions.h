@@ -95,6 +95,8 @@ public:
     void applyMemeStyle();
     void readMemeStyle(const base::Json& document);
     void setupMemeViews();
+    // The captions of the style in force, made where missing and, when `shown`, unhidden; then their texts.
+    void addStyleCaptions(bool shown);
     void addStandardMemeLabels();
     void relayoutMemeViews();
 

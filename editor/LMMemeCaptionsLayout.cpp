@@ -327,27 +327,7 @@ void LMMemeCaptions::changeMemeStyle(MEME_STYLE style)
             relayoutMemeViews();
         }
     }
-    switch (mMemeStyle) {
-    case MEME_STYLE::_STANDARD:
-        addStandardMemeLabels();
-        if (meme && m_lblTopMeme && m_lblBottomMeme) {
-            m_lblTopMeme->setHidden(false);
-            m_lblBottomMeme->setHidden(false);
-        }
-        break;
-    case MEME_STYLE::_KEEP_CALM:
-        addKeepCalmView();
-        if (meme && m_keepCalmView)
-            m_keepCalmView->setHidden(false);
-        break;
-    case MEME_STYLE::_BLACK_LINE:
-        if (!m_lblMemeBlackLine)
-            addBlackLineLabel();
-        break;
-    default:
-        break;
-    }
-    refreshMemeTexts();
+    addStyleCaptions(meme);
 }
 
 // What the style in force drew beside the nib views, which applyMemeStyle resets itself.

@@ -122,15 +122,7 @@ void LMProjectFolderManager::noteFailure()
 
 void LMProjectFolderManager::scheduleRetry()
 {
-    if (m_retryScheduled)
-        return;
-    m_retryScheduled = true;
-    base::DispatchQueue::main().asyncAfter(store_file::kRetrySeconds, [this, alive = std::weak_ptr<int>(m_lifetime)] {
-        if (!alive.lock())
-            return;
-        m_retryScheduled = false;
-        retryStore();
-    });
+    store_file::scheduleRetry(m_retryScheduled, m_lifetime, [this] { retryStore(); });
 }
 
 void LMProjectFolderManager::retryStore()

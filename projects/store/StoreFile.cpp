@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/base/Date.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/store/Database.h"
 #include "platform/store/Statement.h"
@@ -209,6 +210,20 @@ int salvageRows(const std::filesystem::path& setAside, store::Database& into, st
     if (!transaction.value().commit().hasValue())
         return 0;
     return copied;
+}
+
+void scheduleRetry(bool& scheduled, std::weak_ptr<int> lifetime, std::function<void()> retry)
+{
+    if (scheduled)
+        return;
+    scheduled = true;
+    base::DispatchQueue::main().asyncAfter(
+        kRetrySeconds, [&scheduled, lifetime = std::move(lifetime), retry = std::move(retry)] {
+            if (!lifetime.lock())
+                return;
+            scheduled = false;
+            retry();
+        });
 }
 
 } // namespace store_file

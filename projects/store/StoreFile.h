@@ -4,6 +4,7 @@
 // store closed for good. For the stores' own source files.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,5 +46,10 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
 // it reads, the values as they were (ids too); rows that would clash with one there are left out. Reads the file
 // without writing to it or beside it. Answers the rows copied.
 int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables);
+
+// Runs `retry` on the main queue kRetrySeconds from now: once however often it is asked before then (`scheduled`
+// says whether it is due, and belongs to the store that `lifetime` stands for), and not at all once that store is
+// gone.
+void scheduleRetry(bool& scheduled, std::weak_ptr<int> lifetime, std::function<void()> retry);
 
 } // namespace store_file
