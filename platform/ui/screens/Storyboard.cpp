@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/ui/screens/StoryboardInstantiations.h"
 #include "platform/ui/screens/ViewController.h"
 
 namespace ui {
@@ -20,6 +21,12 @@ namespace {
     }
 
 } // namespace
+
+base::Hook<void(ViewController&, std::string_view identifier)>& storyboardInstantiations()
+{
+    static base::Hook<void(ViewController&, std::string_view identifier)> hook;
+    return hook;
+}
 
 void Storyboard::registerScene(std::string storyboard, std::string identifier, Factory factory)
 {
@@ -64,8 +71,11 @@ Ref<ViewController> Storyboard::instantiateViewController(std::string_view ident
     if (factory == scenes->second.end() || !factory->second)
         return nullptr;
     Ref<ViewController> controller = factory->second();
-    if (controller)
+    if (controller) {
         controller->setStoryboardName({}, m_name);
+        if (auto& told = storyboardInstantiations())
+            told(*controller, identifier);
+    }
     return controller;
 }
 

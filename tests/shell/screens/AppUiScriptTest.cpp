@@ -158,6 +158,22 @@ KeptCategoryLists::~KeptCategoryLists()
 }
 
 AppUiScriptTest::AppUiScriptTest()
+    : AppUiScriptTest([] {
+        controls::registerControlsScenes();
+        auto hooks = registerEditorScreens();
+        registerProjectsScenes();
+        registerTextModule();
+        // The photo chooser and the online screens are left out here: the older roads pick straight from the
+        // library picker (their tests add them where they go through the chooser).
+        hooks.add(registerCatalogueScreens());
+        registerCutoutScreens();
+        shell::screens::registerShellScenes();
+        return hooks;
+    })
+{
+}
+
+AppUiScriptTest::AppUiScriptTest(const std::function<base::HookRegistrations()>& registerScreens)
 {
     bool pad = std::string(GetParam()) == "ipad";
     ui::Screen::main().configure(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
@@ -168,15 +184,7 @@ AppUiScriptTest::AppUiScriptTest()
     projectStores = testing_support::installFreshProjectStoresInTestGroup();
     // As the program registers them.
     ui::Storyboard::removeAll();
-    controls::registerControlsScenes();
-    editorHooks = registerEditorScreens();
-    registerProjectsScenes();
-    registerTextModule();
-    // The photo chooser and the online screens are left out here: the older roads pick straight from the
-    // library picker (their tests add them where they go through the chooser).
-    editorHooks.add(registerCatalogueScreens());
-    registerCutoutScreens();
-    shell::screens::registerShellScenes();
+    editorHooks = registerScreens();
 
     // The fake service answers in real time: a script's waits take its answers in, however slow the machine.
     requestsInFlight = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });

@@ -93,7 +93,10 @@ private:
 // UI scripts from its start page, with screenshots in the folder of the parameter's name.
 class AppUiScriptTest : public testing::TestWithParam<const char*>, protected ScriptedApp {
 protected:
+    // With the screens most roads need (no photo chooser, no online screens).
     AppUiScriptTest();
+    // With the screens that function registers (the hooks it gives back stay until the app closes).
+    explicit AppUiScriptTest(const std::function<base::HookRegistrations()>& registerScreens);
     ~AppUiScriptTest() override;
 
     // The script lines that open the start page's blank canvas in the square design and confirm its settings,
@@ -154,6 +157,11 @@ protected:
 // The app against the fake web service, configured by the values of a remote configuration.
 class OnlineAppUiScriptTest : public AppUiScriptTest {
 protected:
+    OnlineAppUiScriptTest() = default;
+    explicit OnlineAppUiScriptTest(const std::function<base::HookRegistrations()>& registerScreens)
+        : AppUiScriptTest(registerScreens)
+    {
+    }
     ~OnlineAppUiScriptTest() override;
 
     // Writes the remote configuration of these values; the environment a test installs reads it.
