@@ -30,7 +30,9 @@ std::optional<gfx::Rect> OcclusionTracker::opaqueAreaOf(const RenderNode& node, 
             best = rect;
     }
     for (auto& child : node.children) {
-        if (!child.opaqueArea || !render::axisAligned(child.toParent))
+        // Something moving within lands on whole device pixels as it is drawn, up to half a pixel from where its
+        // place puts it: what it covers is known only to the layer that moves (knownOpaquePixels).
+        if (!child.opaqueArea || child.animates || !render::axisAligned(child.toParent))
             continue;
         gfx::Rect rect = child.opaqueArea->applying(child.toParent);
         if (state.masksToBounds)

@@ -401,6 +401,14 @@ namespace {
                     b.photo->addAnimation(
                         animation("position", gfx::Point { 37.6, 26.75 }, gfx::Point { 37.6, 20.1 }), "slide");
                 } },
+            { "under a clear bar whose picture slides between pixels",
+                [](Bars& b) {
+                    b.photo->setBackgroundColor(std::nullopt);
+                    auto picture = solid({ 0, 0, 75.2, 24.3 }, gfx::Color(0.3, 0.7, 0.7));
+                    picture->addAnimation(
+                        animation("position", gfx::Point { 37.6, 12.15 }, gfx::Point { 37.6, 5.7 }), "slide");
+                    b.photo->addSublayer(picture);
+                } },
             { "under opaque layers in a clear bar",
                 [](Bars& b) {
                     b.photo->setBackgroundColor(std::nullopt);
