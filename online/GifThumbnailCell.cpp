@@ -17,13 +17,13 @@ std::optional<std::string> textOf(const std::optional<base::Url>& url)
     return url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
 }
 
-Ref<gfx::Image> tenorPlaceholderImage()
+} // namespace
+
+const Ref<gfx::Image>& kTenorPlaceholderImage()
 {
-    static Ref<gfx::Image> s_image = controls::bundledImage("tenor_gif", 120);
+    static const Ref<gfx::Image> s_image = controls::bundledImage("tenor_gif", 120);
     return s_image;
 }
-
-} // namespace
 
 GifThumbnailCell::GifThumbnailCell()
     : ui::CollectionViewCell(gfx::Rect {})
@@ -88,7 +88,7 @@ void GifThumbnailCell::showGiphy(const services::LMGiphyObject& item, size_t ind
 void GifThumbnailCell::showTenor(const services::LMTenorObject& item)
 {
     m_imageView->setAnimatedImage(nullptr);
-    m_imageView->setImage(tenorPlaceholderImage());
+    m_imageView->setImage(kTenorPlaceholderImage());
     auto* view = m_imageView.get();
     load(textOf(item.thumbGIFUrl), [view](bool shown) {
         if (shown)

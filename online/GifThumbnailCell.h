@@ -9,6 +9,9 @@
 #include "platform/gfx/Size.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
+namespace gfx {
+class Image;
+}
 namespace kit {
 class AnimatedImageView;
 }
@@ -23,6 +26,9 @@ class ActivityIndicator;
 // The placeholder colours of first-service thumbnails, one per item in turn.
 inline constexpr std::array<const char*, 5> kGIFPlaceholderColors { "#FFF35C", "#00FF99", "#9933FF", "#00CCFF",
     "#FF6666" };
+// The picture second-service thumbnails load over: the bundle's "tenor_gif", loaded once at first use (null when
+// the bundle has none).
+const Ref<gfx::Image>& kTenorPlaceholderImage();
 
 // What the three GIF thumbnail cells share: an animated image view filling the cell that loads one GIF
 // through the image cache under a grey activity indicator and plays it. A new configuration calls off the

@@ -253,17 +253,22 @@ void LMStockListsVC::openGIFVideo(const services::LMTenorObject& item, shell::LM
     auto self = std::static_pointer_cast<LMStockListsVC>(shared_from_this());
     onlinemedia::downloadGifVideo(item.mp4Url, [self, mode](std::optional<base::Url> file) {
         onlinemedia::PickGate::end();
-        self->onGIFDownloaded(file, mode);
+        self->onGifVideoDownloaded(file, mode);
     });
 }
 
-void LMStockListsVC::onGIFDownloaded(const std::optional<base::Url>& file, shell::LM_MODE mode)
+void LMStockListsVC::onGifVideoDownloaded(const std::optional<base::Url>& file, shell::LM_MODE mode)
 {
     kit::ProgressHud::dismiss();
     if (!file) {
         onlinemedia::presentAlert(this, onlinemedia::gifLoadFailedAlert());
         return;
     }
+    openGIFVideo(*file, mode);
+}
+
+void LMStockListsVC::openGIFVideo(const base::Url& file, shell::LM_MODE mode)
+{
     shell::AppData::shared().openEditorWithVideo(file, mode, navigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
 }
 

@@ -82,9 +82,11 @@ protected:
     gfx::Size stockItemSize(StockSource, size_t item) const;
     // Opens the picked item; `category` goes with the stock picture's analytics event.
     void pickStockItem(StockSource, size_t item, const std::optional<std::string>& category);
-    // From the start page a GIF opens the editor as its MP4.
+    // From the start page a GIF opens the editor as its MP4: downloaded into the temporary video file, then
+    // opened as a video made from a GIF; the GIF alert when the download brings no file.
     void openGIFVideo(const services::LMTenorObject&, shell::LM_MODE);
-    void onGIFDownloaded(const std::optional<base::Url>& file, shell::LM_MODE);
+    void onGifVideoDownloaded(const std::optional<base::Url>& file, shell::LM_MODE);
+    void openGIFVideo(const base::Url& file, shell::LM_MODE);
     // The grid's item count; an empty grid says there are no results.
     static size_t withEmptyMessage(ui::CollectionView&, size_t count);
     // A picture's size for the waterfall layout: 1 x 1 where a side is not known.

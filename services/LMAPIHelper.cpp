@@ -99,10 +99,11 @@ Ref<net::DataTask> LMAPIHelper::requestJSON(const WebServiceEnvironment& environ
     return environment.httpSession().send(
         std::move(request),
         [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
-            auto [success, value] = readJSONAnswer(answer);
-            base::DispatchQueue::main().async([completion = std::move(completion), success, value = std::move(value)] {
-                if (completion)
-                    completion(success, value);
+            handleJSONResponse(answer, [&completion](bool success, const base::Json& value) {
+                base::DispatchQueue::main().async([completion = std::move(completion), success, value] {
+                    if (completion)
+                        completion(success, value);
+                });
             });
         },
         &answerQueue());
@@ -131,27 +132,37 @@ bool LMAPIHelper::matchesResultType(const base::Json& value, LMResultType type)
     return false;
 }
 
-std::pair<bool, base::Json> LMAPIHelper::readJSONAnswer(const base::Expected<net::Response>& answer)
+void LMAPIHelper::handleJSONResponse(const base::Expected<net::Response>& answer, const JSONCompletion& completion)
 {
-    if (!answer.hasValue())
-        return { false, base::Json(answer.error().message) };
+    auto finish = [&completion](bool success, const base::Json& value) {
+        if (completion)
+            completion(success, value);
+    };
+    if (!answer.hasValue()) {
+        finish(false, base::Json(answer.error().message));
+        return;
+    }
     const auto& body = answer.value().body;
     auto parsed = base::parseJsonWithError(body);
     if (!parsed.hasValue()) {
         // Only the body: the address may carry keys and the headers a token.
         if (!body.empty())
             base::log("LMAPI Request Failed: ", bodyExcerpt(body));
-        return { false, base::Json("The data couldn't be read because it isn't in the correct format.") };
+        finish(false, base::Json("The data couldn't be read because it isn't in the correct format."));
+        return;
     }
-    auto& value = parsed.value();
-    if (value.is_null())
-        return { false, base::Json("Error") };
+    const auto& value = parsed.value();
+    if (value.is_null()) {
+        finish(false, base::Json("Error"));
+        return;
+    }
     if (value.is_object() && !value.empty()) {
-        auto* error = base::member(value, "Error");
-        if (error && error->is_string())
-            return { false, *error };
+        if (auto* error = base::member(value, "Error"); error && error->is_string()) {
+            finish(false, *error);
+            return;
+        }
     }
-    return { true, std::move(value) };
+    finish(true, value);
 }
 
 std::string LMAPIHelper::searchKey(const std::string& tag)

@@ -77,9 +77,10 @@ public:
         const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding, JSONCompletion);
     static void request(const std::string& url, const std::string& method, const std::optional<base::Json>& parameters,
         bool withToken, LMParameterEncoding, LMResultType, JSONCompletion);
-    // What the frame makes of an answer: (success, value), the value being the failure's description when
-    // there is no success. Parses the body, so it runs on the answer queue, not the main thread.
-    static std::pair<bool, base::Json> readJSONAnswer(const base::Expected<net::Response>&);
+    // The common answer handler: calls the completion exactly once with (success, value), the value being the
+    // failure's description when there is no success. It parses the body, so the frame runs it on the answer
+    // queue, not the main thread, and moves only the value on.
+    static void handleJSONResponse(const base::Expected<net::Response>&, const JSONCompletion&);
     // The category-list adapter: nothing when the value is no array; otherwise the records that could be
     // made of its non-empty objects, in the answer's order.
     template<typename Category> static std::optional<std::vector<Category>> parseCategoryList(const base::Json& value)

@@ -60,6 +60,12 @@ std::string LMGiphyEngine::apiKey() const
 void LMGiphyEngine::request(const std::string& path, const base::Json& parameters, Completion completion)
 {
     auto host = GIPHY_API_BASE_URL();
+    requestMediaPage<LMGiphyObject, std::int64_t>(
+        host.empty() ? host : host + path, "api_key", apiKey(), parameters, &parseResponse, std::move(completion));
+}
+
+void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
+{
     // A page without pagination, or one that holds nothing, is the end of the list.
     auto nextOffset = [](const base::Json& value) -> std::optional<std::int64_t> {
         auto* pagination = objectMember(&value, "pagination");
@@ -70,8 +76,7 @@ void LMGiphyEngine::request(const std::string& path, const base::Json& parameter
             return offset->get<std::int64_t>() + count->get<std::int64_t>();
         return std::nullopt;
     };
-    requestMediaPage<LMGiphyObject, std::int64_t>(
-        host.empty() ? host : host + path, "api_key", apiKey(), parameters, "data", nextOffset, std::move(completion));
+    readMediaPage<LMGiphyObject, std::int64_t>(answer, "data", nextOffset, completion);
 }
 
 void LMGiphyEngine::search(

@@ -69,6 +69,9 @@ public:
     std::string apiKey() const;
 
     void request(const std::string& path, const base::Json& parameters, Completion);
+    // The answer handler every request ends in: the page's records and the next page's mark, or why there is
+    // none (the transfer's failure, an answer that is no object, the service's own "Error" text).
+    static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void search(Kind, const std::string& text, std::optional<std::int64_t> offset, Completion);
     void getTrending(Kind, bool loadMore, ListCompletion);
     void getTrendingGIFs(bool loadMore, ListCompletion);

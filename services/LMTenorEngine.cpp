@@ -73,14 +73,19 @@ std::string LMTenorEngine::apiKey() const
 
 void LMTenorEngine::request(const std::string& url, const base::Json& parameters, Completion completion)
 {
+    requestMediaPage<LMTenorObject, std::string>(
+        url, "key", apiKey(), parameters, &parseResponse, std::move(completion));
+}
+
+void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
+{
     // No "next", or an empty one, ends the list.
     auto nextPosition = [](const base::Json& value) -> std::optional<std::string> {
         if (auto* text = textMember(&value, "next"); text && !text->empty())
             return *text;
         return std::nullopt;
     };
-    requestMediaPage<LMTenorObject, std::string>(
-        url, "key", apiKey(), parameters, "results", nextPosition, std::move(completion));
+    readMediaPage<LMTenorObject, std::string>(answer, "results", nextPosition, completion);
 }
 
 void LMTenorEngine::searchGIFs(

@@ -55,6 +55,9 @@ public:
     std::string apiKey() const;
 
     void request(const std::string& url, const base::Json& parameters, Completion);
+    // The answer handler every request ends in: the page's records and the next page's mark, or why there is
+    // none (the transfer's failure, an answer that is no object, the service's own "Error" text).
+    static void parseResponse(const base::Expected<base::Json>&, const Completion&);
     void searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion);
     void getTrendingGIFs(bool loadMore, ListCompletion);
     void storeTrendingPage(Records, std::optional<std::string> next, const ListCompletion&);

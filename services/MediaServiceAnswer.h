@@ -65,11 +65,12 @@ void readMediaPage(const base::Expected<base::Json>& answer, std::string_view me
     completion(mediaServiceRecords<Record>(value, member), std::move(next), std::nullopt);
 }
 
-// Asks url for one page with the key under its parameter name. Without a url or a key nothing is sent and the
-// completion hears at once that the service is not configured.
-template<typename Record, typename Next, typename NextOf>
+// Asks url for one page with the key under its parameter name; the answer goes to parse with the completion.
+// Without a url or a key nothing is sent and the completion hears at once that the service is not configured.
+template<typename Record, typename Next>
 void requestMediaPage(const std::string& url, std::string keyName, const std::string& key, const base::Json& parameters,
-    std::string member, NextOf nextOf, MediaPageCompletion<Record, Next> completion)
+    void (*parse)(const base::Expected<base::Json>&, const MediaPageCompletion<Record, Next>&),
+    MediaPageCompletion<Record, Next> completion)
 {
     if (url.empty() || key.empty()) {
         if (completion)
@@ -77,8 +78,7 @@ void requestMediaPage(const std::string& url, std::string keyName, const std::st
         return;
     }
     sendServiceRequest(url, mediaServiceQuery(std::move(keyName), key, parameters), {},
-        [member = std::move(member), nextOf = std::move(nextOf), completion = std::move(completion)](
-            base::Expected<base::Json> answer) { readMediaPage<Record, Next>(answer, member, nextOf, completion); });
+        [parse, completion = std::move(completion)](base::Expected<base::Json> answer) { parse(answer, completion); });
 }
 
 // The search text without its surrounding white space; none when nothing is left, and then the completion has

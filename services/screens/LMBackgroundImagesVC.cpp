@@ -45,6 +45,11 @@ void LMBackgroundImagesVC::viewDidLoad()
 {
     if (!m_dataLoaded)
         loadData();
+    setupCollectionView();
+}
+
+void LMBackgroundImagesVC::setupCollectionView()
+{
     if (auto grid = bgListCollectionView.lock()) {
         grid->setDataSource(this);
         grid->setDelegate(this);

@@ -50,6 +50,9 @@ public:
     size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 
 private:
+    // The grid answers to the screen and shows what loadData found.
+    void setupCollectionView();
+
     WeakRef<ui::CollectionView> bgListCollectionView;
 
     bool m_dataLoaded { false };

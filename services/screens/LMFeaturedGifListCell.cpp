@@ -56,10 +56,17 @@ void LMFeaturedGifListCell::configureItem(LMGifItemCell& item, size_t index)
     auto asset = gifList[index];
     auto weakSelf = base::weakSelf(this);
     item.showGif(asset->shownUrl(), [weakSelf, asset](gfx::Size size) {
-        auto self = weakSelf.lock();
-        if (FeaturedGifs::learnSize(*asset, size.width, size.height) && self)
-            self->itemCollectionView->collectionViewLayout().invalidateLayout();
+        if (auto self = weakSelf.lock())
+            self->onFeaturedImageLoaded(*asset, size);
+        else
+            FeaturedGifs::learnSize(*asset, size.width, size.height);
     });
+}
+
+void LMFeaturedGifListCell::onFeaturedImageLoaded(shell::LMGifAsset& asset, gfx::Size size)
+{
+    if (FeaturedGifs::learnSize(asset, size.width, size.height))
+        itemCollectionView->collectionViewLayout().invalidateLayout();
 }
 
 void LMFeaturedGifListCell::selectGIF(size_t index)

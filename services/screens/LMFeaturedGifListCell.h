@@ -25,4 +25,8 @@ protected:
     void configureItem(LMGifItemCell&, size_t index) override;
     void selectGIF(size_t index) override;
     void handleGIFData(const std::string& data, const std::optional<base::Url>& url) override;
+
+private:
+    // A GIF's picture came: its first known size gives its item its real proportions.
+    void onFeaturedImageLoaded(shell::LMGifAsset&, gfx::Size);
 };

@@ -84,7 +84,7 @@ protected:
     // A search page into the grid: when records came, they follow the list's and the next page's mark is kept
     // (none ends the list); the footer finishes either way.
     template<typename Record, typename Next>
-    static void appendSearchPage(ui::CollectionView& grid, std::optional<std::vector<Ref<Record>>> records,
+    static void onSearchPageLoaded(ui::CollectionView& grid, std::optional<std::vector<Ref<Record>>> records,
         std::optional<Next> next, bool loadMore, Pages<Record, Next>& pages)
     {
         if (records) {
@@ -119,7 +119,7 @@ protected:
                     return;
                 }
                 if (auto answered = self->answerGrid(generation, weakGrid.lock()))
-                    appendSearchPage(*answered, std::move(records), std::move(next), loadMore, *list);
+                    onSearchPageLoaded(*answered, std::move(records), std::move(next), loadMore, *list);
             });
     }
 
@@ -142,13 +142,19 @@ protected:
                     dismissHud();
                     return;
                 }
-                auto answered = self->answerGrid(generation, weakGrid.lock());
-                if (!answered)
-                    return;
-                list->list = records;
-                showPage(*answered, loadMore);
-                finishPaging(*answered, ended && ended());
+                if (auto answered = self->answerGrid(generation, weakGrid.lock()))
+                    onTrendingLoaded(*answered, records, loadMore, *list, ended && ended());
             });
+    }
+    // The service's whole trending list so far replaces the grid's; the footer finishes, and with `listEnded`
+    // stops.
+    template<typename Record, typename Next>
+    static void onTrendingLoaded(ui::CollectionView& grid, const std::vector<Ref<Record>>& records, bool loadMore,
+        Pages<Record, Next>& pages, bool listEnded)
+    {
+        pages.list = records;
+        showPage(grid, loadMore);
+        finishPaging(grid, listEnded);
     }
 
     // A GIF's cell size in the waterfall: 1x1 for an item outside the list or of unknown size.

@@ -23,11 +23,15 @@ void LMGiphyGifListCell::loadItems()
     auto weakSelf = base::weakSelf(this);
     services::LMGiphyEngine::shared().getTrendingStickers(
         false, [weakSelf](const std::vector<Ref<services::LMGiphyObject>>& list) {
-            if (auto self = weakSelf.lock()) {
-                self->gifList = list;
-                self->itemCollectionView->reloadData();
-            }
+            if (auto self = weakSelf.lock())
+                self->onTrendingLoaded(list);
         });
+}
+
+void LMGiphyGifListCell::onTrendingLoaded(const std::vector<Ref<services::LMGiphyObject>>& list)
+{
+    gifList = list;
+    itemCollectionView->reloadData();
 }
 
 void LMGiphyGifListCell::onSeeAll()

@@ -25,4 +25,8 @@ protected:
     void configureItem(LMGifItemCell&, size_t index) override;
     void selectGIF(size_t index) override;
     void handleGIFData(const std::string& data, const std::optional<base::Url>& url) override;
+
+private:
+    // The service's whole trending sticker list so far fills the strip.
+    void onTrendingLoaded(const std::vector<Ref<services::LMGiphyObject>>&);
 };

@@ -81,9 +81,6 @@ void LMImageListVC::loadView()
     // The window's bottom safe-area inset is 0 here; the grids keep its 10 points of room.
     auto makeGrid = [&](const char* identifier, double bottom) {
         auto grid = onlinemedia::makeWaterfallGrid(frame, identifier, 10, 10, bottom);
-        grid->setDataSource(this);
-        grid->setDelegate(this);
-        static_cast<kit::WaterfallLayout&>(grid->collectionViewLayout()).setDelegate(this);
         grid->setHidden(true);
         root->addSubview(grid);
         return grid;
@@ -110,11 +107,27 @@ void LMImageListVC::viewDidLoad()
     if (isFromStartPage || isEnableGIF)
         mTools.push_back(LM_PHOTO_SOURCE::TENOR_GIF);
     setupToolPicker();
-    addPagingFooters();
+    setupCollectionViews();
     // The picker has shown the first source already, or moved on from it when it found nothing.
     if (mPhotoSource == LM_PHOTO_SOURCE::NONE)
         selectSource(LM_PHOTO_SOURCE::LUMETTO);
     shell::logScreenView("LMImageListVC");
+}
+
+void LMImageListVC::setupCollectionViews()
+{
+    for (const auto& weakGrid : { lumettoImageCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
+             tenorGIFCollectionView }) {
+        auto grid = weakGrid.lock();
+        if (!grid)
+            continue;
+        grid->setDataSource(this);
+        grid->setDelegate(this);
+        static_cast<kit::WaterfallLayout&>(grid->collectionViewLayout()).setDelegate(this);
+        // The picker has shown its first source already: its grid lists what came meanwhile.
+        grid->reloadData();
+    }
+    addPagingFooters();
 }
 
 void LMImageListVC::onBack()

@@ -62,5 +62,11 @@ private:
     WeakRef<ui::Button> btnUnsplashLogo;
 
     void hideAllLists();
+    // Every grid answers to the screen; the Unsplash and GIF grids page from their footers.
+    void setupCollectionViews();
+    // A GIF's bytes fetched for the photo chooser below in the stack; the GIF alert without an address or bytes.
+    void downloadGIFData(const std::optional<base::Url>&);
+    // The bytes to the first photo chooser of the navigation stack; nothing without one.
+    void handOverGIFData(const std::string& data, const std::optional<base::Url>& url);
     void didLoadBackgrounds(bool showProgress);
 };

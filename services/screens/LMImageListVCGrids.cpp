@@ -87,26 +87,35 @@ void LMImageListVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::In
 void LMImageListVC::selectTenorGIF(const services::LMTenorObject& item)
 {
     if (!isFromStartPage) {
-        auto self = std::static_pointer_cast<LMImageListVC>(shared_from_this());
-        if (!item.gifUrl) {
-            onlinemedia::presentAlert(this, onlinemedia::gifLoadFailedAlert());
-            return;
-        }
-        if (!onlinemedia::PickGate::begin())
-            return;
-        kit::ProgressHud::show();
-        onlinemedia::fetch(
-            item.gifUrl, onlinemedia::Payload::Gif, [self, url = item.gifUrl](std::optional<std::string> data) {
-                onlinemedia::PickGate::end();
-                kit::ProgressHud::dismiss();
-                if (!data) {
-                    onlinemedia::presentAlert(self.get(), onlinemedia::gifLoadFailedAlert());
-                    return;
-                }
-                if (auto* chooser = onlinemedia::photoChooserIn(self->navigationController()))
-                    chooser->didPickGIF(*data, url);
-            });
+        downloadGIFData(item.gifUrl);
         return;
     }
     openGIFVideo(item, editMode);
+}
+
+void LMImageListVC::downloadGIFData(const std::optional<base::Url>& url)
+{
+    if (!url) {
+        onlinemedia::presentAlert(this, onlinemedia::gifLoadFailedAlert());
+        return;
+    }
+    if (!onlinemedia::PickGate::begin())
+        return;
+    kit::ProgressHud::show();
+    auto self = std::static_pointer_cast<LMImageListVC>(shared_from_this());
+    onlinemedia::fetch(url, onlinemedia::Payload::Gif, [self, url](std::optional<std::string> data) {
+        onlinemedia::PickGate::end();
+        kit::ProgressHud::dismiss();
+        if (!data) {
+            onlinemedia::presentAlert(self.get(), onlinemedia::gifLoadFailedAlert());
+            return;
+        }
+        self->handOverGIFData(*data, url);
+    });
+}
+
+void LMImageListVC::handOverGIFData(const std::string& data, const std::optional<base::Url>& url)
+{
+    if (auto* chooser = onlinemedia::photoChooserIn(navigationController()))
+        chooser->didPickGIF(data, url);
 }

@@ -33,19 +33,19 @@ void LMSelectGIFVC::loadView()
     double width = root->bounds().width();
     // The tab row takes the trending caption's line; the caption moves under it.
     double top = contentTop();
-    auto makeTab = [&](const char* identifier, const char* title, double x, LM_GIF_TYPE_TAB tab) {
+    auto makeTab = [&](const char* identifier, const char* title, double x, void (LMSelectGIFVC::*action)()) {
         auto button = ui::Button::create(ui::ButtonType::System, { x, top, width / 3, 36 });
         button->setTitle(std::string(title));
         button->setTitleColor(ui::DynamicColor(gfx::Color::gray()));
         button->setTitleColor(ui::DynamicColor(gfx::Color::white()), ui::ControlState::Selected);
         button->setAccessibilityIdentifier(identifier);
-        button->addAction([this, tab](ui::Control&) { selectTab(tab); }, ui::ControlEvent::TouchUpInside);
+        button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
         root->addSubview(button);
         return button;
     };
-    btnTenor = makeTab("btnTenor", "GIFs", 0, LM_GIF_TYPE_TAB::tenor);
-    btnGiphy = makeTab("btnGiphy", "More GIFs", width / 3, LM_GIF_TYPE_TAB::giphy);
-    btnStickers = makeTab("btnStickers", "Stickers", 2 * width / 3, LM_GIF_TYPE_TAB::stickers);
+    btnTenor = makeTab("btnTenor", "GIFs", 0, &LMSelectGIFVC::onTabTenor);
+    btnGiphy = makeTab("btnGiphy", "More GIFs", width / 3, &LMSelectGIFVC::onTabGiphy);
+    btnStickers = makeTab("btnStickers", "Stickers", 2 * width / 3, &LMSelectGIFVC::onTabStickers);
     auto logo = ui::Label::create({ width - 150, onlinemedia::kHeaderHeight + ui::SearchBar::kHeight, 134, 28 });
     logo->setFont(text::Font::systemFont(11));
     logo->setTextColor(ui::DynamicColor(gfx::Color::gray()));
@@ -74,11 +74,31 @@ void LMSelectGIFVC::loadView()
 
 void LMSelectGIFVC::viewDidLoad()
 {
+    setupViews();
+    shell::logScreenView("LMSelectGIFVC");
+}
+
+void LMSelectGIFVC::setupViews()
+{
     mSelectedTab = LM_GIF_TYPE_TAB::none;
     isTrendingMode = true;
     resetLists();
     selectTab(LM_GIF_TYPE_TAB::tenor);
-    shell::logScreenView("LMSelectGIFVC");
+}
+
+void LMSelectGIFVC::onTabTenor()
+{
+    selectTab(LM_GIF_TYPE_TAB::tenor);
+}
+
+void LMSelectGIFVC::onTabGiphy()
+{
+    selectTab(LM_GIF_TYPE_TAB::giphy);
+}
+
+void LMSelectGIFVC::onTabStickers()
+{
+    selectTab(LM_GIF_TYPE_TAB::stickers);
 }
 
 Ref<ui::CollectionView> LMSelectGIFVC::gridOf(LM_GIF_TYPE_TAB tab) const
@@ -173,7 +193,7 @@ void LMSelectGIFVC::resetLists()
     }
 }
 
-void LMSelectGIFVC::loadGIFs(bool loadMore)
+void LMSelectGIFVC::loadContent(bool loadMore)
 {
     if (!loadMore) {
         startFreshLoad();
@@ -283,7 +303,7 @@ void LMSelectGIFVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::In
     downloadGIFVideo(mp4);
 }
 
-void LMSelectGIFVC::openGIFVideo(const base::Url& file)
+void LMSelectGIFVC::openGifVideo(const base::Url& file)
 {
     if (isFromStartPage) {
         LMGifPickerBaseVC::openGIFVideo(file);

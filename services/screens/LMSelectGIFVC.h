@@ -28,9 +28,20 @@ public:
     void loadView() override;
     void viewDidLoad() override;
 
+    // The tab buttons' actions.
+    void onTabTenor();
+    void onTabGiphy();
+    void onTabStickers();
+
     void selectTab(LM_GIF_TYPE_TAB);
     void resetLists();
-    void loadGIFs(bool loadMore) override;
+    // Fills the shown tab: a fresh load decides the mode from the search text and clears every tab first.
+    void loadContent(bool loadMore);
+    // What the search key runs, as on the other pickers.
+    void loadGIFs(bool loadMore) override { loadContent(loadMore); }
+    // A downloaded MP4 of a pick: from the start page into the editor or the meme style list, otherwise to the
+    // photo chooser below in the stack.
+    void openGifVideo(const base::Url& file);
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
@@ -38,9 +49,11 @@ public:
     gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 protected:
-    void openGIFVideo(const base::Url& file) override;
+    void openGIFVideo(const base::Url& file) override { openGifVideo(file); }
 
 private:
+    // The screen's state at opening: no tab, trending mode, empty lists, then the second service's tab.
+    void setupViews();
     Ref<ui::CollectionView> gridOf(LM_GIF_TYPE_TAB) const;
     LM_GIF_TYPE_TAB tabOf(const ui::CollectionView&) const;
     void searchTab(LM_GIF_TYPE_TAB, bool loadMore);

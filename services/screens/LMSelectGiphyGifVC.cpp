@@ -19,11 +19,11 @@ void LMSelectGiphyGifVC::loadView()
     auto gifs = ui::Button::create(ui::ButtonType::System, { 16, 0, 100, 36 });
     gifs->setTitle(std::string("GIFs"));
     gifs->setAccessibilityIdentifier("btnGIFs");
-    gifs->addAction([this](ui::Control&) { selectTab(false, false); }, ui::ControlEvent::TouchUpInside);
+    gifs->addAction([this](ui::Control&) { onTabGIFs(); }, ui::ControlEvent::TouchUpInside);
     auto stickers = ui::Button::create(ui::ButtonType::System, { 124, 0, 100, 36 });
     stickers->setTitle(std::string("Stickers"));
     stickers->setAccessibilityIdentifier("btnStickers");
-    stickers->addAction([this](ui::Control&) { selectTab(true, false); }, ui::ControlEvent::TouchUpInside);
+    stickers->addAction([this](ui::Control&) { onTabStickers(); }, ui::ControlEvent::TouchUpInside);
     tabs->addSubview(gifs);
     tabs->addSubview(stickers);
     root->addSubview(tabs);
@@ -31,9 +31,9 @@ void LMSelectGiphyGifVC::loadView()
     btnGIFs = gifs;
     btnStickers = stickers;
     auto gifGrid = addGrid(*root, "gifCollectionView", false,
-        [](LMGifPickerBaseVC& screen) { static_cast<LMSelectGiphyGifVC&>(screen).loadMore(Kind::gifs); });
+        [](LMGifPickerBaseVC& screen) { static_cast<LMSelectGiphyGifVC&>(screen).loadMoreGIFs(); });
     auto stickerGrid = addGrid(*root, "stickerCollectionView", false,
-        [](LMGifPickerBaseVC& screen) { static_cast<LMSelectGiphyGifVC&>(screen).loadMore(Kind::stickers); });
+        [](LMGifPickerBaseVC& screen) { static_cast<LMSelectGiphyGifVC&>(screen).loadMoreStickers(); });
     for (auto& grid : { gifGrid, stickerGrid })
         grid->registerClass<LMGiphyGIFCell>(LMGiphyGIFCell::kReuseIdentifier);
     gifCollectionView = gifGrid;
@@ -43,12 +43,27 @@ void LMSelectGiphyGifVC::loadView()
 
 void LMSelectGiphyGifVC::viewDidLoad()
 {
+    setupViews();
+    shell::logScreenView("LMSelectGiphyGifVC");
+}
+
+void LMSelectGiphyGifVC::setupViews()
+{
     hasFeaturedGifs = !featuredList.empty();
     if (auto tabs = viewTabContainer.lock())
         tabs->setHidden(true);
     selectTab(true, true);
     loadGIFs(false);
-    shell::logScreenView("LMSelectGiphyGifVC");
+}
+
+void LMSelectGiphyGifVC::onTabGIFs()
+{
+    selectTab(false, false);
+}
+
+void LMSelectGiphyGifVC::onTabStickers()
+{
+    selectTab(true, false);
 }
 
 LMSelectGiphyGifVC::Tab LMSelectGiphyGifVC::tab(Kind kind)
@@ -77,7 +92,7 @@ void LMSelectGiphyGifVC::selectTab(bool isStickers, bool force)
     if (!tab(kind).pages.list.empty())
         return;
     if (!isTrendingMode)
-        search(kind, false);
+        isStickers ? searchStickers(false) : searchGIFs(false);
     else if (!(isStickers && hasFeaturedGifs))
         loadTrending(kind, false);
 }
@@ -164,13 +179,20 @@ Ref<ui::CollectionViewCell> LMSelectGiphyGifVC::cellForItem(ui::CollectionView& 
     auto asset = featuredList[path.item];
     auto weakSelf = base::weakSelf(this);
     gif->showGif(asset->url, [weakSelf, asset](gfx::Size size) {
-        auto self = weakSelf.lock();
-        if (!FeaturedGifs::learnSize(*asset, size.width, size.height) || !self)
-            return;
-        if (auto grid = self->stickerCollectionView.lock())
-            grid->collectionViewLayout().invalidateLayout();
+        if (auto self = weakSelf.lock())
+            self->onFeaturedImageLoaded(*asset, size);
+        else
+            FeaturedGifs::learnSize(*asset, size.width, size.height);
     });
     return cell;
+}
+
+void LMSelectGiphyGifVC::onFeaturedImageLoaded(shell::LMGifAsset& asset, gfx::Size size)
+{
+    if (!FeaturedGifs::learnSize(asset, size.width, size.height))
+        return;
+    if (auto grid = stickerCollectionView.lock())
+        grid->collectionViewLayout().invalidateLayout();
 }
 
 gfx::Size LMSelectGiphyGifVC::collectionViewSizeForItem(

@@ -24,6 +24,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
 
+    // The tab buttons' actions (the buttons stay hidden, the GIF tab is still whole).
+    void onTabGIFs();
+    void onTabStickers();
+
     void loadGIFs(bool loadMore) override;
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
@@ -53,8 +57,19 @@ private:
     };
     Tab tab(Kind);
     bool showsFeatured() const { return isTrendingMode && hasFeaturedGifs; }
+    // Sticker tab, no forcing, then the first load; the featured GIFs, when handed over, replace the trending
+    // stickers.
+    void setupViews();
+    // The search of the GIF and of the sticker tab share one body.
     void search(Kind, bool loadMore);
+    void searchGIFs(bool loadMore) { search(Kind::gifs, loadMore); }
+    void searchStickers(bool loadMore) { search(Kind::stickers, loadMore); }
     void loadTrending(Kind, bool loadMore);
+    // The grids' footers.
     void loadMore(Kind);
+    void loadMoreGIFs() { loadMore(Kind::gifs); }
+    void loadMoreStickers() { loadMore(Kind::stickers); }
+    // A featured GIF's picture came: its first known size gives its item its real proportions.
+    void onFeaturedImageLoaded(shell::LMGifAsset&, gfx::Size);
     void selectGIF(const services::LMGiphyObject&, bool isSticker);
 };

@@ -20,6 +20,11 @@ void LMSelectTenorGifVC::loadView()
 
 void LMSelectTenorGifVC::viewDidLoad()
 {
+    setupViews();
+}
+
+void LMSelectTenorGifVC::setupViews()
+{
     pages.clear();
     isTrendingMode = true;
     loadGIFs(false);

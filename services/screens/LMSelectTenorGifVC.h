@@ -33,6 +33,8 @@ public:
 private:
     WeakRef<ui::CollectionView> gifCollectionView;
 
+    // A fresh screen opens on the trending GIFs.
+    void setupViews();
     void searchGIFs(bool loadMore);
     void loadMoreGIFs();
 };

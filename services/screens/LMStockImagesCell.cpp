@@ -86,6 +86,11 @@ void LMStockImagesCell::updateMode()
 
 void LMStockImagesCell::onSeeAll()
 {
+    openStockImageList();
+}
+
+void LMStockImagesCell::openStockImageList()
+{
     auto chooser = controls::LMSelectPhotoBaseVC::instantiate<controls::LMSelectPhotoBaseVC>("LMSelectPhotoVC");
     if (!chooser)
         return;

@@ -46,6 +46,8 @@ public:
     void loadItems(const base::Json& catalogue);
     void updateMode() override;
     void onSeeAll() override;
+    // The photo chooser from the start page, in meme mode when the row is, pushed over the showing screen.
+    void openStockImageList();
 
     std::optional<base::Url> stockImageURL(std::int64_t number) const;
     void downloadAndOpen(std::int64_t number);

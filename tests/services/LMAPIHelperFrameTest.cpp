@@ -1,6 +1,8 @@
 #include "ServicesTestSupport.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Log.h"
+#include "platform/net/Response.h"
 #include "services/LMAPIHelper.h"
 #include "services/ServiceRequest.h"
 #include "tests/support/ReleaseRecorder.h"
@@ -62,6 +64,47 @@ TEST_F(LMAPIHelperFrameTest, AnswerHandlingIsStatusBlind)
         auto outcome = send(LMAPIHelper::apiURL("/apiv2/frame"));
         EXPECT_EQ(c.success, outcome.success);
         EXPECT_EQ(c.value, outcome.value);
+    }
+}
+
+TEST(HandleJSONResponseTest, CallsItsCompletionOnceWithWhatTheAnswerSays)
+{
+    auto answer = [](int status, std::string body) {
+        net::Response response;
+        response.statusCode = status;
+        response.body = std::move(body);
+        return base::Expected<net::Response>(std::move(response));
+    };
+    struct Case {
+        const char* name;
+        base::Expected<net::Response> answer;
+        bool success;
+        Json value;
+    };
+    const Case cases[] = {
+        { "no answer", base::makeError(base::ErrorCode::Network, "The network connection was lost."), false,
+            Json("The network connection was lost.") },
+        { "not JSON", answer(502, "<html>Bad Gateway</html>"), false,
+            Json("The data couldn't be read because it isn't in the correct format.") },
+        { "null", answer(200, "null"), false, Json("Error") },
+        { "error text", answer(200, R"({"Error": "No such tag"})"), false, Json("No such tag") },
+        { "error number", answer(200, R"({"Error": 404})"), true, Json { { "Error", 404 } } },
+        { "fragment", answer(500, "42"), true, Json(42) },
+    };
+    base::ScopedLogCapture quiet([](std::string_view) {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        bool success = !c.success;
+        Json value;
+        LMAPIHelper::handleJSONResponse(c.answer, [&](bool ok, const Json& got) {
+            ++calls;
+            success = ok;
+            value = got;
+        });
+        EXPECT_EQ(1, calls);
+        EXPECT_EQ(c.success, success);
+        EXPECT_EQ(c.value, value);
     }
 }
 

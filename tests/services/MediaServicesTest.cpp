@@ -117,6 +117,57 @@ TEST_F(MediaServicesTest, GiphyAnswerShapesAndPagingEnd)
     }
 }
 
+TEST(GifAnswerHandlerTest, EachEngineReadsItsOwnPageShape)
+{
+    using Kind = services::LMServiceError::Kind;
+    struct Outcome {
+        int calls { 0 };
+        std::optional<std::size_t> records;
+        bool hasNext { false };
+        std::optional<Kind> error;
+    };
+    auto record = [](Outcome& outcome) {
+        return [&outcome](const auto& records, const auto& next, const auto& error) {
+            ++outcome.calls;
+            outcome.records = records ? std::optional<std::size_t>(records->size()) : std::nullopt;
+            outcome.hasNext = next.has_value();
+            outcome.error = error ? std::optional<Kind>(error->kind) : std::nullopt;
+        };
+    };
+    struct Case {
+        const char* name;
+        base::Expected<Json> answer;
+        Outcome giphy;
+        Outcome tenor;
+    };
+    auto json = [](const char* text) { return base::Expected<Json>(base::parseJson(text).value()); };
+    const char* giphyPage = R"({"data": [{"images": {}}, {"type": "gif"}], "pagination": {"offset": 0, "count": 2}})";
+    const char* tenorPage = R"({"results": [{"media": [{"tinygif": {}, "mp4": {}}]}, {"media": []}], "next": "8"})";
+    const Case cases[] = {
+        { "first service's page", json(giphyPage), { 1, 1, true, std::nullopt }, { 1, 0, false, std::nullopt } },
+        { "second service's page", json(tenorPage), { 1, 0, false, std::nullopt }, { 1, 1, true, std::nullopt } },
+        { "service error", json(R"({"Error": "Invalid key"})"), { 1, std::nullopt, false, Kind::responseError },
+            { 1, std::nullopt, false, Kind::responseError } },
+        { "not an object", json("[]"), { 1, std::nullopt, false, Kind::noResponseValue },
+            { 1, std::nullopt, false, Kind::noResponseValue } },
+        { "no answer", base::makeError(base::ErrorCode::Timeout, "timed out"),
+            { 1, std::nullopt, false, Kind::transferFailure }, { 1, std::nullopt, false, Kind::transferFailure } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome giphy;
+        LMGiphyEngine::parseResponse(c.answer, record(giphy));
+        Outcome tenor;
+        LMTenorEngine::parseResponse(c.answer, record(tenor));
+        for (auto [got, expected] : { std::pair { &giphy, &c.giphy }, std::pair { &tenor, &c.tenor } }) {
+            EXPECT_EQ(expected->calls, got->calls);
+            EXPECT_EQ(expected->records, got->records);
+            EXPECT_EQ(expected->hasNext, got->hasNext);
+            EXPECT_EQ(expected->error, got->error);
+        }
+    }
+}
+
 TEST_F(MediaServicesTest, GiphyTrendingIsKeptForTheRunAndEnds)
 {
     LMGiphyEngine engine;

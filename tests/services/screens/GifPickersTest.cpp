@@ -200,6 +200,50 @@ namespace {
         EXPECT_TRUE(eventNames().empty() || eventNames() == std::vector<std::string> { "screen_view" });
     }
 
+    // The tab buttons' actions: each selects its button, shows its own grid alone and fills it from its own
+    // service.
+    TEST_F(GifPickersTest, TabActionsShowTheirGridAndFillItOnce)
+    {
+        auto giphy = open<LMSelectGiphyGifVC>(false);
+        push(giphy);
+        auto& stickers = viewById<ui::CollectionView>(*giphy, "stickerCollectionView");
+        auto& gifs = viewById<ui::CollectionView>(*giphy, "gifCollectionView");
+        ASSERT_TRUE(waitFor([&] { return stickers.numberOfItems(0) > 0; }));
+        settle();
+        service.clearRequests();
+        viewById<ui::Button>(*giphy, "btnGIFs").sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_TRUE(viewById<ui::Button>(*giphy, "btnGIFs").isSelected());
+        EXPECT_TRUE(stickers.isHidden());
+        EXPECT_FALSE(gifs.isHidden());
+        ASSERT_TRUE(waitFor([&] { return gifs.numberOfItems(0) > 0; }));
+        auto trending = service.requestsTo("GET", "/v1/gifs/trending");
+        ASSERT_FALSE(trending.empty());
+        EXPECT_FALSE(trending[0].queryItem("offset"));
+        giphy->onTabStickers();
+        EXPECT_FALSE(stickers.isHidden());
+        EXPECT_TRUE(gifs.isHidden());
+
+        auto both = open<LMSelectGIFVC>(false);
+        push(both);
+        ASSERT_TRUE(waitFor(
+            [&] { return both->numberOfItems(viewById<ui::CollectionView>(*both, "tenorCollectionView"), 0) > 0; }));
+        settle();
+        service.clearRequests();
+        struct Case {
+            const char* button;
+            const char* grid;
+        };
+        for (auto c : { Case { "btnGiphy", "gifCollectionView" }, Case { "btnStickers", "stickerCollectionView" },
+                 Case { "btnTenor", "tenorCollectionView" } }) {
+            SCOPED_TRACE(c.button);
+            viewById<ui::Button>(*both, c.button).sendActions(ui::ControlEvent::TouchUpInside);
+            auto& grid = viewById<ui::CollectionView>(*both, c.grid);
+            EXPECT_TRUE(viewById<ui::Button>(*both, c.button).isSelected());
+            EXPECT_FALSE(grid.isHidden());
+            ASSERT_TRUE(waitFor([&] { return grid.numberOfItems(0) > 0; }));
+        }
+    }
+
     TEST_F(GifPickersTest, GiphySearchOfSpacesShowsNothingAndSendsNothing)
     {
         auto screen = open<LMSelectGiphyGifVC>(true);
