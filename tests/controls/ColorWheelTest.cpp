@@ -99,6 +99,20 @@ namespace {
         EXPECT_FALSE(makeColorWheelDisc(0, 1));
     }
 
+    TEST(ColorWheelMathTest, WheelImageIsTheDiscAtTheScreenScale)
+    {
+        // A 200-point wheel asks for a disc of its radius times the screen's scale in pixels.
+        double scale = ui::Screen::main().scale();
+        auto wheel = ColorWheelView::create({ 0, 0, 200, 200 });
+        wheel->layoutIfNeeded();
+        auto image = ColorWheelView::makeWheelImage(scale * wheel->wheelRadius());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), int(std::lround(200 * scale)));
+        EXPECT_DOUBLE_EQ(image->scale(), scale);
+        EXPECT_EQ(wheel->imageView().image(), image);
+        EXPECT_FALSE(ColorWheelView::makeWheelImage(0.4)) << "under one pixel there is no disc";
+    }
+
     TEST(ColorWheelMathTest, BrightnessIsClamped)
     {
         EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), 1.7).hsb().brightness, 1, 1e-9);
