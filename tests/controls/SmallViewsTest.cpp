@@ -132,6 +132,13 @@ namespace {
         auto button = RoundButton::create({ 0, 0, 50, 50 });
         button->setCornerRadius(12);
         EXPECT_EQ(button->layer().cornerRadius(), 12);
+        button->setBorderWidth(2);
+        button->setClipsToBounds(false);
+        button->prepareForInterfaceBuilder();
+        EXPECT_TRUE(button->clipsToBounds()) << "the preview hook sets the button up afresh";
+        EXPECT_EQ(button->layer().cornerRadius(), 0);
+        EXPECT_EQ(button->layer().borderWidth(), 0);
+        EXPECT_EQ(button->borderColor(), gfx::Color::white());
         auto cell = base::makeRef<LMImageItemCell>();
         cell->setImage(std::nullopt);
         EXPECT_EQ(cell->imageView.lock()->contentMode(), ui::ContentMode::ScaleAspectFit);
