@@ -18,9 +18,9 @@ UserInterfaceLayoutDirection LayoutDirection::current()
 {
     if (auto* installed = installedDirections().current())
         return *installed;
-    static const UserInterfaceLayoutDirection fromLanguage
-        = base::isRightToLeftLocale(base::userMessagesLocaleName()) ? UserInterfaceLayoutDirection::RightToLeft
-                                                                    : UserInterfaceLayoutDirection::LeftToRight;
+    static const UserInterfaceLayoutDirection fromLanguage = base::isRightToLeftLocale(base::userMessagesLocaleName())
+        ? UserInterfaceLayoutDirection::RightToLeft
+        : UserInterfaceLayoutDirection::LeftToRight;
     return fromLanguage;
 }
 
