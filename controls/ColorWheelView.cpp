@@ -200,6 +200,11 @@ std::optional<gfx::Color> ColorWheelView::colorAtPoint(gfx::Point point) const
     return gfx::Color(pixel.r / 255.0, pixel.g / 255.0, pixel.b / 255.0, 1);
 }
 
+Ref<gfx::Image> ColorWheelView::makeWheelImage(double pixelRadius)
+{
+    return colorWheelDisc(int(std::lround(pixelRadius)), ui::Screen::main().scale());
+}
+
 void ColorWheelView::layoutSubviews()
 {
     ui::View::layoutSubviews();
@@ -208,8 +213,8 @@ void ColorWheelView::layoutSubviews()
     layer().setMasksToBounds(false);
     auto size = bounds().size;
     m_imageView->setFrame({ -1, -1, size.width + 2, size.height + 2 });
-    double scale = ui::Screen::main().scale();
-    if (auto disc = colorWheelDisc(int(std::lround(scale * r)), scale))
+    // Without a disc the old picture stays.
+    if (auto disc = makeWheelImage(ui::Screen::main().scale() * r))
         m_imageView->setImage(disc);
     auto maskFrame = m_imageView->bounds().insetBy(1, 1);
     m_imageViewMask->setFrame(maskFrame);

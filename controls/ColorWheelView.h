@@ -39,6 +39,8 @@ public:
     std::optional<gfx::Color> colorAtPoint(gfx::Point) const;
     bool containsWheelPoint(gfx::Point) const;
     bool isOnWheelRim(gfx::Point) const;
+    // The disc for a radius in pixels, at the main screen's scale; null for a radius under one pixel.
+    static Ref<gfx::Image> makeWheelImage(double pixelRadius);
 
     void layoutSubviews() override;
 

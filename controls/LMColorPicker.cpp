@@ -106,6 +106,11 @@ void LMColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, double, doubl
 
 void LMColorPicker::onChooseColorFromImage()
 {
+    startEyeDropper();
+}
+
+void LMColorPicker::startEyeDropper()
+{
     startCanvasEyeDropper(*this, orgColor);
 }
 
@@ -116,6 +121,11 @@ void LMColorPicker::eyeDropperDidPickColor(gfx::Color color)
 }
 
 void LMColorPicker::onColorHex()
+{
+    showHexEntry();
+}
+
+void LMColorPicker::showHexEntry()
 {
     auto editor = mEditMainVC.lock();
     auto* presenter = editor ? editor->presentingScreen() : nullptr;
@@ -138,12 +148,22 @@ void LMColorPicker::onColorHex()
 
 void LMColorPicker::onCancel()
 {
+    cancel();
+}
+
+void LMColorPicker::cancel()
+{
     if (colorPickerHandler)
         colorPickerHandler(orgColor);
     closePanel(*this);
 }
 
 void LMColorPicker::onApply()
+{
+    apply();
+}
+
+void LMColorPicker::apply()
 {
     // Popping releases the screen; it must outlive its own handler call.
     auto keepAlive = shared_from_this();

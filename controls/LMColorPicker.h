@@ -59,6 +59,11 @@ private:
     bool isFromPhotoEditPanel { true };
 
     void setupColorPicker();
+    void cancel();
+    void apply();
+    void startEyeDropper();
+    // The hex entry dialog, shown by the editing screen; nothing without one.
+    void showHexEntry();
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
 };
 

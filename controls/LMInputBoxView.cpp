@@ -9,6 +9,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/Device.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
@@ -170,7 +171,61 @@ void LMInputBoxView::setContent(Content content)
     blurEffectStyle = content.blurEffectStyle;
 }
 
+double LMInputBoxView::keyboardOffset(
+    ui::InterfaceOrientation orientation, ui::UserInterfaceIdiom idiom, std::optional<LMInputBoxType> type)
+{
+    bool landscape = orientation == ui::InterfaceOrientation::LandscapeLeft
+        || orientation == ui::InterfaceOrientation::LandscapeRight;
+    if (!landscape)
+        return idiom == ui::UserInterfaceIdiom::Pad ? 0 : 115;
+    double offset = idiom == ui::UserInterfaceIdiom::Pad ? 100 : 60;
+    if (type == LMInputBoxType::loginAndPasswordInput)
+        offset += 45;
+    return offset;
+}
+
+double LMInputBoxView::keyboardOffset() const
+{
+    auto& device = ui::Device::current();
+    return keyboardOffset(device.orientation(), device.userInterfaceIdiom(), boxType);
+}
+
+void LMInputBoxView::keyboardDidShow()
+{
+    resetFrame(true);
+    auto box = m_actualBox;
+    double offset = keyboardOffset();
+    ui::View::animate(0.2, [box, offset] {
+        auto frame = box->frame();
+        frame.origin.y -= offset;
+        box->setFrame(frame);
+    });
+}
+
+void LMInputBoxView::keyboardDidHide()
+{
+    resetFrame(true);
+}
+
+void LMInputBoxView::deviceOrientationDidChange()
+{
+    orientationDidChange();
+}
+
+void LMInputBoxView::orientationDidChange()
+{
+    resetFrame(false);
+    auto frame = m_actualBox->frame();
+    frame.origin.y -= keyboardOffset();
+    m_actualBox->setFrame(frame);
+}
+
 void LMInputBoxView::submitButtonTapped()
+{
+    submit();
+}
+
+void LMInputBoxView::submit()
 {
     if (!onSubmit) {
         hide();

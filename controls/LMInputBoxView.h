@@ -7,6 +7,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/controls/VisualEffectView.h"
+#include "platform/ui/window/Screen.h"
 
 namespace ui {
 class TextField;
@@ -30,8 +31,9 @@ std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
 
 // A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
 // login and password, multi-line) whose submit hands the texts to a closure that decides whether it
-// closes. A number field keeps its digits as a fixed-point number. The desktop has no on-screen keyboard
-// and no turning device, so the box stays centred in the window. Main thread only.
+// closes. A number field keeps its digits as a fixed-point number. The box rises out of a keyboard's way and
+// re-centres when the device turns; the desktop shows no on-screen keyboard and posts no turning event, so
+// those handlers wait for a host that has them. Main thread only.
 class LMInputBoxView : public ui::View {
 public:
     static Ref<LMInputBoxView> create(LMInputBoxType = LMInputBoxType::plainTextInput);
@@ -61,9 +63,18 @@ public:
     void show();
     void hide();
     void submitButtonTapped();
+    void submit();
     void cancelButtonTapped();
     void textInputDidChange();
+    void keyboardDidShow();
+    void keyboardDidHide();
+    void deviceOrientationDidChange();
+    // Re-centres at once and rises by the keyboard offset, whether a keyboard shows or not.
+    void orientationDidChange();
     void formatNumberInput();
+    // How far the box rises for a keyboard, by the orientation (landscape or not), the idiom and the box type.
+    static double keyboardOffset(ui::InterfaceOrientation, ui::UserInterfaceIdiom, std::optional<LMInputBoxType>);
+    double keyboardOffset() const;
     void resetFrame(bool animated);
 
 private:

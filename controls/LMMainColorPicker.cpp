@@ -71,6 +71,11 @@ void LMMainColorPicker::popSelf()
 
 void LMMainColorPicker::onCancel()
 {
+    cancel();
+}
+
+void LMMainColorPicker::cancel()
+{
     if (completion)
         completion(orgColor);
     popSelf();
@@ -83,6 +88,11 @@ void LMMainColorPicker::onApply()
 
 void LMMainColorPicker::onEyeDropper()
 {
+    startEyeDropper();
+}
+
+void LMMainColorPicker::startEyeDropper()
+{
     startCanvasEyeDropper(*this, currentColor);
 }
 
@@ -92,6 +102,11 @@ void LMMainColorPicker::eyeDropperDidPickColor(gfx::Color color)
 }
 
 void LMMainColorPicker::onMoreColors(ui::View& sender)
+{
+    showSystemColorPicker(sender);
+}
+
+void LMMainColorPicker::showSystemColorPicker(ui::View& sender)
 {
     presentSystemColorDialog(*this, sender, currentColor,
         [](ui::ViewController& self, gfx::Color color) { static_cast<LMMainColorPicker&>(self).report(color); });

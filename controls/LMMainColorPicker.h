@@ -48,6 +48,11 @@ public:
 private:
     void setupColorPanel();
     void refreshOpacitySlider();
+    // Reports the opening colour again and closes the panel.
+    void cancel();
+    void startEyeDropper();
+    // The desktop's colour dialog, anchored at the sender, reporting the colour at once and at every change.
+    void showSystemColorPicker(ui::View& sender);
     void report(gfx::Color);
     void popSelf();
 

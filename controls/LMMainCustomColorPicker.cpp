@@ -266,14 +266,19 @@ size_t LMMainCustomColorPicker::numberOfItemsInPickerView(WheelPickerView&)
     return mTools.size();
 }
 
+std::string LMMainCustomColorPicker::tabTitle(LM_CustomColor_Type type)
+{
+    auto title = rawValue(type);
+    for (auto& c : title)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return title;
+}
+
 std::optional<std::string> LMMainCustomColorPicker::titleForItem(WheelPickerView&, size_t item)
 {
     if (item >= mTools.size())
         return std::nullopt;
-    auto title = rawValue(mTools[item]);
-    for (auto& c : title)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return title;
+    return tabTitle(mTools[item]);
 }
 
 void LMMainCustomColorPicker::pickerViewDidSelectItem(WheelPickerView&, size_t item)
@@ -325,7 +330,7 @@ void LMMainCustomColorPicker::showTab(LM_CustomColor_Type type)
 void LMMainCustomColorPicker::loadImageTab(LM_CustomColor_Type type)
 {
     if (customColorSearchCache().contains(type)) {
-        collectionFor(type)->reloadData();
+        reloadImageTab(type);
         return;
     }
     auto keyword = base::trimmingWhitespaceAndNewlines(rawValue(type));
@@ -354,6 +359,11 @@ void LMMainCustomColorPicker::storeSearchResult(LM_CustomColor_Type type, bool s
         return;
     if (list)
         customColorSearchCache()[type] = *list;
+    reloadImageTab(type);
+}
+
+void LMMainCustomColorPicker::reloadImageTab(LM_CustomColor_Type type)
+{
     if (auto* collection = collectionFor(type))
         collection->reloadData();
 }
@@ -373,6 +383,11 @@ const shell::LMAssetList* LMMainCustomColorPicker::cachedAssetList(ui::Collectio
 
 size_t LMMainCustomColorPicker::numberOfItems(ui::CollectionView& collection, size_t)
 {
+    return itemCount(collection);
+}
+
+size_t LMMainCustomColorPicker::itemCount(ui::CollectionView& collection) const
+{
     if (&collection == colorsCollectionView.get())
         return colorItemList().size();
     auto* list = cachedAssetList(collection);
@@ -380,6 +395,11 @@ size_t LMMainCustomColorPicker::numberOfItems(ui::CollectionView& collection, si
 }
 
 Ref<ui::CollectionViewCell> LMMainCustomColorPicker::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    return configureCell(collection, path);
+}
+
+Ref<ui::CollectionViewCell> LMMainCustomColorPicker::configureCell(ui::CollectionView& collection, ui::IndexPath path)
 {
     if (&collection == colorsCollectionView.get()) {
         auto color = presetColor(path.item);
@@ -401,6 +421,11 @@ Ref<ui::CollectionViewCell> LMMainCustomColorPicker::cellForItem(ui::CollectionV
 }
 
 void LMMainCustomColorPicker::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    selectItem(collection, path);
+}
+
+void LMMainCustomColorPicker::selectItem(ui::CollectionView& collection, ui::IndexPath path)
 {
     if (&collection == colorsCollectionView.get()) {
         applyColor(presetColor(path.item).withAlpha(opacitySlider->selectedMaximum()));
@@ -451,6 +476,11 @@ void LMMainCustomColorPicker::updateOpacitySlider()
 
 void LMMainCustomColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
 {
+    sliderDidChange(slider, value);
+}
+
+void LMMainCustomColorPicker::sliderDidChange(kit::RangeSlider& slider, double value)
+{
     if (&slider == angleSlider.get()) {
         if (delegate)
             delegate->didChangeFillImageAngle(value);
@@ -464,6 +494,11 @@ void LMMainCustomColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, dou
 
 void LMMainCustomColorPicker::onEyeDropper()
 {
+    startEyeDropper();
+}
+
+void LMMainCustomColorPicker::startEyeDropper()
+{
     startCanvasEyeDropper(*this, currentColor);
 }
 
@@ -473,6 +508,11 @@ void LMMainCustomColorPicker::eyeDropperDidPickColor(gfx::Color color)
 }
 
 void LMMainCustomColorPicker::onMoreColors(ui::View& sender)
+{
+    presentSystemColorPicker(sender);
+}
+
+void LMMainCustomColorPicker::presentSystemColorPicker(ui::View& sender)
 {
     presentSystemColorDialog(*this, sender, currentColor, [](ui::ViewController& self, gfx::Color color) {
         static_cast<LMMainCustomColorPicker&>(self).applyColor(color);

@@ -137,9 +137,21 @@ private:
     void hideAllTabViews();
     void loadImageTab(LM_CustomColor_Type);
     void storeSearchResult(LM_CustomColor_Type, bool success, const shell::LMAssetList*);
+    void reloadImageTab(LM_CustomColor_Type);
     const shell::LMAssetList* cachedAssetList(ui::CollectionView&) const;
+    // The colour grid and the four image tabs: their counts, cells and taps.
+    size_t itemCount(ui::CollectionView&) const;
+    Ref<ui::CollectionViewCell> configureCell(ui::CollectionView&, ui::IndexPath);
+    void selectItem(ui::CollectionView&, ui::IndexPath);
     void updateOpacitySlider();
+    // Angle and scale are only reported; the opacity turns the fill into a colour.
+    void sliderDidChange(kit::RangeSlider&, double value);
+    void startEyeDropper();
+    // The desktop's colour dialog, anchored at the sender, reporting the colour at once and at every change.
+    void presentSystemColorPicker(ui::View& sender);
     void finish(bool applied);
+    // The tab's raw value in capitals.
+    static std::string tabTitle(LM_CustomColor_Type);
     Ref<ui::CollectionView> makeImageCollection(const std::string& identifier);
 
     size_t numberOfItemsInPickerView(WheelPickerView&) override;

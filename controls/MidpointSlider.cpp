@@ -77,6 +77,12 @@ void MidpointSlider::setCurrentValue(double value)
     setupLayers();
 }
 
+void MidpointSlider::setTrackTintColor(gfx::Color color)
+{
+    m_trackTintColor = color;
+    setupLayers();
+}
+
 double MidpointSlider::positionForValue(double value) const
 {
     double width = bounds().size.width;

@@ -57,6 +57,8 @@ class RoundButton : public RoundLayerProperties<ui::Button> {
 public:
     static Ref<RoundButton> create(gfx::Rect frame = {});
     explicit RoundButton(gfx::Rect frame = {});
+    // The design-time preview hook: the button is set up afresh, as at construction.
+    void prepareForInterfaceBuilder() { setupRoundLayer(); }
 };
 
 } // namespace controls

@@ -109,6 +109,24 @@ TAG_LINK_STYLE_SETTER(setHighlightFontName, m_highlightFontName, std::optional<s
 TAG_LINK_STYLE_SETTER(setHighlightFontSize, m_highlightFontSize, std::optional<double>)
 #undef TAG_LINK_STYLE_SETTER
 
+void TagLinkLabel::setCustomColor(const TagLinkType& type, gfx::Color color)
+{
+    if (auto* existing = findIn(m_customColor, type))
+        *existing = color;
+    else
+        m_customColor.emplace_back(type, color);
+    rebuildTextStorage(false);
+}
+
+void TagLinkLabel::setCustomSelectedColor(const TagLinkType& type, gfx::Color color)
+{
+    if (auto* existing = findIn(m_customSelectedColor, type))
+        *existing = color;
+    else
+        m_customSelectedColor.emplace_back(type, color);
+    rebuildTextStorage(false);
+}
+
 std::optional<text::Font> TagLinkLabel::highlightFont() const
 {
     if (!m_highlightFontName || !m_highlightFontSize)

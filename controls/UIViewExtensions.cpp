@@ -16,6 +16,7 @@
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/LayoutDirection.h"
 #include "platform/ui/window/Screen.h"
 
 namespace controls::UIViewExtensions {
@@ -253,10 +254,20 @@ void setHeight(ui::View& view, double value)
     setFramePart(view, value, [](gfx::Rect& frame) -> double& { return frame.size.height; });
 }
 
+gfx::Size size(const ui::View& view)
+{
+    return view.frame().size;
+}
+
 void setSize(ui::View& view, gfx::Size size)
 {
     setWidth(view, size.width);
     setHeight(view, size.height);
+}
+
+bool isRightToLeft(const ui::View&)
+{
+    return ui::LayoutDirection::current() == ui::UserInterfaceLayoutDirection::RightToLeft;
 }
 
 ui::ViewController* parentViewController(const ui::View& view)

@@ -85,8 +85,11 @@ namespace UIViewExtensions {
     void setWidth(ui::View&, double);
     double height(const ui::View&);
     void setHeight(ui::View&, double);
+    gfx::Size size(const ui::View&);
     // The width first, then the height: two frame changes.
     void setSize(ui::View&, gfx::Size);
+    // Every view of ours lays out in the app's direction, so the view's is the app's.
+    bool isRightToLeft(const ui::View&);
 
     ui::ViewController* parentViewController(const ui::View&);
     // The layer drawn into a clear picture of its frame's size at the main screen's scale; null when no

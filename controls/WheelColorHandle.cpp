@@ -41,6 +41,29 @@ void WheelColorHandle::setColor(gfx::Color color)
     relayout();
 }
 
+void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
+{
+    if (m_accessoryView)
+        m_accessoryView->layer().removeFromSuperlayer();
+    m_accessoryView = std::move(view);
+    if (m_accessoryView)
+        m_handleShape->addSublayer(m_accessoryView->layer().shared_from_this());
+    relayout();
+}
+
+void WheelColorHandle::setAccessoryImage(Ref<gfx::Image> image)
+{
+    auto view = ui::ImageView::create(std::move(image));
+    view->setContentMode(ui::ContentMode::ScaleAspectFit);
+    setAccessoryView(view);
+}
+
+void WheelColorHandle::setAccessoryViewEdgeInsets(gfx::EdgeInsets insets)
+{
+    m_accessoryInsets = insets;
+    relayout();
+}
+
 void WheelControlStylable::setBorderWidth(double width)
 {
     m_borderWidth = width;
@@ -86,6 +109,21 @@ void WheelColorHandle::layoutHandleShape()
     m_handleShape->setPath(makeTeardropPath({ 0, 0, w, h }));
 }
 
+void WheelColorHandle::layoutAccessoryView()
+{
+    if (!m_accessoryView)
+        return;
+    double b = borderWidth();
+    // Both sides are measured from the width, so the accessory fits the round head above the tip.
+    double W = bounds().size.width;
+    auto& insets = m_accessoryInsets;
+    double height = W - 2 * b - (insets.top + insets.bottom);
+    m_accessoryView->layer().setFrame(
+        { b / 2 + insets.left, b / 2 + insets.top, W - 2 * b - (insets.left + insets.right), height });
+    m_accessoryView->layer().setCornerRadius(height / 2);
+    m_accessoryView->layer().setMasksToBounds(true);
+}
+
 void WheelColorHandle::updateShadowIfNeeded()
 {
     if (showsShadow()) {
@@ -100,6 +138,7 @@ void WheelColorHandle::layoutSubviews()
 {
     ui::View::layoutSubviews();
     layoutHandleShape();
+    layoutAccessoryView();
     updateShadowIfNeeded();
     layer().setMasksToBounds(false);
 }

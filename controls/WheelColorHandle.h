@@ -49,10 +49,18 @@ public:
 
     gfx::Color color() const { return m_color; }
     void setColor(gfx::Color);
+    // A view in the round head of the handle, clipped to a circle; a new one takes the old one's place.
+    ui::View* accessoryView() const { return m_accessoryView.get(); }
+    void setAccessoryView(Ref<ui::View>);
+    // Shown aspect-fit in a new image view that becomes the accessory view.
+    void setAccessoryImage(Ref<gfx::Image>);
+    gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
+    void setAccessoryViewEdgeInsets(gfx::EdgeInsets);
     ui::ShapeLayer& handleShapeForTesting() const { return *m_handleShape; }
 
     void updateShadowIfNeeded() override;
     void layoutHandleShape();
+    void layoutAccessoryView();
     void layoutSubviews() override;
 
     static gfx::Path makeTeardropPath(gfx::Rect);
@@ -62,6 +70,8 @@ private:
     void styleDidChange() override { relayout(); }
 
     gfx::Color m_color { gfx::Color::black() };
+    Ref<ui::View> m_accessoryView;
+    gfx::EdgeInsets m_accessoryInsets;
     Ref<ui::ShapeLayer> m_handleShape;
 };
 

@@ -72,6 +72,7 @@ public:
     void setInteritemSpacing(double spacing) { m_interitemSpacing = spacing; }
     WheelPickerViewStyle pickerViewStyle() const { return m_style; }
     void setPickerViewStyle(WheelPickerViewStyle style) { m_style = style; }
+    double viewDepth() const { return m_viewDepth; }
     void setViewDepth(double);
     bool maskDisabled() const { return m_maskDisabled; }
     void setMaskDisabled(bool);

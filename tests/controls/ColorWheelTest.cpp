@@ -9,6 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace controls::testing {
 namespace {
@@ -96,6 +97,20 @@ namespace {
         auto centre = first->pixelAt(60, 60);
         EXPECT_GE(std::min({ centre.r, centre.g, centre.b }), 250);
         EXPECT_FALSE(makeColorWheelDisc(0, 1));
+    }
+
+    TEST(ColorWheelMathTest, WheelImageIsTheDiscAtTheScreenScale)
+    {
+        // A 200-point wheel asks for a disc of its radius times the screen's scale in pixels.
+        double scale = ui::Screen::main().scale();
+        auto wheel = ColorWheelView::create({ 0, 0, 200, 200 });
+        wheel->layoutIfNeeded();
+        auto image = ColorWheelView::makeWheelImage(scale * wheel->wheelRadius());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), int(std::lround(200 * scale)));
+        EXPECT_DOUBLE_EQ(image->scale(), scale);
+        EXPECT_EQ(wheel->imageView().image(), image);
+        EXPECT_FALSE(ColorWheelView::makeWheelImage(0.4)) << "under one pixel there is no disc";
     }
 
     TEST(ColorWheelMathTest, BrightnessIsClamped)
@@ -261,6 +276,33 @@ namespace {
         EXPECT_DOUBLE_EQ(handle->layer().shadowOffset().height, 6.25);
         handle->setShowsShadow(false);
         EXPECT_DOUBLE_EQ(handle->layer().shadowOpacity(), 0);
+    }
+
+    TEST(WheelColorHandleTest, AccessorySitsRoundInTheHeadAndIsReplacedWhole)
+    {
+        // 40 x 50 with border 3: the head is measured from the width, 40 - 6 less the insets on each axis.
+        auto handle = WheelColorHandle::create(gfx::Rect { 0, 0, 40, 50 });
+        auto first = ui::View::create();
+        handle->setAccessoryView(first);
+        EXPECT_EQ(first->layer().superlayer(), &handle->handleShapeForTesting());
+        EXPECT_EQ(first->layer().frame(), (gfx::Rect { 1.5, 1.5, 34, 34 }));
+        EXPECT_DOUBLE_EQ(first->layer().cornerRadius(), 17);
+        EXPECT_TRUE(first->layer().masksToBounds());
+
+        handle->setAccessoryViewEdgeInsets({ 2, 4, 6, 8 });
+        EXPECT_EQ(handle->accessoryViewEdgeInsets(), (gfx::EdgeInsets { 2, 4, 6, 8 }));
+        EXPECT_EQ(first->layer().frame(), (gfx::Rect { 5.5, 3.5, 22, 26 })) << "laid out again at once";
+        EXPECT_DOUBLE_EQ(first->layer().cornerRadius(), 13);
+
+        auto picture = gfx::Image::createTransparent({ 4, 4 }).value();
+        handle->setAccessoryImage(picture);
+        EXPECT_EQ(first->layer().superlayer(), nullptr) << "the old accessory leaves the handle";
+        auto* imageView = dynamic_cast<ui::ImageView*>(handle->accessoryView());
+        ASSERT_TRUE(imageView);
+        EXPECT_EQ(imageView->image(), picture);
+        EXPECT_EQ(imageView->contentMode(), ui::ContentMode::ScaleAspectFit);
+        EXPECT_EQ(imageView->layer().superlayer(), &handle->handleShapeForTesting());
+        EXPECT_EQ(imageView->layer().frame(), (gfx::Rect { 5.5, 3.5, 22, 26 }));
     }
 
 } // namespace

@@ -114,6 +114,19 @@ namespace {
         }
     }
 
+    TEST_F(MidpointSliderTest, TrackTintFillsFromTheMidpointToTheThumb)
+    {
+        auto slider = place({ 0, 100, 200, 30 });
+        slider->setTrackTintColor(gfx::Color(0, 1, 0));
+        EXPECT_EQ(slider->trackTintColor(), gfx::Color(0, 1, 0));
+        EXPECT_TRUE(slider->trackLayerForTesting().needsDisplay()) << "the track is drawn again";
+        // The default value 7 of -10...10 puts the thumb's centre at 159.5 and the midpoint at 100.
+        auto bitmap = gfx::BitmapContext::createWithPixels({ 200, 2 }).value();
+        slider->trackLayerForTesting().draw(bitmap->context());
+        EXPECT_EQ(bitmap->readPixel(130, 1), (gfx::Pixel { 0, 255, 0, 255 }));
+        EXPECT_EQ(bitmap->readPixel(60, 1), (gfx::Pixel { 220, 220, 220, 255 })) << "the background outside it";
+    }
+
     TEST_F(MidpointSliderTest, MarkerIsARingedCircleAndNothingWithoutItsSlider)
     {
         auto slider = place({ 0, 100, 200, 30 });

@@ -416,6 +416,18 @@ namespace {
             host->advance(0.1);
         }
         EXPECT_EQ(fill->fills.back().applied, false);
+
+        // The tabs are titled by their raw values in capitals.
+        auto picker = open(gfx::Color::white(), 0, 1);
+        auto& tabs = viewById<WheelPickerView>(*picker, "toolPickerView");
+        ASSERT_TRUE(tabs.dataSource());
+        std::vector<std::string> titles;
+        for (size_t item = 0; item < tabs.dataSource()->numberOfItemsInPickerView(tabs); ++item)
+            titles.push_back(tabs.dataSource()->titleForItem(tabs, item).value_or("?"));
+        EXPECT_EQ(
+            titles, (std::vector<std::string> { "COLOR", "GRADIENT", "PATTERN", "TEXTURE", "BACKGROUND", "IMAGE" }));
+        picker->onCancel();
+        host->advance(0.1);
     }
 
     TEST_F(FillPickerTest, ColoursOpacityImageAndCancel)

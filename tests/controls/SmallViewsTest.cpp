@@ -132,6 +132,13 @@ namespace {
         auto button = RoundButton::create({ 0, 0, 50, 50 });
         button->setCornerRadius(12);
         EXPECT_EQ(button->layer().cornerRadius(), 12);
+        button->setBorderWidth(2);
+        button->setClipsToBounds(false);
+        button->prepareForInterfaceBuilder();
+        EXPECT_TRUE(button->clipsToBounds()) << "the preview hook sets the button up afresh";
+        EXPECT_EQ(button->layer().cornerRadius(), 0);
+        EXPECT_EQ(button->layer().borderWidth(), 0);
+        EXPECT_EQ(button->borderColor(), gfx::Color::white());
         auto cell = base::makeRef<LMImageItemCell>();
         cell->setImage(std::nullopt);
         EXPECT_EQ(cell->imageView.lock()->contentMode(), ui::ContentMode::ScaleAspectFit);
@@ -289,6 +296,52 @@ namespace {
         EXPECT_EQ(cancels, 1);
         host->advance(0.5);
         EXPECT_EQ(box->superview(), nullptr);
+    }
+
+    TEST_F(SmallViewsTest, InputBoxKeyboardOffsetsByOrientationIdiomAndType)
+    {
+        using O = ui::InterfaceOrientation;
+        using I = ui::UserInterfaceIdiom;
+        struct Case {
+            O orientation;
+            I idiom;
+            LMInputBoxType type;
+            double offset;
+        } cases[] = {
+            { O::LandscapeLeft, I::Phone, LMInputBoxType::plainTextInput, 60 },
+            { O::LandscapeRight, I::Phone, LMInputBoxType::loginAndPasswordInput, 105 },
+            { O::LandscapeLeft, I::Pad, LMInputBoxType::numberInput, 100 },
+            { O::LandscapeRight, I::Pad, LMInputBoxType::loginAndPasswordInput, 145 },
+            { O::Portrait, I::Phone, LMInputBoxType::loginAndPasswordInput, 115 },
+            { O::PortraitUpsideDown, I::Phone, LMInputBoxType::plainTextInput, 115 },
+            { O::Unknown, I::Phone, LMInputBoxType::secureTextInput, 115 },
+            { O::Portrait, I::Pad, LMInputBoxType::loginAndPasswordInput, 0 },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(int(c.orientation) * 100 + int(c.idiom) * 10 + int(c.type));
+            EXPECT_EQ(LMInputBoxView::keyboardOffset(c.orientation, c.idiom, c.type), c.offset);
+        }
+    }
+
+    TEST_F(SmallViewsTest, InputBoxRisesForTheKeyboardAndWhenTheDeviceTurns)
+    {
+        // The phone screen in portrait: the box rises by 115.
+        show(base::makeRef<ui::ViewController>());
+        auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
+        box->show();
+        host->settle();
+        double centredY = box->actualBox()->frame().origin.y;
+        EXPECT_EQ(box->keyboardOffset(), 115);
+
+        box->keyboardDidShow();
+        host->advance(0.6);
+        EXPECT_DOUBLE_EQ(box->actualBox()->frame().origin.y, centredY - 115);
+        box->keyboardDidHide();
+        host->advance(0.6);
+        EXPECT_DOUBLE_EQ(box->actualBox()->frame().origin.y, centredY);
+
+        box->deviceOrientationDidChange();
+        EXPECT_DOUBLE_EQ(box->actualBox()->frame().origin.y, centredY - 115) << "at once, with no keyboard shown";
     }
 
     TEST_F(SmallViewsTest, InputBoxTypesComeFromTheirRawValues)

@@ -196,6 +196,35 @@ namespace {
         EXPECT_EQ(label->activeElementsForTesting(TagLinkType::hashtag()).size(), 2u);
     }
 
+    TEST_F(TagLinkLabelTest, CustomKindsTakeTheirOwnColoursElseTheDefault)
+    {
+        auto code = TagLinkType::custom("\\bcode\\d+");
+        auto ticket = TagLinkType::custom("\\bT-\\d+");
+        label->enabledTypes.push_back(code);
+        label->enabledTypes.push_back(ticket);
+        label->setText("see code42 and T-7");
+        auto colorAt = [&](size_t index) { return label->textStorageForTesting().attributesAt(index).foregroundColor; };
+        EXPECT_EQ(colorAt(5), label->defaultCustomColor);
+        EXPECT_EQ(colorAt(16), label->defaultCustomColor);
+
+        const gfx::Color red(1, 0, 0), green(0, 1, 0);
+        label->setCustomColor(code, red);
+        EXPECT_EQ(colorAt(5), red) << "restyled at once";
+        EXPECT_EQ(colorAt(16), label->defaultCustomColor) << "a kind without a colour";
+        label->setCustomSelectedColor(code, green);
+        label->setCustomColor(code, gfx::Color(0, 0, 1));
+        EXPECT_EQ(colorAt(5), gfx::Color(0, 0, 1)) << "a second colour replaces the first";
+
+        host->tap(glyphPoint(6));
+        EXPECT_EQ(colorAt(5), green) << "highlighted for a moment after the tap";
+        host->advance(0.3);
+        EXPECT_EQ(colorAt(5), gfx::Color(0, 0, 1));
+        // Selected, a kind without a selected colour keeps its default one.
+        host->tap(glyphPoint(16));
+        EXPECT_EQ(colorAt(16), label->defaultCustomColor);
+        host->advance(0.3);
+    }
+
     TEST_F(TagLinkLabelTest, MovingOffElementsClearsTheSelection)
     {
         label->setHashtagSelectedColor(gfx::Color(1, 0, 0));

@@ -8,8 +8,11 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/LayoutDirection.h"
 
 namespace controls::testing {
 namespace {
@@ -98,6 +101,97 @@ namespace {
             EXPECT_EQ(view->frame(), c.expected);
             EXPECT_EQ(c.get(*view), 7);
         }
+    }
+
+    TEST_F(UIViewExtensionsTest, SizeReadsTheFrameAndRightToLeftFollowsTheAppsDirection)
+    {
+        auto view = ui::View::create({ 10, 20, 30, 40 });
+        EXPECT_EQ(ext::size(*view), (gfx::Size { 30, 40 }));
+        view->setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi / 2));
+        EXPECT_NEAR(ext::size(*view).width, 40, 1e-9) << "the size of the frame, not of the bounds";
+
+        auto rightToLeft = ui::LayoutDirection::install(ui::UserInterfaceLayoutDirection::RightToLeft);
+        EXPECT_TRUE(ext::isRightToLeft(*view));
+        {
+            auto leftToRight = ui::LayoutDirection::install(ui::UserInterfaceLayoutDirection::LeftToRight);
+            EXPECT_FALSE(ext::isRightToLeft(*view));
+        }
+        EXPECT_TRUE(ext::isRightToLeft(*view)) << "the earlier direction holds again";
+    }
+
+    TEST_F(UIViewExtensionsTest, FirstResponderIsSoughtLevelByLevel)
+    {
+        // root -> [a -> [deep], b]: b is a level above deep, so a search level by level reaches it first.
+        auto root = ui::View::create({ 0, 0, 100, 100 });
+        auto a = ui::View::create();
+        auto deep = ui::TextField::create({ 0, 0, 50, 20 });
+        auto b = ui::TextField::create({ 0, 30, 50, 20 });
+        a->addSubview(deep);
+        root->addSubview(a);
+        root->addSubview(b);
+        showView(root);
+        EXPECT_EQ(ext::firstResponder(*root), nullptr) << "no first responder in the tree";
+        ASSERT_TRUE(deep->becomeFirstResponder());
+        EXPECT_EQ(ext::firstResponder(*root), deep.get());
+        EXPECT_EQ(ext::firstResponder(*deep), deep.get()) << "the view itself is asked first";
+        EXPECT_EQ(ext::firstResponder(*b), nullptr);
+        ASSERT_TRUE(b->becomeFirstResponder());
+        EXPECT_EQ(ext::firstResponder(*root), b.get());
+        EXPECT_EQ(ext::firstResponder(*a), nullptr);
+    }
+
+    TEST_F(UIViewExtensionsTest, ShakeMovesAlongItsAxisOnItsCurveAndEndsWhereItStarted)
+    {
+        struct Case {
+            ShakeDirection direction;
+            ShakeAnimationType type;
+            const char* keyPath;
+            ui::TimingFunction curve;
+        } cases[] = {
+            { ShakeDirection::horizontal, ShakeAnimationType::linear, "transform.translation.x",
+                ui::TimingFunction::linear() },
+            { ShakeDirection::vertical, ShakeAnimationType::easeIn, "transform.translation.y",
+                ui::TimingFunction::easeIn() },
+            { ShakeDirection::horizontal, ShakeAnimationType::easeOut, "transform.translation.x",
+                ui::TimingFunction::easeOut() },
+            { ShakeDirection::vertical, ShakeAnimationType::easeInOut, "transform.translation.y",
+                ui::TimingFunction::easeInEaseOut() },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.keyPath);
+            auto view = ui::View::create({ 0, 0, 20, 20 });
+            showView(view);
+            bool completed = false;
+            ext::shake(*view, c.direction, 0.5, c.type, [&] { completed = true; });
+            auto* animation = dynamic_cast<const ui::KeyframeAnimation*>(view->layer().animation("shake"));
+            ASSERT_TRUE(animation);
+            EXPECT_EQ(animation->keyPath(), c.keyPath);
+            EXPECT_EQ(animation->timingFunction(), c.curve);
+            EXPECT_DOUBLE_EQ(animation->duration(), 0.5);
+            std::vector<ui::AnimationValue> offsets;
+            for (double offset : { -20, 20, -20, 20, -10, 10, -5, 5, 0 })
+                offsets.emplace_back(offset);
+            EXPECT_EQ(animation->values(), offsets);
+            host->advance(0.25);
+            EXPECT_FALSE(completed);
+            host->advance(0.5);
+            EXPECT_TRUE(completed);
+            EXPECT_EQ(view->frame(), (gfx::Rect { 0, 0, 20, 20 }));
+        }
+    }
+
+    TEST_F(UIViewExtensionsTest, ParentViewControllerIsTheNearestScreenUpTheChain)
+    {
+        auto screen = base::makeRef<ui::ViewController>();
+        show(screen);
+        auto outer = ui::View::create();
+        auto inner = ui::View::create();
+        outer->addSubview(inner);
+        screen->view().addSubview(outer);
+        EXPECT_EQ(ext::parentViewController(*inner), screen.get());
+        EXPECT_EQ(ext::parentViewController(screen->view()), screen.get()) << "a screen's own view";
+        inner->removeFromSuperview();
+        EXPECT_EQ(ext::parentViewController(*inner), nullptr) << "a view in no hierarchy";
     }
 
     TEST_F(UIViewExtensionsTest, RenderLayerImageDrawsTheFrameClearWhereNothingIs)

@@ -206,8 +206,12 @@ namespace {
         EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(0, 195), 0);
         EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(97.5, 195), 0.125);
         EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(195, 195), 0.25);
-        picker->setViewDepth(1000);
-        EXPECT_DOUBLE_EQ(picker->collectionView().layer().sublayerTransform().m34, -0.001);
+        EXPECT_EQ(picker->viewDepth(), 1000);
+        EXPECT_EQ(picker->collectionView().layer().sublayerTransform(), gfx::Transform3D::identity())
+            << "the perspective takes effect only when the depth is assigned";
+        picker->setViewDepth(500);
+        EXPECT_EQ(picker->viewDepth(), 500);
+        EXPECT_DOUBLE_EQ(picker->collectionView().layer().sublayerTransform().m34, -0.002);
         picker->setViewDepth(0);
         EXPECT_EQ(picker->collectionView().layer().sublayerTransform(), gfx::Transform3D::identity());
         ASSERT_TRUE(picker->collectionView().layer().mask());
