@@ -36,6 +36,7 @@ public:
     void setIsCameraPhoto(bool isPhoto) override { m_isCameraPhoto = isPhoto; }
 
     const gpu::TextureCacheEntry& cvMetalTexture() const { return m_cvMetalTexture; }
+    void setCvMetalTexture(gpu::TextureCacheEntry entry) { m_cvMetalTexture = std::move(entry); }
 
     std::unique_ptr<LMGpuTexture> clone() const override { return std::make_unique<LMGpuDefaultTexture>(*this); }
 

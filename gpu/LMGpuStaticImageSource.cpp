@@ -36,6 +36,13 @@ Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(std::vector<std::uint
     return source;
 }
 
+Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::createWithCGImage(Ref<gfx::Image> cgimage)
+{
+    auto source = std::make_shared<LMGpuStaticImageSource>(PrivateTag {});
+    source->cgimage = std::move(cgimage);
+    return source;
+}
+
 Ref<metal::Texture> LMGpuStaticImageSource::texture() const
 {
     return gpu::detail::readLocked(lock, _texture);

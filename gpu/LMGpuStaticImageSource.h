@@ -24,6 +24,7 @@ public:
     static Ref<LMGpuStaticImageSource> create(Ref<gfx::Image> image);
     static Ref<LMGpuStaticImageSource> create(Ref<metal::Texture> texture);
     static Ref<LMGpuStaticImageSource> create(std::vector<std::uint8_t> imageData);
+    static Ref<LMGpuStaticImageSource> createWithCGImage(Ref<gfx::Image> cgimage);
 
     // None until the first send of a picture that was not given as a texture.
     Ref<metal::Texture> texture() const;

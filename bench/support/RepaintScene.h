@@ -72,7 +72,7 @@ namespace detail {
             context.translate(-extent.origin.x, -extent.origin.y);
             ui::LayerState own = state;
             own.backgroundColor.reset();
-            layer.drawContent(context, own);
+            layer.drawContent(context, own, gfx::ResampledCopiesAllowed::No);
             if (isBlank(*bitmap.value(), width, height))
                 return;
             std::string name = "layer-" + std::to_string(m_pictures++) + ".png";

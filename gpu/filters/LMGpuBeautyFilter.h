@@ -20,9 +20,10 @@ public:
     float smoothDegree() const { return m_combinationFilter->smoothDegree(); }
     void setSmoothDegree(float degree) { m_combinationFilter->setSmoothDegree(degree); }
 
-    const Ref<LMGpuBilateralBlurFilter>& blurFilterForTesting() const { return m_blurFilter; }
-    const Ref<LMGpuSobelEdgeDetectionFilter>& edgeDetectionFilterForTesting() const { return m_edgeDetectionFilter; }
-    const Ref<_LMGpuBeautyCombinationFilter>& combinationFilterForTesting() const { return m_combinationFilter; }
+    // The members: the smoothing blur, the edge picture and the pass that combines both with the input.
+    const Ref<LMGpuBilateralBlurFilter>& blurFilter() const { return m_blurFilter; }
+    const Ref<LMGpuSobelEdgeDetectionFilter>& edgeDetectionFilter() const { return m_edgeDetectionFilter; }
+    const Ref<_LMGpuBeautyCombinationFilter>& combinationFilter() const { return m_combinationFilter; }
 
 private:
     Ref<LMGpuBilateralBlurFilter> m_blurFilter;

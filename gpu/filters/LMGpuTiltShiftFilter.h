@@ -20,6 +20,10 @@ public:
     float focusFallOffRate() const { return m_tiltShiftFilter->focusFallOffRate(); }
     void setFocusFallOffRate(float rate) { m_tiltShiftFilter->setFocusFallOffRate(rate); }
 
+    // The members: the blur, and the pass that combines its picture with the input.
+    const Ref<LMGpuGaussianBlurFilter>& blurFilter() const { return m_blurFilter; }
+    const Ref<_LMGpuTiltShiftFilter>& tiltShiftFilter() const { return m_tiltShiftFilter; }
+
 private:
     Ref<LMGpuGaussianBlurFilter> m_blurFilter;
     Ref<_LMGpuTiltShiftFilter> m_tiltShiftFilter;

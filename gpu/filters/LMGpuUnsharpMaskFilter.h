@@ -15,8 +15,9 @@ public:
     float intensity() const { return m_maskFilter->intensity(); }
     void setIntensity(float intensity) { m_maskFilter->setIntensity(intensity); }
 
-    const Ref<LMGpuGaussianBlurFilter>& blurFilterForTesting() const { return m_blurFilter; }
-    const Ref<_LMGpuUnsharpMaskFilter>& maskFilterForTesting() const { return m_maskFilter; }
+    // The members: the blur, and the pass that combines its picture with the input.
+    const Ref<LMGpuGaussianBlurFilter>& blurFilter() const { return m_blurFilter; }
+    const Ref<_LMGpuUnsharpMaskFilter>& maskFilter() const { return m_maskFilter; }
 
 private:
     Ref<LMGpuGaussianBlurFilter> m_blurFilter;

@@ -16,4 +16,5 @@ public:
     std::int64_t pixelRadius() const { return parameter<0>(); }
     void setPixelRadius(std::int64_t pixelRadius) { setParameter<0>(pixelRadius); }
     bool vertical() const { return parameter<1>(); }
+    void setVertical(bool vertical) { setParameter<1>(vertical); }
 };

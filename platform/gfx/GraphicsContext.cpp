@@ -412,8 +412,6 @@ void GraphicsContext::drawSurface(cairo_surface_t* surface, const AffineTransfor
 }
 
 namespace {
-    thread_local bool resampledCopiesAllowed = false;
-
     // A bitmap of `size` pixels over the thread's scratch pixels, for a picture resampled for one drawing: pictures
     // moving frame after frame are resampled afresh each frame, and fresh pixels each time cost more than the
     // resampling. Up to a few megabytes are held for the thread; past that the pixels are the bitmap's own. Finish it
@@ -448,33 +446,6 @@ namespace {
     }
 }
 
-ResampledCopiesAllowed::ResampledCopiesAllowed()
-    : m_previous(resampledCopiesAllowed)
-{
-    resampledCopiesAllowed = true;
-}
-
-ResampledCopiesAllowed::~ResampledCopiesAllowed()
-{
-    resampledCopiesAllowed = m_previous;
-}
-
-ResampledCopiesForbidden::ResampledCopiesForbidden()
-    : m_previous(resampledCopiesAllowed)
-{
-    resampledCopiesAllowed = false;
-}
-
-ResampledCopiesForbidden::~ResampledCopiesForbidden()
-{
-    resampledCopiesAllowed = m_previous;
-}
-
-bool ResampledCopiesAllowed::active()
-{
-    return resampledCopiesAllowed;
-}
-
 bool GraphicsContext::resampledCopyAffordable(double copyPixels, IntSize picturePixels)
 {
     // A copy costs memory while its picture lives.
@@ -482,7 +453,7 @@ bool GraphicsContext::resampledCopyAffordable(double copyPixels, IntSize picture
     return copyPixels <= std::max(double(picturePixels.width) * picturePixels.height, kSmallCopyPixels);
 }
 
-void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
+void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, ResampledCopiesAllowed copies)
 {
     if (rect.isEmpty())
         return;
@@ -551,7 +522,7 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect)
         setInterpolationQuality(InterpolationQuality::None);
         drawing();
     };
-    if (resampledCopiesAllowed && resampledCopyAffordable(width * height, image.pixelSize())) {
+    if (copies == ResampledCopiesAllowed::Yes && resampledCopyAffordable(width * height, image.pixelSize())) {
         // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy
         // made at one place then serves another the same fraction of a pixel in.
         auto snapped = [](double value) { return std::round(value / kHair) * kHair; };

@@ -32,32 +32,12 @@ struct Shadow {
     bool operator==(const Shadow&) const = default;
 };
 
-// While one lives on a thread, pictures drawn there again and again at one place may come from kept resampled
-// copies (window frames). Anything else (exports, thumbnails, snapshots) draws every picture exactly, so what it
-// gives never depends on what was drawn before.
-class ResampledCopiesAllowed {
-public:
-    ResampledCopiesAllowed();
-    ~ResampledCopiesAllowed();
-    ResampledCopiesAllowed(const ResampledCopiesAllowed&) = delete;
-    ResampledCopiesAllowed& operator=(const ResampledCopiesAllowed&) = delete;
-    static bool active();
-
-private:
-    bool m_previous;
-};
-
-// While one lives on a thread, pictures are drawn exactly even where copies are allowed around it (a picture kept
-// for drawings that allow none to take).
-class ResampledCopiesForbidden {
-public:
-    ResampledCopiesForbidden();
-    ~ResampledCopiesForbidden();
-    ResampledCopiesForbidden(const ResampledCopiesForbidden&) = delete;
-    ResampledCopiesForbidden& operator=(const ResampledCopiesForbidden&) = delete;
-
-private:
-    bool m_previous;
+// Whether a picture drawn again and again at one place may come from a resampled copy kept with it: window frames,
+// which repeat. Anything else (exports, thumbnails, snapshots, and pictures kept for those to take) draws every picture
+// exactly, so what it gives never depends on what was drawn before. Each drawing states which it is.
+enum class ResampledCopiesAllowed {
+    No,
+    Yes,
 };
 
 // Stands in for the platform's graphics context: drawing state and operations over a Cairo context, y down.
@@ -138,12 +118,11 @@ public:
     void drawImage(const Image&, Point);
     // Draws as drawImage does, from a copy of the image resampled for where it lands on the device, counted from the
     // first whole pixel it reaches: its pixels do not depend on where the target starts (a frame's strip, the whole
-    // window), and are drawImage's up to two levels in a few rows. While a ResampledCopiesAllowed lives on this
-    // thread the copy is kept with the image (made the second time it lands there, or the first when shown far
-    // smaller than stored): a picture shown frame after frame shrunk, stretched or between pixels then costs a plain
-    // copy of the pixels it covers, whatever its own size. For pictures drawn again and again at one place (layer
-    // contents).
-    void drawImageResampledOnce(const Image&, Rect);
+    // window), and are drawImage's up to two levels in a few rows. Where copies are allowed the copy is kept with the
+    // image (made the second time it lands there, or the first when shown far smaller than stored): a picture shown
+    // frame after frame shrunk, stretched or between pixels then costs a plain copy of the pixels it covers, whatever
+    // its own size. For pictures drawn again and again at one place (layer contents).
+    void drawImageResampledOnce(const Image&, Rect, ResampledCopiesAllowed);
     // Whether a copy of `copyPixels` device pixels made from a picture of `picturePixels` is worth its memory: one
     // larger than the picture itself only while small.
     static bool resampledCopyAffordable(double copyPixels, IntSize picturePixels);

@@ -29,7 +29,7 @@ void GradientLayer::setEndPoint(gfx::Point point)
     changeProperty("endPoint", [&](LayerState& state) { state.endPoint = point; });
 }
 
-void GradientLayer::drawContent(gfx::GraphicsContext& context, const LayerState& state)
+void GradientLayer::drawContent(gfx::GraphicsContext& context, const LayerState& state, gfx::ResampledCopiesAllowed)
 {
     if (state.colors.empty())
         return;

@@ -21,7 +21,7 @@ public:
     gfx::Point endPoint() const { return model().endPoint; }
     void setEndPoint(gfx::Point);
 
-    void drawContent(gfx::GraphicsContext&, const LayerState&) override;
+    void drawContent(gfx::GraphicsContext&, const LayerState&, gfx::ResampledCopiesAllowed) override;
 };
 
 } // namespace ui

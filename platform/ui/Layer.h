@@ -15,6 +15,7 @@
 
 namespace gfx {
 class GraphicsContext;
+enum class ResampledCopiesAllowed;
 }
 
 namespace ui {
@@ -203,8 +204,9 @@ public:
     // the bounds, over the background and contents.
     virtual void draw(gfx::GraphicsContext&);
     // Draws what this layer itself shows, between background and sublayers; shape and gradient layers
-    // replace it.
-    virtual void drawContent(gfx::GraphicsContext&, const LayerState&);
+    // replace it. The contents picture may come from a resampled copy kept for it where `copies` allows (window
+    // frames).
+    virtual void drawContent(gfx::GraphicsContext&, const LayerState&, gfx::ResampledCopiesAllowed copies);
     // The part of the bounds space the content may cover; by default the bounds.
     virtual gfx::Rect contentExtent(const LayerState&) const;
 

@@ -25,13 +25,13 @@ namespace {
 
 } // namespace
 
-void Layer::drawContent(gfx::GraphicsContext& context, const LayerState& state)
+void Layer::drawContent(gfx::GraphicsContext& context, const LayerState& state, gfx::ResampledCopiesAllowed copies)
 {
     if (state.contents) {
         gfx::Rect rect = contentsRect(state, *state.contents);
         // Contents are drawn frame after frame at one size: resampled once.
         if (!rect.isNull() && !rect.isEmpty())
-            context.drawImageResampledOnce(*state.contents, rect);
+            context.drawImageResampledOnce(*state.contents, rect, copies);
     }
     gfx::GraphicsStateSaver saver(context);
     context.clipToRect(state.bounds);

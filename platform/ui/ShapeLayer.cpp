@@ -61,7 +61,7 @@ void ShapeLayer::setLineDashPhase(double phase)
     changeProperty("lineDashPhase", [&](LayerState& state) { state.lineDashPhase = phase; });
 }
 
-void ShapeLayer::drawContent(gfx::GraphicsContext& context, const LayerState& state)
+void ShapeLayer::drawContent(gfx::GraphicsContext& context, const LayerState& state, gfx::ResampledCopiesAllowed)
 {
     if (!state.path || state.path->isEmpty())
         return;

@@ -35,7 +35,7 @@ public:
     double lineDashPhase() const { return model().lineDashPhase; }
     void setLineDashPhase(double);
 
-    void drawContent(gfx::GraphicsContext&, const LayerState&) override;
+    void drawContent(gfx::GraphicsContext&, const LayerState&, gfx::ResampledCopiesAllowed) override;
     gfx::Rect contentExtent(const LayerState&) const override;
 };
 

@@ -1,13 +1,18 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "gpu/filters/LMGpuAlphaBlendFilter.h"
+#include "gpu/filters/LMGpuBeautyFilter.h"
+#include "gpu/filters/LMGpuBilateralBlurFilter.h"
 #include "gpu/filters/LMGpuBulgeFilter.h"
 #include "gpu/filters/LMGpuChromaKeyFilter.h"
 #include "gpu/filters/LMGpuCropFilter.h"
 #include "gpu/filters/LMGpuCrosshatchFilter.h"
+#include "gpu/filters/LMGpuDilationFilter.h"
 #include "gpu/filters/LMGpuDissolveBlendFilter.h"
+#include "gpu/filters/LMGpuErosionFilter.h"
 #include "gpu/filters/LMGpuFalseColorFilter.h"
 #include "gpu/filters/LMGpuFlipFilter.h"
 #include "gpu/filters/LMGpuGammaFilter.h"
@@ -25,11 +30,15 @@
 #include "gpu/filters/LMGpuPolarPixellateFilter.h"
 #include "gpu/filters/LMGpuPolkaDotFilter.h"
 #include "gpu/filters/LMGpuPosterizeFilter.h"
+#include "gpu/filters/LMGpuRGBADilationFilter.h"
+#include "gpu/filters/LMGpuRGBAErosionFilter.h"
 #include "gpu/filters/LMGpuRotateFilter.h"
 #include "gpu/filters/LMGpuSwirlFilter.h"
 #include "gpu/filters/LMGpuThresholdSketchFilter.h"
+#include "gpu/filters/LMGpuTiltShiftFilter.h"
 #include "gpu/filters/LMGpuToonFilter.h"
 #include "gpu/filters/LMGpuTransformFilter.h"
+#include "gpu/filters/LMGpuUnsharpMaskFilter.h"
 #include "gpu/filters/LMGpuVibranceFilter.h"
 #include "gpu/filters/LMGpuVignetteFilter.h"
 #include "gpu/filters/LMGpuZoomBlurFilter.h"
@@ -64,11 +73,42 @@ struct SetterCase {
     int inputs { 1 };
 };
 
+// A group made with some values, a property set afterwards (on the group or on one of its members), the value read
+// back, and what each member pass of the next run must send: (pass, buffer, bytes), passes in the order they run.
+struct GroupSetterCase {
+    const char* name;
+    std::function<Ref<LMGpuBaseFilter>()> makeAndSet;
+    std::function<float(const LMGpuBaseFilter&)> readBack;
+    float expectedReadBack;
+    std::vector<std::tuple<std::size_t, std::size_t, std::vector<std::uint8_t>>> sent;
+};
+
+template<typename Group> const Group& as(const LMGpuBaseFilter& filter)
+{
+    return static_cast<const Group&>(filter);
+}
+
+// Each of the morphology groups with its radius set after it was made.
+template<typename Group> GroupSetterCase radiusCase(const char* name)
+{
+    return { name,
+        [] {
+            auto f = std::make_shared<Group>(3);
+            f->setPixelRadius(5);
+            return f;
+        },
+        [](const LMGpuBaseFilter& f) { return float(as<Group>(f).pixelRadius()); }, 5.0f,
+        { { 0, 0, bytesOf(std::int64_t(5)) }, { 1, 0, bytesOf(std::int64_t(5)) } } };
+}
+
 } // namespace filter_setters_test
 
+using filter_setters_test::as;
 using filter_setters_test::bytesOf;
+using filter_setters_test::GroupSetterCase;
 using filter_setters_test::kMadeColour;
 using filter_setters_test::kSetColour;
+using filter_setters_test::radiusCase;
 using filter_setters_test::SetterCase;
 
 TEST(FilterSettersTest, ASetParameterReachesTheNextPass)
@@ -421,4 +461,108 @@ TEST(FilterSettersTest, PassThroughStartsCopyingOnceTold)
     auto run = runOnce(*filter, { makeTexture(2, 2) });
     ASSERT_EQ(run.records.size(), 1u);
     EXPECT_EQ(run.records[0].functionName, "passThroughKernel");
+}
+
+TEST(FilterSettersTest, AGroupPropertyReachesItsMembersAtTheNextPass)
+{
+    const GroupSetterCase cases[] = {
+        { "bilateral step offset",
+            [] {
+                auto f = std::make_shared<LMGpuBilateralBlurFilter>(8.0f, 4.0f);
+                f->setStepOffset(2);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuBilateralBlurFilter>(f).stepOffset(); }, 2.0f,
+            { { 0, 1, bytesOf(2.0f) }, { 0, 2, bytesOf(0.0f) }, { 1, 1, bytesOf(0.0f) }, { 1, 2, bytesOf(2.0f) } } },
+        radiusCase<LMGpuErosionFilter>("erosion radius"),
+        radiusCase<LMGpuDilationFilter>("dilation radius"),
+        radiusCase<LMGpuRGBAErosionFilter>("rgba erosion radius"),
+        radiusCase<LMGpuRGBADilationFilter>("rgba dilation radius"),
+        { "morphology pass direction",
+            [] {
+                auto f = std::make_shared<LMGpuErosionFilter>(3);
+                f->filter()->setVertical(true);
+                f->filter2()->setVertical(false);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return float(as<LMGpuErosionFilter>(f).filter()->vertical()); }, 1.0f,
+            { { 0, 1, bytesOf(true) }, { 1, 1, bytesOf(false) } } },
+        { "unsharp intensity",
+            [] {
+                auto f = std::make_shared<LMGpuUnsharpMaskFilter>(2.0f, 1.5f);
+                f->setIntensity(0.5f);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuUnsharpMaskFilter>(f).maskFilter()->intensity(); }, 0.5f,
+            { { 0, 0, bytesOf(0.5f) } } },
+        { "tilt shift top",
+            [] {
+                auto f = std::make_shared<LMGpuTiltShiftFilter>(3.0f);
+                f->setTopFocusLevel(0.1f);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuTiltShiftFilter>(f).tiltShiftFilter()->topFocusLevel(); },
+            0.1f, { { 0, 0, bytesOf(0.1f) }, { 0, 1, bytesOf(0.6f) }, { 0, 2, bytesOf(0.2f) } } },
+        { "tilt shift bottom",
+            [] {
+                auto f = std::make_shared<LMGpuTiltShiftFilter>(3.0f);
+                f->setBottomFocusLevel(0.9f);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuTiltShiftFilter>(f).bottomFocusLevel(); }, 0.9f,
+            { { 0, 1, bytesOf(0.9f) } } },
+        { "tilt shift fall-off",
+            [] {
+                auto f = std::make_shared<LMGpuTiltShiftFilter>(3.0f);
+                f->setFocusFallOffRate(0.3f);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuTiltShiftFilter>(f).focusFallOffRate(); }, 0.3f,
+            { { 0, 2, bytesOf(0.3f) } } },
+        { "beauty factor",
+            [] {
+                auto f = std::make_shared<LMGpuBeautyFilter>(4.0f, 4.0f, 1.0f, 0.5f);
+                f->setDistanceNormalizationFactor(6);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) {
+                return as<LMGpuBeautyFilter>(f).blurFilter()->distanceNormalizationFactor();
+            },
+            6.0f, { { 0, 0, bytesOf(6.0f) }, { 1, 0, bytesOf(6.0f) } } },
+        { "beauty step offset",
+            [] {
+                auto f = std::make_shared<LMGpuBeautyFilter>(4.0f, 4.0f, 1.0f, 0.5f);
+                f->setStepOffset(1);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuBeautyFilter>(f).stepOffset(); }, 1.0f,
+            { { 0, 1, bytesOf(1.0f) }, { 1, 2, bytesOf(1.0f) } } },
+        { "beauty edge strength",
+            [] {
+                auto f = std::make_shared<LMGpuBeautyFilter>(4.0f, 4.0f, 1.0f, 0.5f);
+                f->setEdgeStrength(2);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuBeautyFilter>(f).edgeDetectionFilter()->edgeStrength(); },
+            2.0f, { { 2, 0, bytesOf(2.0f) } } },
+        { "beauty smooth degree",
+            [] {
+                auto f = std::make_shared<LMGpuBeautyFilter>(4.0f, 4.0f, 1.0f, 0.5f);
+                f->setSmoothDegree(0.8f);
+                return f;
+            },
+            [](const LMGpuBaseFilter& f) { return as<LMGpuBeautyFilter>(f).combinationFilter()->smoothDegree(); }, 0.8f,
+            { { 3, 0, bytesOf(0.8f) } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = c.makeAndSet();
+        EXPECT_EQ(c.readBack(*filter), c.expectedReadBack);
+        auto run = runOnce(*filter, { makeTexture(8, 8) });
+        for (const auto& [pass, buffer, bytes] : c.sent) {
+            ASSERT_LT(pass, run.records.size());
+            ASSERT_TRUE(run.records[pass].buffers.contains(buffer)) << "pass " << pass << " buffer " << buffer;
+            EXPECT_EQ(run.records[pass].buffers.at(buffer), bytes) << "pass " << pass << " buffer " << buffer;
+        }
+    }
 }

@@ -181,11 +181,11 @@ TEST(LMGpuBaseFilterGroupTest, UnsharpMaskAndTiltShiftCombineTheBlurWithTheInput
     auto run = runOnce(*unsharp, { input });
     ASSERT_EQ(run.records.size(), 1u);
     EXPECT_EQ(run.records[0].functionName, "unsharpMaskKernel");
-    EXPECT_EQ(run.records[0].textures.at(1).texture, unsharp->blurFilterForTesting()->outputTexture().get());
+    EXPECT_EQ(run.records[0].textures.at(1).texture, unsharp->blurFilter()->outputTexture().get());
     EXPECT_EQ(run.records[0].textures.at(2).texture, input.get());
     EXPECT_EQ(floatAt(run.records[0].buffers.at(0)), 1.5f);
     unsharp->setIntensity(0.5f);
-    EXPECT_EQ(unsharp->maskFilterForTesting()->intensity(), 0.5f);
+    EXPECT_EQ(unsharp->maskFilter()->intensity(), 0.5f);
     EXPECT_EQ(unsharp->sigma(), 2.0f);
 
     auto tilt = std::make_shared<LMGpuTiltShiftFilter>(3.0f);
@@ -223,8 +223,8 @@ TEST(LMGpuBaseFilterGroupTest, BeautyDeliversOnceAfterAllItsPassesRanOnTheSameIn
     EXPECT_EQ(floatsOf(records[2]), (std::vector<float> { 1 }));
     EXPECT_EQ(records[3].functionName, "beautyCombinationKernel");
     EXPECT_EQ(floatsOf(records[3]), (std::vector<float> { 0.5f }));
-    EXPECT_EQ(records[3].textures.at(1).texture, beauty->blurFilterForTesting()->outputTexture().get());
-    EXPECT_EQ(records[3].textures.at(2).texture, beauty->edgeDetectionFilterForTesting()->outputTexture().get());
+    EXPECT_EQ(records[3].textures.at(1).texture, beauty->blurFilter()->outputTexture().get());
+    EXPECT_EQ(records[3].textures.at(2).texture, beauty->edgeDetectionFilter()->outputTexture().get());
     EXPECT_EQ(records[3].textures.at(3).texture, source->texture().get());
     EXPECT_EQ(output->last().metalTexture()->width(), 9u);
 
@@ -232,8 +232,8 @@ TEST(LMGpuBaseFilterGroupTest, BeautyDeliversOnceAfterAllItsPassesRanOnTheSameIn
     beauty->setEdgeStrength(2);
     beauty->setDistanceNormalizationFactor(6);
     beauty->setStepOffset(1);
-    EXPECT_EQ(beauty->combinationFilterForTesting()->smoothDegree(), 0.8f);
-    EXPECT_EQ(beauty->edgeDetectionFilterForTesting()->edgeStrength(), 2.0f);
-    EXPECT_EQ(beauty->blurFilterForTesting()->filter2()->distanceNormalizationFactor(), 6.0f);
-    EXPECT_EQ(beauty->blurFilterForTesting()->filter2()->stepOffsetY(), 1.0f);
+    EXPECT_EQ(beauty->combinationFilter()->smoothDegree(), 0.8f);
+    EXPECT_EQ(beauty->edgeDetectionFilter()->edgeStrength(), 2.0f);
+    EXPECT_EQ(beauty->blurFilter()->filter2()->distanceNormalizationFactor(), 6.0f);
+    EXPECT_EQ(beauty->blurFilter()->filter2()->stepOffsetY(), 1.0f);
 }

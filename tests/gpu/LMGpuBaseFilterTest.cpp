@@ -167,6 +167,22 @@ TEST(LMGpuBaseFilterTest, PassRendersTheKernelAndSendsTheOutputOn)
     EXPECT_FALSE(chain.filter->sources()[0].texture);
 }
 
+TEST(LMGpuBaseFilterTest, AFramesCacheEntryTravelsWithTheOutput)
+{
+    // A video frame's pixels stay alive for as long as any texture value downstream carries its entry.
+    Chain chain;
+    auto entry = std::make_shared<int>(7);
+    LMGpuDefaultTexture frame(makeTexture(4, 4), time(1));
+    EXPECT_FALSE(frame.cvMetalTexture());
+    frame.setCvMetalTexture(entry);
+    chain.first->send(frame);
+    ASSERT_EQ(chain.output->deliveries.size(), 1u);
+    auto* delivered = dynamic_cast<const LMGpuDefaultTexture*>(chain.output->deliveries[0].texture.get());
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(delivered->cvMetalTexture(), entry);
+    EXPECT_EQ(delivered->metalTexture(), chain.filter->outputTexture());
+}
+
 TEST(LMGpuBaseFilterTest, OutputTextureIsReusedWhileTheSizeStaysTheSame)
 {
     Chain chain;

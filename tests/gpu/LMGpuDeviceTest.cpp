@@ -20,4 +20,6 @@ TEST(LMGpuDeviceTest, OneHolderForEveryThreadWithTheShaderLibraryInstalled)
     ASSERT_TRUE(library.hasValue());
     EXPECT_TRUE(library.value()->hasFunction("passThroughKernel"));
     EXPECT_TRUE(library.value()->hasFunction("vertexPassThrough"));
+    // Pictures go into textures and come back out in the device's RGB space.
+    EXPECT_EQ(LMGpuDevice::sharedColorSpace(), gfx::ColorSpace::RGB);
 }

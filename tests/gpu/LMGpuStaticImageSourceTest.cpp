@@ -140,6 +140,22 @@ TEST(LMGpuStaticImageSourceTest, ReplacingThePictureSendsTheNewOne)
     EXPECT_EQ(consumer->deliveries.size(), 5u);
 }
 
+TEST(LMGpuStaticImageSourceTest, ABitmapImageIsSentAsStored)
+{
+    // Unlike an image, a bitmap image is not turned by the orientation it carries.
+    auto source = LMGpuStaticImageSource::createWithCGImage(markedImage(4, 2, gfx::ImageOrientation::Right));
+    EXPECT_FALSE(source->texture());
+    auto consumer = std::make_shared<RecordingConsumer>();
+    source->addConsumer(consumer);
+    source->transmitTexture();
+    ASSERT_EQ(consumer->deliveries.size(), 1u);
+    auto texture = consumer->last().metalTexture();
+    EXPECT_EQ(texture, source->texture());
+    EXPECT_EQ(texture->width(), 4u);
+    EXPECT_EQ(texture->height(), 2u);
+    EXPECT_TRUE(isRed(texture->texel(0, 0)));
+}
+
 TEST(LMGpuStaticImageSourceTest, PicturesThatCannotBecomeTexturesSendNothing)
 {
     ScopedFaultReset reset;

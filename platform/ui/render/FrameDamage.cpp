@@ -135,11 +135,10 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         repaintAll = true;
     m_rootToDevice = rootToDevice;
 
-    // A frame reaches the renderer through its frame side alone.
-    LayerRenderer layerRenderer(time);
+    // A frame reaches the renderer through its frame side alone. Frames repeat: a picture shown at one place is
+    // resampled once, and what earlier frames kept serves. Snapshots and exports draw exactly.
+    LayerRenderer layerRenderer(time, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame);
     LayerRenderer::FrameSide renderer = layerRenderer.frameSide();
-    // Frames repeat: a picture shown at one place is resampled once. Snapshots and exports draw exactly.
-    gfx::ResampledCopiesAllowed resampling;
     KeptPicture::startFrame();
     auto node = renderer.buildTree(root, rootToDevice);
     KeptPicture::releaseUnseen(kKeptPictureFrames);

@@ -9,6 +9,7 @@
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/RenderGeometry.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/render/SlidePainter.h"
 
 namespace ui {
@@ -450,7 +451,8 @@ bool FrameDamage::Walk::drawsItself(Layer& layer, const LayerState& state)
     cairo_t* cairo = cairo_create(recording);
     {
         gfx::GraphicsContext context(cairo);
-        layer.drawContent(context, state);
+        // As the frame draws it.
+        layer.drawContent(context, state, resampledCopiesFor(RenderTarget::WindowFrame));
     }
     cairo_destroy(cairo);
     double x = 0, y = 0, width = 0, height = 0;

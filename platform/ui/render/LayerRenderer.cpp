@@ -379,7 +379,7 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
             }
             render::fillBackground(context, state, std::move(hidden));
         }
-        node.layer->drawContent(context, state);
+        node.layer->drawContent(context, state, resampledCopiesFor(m_target));
     }
     std::vector<gfx::IntRect> above = m_occlusion.coverAbove();
     for (size_t index = from; index < to; ++index) {

@@ -21,6 +21,7 @@
 #include "platform/ui/render/OcclusionTracker.h"
 #include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderSwitch.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/render/ShadowPainter.h"
 #include "platform/ui/render/SlidePainter.h"
 
@@ -38,7 +39,8 @@ class TransitionAnimation;
 // visible layer's drawn values and the area it can cover (content, sublayers, shadow, limited by clipping
 // and masks); the second pass paints back to front, skipping what lies outside the clip. Opacity, shadows
 // and masks composite a layer's whole subtree as one picture, so a shadow follows the subtree's combined
-// alpha. One renderer serves one render call on the main thread.
+// alpha. One renderer serves one render call on the main thread, for the target its maker states: a picture
+// made once unless told it draws a window's frame.
 class LayerRenderer {
 public:
     // How a layer casting a wide shadow is drawn where it lands for the first time.
@@ -50,11 +52,15 @@ public:
         AsPictures,
     };
 
-    explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst)
+    explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst,
+        RenderTarget target = RenderTarget::Picture)
         : m_time(time)
+        , m_target(target)
         , m_occlusion(time)
         , m_masks(time,
-              [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {
+              [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+                  RenderTarget drawnFor) {
+                  DrawnFor drawn(*this, drawnFor);
                   CoverReset whole(*this);
                   paint(node, context, userToBase);
               })
@@ -214,6 +220,21 @@ private:
         LayerRenderer& renderer;
     };
 
+    // A part of the drawing made for another target than the whole (a piece of a window frame kept for pictures
+    // made once to take is drawn as a picture).
+    struct DrawnFor {
+        DrawnFor(LayerRenderer& renderer, RenderTarget target)
+            : renderer(renderer)
+            , saved(std::exchange(renderer.m_target, target))
+        {
+        }
+        ~DrawnFor() { renderer.m_target = saved; }
+        DrawnFor(const DrawnFor&) = delete;
+        DrawnFor& operator=(const DrawnFor&) = delete;
+        LayerRenderer& renderer;
+        RenderTarget saved;
+    };
+
     // Drawing into a picture kept past this frame, or one a shadow is cast from: nothing may be left out for
     // what covers it in this frame, nor for lying outside the pixels the frame keeps.
     struct CoverReset {
@@ -239,6 +260,8 @@ private:
     static inline render::RenderSwitch s_blursEveryShadow;
 
     double m_time;
+    // What is drawn now: the target stated at construction, or that of the part being drawn (DrawnFor).
+    RenderTarget m_target;
     FadeOverBackdrop m_fadeBackdrop;
     OcclusionTracker m_occlusion;
     MaskPainter m_masks;

@@ -140,7 +140,7 @@ size_t LayerRenderer::drawBackdrop(
     }
     // A window frame's fade over an opaque picture blends the two in one pass: the picture is drawn then.
     const Node& next = node.children[below];
-    if (cache.opaque() && gfx::ResampledCopiesAllowed::active() && next.state->opacity < 1 && fadesOnly(*next.layer)) {
+    if (cache.opaque() && m_target == RenderTarget::WindowFrame && next.state->opacity < 1 && fadesOnly(*next.layer)) {
         m_fadeBackdrop.hold({ &context, cache.picture(), pixels, &next });
         return below;
     }
@@ -175,7 +175,7 @@ BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainl
         // A window frame's fade takes the picture from its first frame on: it will ask again every frame.
         const Node& fading = node.children[below];
         bool fadeTakesIt
-            = plainly && gfx::ResampledCopiesAllowed::active() && fading.state->opacity < 1 && fadesOnly(*fading.layer);
+            = plainly && m_target == RenderTarget::WindowFrame && fading.state->opacity < 1 && fadesOnly(*fading.layer);
         if (!cache.askedFor(key) && !fadeTakesIt) {
             // The first frame to ask for it: perhaps a single change, so drawn directly.
             cache.want(std::move(key));

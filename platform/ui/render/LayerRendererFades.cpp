@@ -95,7 +95,7 @@ bool LayerRenderer::drawFade(
     if (!cache.holds(key) && !redrawFade(node, cache, key, below.has_value(), movers.leaveOut, userToBase))
         return forget();
     // Window frames only: what exports and snapshots draw stays exactly as it was.
-    bool withoutAlpha = cache.opaquePixels() && gfx::ResampledCopiesAllowed::active() && !m_masked
+    bool withoutAlpha = cache.opaquePixels() && m_target == RenderTarget::WindowFrame && !m_masked
         && context.blendMode() == gfx::BlendMode::Normal;
     gfx::IntRect blended;
     if (below && withoutAlpha && render::axisAligned(deviceFromUser)) {
@@ -153,7 +153,7 @@ bool LayerRenderer::redrawFade(Node& node, FadeCache& cache, const FadeCache::Ke
     // A window frame's first picture of a fade over a kept picture below (a cover over the whole window, mostly
     // one colour) is drawn in bands. Each band draws every layer of the subtree again: only a few are.
     int bandLayers = kBandLayers;
-    bool inBands = overBackdrop && gfx::ResampledCopiesAllowed::active() && leaveOut.empty()
+    bool inBands = overBackdrop && m_target == RenderTarget::WindowFrame && leaveOut.empty()
         && render::axisAligned(key.deviceFromUser) && drawsAlikeInBands(node, false, bandLayers);
     if (!cache.redraw(key, paint, inBands))
         return false;

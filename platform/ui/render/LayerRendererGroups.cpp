@@ -36,7 +36,7 @@ void LayerRenderer::paintLayer(
     if (render::castsShadow(state) || node.mask || blended
         || (opacity < 1 && !m_fadeBackdrop.isSteadyFade(*node.layer)))
         m_fadeBackdrop.touch();
-    MaskedLayerCache* kept = node.mask ? m_masks.keptMaskedLayer(node, context, blended, m_masked) : nullptr;
+    MaskedLayerCache* kept = node.mask ? m_masks.keptMaskedLayer(node, context, blended, m_masked, m_target) : nullptr;
     std::optional<MaskedLayerCache::Place> keptPlace;
     if (kept) {
         cairo_matrix_t target;
@@ -50,15 +50,15 @@ void LayerRenderer::paintLayer(
             device, { target.x0, target.y0 }, {} };
     }
     if (node.mask)
-        m_masks.applyMask(*node.mask, context, userToBase, kept, keptPlace ? &*keptPlace : nullptr);
+        m_masks.applyMask(*node.mask, context, userToBase, m_target, kept, keptPlace ? &*keptPlace : nullptr);
     if (state.masksToBounds)
         context.clip(render::boundsPath(state));
 
     if (render::castsShadow(state)) {
-        if (auto plan = m_shadows.prepare(node, context, node.layer->treeVersion());
+        if (auto plan = m_shadows.prepare(node, context, node.layer->treeVersion(), m_target);
             plan != ShadowPainter::Plan::Uncached) {
             context.setAlpha(opacity);
-            m_shadows.drawShadowAndLayer(node, context, userToBase, plan, m_masked);
+            m_shadows.drawShadowAndLayer(node, context, userToBase, plan, m_masked, m_target);
             return;
         }
     }
@@ -111,7 +111,8 @@ void LayerRenderer::paintLayer(
 ShadowPainter::PaintPicture LayerRenderer::paintCasterPicture()
 {
     return [this](Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-               ShadowPainter::Drawn drawn) {
+               ShadowPainter::Drawn drawn, RenderTarget drawnFor) {
+        DrawnFor target(*this, drawnFor);
         if (drawn == ShadowPainter::Drawn::AsCaster) {
             CoverReset kept(*this);
             paintPicture(node, context, userToBase);

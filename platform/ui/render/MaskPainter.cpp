@@ -33,11 +33,11 @@ namespace {
 } // namespace
 
 MaskedLayerCache* MaskPainter::keptMaskedLayer(
-    RenderNode& node, const gfx::GraphicsContext& context, bool blended, bool masked) const
+    RenderNode& node, const gfx::GraphicsContext& context, bool blended, bool masked, RenderTarget target) const
 {
     Layer& layer = *node.layer;
     // Window frames only: exports and snapshots draw every layer afresh, and leave the pictures for the frames.
-    if (LayerRenderer::drawsEverything() || !gfx::ResampledCopiesAllowed::active())
+    if (LayerRenderer::drawsEverything() || target != RenderTarget::WindowFrame)
         return nullptr;
     // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
     // animates changes from frame to frame.
@@ -54,7 +54,7 @@ MaskedLayerCache* MaskPainter::keptMaskedLayer(
 }
 
 void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-    MaskedLayerCache* kept, MaskedLayerCache::Place* keptPlace) const
+    RenderTarget target, MaskedLayerCache* kept, MaskedLayerCache::Place* keptPlace) const
 {
     gfx::Rect whole = maskNode.extent.applying(maskNode.toParent);
     gfx::Rect maskRect = whole.intersection(context.clipBoundingBox());
@@ -108,7 +108,7 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
     bool keep = !LayerRenderer::drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
     // once; a whole one exactly, so that such a picture may take it.
-    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool copies = target == RenderTarget::WindowFrame;
     bool exact = !copies || maskRect == gridWhole;
     // The coverage the masked layer went through last frame serves while the mask, its place and the clip are the
     // same.
@@ -135,12 +135,8 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
     auto& maskContext = bitmap.value()->context();
     maskContext.translate(-maskRect.origin.x, -maskRect.origin.y);
     maskContext.concatCTM(maskNode.toParent);
-    {
-        std::optional<gfx::ResampledCopiesForbidden> exactly;
-        if (exact && copies)
-            exactly.emplace();
-        m_paintMask(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
-    }
+    m_paintMask(
+        maskNode, maskContext, maskNode.toParent.concatenating(userToBase), exact ? RenderTarget::Picture : target);
     cairo_surface_flush(bitmap.value()->surface());
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);

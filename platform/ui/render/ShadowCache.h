@@ -9,6 +9,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/render/RenderTarget.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -90,7 +91,8 @@ public:
     // take too much memory: the pixels drawImageResampledOnce gives, copied. False when it does not (not a frame, not
     // pixel for pixel on the device, drawn here the first time, or pieces would take too much themselves): drawn
     // otherwise. Pieces within `hidden` are not drawn.
-    bool drawStretched(gfx::GraphicsContext&, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden);
+    bool drawStretched(
+        gfx::GraphicsContext&, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden, RenderTarget);
 
     // Blurs made by every cache, and stretched shadows drawn in pieces, for tests and benchmarks that check a blur or
     // pieces were kept.

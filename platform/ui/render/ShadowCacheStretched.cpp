@@ -100,11 +100,8 @@ namespace {
             return nullptr;
         auto& context = bitmap.value()->context();
         context.setInterpolationQuality(quality);
-        {
-            // Kept in pieces, not as a copy of the whole.
-            gfx::ResampledCopiesForbidden once;
-            context.drawImageResampledOnce(shadow, placed);
-        }
+        // Kept in pieces, not as a copy of the whole.
+        context.drawImageResampledOnce(shadow, placed, gfx::ResampledCopiesAllowed::No);
         cairo_surface_flush(bitmap.value()->surface());
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
     }
@@ -195,12 +192,12 @@ namespace {
 
 } // namespace
 
-bool ShadowCache::drawStretched(
-    gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow, gfx::Rect rect, gfx::IntRect hidden)
+bool ShadowCache::drawStretched(gfx::GraphicsContext& context, const Ref<gfx::Image>& shadow, gfx::Rect rect,
+    gfx::IntRect hidden, RenderTarget target)
 {
     auto quality = context.interpolationQuality();
     // Other filters than the bilinear one stretches take may give the pixels of a stretch apart.
-    if (!gfx::ResampledCopiesAllowed::active() || context.alpha() != 1 || context.blendMode() != gfx::BlendMode::Normal
+    if (target != RenderTarget::WindowFrame || context.alpha() != 1 || context.blendMode() != gfx::BlendMode::Normal
         || (quality != gfx::InterpolationQuality::Default && quality != gfx::InterpolationQuality::Medium))
         return false;
     gfx::AffineTransform deviceFromUser = context.ctm();

@@ -40,7 +40,8 @@ void ShadowPainter::setShadow(
     context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
 }
 
-ShadowPainter::Plan ShadowPainter::prepare(RenderNode& node, gfx::GraphicsContext& context, std::uint64_t treeVersion)
+ShadowPainter::Plan ShadowPainter::prepare(
+    RenderNode& node, gfx::GraphicsContext& context, std::uint64_t treeVersion, RenderTarget target)
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
@@ -75,7 +76,7 @@ ShadowPainter::Plan ShadowPainter::prepare(RenderNode& node, gfx::GraphicsContex
     }
     // Frames may draw pictures from resampled copies kept for them; a picture made once takes only what was drawn
     // exactly, so it never depends on what was drawn before.
-    bool copies = gfx::ResampledCopiesAllowed::active();
+    bool copies = target == RenderTarget::WindowFrame;
     bool sameDrawing = !animating && cache && cache->holdsDrawingOf(key, deviceRect.size(), m_castersAsPictures);
     if (sameDrawing && cache->picture()) {
         // Moved by whole pixels: the same pictures, somewhere else.
@@ -87,7 +88,7 @@ ShadowPainter::Plan ShadowPainter::prepare(RenderNode& node, gfx::GraphicsContex
     std::vector<uint8_t> casterAlpha;
     if (grid.step == 1 || sameDrawing) {
         // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
-        picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+        picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
         if (!picture)
             return Plan::Uncached;
         if (sameDrawing) {
@@ -102,7 +103,7 @@ ShadowPainter::Plan ShadowPainter::prepare(RenderNode& node, gfx::GraphicsContex
         if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
             return Plan::Uncached;
         if (m_castersAsPictures && !animating) {
-            picture = drawCasterPicture(node, deviceFromUser, deviceRect);
+            picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
             if (!picture)
                 return Plan::Uncached;
         }
@@ -153,7 +154,7 @@ std::optional<ShadowPainter::Grid> ShadowPainter::gridOf(
 }
 
 Ref<gfx::Image> ShadowPainter::drawCasterPicture(
-    RenderNode& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect)
+    RenderNode& node, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect, RenderTarget target)
 {
     auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
     if (!bitmap.hasValue())
@@ -165,7 +166,7 @@ Ref<gfx::Image> ShadowPainter::drawCasterPicture(
     if (node.state->masksToBounds)
         pictureContext.clip(render::boundsPath(*node.state));
     // Kept, and casting the shadow: nothing may be left out.
-    m_paintPicture(node, pictureContext, deviceFromUser, Drawn::AsCaster);
+    m_paintPicture(node, pictureContext, deviceFromUser, Drawn::AsCaster, target);
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     cairo_surface_flush(bitmap.value()->surface());
     return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
@@ -226,8 +227,7 @@ bool ShadowPainter::drawCasterOutline(
         if (state.masksToBounds)
             outlineContext.clip(render::boundsPath(state));
         // Nor copies kept for frames: the blur is exact, for pictures made once to take.
-        gfx::ResampledCopiesForbidden exactly;
-        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster);
+        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture);
     }
     cairo_surface_t* surface = bitmap.value()->surface();
     cairo_surface_flush(surface);
@@ -269,8 +269,8 @@ std::vector<uint8_t> ShadowPainter::blurredAlpha(const std::vector<uint8_t>& cas
     return alpha;
 }
 
-void ShadowPainter::drawShadowAndLayer(
-    RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, Plan plan, bool masked)
+void ShadowPainter::drawShadowAndLayer(RenderNode& node, gfx::GraphicsContext& context,
+    const gfx::AffineTransform& userToBase, Plan plan, bool masked, RenderTarget target)
 {
     ShadowCache& cache = *node.layer->renderCaches()->shadow();
     const LayerState& state = *node.state;
@@ -307,8 +307,8 @@ void ShadowPainter::drawShadowAndLayer(
             }
             // Wide blurs are kept on a coarse grid: stretched once, then copied each frame.
             if (auto shadow = cache.colouredShadow(state.shadowColor->withAlpha(alpha));
-                shadow && !cache.drawStretched(context, shadow, shadowRect, covered))
-                context.drawImageResampledOnce(*shadow, shadowRect);
+                shadow && !cache.drawStretched(context, shadow, shadowRect, covered, target))
+                context.drawImageResampledOnce(*shadow, shadowRect, resampledCopiesFor(target));
         }
         // Drawn plainly, an opaque picture replaces what is below it: copied, what was there is never read.
         if (plan == Plan::Picture) {
@@ -321,7 +321,7 @@ void ShadowPainter::drawShadowAndLayer(
     if (plan == Plan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.
         bool underMask = masked || (node.mask && !grouped);
-        m_paintPicture(node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight);
+        m_paintPicture(node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight, target);
     }
     if (grouped)
         context.endTransparencyLayer();

@@ -12,6 +12,7 @@
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/render/RenderNode.h"
+#include "platform/ui/render/RenderTarget.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -23,7 +24,8 @@ namespace ui {
 class Layer;
 
 // Draws a shadow caster with its shadow from the blur it keeps for it (and its picture, where that serves),
-// blurring afresh only when its outline or where it lands changes.
+// blurring afresh only when its outline or where it lands changes. Each call is told what the drawing is for: only a
+// window frame keeps pictures and blurs drawn from resampled copies.
 class ShadowPainter {
 public:
     // How the core is asked to draw a caster's picture (background, content, sublayers and border).
@@ -35,8 +37,9 @@ public:
         // The same, a mask set on the context applying to each part as it is drawn.
         StraightUnderMask,
     };
-    using PaintPicture
-        = std::function<void(RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Drawn)>;
+    // The caster is drawn for the target given (an outline a blur is cast from is drawn as a picture).
+    using PaintPicture = std::function<void(
+        RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Drawn, RenderTarget)>;
     // Whether drawing into the context lands as drawn (see LayerRenderer::drawsPlainly).
     using DrawsPlainly = std::function<bool(const gfx::GraphicsContext&)>;
 
@@ -55,11 +58,11 @@ public:
     enum class Plan { Picture, Direct, Uncached };
     // Makes sure the caster's cached shadow (and picture, for Picture) match what it draws now (its subtree's
     // `treeVersion`) and where it lands on the device.
-    Plan prepare(RenderNode&, gfx::GraphicsContext&, std::uint64_t treeVersion);
+    Plan prepare(RenderNode&, gfx::GraphicsContext&, std::uint64_t treeVersion, RenderTarget);
     // Draws the cached shadow and the caster as `plan` says; `masked` when a mask set on the context applies to
     // what is drawn now.
     void drawShadowAndLayer(
-        RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Plan, bool masked);
+        RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Plan, bool masked, RenderTarget);
     // Sets the context to cast the layer's shadow as drawn afresh.
     static void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
@@ -85,7 +88,8 @@ private:
     // None when the caster covers nothing or is too big to keep a shadow for.
     static std::optional<Grid> gridOf(const RenderNode&, const gfx::AffineTransform& deviceFromUser);
     // The caster drawn whole as one picture of its device pixels; null when no bitmap can be had.
-    Ref<gfx::Image> drawCasterPicture(RenderNode&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect);
+    Ref<gfx::Image> drawCasterPicture(
+        RenderNode&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect, RenderTarget);
     // The picture's alpha placed on the blur's grid of device pixels (step 1).
     static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const Grid&);
     // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.

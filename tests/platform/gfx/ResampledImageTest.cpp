@@ -24,10 +24,9 @@ Ref<Image> draw(const Image& image, Rect rect, bool resampledOnce, double scale 
     context.fillRect({ { 0, 0 }, size });
     context.setInterpolationQuality(quality);
     context.setAlpha(alpha);
-    if (resampledOnce) {
-        ResampledCopiesAllowed frames;
-        context.drawImageResampledOnce(image, rect);
-    } else
+    if (resampledOnce)
+        context.drawImageResampledOnce(image, rect, ResampledCopiesAllowed::Yes);
+    else
         context.drawImage(image, rect);
     return bitmap->makeImage();
 }
@@ -153,12 +152,8 @@ TEST(ResampledImageTest, APictureDrawsTheSamePixelsWhereverTheTargetStartsByWhol
             context.setFillColor(Color(0.4, 0.5, 0.6));
             context.fillRect({ 0, 0, double(size.width), double(size.height) });
             context.translate(-origin.x, -origin.y);
-            if (c.copiesAllowed) {
-                ResampledCopiesAllowed frames;
-                context.drawImageResampledOnce(*image, c.rect);
-            } else {
-                context.drawImageResampledOnce(*image, c.rect);
-            }
+            context.drawImageResampledOnce(
+                *image, c.rect, c.copiesAllowed ? ResampledCopiesAllowed::Yes : ResampledCopiesAllowed::No);
             return bitmap->makeImage();
         };
         // Twice each, so a kept copy serves the second drawings.
@@ -271,9 +266,9 @@ TEST(ResampledImageTest, APictureShownAtAFewPlacesKeepsACopyForEach)
     const Rect places[] = { { 2.25, 3.5, 20, 20 }, { 30.75, 3.5, 20, 20 }, { 40, 30, 15.5, 15.5 } };
     auto drawAll = [&](Point hair) {
         auto bitmap = BitmapContext::create({ 60, 50 }, 1).valueOrFixme();
-        ResampledCopiesAllowed frames;
         for (Rect place : places)
-            bitmap->context().drawImageResampledOnce(*icon, place.offsetBy(hair.x, hair.y));
+            bitmap->context().drawImageResampledOnce(
+                *icon, place.offsetBy(hair.x, hair.y), ResampledCopiesAllowed::Yes);
         return bitmap->makeImage();
     };
     auto expected = BitmapContext::create({ 60, 50 }, 1).valueOrFixme();
@@ -354,7 +349,7 @@ TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
         auto& context = bitmap->context();
         context.setFillColor(Color(0.4, 0.5, 0.6, 0.8));
         context.fillRect({ { 0, 0 }, { 60, 50 } });
-        context.drawImageResampledOnce(*photo, rect);
+        context.drawImageResampledOnce(*photo, rect, ResampledCopiesAllowed::No);
         EXPECT_EQ(bitmap->makeImage()->toRGBA(AlphaFormat::Premultiplied), expected->toRGBA(AlphaFormat::Premultiplied))
             << "draw " << time;
     }

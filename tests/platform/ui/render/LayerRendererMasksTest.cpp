@@ -163,13 +163,13 @@ namespace {
         Ref<gfx::Image> draw(
             double scale, gfx::IntPoint shift = {}, bool plain = false, std::optional<gfx::Rect> clip = std::nullopt)
         {
-            gfx::ResampledCopiesAllowed frames;
             auto bitmap = gfx::BitmapContext::create({ 40, 40 }, scale).value();
             if (clip)
                 bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
             auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
-            root->renderInContext(bitmap->context(), 0);
+            LayerRenderer(0, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame)
+                .render(*root, bitmap->context());
             plainly.reset();
             return bitmap->makeImage();
         }

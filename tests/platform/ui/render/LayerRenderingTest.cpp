@@ -7,6 +7,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
@@ -67,6 +68,33 @@ namespace {
         caster->addSublayer(card);
         root->addSublayer(caster);
         return { root, caster, card, square };
+    }
+
+    // A drawing's target is stated by whoever makes the renderer: only a window frame keeps resampled copies of what
+    // it shows, and a picture drawn after frames kept some takes none and gives the same pixels.
+    TEST(LayerRenderingTest, OnlyAWindowFrameKeepsResampledCopiesOfContents)
+    {
+        auto root = plainLayer({ 0, 0, 60, 50 });
+        auto shown = plainLayer({ 3.25, 4.5, 45, 37.5 });
+        shown->setContents(photo(90, 75));
+        root->addSublayer(shown);
+        auto draw = [&](RenderTarget target) {
+            auto bitmap = gfx::BitmapContext::create({ 60, 50 }, 1).value();
+            LayerRenderer(0, LayerRenderer::ShadowCasters::DrawnStraightFirst, target).render(*root, bitmap->context());
+            return bitmap->makeImage();
+        };
+        auto made = gfx::Image::resampledCount.watch();
+        auto picture = draw(RenderTarget::Picture);
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::Picture), *picture));
+        EXPECT_EQ(made.count(), 0u);
+        // Made the second time a frame shows the picture at one place.
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
+        EXPECT_EQ(made.count(), 0u);
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
+        EXPECT_EQ(made.count(), 1u);
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::Picture), *picture));
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
+        EXPECT_EQ(made.count(), 1u);
     }
 
     TEST(LayerRenderingTest, BorderIsDrawnInsideTheBoundsOverContentAndSublayers)

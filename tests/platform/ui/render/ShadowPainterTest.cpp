@@ -123,7 +123,8 @@ namespace {
             std::vector<Drawn> drawn;
             ShadowPainter painter(
                 0, c.castersAsPictures,
-                [&](RenderNode& painted, gfx::GraphicsContext& context, const gfx::AffineTransform&, Drawn how) {
+                [&](RenderNode& painted, gfx::GraphicsContext& context, const gfx::AffineTransform&, Drawn how,
+                    RenderTarget) {
                     drawn.push_back(how);
                     context.setFillColor(gfx::Color(0.3, 0.5, 0.7));
                     context.fillRect(painted.state->bounds);
@@ -146,9 +147,9 @@ namespace {
                 gfx::GraphicsStateSaver saver(context);
                 context.translate(place.x, place.y);
                 context.setAlpha(frame.alpha);
-                Plan plan = painter.prepare(node, context, treeVersion);
+                Plan plan = painter.prepare(node, context, treeVersion, RenderTarget::Picture);
                 if (plan != Plan::Uncached)
-                    painter.drawShadowAndLayer(node, context, {}, plan, frame.masked);
+                    painter.drawShadowAndLayer(node, context, {}, plan, frame.masked, RenderTarget::Picture);
                 EXPECT_EQ(plan, frame.plan);
                 EXPECT_EQ(namesOf(drawn), namesOf(frame.drawn));
                 EXPECT_EQ(blurs.count(), frame.blurs);
