@@ -239,6 +239,7 @@ void MiniAppDelegate::openAdoptedCanvas(const std::filesystem::path& folder, con
 
 bool MiniAppDelegate::presentAlert(AlertRequest alert)
 {
+    alert.cutToFit();
     if (m_presentAlert)
         return m_presentAlert(nullptr, std::move(alert));
     if (!m_window || !m_window->rootViewController())
