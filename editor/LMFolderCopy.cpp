@@ -96,8 +96,8 @@ std::error_code makePartialFolder(const std::filesystem::path& folder, const std
 }
 
 // Renames the whole copy into place under its name, or the first of "name (2)", "name (3)", ... that is free.
-std::error_code renameIntoPlace(
-    const std::string& partial, const std::filesystem::path& folder, const std::string& name, std::filesystem::path& into)
+std::error_code renameIntoPlace(const std::string& partial, const std::filesystem::path& folder,
+    const std::string& name, std::filesystem::path& into)
 {
     for (int n = 1; n <= kMostNamesTried; ++n) {
         into = folder / (n == 1 ? name : name + " (" + std::to_string(n) + ")");
@@ -120,7 +120,8 @@ std::error_code renameIntoPlace(
 
 } // namespace
 
-LMFolderCopy::LMFolderCopy(std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers handlers)
+LMFolderCopy::LMFolderCopy(
+    std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers handlers)
     : m_source(std::move(source))
     , m_folder(std::move(folder))
     , m_name(std::move(name))
@@ -173,14 +174,15 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
     std::string partial;
     if (auto error = makePartialFolder(m_folder, m_name, partial))
         return failed(error);
-    std::vector<char> buffer(kPieceBytes);
+    // Only where the kernel cannot copy between the two files.
+    std::vector<char> buffer;
     std::uint64_t copied = 0;
     auto copyFile = [&](const Entry& entry) -> std::error_code {
         // Not blocking: a pipe put in the file's place meanwhile is refused below rather than waited on.
         OpenFile in(::open((m_source / entry.relative).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!in.isOpen())
             return lastError();
-        struct stat status {};
+        struct stat status { };
         if (::fstat(in.get(), &status) != 0)
             return lastError();
         if (!S_ISREG(status.st_mode))
@@ -189,17 +191,29 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
         OpenFile out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!out.isOpen())
             return lastError();
+        // The kernel copies without the bytes passing through here, where the file systems allow it.
+        bool inKernel = true;
         for (;;) {
             if (m_cancelled)
                 return std::make_error_code(std::errc::operation_canceled);
-            ssize_t count = ::read(in.get(), buffer.data(), buffer.size());
+            ssize_t count = -1;
+            if (inKernel) {
+                count = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, kPieceBytes, 0);
+                if (count < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                    inKernel = false;
+                    buffer.resize(kPieceBytes);
+                    continue;
+                }
+            } else {
+                count = ::read(in.get(), buffer.data(), buffer.size());
+            }
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
                 return lastError();
             if (count == 0)
                 break;
-            if (!base::writeAll(out.get(), std::string_view(buffer.data(), std::size_t(count))))
+            if (!inKernel && !base::writeAll(out.get(), std::string_view(buffer.data(), std::size_t(count))))
                 return lastError();
             copied += std::uint64_t(count);
             tellProgress(copied, total);
