@@ -68,6 +68,8 @@ TEST(ActionNamesTest, ANameShowsEscapedOnStandardErrorAndInTheBox)
         { "accented letters", home.path().string(), "caf\xC3\xA9.txt", "caf\xC3\xA9.txt", true },
         { "a 4,000-character path", deep, "holiday.txt", "holiday.txt", false },
         { "a long path and a control byte", deep, "two\nlines.txt", "two\\nlines.txt", false },
+        { "a long path and a long file name", deep, std::string(80, 'n') + ".txt", std::string(80, 'n') + ".txt",
+            false },
     };
     auto program = testing_support::programBesideTests("vantor-action");
     for (const auto& c : cases) {
