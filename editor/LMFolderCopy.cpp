@@ -129,6 +129,12 @@ LMFolderCopy::LMFolderCopy(
 {
 }
 
+base::Installed<LMFolderCopy::PieceWritten, std::mutex>& LMFolderCopy::pieceWrittenHook()
+{
+    static base::Installed<PieceWritten, std::mutex> hook;
+    return hook;
+}
+
 Ref<LMFolderCopy> LMFolderCopy::start(
     std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers handlers)
 {
@@ -171,6 +177,7 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
     for (const auto& entry : entries)
         total += entry.bytes;
 
+    auto pieceWritten = pieceWrittenHook().value();
     std::string partial;
     if (auto error = makePartialFolder(m_folder, m_name, partial))
         return failed(error);
@@ -217,8 +224,8 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
                 return lastError();
             copied += std::uint64_t(count);
             tellProgress(copied, total);
-            if (m_handlers.pieceWritten)
-                m_handlers.pieceWritten(copied);
+            if (pieceWritten)
+                pieceWritten(copied);
         }
         return out.close() ? std::error_code() : lastError();
     };

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 
 // A folder copied into another folder off the main thread, as "Save Elsewhere…" copies a kept canvas, which may
@@ -23,10 +25,11 @@ public:
         std::function<void(double)> progress;
         // The copy once whole; otherwise why not (ErrorCode::Cancelled after cancel(), else the system's reason).
         std::function<void(base::Expected<std::filesystem::path>)> completion;
-        // Called on the copying thread after each piece written, with the bytes copied so far: a test holds the
-        // copy midway here.
-        std::function<void(std::uint64_t)> pieceWritten;
     };
+    // Called on the copying thread after each piece of any copy is written, with the bytes that copy has copied so
+    // far, while installed: a test holds a copy midway there, also one a screen started.
+    using PieceWritten = std::function<void(std::uint64_t)>;
+    static base::Installed<PieceWritten, std::mutex>& pieceWrittenHook();
 
     // Files are read and written in pieces of this size; a cancel takes effect between two pieces.
     static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;

@@ -42,14 +42,15 @@ protected:
         LMFolderCopy::Handlers handlers;
         handlers.progress = [this](double done) { progress.push_back(done); };
         handlers.completion = [this](base::Expected<std::filesystem::path> copied) { outcome = std::move(copied); };
-        handlers.pieceWritten = [this, atFirstPiece, first = std::make_shared<bool>(true)](std::uint64_t) {
-            if (!std::exchange(*first, false))
-                return;
-            if (atFirstPiece)
-                atFirstPiece();
-            m_reached.signal();
-            m_resume.wait();
-        };
+        m_held = LMFolderCopy::pieceWrittenHook().install(
+            [this, atFirstPiece, first = std::make_shared<bool>(true)](std::uint64_t) {
+                if (!std::exchange(*first, false))
+                    return;
+                if (atFirstPiece)
+                    atFirstPiece();
+                m_reached.signal();
+                m_resume.wait();
+            });
         auto copy = LMFolderCopy::start(source, target, kName, std::move(handlers));
         EXPECT_TRUE(m_reached.wait(kRealTimeLimitSeconds)) << "the copy reached no first piece";
         return copy;
@@ -80,6 +81,7 @@ protected:
     std::optional<base::Expected<std::filesystem::path>> outcome;
 
 private:
+    base::Installed<LMFolderCopy::PieceWritten, std::mutex>::Registration m_held;
     base::Semaphore m_reached;
     base::Semaphore m_resume;
 };

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include "editor/LMEditorView.h"
+#include "editor/LMFolderCopy.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Semaphore.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -183,6 +186,46 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
         // The copy's name is taken there: it gets a name of its own, and what had the name is left as it is.
         { elsewhere.string(), "Saved", "The canvas is saved in " + elsewhere.string() + "/" + taken + " (2)." },
     };
+    // The copy runs off the main thread with its progress shown and a Cancel, which leaves nothing in the folder.
+    {
+        SCOPED_TRACE("cancelled");
+        base::Semaphore reached, resume;
+        auto held = LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
+            if (!std::exchange(first, false))
+                return;
+            reached.signal();
+            resume.wait();
+        });
+        // The frames go on while the copy is held, as a window's do.
+        host->setFramesWaitForWorkers(false);
+        perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
+        host->advance(1.0);
+        auto* ask = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(ask && ask->textFields().size() == 1u);
+        ask->textFields().front()->setText(elsewhere.string());
+        perform(*ask, "Save");
+        host->advance(1.0);
+        ASSERT_TRUE(reached.wait(60)) << "the copy started";
+        host->advance(0.5);
+        EXPECT_TRUE(kit::ProgressHud::isVisible());
+        ASSERT_TRUE(kit::ProgressHud::current());
+        EXPECT_EQ(kit::ProgressHud::current()->kind(), kit::ProgressHud::Kind::Progress);
+        EXPECT_GT(kit::ProgressHud::current()->progress(), 0.0) << "the first piece is shown";
+        EXPECT_FALSE(shownScreen<ui::AlertController>()) << "nothing is told before the copy ends";
+        auto* cancel = host->findView("#progressHudCancel");
+        ASSERT_TRUE(cancel && host->isVisible(*cancel));
+        host->tap(cancel->convertPointToView(cancel->bounds().center(), nullptr));
+        resume.signal();
+        ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+        host->setFramesWaitForWorkers(true);
+        host->advance(1.0);
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        auto* told = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->alertTitle(), std::optional<std::string>(LMEditMainVC::kNotSavedTitle));
+        EXPECT_NE(told->message().value_or("").find("cancelled"), std::string::npos) << told->message().value_or("");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "only what was there";
+    }
     for (const auto& attempt : typed) {
         SCOPED_TRACE(attempt.folder);
         auto* front = shownScreen<ui::AlertController>();
