@@ -136,12 +136,12 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
     }
     // A canvas holding a long clip takes seconds to copy: the copy runs off the main thread with its progress shown
     // and a Cancel, and lands under its name only once whole (an earlier copy of that name is never written over).
-    auto status = std::make_shared<std::string>("Saving the canvas…");
-    kit::ProgressHud::showProgress(0, *status);
+    const std::string status = "Saving the canvas…";
+    kit::ProgressHud::showProgress(0, status);
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
     auto cancelOffer = std::make_shared<kit::ProgressHud::CancelOffer>();
     LMFolderCopy::Handlers handlers;
-    handlers.progress = [status](double done) { kit::ProgressHud::showProgress(done, *status); };
+    handlers.progress = [status](double done) { kit::ProgressHud::showProgress(done, status); };
     handlers.completion = [weakSelf, copy, folder, cancelOffer](base::Expected<std::filesystem::path> saved) {
         cancelOffer->reset();
         kit::ProgressHud::dismiss();
