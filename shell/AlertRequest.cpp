@@ -1,5 +1,6 @@
 #include "shell/AlertRequest.h"
 
+#include "platform/base/Utf16.h"
 #include "platform/ui/screens/AlertController.h"
 
 namespace shell {
@@ -20,6 +21,22 @@ namespace {
     }
 
 } // namespace
+
+std::string cutWithEllipsis(std::string_view text, size_t maxCharacters)
+{
+    if (base::leadingGraphemes(text, maxCharacters).size() == text.size())
+        return std::string(text);
+    if (maxCharacters == 0)
+        return {};
+    return std::string(base::leadingGraphemes(text, maxCharacters - 1)) + "…";
+}
+
+void AlertRequest::cutToFit()
+{
+    title = cutWithEllipsis(title, kMostTitleCharacters);
+    if (message)
+        message = cutWithEllipsis(*message, kMostMessageCharacters);
+}
 
 bool presentAlertController(ui::ViewController* screen, AlertRequest request)
 {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Forward.h"
@@ -23,10 +24,23 @@ struct AlertRequest {
         std::function<void()> handler;
     };
 
+    // What a box on the screen shows of a text that may come from outside (a push): a longer title or message is
+    // cut after this many characters with an ellipsis, as the box would otherwise grow taller than the screen and
+    // take its buttons out of reach.
+    static constexpr size_t kMostTitleCharacters = 100;
+    static constexpr size_t kMostMessageCharacters = 500;
+
     std::string title;
     std::optional<std::string> message;
     std::vector<Action> actions;
+
+    // The title and message cut to the limits above, each between two user-perceived characters.
+    void cutToFit();
 };
+
+// The text's first maxCharacters user-perceived characters when it has more, the last of them replaced by "…";
+// otherwise the text as it is. A character (an accented letter, a flag) is never cut in two.
+std::string cutWithEllipsis(std::string_view text, size_t maxCharacters);
 
 // Presents the alert from the screen (null: from the top screen of the app's window); false when there is
 // nothing to present it on.

@@ -342,6 +342,8 @@ void MiniAppDelegate::receivePushWhileRunning(const base::Json& payload)
             request.title = alert->first.empty() ? mAppName : alert->first;
             request.message = alert->second.empty() ? std::nullopt : std::optional<std::string>(alert->second);
             request.actions.push_back({ "OK", AlertRequest::Action::Style::Cancel, nullptr });
+            // The sender may write any length; the box must still fit the screen with its button.
+            request.cutToFit();
             presentAlert(std::move(request));
         });
     }

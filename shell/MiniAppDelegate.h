@@ -102,7 +102,8 @@ public:
     // A push forwarded by a later start is delivered as one that arrives while the app runs.
     void didReceivePush(ui::Application&, const std::string& payload) override;
     // A push that arrives while the app runs: it is logged, its alert ("aps" "alert": a text, or a "title" and a
-    // "body") shown as willPresentNotification asks, and its payload handled.
+    // "body") shown as willPresentNotification asks, and its payload handled. A long title or body is cut with an
+    // ellipsis (AlertRequest::cutToFit); an alert that comes while another shows waits for it.
     void receivePushWhileRunning(const base::Json& payload);
     // URLs handed to the app: its schemes ("search", "edit") and the maker's https links. Dynamic links
     // resolve to themselves here. True for web links, which are taken as dynamic links; false for the app's

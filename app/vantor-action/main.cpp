@@ -32,7 +32,8 @@ int main(int argc, char** argv)
     std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     auto commandLine = ActionCommandLine::parse(arguments);
     if (!commandLine.hasValue()) {
-        std::cerr << "vantor-action: " << commandLine.error().message << "\n" << ActionCommandLine::usage();
+        std::cerr << "vantor-action: " << base::printableText(commandLine.error().message) << "\n"
+                  << ActionCommandLine::usage();
         return 2;
     }
     if (commandLine.value().help) {

@@ -247,6 +247,8 @@ private:
     // Asks for a folder and copies the kept project there, saying how that went.
     void askWhereToSaveCopy(const std::filesystem::path& copy);
     void saveCopyInto(const std::filesystem::path& copy, const std::string& folder);
+    // How saving the kept copy elsewhere went, with Try Again when it was not saved.
+    void tellCopyOutcome(const std::filesystem::path& copy, const std::string& text, bool saved);
     // The Images tool's pick for this screen's canvas.
     LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);

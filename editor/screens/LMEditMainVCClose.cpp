@@ -6,7 +6,9 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMFolderCopy.h"
 #include "editor/LMProgressHUD.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
@@ -123,32 +125,50 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
         folderText = userHome() + folderText.substr(1);
     std::filesystem::path folder(folderText);
     std::error_code error;
-    std::string title;
-    std::string text;
     if (folderText.empty() || !folder.is_absolute()) {
-        error = std::make_error_code(std::errc::invalid_argument);
-        text = "\"" + folderText + "\" is not a full folder path.";
-    } else if (!std::filesystem::is_directory(folder, error)) {
-        text = folder.string() + " is not a folder" + (error ? " (" + error.message() + ")" : std::string()) + ".";
-        error = error ? error : std::make_error_code(std::errc::not_a_directory);
-    } else {
-        // A name of its own, so an earlier copy in the same folder is never written over.
-        auto target = folder / ("Vantor canvas " + copy.filename().string());
-        for (int n = 2; std::filesystem::exists(target, error); ++n)
-            target = folder / ("Vantor canvas " + copy.filename().string() + " (" + std::to_string(n) + ")");
-        std::filesystem::copy(copy, target, std::filesystem::copy_options::recursive, error);
-        if (error) {
-            std::filesystem::remove_all(target);
-            text = "The canvas could not be saved in " + folder.string() + " (" + error.message() + ").";
-        } else {
-            title = "Saved";
-            text = "The canvas is saved in " + target.string() + ".";
-        }
+        tellCopyOutcome(copy, "\"" + folderText + "\" is not a full folder path.", false);
+        return;
     }
-    if (error && title.empty())
-        title = kNotSavedTitle;
-    auto told = ui::AlertController::create(title, text, ui::AlertControllerStyle::Alert);
-    if (!error) {
+    if (!std::filesystem::is_directory(folder, error)) {
+        tellCopyOutcome(copy,
+            folder.string() + " is not a folder" + (error ? " (" + error.message() + ")" : std::string()) + ".", false);
+        return;
+    }
+    // A canvas holding a long clip takes seconds to copy: the copy runs off the main thread with its progress shown
+    // and a Cancel, and lands under its name only once whole (an earlier copy of that name is never written over).
+    const std::string status = "Saving the canvas…";
+    kit::ProgressHud::showProgress(0, status);
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    auto cancelOffer = std::make_shared<kit::ProgressHud::CancelOffer>();
+    LMFolderCopy::Handlers handlers;
+    handlers.progress = [status](double done) { kit::ProgressHud::showProgress(done, status); };
+    handlers.completion = [weakSelf, copy, folder, cancelOffer](base::Expected<std::filesystem::path> saved) {
+        cancelOffer->reset();
+        kit::ProgressHud::dismiss();
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (saved.hasValue())
+            self->tellCopyOutcome(copy, "The canvas is saved in " + saved.value().string() + ".", true);
+        else if (saved.error().code == base::ErrorCode::Cancelled)
+            self->tellCopyOutcome(
+                copy, "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
+        else
+            self->tellCopyOutcome(copy,
+                "The canvas could not be saved in " + folder.string() + " (" + saved.error().message + ").", false);
+    };
+    auto running = LMFolderCopy::start(copy, folder, "Vantor canvas " + copy.filename().string(), std::move(handlers));
+    *cancelOffer = kit::ProgressHud::offerCancel([weakCopy = std::weak_ptr(running)] {
+        if (auto running = weakCopy.lock())
+            running->cancel();
+    });
+}
+
+void LMEditMainVC::tellCopyOutcome(const std::filesystem::path& copy, const std::string& text, bool saved)
+{
+    auto told = ui::AlertController::create(
+        std::string(saved ? "Saved" : kNotSavedTitle), text, ui::AlertControllerStyle::Alert);
+    if (saved) {
         told->addAction(ui::AlertAction::create("Stay", ui::AlertActionStyle::Cancel));
         told->addAction(ui::AlertAction::create(
             "Quit", ui::AlertActionStyle::Default, [](ui::AlertAction&) { ui::Application::shared().quit(); }));

@@ -4,12 +4,34 @@
 #include <filesystem>
 
 #include "platform/base/Strings.h"
+#include "platform/base/Utf16.h"
 
 namespace {
 
 // The box shows a path of about two lines' worth whole; a longer one keeps its head and its file name.
 constexpr size_t kMostCharactersShown = 160;
+// The start of a shortened path that shows at the least, so the reader sees where it lies.
+constexpr size_t kLeastHeadShown = 24;
 constexpr size_t kLineWidth = 64;
+
+// At most kMostCharactersShown characters: a longer text keeps its start and, whole, what follows its last slash (a
+// file name and the reason after it) when that leaves room for the start; otherwise both ends alike.
+std::string shortenedKeepingTheFileName(const std::string& text)
+{
+    if (base::graphemeClusterCount(text) <= kMostCharactersShown)
+        return text;
+    auto slash = text.rfind('/');
+    if (slash != std::string::npos) {
+        std::string_view tail = std::string_view(text).substr(slash);
+        size_t tailCharacters = base::graphemeClusterCount(tail);
+        if (tailCharacters + 1 + kLeastHeadShown <= kMostCharactersShown) {
+            auto head = base::leadingGraphemes(
+                std::string_view(text).substr(0, slash), kMostCharactersShown - 1 - tailCharacters);
+            return std::string(head) + "…" + std::string(tail);
+        }
+    }
+    return base::shortenedInTheMiddle(text, kMostCharactersShown);
+}
 
 // Lines of at most kLineWidth bytes, broken after the last space or slash that fits, else where the line is full
 // (never inside a UTF-8 sequence).
@@ -83,7 +105,7 @@ std::string ActionCommandLine::usage()
 
 std::string ActionCommandLine::messageBoxText(std::string_view why)
 {
-    std::string text = base::shortenedInTheMiddle(base::printableText(why), kMostCharactersShown);
+    std::string text = shortenedKeepingTheFileName(base::printableText(why));
     if (text.empty())
         return text;
     text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));

@@ -16,6 +16,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
@@ -30,6 +31,7 @@
 #include "shell/NotificationNames.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/HomeAndLoop.h"
+#include "tests/support/KeyWindow.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
@@ -319,6 +321,70 @@ TEST_F(MiniAppDelegateTest, APushWhileRunningShowsItsAlertAndIsLogged)
     ASSERT_TRUE(services->pushHandler);
     services->pushHandler(base::parseJson(cases[0].payload).value());
     EXPECT_EQ(alerts.size(), 1u);
+}
+
+// Pushes that come while an alert shows on the window wait for it: each shows in turn, in the order they came, as
+// the one before is dismissed. A huge alert text is cut with an ellipsis, so the box fits the screen and its
+// button can be reached.
+TEST_F(MiniAppDelegateTest, PushAlertsShowOneAfterAnotherOnTheWindow)
+{
+    Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();
+    Ref<ui::NavigationController> navigation;
+    Ref<ui::Window> window;
+    std::unique_ptr<host::HeadlessHost> host;
+    testing_support::showInKeyWindow(root, navigation, window, host, loop, clock);
+    MiniAppDelegate::Environment environment;
+    environment.appData = appData.get();
+    environment.launchServices = services.get();
+    environment.notificationCenter = &notifications;
+    environment.bundlePath = bundle.string();
+    auto delegate = std::make_shared<AppDelegate>(std::move(environment));
+    delegate->setWindow(window);
+    delegate->didFinishLaunching(base::Json::object());
+    host->advance(1.0);
+    ASSERT_FALSE(root->presentedViewController() || navigation->presentedViewController());
+
+    auto push = [&](const std::string& title, const std::string& body) {
+        base::Json payload = { { "aps", { { "alert", { { "title", title }, { "body", body } } } } } };
+        delegate->didReceivePush(ui::Application::shared(), payload.dump());
+    };
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 9; ++i) {
+        expected.push_back("Push " + std::to_string(i));
+        push(expected.back(), "Body " + std::to_string(i));
+        // Some come while the first one is still coming up.
+        if (i == 5)
+            host->advance(0.05);
+    }
+    expected.push_back("A long one");
+    std::vector<std::string> shown;
+    std::optional<std::string> longMessage;
+    for (size_t turn = 0; turn < expected.size() + 2; ++turn) {
+        // The last one comes while the first ones are dismissed.
+        if (turn == 3)
+            push("A long one", std::string(60 * 1024, 'w'));
+        host->advance(1.0);
+        auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
+        if (!alert)
+            break;
+        SCOPED_TRACE(alert->alertTitle().value_or("?"));
+        shown.push_back(alert->alertTitle().value_or("?"));
+        if (shown.back() == "A long one")
+            longMessage = alert->message();
+        // The box with its button is on the screen.
+        auto* ok = host->findView("OK");
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(host->isVisible(*ok));
+        auto box = ok->convertRectToView(ok->bounds(), nullptr);
+        EXPECT_TRUE(window->bounds().contains(box)) << box.toString();
+        ASSERT_EQ(alert->actions().size(), 1u);
+        alert->performAction(*alert->actions().front());
+    }
+    EXPECT_EQ(shown, expected);
+    ASSERT_TRUE(longMessage);
+    EXPECT_EQ(longMessage->size(), AlertRequest::kMostMessageCharacters - 1 + std::string("…").size());
+    EXPECT_TRUE(longMessage->ends_with("w…")) << longMessage->substr(longMessage->size() - 10);
+    testing_support::closeKeyWindow(host, navigation, root, window);
 }
 
 TEST_F(MiniAppDelegateTest, DeepLinkSearchWordIsTakenAsItIs)

@@ -32,6 +32,11 @@ TEST(ProgramCommandLinesTest, HelpAndBadCommandLinesSpeakForTheirOwnProgram)
         { "vantor-messages", { "--frobnicate" }, 2, false, "vantor-messages: unknown option --frobnicate" },
         { "vantor-action", { "--frobnicate" }, 2, false, "vantor-action: unknown option --frobnicate" },
         { "vantor-action", {}, 2, false, "vantor-action: no file given" },
+        // What a name holds is spelled out, on the line of its own message.
+        { "vantor-action", { "--bad\x01\tname\x7f" }, 2, false,
+            "vantor-action: unknown option --bad\\x01\\tname\\x7f\n" },
+        { "vantor-action", { "a.png", "two\nlines.png" }, 2, false,
+            "vantor-action: only one file can be handed over, got a second: two\\nlines.png\n" },
         // Only the app opens links and push messages.
         { "vantor-messages", { "vantorphotoeditor://search?q=dogs" }, 2, false,
             "vantor-messages: opens no link or file, got vantorphotoeditor://search?q=dogs" },

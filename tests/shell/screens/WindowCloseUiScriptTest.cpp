@@ -4,18 +4,23 @@
 
 #include <set>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "editor/LMEditorView.h"
+#include "editor/LMFolderCopy.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Semaphore.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMKeptCanvases.h"
+#include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -159,15 +164,68 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     // The work shows under the alert: the heading's dark letters, left of the alert's box.
     EXPECT_GT(darkPixelsLeftOfTheAlert(), 50u) << "the canvas is drawn under the alert";
 
-    // Saved elsewhere: a typed folder that is no full path is refused and said so; a folder takes a project
-    // copy of the canvas that opens again.
+    // Saved elsewhere: a typed folder that is no full path, a pipe or the projects database is refused and said so;
+    // a folder takes a project copy of the canvas that opens again.
     auto elsewhere = base::Paths::tmp() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
+    const std::string taken = "Vantor canvas " + kept.front().filename().string();
+    std::filesystem::create_directories(elsewhere / taken);
+    ASSERT_TRUE(base::writeFile(elsewhere / taken / "mine.txt", "mine").hasValue());
+    auto pipe = base::Paths::tmp() / "a-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto database = base::Paths::documents() / LMProjectFolderManager::kDatabaseFile;
     struct Typed {
         std::string folder;
         std::string title;
+        std::string said;
     };
-    const Typed typed[] = { { "not/a/full/path", LMEditMainVC::kNotSavedTitle }, { elsewhere.string(), "Saved" } };
+    const Typed typed[] = {
+        { "not/a/full/path", LMEditMainVC::kNotSavedTitle, "is not a full folder path" },
+        { pipe.string(), LMEditMainVC::kNotSavedTitle, pipe.string() + " is not a folder" },
+        { database.string(), LMEditMainVC::kNotSavedTitle, database.string() + " is not a folder" },
+        // The copy's name is taken there: it gets a name of its own, and what had the name is left as it is.
+        { elsewhere.string(), "Saved", "The canvas is saved in " + elsewhere.string() + "/" + taken + " (2)." },
+    };
+    // The copy runs off the main thread with its progress shown and a Cancel, which leaves nothing in the folder.
+    {
+        SCOPED_TRACE("cancelled");
+        base::Semaphore reached, resume;
+        auto held = LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
+            if (!std::exchange(first, false))
+                return;
+            reached.signal();
+            resume.wait();
+        });
+        // The frames go on while the copy is held, as a window's do.
+        host->setFramesWaitForWorkers(false);
+        perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
+        host->advance(1.0);
+        auto* ask = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(ask && ask->textFields().size() == 1u);
+        ask->textFields().front()->setText(elsewhere.string());
+        perform(*ask, "Save");
+        host->advance(1.0);
+        ASSERT_TRUE(reached.wait(60)) << "the copy started";
+        host->advance(0.5);
+        EXPECT_TRUE(kit::ProgressHud::isVisible());
+        ASSERT_TRUE(kit::ProgressHud::current());
+        EXPECT_EQ(kit::ProgressHud::current()->kind(), kit::ProgressHud::Kind::Progress);
+        EXPECT_GT(kit::ProgressHud::current()->progress(), 0.0) << "the first piece is shown";
+        EXPECT_FALSE(shownScreen<ui::AlertController>()) << "nothing is told before the copy ends";
+        auto* cancel = host->findView("#progressHudCancel");
+        ASSERT_TRUE(cancel && host->isVisible(*cancel));
+        host->tap(cancel->convertPointToView(cancel->bounds().center(), nullptr));
+        resume.signal();
+        ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+        host->setFramesWaitForWorkers(true);
+        host->advance(1.0);
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        auto* told = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->alertTitle(), std::optional<std::string>(LMEditMainVC::kNotSavedTitle));
+        EXPECT_NE(told->message().value_or("").find("cancelled"), std::string::npos) << told->message().value_or("");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "only what was there";
+    }
     for (const auto& attempt : typed) {
         SCOPED_TRACE(attempt.folder);
         auto* front = shownScreen<ui::AlertController>();
@@ -184,9 +242,11 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
         auto* told = shownScreen<ui::AlertController>();
         ASSERT_TRUE(told);
         EXPECT_EQ(told->alertTitle(), std::optional<std::string>(attempt.title)) << told->message().value_or("");
+        EXPECT_NE(told->message().value_or("").find(attempt.said), std::string::npos) << told->message().value_or("");
     }
-    auto copy = elsewhere / ("Vantor canvas " + kept.front().filename().string());
-    EXPECT_EQ(textsIn(copy), std::optional(std::vector<std::string> { "Kept on close" }));
+    EXPECT_EQ(textsIn(elsewhere / (taken + " (2)")), std::optional(std::vector<std::string> { "Kept on close" }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere / taken), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 2) << "no temporary folder is left";
     perform(*shownScreen<ui::AlertController>(), "Stay");
     host->advance(1.0);
 
