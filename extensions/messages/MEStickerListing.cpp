@@ -34,8 +34,8 @@ MEStickerListing::Update MEStickerListing::refresh(const std::filesystem::path& 
     };
     // Whether `name` inside the open projects folder is a sticker: a regular file (a link is not followed, a pipe
     // is not waited on) of at most kMaximumStickerBytes whose PNG header is within the limits. One open, one fstat
-    // and one read of the header, by a path relative to the folder. The version is the opened file's own, so a
-    // file replaced since its status was looked at is judged again next time.
+    // and one read of the header, by a path relative to the folder. The version kept is the opened file's own, so
+    // the verdict stays with the file it was made of, even one put in place since its status was looked at.
     auto judge = [&](int folder, const std::string& name, Version looked) {
         ++m_stickersRead;
         Judged judged { looked, false };
