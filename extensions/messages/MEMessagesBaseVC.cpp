@@ -175,17 +175,16 @@ void MEMessagesBaseVC::reloadStickers()
 void MEMessagesBaseVC::stickersDidArrive(MEStickerListing::Update update)
 {
     m_reading = false;
-    if (update.changed) {
-        if (update.stickers == stickerList) {
-            // The same projects, some saved again: only their cells, where shown, draw anew.
-            for (size_t index : update.renewed) {
-                if (auto* cell = dynamic_cast<MEStickerViewCell*>(stickerCollectionView->cellForItem({ 0, index + 1 })))
-                    cell->loadSticker(stickerList[index], stickerPixelSide());
-            }
-        } else {
-            stickerList = std::move(update.stickers);
-            stickerCollectionView->reloadData();
-            emptyLabel->setHidden(!stickerList.empty());
+    if (update.listChanged) {
+        stickerList = std::move(update.stickers);
+        stickerCollectionView->reloadData();
+        emptyLabel->setHidden(!stickerList.empty());
+    } else {
+        // The same projects, some saved again: only their cells, where shown, draw anew.
+        for (size_t index : update.renewed) {
+            auto* cell = dynamic_cast<MEStickerViewCell*>(stickerCollectionView->cellForItem({ 0, index + 1 }));
+            if (cell && index < stickerList.size())
+                cell->loadSticker(stickerList[index], stickerPixelSide());
         }
     }
     if (m_readAgain) {

@@ -60,6 +60,7 @@ MEStickerListing::Update MEStickerListing::refresh(const std::filesystem::path& 
 
     Update update;
     std::unordered_map<std::string, Judged> seen;
+    std::vector<std::string> listed;
     // One walk of the folder: the entry's type comes with its name, so no folder is looked up on its own.
     int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* walk = folder < 0 ? nullptr : ::fdopendir(folder);
@@ -84,6 +85,7 @@ MEStickerListing::Update MEStickerListing::refresh(const std::filesystem::path& 
         // Project folders are named by their creation in milliseconds, all of one length: the newest sorts first.
         std::sort(names.begin(), names.end(), std::greater<>());
         update.stickers.reserve(names.size());
+        listed.reserve(names.size());
         for (auto& name : names) {
             // The sticker's own status, not its folder's: the cell copy written beside it moves the folder's times
             // without changing the sticker.
@@ -104,13 +106,17 @@ MEStickerListing::Update MEStickerListing::refresh(const std::filesystem::path& 
                 if (known == m_projects.end() || !known->second.sticker || !(known->second.version == judged.version))
                     update.renewed.push_back(update.stickers.size());
                 update.stickers.push_back(projects / name / MEAppData::kStickerFile);
+                listed.push_back(name);
             }
             seen.emplace(std::move(name), judged);
         }
         ::closedir(walk);
     }
-    update.changed = !update.renewed.empty() || update.stickers != m_stickers;
+    // Names compare far faster than paths, which compare part by part: the list's own reader need not compare.
+    update.listChanged = listed != m_listed || projects != m_projectsFolder;
+    update.changed = update.listChanged || !update.renewed.empty();
     m_projects = std::move(seen);
-    m_stickers = update.stickers;
+    m_listed = std::move(listed);
+    m_projectsFolder = projects;
     return update;
 }

@@ -18,6 +18,8 @@ public:
         std::vector<std::filesystem::path> stickers;
         // The positions in `stickers` of the files that are new or changed since the last look.
         std::vector<size_t> renewed;
+        // Whether `stickers` differ from the last look's.
+        bool listChanged { false };
         // Whether `stickers` or any of their files differ from the last look.
         bool changed { false };
     };
@@ -45,6 +47,8 @@ private:
     };
 
     std::unordered_map<std::string, Judged> m_projects;
-    std::vector<std::filesystem::path> m_stickers;
+    // The folder looked at last and the names of the projects listed then, newest first.
+    std::filesystem::path m_projectsFolder;
+    std::vector<std::string> m_listed;
     std::atomic<std::uint64_t> m_stickersRead { 0 };
 };

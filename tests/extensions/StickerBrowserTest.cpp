@@ -120,6 +120,7 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
     ASSERT_EQ(first.stickers.size(), 5u);
     EXPECT_EQ(first.stickers.front(), sticker(4));
     EXPECT_EQ(first.renewed, (std::vector<size_t> { 0, 1, 2, 3, 4 }));
+    EXPECT_TRUE(first.listChanged);
     EXPECT_TRUE(first.changed);
 
     struct Step {
@@ -128,7 +129,7 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
         std::uint64_t reads;
         std::vector<size_t> renewed;
         size_t listed;
-        bool changed;
+        bool listChanged;
     };
     const Step steps[] = {
         { "nothing changed", [] {}, 0, {}, 5, false },
@@ -138,7 +139,7 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
                 write(sticker(2), pngBytes(16, 8));
                 std::filesystem::last_write_time(sticker(2), before + std::chrono::seconds(1));
             },
-            1, { 2 }, 5, true },
+            1, { 2 }, 5, false },
         // As the app saves: a new file renamed over the old one, here of the same bytes and time.
         { "saved again by a rename",
             [&] {
@@ -147,7 +148,7 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
                 std::filesystem::last_write_time(sticker(3).parent_path() / "new.png", before);
                 std::filesystem::rename(sticker(3).parent_path() / "new.png", sticker(3));
             },
-            1, { 1 }, 5, true },
+            1, { 1 }, 5, false },
         { "a cell copy written beside a sticker", [&] { write(MEAppData::cellCopyOf(sticker(0)), "a copy"); }, 0, {}, 5,
             false },
         { "a damaged sticker mended", [&] { write(sticker(11), png); }, 1, { 0 }, 6, true },
@@ -165,7 +166,8 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
         EXPECT_EQ(update.renewed, step.renewed);
         EXPECT_EQ(update.stickers.size(), step.listed);
         EXPECT_EQ(update.stickers, MEAppData::stickerList(projects)) << "what a fresh listing lists";
-        EXPECT_EQ(update.changed, step.changed);
+        EXPECT_EQ(update.listChanged, step.listChanged);
+        EXPECT_EQ(update.changed, step.listChanged || !step.renewed.empty());
     }
 }
 
