@@ -1,5 +1,6 @@
 // The sticker browser lists 1,000 saved projects when it opens: each folder's name is checked and its sticker's
-// PNG header read. The floor is the bare listing (names read and sorted, nothing opened).
+// PNG header read; looking again opens only what changed. The floor is the bare listing (names read and sorted,
+// nothing opened).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "bench/support/ScratchFolder.h"
 #include "extensions/messages/MEAppData.h"
+#include "extensions/messages/MEStickerListing.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -59,6 +61,21 @@ void BM_StickerListing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StickerListing)->Unit(benchmark::kMillisecond);
+
+// Looking again with nothing changed: each sticker's status is looked at, none is opened.
+void BM_StickerListingAgain(benchmark::State& state)
+{
+    auto& home = StickerHome::shared();
+    MEStickerListing listing;
+    listing.refresh(home.projects());
+    for (auto _ : state) {
+        auto update = listing.refresh(home.projects());
+        if (update.changed || update.stickers.size() != size_t(kProjects))
+            state.SkipWithError("the list changed");
+        benchmark::DoNotOptimize(update);
+    }
+}
+BENCHMARK(BM_StickerListingAgain)->Unit(benchmark::kMillisecond);
 
 void BM_StickerListingFloor(benchmark::State& state)
 {

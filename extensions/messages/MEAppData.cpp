@@ -1,10 +1,7 @@
 #include "extensions/messages/MEAppData.h"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -13,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "extensions/messages/MEStickerListing.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -22,36 +20,6 @@
 #include "platform/gfx/StickerCellCopy.h"
 
 namespace {
-
-bool allDigits(const std::string& name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `name` inside the open projects folder is a sticker: a regular file (a link is not followed, a pipe is
-// not waited on) of at most kMaximumStickerBytes whose PNG header is within the limits. One open, one fstat and
-// one read of the header, by a path relative to the folder: the listing does this for every project.
-bool isSticker(int projects, const std::string& name)
-{
-    int fd = ::openat(projects, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status { };
-    bool sticker = false;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
-        && std::uintmax_t(status.st_size) <= MEAppData::kMaximumStickerBytes) {
-        std::array<std::uint8_t, 64> head {};
-        ssize_t length = ::pread(fd, head.data(), head.size(), 0);
-        if (length > 0) {
-            std::span<const std::uint8_t> read(head.data(), size_t(length));
-            sticker = gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
-                && gfx::checkImageHeader(read, std::uintmax_t(status.st_size), MEAppData::kMaximumStickerPixels)
-                       .hasValue();
-        }
-    }
-    ::close(fd);
-    return sticker;
-}
 
 // An open folder, closed when the last holder lets go: the cell copy is written into the folder the sticker was
 // read from, after the read, on another queue.
@@ -200,39 +168,7 @@ std::vector<std::filesystem::path> MEAppData::stickerList() const
 
 std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem::path& projects)
 {
-    // One walk of the folder: the entry's type comes with its name, so no folder is looked up on its own.
-    int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return {};
-    DIR* walk = ::fdopendir(folder);
-    if (!walk) {
-        ::close(folder);
-        return {};
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(walk)) {
-        std::string name = entry->d_name;
-        if (!allDigits(name))
-            continue;
-        bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            // Some file systems leave the type out: ask, without following a link.
-            struct stat status { };
-            directory = ::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
-        }
-        if (directory)
-            names.push_back(std::move(name));
-    }
-    // Project folders are named by their creation in milliseconds, all of one length: the newest sorts first.
-    std::sort(names.begin(), names.end(), std::greater<>());
-    std::vector<std::filesystem::path> stickers;
-    stickers.reserve(names.size());
-    for (const auto& name : names) {
-        if (isSticker(folder, name + "/" + kStickerFile))
-            stickers.push_back(projects / name / kStickerFile);
-    }
-    ::closedir(walk);
-    return stickers;
+    return MEStickerListing().refresh(projects).stickers;
 }
 
 base::DispatchQueue& MEAppData::cellCopyWriter()

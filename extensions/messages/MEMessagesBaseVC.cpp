@@ -7,6 +7,7 @@
 
 #include "extensions/messages/MEAppData.h"
 #include "extensions/messages/MEStickerViewCell.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
@@ -70,17 +71,6 @@ private:
     Ref<ui::Label> m_plus;
 };
 
-std::vector<std::optional<gfx::FileStamp>> stampsOf(const std::vector<std::filesystem::path>& files)
-{
-    std::vector<std::optional<gfx::FileStamp>> stamps;
-    stamps.reserve(files.size());
-    for (const auto& file : files) {
-        auto stamp = gfx::fileStampOf(file);
-        stamps.push_back(stamp.hasValue() ? std::optional(stamp.value()) : std::nullopt);
-    }
-    return stamps;
-}
-
 } // namespace
 
 double MEMessagesBaseVC::cellSide(double width, bool isPhone)
@@ -132,8 +122,9 @@ void MEMessagesBaseVC::viewDidLoad()
 {
     auto& data = MEAppData::shared();
     data.setup(mAppGroupID);
-    stickerList = data.stickerList();
-    m_stickerStamps = stampsOf(stickerList);
+    // The first list is read here, before the window shows; it is kept so that later reads open only what changed.
+    if (data.baseURL())
+        stickerList = m_listing->refresh(*data.baseURL()).stickers;
     isPhone = ui::Screen::main().idiom() != ui::UserInterfaceIdiom::Pad;
     double side = cellSide(ui::Screen::main().bounds().size.width, isPhone);
     stickerCellSize = { side, side };
@@ -162,14 +153,44 @@ void MEMessagesBaseVC::viewDidLoad()
 
 void MEMessagesBaseVC::reloadStickers()
 {
-    auto list = MEAppData::shared().stickerList();
-    auto stamps = stampsOf(list);
-    if (list == stickerList && stamps == m_stickerStamps)
+    if (!isViewLoaded())
         return;
-    stickerList = std::move(list);
-    m_stickerStamps = std::move(stamps);
-    stickerCollectionView->reloadData();
-    emptyLabel->setHidden(!stickerList.empty());
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    auto projects = MEAppData::shared().baseURL();
+    auto weakSelf = base::weakSelf(this);
+    // Thousands of projects take a while to look at even when nothing changed: the window answers meanwhile.
+    base::DispatchQueue::global().async([weakSelf, listing = m_listing, projects] {
+        auto update = projects ? listing->refresh(*projects) : MEStickerListing::Update {};
+        base::DispatchQueue::main().async([weakSelf, update = std::move(update)]() mutable {
+            if (auto self = weakSelf.lock())
+                self->stickersDidArrive(std::move(update));
+        });
+    });
+}
+
+void MEMessagesBaseVC::stickersDidArrive(MEStickerListing::Update update)
+{
+    m_reading = false;
+    if (update.listChanged) {
+        stickerList = std::move(update.stickers);
+        stickerCollectionView->reloadData();
+        emptyLabel->setHidden(!stickerList.empty());
+    } else {
+        // The same projects, some saved again: only their cells, where shown, draw anew.
+        for (size_t index : update.renewed) {
+            auto* cell = dynamic_cast<MEStickerViewCell*>(stickerCollectionView->cellForItem({ 0, index + 1 }));
+            if (cell && index < stickerList.size())
+                cell->loadSticker(stickerList[index], stickerPixelSide());
+        }
+    }
+    if (m_readAgain) {
+        m_readAgain = false;
+        reloadStickers();
+    }
 }
 
 void MEMessagesBaseVC::viewDidLayoutSubviews()
@@ -187,6 +208,11 @@ void MEMessagesBaseVC::viewDidLayoutSubviews()
         { kSideInset, bounds.minY() + kSectionTop + stickerCellSize.height + 24, emptyWidth, emptyHeight });
 }
 
+int MEMessagesBaseVC::stickerPixelSide() const
+{
+    return int(std::ceil(std::max(stickerCellSize.width, stickerCellSize.height) * ui::Screen::main().scale()));
+}
+
 size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t)
 {
     return stickerList.size() + 1;
@@ -201,10 +227,8 @@ Ref<ui::CollectionViewCell> MEMessagesBaseVC::cellForItem(ui::CollectionView& co
     }
     auto cell = collection.dequeueReusableCell(kStickerCell, indexPath);
     cell->setAccessibilityIdentifier("stickerCell" + std::to_string(indexPath.item));
-    if (auto* sticker = dynamic_cast<MEStickerViewCell*>(cell.get())) {
-        int side = int(std::ceil(std::max(stickerCellSize.width, stickerCellSize.height) * ui::Screen::main().scale()));
-        sticker->loadSticker(stickerList[indexPath.item - 1], side);
-    }
+    if (auto* sticker = dynamic_cast<MEStickerViewCell*>(cell.get()))
+        sticker->loadSticker(stickerList[indexPath.item - 1], stickerPixelSide());
     return cell;
 }
 

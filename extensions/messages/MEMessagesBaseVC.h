@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "extensions/messages/MEStickerListing.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
-#include "platform/gfx/BitmapFile.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -22,9 +23,10 @@ class Label;
 }
 
 // The sticker grid: its first cell starts the app, every further cell shows the sticker of one project the
-// app saved. The list is read again whenever the window comes to the front, so what was saved or removed in the
-// app meanwhile shows; without stickers a line under the first cell says where they come from. The keyboard
-// reaches every cell: Tab, Shift+Tab and the arrows move a ring from cell to cell, Return chooses the one in it.
+// app saved. The list is read again whenever the window comes to the front, on a worker, so what was saved or
+// removed in the app meanwhile shows while the window keeps answering; without stickers a line under the first
+// cell says where they come from. The keyboard reaches every cell: Tab, Shift+Tab and the arrows move a ring from
+// cell to cell, Return chooses the one in it.
 // Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a chat program gives
 // the sticker, and says so on screen; where no clipboard program can take a picture, its file's address goes on the
 // clipboard as text instead and an alert says why.
@@ -39,8 +41,13 @@ public:
     bool handleKeyCommand(const ui::KeyEvent&) override;
 
     void openAppStore();
-    // Reads the sticker list again; the grid is loaded again only when it changed, a sticker saved again included.
+    // Reads the sticker list again on a worker, opening only the stickers changed since the last look, and brings
+    // it back on the main queue: the grid is loaded again only when the list changed, and a sticker saved again
+    // is drawn again. A call while a read is under way reads once more after it.
     void reloadStickers();
+    bool isReadingStickers() const { return m_reading; }
+    // What the list was read with, kept between reads.
+    const MEStickerListing& stickerListing() const { return *m_listing; }
     // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
     void startApp();
     void copySticker(const std::filesystem::path& file);
@@ -78,9 +85,15 @@ private:
     // Shown while there is no sticker.
     Ref<ui::Label> emptyLabel;
 
+    void stickersDidArrive(MEStickerListing::Update);
+    // The pixels of a cell's longer side on this screen.
+    int stickerPixelSide() const;
+
     std::optional<std::uint64_t> m_activeObserver;
-    // The version of each file of stickerList when it was read (none for one that could not be looked at).
-    std::vector<std::optional<gfx::FileStamp>> m_stickerStamps;
+    // Shared with the worker that reads with it; only one read at a time uses it.
+    std::shared_ptr<MEStickerListing> m_listing { std::make_shared<MEStickerListing>() };
+    bool m_reading { false };
+    bool m_readAgain { false };
     // Counts the signs shown, so only the latest one's timer hides it.
     uint64_t m_copiedSigns { 0 };
 };

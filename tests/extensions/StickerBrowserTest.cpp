@@ -1,10 +1,13 @@
 // The sticker browser: which project stickers it lists and in what order, its cell sizes, and what a tap does.
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "extensions/messages/MEAppData.h"
+#include "extensions/messages/MEStickerListing.h"
 #include "extensions/messages/MEStickerViewCell.h"
 #include "extensions/messages/MessagesViewController.h"
 #include "platform/base/Clock.h"
@@ -13,6 +16,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/WebPage.h"
@@ -36,6 +40,7 @@
 #include "tests/support/ChannelDifference.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ViewById.h"
 
@@ -88,6 +93,84 @@ TEST(StickerBrowserListTest, OnlyProjectFoldersWithAPngStickerNewestFirst)
     EXPECT_EQ(MEAppData::stickerList(projects), expected);
 }
 
+// Looking again opens only the stickers whose file changed since the last look: a sound one saved again, a damaged
+// one mended, a new project. One as it was, damaged ones included, is not opened again.
+TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
+{
+    testing_support::TempHome home;
+    auto projects = home.path() / "projects";
+    auto png = pngBytes();
+    auto sticker
+        = [&](long long project) { return projects / std::to_string(1700000000000 + project) / "sticker.png"; };
+    for (int project = 0; project < 5; ++project)
+        write(sticker(project), png);
+    // Damaged as a disk error or a cut-off write leaves them, and one past the size limit, which is not opened.
+    auto junk = png;
+    junk[1] ^= 0xFF;
+    write(sticker(10), junk);
+    write(sticker(11), png.substr(0, 20));
+    write(sticker(12), testing_support::flatBlackPng(14142, 14142, 110000));
+    write(sticker(13), png + std::string(600000, '\0'));
+    std::filesystem::create_directories(sticker(14).parent_path());
+
+    MEStickerListing listing;
+    auto first = listing.refresh(projects);
+    EXPECT_EQ(listing.stickersRead(), 8u) << "every sticker within the size limit, once";
+    EXPECT_EQ(first.stickers, MEAppData::stickerList(projects));
+    ASSERT_EQ(first.stickers.size(), 5u);
+    EXPECT_EQ(first.stickers.front(), sticker(4));
+    EXPECT_EQ(first.renewed, (std::vector<size_t> { 0, 1, 2, 3, 4 }));
+    EXPECT_TRUE(first.listChanged);
+    EXPECT_TRUE(first.changed);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t reads;
+        std::vector<size_t> renewed;
+        size_t listed;
+        bool listChanged;
+    };
+    const Step steps[] = {
+        { "nothing changed", [] {}, 0, {}, 5, false },
+        { "saved again in place",
+            [&] {
+                auto before = std::filesystem::last_write_time(sticker(2));
+                write(sticker(2), pngBytes(16, 8));
+                std::filesystem::last_write_time(sticker(2), before + std::chrono::seconds(1));
+            },
+            1, { 2 }, 5, false },
+        // As the app saves: a new file renamed over the old one, here of the same bytes and time.
+        { "saved again by a rename",
+            [&] {
+                auto before = std::filesystem::last_write_time(sticker(3));
+                write(sticker(3).parent_path() / "new.png", base::readFile(sticker(3)).value());
+                std::filesystem::last_write_time(sticker(3).parent_path() / "new.png", before);
+                std::filesystem::rename(sticker(3).parent_path() / "new.png", sticker(3));
+            },
+            1, { 1 }, 5, false },
+        { "a cell copy written beside a sticker", [&] { write(MEAppData::cellCopyOf(sticker(0)), "a copy"); }, 0, {}, 5,
+            false },
+        { "a damaged sticker mended", [&] { write(sticker(11), png); }, 1, { 0 }, 6, true },
+        { "a new project", [&] { write(sticker(20), png); }, 1, { 0 }, 7, true },
+        { "a project removed", [&] { std::filesystem::remove_all(sticker(4).parent_path()); }, 0, {}, 6, true },
+        { "a sticker removed", [&] { std::filesystem::remove(sticker(1)); }, 0, {}, 5, true },
+        { "a sticker made a link", [&] { std::filesystem::create_symlink(sticker(0), sticker(14)); }, 0, {}, 5, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto reads = listing.stickersRead();
+        auto update = listing.refresh(projects);
+        EXPECT_EQ(listing.stickersRead() - reads, step.reads);
+        EXPECT_EQ(update.renewed, step.renewed);
+        EXPECT_EQ(update.stickers.size(), step.listed);
+        EXPECT_EQ(update.stickers, MEAppData::stickerList(projects)) << "what a fresh listing lists";
+        EXPECT_EQ(update.listChanged, step.listChanged);
+        EXPECT_EQ(update.changed, step.listChanged || !step.renewed.empty());
+    }
+}
+
 TEST(StickerBrowserListTest, CellSidesFollowTheScreenWidth)
 {
     struct Case {
@@ -103,7 +186,8 @@ TEST(StickerBrowserListTest, CellSidesFollowTheScreenWidth)
 
 class StickerBrowserGridTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
-    void open(bool pad)
+    // `afterListing` runs once the list is read, before the window shows its cells.
+    void open(bool pad, const std::function<void()>& afterListing = {})
     {
         ui::Screen::main().configure(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
         auto values = home.path() / "remote-config.json";
@@ -113,6 +197,10 @@ protected:
         screen = base::makeRef<MessagesViewController>();
         screen->remoteConfig = config.get();
         screen->webPage = &page;
+        if (afterListing) {
+            screen->loadViewIfNeeded();
+            afterListing();
+        }
         window = ui::Window::create();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
@@ -332,6 +420,120 @@ TEST_F(StickerBrowserGridTest, TheListIsReadAgainWhenTheWindowComesToTheFront)
     EXPECT_EQ(viewById<ui::CollectionView>(*screen, "stickerCollectionView").numberOfItems(0), 1u)
         << "removed projects go";
     EXPECT_TRUE(host->isVisible(viewById<ui::Label>(*screen, "noStickers")));
+}
+
+// With thousands of projects, coming to the front opens only the stickers saved since the last look, and only
+// their cells draw anew; one as it was, damaged or sound, is not opened again.
+TEST_F(StickerBrowserGridTest, ComingToTheFrontOpensOnlyTheStickersThatChanged)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    for (int project = 0; project < 4; ++project)
+        write(projects / std::to_string(1700000000000 + project) / "sticker.png", pngBytes());
+    auto damaged = pngBytes();
+    damaged[1] ^= 0xFF;
+    write(projects / "1700000000010" / "sticker.png", damaged);
+    open(false);
+    host->advance(0.1);
+    auto& grid = viewById<ui::CollectionView>(*screen, "stickerCollectionView");
+    ASSERT_EQ(grid.numberOfItems(0), 5u);
+    EXPECT_EQ(screen->stickerListing().stickersRead(), 5u);
+    auto shown = [&] {
+        std::vector<std::pair<const ui::CollectionViewCell*, const gfx::Image*>> cells;
+        for (size_t item = 1; item < grid.numberOfItems(0); ++item) {
+            auto* cell = grid.cellForItem({ 0, item });
+            cells.emplace_back(cell, cell ? viewById<ui::ImageView>(*cell, "stickerView").image().get() : nullptr);
+        }
+        return cells;
+    };
+    auto comeToTheFront = [&] {
+        base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+        ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickers(); }));
+        host->advance(0.1);
+    };
+    auto before = shown();
+    for (const auto& cell : before)
+        ASSERT_TRUE(cell.second) << "every sticker shows";
+
+    for (int time = 0; time < 3; ++time)
+        comeToTheFront();
+    EXPECT_EQ(screen->stickerListing().stickersRead(), 5u) << "nothing opened again, the damaged sticker included";
+    EXPECT_EQ(shown(), before) << "the same cells show the same pictures";
+
+    // The third sticker saved again.
+    auto file = projects / "1700000000001" / "sticker.png";
+    auto time = std::filesystem::last_write_time(file);
+    write(file, pngBytes(16, 8));
+    std::filesystem::last_write_time(file, time + std::chrono::seconds(1));
+    comeToTheFront();
+    EXPECT_EQ(screen->stickerListing().stickersRead(), 6u) << "only the sticker saved again is opened";
+    auto after = shown();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t index = 0; index < after.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(after[index].first, before[index].first) << "the grid is not loaded again";
+        EXPECT_EQ(after[index].second == before[index].second, index != 2) << "only its cell draws anew";
+    }
+    ASSERT_TRUE(after[2].second);
+    EXPECT_EQ(after[2].second->size().width, 2 * after[2].second->size().height) << "the new picture";
+}
+
+// The list is read off the main thread, which answers meanwhile, and arrives on the main queue once read; coming
+// to the front again while it is on its way reads once more after it.
+TEST_F(StickerBrowserGridTest, TheListArrivesOnTheMainQueueOnceReadOffIt)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    open(false);
+    host->advance(0.1);
+    auto& grid = viewById<ui::CollectionView>(*screen, "stickerCollectionView");
+    ASSERT_EQ(grid.numberOfItems(0), 2u);
+
+    write(projects / "1700000000500" / "sticker.png", pngBytes());
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    EXPECT_TRUE(screen->isReadingStickers());
+    // The main loop runs nothing while the workers finish.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return base::ThreadPool::shared().unfinishedTaskCount() == 0; }, "the workers' work"));
+    EXPECT_EQ(screen->stickerListing().stickersRead(), 2u) << "the new sticker was read off the main thread";
+    EXPECT_EQ(screen->stickerList.size(), 1u) << "but is not listed before the main queue runs";
+    EXPECT_EQ(grid.numberOfItems(0), 2u);
+
+    write(projects / "1700000001000" / "sticker.png", pngBytes());
+    base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
+    ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickers(); }));
+    host->advance(0.1);
+    EXPECT_EQ(grid.numberOfItems(0), 4u) << "both new stickers show";
+    EXPECT_EQ(screen->stickerList.front(), projects / "1700000001000" / "sticker.png");
+    EXPECT_EQ(screen->stickerListing().stickersRead(), 3u) << "each new sticker opened once";
+}
+
+// Anything sharing the container may swap a project folder for a link to another place between the listing and
+// its cell's read and write: nothing is read through the link, and nothing is written where it leads.
+TEST_F(StickerBrowserGridTest, AProjectFolderSwappedForALinkAfterTheListingGetsNothingWrittenOutside)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    auto outside = home.path() / "outside";
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    write(projects / "1700000000500" / "sticker.png", pngBytes(16, 8));
+    write(outside / "sticker.png", pngBytes());
+    open(false, [&] {
+        std::filesystem::rename(projects / "1700000000500", projects / ".moved");
+        std::filesystem::create_directory_symlink(outside, projects / "1700000000500");
+    });
+    host->advance(0.1);
+    MEAppData::cellCopyWriter().sync([] {});
+    auto& grid = viewById<ui::CollectionView>(*screen, "stickerCollectionView");
+    ASSERT_EQ(grid.numberOfItems(0), 3u) << "as listed";
+    auto* swapped = grid.cellForItem({ 0, 1 });
+    auto* sound = grid.cellForItem({ 0, 2 });
+    ASSERT_TRUE(swapped && sound);
+    EXPECT_FALSE(viewById<ui::ImageView>(*swapped, "stickerView").image()) << "nothing is read through the link";
+    EXPECT_TRUE(viewById<ui::ImageView>(*sound, "stickerView").image());
+    EXPECT_EQ(base::listDirectory(outside).value(), std::vector<std::string> { "sticker.png" })
+        << "nothing is written where it leads";
+    EXPECT_FALSE(std::filesystem::exists(projects / ".moved" / "sticker-cell.bitmap"));
+    EXPECT_TRUE(std::filesystem::exists(projects / "1700000000000" / "sticker-cell.bitmap"))
+        << "the sound project's copy is written";
 }
 
 class StickerBrowserCellTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
