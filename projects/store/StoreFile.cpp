@@ -22,6 +22,8 @@ namespace {
     enum class Kind {
         Missing,
         Link,
+        // A folder, a pipe, a device: SQLite cannot keep a store in it.
+        NotAFile,
         Other,
     };
 
@@ -30,7 +32,9 @@ namespace {
         struct stat status { };
         if (::lstat(file.c_str(), &status) != 0)
             return errno == ENOENT ? Kind::Missing : Kind::Other;
-        return S_ISLNK(status.st_mode) ? Kind::Link : Kind::Other;
+        if (S_ISLNK(status.st_mode))
+            return Kind::Link;
+        return S_ISREG(status.st_mode) ? Kind::Other : Kind::NotAFile;
     }
 
     std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix)
@@ -141,16 +145,20 @@ namespace {
 Opened open(const std::filesystem::path& file, std::span<const std::string_view> schema, int busyWaitMilliseconds)
 {
     Opened opened;
-    if (kindOf(file) == Kind::Link) {
-        // A link could put the rows, and the sidecars SQLite makes beside it, anywhere.
-        opened.setAside = moveAside(file, "link", true);
+    if (auto kind = kindOf(file); kind == Kind::Link || kind == Kind::NotAFile) {
+        // A link could put the rows, and the sidecars SQLite makes beside it, anywhere; in anything else that is no
+        // file the store could never open.
+        bool link = kind == Kind::Link;
+        opened.setAside = moveAside(file, link ? "link" : "not-a-file", true);
         if (!opened.setAside)
             return opened;
-        opened.setAsideReason = "a link";
+        opened.setAsideReason = link ? "a link" : "not a file";
     }
     for (auto sidecar : kSidecars) {
         auto side = withSuffix(file, sidecar);
-        if (kindOf(side) == Kind::Link && !moveAside(side, "link", false))
+        auto kind = kindOf(side);
+        if ((kind == Kind::Link || kind == Kind::NotAFile)
+            && !moveAside(side, kind == Kind::Link ? "link" : "not-a-file", false))
             return opened;
     }
     auto first = attempt(file, schema, busyWaitMilliseconds);

@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/store/Database.h"
@@ -261,6 +263,93 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
             std::filesystem::remove(documents() / (std::string(c.storeFile) + "-shm"));
         }
     }
+}
+
+// Something that is no file under a store's name (or its log's) could never hold the store: it is kept aside as it
+// is, whatever it holds, and the store starts a file of its own.
+TEST_F(StoreRecoveryTest, SomethingThatIsNoFileUnderAStoreNameIsSetAside)
+{
+    enum class Thing { Folder, Pipe };
+    struct Case {
+        const char* name;
+        const char* storeFile;
+        const char* thingName;
+        Thing thing;
+    };
+    const Case cases[] = {
+        { "a folder at the projects file", "projects.sqlite", "projects.sqlite", Thing::Folder },
+        { "a pipe at the projects file", "projects.sqlite", "projects.sqlite", Thing::Pipe },
+        { "a folder at the projects file's log", "projects.sqlite", "projects.sqlite-wal", Thing::Folder },
+        { "a pipe at the recent-items file", "recent_assets.sqlite", "recent_assets.sqlite", Thing::Pipe },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool main = std::string(c.thingName) == c.storeFile;
+        auto storeFile = documents() / c.storeFile;
+        auto before = documents() / (std::string(c.storeFile) + ".before");
+        if (main)
+            std::filesystem::rename(storeFile, before);
+        auto thing = documents() / c.thingName;
+        if (c.thing == Thing::Folder) {
+            std::filesystem::create_directory(thing);
+            writeText(thing / "inside", "kept");
+        } else {
+            ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
+        }
+
+        start();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(storeFile)));
+        auto type = std::filesystem::symlink_status(thing).type();
+        EXPECT_TRUE(type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found);
+        auto kept = setAside(c.thingName, "not-a-file");
+        ASSERT_EQ(kept.size(), 1u);
+        if (c.thing == Thing::Folder) {
+            EXPECT_EQ(bytesAt(kept[0] / "inside"), "kept");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(kept[0]));
+        }
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
+        ASSERT_TRUE(database().dbConnection()) << log();
+        ASSERT_TRUE(recent().dbConnection()) << log();
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), main ? 1u : 0u);
+        if (main) {
+            EXPECT_EQ(notices[0].reason, "not a file");
+            EXPECT_EQ(notices[0].keptAs, kept[0]);
+        }
+
+        resetStores();
+        std::filesystem::remove_all(kept[0]);
+        if (main) {
+            std::filesystem::rename(before, storeFile);
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-wal"));
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-shm"));
+        }
+    }
+}
+
+// A home reached through a link (a linked /home, a data folder moved to another disk) is the person's own: its
+// stores open there as they are, and nothing is set aside.
+TEST_F(StoreRecoveryTest, AHomeReachedThroughALinkKeepsItsStores)
+{
+    // Inside the home, so it goes with it.
+    auto linked = m_home.path() / "through-a-link";
+    std::filesystem::create_directory_symlink(m_home.path(), linked);
+    ASSERT_EQ(setenv("VANTOR_HOME", linked.c_str(), 1), 0);
+    start();
+    EXPECT_TRUE(database().dbConnection()) << log();
+    auto ids = idsOf(database().getAllProjects());
+    EXPECT_EQ(
+        std::set<std::string>(ids.begin(), ids.end()), std::set<std::string>(m_projectIds.begin(), m_projectIds.end()));
+    EXPECT_EQ(idsOf(database().getFavoriteProjects()), std::vector<std::string> { m_projectIds[0] });
+    ASSERT_TRUE(recent().dbConnection()) << log();
+    EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 1u);
+    EXPECT_TRUE(store_notices::take().empty());
+    EXPECT_TRUE(setAside("projects.sqlite", "link").empty());
+    EXPECT_TRUE(setAside("projects.sqlite", "damaged").empty());
+    resetStores();
+    setenv("VANTOR_HOME", m_home.path().c_str(), 1);
+    std::filesystem::remove(linked);
 }
 
 } // namespace
