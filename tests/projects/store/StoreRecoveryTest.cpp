@@ -179,6 +179,8 @@ TEST_F(StoreRecoveryTest, ADamagedRecentItemsFileIsSetAsideAndTheRowsThatReadAre
         bool stickerKept;
     };
     const Case cases[] = {
+        { "bytes flipped past the header", [&] { overwrite(file, 100, std::string(200, '\x5a')); }, false },
+        { "cut short", [&] { std::filesystem::resize_file(file, kPageBytes); }, false },
         { "a header of junk", [&] { overwrite(file, 0, "not a database, no"); }, false },
         { "the projects' page damaged",
             [&] {
