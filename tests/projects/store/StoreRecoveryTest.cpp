@@ -449,3 +449,75 @@ TEST_F(StoreRecoveryTest, AHeldStoreIsTriedAgainAndTheRowsItMissedAreWrittenOnce
         m_projectIds.push_back(saved);
     }
 }
+
+// Saves made while another process holds the file are written, each with its own time and size, once it frees: a
+// project saved again moves to the front, a later save is not written over by an earlier kept one, and a project
+// deleted meanwhile does not come back.
+TEST_F(StoreRecoveryTest, SavesWhileAStoreIsHeldAreWrittenWithTheirOwnTimeOnceItFrees)
+{
+    ScopedSleeplessWaits sleepless;
+    struct Case {
+        const char* name;
+        const char* hold;
+        bool heldAtStart;
+    };
+    const Case cases[] = {
+        { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
+            true },
+        { "held at a save", "BEGIN IMMEDIATE", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        m_loop.advance(0);
+        std::vector<std::string> ids;
+        for (int i = 0; i < 3; ++i) {
+            advanceSeconds(1);
+            ids.push_back(saveEditorProject("", 0));
+        }
+        const std::string& first = ids[0];
+        const std::string& second = ids[1];
+        const std::string& gone = ids[2];
+        resetStores();
+
+        std::unique_ptr<store::Database> holder;
+        auto hold = [&] {
+            holder = store::Database::open((documents() / "projects.sqlite").string()).value();
+            ASSERT_TRUE(holder->execute(c.hold).hasValue());
+        };
+        if (c.heldAtStart)
+            hold();
+        start();
+        if (!c.heldAtStart)
+            hold();
+        advanceSeconds(10);
+        EXPECT_FALSE(database().saveProject(first, { 80, 40 }, false, true));
+        advanceSeconds(1);
+        EXPECT_FALSE(database().saveProject(gone, { 20, 20 }, false, false));
+        advanceSeconds(1);
+        EXPECT_FALSE(database().saveProject(second, { 30, 90 }, false, false));
+
+        holder.reset();
+        advanceSeconds(1);
+        // Before the store tries again: written at once where the connection is open, else kept in place of the
+        // earlier one.
+        bool savedNow = bool(database().saveProject(first, { 50, 50 }, false, false));
+        EXPECT_EQ(savedNow, !c.heldAtStart);
+        bool deleted = database().deleteProject(gone) && projects().deleteProject(gone);
+        EXPECT_EQ(deleted, !c.heldAtStart);
+        m_notifications.clear();
+        m_loop.advance(5);
+
+        auto projects = database().getAllProjects();
+        ASSERT_GE(projects.size(), 3u);
+        EXPECT_EQ(projects[0]->projectId, first);
+        EXPECT_EQ(projects[0]->thumbSize, gfx::Size(50, 50));
+        EXPECT_EQ(projects[1]->projectId, second);
+        EXPECT_EQ(projects[1]->thumbSize, gfx::Size(30, 90));
+        auto listed = idsOf(projects);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), gone), deleted ? 0 : 1);
+        EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
+        auto recentProjects = recent().getRecentProjects(std::nullopt);
+        EXPECT_TRUE(!recentProjects.empty() && recentProjects[0]->projectId == first);
+    }
+}
