@@ -108,6 +108,8 @@ void LMProjectFolderManager::noteFailure()
         return;
     switch (m_dbConnection->lastFault()) {
     case store::Fault::Busy:
+        // Waited for once: until the retry finds the file free, every statement would stall the main thread again.
+        m_dbConnection->setBusyTimeout(0);
         scheduleRetry();
         break;
     case store::Fault::Damaged:
@@ -137,7 +139,7 @@ void LMProjectFolderManager::retryStore()
     m_dbConnection->setBusyTimeout(0);
     if (writeKeptSaves())
         importOldProjects();
-    if (m_dbConnection)
+    if (m_dbConnection && !m_retryScheduled)
         m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
 }
 

@@ -521,3 +521,48 @@ TEST_F(StoreRecoveryTest, SavesWhileAStoreIsHeldAreWrittenWithTheirOwnTimeOnceIt
         EXPECT_TRUE(!recentProjects.empty() && recentProjects[0]->projectId == first);
     }
 }
+
+// A file another process takes in the middle of a session is waited for once by each store, not at every statement
+// while it stays held; once free, a writer holding it for a moment is waited for again.
+TEST_F(StoreRecoveryTest, AFileHeldMidSessionIsWaitedForOnceNotAtEveryStatement)
+{
+    ScopedSleeplessWaits sleepless;
+    start();
+    m_loop.advance(0);
+    ASSERT_TRUE(database().dbConnection());
+    ASSERT_TRUE(recent().dbConnection());
+    std::vector<std::unique_ptr<store::Database>> holders;
+    auto hold = [&](const char* sql) {
+        for (const char* file : { "projects.sqlite", "recent_assets.sqlite" }) {
+            holders.push_back(store::Database::open((documents() / file).string()).value());
+            ASSERT_TRUE(holders.back()->execute(sql).hasValue());
+        }
+    };
+    // Another writer: the stores' connections still read.
+    hold("BEGIN IMMEDIATE");
+
+    int before = ScopedSleeplessWaits::sleeps();
+    EXPECT_FALSE(database().saveProject(m_projectIds[0], { 60, 60 }, false, true));
+    int waitedByProjects = ScopedSleeplessWaits::sleeps();
+    EXPECT_GT(waitedByProjects, before);
+    recent().addRecentSticker(bytesOf("a"), "https://cdn.example.com/a.png", false);
+    int waitedByBoth = ScopedSleeplessWaits::sleeps();
+    EXPECT_GT(waitedByBoth, waitedByProjects);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+        EXPECT_FALSE(database().saveProject(m_projectIds[1], { 60, 60 }, false, true));
+        EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 1u);
+        recent().addRecentSticker(bytesOf("b"), "https://cdn.example.com/b.png", false);
+        EXPECT_EQ(ScopedSleeplessWaits::sleeps(), waitedByBoth) << "not waited for again while held";
+    }
+
+    holders.clear();
+    m_loop.advance(5);
+    EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+    EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 3u);
+    hold("BEGIN IMMEDIATE");
+    int free = ScopedSleeplessWaits::sleeps();
+    EXPECT_FALSE(database().saveProject(m_projectIds[2], { 60, 60 }, false, true));
+    EXPECT_GT(ScopedSleeplessWaits::sleeps(), free) << "free again, a writer is waited for";
+}
