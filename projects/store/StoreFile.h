@@ -38,7 +38,8 @@ struct Opened {
 // rather than followed, as is anything else there that is no file (a folder, a pipe). A file that is not a database or
 // whose pages do not check out is renamed aside, with its "-wal" and "-shm", as "<name>.damaged-<time>" (never
 // overwriting, never removed), and a new one is made. A file another process holds past `busyWaitMilliseconds` answers
-// busy; an open connection waits kBusyWaitMilliseconds at each statement.
+// busy; an open connection waits kBusyWaitMilliseconds at each statement (a store stops waiting once a statement found
+// the file held, until its retry finds it free).
 Opened open(const std::filesystem::path& file, std::span<const std::string_view> schema,
     int busyWaitMilliseconds = kBusyWaitMilliseconds);
 

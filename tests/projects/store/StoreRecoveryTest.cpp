@@ -233,6 +233,7 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
         { "the projects file", "projects.sqlite", "projects.sqlite" },
         { "the projects file's log", "projects.sqlite", "projects.sqlite-wal" },
         { "the recent-items file", "recent_assets.sqlite", "recent_assets.sqlite" },
+        { "the recent-items file's shared memory", "recent_assets.sqlite", "recent_assets.sqlite-shm" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
