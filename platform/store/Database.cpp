@@ -150,6 +150,9 @@ base::Expected<std::unique_ptr<Database>> Database::open(
     // the first query.
     auto failed = [&](const base::Error& error) {
         fault = database->lastFault();
+        // Left as it was found, for whoever keeps it.
+        if (fault == Fault::Damaged)
+            database->keepLogOnClose();
         return error;
     };
     if (mode == OpenMode::ReadOnly) {
@@ -172,6 +175,11 @@ void Database::setBusyTimeout(int milliseconds)
         m_lastFault = faultOf(resultCodeOf(exception));
         (void)databaseError(exception.what(), "busy timeout");
     }
+}
+
+void Database::keepLogOnClose()
+{
+    sqlite3_db_config(m_database->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 Fault Database::faultOf(int resultCode)

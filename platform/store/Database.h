@@ -81,6 +81,9 @@ public:
 
     // How long each later statement waits for a file another connection holds.
     void setBusyTimeout(int milliseconds);
+    // Closing, even as the last connection, leaves the write-ahead log as it is rather than fold it into the file:
+    // for a file that is to be kept exactly as it was found.
+    void keepLogOnClose();
 
     // What was wrong with the file when the latest statement (prepared or executed) failed; None when it did not.
     Fault lastFault() const { return m_lastFault; }

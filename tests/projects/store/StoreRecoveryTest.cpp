@@ -78,7 +78,9 @@ protected:
     {
         std::vector<std::filesystem::path> found;
         for (const auto& name : namesIn(documents())) {
-            if (name.starts_with(file + "." + label + "-"))
+            // Its log and index, when they held something, are kept beside it under its name.
+            bool sidecar = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.starts_with(file + "." + label + "-") && !sidecar)
                 found.push_back(documents() / name);
         }
         return found;
@@ -566,4 +568,48 @@ TEST_F(StoreRecoveryTest, AFileHeldMidSessionIsWaitedForOnceNotAtEveryStatement)
     int free = ScopedSleeplessWaits::sleeps();
     EXPECT_FALSE(database().saveProject(m_projectIds[2], { 60, 60 }, false, true));
     EXPECT_GT(ScopedSleeplessWaits::sleeps(), free) << "free again, a writer is waited for";
+}
+
+// A session that ended midway leaves its last commits in the log, not yet folded into the file: when the file is
+// damaged, what the log holds is taken over too, and neither kept file is changed by the reading.
+TEST_F(StoreRecoveryTest, RowsStillInTheDamagedFilesLogAreTakenOver)
+{
+    auto file = documents() / "projects.sqlite";
+    auto logFile = documents() / "projects.sqlite-wal";
+    std::string fileBytes;
+    std::string logBytes;
+    {
+        auto session = store::Database::open(file.string()).value();
+        ASSERT_TRUE(session->execute("PRAGMA wal_autocheckpoint=0").hasValue());
+        ASSERT_TRUE(
+            session->run(R"(UPDATE "projects" SET "is_favorite" = 1 WHERE "project_id" = ?1)", { m_projectIds[2] })
+                .hasValue());
+        ASSERT_TRUE(session->run(R"(INSERT INTO "folders" ("name", "created_at") VALUES ('Later', 1))").hasValue());
+        fileBytes = bytesAt(file);
+        logBytes = bytesAt(logFile);
+    }
+    // The files as the session's end left them, then a page of the memberships damaged.
+    writeText(file, fileBytes);
+    overwrite(file, size_t(m_rootPages.at("folder_projects") - 1) * kPageBytes, std::string(12, '\xff'));
+    writeText(logFile, logBytes);
+    std::filesystem::remove(documents() / "projects.sqlite-shm");
+    std::string damaged = bytesAt(file);
+
+    start();
+    auto kept = setAside("projects.sqlite", "damaged");
+    ASSERT_EQ(kept.size(), 1u) << log();
+    EXPECT_TRUE(bytesAt(kept[0]) == damaged) << "the file is kept as it was, its log not folded in";
+    auto keptLog = kept[0].string() + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(keptLog));
+    EXPECT_TRUE(bytesAt(keptLog) == logBytes) << "and its log beside it";
+    auto favourites = idsOf(database().getFavoriteProjects());
+    EXPECT_EQ(std::set<std::string>(favourites.begin(), favourites.end()),
+        (std::set<std::string> { m_projectIds[0], m_projectIds[2] }));
+    std::set<std::string> folders;
+    for (const auto& folder : database().getAllFolders())
+        folders.insert(folder->name);
+    EXPECT_EQ(folders, (std::set<std::string> { "Later", "Trips" }));
+    EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+    for (const auto& name : namesIn(m_home.path() / "tmp"))
+        EXPECT_FALSE(name.starts_with("salvage-")) << "the copy read is removed";
 }
