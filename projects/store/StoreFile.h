@@ -43,9 +43,9 @@ struct Opened {
 Opened open(const std::filesystem::path& file, std::span<const std::string_view> schema,
     int busyWaitMilliseconds = kBusyWaitMilliseconds);
 
-// Copies into `into` every row of the given tables that still reads in the set-aside file, each table as far as
-// it reads, the values as they were (ids too); rows that would clash with one there are left out. Reads the file
-// without writing to it or beside it. Answers the rows copied.
+// Copies into `into` every row of the given tables that still reads in the set-aside file (with the commits still in
+// its log), each table as far as it reads, the values as they were (ids too); rows that would clash with one there
+// are left out. Reads the file without writing to it or beside it. Answers the rows copied.
 int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables);
 
 // Runs `retry` on the main queue kRetrySeconds from now: once however often it is asked before then (`scheduled`
