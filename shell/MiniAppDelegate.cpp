@@ -150,7 +150,9 @@ void MiniAppDelegate::showStoreNotices()
     for (const auto& notice : store_notices::take()) {
         bool projects = notice.store == "list of projects";
         std::string message = mAppName + " could not use the file of its " + notice.store + " ("
-            + (notice.reason == "damaged" ? "it is damaged" : "it is a link to another place")
+            + (notice.reason == "damaged"       ? "it is damaged"
+                    : notice.reason == "a link" ? "it is a link to another place"
+                                                : "it is not a file")
             + "). It set the file aside, unchanged, as " + notice.keptAs.string() + ", and started a new one"
             + (projects ? " from the projects saved on this device" : "") + ". ";
         if (notice.rowsSaved > 0) {

@@ -1,5 +1,11 @@
 #include "platform/store/Database.h"
 
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -31,6 +37,79 @@ namespace {
     // rows for the whole session. Its writes take milliseconds; the bound only ends a wait on a wedged holder.
     constexpr int kBusyTimeoutMilliseconds = 15000;
 
+    // The folder as it is on disk, its links followed; the name itself unchanged. Nothing when it cannot be found.
+    std::optional<std::string> folderResolved(const std::string& path)
+    {
+        auto slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return std::nullopt;
+        std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+        char resolved[PATH_MAX];
+        if (!::realpath(folder.c_str(), resolved))
+            return std::nullopt;
+        std::string name = path.substr(slash + 1);
+        std::string real = resolved;
+        return real == "/" ? "/" + name : real + "/" + name;
+    }
+
+    std::string percentDecoded(std::string_view text)
+    {
+        std::string decoded;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+                && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                decoded += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                decoded += text[i];
+            }
+        }
+        return decoded;
+    }
+
+    std::string percentEncoded(std::string_view path)
+    {
+        std::string encoded;
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+                encoded += char(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                encoded += escaped;
+            }
+        }
+        return encoded;
+    }
+
+    // Links are refused anywhere in the path SQLite is given (SQLITE_OPEN_NOFOLLOW), but only the file's own name
+    // must not be one: the folders above it are wherever the person keeps the data, a linked home among them. So
+    // SQLite gets the folder as it is on disk; a plain path or a "file:" URI, its query kept.
+    std::string withFolderResolved(const std::string& pathOrUri)
+    {
+        constexpr std::string_view kScheme = "file:";
+        if (!pathOrUri.starts_with(kScheme)) {
+            if (pathOrUri.empty() || pathOrUri == ":memory:")
+                return pathOrUri;
+            return folderResolved(pathOrUri).value_or(pathOrUri);
+        }
+        std::string_view rest = std::string_view(pathOrUri).substr(kScheme.size());
+        std::string_view authority;
+        if (rest.starts_with("//")) {
+            auto end = rest.find('/', 2);
+            if (end == std::string_view::npos)
+                return pathOrUri;
+            authority = rest.substr(0, end);
+            rest = rest.substr(end);
+        }
+        auto pathEnd = rest.find_first_of("?#");
+        std::string_view query = pathEnd == std::string_view::npos ? std::string_view() : rest.substr(pathEnd);
+        auto resolved = folderResolved(percentDecoded(rest.substr(0, pathEnd)));
+        if (!resolved)
+            return pathOrUri;
+        return std::string(kScheme) + std::string(authority) + percentEncoded(*resolved) + std::string(query);
+    }
+
     int resultCodeOf(const std::exception& exception)
     {
         auto* failure = dynamic_cast<const SQLite::Exception*>(&exception);
@@ -60,7 +139,8 @@ base::Expected<std::unique_ptr<Database>> Database::open(
     std::unique_ptr<SQLite::Database> connection;
     try {
         // The timeout is set before the first statement, so even the first read of the file waits.
-        connection = std::make_unique<SQLite::Database>(pathOrUri, flagsFor(mode), busyWaitMilliseconds);
+        connection
+            = std::make_unique<SQLite::Database>(withFolderResolved(pathOrUri), flagsFor(mode), busyWaitMilliseconds);
     } catch (const std::exception& exception) {
         fault = faultOf(resultCodeOf(exception));
         return databaseError(exception.what(), "open " + pathOrUri);
@@ -70,6 +150,9 @@ base::Expected<std::unique_ptr<Database>> Database::open(
     // the first query.
     auto failed = [&](const base::Error& error) {
         fault = database->lastFault();
+        // Left as it was found, for whoever keeps it.
+        if (fault == Fault::Damaged)
+            database->keepLogOnClose();
         return error;
     };
     if (mode == OpenMode::ReadOnly) {
@@ -92,6 +175,11 @@ void Database::setBusyTimeout(int milliseconds)
         m_lastFault = faultOf(resultCodeOf(exception));
         (void)databaseError(exception.what(), "busy timeout");
     }
+}
+
+void Database::keepLogOnClose()
+{
+    sqlite3_db_config(m_database->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 Fault Database::faultOf(int resultCode)

@@ -43,7 +43,7 @@ enum class Fault {
 // Every failure comes back as a base::Error (code Database) and is also printed to the console, so the
 // callers that swallow errors still leave a trace. A file is opened only under its own name: a path whose file
 // is a symbolic link fails to open, so a link never takes rows (nor the "-wal" and "-shm" files beside it)
-// elsewhere. Owned by one store object and used on one thread.
+// elsewhere; the folders above it may be links. Owned by one store object and used on one thread.
 class Database {
 public:
     // Opens a plain path or a "file:" URI. ":memory:" gives a private in-memory database.
@@ -81,6 +81,9 @@ public:
 
     // How long each later statement waits for a file another connection holds.
     void setBusyTimeout(int milliseconds);
+    // Closing, even as the last connection, leaves the write-ahead log as it is rather than fold it into the file:
+    // for a file that is to be kept exactly as it was found.
+    void keepLogOnClose();
 
     // What was wrong with the file when the latest statement (prepared or executed) failed; None when it did not.
     Fault lastFault() const { return m_lastFault; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
@@ -107,6 +108,8 @@ void LMProjectFolderManager::noteFailure()
         return;
     switch (m_dbConnection->lastFault()) {
     case store::Fault::Busy:
+        // Waited for once: until the retry finds the file free, every statement would stall the main thread again.
+        m_dbConnection->setBusyTimeout(0);
         scheduleRetry();
         break;
     case store::Fault::Damaged:
@@ -134,8 +137,9 @@ void LMProjectFolderManager::retryStore()
             return;
     }
     m_dbConnection->setBusyTimeout(0);
-    importOldProjects();
-    if (m_dbConnection)
+    if (writeKeptSaves())
+        importOldProjects();
+    if (m_dbConnection && !m_retryScheduled)
         m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
 }
 
@@ -183,38 +187,77 @@ void LMProjectFolderManager::importOldProjects()
 Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& projectId, gfx::Size thumbSize,
     bool isFavorite, bool notify, std::optional<gfx::Size> thumbnailPixels)
 {
-    if (!m_dbConnection || !LMProjectManager::isUsableProjectId(projectId))
+    if (!LMProjectManager::isUsableProjectId(projectId))
         return nullptr;
-    std::int64_t now = base::Date::now().wholeSecondsSince1970();
-    std::int64_t w = wholeNumber(thumbSize.width);
-    std::int64_t h = wholeNumber(thumbSize.height);
-    auto updated = m_dbConnection->run(
-        R"(UPDATE "projects" SET "thumb_width" = ?1, "thumb_height" = ?2, "updated_at" = ?3 WHERE "project_id" = ?4)",
-        { w, h, now, projectId });
-    if (!updated.hasValue()) {
-        // A row the held file could not take is written by the reconciliation once it frees.
-        noteFailure();
+    RowSave save { projectId, wholeNumber(thumbSize.width), wholeNumber(thumbSize.height), isFavorite, notify,
+        thumbnailPixels, base::Date::now().wholeSecondsSince1970() };
+    if (!m_dbConnection || !writeRow(save)) {
+        keepForRetry(std::move(save));
         return nullptr;
     }
-    if (updated.value() == 0) {
-        auto inserted = m_dbConnection->run(R"(INSERT INTO "projects"
-            ("project_id", "thumb_width", "thumb_height", "is_favorite", "created_at", "updated_at")
-            VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
-            { projectId, w, h, isFavorite, now, now });
-        if (!inserted.hasValue()) {
-            noteFailure();
-            return nullptr;
-        }
-        if (m_dbConnection->lastInsertRowId() < 1)
-            return nullptr;
-    }
+    // An older save kept from a held file must not write over this one.
+    forgetKeptSave(projectId);
     auto project = base::makeRef<LMLocalProject>();
     project->projectId = projectId;
-    project->thumbSize = recordThumbSize(w, h);
+    project->thumbSize = recordThumbSize(save.width, save.height);
     LMRecentManager::shared().addRecentProject(projectId, thumbnailPixels);
     if (notify)
         base::NotificationCenter::defaultCenter().post(refreshProjectsNotification, projectId);
     return project;
+}
+
+bool LMProjectFolderManager::writeRow(const RowSave& save)
+{
+    auto updated = m_dbConnection->run(
+        R"(UPDATE "projects" SET "thumb_width" = ?1, "thumb_height" = ?2, "updated_at" = ?3 WHERE "project_id" = ?4)",
+        { save.width, save.height, save.savedAt, save.projectId });
+    if (!updated.hasValue()) {
+        noteFailure();
+        return false;
+    }
+    if (updated.value() > 0)
+        return true;
+    auto inserted = m_dbConnection->run(R"(INSERT INTO "projects"
+        ("project_id", "thumb_width", "thumb_height", "is_favorite", "created_at", "updated_at")
+        VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
+        { save.projectId, save.width, save.height, save.isFavorite, save.savedAt, save.savedAt });
+    if (!inserted.hasValue()) {
+        noteFailure();
+        return false;
+    }
+    return m_dbConnection->lastInsertRowId() >= 1;
+}
+
+void LMProjectFolderManager::keepForRetry(RowSave save)
+{
+    // Only a file that is tried again can take the row later.
+    if (!m_retryScheduled)
+        return;
+    forgetKeptSave(save.projectId);
+    m_keptSaves.push_back(std::move(save));
+}
+
+void LMProjectFolderManager::forgetKeptSave(std::string_view projectId)
+{
+    std::erase_if(m_keptSaves, [&](const RowSave& kept) { return kept.projectId == projectId; });
+}
+
+bool LMProjectFolderManager::writeKeptSaves()
+{
+    auto saves = std::exchange(m_keptSaves, {});
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        if (!m_dbConnection || !writeRow(saves[i])) {
+            // Oldest first still, the one that failed among them.
+            m_keptSaves.insert(m_keptSaves.begin(), saves.begin() + std::ptrdiff_t(i), saves.end());
+            if (!m_retryScheduled)
+                m_keptSaves.clear();
+            return false;
+        }
+        LMRecentManager::shared().addRecentProject(saves[i].projectId, saves[i].thumbnailPixels);
+        if (saves[i].notify)
+            base::NotificationCenter::defaultCenter().post(refreshProjectsNotification, saves[i].projectId);
+    }
+    return true;
 }
 
 bool LMProjectFolderManager::toggleFavorite(const Ref<LMLocalProject>& project)
@@ -289,6 +332,8 @@ bool LMProjectFolderManager::deleteProject(const std::string& projectId)
     auto changedFolders = repairCovers(folderIds);
     if (!changedFolders || !transaction.value().commit().hasValue())
         return false;
+    // Nor may a save kept from a held file bring the row back.
+    forgetKeptSave(projectId);
     if (*changedFolders > 0)
         base::NotificationCenter::defaultCenter().post(refreshProjectFoldersNotification);
     return true;

@@ -25,7 +25,8 @@
 // empty: a damaged file or a link under its name is set aside (StoreFile.h), the rows that still read in it are
 // taken over, the reconciliation gives every other folder its row, and a notice (StoreNotices.h) tells the person.
 // A file another process holds is tried again every store_file::kRetrySeconds, as is a row that could not be
-// written while it was held; the reconciliation then writes the rows the session's saves lacked.
+// written while it was held: each save meanwhile is kept and written, with its own time, once the file frees, then
+// the reconciliation gives any other folder its row.
 class LMProjectFolderManager : public base::SharedStore<LMProjectFolderManager> {
 public:
     ~LMProjectFolderManager();
@@ -103,12 +104,31 @@ private:
     void noteFailure();
     void openDatabaseWaiting(int busyWaitMilliseconds);
     void scheduleRetry();
-    // Opens the file when it is not open, then reconciles the folders with the rows.
+    // Opens the file when it is not open, writes the saves kept meanwhile, then reconciles the folders with the rows.
     void retryStore();
+
+    // A save's row as it is written.
+    struct RowSave {
+        std::string projectId;
+        std::int64_t width { 1 };
+        std::int64_t height { 1 };
+        bool isFavorite { false };
+        bool notify { false };
+        std::optional<gfx::Size> thumbnailPixels;
+        std::int64_t savedAt { 0 };
+    };
+    // Updates or inserts the row; false, with the failure noted, when it was not written.
+    bool writeRow(const RowSave&);
+    // Keeps a save the file could not take while a retry is due, in place of an earlier one of the same project.
+    void keepForRetry(RowSave);
+    void forgetKeptSave(std::string_view projectId);
+    // False when the file failed again; the saves not written stay kept.
+    bool writeKeptSaves();
 
     std::unique_ptr<store::Database> m_dbConnection;
     bool m_isCreatedDB { false };
     bool m_retryScheduled { false };
+    std::vector<RowSave> m_keptSaves;
     // Tasks queued for later hold it weakly, so none outlives the instance.
     std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };

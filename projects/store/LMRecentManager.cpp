@@ -107,6 +107,9 @@ bool LMRecentManager::isHeld() const
 void LMRecentManager::deferWrite(std::function<void()> write)
 {
     m_deferredWrites.push_back(std::move(write));
+    // Waited for once: until the retry finds the file free, every statement would stall the main thread again.
+    if (m_dbConnection)
+        m_dbConnection->setBusyTimeout(0);
     scheduleRetry();
 }
 
@@ -130,7 +133,8 @@ void LMRecentManager::retryStore()
     auto writes = std::exchange(m_deferredWrites, {});
     for (auto& write : writes)
         write();
-    m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
+    if (m_deferredWrites.empty())
+        m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
     if (opened) {
         for (auto name :
             { refreshRecentProjectsNotification, refreshRecentStickersNotification, refreshRecentImagesNotification })

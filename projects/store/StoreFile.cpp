@@ -9,6 +9,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/store/Database.h"
 #include "platform/store/Statement.h"
 #include "platform/store/Transaction.h"
@@ -22,6 +23,8 @@ namespace {
     enum class Kind {
         Missing,
         Link,
+        // A folder, a pipe, a device: SQLite cannot keep a store in it.
+        NotAFile,
         Other,
     };
 
@@ -30,7 +33,9 @@ namespace {
         struct stat status { };
         if (::lstat(file.c_str(), &status) != 0)
             return errno == ENOENT ? Kind::Missing : Kind::Other;
-        return S_ISLNK(status.st_mode) ? Kind::Link : Kind::Other;
+        if (S_ISLNK(status.st_mode))
+            return Kind::Link;
+        return S_ISREG(status.st_mode) ? Kind::Other : Kind::NotAFile;
     }
 
     std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix)
@@ -111,29 +116,76 @@ namespace {
         if (!opened.hasValue())
             return result;
         auto database = std::move(opened).value();
+        // A damaged file is kept as it was found: the last connection's close would fold its log into it.
+        auto damaged = [&] {
+            database->keepLogOnClose();
+            result.fault = store::Fault::Damaged;
+            return std::move(result);
+        };
         // A damaged page would otherwise be met only by the query that reads it, midway through a session.
         auto check = database->scalar("PRAGMA quick_check");
         if (!check.hasValue()) {
+            if (database->lastFault() == store::Fault::Damaged)
+                return damaged();
             result.fault = database->lastFault();
             return result;
         }
         if (check.value().asText().value_or("") != "ok") {
             base::log("the pages of ", file.string(), " do not check out: ", check.value().asText().value_or(""));
-            result.fault = store::Fault::Damaged;
-            return result;
+            return damaged();
         }
-        result.database = std::move(database);
-        result.database->setBusyTimeout(kBusyWaitMilliseconds);
+        database->setBusyTimeout(kBusyWaitMilliseconds);
         for (auto sql : schema) {
-            if (!result.database->execute(sql).hasValue()) {
-                result.fault = result.database->lastFault();
-                if (result.fault == store::Fault::Damaged || result.fault == store::Fault::Busy)
-                    result.database.reset();
+            if (!database->execute(sql).hasValue()) {
+                if (database->lastFault() == store::Fault::Damaged)
+                    return damaged();
+                result.fault = database->lastFault();
+                if (result.fault != store::Fault::Busy)
+                    result.database = std::move(database);
                 return result;
             }
         }
+        result.database = std::move(database);
         result.hasSchema = true;
         return result;
+    }
+
+    // A copy of a kept file and its log in the app's scratch folder, removed with this.
+    struct ScratchCopy {
+        std::filesystem::path file;
+        ~ScratchCopy()
+        {
+            if (file.empty())
+                return;
+            std::error_code ignored;
+            for (std::string_view suffix : { "", "-wal", "-shm" })
+                std::filesystem::remove(withSuffix(file, suffix), ignored);
+        }
+    };
+
+    // The kept file as its last commits left it. Rows committed to its log but not yet folded in are read through a
+    // copy of the pair, since only a connection that may write folds a log in; otherwise the file itself is read
+    // immutable: no lock, no "-shm". Neither writes to or beside the kept files.
+    std::unique_ptr<store::Database> openForSalvage(const std::filesystem::path& setAside, ScratchCopy& scratch)
+    {
+        store::Fault fault = store::Fault::None;
+        auto log = withSuffix(setAside, "-wal");
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(log, error))
+            && std::filesystem::file_size(log, error) > 0) {
+            scratch.file = base::Paths::tmp()
+                / ("salvage-" + std::to_string(base::Date::now().millisecondsSince1970()) + "-"
+                    + setAside.filename().string());
+            bool copied = std::filesystem::copy_file(setAside, scratch.file, error)
+                && std::filesystem::copy_file(log, withSuffix(scratch.file, "-wal"), error);
+            if (copied) {
+                auto copy = store::Database::open(scratch.file.string(), store::OpenMode::ReadWrite, 0, fault);
+                if (copy.hasValue())
+                    return std::move(copy).value();
+            }
+        }
+        auto source = store::Database::open(fileUri(setAside) + "?immutable=1", store::OpenMode::ReadOnly, 0, fault);
+        return source.hasValue() ? std::move(source).value() : nullptr;
     }
 
 } // namespace
@@ -141,18 +193,24 @@ namespace {
 Opened open(const std::filesystem::path& file, std::span<const std::string_view> schema, int busyWaitMilliseconds)
 {
     Opened opened;
-    if (kindOf(file) == Kind::Link) {
-        // A link could put the rows, and the sidecars SQLite makes beside it, anywhere.
-        opened.setAside = moveAside(file, "link", true);
+    if (auto kind = kindOf(file); kind == Kind::Link || kind == Kind::NotAFile) {
+        // A link could put the rows, and the sidecars SQLite makes beside it, anywhere; in anything else that is no
+        // file the store could never open.
+        bool link = kind == Kind::Link;
+        opened.setAside = moveAside(file, link ? "link" : "not-a-file", true);
         if (!opened.setAside)
             return opened;
-        opened.setAsideReason = "a link";
+        opened.setAsideReason = link ? "a link" : "not a file";
     }
     for (auto sidecar : kSidecars) {
         auto side = withSuffix(file, sidecar);
-        if (kindOf(side) == Kind::Link && !moveAside(side, "link", false))
+        auto kind = kindOf(side);
+        if ((kind == Kind::Link || kind == Kind::NotAFile)
+            && !moveAside(side, kind == Kind::Link ? "link" : "not-a-file", false))
             return opened;
     }
+    bool hadLog = kindOf(withSuffix(file, "-wal")) != Kind::Missing;
+    bool hadIndex = kindOf(withSuffix(file, "-shm")) != Kind::Missing;
     auto first = attempt(file, schema, busyWaitMilliseconds);
     if (first.fault == store::Fault::Busy) {
         opened.busy = true;
@@ -163,6 +221,12 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
         auto aside = moveAside(file, "damaged", true);
         if (!aside)
             return opened;
+        // The attempt's own log and index, empty of anything the file held, do not stay beside it.
+        std::error_code ignored;
+        if (!hadLog)
+            std::filesystem::remove(withSuffix(*aside, "-wal"), ignored);
+        if (!hadIndex)
+            std::filesystem::remove(withSuffix(*aside, "-shm"), ignored);
         opened.setAside = aside;
         opened.setAsideReason = "damaged";
         first = attempt(file, schema, busyWaitMilliseconds);
@@ -175,17 +239,16 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
 
 int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables)
 {
-    // Immutable: no lock, no "-shm", no write to the file kept.
-    store::Fault fault = store::Fault::None;
-    auto source = store::Database::open(fileUri(setAside) + "?immutable=1", store::OpenMode::ReadOnly, 0, fault);
-    if (!source.hasValue())
+    ScratchCopy scratch;
+    auto source = openForSalvage(setAside, scratch);
+    if (!source)
         return 0;
     auto transaction = into.beginTransaction();
     if (!transaction.hasValue())
         return 0;
     int copied = 0;
     for (auto table : tables) {
-        auto statement = source.value()->prepare("SELECT * FROM " + quotedName(table));
+        auto statement = source->prepare("SELECT * FROM " + quotedName(table));
         if (!statement.hasValue())
             continue;
         // As far as the table reads: the rows before a damaged page still count.

@@ -14,7 +14,7 @@ inline constexpr const char* storeFileSetAsideNotification = "LM_storeFileSetAsi
 struct StoreNotice {
     // What the store holds, as a person would say it: "list of projects", "recent items".
     std::string store;
-    // Why its file was set aside: "damaged", "a link".
+    // Why its file was set aside: "damaged", "a link", "not a file".
     std::string reason;
     // Where the file was kept.
     std::filesystem::path keptAs;

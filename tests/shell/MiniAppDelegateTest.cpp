@@ -23,6 +23,7 @@
 #include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectManager.h"
+#include "projects/store/StoreNotices.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
@@ -196,6 +197,40 @@ TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
     EXPECT_FALSE(LMAccountProvider::currentAccountID());
     appData->me = LMUserInfo::init(base::Json { { "AppleUserId", "apple-1" } });
     EXPECT_EQ("apple-1", LMAccountProvider::currentAccountID());
+}
+
+// A store whose file was set aside is told of once, in words that say why and where the file was kept.
+TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
+{
+    store_notices::take();
+    auto delegate = makeDelegate();
+    struct Case {
+        StoreNotice notice;
+        const char* title;
+        const char* why;
+        const char* whatWasRead;
+    };
+    const Case cases[] = {
+        { { "list of projects", "damaged", "/d/projects.sqlite.damaged-1", 3 }, "Your projects list was rebuilt",
+            "(it is damaged)", "3 entries could still be read" },
+        { { "recent items", "a link", "/d/recent_assets.sqlite.link-1", 0 }, "Your recent items were reset",
+            "(it is a link to another place)", "Nothing could be read" },
+        { { "list of projects", "not a file", "/d/projects.sqlite.not-a-file-1", 0 }, "Your projects list was rebuilt",
+            "(it is not a file)", "Favourites and folders could not be read" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice.reason);
+        alerts.clear();
+        store_notices::post(c.notice);
+        delegate->showStoreNotices();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, c.title);
+        std::string message = alerts[0].message.value_or("");
+        for (const std::string& part : { std::string(c.why), c.notice.keptAs.string(), std::string(c.whatWasRead) })
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        delegate->showStoreNotices();
+        EXPECT_EQ(alerts.size(), 1u) << "told once";
+    }
 }
 
 TEST_F(MiniAppDelegateTest, EditionConstants)

@@ -281,4 +281,47 @@ TEST_F(DatabaseTest, ANameThatIsALinkIsNotOpened)
     EXPECT_EQ(names, std::vector<std::string> { "target.sqlite" });
 }
 
+// Only the file's own name must not be a link: the folders above it are wherever the person keeps the data, a
+// linked home or a data folder moved to another disk among them.
+TEST_F(DatabaseTest, AFolderReachedThroughALinkOpensItsFiles)
+{
+    auto real = m_home.path() / "real";
+    std::filesystem::create_directories(real / "inner");
+    std::filesystem::create_directory_symlink(real, m_home.path() / "linked");
+    std::filesystem::create_directory_symlink(m_home.path() / "linked" / "inner", real / "inner-link");
+    auto linked = m_home.path() / "linked";
+    struct Case {
+        const char* name;
+        std::string pathOrUri;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        { "a plain path", (linked / "plain.sqlite").string(), real / "plain.sqlite" },
+        { "a file URI with an escaped name and a query", "file://" + linked.string() + "/by%20uri.sqlite?cache=private",
+            real / "by uri.sqlite" },
+        { "two links deep", (linked / "inner-link" / "deep.sqlite").string(), real / "inner" / "deep.sqlite" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto database = openOrFail(c.pathOrUri);
+            ASSERT_TRUE(database);
+            ASSERT_TRUE(database->execute("CREATE TABLE t(x)").hasValue());
+            ASSERT_TRUE(database->run("INSERT INTO t VALUES(?)", { 5 }).hasValue());
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.file)));
+            auto log = c.file;
+            log += "-wal";
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        }
+        auto reader = openOrFail(c.pathOrUri, OpenMode::ReadOnly);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->scalar("SELECT x FROM t").value(), Value(5));
+    }
+
+    // A name that is a link stays refused inside a linked folder.
+    std::filesystem::create_symlink(real / "plain.sqlite", real / "named.sqlite");
+    EXPECT_FALSE(Database::open((linked / "named.sqlite").string()).hasValue());
+    EXPECT_FALSE(Database::open("file://" + (linked / "named.sqlite").string()).hasValue());
+}
+
 } // namespace

@@ -103,8 +103,9 @@ TEST_F(LMProjectFolderManagerTest, MayHaveRowsOnlyWithTheDatabaseFileOrAFolderTo
 TEST_F(LMProjectFolderManagerTest, UnopenableDatabaseLeavesEveryOperationEmpty)
 {
     resetStores();
-    // A folder where the file should be cannot be opened as a database.
-    std::filesystem::create_directories(documents() / "projects.sqlite");
+    // No database can be made where the documents folder is a file. (A folder under the file's name is set aside.)
+    std::filesystem::remove_all(documents());
+    writeText(documents(), "not a folder");
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     saveEditorProject("", 0);

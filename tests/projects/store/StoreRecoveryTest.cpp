@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/store/Database.h"
@@ -76,7 +78,9 @@ protected:
     {
         std::vector<std::filesystem::path> found;
         for (const auto& name : namesIn(documents())) {
-            if (name.starts_with(file + "." + label + "-"))
+            // Its log and index, when they held something, are kept beside it under its name.
+            bool sidecar = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.starts_with(file + "." + label + "-") && !sidecar)
                 found.push_back(documents() / name);
         }
         return found;
@@ -177,6 +181,8 @@ TEST_F(StoreRecoveryTest, ADamagedRecentItemsFileIsSetAsideAndTheRowsThatReadAre
         bool stickerKept;
     };
     const Case cases[] = {
+        { "bytes flipped past the header", [&] { overwrite(file, 100, std::string(200, '\x5a')); }, false },
+        { "cut short", [&] { std::filesystem::resize_file(file, kPageBytes); }, false },
         { "a header of junk", [&] { overwrite(file, 0, "not a database, no"); }, false },
         { "the projects' page damaged",
             [&] {
@@ -229,6 +235,7 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
         { "the projects file", "projects.sqlite", "projects.sqlite" },
         { "the projects file's log", "projects.sqlite", "projects.sqlite-wal" },
         { "the recent-items file", "recent_assets.sqlite", "recent_assets.sqlite" },
+        { "the recent-items file's shared memory", "recent_assets.sqlite", "recent_assets.sqlite-shm" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +268,93 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
             std::filesystem::remove(documents() / (std::string(c.storeFile) + "-shm"));
         }
     }
+}
+
+// Something that is no file under a store's name (or its log's) could never hold the store: it is kept aside as it
+// is, whatever it holds, and the store starts a file of its own.
+TEST_F(StoreRecoveryTest, SomethingThatIsNoFileUnderAStoreNameIsSetAside)
+{
+    enum class Thing { Folder, Pipe };
+    struct Case {
+        const char* name;
+        const char* storeFile;
+        const char* thingName;
+        Thing thing;
+    };
+    const Case cases[] = {
+        { "a folder at the projects file", "projects.sqlite", "projects.sqlite", Thing::Folder },
+        { "a pipe at the projects file", "projects.sqlite", "projects.sqlite", Thing::Pipe },
+        { "a folder at the projects file's log", "projects.sqlite", "projects.sqlite-wal", Thing::Folder },
+        { "a pipe at the recent-items file", "recent_assets.sqlite", "recent_assets.sqlite", Thing::Pipe },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool main = std::string(c.thingName) == c.storeFile;
+        auto storeFile = documents() / c.storeFile;
+        auto before = documents() / (std::string(c.storeFile) + ".before");
+        if (main)
+            std::filesystem::rename(storeFile, before);
+        auto thing = documents() / c.thingName;
+        if (c.thing == Thing::Folder) {
+            std::filesystem::create_directory(thing);
+            writeText(thing / "inside", "kept");
+        } else {
+            ASSERT_EQ(::mkfifo(thing.c_str(), 0600), 0);
+        }
+
+        start();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(storeFile)));
+        auto type = std::filesystem::symlink_status(thing).type();
+        EXPECT_TRUE(type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found);
+        auto kept = setAside(c.thingName, "not-a-file");
+        ASSERT_EQ(kept.size(), 1u);
+        if (c.thing == Thing::Folder) {
+            EXPECT_EQ(bytesAt(kept[0] / "inside"), "kept");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(kept[0]));
+        }
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
+        ASSERT_TRUE(database().dbConnection()) << log();
+        ASSERT_TRUE(recent().dbConnection()) << log();
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), main ? 1u : 0u);
+        if (main) {
+            EXPECT_EQ(notices[0].reason, "not a file");
+            EXPECT_EQ(notices[0].keptAs, kept[0]);
+        }
+
+        resetStores();
+        std::filesystem::remove_all(kept[0]);
+        if (main) {
+            std::filesystem::rename(before, storeFile);
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-wal"));
+            std::filesystem::remove(documents() / (std::string(c.storeFile) + "-shm"));
+        }
+    }
+}
+
+// A home reached through a link (a linked /home, a data folder moved to another disk) is the person's own: its
+// stores open there as they are, and nothing is set aside.
+TEST_F(StoreRecoveryTest, AHomeReachedThroughALinkKeepsItsStores)
+{
+    // Inside the home, so it goes with it.
+    auto linked = m_home.path() / "through-a-link";
+    std::filesystem::create_directory_symlink(m_home.path(), linked);
+    ASSERT_EQ(setenv("VANTOR_HOME", linked.c_str(), 1), 0);
+    start();
+    EXPECT_TRUE(database().dbConnection()) << log();
+    auto ids = idsOf(database().getAllProjects());
+    EXPECT_EQ(
+        std::set<std::string>(ids.begin(), ids.end()), std::set<std::string>(m_projectIds.begin(), m_projectIds.end()));
+    EXPECT_EQ(idsOf(database().getFavoriteProjects()), std::vector<std::string> { m_projectIds[0] });
+    ASSERT_TRUE(recent().dbConnection()) << log();
+    EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 1u);
+    EXPECT_TRUE(store_notices::take().empty());
+    EXPECT_TRUE(setAside("projects.sqlite", "link").empty());
+    EXPECT_TRUE(setAside("projects.sqlite", "damaged").empty());
+    resetStores();
+    setenv("VANTOR_HOME", m_home.path().c_str(), 1);
+    std::filesystem::remove(linked);
 }
 
 } // namespace
@@ -357,4 +451,165 @@ TEST_F(StoreRecoveryTest, AHeldStoreIsTriedAgainAndTheRowsItMissedAreWrittenOnce
         EXPECT_TRUE(setAside("projects.sqlite", "damaged").empty());
         m_projectIds.push_back(saved);
     }
+}
+
+// Saves made while another process holds the file are written, each with its own time and size, once it frees: a
+// project saved again moves to the front, a later save is not written over by an earlier kept one, and a project
+// deleted meanwhile does not come back.
+TEST_F(StoreRecoveryTest, SavesWhileAStoreIsHeldAreWrittenWithTheirOwnTimeOnceItFrees)
+{
+    ScopedSleeplessWaits sleepless;
+    struct Case {
+        const char* name;
+        const char* hold;
+        bool heldAtStart;
+    };
+    const Case cases[] = {
+        { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
+            true },
+        { "held at a save", "BEGIN IMMEDIATE", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        m_loop.advance(0);
+        std::vector<std::string> ids;
+        for (int i = 0; i < 3; ++i) {
+            advanceSeconds(1);
+            ids.push_back(saveEditorProject("", 0));
+        }
+        const std::string& first = ids[0];
+        const std::string& second = ids[1];
+        const std::string& gone = ids[2];
+        resetStores();
+
+        std::unique_ptr<store::Database> holder;
+        auto hold = [&] {
+            holder = store::Database::open((documents() / "projects.sqlite").string()).value();
+            ASSERT_TRUE(holder->execute(c.hold).hasValue());
+        };
+        if (c.heldAtStart)
+            hold();
+        start();
+        if (!c.heldAtStart)
+            hold();
+        advanceSeconds(10);
+        EXPECT_FALSE(database().saveProject(first, { 80, 40 }, false, true));
+        advanceSeconds(1);
+        EXPECT_FALSE(database().saveProject(gone, { 20, 20 }, false, false));
+        advanceSeconds(1);
+        EXPECT_FALSE(database().saveProject(second, { 30, 90 }, false, false));
+
+        holder.reset();
+        advanceSeconds(1);
+        // Before the store tries again: written at once where the connection is open, else kept in place of the
+        // earlier one.
+        bool savedNow = bool(database().saveProject(first, { 50, 50 }, false, false));
+        EXPECT_EQ(savedNow, !c.heldAtStart);
+        bool deleted = database().deleteProject(gone) && projects().deleteProject(gone);
+        EXPECT_EQ(deleted, !c.heldAtStart);
+        m_notifications.clear();
+        m_loop.advance(5);
+
+        auto projects = database().getAllProjects();
+        ASSERT_GE(projects.size(), 3u);
+        EXPECT_EQ(projects[0]->projectId, first);
+        EXPECT_EQ(projects[0]->thumbSize, gfx::Size(50, 50));
+        EXPECT_EQ(projects[1]->projectId, second);
+        EXPECT_EQ(projects[1]->thumbSize, gfx::Size(30, 90));
+        auto listed = idsOf(projects);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), gone), deleted ? 0 : 1);
+        EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
+        auto recentProjects = recent().getRecentProjects(std::nullopt);
+        EXPECT_TRUE(!recentProjects.empty() && recentProjects[0]->projectId == first);
+    }
+}
+
+// A file another process takes in the middle of a session is waited for once by each store, not at every statement
+// while it stays held; once free, a writer holding it for a moment is waited for again.
+TEST_F(StoreRecoveryTest, AFileHeldMidSessionIsWaitedForOnceNotAtEveryStatement)
+{
+    ScopedSleeplessWaits sleepless;
+    start();
+    m_loop.advance(0);
+    ASSERT_TRUE(database().dbConnection());
+    ASSERT_TRUE(recent().dbConnection());
+    std::vector<std::unique_ptr<store::Database>> holders;
+    auto hold = [&](const char* sql) {
+        for (const char* file : { "projects.sqlite", "recent_assets.sqlite" }) {
+            holders.push_back(store::Database::open((documents() / file).string()).value());
+            ASSERT_TRUE(holders.back()->execute(sql).hasValue());
+        }
+    };
+    // Another writer: the stores' connections still read.
+    hold("BEGIN IMMEDIATE");
+
+    int before = ScopedSleeplessWaits::sleeps();
+    EXPECT_FALSE(database().saveProject(m_projectIds[0], { 60, 60 }, false, true));
+    int waitedByProjects = ScopedSleeplessWaits::sleeps();
+    EXPECT_GT(waitedByProjects, before);
+    recent().addRecentSticker(bytesOf("a"), "https://cdn.example.com/a.png", false);
+    int waitedByBoth = ScopedSleeplessWaits::sleeps();
+    EXPECT_GT(waitedByBoth, waitedByProjects);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+        EXPECT_FALSE(database().saveProject(m_projectIds[1], { 60, 60 }, false, true));
+        EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 1u);
+        recent().addRecentSticker(bytesOf("b"), "https://cdn.example.com/b.png", false);
+        EXPECT_EQ(ScopedSleeplessWaits::sleeps(), waitedByBoth) << "not waited for again while held";
+    }
+
+    holders.clear();
+    m_loop.advance(5);
+    EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+    EXPECT_EQ(recent().getRecentStickers(std::nullopt).size(), 3u);
+    hold("BEGIN IMMEDIATE");
+    int free = ScopedSleeplessWaits::sleeps();
+    EXPECT_FALSE(database().saveProject(m_projectIds[2], { 60, 60 }, false, true));
+    EXPECT_GT(ScopedSleeplessWaits::sleeps(), free) << "free again, a writer is waited for";
+}
+
+// A session that ended midway leaves its last commits in the log, not yet folded into the file: when the file is
+// damaged, what the log holds is taken over too, and neither kept file is changed by the reading.
+TEST_F(StoreRecoveryTest, RowsStillInTheDamagedFilesLogAreTakenOver)
+{
+    auto file = documents() / "projects.sqlite";
+    auto logFile = documents() / "projects.sqlite-wal";
+    std::string fileBytes;
+    std::string logBytes;
+    {
+        auto session = store::Database::open(file.string()).value();
+        ASSERT_TRUE(session->execute("PRAGMA wal_autocheckpoint=0").hasValue());
+        ASSERT_TRUE(
+            session->run(R"(UPDATE "projects" SET "is_favorite" = 1 WHERE "project_id" = ?1)", { m_projectIds[2] })
+                .hasValue());
+        ASSERT_TRUE(session->run(R"(INSERT INTO "folders" ("name", "created_at") VALUES ('Later', 1))").hasValue());
+        fileBytes = bytesAt(file);
+        logBytes = bytesAt(logFile);
+    }
+    // The files as the session's end left them, then a page of the memberships damaged.
+    writeText(file, fileBytes);
+    overwrite(file, size_t(m_rootPages.at("folder_projects") - 1) * kPageBytes, std::string(12, '\xff'));
+    writeText(logFile, logBytes);
+    std::filesystem::remove(documents() / "projects.sqlite-shm");
+    std::string damaged = bytesAt(file);
+
+    start();
+    auto kept = setAside("projects.sqlite", "damaged");
+    ASSERT_EQ(kept.size(), 1u) << log();
+    EXPECT_TRUE(bytesAt(kept[0]) == damaged) << "the file is kept as it was, its log not folded in";
+    auto keptLog = kept[0].string() + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(keptLog));
+    EXPECT_TRUE(bytesAt(keptLog) == logBytes) << "and its log beside it";
+    auto favourites = idsOf(database().getFavoriteProjects());
+    EXPECT_EQ(std::set<std::string>(favourites.begin(), favourites.end()),
+        (std::set<std::string> { m_projectIds[0], m_projectIds[2] }));
+    std::set<std::string> folders;
+    for (const auto& folder : database().getAllFolders())
+        folders.insert(folder->name);
+    EXPECT_EQ(folders, (std::set<std::string> { "Later", "Trips" }));
+    EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
+    for (const auto& name : namesIn(m_home.path() / "tmp"))
+        EXPECT_FALSE(name.starts_with("salvage-")) << "the copy read is removed";
 }
