@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "platform/base/PercentEncoding.h"
 #include "platform/store/DatabaseError.h"
 #include "platform/store/Statement.h"
 #include "platform/store/Transaction.h"
@@ -67,21 +68,6 @@ namespace {
         return decoded;
     }
 
-    std::string percentEncoded(std::string_view path)
-    {
-        std::string encoded;
-        for (unsigned char c : path) {
-            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-                encoded += char(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                encoded += escaped;
-            }
-        }
-        return encoded;
-    }
-
     // Links are refused anywhere in the path SQLite is given (SQLITE_OPEN_NOFOLLOW), but only the file's own name
     // must not be one: the folders above it are wherever the person keeps the data, a linked home among them. So
     // SQLite gets the folder as it is on disk; a plain path or a "file:" URI, its query kept.
@@ -107,7 +93,8 @@ namespace {
         auto resolved = folderResolved(percentDecoded(rest.substr(0, pathEnd)));
         if (!resolved)
             return pathOrUri;
-        return std::string(kScheme) + std::string(authority) + percentEncoded(*resolved) + std::string(query);
+        return std::string(kScheme) + std::string(authority) + base::percentEncode(*resolved, base::UrlAllowed::Path)
+            + std::string(query);
     }
 
     int resultCodeOf(const std::exception& exception)

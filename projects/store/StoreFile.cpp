@@ -10,6 +10,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PercentEncoding.h"
 #include "platform/store/Database.h"
 #include "platform/store/Statement.h"
 #include "platform/store/Transaction.h"
@@ -80,18 +81,7 @@ namespace {
     // A "file:" URI naming the path, for SQLite's query parameters.
     std::string fileUri(const std::filesystem::path& file)
     {
-        std::string uri = "file:";
-        for (unsigned char c : file.string()) {
-            bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-            if (plain) {
-                uri += char(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                uri += escaped;
-            }
-        }
-        return uri;
+        return "file:" + base::percentEncode(file.string(), base::UrlAllowed::Path);
     }
 
     std::string quotedName(std::string_view name)
