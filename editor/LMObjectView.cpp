@@ -45,8 +45,8 @@ void placeOuterHandles(LMObjectView& object, OuterHandles handles, bool attach)
     if (!parent)
         return;
     auto* host = object.handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(object, handles.deleteHandle != nullptr);
-    auto rotatePoint = horizontalHandleCenters(object, false).second;
+    auto [deletePoint, movePoint] = handlePointsAboveBelow(object, handles.deleteHandle != nullptr);
+    auto rotatePoint = handlePointsBeside(object, false).second;
     auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
         if (!handle)
             return;
