@@ -86,6 +86,10 @@ public:
     void removeDeleteHandle();
 
     bool isShowingEditingHandles() const { return m_isShowingEditingHandles; }
+    // The object view that showed its handles last and has not hidden them since (process-wide; none when none
+    // does). Showing the handles sets it, hiding them clears it, and the canvas clears it as it goes.
+    static Ref<LMObjectView> currentObject();
+    static void setCurrentObject(const Ref<LMObjectView>&);
     // While the selection pop runs; hiding the handles ends it.
     bool isSelectAnimation() const { return mIsSelectAnimation; }
     // While a corner handle drag of a text box runs.

@@ -177,6 +177,20 @@ TEST(LMObjectViewTest, SelectionPopPlaysOnceAndHidingRestoresTheTransform)
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "show", "hide" }));
 }
 
+TEST(LMObjectViewTest, CurrentObjectIsTheOneShowingItsHandles)
+{
+    CanvasScene scene;
+    auto first = scene.addImageObject({ 20, 20, 100, 100 });
+    auto second = scene.addImageObject({ 200, 200, 100, 100 });
+    EXPECT_FALSE(LMObjectView::currentObject());
+    first->showEditingHandles(false);
+    EXPECT_EQ(LMObjectView::currentObject().get(), first.get()) << "shown without selecting too";
+    second->showEditingHandles(true);
+    EXPECT_EQ(LMObjectView::currentObject().get(), second.get()) << "the last to show its handles";
+    second->hideEditingHandles(true);
+    EXPECT_FALSE(LMObjectView::currentObject());
+}
+
 TEST(LMObjectViewTest, SelectionPopSettlesBackOnTheStartTransform)
 {
     CanvasScene scene;
