@@ -29,12 +29,12 @@ public:
     void setLifted(bool lifted);
     static gfx::AffineTransform liftedTransform(double height);
 
-    const Ref<ui::ShapeLayer>& outlineLayerForTesting() const { return m_outlineLayer; }
-    const Ref<ui::ShapeLayer>& backgroundLayerForTesting() const { return m_backgroundLayer; }
-    const Ref<ui::ShapeLayer>& originalColorLayerForTesting() const { return m_originalColorLayer; }
-    const Ref<ui::ShapeLayer>& currentColorLayerForTesting() const { return m_currentColorLayer; }
-    const Ref<ui::ShapeLayer>& centerRectLayerForTesting() const { return m_centerRectLayer; }
-    const Ref<ui::ShapeLayer>& centerOutlineLayerForTesting() const { return m_centerOutlineLayer; }
+    const Ref<ui::ShapeLayer>& outlineLayer() const { return m_outlineLayer; }
+    const Ref<ui::ShapeLayer>& backgroundLayer() const { return m_backgroundLayer; }
+    const Ref<ui::ShapeLayer>& originalColorLayer() const { return m_originalColorLayer; }
+    const Ref<ui::ShapeLayer>& currentColorLayer() const { return m_currentColorLayer; }
+    const Ref<ui::ShapeLayer>& centerRectLayer() const { return m_centerRectLayer; }
+    const Ref<ui::ShapeLayer>& centerOutlineLayer() const { return m_centerOutlineLayer; }
 
     void layoutSubviews() override;
 

@@ -47,7 +47,7 @@ public:
     const Ref<ui::View>& designImgView() const { return mDesignImgView; }
     const Ref<ui::TapGestureRecognizer>& designImgViewTapGesture() const { return mDesignImgViewTapGesture; }
     const Ref<LMBackupManager>& designBackupManager() const { return mDesignBackupManager; }
-    bool isSnappedRotationForTesting() const { return mIsSnappedRotation; }
+    bool isSnappedRotation() const { return mIsSnappedRotation; }
     // The mirroring of the background picture, kept apart from its rotation in the records.
     bool isFlipHorizontal() const { return mIsFlipHorizontal; }
     void setFlipHorizontal(bool on) { mIsFlipHorizontal = on; }

@@ -11,6 +11,7 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectMenu.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
@@ -80,6 +81,7 @@ LMEditorView::~LMEditorView()
     photoEffectChain()->setHost(nullptr);
     clearEffectFilters();
     m_objects->clearArrayObjects();
+    LMObjectView::setCurrentObject(nullptr);
 }
 
 // The nib's view tree: the container (with its shadow) holding the video holder, the canvas proper and the

@@ -60,7 +60,7 @@ public:
     void setImageLocalUrl(std::string url) { m_imageLocalUrl = std::move(url); }
     // The picture before cut-outs and touch-ups.
     const Ref<gfx::Image>& originalImage() const { return m_originalImage; }
-    const Ref<ui::View>& fillContainerViewForTesting() const { return m_fillContainerView; }
+    const Ref<ui::View>& fillContainerView() const { return m_fillContainerView; }
     const Ref<ui::ImageView>& fillImageView() const { return m_fillImageView; }
     const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }
     double fillImageAngle() const { return m_fillImageAngle; }

@@ -28,7 +28,7 @@ public:
     std::optional<std::string> svgData;
 
     // A hue render is running; calls arriving meanwhile are dropped.
-    bool inProgressForTesting() const { return m_hueInProgress->load(); }
+    bool inProgress() const { return m_hueInProgress->load(); }
 
     bool enableBackground() const { return _enableBackground; }
     virtual void setEnableBackground(bool);

@@ -45,8 +45,8 @@ void placeOuterHandles(LMObjectView& object, OuterHandles handles, bool attach)
     if (!parent)
         return;
     auto* host = object.handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(object, handles.deleteHandle != nullptr);
-    auto rotatePoint = horizontalHandleCenters(object, false).second;
+    auto [deletePoint, movePoint] = handlePointsAboveBelow(object, handles.deleteHandle != nullptr);
+    auto rotatePoint = handlePointsBeside(object, false).second;
     auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
         if (!handle)
             return;
@@ -322,6 +322,25 @@ void LMObjectView::playSelectAnimation()
         });
 }
 
+namespace {
+// Main thread only, as every object view.
+WeakRef<LMObjectView>& currentObjectSlot()
+{
+    static WeakRef<LMObjectView> slot;
+    return slot;
+}
+} // namespace
+
+Ref<LMObjectView> LMObjectView::currentObject()
+{
+    return currentObjectSlot().lock();
+}
+
+void LMObjectView::setCurrentObject(const Ref<LMObjectView>& object)
+{
+    currentObjectSlot() = object;
+}
+
 void LMObjectView::showEditingHandles(bool select)
 {
     if (select)
@@ -329,6 +348,7 @@ void LMObjectView::showEditingHandles(bool select)
     if (m_isShowingEditingHandles)
         return;
     m_isShowingEditingHandles = true;
+    setCurrentObject(std::static_pointer_cast<LMObjectView>(shared_from_this()));
     refreshEditingHandles();
     playSelectAnimation();
     if (select)
@@ -342,6 +362,7 @@ void LMObjectView::hideEditingHandles(bool deselect)
     if (!m_isShowingEditingHandles)
         return;
     m_isShowingEditingHandles = false;
+    setCurrentObject(nullptr);
     if (mIsSelectAnimation) {
         setTransform(mBeginTransform);
         mIsSelectAnimation = false;

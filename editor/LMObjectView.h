@@ -81,20 +81,24 @@ public:
     const Ref<ui::ImageView>& igvMove() const { return m_igvMove; }
     const Ref<ui::ImageView>& igvDelete() const { return m_igvDelete; }
     const Ref<ui::ShapeLayer>& border() const { return m_border; }
-    const Ref<ui::PanGestureRecognizer>& moveGestureForTesting() const { return m_moveGesture; }
+    const Ref<ui::PanGestureRecognizer>& moveGesture() const { return m_moveGesture; }
     // Takes the delete handle away for good (objects that must stay on the canvas).
     void removeDeleteHandle();
 
     bool isShowingEditingHandles() const { return m_isShowingEditingHandles; }
+    // The object view that showed its handles last and has not hidden them since (process-wide; none when none
+    // does). Showing the handles sets it, hiding them clears it, and the canvas clears it as it goes.
+    static Ref<LMObjectView> currentObject();
+    static void setCurrentObject(const Ref<LMObjectView>&);
     // While the selection pop runs; hiding the handles ends it.
-    bool isSelectAnimationForTesting() const { return mIsSelectAnimation; }
+    bool isSelectAnimation() const { return mIsSelectAnimation; }
     // While a corner handle drag of a text box runs.
-    bool isCornerResizeModeForTesting() const { return m_isCornerResizeMode; }
+    bool isCornerResizeMode() const { return m_isCornerResizeMode; }
     // While a rotation is held at a multiple of 45 degrees.
-    bool isSnappedRotationForTesting() const { return m_isSnappedRotation; }
+    bool isSnappedRotation() const { return m_isSnappedRotation; }
     // The frame a change started from (set when a gesture or beginFrameChange starts one, cleared when
     // backupFrameChange records it).
-    const std::optional<LMAnyDictionary>& beginFrameForTesting() const { return m_beginFrame; }
+    const std::optional<LMAnyDictionary>& beginFrame() const { return m_beginFrame; }
     // Starts a frame change made from code; backupFrameChange records it as one undo step.
     void beginFrameChange();
 

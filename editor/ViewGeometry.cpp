@@ -109,12 +109,12 @@ std::pair<gfx::Point, gfx::Point> handleCenters(const ui::View& view, bool hasDe
 
 }
 
-std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+std::pair<gfx::Point, gfx::Point> handlePointsAboveBelow(const ui::View& view, bool hasDeleteHandle)
 {
     return handleCenters(view, hasDeleteHandle, true);
 }
 
-std::pair<gfx::Point, gfx::Point> horizontalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+std::pair<gfx::Point, gfx::Point> handlePointsBeside(const ui::View& view, bool hasDeleteHandle)
 {
     return handleCenters(view, hasDeleteHandle, false);
 }

@@ -25,9 +25,9 @@ Ref<ui::View> makeIdentifiedView(gfx::Rect frame, std::string identifier);
 // Centres of the delete handle and the move handle, in the superview's coordinates: above and below the
 // view, or both on one side near the superview's top or bottom edge (side by side when the view has a
 // delete handle), turned with the view's transform.
-std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View&, bool hasDeleteHandle);
+std::pair<gfx::Point, gfx::Point> handlePointsAboveBelow(const ui::View&, bool hasDeleteHandle);
 // The same on the other axis; the second point is the rotate handle's centre.
-std::pair<gfx::Point, gfx::Point> horizontalHandleCenters(const ui::View&, bool hasDeleteHandle);
+std::pair<gfx::Point, gfx::Point> handlePointsBeside(const ui::View&, bool hasDeleteHandle);
 
 // Moves the anchor point (unit coordinates) without moving what the view or layer shows.
 void setAnchorPointKeepingPosition(ui::View&, gfx::Point anchorPoint);

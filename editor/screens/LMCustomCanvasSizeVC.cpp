@@ -53,7 +53,7 @@ void LMCustomCanvasSizeVC::loadView()
     btnOk = ui::Button::create(ui::ButtonType::System, { 150, 130, 110, 44 });
     btnOk->setAccessibilityIdentifier("btnOk");
     btnOk->setTitle(std::string("OK"));
-    btnOk->addAction([this](ui::Control&) { confirmSize(); }, ui::ControlEvent::TouchUpInside);
+    btnOk->addAction([this](ui::Control&) { onOk(); }, ui::ControlEvent::TouchUpInside);
     btnCancel->setKeyEquivalents({ ui::Key::Escape });
     btnOk->setKeyEquivalents({ ui::Key::Return });
     viewContainer->addSubview(btnCancel);

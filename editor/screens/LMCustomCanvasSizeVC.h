@@ -29,6 +29,7 @@ public:
     void viewDidLoad() override;
     void setupDialog();
     void onCancel();
+    void onOk() { confirmSize(); }
     void confirmSize();
     void reportSize();
     static bool isDigitsOnly(std::string_view);

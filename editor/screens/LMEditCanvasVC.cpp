@@ -44,10 +44,10 @@ void LMEditCanvasVC::loadView()
     ui::DynamicBackground::set(
         *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     auto back = panelButton("btnBack", "‹", { 6, 4, 44, 36 });
-    back->addAction([this](ui::Control&) { closePanel(); }, ui::ControlEvent::TouchUpInside);
+    back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
     auto ok = panelButton("btnOK", "✓", { 340, 4, 44, 36 });
     ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    ok->addAction([this](ui::Control&) { finishCanvasSettings(); }, ui::ControlEvent::TouchUpInside);
+    ok->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
     auto title = ui::Label::create({ 60, 4, 270, 36 });
     title->setText("Background");
     title->setTextColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
@@ -58,21 +58,16 @@ void LMEditCanvasVC::loadView()
     root->addSubview(title);
 
     btnAddBg = panelButton("btnAddBg", "Add Image", { 10, 60, 110, 44 });
-    btnAddBg->addAction(
-        [this](ui::Control&) {
-            if (auto canvas = mEditorView.lock())
-                canvas->designBackground().pickBackgroundImage();
-        },
-        ui::ControlEvent::TouchUpInside);
+    btnAddBg->addAction([this](ui::Control&) { onAddBackground(); }, ui::ControlEvent::TouchUpInside);
     btnDeleteBg = panelButton("btnDeleteBg", "Delete Image", { 10, 60, 110, 44 });
-    btnDeleteBg->addAction([this](ui::Control&) { deleteBackground(); }, ui::ControlEvent::TouchUpInside);
+    btnDeleteBg->addAction([this](ui::Control&) { onDeleteBackground(); }, ui::ControlEvent::TouchUpInside);
     btnChangeSize = panelButton("btnChangeSize", "Size", { 120, 60, 70, 44 });
-    btnChangeSize->addAction([this](ui::Control&) { changeCanvasSize(); }, ui::ControlEvent::TouchUpInside);
+    btnChangeSize->addAction([this](ui::Control&) { onChangeSize(); }, ui::ControlEvent::TouchUpInside);
     viewBgColorContainer = ui::View::create({ 195, 50, 190, 70 });
     viewBgColorContainer->setAccessibilityIdentifier("viewBgColorContainer");
     btnBgColor = base::makeRef<controls::LMColorButton>(gfx::Rect { 0, 10, 44, 44 });
     btnBgColor->setAccessibilityIdentifier("btnBgColor");
-    btnBgColor->addAction([this](ui::Control&) { pickBackgroundColor(); }, ui::ControlEvent::TouchUpInside);
+    btnBgColor->addAction([this](ui::Control&) { onBackgroundColor(); }, ui::ControlEvent::TouchUpInside);
     viewBgColorContainer->addSubview(btnBgColor);
     auto transparentLabel = ui::Label::create({ 52, 0, 90, 20 });
     transparentLabel->setText("Transparent");
@@ -81,7 +76,7 @@ void LMEditCanvasVC::loadView()
     viewBgColorContainer->addSubview(transparentLabel);
     transparentSwitch = ui::Switch::create({ 56, 22 });
     transparentSwitch->setAccessibilityIdentifier("transparentSwitch");
-    transparentSwitch->addAction([this](ui::Control&) { toggleTransparent(); }, ui::ControlEvent::ValueChanged);
+    transparentSwitch->addAction([this](ui::Control&) { onTransparent(); }, ui::ControlEvent::ValueChanged);
     viewBgColorContainer->addSubview(transparentSwitch);
     // Built for the phone-wide bar, the row keeps its places in proportion on a wider one.
     for (const Ref<ui::View>& view :
@@ -97,10 +92,19 @@ void LMEditCanvasVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     setupPanel();
     m_backgroundObserver = base::NotificationCenter::defaultCenter().addObserver(
-        shell::addCanvasBackgroundImageNotification, [this](const base::Notification&) {
-            btnDeleteBg->setHidden(false);
-            btnAddBg->setHidden(true);
-        });
+        shell::addCanvasBackgroundImageNotification, [this](const base::Notification&) { enableDeleteButton(); });
+}
+
+void LMEditCanvasVC::onAddBackground()
+{
+    if (auto canvas = mEditorView.lock())
+        canvas->designBackground().pickBackgroundImage();
+}
+
+void LMEditCanvasVC::enableDeleteButton()
+{
+    btnDeleteBg->setHidden(false);
+    btnAddBg->setHidden(true);
 }
 
 void LMEditCanvasVC::setupPanel()

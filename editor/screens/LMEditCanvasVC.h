@@ -33,6 +33,17 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
+    // The panel's controls.
+    void clickOnBackButton() { closePanel(); }
+    void clickOnOKButton() { finishCanvasSettings(); }
+    void onAddBackground();
+    void onDeleteBackground() { deleteBackground(); }
+    void onChangeSize() { changeCanvasSize(); }
+    void onBackgroundColor() { pickBackgroundColor(); }
+    void onTransparent() { toggleTransparent(); }
+    // The canvas took a picked background image: the delete button replaces the add button.
+    void enableDeleteButton();
+
 private:
     void setupPanel();
     void updateBackgroundButtons(bool hasBackgroundImage);

@@ -109,19 +109,19 @@ void LMSaveVC::loadView()
     btnPlay->setTitle(std::string("▶"));
     btnPlay->setTitle(std::string("❚❚"), ui::ControlState::Selected);
     btnPlay->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    btnPlay->addAction([this](ui::Control&) { togglePlayback(); }, ui::ControlEvent::TouchUpInside);
+    btnPlay->addAction([this](ui::Control&) { onPlay(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(btnPlay);
 
     double y = bounds.size.height - 210;
     double optionWidth = (width - 50) / 2;
     viewSaveImage = optionView(
-        "viewSaveImage", "btnSaveImage", "Save Image", { 20, y, optionWidth, 50 }, [this] { saveImage(); });
+        "viewSaveImage", "btnSaveImage", "Save Image", { 20, y, optionWidth, 50 }, [this] { onSaveImage(); });
     viewSaveGIF = optionView(
-        "viewSaveGIF", "btnSaveGIF", "Save GIF", { 30 + optionWidth, y, optionWidth, 50 }, [this] { saveGIF(); });
+        "viewSaveGIF", "btnSaveGIF", "Save GIF", { 30 + optionWidth, y, optionWidth, 50 }, [this] { onSaveGIF(); });
     viewSaveVideo = optionView(
-        "viewSaveVideo", "btnSaveVideo", "Save Video", { 20, y + 60, optionWidth, 50 }, [this] { saveVideo(); });
-    viewShare = optionView("viewShare", "btnShare", "Share", { 30 + optionWidth, y + 60, optionWidth, 50 },
-        [this] { presentShareSheet(); });
+        "viewSaveVideo", "btnSaveVideo", "Save Video", { 20, y + 60, optionWidth, 50 }, [this] { onSaveVideo(); });
+    viewShare = optionView(
+        "viewShare", "btnShare", "Share", { 30 + optionWidth, y + 60, optionWidth, 50 }, [this] { onShare(); });
     for (auto& option : { viewSaveImage, viewSaveGIF, viewSaveVideo, viewShare })
         root->addSubview(option);
 
@@ -199,7 +199,7 @@ void LMSaveVC::setupResultView()
             viewSaveVideo->setHidden(false);
             m_endObserver
                 = base::NotificationCenter::defaultCenter().addObserver(av::kPlayerItemDidPlayToEndTimeNotification,
-                    [this](const base::Notification& notification) { handleVideoEnd(notification); });
+                    [this](const base::Notification& notification) { videoDidFinishPlaying(notification); });
         }
         break;
     }

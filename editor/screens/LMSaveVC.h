@@ -59,8 +59,15 @@ public:
     void showResultBanner(bool shared);
     // Queues the first one-time pop-up not yet shown, after what the screen shows already.
     void showOncePopups();
+    // The screen's controls, one per option, and the end-of-playback observer.
     void onBack();
     void onHome();
+    void onPlay() { togglePlayback(); }
+    void onSaveImage() { saveImage(); }
+    void onSaveGIF() { saveGIF(); }
+    void onSaveVideo() { saveVideo(); }
+    void onShare() { presentShareSheet(); }
+    void videoDidFinishPlaying(const base::Notification& notification) { handleVideoEnd(notification); }
 
 private:
     WeakRef<LMEditMainVC> m_mainEditor;

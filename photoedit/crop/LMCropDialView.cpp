@@ -114,7 +114,7 @@ void LMCropDialView::resetAngle()
     m_dialImageView->setTransform(gfx::AffineTransform::makeRotation(0));
 }
 
-int LMCropDialView::dialAngleInDegreeForTesting() const
+int LMCropDialView::dialAngleInDegree() const
 {
     auto t = m_dialImageView->transform();
     return int(std::trunc(std::atan2(t.b, t.a) * 180 / M_PI));

@@ -35,8 +35,9 @@ public:
     LMCropDialViewDelegate* delegate { nullptr };
 
     void resetAngle();
-    int dialAngleInDegreeForTesting() const;
-    ui::ImageView& dialImageViewForTesting() const { return *m_dialImageView; }
+    // The dial's turn now, in whole degrees truncated toward zero.
+    int dialAngleInDegree() const;
+    ui::ImageView& dialImageView() const { return *m_dialImageView; }
 
     // One step of a drag at `point` in this view (the recogniser's handler; tests drive it directly).
     void rotateDialBegan(gfx::Point);

@@ -24,7 +24,8 @@ public:
     bool displayVerticalGridLines() const { return m_displayVerticalGridLines; }
     void setDisplayVerticalGridLines(bool);
 
-    const std::vector<Ref<ui::View>>& horizontalGridLinesForTesting() const { return m_horizontalGridLines; }
+    const std::vector<Ref<ui::View>>& horizontalGridLines() const { return m_horizontalGridLines; }
+    const std::vector<Ref<ui::View>>& verticalGridLines() const { return m_verticalGridLines; }
 
     void layoutLines();
     void didMoveToSuperview() override;

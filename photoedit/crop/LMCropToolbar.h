@@ -53,13 +53,16 @@ public:
     gfx::Rect clampButtonFrame() const;
     gfx::Rect doneButtonFrame() const;
 
-    ui::Button& doneTextButtonForTesting() const { return *m_doneTextButton; }
-    ui::Button& doneIconButtonForTesting() const { return *m_doneIconButton; }
-    ui::Button& cancelTextButtonForTesting() const { return *m_cancelTextButton; }
-    ui::Button& cancelIconButtonForTesting() const { return *m_cancelIconButton; }
-    ui::Button& rotateCounterclockwiseButtonForTesting() const { return *m_rotateCounterclockwiseButton; }
-    ui::Button& rotateClockwiseButtonForTesting() const { return *m_rotateClockwiseButton; }
-    ui::Button& resetButtonForTesting() const { return *m_resetButton; }
+    ui::Button& doneTextButton() const { return *m_doneTextButton; }
+    ui::Button& doneIconButton() const { return *m_doneIconButton; }
+    ui::Button& cancelTextButton() const { return *m_cancelTextButton; }
+    ui::Button& cancelIconButton() const { return *m_cancelIconButton; }
+    ui::Button& rotateCounterclockwiseButton() const { return *m_rotateCounterclockwiseButton; }
+    ui::Button& rotateClockwiseButton() const { return *m_rotateClockwiseButton; }
+    ui::Button& resetButton() const { return *m_resetButton; }
+    ui::Button& clampButton() const { return *m_clampButton; }
+    // Another name for the counter-clockwise button.
+    ui::Button& rotateButton() const { return *m_rotateCounterclockwiseButton; }
     ui::View& backgroundView() const { return *m_backgroundView; }
 
     void layoutSubviews() override;

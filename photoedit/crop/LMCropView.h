@@ -52,7 +52,7 @@ public:
     LMCropStyle croppingStyle() const { return m_croppingStyle; }
     LMCropScrollView& scrollView() const { return *m_scrollView; }
     LMCropOverlayView* gridOverlayView() const { return m_gridOverlayView.get(); }
-    LMCropDialView* straightenDialViewForTesting() const { return m_straightenDialView.get(); }
+    LMCropDialView* straightenDialView() const { return m_straightenDialView.get(); }
 
     void performInitialSetup();
 
@@ -128,7 +128,7 @@ public:
     double angleInRadiansWithStraighten() const;
     double angleInDegreeWithStraighten() const { return m_angle + m_straightenAngle; }
     void captureStateForImageRotation();
-    double initialZoomScaleForTesting() const { return m_initialZoomScale; }
+    double initialZoomScale() const { return m_initialZoomScale; }
 
 private:
     void setup();

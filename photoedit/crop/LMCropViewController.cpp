@@ -264,6 +264,11 @@ bool LMCropViewController::aspectRatioPickerButtonHidden()
     return m_aspectRatioPickerButtonHidden;
 }
 
+bool LMCropViewController::rotateClockwiseButtonHidden()
+{
+    return toolbar().rotateClockwiseButtonHidden();
+}
+
 void LMCropViewController::setRotateClockwiseButtonHidden(bool hidden)
 {
     toolbar().setRotateClockwiseButtonHidden(hidden);

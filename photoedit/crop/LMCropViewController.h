@@ -87,6 +87,7 @@ public:
     bool resetAspectRatioEnabled();
     void setResetAspectRatioEnabled(bool);
     LMCropToolbarPlacement toolbarPosition { LMCropToolbarPlacement::LMCropToolbarPlacementBottom };
+    bool rotateClockwiseButtonHidden();
     void setRotateClockwiseButtonHidden(bool);
     // True only while both rotate buttons are hidden.
     bool rotateButtonsHidden();

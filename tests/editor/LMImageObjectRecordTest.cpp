@@ -323,7 +323,7 @@ TEST_F(ImageObjectRecordTest, FillValuesNeedAFillColour)
         { { "type", "Sprite" }, { "fillColor", "#00FF00FF" }, { "fillImageAngle", 1.0 }, { "fillImageScale", 2.0 } },
         true);
     EXPECT_TRUE(shape->isBasicShape);
-    ASSERT_TRUE(shape->fillContainerViewForTesting());
+    ASSERT_TRUE(shape->fillContainerView());
     EXPECT_EQ(shape->fillColor, gfx::Color(0, 1, 0));
     EXPECT_EQ(shape->fillImageView()->transform(), gfx::AffineTransform::makeScale(2, 2).rotated(1));
 }
@@ -334,7 +334,7 @@ TEST_F(ImageObjectRecordTest, WebRecordHueTurnsThePicture)
     auto stored = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png), "png");
     auto object = reread({ { "type", "Sprite" }, { "alpha", 1.0 }, { "dataUrl", stored }, { "hue", 120 } }, false);
     EXPECT_NEAR(object->mHueValue, 2 * std::numbers::pi / 3, 1e-9);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !object->inProgressForTesting(); }, "the hue change"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !object->inProgress(); }, "the hue change"));
     scene.loop.runUntilIdle();
     auto p = object->image->pixelAt(1, 1);
     EXPECT_GT(p.g, p.r);

@@ -217,7 +217,7 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
 
 void waitForHue(CanvasScene& scene, LMImageObjectView& object)
 {
-    testing_support::waitUntil([&] { return !object.inProgressForTesting(); }, "the hue change");
+    testing_support::waitUntil([&] { return !object.inProgress(); }, "the hue change");
     scene.loop.runUntilIdle();
 }
 
@@ -232,7 +232,7 @@ TEST(LMImageObjectViewTest, HueChangeRotatesTheOriginalPictureOffTheMainThread)
     object->setImage(red, "https://example.com/r.png", false);
     EXPECT_EQ(object->mOrgImage, red);
     object->changeHue(2 * std::numbers::pi / 3);
-    if (object->inProgressForTesting()) {
+    if (object->inProgress()) {
         object->changeHue(0.1);
         EXPECT_DOUBLE_EQ(object->mHueValue, 2 * std::numbers::pi / 3) << "a call while one runs is dropped";
     }

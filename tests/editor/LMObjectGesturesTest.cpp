@@ -54,7 +54,7 @@ TEST(LMObjectGesturesTest, MoveRecordsOneFrameStepThatUndoAndRedoApply)
     auto& record = *object->backupManager->pathArray[0];
     EXPECT_EQ(record.type, LMBackupType::frame);
     EXPECT_EQ(anyValue<gfx::Point>(frameRecordValue(record.previous), "center"), gfx::Point(200, 200));
-    EXPECT_FALSE(object->beginFrameForTesting());
+    EXPECT_FALSE(object->beginFrame());
     EXPECT_FALSE(object->border()->isHidden()) << "handles come back at the end";
 
     object->backupManager->undo();
@@ -67,7 +67,7 @@ TEST(LMObjectGesturesTest, TheLocationMoveFollowsTheFingerAndRecordsOneStep)
 {
     CanvasScene scene;
     auto object = selectedObject(scene, { 100, 100, 200, 200 });
-    object->moveGestureForTesting()->setEnabled(false);
+    object->moveGesture()->setEnabled(false);
     auto* raw = object.get();
     auto pan = ui::PanGestureRecognizer::create([raw](ui::GestureRecognizer& r) { raw->handleMoveGestureOld(r); });
     object->addGestureRecognizer(pan);
@@ -272,7 +272,7 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
             EXPECT_NEAR(frame.minY(), c.fixedMinY, 1e-6);
         }
         EXPECT_EQ(object->layer().anchorPoint(), gfx::Point(0.5, 0.5));
-        EXPECT_FALSE(object->isCornerResizeModeForTesting());
+        EXPECT_FALSE(object->isCornerResizeMode());
         EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
         EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
     }
@@ -287,12 +287,12 @@ TEST(LMObjectGesturesTest, CancelledHandleDragEndsLikeAFinishedOne)
     scene.driver.down(1, from);
     for (int i = 1; i <= 4; ++i)
         scene.driver.move(1, from + gfx::Point(5 * i, 5 * i));
-    ASSERT_TRUE(object->isCornerResizeModeForTesting());
+    ASSERT_TRUE(object->isCornerResizeMode());
     ASSERT_TRUE(object->border()->isHidden());
     auto frameBeforeCancel = object->frame();
     scene.driver.cancel(1);
 
-    EXPECT_FALSE(object->isCornerResizeModeForTesting());
+    EXPECT_FALSE(object->isCornerResizeMode());
     EXPECT_EQ(object->layer().anchorPoint(), gfx::Point(0.5, 0.5));
     EXPECT_TRUE(rectsNear(object->frame(), frameBeforeCancel));
     EXPECT_FALSE(object->border()->isHidden());
@@ -410,7 +410,7 @@ TEST(LMObjectGesturesTest, GestureArbitrationKeepsTheMovePanAlone)
     auto pan = ui::PanGestureRecognizer::create();
     auto pinch = ui::PinchGestureRecognizer::create();
     auto rotation = ui::RotationGestureRecognizer::create();
-    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGestureForTesting(), *rotation));
+    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGesture(), *rotation));
     EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *pan));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *rotation));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pan, *rotation));

@@ -164,17 +164,31 @@ TEST(LMObjectViewTest, SelectionPopPlaysOnceAndHidingRestoresTheTransform)
     auto start = gfx::AffineTransform::makeRotation(0.3);
     object->setTransform(start);
     object->showEditingHandles(true);
-    EXPECT_TRUE(object->isSelectAnimationForTesting());
+    EXPECT_TRUE(object->isSelectAnimation());
     auto popped = object->transform();
     EXPECT_NE(popped, start);
     object->showEditingHandles(true);
     EXPECT_EQ(object->transform(), popped) << "a second show does not pop again";
     object->hideEditingHandles(true);
     EXPECT_EQ(object->transform(), start);
-    EXPECT_FALSE(object->isSelectAnimationForTesting());
+    EXPECT_FALSE(object->isSelectAnimation());
     scene.loop.advance(1);
     EXPECT_EQ(object->transform(), start) << "the cut pop's completions leave the transform alone";
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "show", "hide" }));
+}
+
+TEST(LMObjectViewTest, CurrentObjectIsTheOneShowingItsHandles)
+{
+    CanvasScene scene;
+    auto first = scene.addImageObject({ 20, 20, 100, 100 });
+    auto second = scene.addImageObject({ 200, 200, 100, 100 });
+    EXPECT_FALSE(LMObjectView::currentObject());
+    first->showEditingHandles(false);
+    EXPECT_EQ(LMObjectView::currentObject().get(), first.get()) << "shown without selecting too";
+    second->showEditingHandles(true);
+    EXPECT_EQ(LMObjectView::currentObject().get(), second.get()) << "the last to show its handles";
+    second->hideEditingHandles(true);
+    EXPECT_FALSE(LMObjectView::currentObject());
 }
 
 TEST(LMObjectViewTest, SelectionPopSettlesBackOnTheStartTransform)
@@ -184,7 +198,7 @@ TEST(LMObjectViewTest, SelectionPopSettlesBackOnTheStartTransform)
     object->showEditingHandles(true);
     scene.loop.advance(1);
     EXPECT_TRUE(object->transform().isIdentity());
-    EXPECT_FALSE(object->isSelectAnimationForTesting());
+    EXPECT_FALSE(object->isSelectAnimation());
 }
 
 TEST(LMObjectViewTest, MirroringAndQuarterTurnsOfAnImageObject)

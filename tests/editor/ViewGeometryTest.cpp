@@ -40,7 +40,7 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
         if (c.inSuperview)
             parent->addSubview(view);
         view->setTransform(gfx::AffineTransform::makeRotation(c.rotationDegrees * std::numbers::pi / 180));
-        auto [first, second] = verticalHandleCenters(*view, c.hasDelete);
+        auto [first, second] = handlePointsAboveBelow(*view, c.hasDelete);
         EXPECT_TRUE(pointsNear(first, c.first, 1e-9));
         EXPECT_TRUE(pointsNear(second, c.second, 1e-9));
         EXPECT_EQ(view->transform(), gfx::AffineTransform::makeRotation(c.rotationDegrees * std::numbers::pi / 180))
@@ -50,14 +50,14 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
     auto parent = ui::View::create({ 0, 0, 400, 400 });
     auto view = ui::View::create({ 100, 100, 100, 50 });
     parent->addSubview(view);
-    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 220, 125 }));
+    EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 220, 125 }));
     view->setFrame({ 320, 100, 60, 50 });
-    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 300, 125 })) << "near the right edge";
+    EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 300, 125 })) << "near the right edge";
     // A curved text as wide as the parent, or wider: the rotate handle stays inside its right side.
     view->setFrame({ 20, 100, 350, 50 });
-    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 380, 125 })) << "as wide as the parent";
+    EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 380, 125 })) << "as wide as the parent";
     view->setFrame({ -80, 100, 560, 50 });
-    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 380, 125 })) << "wider than the parent";
+    EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 380, 125 })) << "wider than the parent";
 }
 
 TEST(ViewGeometryTest, AnchorMovesWithoutMovingTheView)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "photoedit/crop/LMCropOverlayView.h"
 #include "photoedit/crop/LMCropScrollView.h"
@@ -83,27 +85,27 @@ TEST_F(CropSettingsTest, ButtonTitlesReachTheBarAndKeepDoneAtItsEnd)
     host->advance(1);
     auto& toolbar = crop->toolbar();
     EXPECT_FALSE(crop->doneButtonTitle());
-    EXPECT_EQ(toolbar.doneTextButtonForTesting().currentTitle(), "Done");
+    EXPECT_EQ(toolbar.doneTextButton().currentTitle(), "Done");
 
     crop->setDoneButtonTitle("Use this crop");
     crop->setCancelButtonTitle("Back");
     host->settle();
     EXPECT_EQ(crop->doneButtonTitle(), "Use this crop");
     EXPECT_EQ(toolbar.doneTextButtonTitle(), "Use this crop");
-    EXPECT_EQ(toolbar.doneTextButtonForTesting().currentTitle(), "Use this crop");
-    EXPECT_EQ(toolbar.cancelTextButtonForTesting().currentTitle(), "Back");
+    EXPECT_EQ(toolbar.doneTextButton().currentTitle(), "Use this crop");
+    EXPECT_EQ(toolbar.cancelTextButton().currentTitle(), "Back");
     // The longer title is measured again and the bar laid out around it: done still ends 10 points from the edge.
-    auto done = toolbar.doneTextButtonForTesting().frame();
+    auto done = toolbar.doneTextButton().frame();
     EXPECT_NEAR(done.maxX(), toolbar.bounds().width() - 10, 1e-9);
     EXPECT_GT(done.width(), 50);
     EXPECT_LE(done.width(), toolbar.frame().width() / 3);
     EXPECT_EQ(toolbar.doneButtonFrame(), done);
-    EXPECT_LE(toolbar.rotateClockwiseButtonForTesting().frame().maxX(), done.minX());
+    EXPECT_LE(toolbar.rotateClockwiseButton().frame().maxX(), done.minX());
 
     // A narrow strip points at the done icon instead.
     toolbar.setFrame({ 0, 0, 44, 600 });
     toolbar.layoutIfNeeded();
-    EXPECT_EQ(toolbar.doneButtonFrame(), toolbar.doneIconButtonForTesting().frame());
+    EXPECT_EQ(toolbar.doneButtonFrame(), toolbar.doneIconButton().frame());
 }
 
 TEST_F(CropSettingsTest, RotateButtonsHideTogether)
@@ -118,9 +120,54 @@ TEST_F(CropSettingsTest, RotateButtonsHideTogether)
     EXPECT_TRUE(toolbar.rotateCounterclockwiseButtonHidden());
     // One shown again: no longer both hidden.
     crop->setRotateClockwiseButtonHidden(false);
+    EXPECT_FALSE(crop->rotateClockwiseButtonHidden());
     EXPECT_FALSE(crop->rotateButtonsHidden());
+    crop->setRotateClockwiseButtonHidden(true);
+    EXPECT_TRUE(crop->rotateClockwiseButtonHidden());
+    EXPECT_TRUE(toolbar.rotateClockwiseButtonHidden());
     crop->setRotateButtonsHidden(false);
     EXPECT_FALSE(toolbar.rotateCounterclockwiseButtonHidden());
+}
+
+TEST_F(CropSettingsTest, EachToolbarButtonFiresItsOwnBlock)
+{
+    auto toolbar = LMCropToolbar::create({ 0, 0, 375, 44 });
+    std::vector<std::string> fired;
+    toolbar->cancelButtonTapped = [&] { fired.push_back("cancel"); };
+    toolbar->doneButtonTapped = [&] { fired.push_back("done"); };
+    toolbar->rotateCounterclockwiseButtonTapped = [&] { fired.push_back("ccw"); };
+    toolbar->rotateClockwiseButtonTapped = [&] { fired.push_back("cw"); };
+    toolbar->clampButtonTapped = [&] { fired.push_back("clamp"); };
+    toolbar->resetButtonTapped = [&] { fired.push_back("reset"); };
+    toolbar->setResetButtonEnabled(true);
+    struct Case {
+        const char* name;
+        ui::Button& button;
+        const char* block;
+    };
+    const Case cases[] = {
+        { "cancel text", toolbar->cancelTextButton(), "cancel" },
+        { "cancel icon", toolbar->cancelIconButton(), "cancel" },
+        { "done text", toolbar->doneTextButton(), "done" },
+        { "done icon", toolbar->doneIconButton(), "done" },
+        { "rotate (counter-clockwise)", toolbar->rotateButton(), "ccw" },
+        { "clockwise", toolbar->rotateClockwiseButton(), "cw" },
+        { "clamp", toolbar->clampButton(), "clamp" },
+        { "reset", toolbar->resetButton(), "reset" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        c.button.sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(fired, std::vector<std::string> { c.block });
+    }
+    EXPECT_EQ(&toolbar->rotateButton(), &toolbar->rotateCounterclockwiseButton());
+
+    // A tap whose block is not set does nothing.
+    toolbar->clampButtonTapped = nullptr;
+    fired.clear();
+    toolbar->clampButton().sendActions(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(fired.empty());
 }
 
 TEST_F(CropSettingsTest, ACustomRatioIsAppliedAtOnce)

@@ -135,7 +135,7 @@ TEST_F(CropTest, AngleRequestedBeforeLayoutIsAppliedByTheFirstLayout)
 TEST_F(CropTest, StraighteningZoomsInAndResetClearsIt)
 {
     auto view = shownCropView({ 400, 300 });
-    double z0 = view->initialZoomScaleForTesting();
+    double z0 = view->initialZoomScale();
     view->straightenImage(0);
     EXPECT_NEAR(view->scrollView().minimumZoomScale(), z0, 1e-6);
     view->straightenImage(-7);
@@ -146,7 +146,7 @@ TEST_F(CropTest, StraighteningZoomsInAndResetClearsIt)
     view->resetLayoutToDefaultAnimated(false);
     EXPECT_EQ(view->straightenAngle(), 0);
     EXPECT_EQ(view->angle(), 0);
-    EXPECT_EQ(view->straightenDialViewForTesting()->dialAngleInDegreeForTesting(), 0);
+    EXPECT_EQ(view->straightenDialView()->dialAngleInDegree(), 0);
     EXPECT_EQ(view->imageCropFrame(), gfx::Rect(0, 0, 400, 300));
     EXPECT_FALSE(view->canBeReset());
 }
@@ -241,7 +241,7 @@ TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
     int vibrations = 0;
     auto handler = shell::installVibrationHandler([&] { ++vibrations; });
     auto dial = LMCropDialView::create({ 0, 0, 200, 50 });
-    gfx::Point centre = dial->dialImageViewForTesting().center();
+    gfx::Point centre = dial->dialImageView().center();
     // A finger on the dial's lower arc, `degrees` turned from straight below the centre.
     auto at = [&](double degrees) {
         double angle = M_PI / 2 + degrees * M_PI / 180;
@@ -258,7 +258,7 @@ TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
         SCOPED_TRACE(step.degrees);
         dial->rotateDialChanged(at(step.degrees));
         EXPECT_EQ(vibrations, step.vibrations);
-        EXPECT_EQ(dial->dialAngleInDegreeForTesting(), step.reported);
+        EXPECT_EQ(dial->dialAngleInDegree(), step.reported);
     }
 }
 
@@ -267,9 +267,9 @@ TEST_F(CropTest, StraightenDialVibratesEachTimeItPassesZero)
 TEST_F(CropTest, StraightenDialStandsClearOfTheCropBox)
 {
     auto view = shownCropView({ 400, 300 });
-    auto& dial = *view->straightenDialViewForTesting();
+    auto& dial = *view->straightenDialView();
     EXPECT_NEAR(dial.frame().minY(), view->cropBoxFrame().maxY(), 0.5);
-    gfx::Point centre = dial.dialImageViewForTesting().center();
+    gfx::Point centre = dial.dialImageView().center();
     auto at = [&](double degrees) {
         double angle = M_PI / 2 + degrees * M_PI / 180;
         return gfx::Point { centre.x + 180 * std::cos(angle), centre.y + 180 * std::sin(angle) };
@@ -325,10 +325,18 @@ TEST_F(CropTest, OverlayGridLinesSitInEvenGaps)
     ui::Screen::main().configure({ { 375, 667 }, 3, ui::UserInterfaceIdiom::Phone });
     auto overlay = LMCropOverlayView::create({ 0, 0, 300, 200 });
     overlay->layoutLines();
-    ASSERT_EQ(overlay->horizontalGridLinesForTesting().size(), 2u);
-    EXPECT_NEAR(overlay->horizontalGridLinesForTesting()[0]->frame().minY(), 66.444444, 1e-5);
-    EXPECT_NEAR(overlay->horizontalGridLinesForTesting()[1]->frame().minY(), 133.222222, 1e-5);
-    EXPECT_DOUBLE_EQ(overlay->horizontalGridLinesForTesting()[0]->frame().width(), 300);
+    ASSERT_EQ(overlay->horizontalGridLines().size(), 2u);
+    EXPECT_NEAR(overlay->horizontalGridLines()[0]->frame().minY(), 66.444444, 1e-5);
+    EXPECT_NEAR(overlay->horizontalGridLines()[1]->frame().minY(), 133.222222, 1e-5);
+    EXPECT_DOUBLE_EQ(overlay->horizontalGridLines()[0]->frame().width(), 300);
+    ASSERT_EQ(overlay->verticalGridLines().size(), 2u);
+    EXPECT_NEAR(overlay->verticalGridLines()[0]->frame().minX(), 99.777778, 1e-5);
+    EXPECT_DOUBLE_EQ(overlay->verticalGridLines()[0]->frame().height(), 200);
+    // A direction turned off has no lines; turned on again it has two new ones.
+    overlay->setDisplayVerticalGridLines(false);
+    EXPECT_TRUE(overlay->verticalGridLines().empty());
+    overlay->setDisplayVerticalGridLines(true);
+    EXPECT_EQ(overlay->verticalGridLines().size(), 2u);
     // Showing the straighten grid hides the thirds grid.
     overlay->setGridHidden(false, false);
     overlay->setStraightenGridHidden(false);
@@ -342,34 +350,34 @@ TEST_F(CropTest, ToolbarLaysOutAsBarOrStrip)
     auto toolbar = LMCropToolbar::create({ 0, 0, 375, 44 });
     root->view().addSubview(toolbar);
     toolbar->layoutIfNeeded();
-    EXPECT_FALSE(toolbar->doneTextButtonForTesting().isHidden());
-    EXPECT_TRUE(toolbar->doneIconButtonForTesting().isHidden());
-    EXPECT_EQ(toolbar->cancelTextButtonForTesting().frame().minX(), 10);
-    EXPECT_NEAR(toolbar->doneTextButtonForTesting().frame().maxX(), 365, 1e-9);
+    EXPECT_FALSE(toolbar->doneTextButton().isHidden());
+    EXPECT_TRUE(toolbar->doneIconButton().isHidden());
+    EXPECT_EQ(toolbar->cancelTextButton().frame().minX(), 10);
+    EXPECT_NEAR(toolbar->doneTextButton().frame().maxX(), 365, 1e-9);
     // Four buttons spread evenly between the text buttons.
-    double left = toolbar->cancelTextButtonForTesting().frame().maxX();
-    double right = toolbar->doneTextButtonForTesting().frame().minX();
-    double gap = toolbar->rotateCounterclockwiseButtonForTesting().frame().minX() - std::floor(left);
-    EXPECT_NEAR(toolbar->rotateClockwiseButtonForTesting().frame().maxX() + gap, std::ceil(right), 1e-9);
+    double left = toolbar->cancelTextButton().frame().maxX();
+    double right = toolbar->doneTextButton().frame().minX();
+    double gap = toolbar->rotateCounterclockwiseButton().frame().minX() - std::floor(left);
+    EXPECT_NEAR(toolbar->rotateClockwiseButton().frame().maxX() + gap, std::ceil(right), 1e-9);
 
     toolbar->reverseContentLayout = true;
     toolbar->setNeedsLayout();
     toolbar->layoutIfNeeded();
-    EXPECT_GT(toolbar->cancelTextButtonForTesting().frame().minX(), toolbar->doneTextButtonForTesting().frame().minX());
+    EXPECT_GT(toolbar->cancelTextButton().frame().minX(), toolbar->doneTextButton().frame().minX());
 
     toolbar->setFrame({ 0, 0, 44, 600 });
     toolbar->setStatusBarHeightInset(20);
     toolbar->layoutIfNeeded();
-    EXPECT_TRUE(toolbar->doneTextButtonForTesting().isHidden());
-    EXPECT_EQ(toolbar->doneIconButtonForTesting().frame(), gfx::Rect(0, 20, 44, 44));
-    EXPECT_EQ(toolbar->cancelIconButtonForTesting().frame(), gfx::Rect(0, 556, 44, 44));
+    EXPECT_TRUE(toolbar->doneTextButton().isHidden());
+    EXPECT_EQ(toolbar->doneIconButton().frame(), gfx::Rect(0, 20, 44, 44));
+    EXPECT_EQ(toolbar->cancelIconButton().frame(), gfx::Rect(0, 556, 44, 44));
 
     // Hiding every optional button leaves reset centred.
     toolbar->setClampButtonHidden(true);
     toolbar->setRotateClockwiseButtonHidden(true);
     toolbar->setRotateCounterclockwiseButtonHidden(true);
     toolbar->layoutIfNeeded();
-    EXPECT_NEAR(toolbar->resetButtonForTesting().frame().midY(), (64 + 556) / 2.0, 1e-9);
+    EXPECT_NEAR(toolbar->resetButton().frame().midY(), (64 + 556) / 2.0, 1e-9);
 }
 
 // Records what the crop screen hands out.
@@ -508,7 +516,7 @@ TEST_F(CropTest, LayoutPutsTheToolbarBelowOrBeside)
     auto crop = presentCropViewController(*root, photo(400, 300), {});
     host->advance(1);
     EXPECT_EQ(crop->toolbar().frame(), gfx::Rect(0, 623, 375, 44));
-    EXPECT_EQ(crop->toolbar().resetButtonForTesting().frame().minY(), 0) << "the icons sit in the bar";
+    EXPECT_EQ(crop->toolbar().resetButton().frame().minY(), 0) << "the icons sit in the bar";
     EXPECT_EQ(crop->cropView().frame(), gfx::Rect(0, 0, 375, 623));
     EXPECT_EQ(crop->frameForToolbarWithVerticalLayout(false), gfx::Rect(0, 0, 44, 667));
     crop->toolbarPosition = LMCropToolbarPlacement::LMCropToolbarPlacementTop;

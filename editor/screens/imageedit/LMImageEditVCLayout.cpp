@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "controls/LMToolBaseVC.h"
 #include "controls/RoundView.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/ui/controls/Button.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -24,20 +24,19 @@ constexpr double kRowButtonWidth = 64;
 constexpr double kPickerHeight = 40;
 constexpr double kToolY = 44;
 
-// List cells: a round picture with its selection ring above a title.
-constexpr double kCellWidth = 62;
-constexpr double kCellHeight = 82;
-constexpr double kPictureSide = 54;
-constexpr double kTitleHeight = 20;
-constexpr double kCellSpacing = 8;
+// List cells: a round picture with its selection ring above a title, on the tool bar grid.
+using ToolBarLayout = controls::LMEditToolCollectionViewFlowLayout;
+constexpr double kCellSide = ToolBarLayout::kCellSide;
+constexpr double kPictureSide = 38;
+constexpr double kTitleHeight = 14;
 constexpr double kStrengthTitleWidth = 90;
 
 class PictureCell : public ui::CollectionViewCell {
 public:
     PictureCell()
-        : ui::CollectionViewCell({ 0, 0, kCellWidth, kCellHeight })
+        : ui::CollectionViewCell({ 0, 0, kCellSide, kCellSide })
     {
-        gfx::Rect pictureFrame { (kCellWidth - kPictureSide) / 2, 2, kPictureSide, kPictureSide };
+        gfx::Rect pictureFrame { (kCellSide - kPictureSide) / 2, 2, kPictureSide, kPictureSide };
         auto picture = ui::ImageView::create(pictureFrame);
         picture->setTag(LMImageEditVC::kImageTag);
         picture->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -50,7 +49,9 @@ public:
         ring->setBorderColor(gfx::Color { 0.0, 0.48, 1.0, 1 });
         ring->setUserInteractionEnabled(false);
         contentView().addSubview(ring);
-        auto title = ui::Label::create({ 0, kCellHeight - kTitleHeight, kCellWidth, kTitleHeight });
+        // The title may run into half the gap on each side, so longer names ("Temperature") show whole.
+        double gap = ToolBarLayout::kLineSpacing;
+        auto title = ui::Label::create({ -gap / 2, kCellSide - kTitleHeight, kCellSide + gap, kTitleHeight });
         title->setTag(LMImageEditVC::kLabelTag);
         title->setFont(text::Font::systemFont(10));
         title->setTextAlignment(text::TextAlignment::Center);
@@ -60,12 +61,7 @@ public:
 
 Ref<ui::CollectionView> makeList(ui::View& parent, const char* identifier, const char* reuseIdentifier, double width)
 {
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    layout->setItemSize({ kCellWidth, kCellHeight });
-    layout->setMinimumLineSpacing(kCellSpacing);
-    layout->setSectionInset({ 0, kEdgeInset, 0, kEdgeInset });
-    auto list = ui::CollectionView::create({ 0, 0, width, kCellHeight + 4 }, layout);
+    auto list = ui::CollectionView::create({ 0, 0, width, ToolBarLayout::barHeight(1) }, ToolBarLayout::create());
     list->setAccessibilityIdentifier(identifier);
     list->setBackgroundColor(gfx::Color::clear());
     list->setShowsHorizontalScrollIndicator(false);

@@ -647,6 +647,19 @@ TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
 }
 
+TEST_F(LMEditorViewSaveTest, TeardownClearsTheCurrentObject)
+{
+    auto canvas = makePhotoCanvas();
+    auto object = canvas->objects().addGraphicImage(makeImage(40, 40), false, false, std::nullopt);
+    ASSERT_TRUE(object);
+    object->showEditingHandles(false);
+    ASSERT_EQ(LMObjectView::currentObject(), object);
+    canvas->removeFromSuperview();
+    canvas = nullptr;
+    m_window = nullptr;
+    EXPECT_FALSE(LMObjectView::currentObject()) << "cleared though the object itself is still held";
+}
+
 // A clip of flat red frames.
 base::Expected<void> writeRedClip(const std::filesystem::path& path)
 {

@@ -240,7 +240,7 @@ TEST(LMHotspotViewTest, RotationSnapsToFortyFiveDegrees)
     recognizer->setRotation(recognizer->rotation() + 2 * kDegree);
     slot.rotationDetected(*recognizer);
     EXPECT_NEAR(angle(), 51, 1e-9);
-    EXPECT_FALSE(slot.isSnappedRotationForTesting());
+    EXPECT_FALSE(slot.isSnappedRotation());
     EXPECT_NEAR(recognizer->rotation(), 0, 1e-12);
 
     // Mirrored content snaps to the angle it shows.

@@ -94,6 +94,76 @@ namespace {
         EXPECT_EQ(viewById(*screen, "viewToolsContainer").frame().size.height, 120);
     }
 
+    // The panel's operations, called by name as their controls call them.
+    TEST_F(LMEditMainVCTest, CanvasPanelOperationsByName)
+    {
+        auto screen = openBlankCanvas(600, 400);
+        auto canvas = screen->editorView();
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
+        ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
+        auto& add = viewById(*panel, "btnAddBg");
+        auto& remove = viewById(*panel, "btnDeleteBg");
+        auto& colourButton = viewById<controls::LMColorButton>(*panel, "btnBgColor");
+        auto& transparent = viewById<ui::Switch>(*panel, "transparentSwitch");
+        ASSERT_FALSE(add.isHidden());
+        ASSERT_TRUE(remove.isHidden());
+
+        panel->enableDeleteButton();
+        EXPECT_TRUE(add.isHidden());
+        EXPECT_FALSE(remove.isHidden());
+
+        canvas->document().setHasEdits(false);
+        panel->onDeleteBackground();
+        EXPECT_FALSE(add.isHidden());
+        EXPECT_TRUE(remove.isHidden());
+        EXPECT_TRUE(canvas->document().hasEdits());
+
+        gfx::Color shown = colourButton.color().value_or(gfx::Color::white());
+        canvas->document().setHasEdits(false);
+        transparent.setOn(true);
+        panel->onTransparent();
+        EXPECT_TRUE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+        EXPECT_TRUE(canvas->document().hasEdits());
+        transparent.setOn(false);
+        panel->onTransparent();
+        EXPECT_FALSE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), shown);
+
+        panel->onBackgroundColor();
+        settle();
+        EXPECT_TRUE(dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController()))
+            << "the colour panel is pushed above the canvas panel";
+        screen->navBottomTool()->popViewController(false);
+        settle();
+        ASSERT_EQ(screen->navBottomTool()->topViewController(), panel);
+
+        panel->onChangeSize();
+        settle();
+        ASSERT_TRUE(dynamic_cast<LMCustomCanvasSizeVC*>(presented()));
+        dynamic_cast<LMCustomCanvasSizeVC*>(presented())->onCancel();
+        settle();
+
+        // Back leaves one level; OK leaves every panel above the root.
+        size_t depth = screen->navBottomTool()->viewControllers().size();
+        ASSERT_GT(depth, 1u);
+        panel->clickOnBackButton();
+        settle();
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), depth - 1);
+    }
+
+    TEST_F(LMEditMainVCTest, CanvasPanelOkReturnsToTheRootPanel)
+    {
+        auto screen = openBlankCanvas(600, 400);
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
+        ASSERT_TRUE(panel);
+        screen->editorView()->setFirstOnCutoutMode(true);
+        panel->clickOnOKButton();
+        settle();
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
+        EXPECT_FALSE(screen->editorView()->isFirstOnCutoutMode());
+    }
+
     // The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
     TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
     {

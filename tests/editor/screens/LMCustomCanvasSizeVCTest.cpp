@@ -72,7 +72,7 @@ namespace {
             auto dialog = presentDialog();
             viewById<ui::TextField>(*dialog, "txfWidth").setText(c.width);
             viewById<ui::TextField>(*dialog, "txfHeight").setText(c.height);
-            dialog->confirmSize();
+            dialog->onOk();
             settle();
             if (c.reported) {
                 EXPECT_EQ(presented(), nullptr);

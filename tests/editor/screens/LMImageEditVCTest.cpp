@@ -25,6 +25,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
+#include "tests/controls/ToolBarGridCheck.h"
 #include "tests/editor/export/GifBytes.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
@@ -231,6 +232,28 @@ namespace {
         auto [design, background] = openDesignBackground();
         ASSERT_TRUE(background);
         check(*background, 2, { 0, 1, 2 });
+    }
+
+    // The adjustment, effect and touch-up lists are the panel's tool bars: their cells lie on the tool bar grid.
+    TEST_F(LMImageEditVCTest, ListsLieOnTheToolBarGrid)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        const std::pair<Tool, const char*> cases[] = {
+            { Tool::_ADVANCED, "adjustCollectionView" },
+            { Tool::_FILTERS, "filterCollectionView" },
+            { Tool::_TOUCHUP, "touchupCollectionView" },
+        };
+        for (const auto& [tool, identifier] : cases) {
+            SCOPED_TRACE(identifier);
+            panel->showTool(tool);
+            settle();
+            auto& list = viewById<ui::CollectionView>(*panel, identifier);
+            controls::testing::expectOneRowToolBarGrid(list, 3);
+            ASSERT_TRUE(list.superview());
+            EXPECT_LE(list.frame().maxY(), list.superview()->bounds().height()) << "the bar stays inside its tool";
+        }
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)

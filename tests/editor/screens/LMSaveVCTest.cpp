@@ -6,6 +6,8 @@
 #include "editor/LMProgressHUD.h"
 #include "editor/LMTransparencyPattern.h"
 #include "editor/screens/LMPhotos.h"
+#include "platform/av/PlayerItem.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
@@ -145,6 +147,32 @@ namespace {
         settle();
         auto empty = present({ LMEditorResultType::gif, nullptr, std::nullopt, std::nullopt });
         EXPECT_EQ(visibleOptions(*empty), (std::vector<std::string> { "share" }));
+    }
+
+    // The play button pauses and plays; once the clip has played to its end the next play starts it over.
+    TEST_F(LMSaveVCTest, PlayAfterTheEndStartsTheClipOver)
+    {
+        auto save = present({ LMEditorResultType::video, nullptr, std::nullopt, writeClip("clip.mp4", 12, 10) });
+        auto& play = viewById<ui::Button>(*save, "btnPlay");
+        ASSERT_TRUE(play.isSelected()) << "plays when it appears";
+        save->onPlay();
+        EXPECT_FALSE(play.isSelected());
+        save->onPlay();
+        EXPECT_TRUE(play.isSelected());
+
+        // Another item's end is not this clip's.
+        save->videoDidFinishPlaying(base::Notification {
+            av::kPlayerItemDidPlayToEndTimeNotification, av::PlayerItem::create(m_home.path() / "other.mp4") });
+        EXPECT_TRUE(play.isSelected());
+
+        settle(3);
+        EXPECT_FALSE(play.isSelected()) << "the clip stops at its end and does not loop";
+        save->onPlay();
+        EXPECT_TRUE(play.isSelected());
+        settle(0.5);
+        EXPECT_TRUE(play.isSelected()) << "playing again from the start, not stopped at the end";
+        settle(3);
+        EXPECT_FALSE(play.isSelected());
     }
 
     TEST_F(LMSaveVCTest, VideoIsSavedAsGifAndAsVideoAndTheTemporaryGifGoes)

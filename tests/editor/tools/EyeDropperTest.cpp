@@ -158,22 +158,19 @@ TEST(EyeDropperTest, LoupeGeometry)
 {
     auto loupe = LMColorMagnifier::create({ 0, 0, 130, 130 });
     loupe->layoutIfNeeded();
-    EXPECT_EQ(loupe->backgroundLayerForTesting()->lineWidth(), 14);
-    EXPECT_EQ(loupe->currentColorLayerForTesting()->lineWidth(), 12);
-    EXPECT_TRUE(
-        ui::testing::rectsNear(loupe->outlineLayerForTesting()->path()->bounds(), gfx::Rect(0.5, 0.5, 129, 129)));
-    EXPECT_TRUE(
-        ui::testing::rectsNear(loupe->backgroundLayerForTesting()->path()->bounds(), gfx::Rect(8, 8, 114, 114)));
+    EXPECT_EQ(loupe->backgroundLayer()->lineWidth(), 14);
+    EXPECT_EQ(loupe->currentColorLayer()->lineWidth(), 12);
+    EXPECT_TRUE(ui::testing::rectsNear(loupe->outlineLayer()->path()->bounds(), gfx::Rect(0.5, 0.5, 129, 129)));
+    EXPECT_TRUE(ui::testing::rectsNear(loupe->backgroundLayer()->path()->bounds(), gfx::Rect(8, 8, 114, 114)));
     // Upper half ring for the current colour, lower half for the starting one.
-    auto upper = loupe->currentColorLayerForTesting()->path()->bounds();
+    auto upper = loupe->currentColorLayer()->path()->bounds();
     EXPECT_NEAR(upper.minY(), 8, 1e-6);
     EXPECT_NEAR(upper.maxY(), 65, 1e-6);
-    auto lower = loupe->originalColorLayerForTesting()->path()->bounds();
+    auto lower = loupe->originalColorLayer()->path()->bounds();
     EXPECT_NEAR(lower.minY(), 65, 1e-6);
     EXPECT_NEAR(lower.maxY(), 122, 1e-6);
-    EXPECT_TRUE(ui::testing::rectsNear(loupe->centerRectLayerForTesting()->path()->bounds(), gfx::Rect(62, 62, 6, 6)));
-    EXPECT_TRUE(
-        ui::testing::rectsNear(loupe->centerOutlineLayerForTesting()->path()->bounds(), gfx::Rect(61, 61, 8, 8)));
+    EXPECT_TRUE(ui::testing::rectsNear(loupe->centerRectLayer()->path()->bounds(), gfx::Rect(62, 62, 6, 6)));
+    EXPECT_TRUE(ui::testing::rectsNear(loupe->centerOutlineLayer()->path()->bounds(), gfx::Rect(61, 61, 8, 8)));
     // Lifted: 1.25 times larger and raised by 1.25 x H / 8 over the sampled point.
     auto lifted = LMColorMagnifier::liftedTransform(130);
     EXPECT_DOUBLE_EQ(lifted.d, 1.25);

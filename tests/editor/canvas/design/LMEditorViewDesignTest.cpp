@@ -310,7 +310,7 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
             gathered = rotation->rotation() == 0 ? 0 : gathered;
         }
         EXPECT_EQ(shown, (std::vector<double> { 45, 45, 45, 45, 47.5 }));
-        EXPECT_FALSE(canvas->designBackground().isSnappedRotationForTesting());
+        EXPECT_FALSE(canvas->designBackground().isSnappedRotation());
         EXPECT_EQ(m_vibrations, 1);
         EXPECT_NEAR(std::abs(design.transform().determinant()), 1, 1e-9);
     }
