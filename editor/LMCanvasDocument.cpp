@@ -100,7 +100,7 @@ bool LMCanvasDocument::open()
         if (!loadProjectDocument(*inputs.localProjectId)) {
             m_openFailed = true;
             if (auto* screen = m_canvas.host())
-                screen->showOpenFailedAlert(kOpenFailedMessage);
+                screen->showOpenFailedAlert(m_openFailureMessage.value_or(kOpenFailedMessage));
         }
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,17 @@ public:
     // The alert shown when a stored project cannot be opened.
     static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
 
+    // What a stored design may hold, checked before anything of it is built: past these the editor can no longer
+    // show and edit it, and reading it would only fill memory. A design of more objects is refused whole.
+    static constexpr std::size_t kMaxCanvasObjects = 10000;
+    // One record (an object, a container's own keys, a top-level section): its text (keys and strings together),
+    // its values and how deep they nest.
+    static constexpr std::size_t kMaxRecordTextBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kMaxRecordValues = 4096;
+    static constexpr std::size_t kMaxRecordDepth = 16;
+    // Why a document is past those bounds, as the person is told; nothing when it is within them.
+    static std::optional<std::string> boundsFailure(const base::Json& document);
+
     explicit LMCanvasDocument(LMEditorView&);
     ~LMCanvasDocument();
     LMCanvasDocument(const LMCanvasDocument&) = delete;
@@ -45,7 +57,8 @@ public:
     // What the stored project's background was made from: its clip's kind, or an image when it has no clip (the
     // "video" entry wins over a "gif" one, as reading it does).
     static shell::LM_EDIT_SOURCE_TYPE storedProjectSourceType(const std::string& projectId);
-    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
+    // False when the document is missing, unreadable, has no valid "mode" or is past the bounds above: the canvas
+    // is left unchanged.
     bool loadProjectDocument(const std::string& projectId);
     void loadStageChildren(const std::optional<base::Json>& document);
     void loadTemplateDocument(const std::optional<base::Json>& document);
@@ -151,6 +164,8 @@ private:
     bool m_stageContainersRead { false };
     bool m_hasEdits { false };
     bool m_openFailed { false };
+    // What the person is told when the last stored project could not be opened, when it is more than that.
+    std::optional<std::string> m_openFailureMessage;
     std::optional<base::Error> m_lastSaveFailure;
     std::optional<std::filesystem::path> m_keptCopy;
     bool m_isFlipHorizontalPhoto { false };

@@ -16,6 +16,7 @@
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
@@ -130,6 +131,7 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
 
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
 {
+    m_openFailureMessage.reset();
     auto loaded = LMProjectManager::shared().loadProject(projectId);
     if (!loaded)
         return false;
@@ -137,6 +139,11 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
     auto mode = documentMode(document);
     if (!mode)
         return false;
+    if (auto failure = boundsFailure(document)) {
+        base::log("LMCanvasDocument: project ", projectId, " not opened: ", *failure);
+        m_openFailureMessage = std::move(failure);
+        return false;
+    }
 
     m_isLocalProject = true;
     m_canvas.setEditMode(*mode);
@@ -214,6 +221,10 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     auto mode = documentMode(document);
     if (!mode)
         return;
+    if (auto failure = boundsFailure(document)) {
+        base::log("LMCanvasDocument: template not opened: ", *failure);
+        return;
+    }
     m_isLocalProject = false;
     m_canvas.setEditMode(*mode);
     m_canvas.videoBackground().setEditableVideo(false);

@@ -1,0 +1,177 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace {
+
+using editor_canvas_test::CanvasTest;
+
+// The smallest image object a reader builds: no picture to load.
+base::Json bareSprite(std::size_t index)
+{
+    return base::Json { { "type", "Sprite" }, { "id", "object-" + std::to_string(index) }, { "x", 10 }, { "y", 10 },
+        { "width", 20 }, { "height", 20 }, { "alpha", 1 } };
+}
+
+base::Json designOf(std::size_t objects)
+{
+    auto children = base::Json::array();
+    for (std::size_t index = 0; index < objects; ++index)
+        children.push_back(bareSprite(index));
+    base::Json stickers { { "type", "Container" }, { "knownObject", "StickerContainer" }, { "children", children } };
+    base::Json stage { { "type", "Container" }, { "knownObject", "Stage" },
+        { "children", base::Json::array({ stickers }) } };
+    return base::Json { { "mode", "design" }, { "renderer", { { "width", 390 }, { "height", 600 } } },
+        { "stage", stage } };
+}
+
+base::Json& firstObject(base::Json& design)
+{
+    return design["stage"]["children"][0]["children"][0];
+}
+
+// A value nested `levels` deep below the record.
+base::Json nested(std::size_t levels)
+{
+    base::Json value = 1;
+    for (std::size_t level = 0; level < levels; ++level)
+        value = base::Json::array({ value });
+    return value;
+}
+
+class LMCanvasDocumentBoundsTest : public CanvasTest {
+protected:
+    std::filesystem::path writeDesign(const std::string& id, const base::Json& design)
+    {
+        auto folder = projectFolder(id);
+        std::filesystem::create_directories(folder / "data");
+        std::ofstream(folder / "project.lumetto") << base::dumpPretty(design);
+        return folder / "project.lumetto";
+    }
+
+    static std::string bytesOf(const std::filesystem::path& file)
+    {
+        auto text = base::readFile(file);
+        return text.hasValue() ? text.value() : std::string();
+    }
+
+    // Opens the stored design, then tries to save over it; the design must be refused with `message` and its
+    // file left byte for byte as it was.
+    void expectRefusedAndUntouched(const std::string& id, const base::Json& design, const std::string& message)
+    {
+        auto file = writeDesign(id, design);
+        auto before = bytesOf(file);
+        auto canvas = openSavedProject(id);
+        EXPECT_TRUE(canvas->document().openFailed());
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+        ASSERT_EQ(m_host->alerts.size(), 1u);
+        EXPECT_EQ(m_host->alerts[0], message);
+        bool saved = true;
+        canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+        advance(1);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(bytesOf(file) == before);
+    }
+};
+
+TEST_F(LMCanvasDocumentBoundsTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUntouched)
+{
+    expectRefusedAndUntouched("1700000010001", designOf(LMCanvasDocument::kMaxCanvasObjects + 1),
+        "This design holds 10,001 objects, more than the 10,000 the editor can open. It was left as it is.");
+}
+
+TEST_F(LMCanvasDocumentBoundsTest, DesignOfTheMaximumOpens)
+{
+    writeDesign("1700000010000", designOf(LMCanvasDocument::kMaxCanvasObjects));
+    auto canvas = openSavedProject("1700000010000");
+    EXPECT_FALSE(canvas->document().openFailed());
+    EXPECT_TRUE(m_host->alerts.empty());
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+}
+
+TEST_F(LMCanvasDocumentBoundsTest, DesignWithAHugeRecordIsRefusedUntouched)
+{
+    auto design = designOf(3);
+    firstObject(design)["webUrl"] = std::string(LMCanvasDocument::kMaxRecordTextBytes, 'a');
+    expectRefusedAndUntouched("1700000010002", design,
+        "This design has a part larger than the editor can read (a part holds at most 4,096 values and 2 MB of "
+        "text, nested at most 16 deep). It was left as it is.");
+}
+
+// Each bound at its edge: the record at the bound is read, one past it refuses the whole design.
+TEST_F(LMCanvasDocumentBoundsTest, EachRecordBoundHoldsAtItsEdge)
+{
+    // The bare sprite's own keys and values, which every case's text and values come on top of.
+    auto bare = bareSprite(0);
+    std::size_t bareText = 0;
+    for (const auto& [key, value] : bare.items())
+        bareText += key.size() + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
+    std::size_t bareValues = 1 + bare.size();
+
+    struct Case {
+        const char* name;
+        std::function<void(base::Json& design, std::size_t past)> grow;
+    };
+    const Case cases[] = {
+        { "text of one object",
+            [&](base::Json& design, std::size_t past) {
+                firstObject(design)["webUrl"]
+                    = std::string(LMCanvasDocument::kMaxRecordTextBytes - bareText - 6 + past, 'a');
+            } },
+        { "values of one object",
+            [&](base::Json& design, std::size_t past) {
+                firstObject(design)["list"]
+                    = base::Json(LMCanvasDocument::kMaxRecordValues - bareValues - 1 + past, base::Json(0));
+            } },
+        { "nesting of one object",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["deep"] = nested(LMCanvasDocument::kMaxRecordDepth - 1 + past);
+            } },
+        { "a top-level section",
+            [](base::Json& design, std::size_t past) {
+                design["meme"] = base::Json { { "text",
+                    std::string(LMCanvasDocument::kMaxRecordTextBytes - std::string("text").size() + past, 'a') } };
+            } },
+        { "a container's own keys",
+            [](base::Json& design, std::size_t past) {
+                design["stage"]["children"][0]["note"] = nested(LMCanvasDocument::kMaxRecordDepth - 1 + past);
+            } },
+        { "the stage's children",
+            [](base::Json& design, std::size_t past) {
+                auto& children = design["stage"]["children"];
+                while (children.size() < LMCanvasDocument::kMaxCanvasObjects + past)
+                    children.push_back(base::Json::object());
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto atBound = designOf(2);
+        c.grow(atBound, 0);
+        EXPECT_EQ(LMCanvasDocument::boundsFailure(atBound), std::nullopt);
+        auto pastBound = designOf(2);
+        c.grow(pastBound, 1);
+        EXPECT_NE(LMCanvasDocument::boundsFailure(pastBound), std::nullopt);
+    }
+}
+
+TEST_F(LMCanvasDocumentBoundsTest, TemplateOverTheMaximumLoadsNothing)
+{
+    auto canvas = makeCanvas();
+    canvas->document().setWebProjectTitle("kept");
+    auto design = designOf(LMCanvasDocument::kMaxCanvasObjects + 1);
+    design["title"] = "too many";
+    canvas->document().loadTemplateDocument(design);
+    EXPECT_EQ(canvas->document().webProjectTitle(), "kept");
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+}
+
+} // namespace
