@@ -17,6 +17,7 @@
 class LMEditorView;
 namespace ui {
 class ActivityIndicator;
+class View;
 }
 
 // The canvas's project document: it reads a stored project or a template into the canvas and writes the
@@ -41,6 +42,10 @@ public:
     static constexpr std::size_t kMaxRecordDepth = 16;
     // Why a document is past those bounds, as the person is told; nothing when it is within them.
     static std::optional<std::string> boundsFailure(const base::Json& document);
+    // A stored design of more objects than this opens them a share at a time on the main loop's turns, the progress
+    // HUD saying how far it is, so the window keeps drawing while they are built.
+    static constexpr std::size_t kObjectsReadAtOnce = 1000;
+    static constexpr const char* kOpeningStatus = "Opening the design...";
 
     explicit LMCanvasDocument(LMEditorView&);
     ~LMCanvasDocument();
@@ -111,6 +116,11 @@ public:
     // Unsaved edits; a save clears them.
     bool hasEdits() const { return m_hasEdits; }
     void setHasEdits(bool edited) { m_hasEdits = edited; }
+    // Objects of the stored design being opened are still to be read. finishOpening reads them at once; every writer
+    // of the document does, so a design is never written with part of its objects.
+    bool isOpening() const { return m_pendingObjects != nullptr; }
+    void finishOpening();
+
     // A stored project that could not be read is never written over: saveProject refuses.
     bool openFailed() const { return m_openFailed; }
     void setOpenFailed(bool failed) { m_openFailed = failed; }
@@ -143,7 +153,14 @@ private:
     std::optional<base::Json> webProjectDictionary(const std::string& projectId);
     // The object pictures a local document stores, which are new to the project unless they were encoded before.
     std::vector<Ref<gfx::Image>> objectPictures() const;
-    void readContainer(const std::string& projectId, const base::Json& child);
+    struct PendingObjects;
+    // `inShares`: a sticker container of many objects is read a share at a time (the project reader's).
+    void readContainer(const std::string& projectId, const base::Json& child, bool inShares = false);
+    // Reads children [begin, end) of a sticker container, each placed above `below` when given (in the list too),
+    // else on top; the last one placed.
+    Ref<ui::View> importChildren(const std::string& projectId, const base::Json& children, std::size_t begin,
+        std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below);
+    void readPendingObjects(std::size_t count);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);
     void restoreImageSettings(const base::Json& document);
@@ -177,4 +194,8 @@ private:
     std::string m_collageBackgroundImageLocalUrl;
     std::string m_collageBackgroundImageWebUrl;
     Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+    // The rest of the sticker container of the design being opened, with the document that holds it.
+    std::shared_ptr<PendingObjects> m_pendingObjects;
+    // The stored document while the project reader goes through its stage.
+    std::shared_ptr<const base::Json> m_pendingDocument;
 };

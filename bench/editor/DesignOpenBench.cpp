@@ -1,7 +1,7 @@
 // Opening a stored design of many objects as a person does from the projects: the editing screen pushed, with its
 // slide, over the start screen. The design mixes stickers made from 12 pictures, filled basic shapes and short
 // texts, written by the canvas's own writer. Reported apart, as process CPU (every thread) and wall time:
-//  - read: the screen's set-up, which reads the document and builds every object;
+//  - read: the screen's set-up, which reads the document, and the frames until every object is built;
 //  - first_second: the frames of the first second after it (the slide, and the canvas drawn the first time);
 //  - normal_frame: afterwards, one frame of the same canvas with one object moved, the cost the first frames are
 //    held against;
@@ -133,6 +133,9 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         double cpu = cpuSeconds(), wall = wallSeconds();
         window.navigation->pushViewController(screen, true);
         window.host->settle();
+        // A design of many objects reads them a share a frame, the HUD saying how far: the read ends once all are in.
+        for (auto canvas = screen->editorView(); canvas && canvas->document().isOpening();)
+            window.advance(host::HeadlessHost::kStep);
         readCpu += cpuSeconds() - cpu;
         readWall += wallSeconds() - wall;
         readMB += statusMB("VmRSS") - before;

@@ -1,12 +1,17 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMProgressHUD.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
@@ -89,13 +94,97 @@ TEST_F(LMCanvasDocumentBoundsTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUnt
         "This design holds 10,001 objects, more than the 10,000 the editor can open. It was left as it is.");
 }
 
-TEST_F(LMCanvasDocumentBoundsTest, DesignOfTheMaximumOpens)
+// The ids of the objects as listed, and whether imgView stacks them in that order.
+std::vector<std::string> listedIds(LMEditorView& canvas)
 {
+    std::vector<std::string> ids;
+    for (const auto& view : canvas.objects().arrayObjects()) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        ids.push_back(object && object->objectId ? *object->objectId : std::string("?"));
+    }
+    return ids;
+}
+
+bool stackedAsListed(LMEditorView& canvas)
+{
+    std::vector<ui::View*> stacked;
+    for (const auto& view : canvas.imgView()->subviews()) {
+        if (dynamic_cast<LMObjectView*>(view.get()))
+            stacked.push_back(view.get());
+    }
+    std::vector<ui::View*> listed;
+    for (const auto& view : canvas.objects().arrayObjects())
+        listed.push_back(view.get());
+    return stacked == listed;
+}
+
+std::vector<std::string> idsUpTo(std::size_t count)
+{
+    std::vector<std::string> ids;
+    for (std::size_t index = 0; index < count; ++index)
+        ids.push_back("object-" + std::to_string(index));
+    return ids;
+}
+
+// A design of the maximum opens a share at a time, the HUD saying how far, and ends with every object in its order.
+TEST_F(LMCanvasDocumentBoundsTest, DesignOfTheMaximumOpensInSharesWithProgress)
+{
+    std::vector<double> fractions;
+    int dismissals = 0;
+    auto presenter = LMProgressHUD::installPresenter({ nullptr, [&] { ++dismissals; },
+        [&](double fraction, const std::string& status) {
+            EXPECT_EQ(status, LMCanvasDocument::kOpeningStatus);
+            fractions.push_back(fraction);
+        } });
     writeDesign("1700000010000", designOf(LMCanvasDocument::kMaxCanvasObjects));
+    editor_canvas_test::PostedNames posted({ LMDidChangeAnimatedContentNotification });
     auto canvas = openSavedProject("1700000010000");
     EXPECT_FALSE(canvas->document().openFailed());
     EXPECT_TRUE(m_host->alerts.empty());
-    EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+    EXPECT_TRUE(canvas->document().isOpening());
+    EXPECT_TRUE(LMProgressHUD::isShowing());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(LMCanvasDocument::kObjectsReadAtOnce));
+    auto toldWhileOpening = posted.count(LMDidChangeAnimatedContentNotification);
+
+    advance(1);
+    EXPECT_FALSE(canvas->document().isOpening());
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(LMCanvasDocument::kMaxCanvasObjects));
+    EXPECT_TRUE(stackedAsListed(*canvas));
+    EXPECT_FALSE(canvas->document().hasEdits());
+    // Told once, when every object is in: a screen answering each telling looks at every object.
+    EXPECT_EQ(posted.count(LMDidChangeAnimatedContentNotification), toldWhileOpening + 1);
+    ASSERT_EQ(fractions.size(), LMCanvasDocument::kMaxCanvasObjects / LMCanvasDocument::kObjectsReadAtOnce - 1);
+    EXPECT_DOUBLE_EQ(fractions.front(), double(LMCanvasDocument::kObjectsReadAtOnce) / 10000);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LT(fractions.back(), 1);
+}
+
+// What the canvas placed while the design was still opening stays above the objects read later, and a save made
+// meanwhile writes every object.
+TEST_F(LMCanvasDocumentBoundsTest, SaveWhileOpeningWritesTheWholeDesign)
+{
+    std::size_t count = LMCanvasDocument::kObjectsReadAtOnce * 2 + 7;
+    writeDesign("1700000010003", designOf(count));
+    auto canvas = openSavedProject("1700000010003");
+    ASSERT_TRUE(canvas->document().isOpening());
+    auto above = ui::View::create({ 0, 0, 10, 10 });
+    canvas->imgView()->addSubview(above);
+
+    bool saved = false;
+    canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    EXPECT_FALSE(canvas->document().isOpening());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(count));
+    EXPECT_TRUE(stackedAsListed(*canvas));
+    EXPECT_EQ(canvas->imgView()->subviews().back(), above);
+    advance(1);
+    ASSERT_TRUE(saved);
+    auto written = base::parseJson(bytesOf(projectFolder("1700000010003") / "project.lumetto"));
+    ASSERT_TRUE(written);
+    const auto& writtenObjects = (*written)["stage"]["children"].back()["children"];
+    ASSERT_EQ(writtenObjects.size(), count);
+    EXPECT_EQ(writtenObjects.back().value("id", ""), "object-" + std::to_string(count - 1));
 }
 
 TEST_F(LMCanvasDocumentBoundsTest, DesignWithAHugeRecordIsRefusedUntouched)
