@@ -5,7 +5,8 @@
 //  - first_second: the frames of the first second after it (the slide, and the canvas drawn the first time);
 //  - normal_frame: afterwards, one frame of the same canvas with one object moved, the cost the first frames are
 //    held against;
-// and memory: what the read added to the resident set, and the peak of the first second above where it began.
+// and memory: the resident set before the open and after the read, and its peak over the read and the first second
+// (freed memory the allocator kept from writing the design is used again, so the differences alone would flatter).
 // The cost per object must not grow with the number of objects.
 #include <ctime>
 #include <fstream>
@@ -124,11 +125,12 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
     }
     window.advance(1);
     double readCpu = 0, readWall = 0, firstCpu = 0, firstWall = 0, normalCpu = 0, normalWall = 0;
-    double readMB = 0, firstPeakMB = 0;
+    double beforeMB = 0, readMB = 0, firstPeakMB = 0;
     for (auto _ : state) {
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
         screen->canvasInputs.localProjectId = projectId;
         double before = statusMB("VmRSS");
+        beforeMB += before;
         resetPeakMemory();
         double cpu = cpuSeconds(), wall = wallSeconds();
         window.navigation->pushViewController(screen, true);
@@ -138,7 +140,7 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
             window.advance(host::HeadlessHost::kStep);
         readCpu += cpuSeconds() - cpu;
         readWall += wallSeconds() - wall;
-        readMB += statusMB("VmRSS") - before;
+        readMB += statusMB("VmRSS");
         auto canvas = screen->editorView();
         if (!canvas || canvas->objects().arrayObjects().size() != size_t(count)) {
             state.SkipWithError("objects missing after the open");
@@ -149,7 +151,7 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         window.advance(1);
         firstCpu += cpuSeconds() - cpu;
         firstWall += wallSeconds() - wall;
-        firstPeakMB += statusMB("VmHWM") - before;
+        firstPeakMB += statusMB("VmHWM");
 
         window.advance(1);
         auto& moved = *canvas->objects().arrayObjects()[size_t(count) / 2];
@@ -172,7 +174,8 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
     state.counters["first_second_wall_s"] = firstWall / runs;
     state.counters["normal_frame_cpu_ms"] = 1000 * normalCpu / runs / kNormalFrames;
     state.counters["normal_frame_wall_ms"] = 1000 * normalWall / runs / kNormalFrames;
-    state.counters["read_MB"] = readMB / runs;
+    state.counters["resident_before_MB"] = beforeMB / runs;
+    state.counters["resident_after_read_MB"] = readMB / runs;
     state.counters["first_second_peak_MB"] = firstPeakMB / runs;
     state.counters["document_MB"] = double(std::filesystem::file_size(window.world.path() / "group" / "projects"
                                         / projectId / std::string(LMProjectManager::kProjectFile)))
