@@ -58,6 +58,16 @@ public:
     bool open();
 
     // Reading.
+    // While one lives, the stored project's document is parsed once: opening it asks for its clip's kind, its mode
+    // (twice) and then the whole of it, and a design of thousands of objects takes a good part of a second to parse.
+    // For the opening's own span only (nothing may write the project meanwhile); one at a time. Main thread.
+    class [[nodiscard]] StoredDocumentKept {
+    public:
+        explicit StoredDocumentKept(std::string projectId);
+        ~StoredDocumentKept();
+        StoredDocumentKept(const StoredDocumentKept&) = delete;
+        StoredDocumentKept& operator=(const StoredDocumentKept&) = delete;
+    };
     static shell::LM_MODE storedProjectMode(const std::string& projectId);
     // What the stored project's background was made from: its clip's kind, or an image when it has no clip (the
     // "video" entry wins over a "gif" one, as reading it does).

@@ -66,11 +66,49 @@ bool isDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The project whose document is kept while it opens, and the document once read.
+struct KeptStoredDocument {
+    std::string projectId;
+    std::shared_ptr<const base::Json> document;
+};
+
+std::optional<KeptStoredDocument>& keptStoredDocument()
+{
+    static std::optional<KeptStoredDocument> kept;
+    return kept;
+}
+
+// The stored project's document, parsed once while it is kept.
+std::shared_ptr<const base::Json> storedDocument(const std::string& projectId)
+{
+    auto& kept = keptStoredDocument();
+    bool keeps = kept && kept->projectId == projectId;
+    if (keeps && kept->document)
+        return kept->document;
+    auto loaded = LMProjectManager::shared().loadProject(projectId);
+    if (!loaded)
+        return nullptr;
+    auto document = std::make_shared<const base::Json>(std::move(*loaded));
+    if (keeps)
+        kept->document = document;
+    return document;
+}
+
 } // namespace
+
+LMCanvasDocument::StoredDocumentKept::StoredDocumentKept(std::string projectId)
+{
+    keptStoredDocument() = KeptStoredDocument { std::move(projectId), nullptr };
+}
+
+LMCanvasDocument::StoredDocumentKept::~StoredDocumentKept()
+{
+    keptStoredDocument().reset();
+}
 
 shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
 {
-    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto document = storedDocument(projectId);
     if (document) {
         if (auto mode = documentMode(*document))
             return *mode;
@@ -80,7 +118,7 @@ shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
 
 shell::LM_EDIT_SOURCE_TYPE LMCanvasDocument::storedProjectSourceType(const std::string& projectId)
 {
-    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto document = storedDocument(projectId);
     auto hasClip = [&](std::string_view key) {
         const auto* entry = document ? objectMember(*document, key) : nullptr;
         const auto* url = entry ? base::member(*entry, "url") : nullptr;
@@ -212,11 +250,10 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
 {
     m_openFailureMessage.reset();
-    auto stored = LMProjectManager::shared().loadProject(projectId);
-    if (!stored)
-        return false;
     // Kept while objects of it are still to be read.
-    auto loaded = std::make_shared<const base::Json>(std::move(*stored));
+    auto loaded = storedDocument(projectId);
+    if (!loaded)
+        return false;
     const auto& document = *loaded;
     auto mode = documentMode(document);
     if (!mode)

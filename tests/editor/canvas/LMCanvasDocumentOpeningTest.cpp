@@ -53,7 +53,7 @@ base::Json nested(std::size_t levels)
     return value;
 }
 
-class LMCanvasDocumentBoundsTest : public CanvasTest {
+class LMCanvasDocumentOpeningTest : public CanvasTest {
 protected:
     std::filesystem::path writeDesign(const std::string& id, const base::Json& design)
     {
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(LMCanvasDocumentBoundsTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUntouched)
+TEST_F(LMCanvasDocumentOpeningTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUntouched)
 {
     expectRefusedAndUntouched("1700000010001", designOf(LMCanvasDocument::kMaxCanvasObjects + 1),
         "This design holds 10,001 objects, more than the 10,000 the editor can open. It was left as it is.");
@@ -127,7 +127,7 @@ std::vector<std::string> idsUpTo(std::size_t count)
 }
 
 // A design of the maximum opens a share at a time, the HUD saying how far, and ends with every object in its order.
-TEST_F(LMCanvasDocumentBoundsTest, DesignOfTheMaximumOpensInSharesWithProgress)
+TEST_F(LMCanvasDocumentOpeningTest, DesignOfTheMaximumOpensInSharesWithProgress)
 {
     std::vector<double> fractions;
     int dismissals = 0;
@@ -163,7 +163,7 @@ TEST_F(LMCanvasDocumentBoundsTest, DesignOfTheMaximumOpensInSharesWithProgress)
 
 // What the canvas placed while the design was still opening stays above the objects read later, and a save made
 // meanwhile writes every object.
-TEST_F(LMCanvasDocumentBoundsTest, SaveWhileOpeningWritesTheWholeDesign)
+TEST_F(LMCanvasDocumentOpeningTest, SaveWhileOpeningWritesTheWholeDesign)
 {
     std::size_t count = LMCanvasDocument::kObjectsReadAtOnce * 2 + 7;
     writeDesign("1700000010003", designOf(count));
@@ -187,7 +187,7 @@ TEST_F(LMCanvasDocumentBoundsTest, SaveWhileOpeningWritesTheWholeDesign)
     EXPECT_EQ(writtenObjects.back().value("id", ""), "object-" + std::to_string(count - 1));
 }
 
-TEST_F(LMCanvasDocumentBoundsTest, DesignWithAHugeRecordIsRefusedUntouched)
+TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
 {
     auto design = designOf(3);
     firstObject(design)["webUrl"] = std::string(LMCanvasDocument::kMaxRecordTextBytes, 'a');
@@ -197,7 +197,7 @@ TEST_F(LMCanvasDocumentBoundsTest, DesignWithAHugeRecordIsRefusedUntouched)
 }
 
 // Each bound at its edge: the record at the bound is read, one past it refuses the whole design.
-TEST_F(LMCanvasDocumentBoundsTest, EachRecordBoundHoldsAtItsEdge)
+TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
 {
     // The bare sprite's own keys and values, which every case's text and values come on top of.
     auto bare = bareSprite(0);
@@ -252,7 +252,26 @@ TEST_F(LMCanvasDocumentBoundsTest, EachRecordBoundHoldsAtItsEdge)
     }
 }
 
-TEST_F(LMCanvasDocumentBoundsTest, TemplateOverTheMaximumLoadsNothing)
+// While the opening keeps it, the stored document is read once: a later change of the file is seen only once the
+// opening is over.
+TEST_F(LMCanvasDocumentOpeningTest, StoredDocumentIsReadOnceWhileTheOpeningKeepsIt)
+{
+    auto file = writeDesign("1700000010004", designOf(1));
+    auto photo = designOf(1);
+    photo["mode"] = "edit";
+    {
+        LMCanvasDocument::StoredDocumentKept kept("1700000010004");
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_DESIGN);
+        std::ofstream(file) << base::dumpPretty(photo);
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_DESIGN);
+        // Another project is read as it is.
+        writeDesign("1700000010005", photo);
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010005"), shell::LM_MODE::_PHOTO);
+    }
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_PHOTO);
+}
+
+TEST_F(LMCanvasDocumentOpeningTest, TemplateOverTheMaximumLoadsNothing)
 {
     auto canvas = makeCanvas();
     canvas->document().setWebProjectTitle("kept");
