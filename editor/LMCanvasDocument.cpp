@@ -90,6 +90,8 @@ LMCanvasDocument::~LMCanvasDocument() = default;
 
 bool LMCanvasDocument::open()
 {
+    if (std::exchange(m_pendingObjects, nullptr))
+        LMProgressHUD::dismiss();
     m_webProjectId.reset();
     m_isOpenFromTemplate = false;
     const auto& inputs = m_canvas.inputs();
@@ -100,7 +102,7 @@ bool LMCanvasDocument::open()
         if (!loadProjectDocument(*inputs.localProjectId)) {
             m_openFailed = true;
             if (auto* screen = m_canvas.host())
-                screen->showOpenFailedAlert(kOpenFailedMessage);
+                screen->showOpenFailedAlert(m_openFailureMessage.value_or(kOpenFailedMessage));
         }
         return true;
     }
@@ -123,6 +125,8 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
         call(false, true, std::nullopt);
         return;
     }
+    // What is left of the design being opened is read first: the save writes all of it.
+    finishOpening();
     // A project whose document could not be read is never written over by what the canvas shows.
     if (m_openFailed) {
         m_lastSaveFailure = base::makeError(base::ErrorCode::Parse, "the stored project could not be read");

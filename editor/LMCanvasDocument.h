@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 class LMEditorView;
 namespace ui {
 class ActivityIndicator;
+class View;
 }
 
 // The canvas's project document: it reads a stored project or a template into the canvas and writes the
@@ -30,6 +32,21 @@ public:
     // The alert shown when a stored project cannot be opened.
     static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
 
+    // What a stored design may hold, checked before anything of it is built: past these the editor can no longer
+    // show and edit it, and reading it would only fill memory. A design of more objects is refused whole.
+    static constexpr std::size_t kMaxCanvasObjects = 10000;
+    // One record (an object, a container's own keys, a top-level section): its text (keys and strings together),
+    // its values and how deep they nest.
+    static constexpr std::size_t kMaxRecordTextBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kMaxRecordValues = 4096;
+    static constexpr std::size_t kMaxRecordDepth = 16;
+    // Why a document is past those bounds, as the person is told; nothing when it is within them.
+    static std::optional<std::string> boundsFailure(const base::Json& document);
+    // A stored design of more objects than this opens them a share at a time on the main loop's turns, the progress
+    // HUD saying how far it is, so the window keeps drawing while they are built.
+    static constexpr std::size_t kObjectsReadAtOnce = 1000;
+    static constexpr const char* kOpeningStatus = "Opening the design...";
+
     explicit LMCanvasDocument(LMEditorView&);
     ~LMCanvasDocument();
     LMCanvasDocument(const LMCanvasDocument&) = delete;
@@ -41,11 +58,22 @@ public:
     bool open();
 
     // Reading.
+    // While one lives, the stored project's document is parsed once: opening it asks for its clip's kind, its mode
+    // (twice) and then the whole of it, and a design of thousands of objects takes a good part of a second to parse.
+    // For the opening's own span only (nothing may write the project meanwhile); one at a time. Main thread.
+    class [[nodiscard]] StoredDocumentKept {
+    public:
+        explicit StoredDocumentKept(std::string projectId);
+        ~StoredDocumentKept();
+        StoredDocumentKept(const StoredDocumentKept&) = delete;
+        StoredDocumentKept& operator=(const StoredDocumentKept&) = delete;
+    };
     static shell::LM_MODE storedProjectMode(const std::string& projectId);
     // What the stored project's background was made from: its clip's kind, or an image when it has no clip (the
     // "video" entry wins over a "gif" one, as reading it does).
     static shell::LM_EDIT_SOURCE_TYPE storedProjectSourceType(const std::string& projectId);
-    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
+    // False when the document is missing, unreadable, has no valid "mode" or is past the bounds above: the canvas
+    // is left unchanged.
     bool loadProjectDocument(const std::string& projectId);
     void loadStageChildren(const std::optional<base::Json>& document);
     void loadTemplateDocument(const std::optional<base::Json>& document);
@@ -98,6 +126,11 @@ public:
     // Unsaved edits; a save clears them.
     bool hasEdits() const { return m_hasEdits; }
     void setHasEdits(bool edited) { m_hasEdits = edited; }
+    // Objects of the stored design being opened are still to be read. finishOpening reads them at once; every writer
+    // of the document does, so a design is never written with part of its objects.
+    bool isOpening() const { return m_pendingObjects != nullptr; }
+    void finishOpening();
+
     // A stored project that could not be read is never written over: saveProject refuses.
     bool openFailed() const { return m_openFailed; }
     void setOpenFailed(bool failed) { m_openFailed = failed; }
@@ -130,7 +163,14 @@ private:
     std::optional<base::Json> webProjectDictionary(const std::string& projectId);
     // The object pictures a local document stores, which are new to the project unless they were encoded before.
     std::vector<Ref<gfx::Image>> objectPictures() const;
-    void readContainer(const std::string& projectId, const base::Json& child);
+    struct PendingObjects;
+    // `inShares`: a sticker container of many objects is read a share at a time (the project reader's).
+    void readContainer(const std::string& projectId, const base::Json& child, bool inShares = false);
+    // Reads children [begin, end) of a sticker container, each placed above `below` when given (in the list too),
+    // else on top; the last one placed.
+    Ref<ui::View> importChildren(const std::string& projectId, const base::Json& children, std::size_t begin,
+        std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below);
+    void readPendingObjects(std::size_t count);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);
     void restoreImageSettings(const base::Json& document);
@@ -151,6 +191,8 @@ private:
     bool m_stageContainersRead { false };
     bool m_hasEdits { false };
     bool m_openFailed { false };
+    // What the person is told when the last stored project could not be opened, when it is more than that.
+    std::optional<std::string> m_openFailureMessage;
     std::optional<base::Error> m_lastSaveFailure;
     std::optional<std::filesystem::path> m_keptCopy;
     bool m_isFlipHorizontalPhoto { false };
@@ -162,4 +204,8 @@ private:
     std::string m_collageBackgroundImageLocalUrl;
     std::string m_collageBackgroundImageWebUrl;
     Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+    // The rest of the sticker container of the design being opened, with the document that holds it.
+    std::shared_ptr<PendingObjects> m_pendingObjects;
+    // The stored document while the project reader goes through its stage.
+    std::shared_ptr<const base::Json> m_pendingDocument;
 };

@@ -11,11 +11,14 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
@@ -63,11 +66,49 @@ bool isDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The project whose document is kept while it opens, and the document once read.
+struct KeptStoredDocument {
+    std::string projectId;
+    std::shared_ptr<const base::Json> document;
+};
+
+std::optional<KeptStoredDocument>& keptStoredDocument()
+{
+    static std::optional<KeptStoredDocument> kept;
+    return kept;
+}
+
+// The stored project's document, parsed once while it is kept.
+std::shared_ptr<const base::Json> storedDocument(const std::string& projectId)
+{
+    auto& kept = keptStoredDocument();
+    bool keeps = kept && kept->projectId == projectId;
+    if (keeps && kept->document)
+        return kept->document;
+    auto loaded = LMProjectManager::shared().loadProject(projectId);
+    if (!loaded)
+        return nullptr;
+    auto document = std::make_shared<const base::Json>(std::move(*loaded));
+    if (keeps)
+        kept->document = document;
+    return document;
+}
+
 } // namespace
+
+LMCanvasDocument::StoredDocumentKept::StoredDocumentKept(std::string projectId)
+{
+    keptStoredDocument() = KeptStoredDocument { std::move(projectId), nullptr };
+}
+
+LMCanvasDocument::StoredDocumentKept::~StoredDocumentKept()
+{
+    keptStoredDocument().reset();
+}
 
 shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
 {
-    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto document = storedDocument(projectId);
     if (document) {
         if (auto mode = documentMode(*document))
             return *mode;
@@ -77,7 +118,7 @@ shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
 
 shell::LM_EDIT_SOURCE_TYPE LMCanvasDocument::storedProjectSourceType(const std::string& projectId)
 {
-    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto document = storedDocument(projectId);
     auto hasClip = [&](std::string_view key) {
         const auto* entry = document ? objectMember(*document, key) : nullptr;
         const auto* url = entry ? base::member(*entry, "url") : nullptr;
@@ -90,7 +131,22 @@ shell::LM_EDIT_SOURCE_TYPE LMCanvasDocument::storedProjectSourceType(const std::
     return shell::LM_EDIT_SOURCE_TYPE::_IMAGE;
 }
 
-void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child)
+// What is left of the sticker container of the design being opened. The document is kept whole: the container is
+// a part of it.
+struct LMCanvasDocument::PendingObjects {
+    std::shared_ptr<const base::Json> document;
+    const base::Json* children { nullptr };
+    std::string projectId;
+    bool isLocal { false };
+    double scale { 1 };
+    std::size_t next { 0 };
+    // The last object read: the next ones go above it, whatever the reader placed on the canvas since.
+    Ref<ui::View> last;
+    // The list's change is told once, when every object is in.
+    std::optional<LMCanvasObjects::HeldListChanges> listedTogether;
+};
+
+void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child, bool inShares)
 {
     const auto* knownObject = base::member(child, "knownObject");
     if (!knownObject || !knownObject->is_string())
@@ -103,8 +159,71 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
         if (hooks.borderContainerRead)
             hooks.borderContainerRead(m_canvas, projectId, child);
     } else if (name == "StickerContainer") {
-        importObjects(projectId, child, m_isLocalProject, m_projectImportScale, 0, 0);
+        // A second container's objects go above all of the first's.
+        finishOpening();
+        const auto* children = base::member(child, "children");
+        if (!inShares || !m_pendingDocument || !children || !children->is_array()
+            || children->size() <= kObjectsReadAtOnce) {
+            importObjects(projectId, child, m_isLocalProject, m_projectImportScale, 0, 0);
+            return;
+        }
+        auto pending = std::make_shared<PendingObjects>();
+        pending->document = m_pendingDocument;
+        pending->children = children;
+        pending->projectId = projectId;
+        pending->isLocal = m_isLocalProject;
+        pending->scale = m_projectImportScale;
+        pending->listedTogether.emplace(m_canvas.objects());
+        // The first share now, so the canvas opens with objects; the rest on the loop's next turns.
+        pending->last = importChildren(
+            projectId, *children, 0, kObjectsReadAtOnce, m_isLocalProject, m_projectImportScale, 0, 0, nullptr);
+        if (!pending->last) {
+            // Nothing of the first share could be read: there is nothing to place the rest above, so it is read now.
+            importChildren(projectId, *children, kObjectsReadAtOnce, children->size(), m_isLocalProject,
+                m_projectImportScale, 0, 0, nullptr);
+            return;
+        }
+        pending->next = kObjectsReadAtOnce;
+        m_pendingObjects = std::move(pending);
+        LMProgressHUD::showProgress(double(kObjectsReadAtOnce) / double(children->size()), kOpeningStatus);
+        readPendingObjects(0);
     }
+}
+
+void LMCanvasDocument::readPendingObjects(std::size_t count)
+{
+    auto pending = m_pendingObjects;
+    if (!pending)
+        return;
+    std::size_t total = pending->children->size();
+    std::size_t end = std::min(total, pending->next + count);
+    if (end > pending->next) {
+        if (auto last = importChildren(pending->projectId, *pending->children, pending->next, end, pending->isLocal,
+                pending->scale, 0, 0, pending->last))
+            pending->last = std::move(last);
+        pending->next = end;
+    }
+    if (pending->next >= total) {
+        m_pendingObjects = nullptr;
+        pending->listedTogether.reset();
+        LMProgressHUD::dismiss();
+        return;
+    }
+    if (count > 0)
+        LMProgressHUD::showProgress(double(pending->next) / double(total), kOpeningStatus);
+    // On a timer rather than as a posted task: a frame that is due is drawn first, so the HUD shows each share.
+    auto weakCanvas = base::weakSelf(&m_canvas);
+    base::DispatchQueue::main().asyncAfter(0, [weakCanvas, pending] {
+        auto canvas = weakCanvas.lock();
+        if (canvas && canvas->document().m_pendingObjects == pending)
+            canvas->document().readPendingObjects(kObjectsReadAtOnce);
+    });
+}
+
+void LMCanvasDocument::finishOpening()
+{
+    if (auto pending = m_pendingObjects)
+        readPendingObjects(pending->children->size());
 }
 
 void LMCanvasDocument::readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly)
@@ -130,13 +249,20 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
 
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
 {
-    auto loaded = LMProjectManager::shared().loadProject(projectId);
+    m_openFailureMessage.reset();
+    // Kept while objects of it are still to be read.
+    auto loaded = storedDocument(projectId);
     if (!loaded)
         return false;
     const auto& document = *loaded;
     auto mode = documentMode(document);
     if (!mode)
         return false;
+    if (auto failure = boundsFailure(document)) {
+        base::log("LMCanvasDocument: project ", projectId, " not opened: ", *failure);
+        m_openFailureMessage = std::move(failure);
+        return false;
+    }
 
     m_isLocalProject = true;
     m_canvas.setEditMode(*mode);
@@ -173,7 +299,9 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
                 else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
                     m_canvas.designBackground().loadDesignItem(child);
             } else if (name == "Container" && !m_collageReadsStage) {
-                readContainer(projectId, child);
+                m_pendingDocument = loaded;
+                readContainer(projectId, child, true);
+                m_pendingDocument = nullptr;
             }
         }
     }
@@ -214,6 +342,10 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     auto mode = documentMode(document);
     if (!mode)
         return;
+    if (auto failure = boundsFailure(document)) {
+        base::log("LMCanvasDocument: template not opened: ", *failure);
+        return;
+    }
     m_isLocalProject = false;
     m_canvas.setEditMode(*mode);
     m_canvas.videoBackground().setEditableVideo(false);
@@ -309,9 +441,20 @@ void LMCanvasDocument::importObjects(
     const auto* children = base::member(container, "children");
     if (!children || !children->is_array())
         return;
+    importChildren(projectId, *children, 0, children->size(), isLocal, scale, dx, dy, nullptr);
+}
+
+Ref<ui::View> LMCanvasDocument::importChildren(const std::string& projectId, const base::Json& children,
+    std::size_t begin, std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below)
+{
     auto& registry = LMDocumentRegistry::shared();
-    LMCanvasObjects::HeldListChanges listedTogether(m_canvas.objects());
-    for (const auto& child : *children) {
+    auto& objects = m_canvas.objects();
+    auto& imgView = *m_canvas.imgView();
+    LMCanvasObjects::HeldListChanges listedTogether(objects);
+    Ref<ui::View> last = below;
+    std::vector<Ref<ui::View>> read;
+    for (std::size_t index = begin; index < end; ++index) {
+        const auto& child = children[index];
         if (!child.is_object() || child.empty())
             continue;
         const auto* type = base::member(child, "type");
@@ -328,9 +471,20 @@ void LMCanvasDocument::importObjects(
         center.x += dx;
         center.y += dy;
         object->setCenter(center);
-        m_canvas.imgView()->addSubview(object);
-        m_canvas.objects().addToArrayObjects(object);
+        // Above the object read before; on top while that is the topmost view, the common case, without a search.
+        if (!last || (!imgView.subviews().empty() && imgView.subviews().back() == last))
+            imgView.addSubview(object);
+        else
+            imgView.insertSubviewAbove(object, *last);
+        if (below)
+            read.push_back(object);
+        else
+            objects.addToArrayObjects(object);
+        last = object;
     }
+    if (below)
+        objects.insertIntoArrayObjects(read, *below);
+    return last == below ? nullptr : last;
 }
 
 void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Json& record)

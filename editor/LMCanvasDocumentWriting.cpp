@@ -150,6 +150,7 @@ std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string&
 
 base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview)
 {
+    finishOpening();
     auto& appData = shell::AppData::shared();
     auto& registry = LMDocumentRegistry::shared();
     auto canvasSize = m_canvas.viewMainImageContainer()->bounds().size;

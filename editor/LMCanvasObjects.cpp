@@ -59,6 +59,18 @@ void LMCanvasObjects::addToArrayObjects(Ref<ui::View> view)
     postListChanged();
 }
 
+void LMCanvasObjects::insertIntoArrayObjects(const std::vector<Ref<ui::View>>& views, const ui::View& after)
+{
+    if (views.empty())
+        return;
+    // Looked for from the end, where the objects being read usually are.
+    auto found = std::find_if(m_arrayObjects.rbegin(), m_arrayObjects.rend(),
+        [&](const Ref<ui::View>& entry) { return entry.get() == &after; });
+    auto place = found == m_arrayObjects.rend() ? m_arrayObjects.end() : found.base();
+    m_arrayObjects.insert(place, views.begin(), views.end());
+    postListChanged();
+}
+
 void LMCanvasObjects::recordAdded(const Ref<LMObjectView>& object)
 {
     if (object && m_canvas.mainBackupManager())

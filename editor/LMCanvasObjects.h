@@ -33,6 +33,9 @@ public:
     // placing it in imgView is the caller's.
     const std::vector<Ref<ui::View>>& arrayObjects() const { return m_arrayObjects; }
     void addToArrayObjects(Ref<ui::View>);
+    // Lists the views, in order, right after `after` (at the end when that is not listed): objects read later than
+    // others that were listed after them keep their place among the objects read.
+    void insertIntoArrayObjects(const std::vector<Ref<ui::View>>& views, const ui::View& after);
     void removeFromArrayObjects(const ui::View&);
     void clearArrayObjects();
     // While one lives, the list's changes post nothing; they post once as the last one ends. For many objects

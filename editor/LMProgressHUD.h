@@ -15,11 +15,15 @@ public:
     struct Presenter {
         std::function<void(const std::optional<std::string>& status)> show;
         std::function<void()> dismiss;
+        // Shows how far long work is (0 to 1) with its status; a presenter without it shows the status alone.
+        std::function<void(double fraction, const std::string& status)> progress;
     };
 
     // Shows and dismisses through the presenter while the registrations live.
     static base::HookRegistrations installPresenter(Presenter);
     static void show(const std::optional<std::string>& status = std::nullopt);
+    // Shows the HUD, or keeps it up, saying how far long work is.
+    static void showProgress(double fraction, const std::string& status);
     static void dismiss();
 
     // Whether a HUD is up (shown and not dismissed since).

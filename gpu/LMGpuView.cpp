@@ -163,6 +163,13 @@ Ref<metal::Texture> LMGpuView::draw()
     // A view without area shows nothing, and its size must not be divided by.
     if (!texture || !(frameSize.width > 0) || !(frameSize.height > 0))
         return nullptr;
+    // Stretched over the whole drawable, upright and unmirrored, a texture in the drawable's own format comes out
+    // texel for texel as it went in. One that is only ever read (a still picture's pixels, a decoded frame) is
+    // shown as it is: a canvas of thousands of pictures without effects draws and keeps no copy of each.
+    if (tempTextureContentMode == TextureContentMode::stretch && tempTextureRotation == TextureRotation::rotate0Degrees
+        && tempFrontCamera == tempTextureMirroring && texture->pixelFormat() == m_colorPixelFormat
+        && texture->usage() == metal::TextureUsage::ShaderRead)
+        return texture;
     auto pipeline = renderPipeline();
     if (!pipeline)
         return nullptr;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchCanvas.h"
+#include "bench/support/DesignMix.h"
 #include "bench/support/QuietLoopHome.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -26,7 +27,6 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
-#include "text/LMTextObjectView.h"
 #include "text/TextModule.h"
 
 namespace {
@@ -119,38 +119,6 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
 }
 BENCHMARK(BM_OpenProjectOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A design of many objects as people make them: stickers (a few pictures used again and again), basic shapes
-// filled with a colour and short texts, over the whole canvas.
-void addObjectMix(const Ref<LMEditorView>& canvas, int count)
-{
-    auto pictures = benchsupport::stickerPictures(12);
-    auto& objects = canvas->objects();
-    for (int index = 0; index < count; ++index) {
-        gfx::Point centre { 20.0 + (index * 37) % 350, 20.0 + (index * 53) % 560 };
-        gfx::Rect place { centre.x - 30, centre.y - 30, 60, 60 };
-        switch (index % 4) {
-        case 0:
-        case 1:
-            objects.addGraphicImage(pictures[size_t(index) % pictures.size()], false, false, std::nullopt, place);
-            break;
-        case 2:
-            if (auto shape = objects.addGraphicImage(pictures[0], false, true, std::nullopt, place))
-                shape->updateFill(gfx::Color((index % 7) / 7.0, 0.5, 0.8), nullptr, std::nullopt);
-            break;
-        default: {
-            auto text = LMTextObjectView::create({ centre.x - 60, centre.y - 20, 120, 40 });
-            text->setSuperViewSize(canvas->imgView()->bounds().size);
-            text->setFont(text::Font::systemFont(18));
-            text->setText("Sale " + std::to_string(index));
-            canvas->imgView()->addSubview(text);
-            objects.addToArrayObjects(text);
-            break;
-        }
-        }
-    }
-    canvas->deselectAll();
-}
-
 constexpr const char* kManyObjectsProjectId = "1700000003000";
 
 // Opening a design of that many objects, saved by the canvas's own writer, into a new canvas. With
@@ -163,7 +131,7 @@ void BM_OpenProjectOfManyObjects(benchmark::State& state)
     int count = int(state.range(0));
     {
         auto canvas = setUpCanvas();
-        addObjectMix(canvas, count);
+        benchsupport::addObjectMix(canvas, count);
         LMProjectManager::shared().createProjectFolder(kManyObjectsProjectId);
         if (!canvas->document().buildProjectDocument(kManyObjectsProjectId)) {
             state.SkipWithError("the project was not written");

@@ -127,6 +127,7 @@ base::HookRegistrations registerEditorScreens()
                 kit::ProgressHud::show();
         },
         [] { kit::ProgressHud::dismiss(); },
+        [](double fraction, const std::string& status) { kit::ProgressHud::showProgress(fraction, status); },
     }));
     hooks.add(LMObjectMenu::presenter().install(
         [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {

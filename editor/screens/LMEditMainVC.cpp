@@ -326,6 +326,10 @@ void LMEditMainVC::viewDidLoad()
     m_activeEditObject = nullptr;
     m_viewMenuUndoRedo->setHidden(true);
 
+    // The stored project's document is read once for the clip's kind, the mode and the canvas's opening below.
+    std::optional<LMCanvasDocument::StoredDocumentKept> keptDocument;
+    if (canvasInputs.localProjectId && !canvasInputs.localProjectId->empty())
+        keptDocument.emplace(*canvasInputs.localProjectId);
     // A stored project is opened by its id alone: a clip under it makes this a video screen as the clip did when
     // it was first opened, with room for its play button.
     if (canvasInputs.localProjectId && !canvasInputs.localProjectId->empty())

@@ -243,3 +243,47 @@ TEST(LMGpuViewTest, ClearedOrEmptyViewsDrawNothing)
     deliver(view, halvesTexture(4, 2));
     EXPECT_EQ(shownAt(*view.presentedTexture(), 0, 0), (metal::Texture::Texel { 0, 0, 0, 0 }));
 }
+
+// A picture shown as it is must look exactly as drawing it would: a read-only texture is presented itself, and the
+// same texels in a texture that may be written to are drawn into a new drawable that holds the same values.
+TEST(LMGpuViewTest, ReadOnlyTextureShownAsItIsEqualsItsDrawing)
+{
+    auto texels = [](metal::TextureUsage usage) {
+        auto texture
+            = metal::Texture::create(metal::TextureDescriptor::texture2D(metal::PixelFormat::BGRA8Unorm, 7, 5, usage));
+        std::uint32_t seed = 12345;
+        for (std::size_t y = 0; y < 5; ++y) {
+            for (std::size_t x = 0; x < 7; ++x) {
+                seed = seed * 1664525 + 1013904223;
+                auto alpha = std::uint8_t(seed >> 24);
+                // Premultiplied: no colour above its alpha.
+                auto part = [&](int shift) { return std::uint8_t(alpha ? ((seed >> shift) & 0xff) % (alpha + 1) : 0); };
+                texture->setTexel(x, y, { part(0), part(8), part(16), alpha });
+            }
+        }
+        return texture;
+    };
+    auto shown = [](const Ref<metal::Texture>& texture, bool mirrored) {
+        LMGpuView view({ 0, 0, 70, 50 });
+        view.setContentModeSetting(ContentMode::stretch);
+        view.setMirroringSetting(mirrored);
+        deliver(view, texture);
+        return view.presentedTexture();
+    };
+    auto readOnly = texels(metal::TextureUsage::ShaderRead);
+    auto writable = texels(metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite);
+    auto asItIs = shown(readOnly, false);
+    auto drawn = shown(writable, false);
+    EXPECT_EQ(asItIs, readOnly);
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(drawn, writable);
+    for (std::size_t y = 0; y < 5; ++y) {
+        for (std::size_t x = 0; x < 7; ++x)
+            EXPECT_EQ(asItIs->texel(x, y), drawn->texel(x, y)) << x << ", " << y;
+    }
+    // Mirrored, the read-only texture is drawn.
+    auto mirrored = shown(readOnly, true);
+    ASSERT_TRUE(mirrored);
+    EXPECT_NE(mirrored, readOnly);
+    EXPECT_EQ(mirrored->texel(0, 0), readOnly->texel(6, 0));
+}

@@ -1,0 +1,192 @@
+// Opening a stored design of many objects as a person does from the projects: the editing screen pushed, with its
+// slide, over the start screen. The design mixes stickers made from 12 pictures, filled basic shapes and short
+// texts, written by the canvas's own writer. Reported apart, as process CPU (every thread) and wall time:
+//  - read: the screen's set-up, which reads the document, and the frames until every object is built;
+//  - first_second: the frames of the first second after it (the slide, and the canvas drawn the first time);
+//  - normal_frame: afterwards, one frame of the same canvas with one object moved, the cost the first frames are
+//    held against;
+// and memory: the resident set before the open and after the read, and its peak over the read and the first second
+// (freed memory the allocator kept from writing the design is used again, so the differences alone would flatter).
+// The cost per object must not grow with the number of objects.
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/DesignMix.h"
+#include "bench/support/EditScreenWindow.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/base/Json.h"
+#include "platform/host/HeadlessHost.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "text/TextModule.h"
+
+namespace {
+
+// The canvas writes this many objects itself; the design's other objects are copies of their records.
+constexpr int kWrittenObjects = 600;
+constexpr int kNormalFrames = 10;
+
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MB.
+double statusMB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024;
+    }
+    return 0;
+}
+
+// The peak resident set starts again from the current one.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+base::Json* stickerContainer(base::Json& document)
+{
+    auto* stage = document.contains("stage") ? &document["stage"] : nullptr;
+    if (!stage || !stage->contains("children"))
+        return nullptr;
+    for (auto& child : (*stage)["children"]) {
+        if (child.value("knownObject", "") == "StickerContainer")
+            return &child;
+    }
+    return nullptr;
+}
+
+// A stored design of `count` objects: the canvas writes kWrittenObjects of the mix, then their records are repeated,
+// each copy with an id of its own and moved a little, up to `count`.
+bool writeDesign(const std::string& projectId, int count)
+{
+    {
+        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        canvas->setInputs(inputs);
+        canvas->setupEditor();
+        benchsupport::addObjectMix(canvas, std::min(count, kWrittenObjects));
+        LMProjectManager::shared().createProjectFolder(projectId);
+        if (!canvas->document().buildProjectDocument(projectId))
+            return false;
+    }
+    auto document = LMProjectManager::shared().loadProject(projectId);
+    auto* container = document ? stickerContainer(*document) : nullptr;
+    if (!container)
+        return false;
+    auto written = (*container)["children"];
+    auto children = base::Json::array();
+    for (int index = 0; index < count; ++index) {
+        auto record = written[size_t(index) % written.size()];
+        if (index >= int(written.size())) {
+            record["id"] = "copy-" + std::to_string(index);
+            record["x"] = record.value("x", 0.0) + (index / int(written.size())) % 7;
+            record["y"] = record.value("y", 0.0) + (index / int(written.size())) % 5;
+        }
+        children.push_back(std::move(record));
+    }
+    (*container)["children"] = std::move(children);
+    return LMProjectManager::shared().writeJSON(projectId, *document);
+}
+
+void BM_OpenDesignOfManyObjects(benchmark::State& state)
+{
+    benchsupport::EditScreenWindow window;
+    registerTextModule();
+    shell::AppData::shared().enableExportProject = true;
+    int count = int(state.range(0));
+    std::string projectId = "17000000" + std::to_string(10000 + count);
+    if (!writeDesign(projectId, count)) {
+        state.SkipWithError("the design was not written");
+        return;
+    }
+    window.advance(1);
+    double readCpu = 0, readWall = 0, firstCpu = 0, firstWall = 0, normalCpu = 0, normalWall = 0;
+    double beforeMB = 0, readMB = 0, firstPeakMB = 0;
+    for (auto _ : state) {
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->canvasInputs.localProjectId = projectId;
+        double before = statusMB("VmRSS");
+        beforeMB += before;
+        resetPeakMemory();
+        double cpu = cpuSeconds(), wall = wallSeconds();
+        window.navigation->pushViewController(screen, true);
+        window.host->settle();
+        // A design of many objects reads them a share a frame, the HUD saying how far: the read ends once all are in.
+        for (auto canvas = screen->editorView(); canvas && canvas->document().isOpening();)
+            window.advance(host::HeadlessHost::kStep);
+        readCpu += cpuSeconds() - cpu;
+        readWall += wallSeconds() - wall;
+        readMB += statusMB("VmRSS");
+        auto canvas = screen->editorView();
+        if (!canvas || canvas->objects().arrayObjects().size() != size_t(count)) {
+            state.SkipWithError("objects missing after the open");
+            break;
+        }
+
+        cpu = cpuSeconds(), wall = wallSeconds();
+        window.advance(1);
+        firstCpu += cpuSeconds() - cpu;
+        firstWall += wallSeconds() - wall;
+        firstPeakMB += statusMB("VmHWM");
+
+        window.advance(1);
+        auto& moved = *canvas->objects().arrayObjects()[size_t(count) / 2];
+        cpu = cpuSeconds(), wall = wallSeconds();
+        for (int frame = 0; frame < kNormalFrames; ++frame) {
+            moved.setCenter({ moved.center().x + 1, moved.center().y });
+            window.advance(host::HeadlessHost::kStep);
+        }
+        normalCpu += cpuSeconds() - cpu;
+        normalWall += wallSeconds() - wall;
+
+        window.navigation->popViewController(false);
+        window.advance(1);
+    }
+    double runs = double(state.iterations());
+    state.counters["read_cpu_s"] = readCpu / runs;
+    state.counters["read_wall_s"] = readWall / runs;
+    state.counters["read_cpu_ms_per_object"] = 1000 * readCpu / runs / count;
+    state.counters["first_second_cpu_s"] = firstCpu / runs;
+    state.counters["first_second_wall_s"] = firstWall / runs;
+    state.counters["normal_frame_cpu_ms"] = 1000 * normalCpu / runs / kNormalFrames;
+    state.counters["normal_frame_wall_ms"] = 1000 * normalWall / runs / kNormalFrames;
+    state.counters["resident_before_MB"] = beforeMB / runs;
+    state.counters["resident_after_read_MB"] = readMB / runs;
+    state.counters["first_second_peak_MB"] = firstPeakMB / runs;
+    state.counters["document_MB"] = double(std::filesystem::file_size(window.world.path() / "group" / "projects"
+                                        / projectId / std::string(LMProjectManager::kProjectFile)))
+        / 1e6;
+}
+BENCHMARK(BM_OpenDesignOfManyObjects)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace

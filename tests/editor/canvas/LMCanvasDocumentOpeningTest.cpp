@@ -1,0 +1,285 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMProgressHUD.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace {
+
+using editor_canvas_test::CanvasTest;
+
+// The smallest image object a reader builds: no picture to load.
+base::Json bareSprite(std::size_t index)
+{
+    return base::Json { { "type", "Sprite" }, { "id", "object-" + std::to_string(index) }, { "x", 10 }, { "y", 10 },
+        { "width", 20 }, { "height", 20 }, { "alpha", 1 } };
+}
+
+base::Json designOf(std::size_t objects)
+{
+    auto children = base::Json::array();
+    for (std::size_t index = 0; index < objects; ++index)
+        children.push_back(bareSprite(index));
+    base::Json stickers { { "type", "Container" }, { "knownObject", "StickerContainer" }, { "children", children } };
+    base::Json stage { { "type", "Container" }, { "knownObject", "Stage" },
+        { "children", base::Json::array({ stickers }) } };
+    return base::Json { { "mode", "design" }, { "renderer", { { "width", 390 }, { "height", 600 } } },
+        { "stage", stage } };
+}
+
+base::Json& firstObject(base::Json& design)
+{
+    return design["stage"]["children"][0]["children"][0];
+}
+
+// A value nested `levels` deep below the record.
+base::Json nested(std::size_t levels)
+{
+    base::Json value = 1;
+    for (std::size_t level = 0; level < levels; ++level)
+        value = base::Json::array({ value });
+    return value;
+}
+
+class LMCanvasDocumentOpeningTest : public CanvasTest {
+protected:
+    std::filesystem::path writeDesign(const std::string& id, const base::Json& design)
+    {
+        auto folder = projectFolder(id);
+        std::filesystem::create_directories(folder / "data");
+        std::ofstream(folder / "project.lumetto") << base::dumpPretty(design);
+        return folder / "project.lumetto";
+    }
+
+    static std::string bytesOf(const std::filesystem::path& file)
+    {
+        auto text = base::readFile(file);
+        return text.hasValue() ? text.value() : std::string();
+    }
+
+    // Opens the stored design, then tries to save over it; the design must be refused with `message` and its
+    // file left byte for byte as it was.
+    void expectRefusedAndUntouched(const std::string& id, const base::Json& design, const std::string& message)
+    {
+        auto file = writeDesign(id, design);
+        auto before = bytesOf(file);
+        auto canvas = openSavedProject(id);
+        EXPECT_TRUE(canvas->document().openFailed());
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+        ASSERT_EQ(m_host->alerts.size(), 1u);
+        EXPECT_EQ(m_host->alerts[0], message);
+        bool saved = true;
+        canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+        advance(1);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(bytesOf(file) == before);
+    }
+};
+
+TEST_F(LMCanvasDocumentOpeningTest, DesignOfMoreObjectsThanTheMaximumIsRefusedUntouched)
+{
+    expectRefusedAndUntouched("1700000010001", designOf(LMCanvasDocument::kMaxCanvasObjects + 1),
+        "This design holds 10,001 objects, more than the 10,000 the editor can open. It was left as it is.");
+}
+
+// The ids of the objects as listed, and whether imgView stacks them in that order.
+std::vector<std::string> listedIds(LMEditorView& canvas)
+{
+    std::vector<std::string> ids;
+    for (const auto& view : canvas.objects().arrayObjects()) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        ids.push_back(object && object->objectId ? *object->objectId : std::string("?"));
+    }
+    return ids;
+}
+
+bool stackedAsListed(LMEditorView& canvas)
+{
+    std::vector<ui::View*> stacked;
+    for (const auto& view : canvas.imgView()->subviews()) {
+        if (dynamic_cast<LMObjectView*>(view.get()))
+            stacked.push_back(view.get());
+    }
+    std::vector<ui::View*> listed;
+    for (const auto& view : canvas.objects().arrayObjects())
+        listed.push_back(view.get());
+    return stacked == listed;
+}
+
+std::vector<std::string> idsUpTo(std::size_t count)
+{
+    std::vector<std::string> ids;
+    for (std::size_t index = 0; index < count; ++index)
+        ids.push_back("object-" + std::to_string(index));
+    return ids;
+}
+
+// A design of the maximum opens a share at a time, the HUD saying how far, and ends with every object in its order.
+TEST_F(LMCanvasDocumentOpeningTest, DesignOfTheMaximumOpensInSharesWithProgress)
+{
+    std::vector<double> fractions;
+    int dismissals = 0;
+    auto presenter = LMProgressHUD::installPresenter({ nullptr, [&] { ++dismissals; },
+        [&](double fraction, const std::string& status) {
+            EXPECT_EQ(status, LMCanvasDocument::kOpeningStatus);
+            fractions.push_back(fraction);
+        } });
+    writeDesign("1700000010000", designOf(LMCanvasDocument::kMaxCanvasObjects));
+    editor_canvas_test::PostedNames posted({ LMDidChangeAnimatedContentNotification });
+    auto canvas = openSavedProject("1700000010000");
+    EXPECT_FALSE(canvas->document().openFailed());
+    EXPECT_TRUE(m_host->alerts.empty());
+    EXPECT_TRUE(canvas->document().isOpening());
+    EXPECT_TRUE(LMProgressHUD::isShowing());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(LMCanvasDocument::kObjectsReadAtOnce));
+    auto toldWhileOpening = posted.count(LMDidChangeAnimatedContentNotification);
+
+    advance(1);
+    EXPECT_FALSE(canvas->document().isOpening());
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(LMCanvasDocument::kMaxCanvasObjects));
+    EXPECT_TRUE(stackedAsListed(*canvas));
+    EXPECT_FALSE(canvas->document().hasEdits());
+    // Told once, when every object is in: a screen answering each telling looks at every object.
+    EXPECT_EQ(posted.count(LMDidChangeAnimatedContentNotification), toldWhileOpening + 1);
+    ASSERT_EQ(fractions.size(), LMCanvasDocument::kMaxCanvasObjects / LMCanvasDocument::kObjectsReadAtOnce - 1);
+    EXPECT_DOUBLE_EQ(fractions.front(), double(LMCanvasDocument::kObjectsReadAtOnce) / 10000);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LT(fractions.back(), 1);
+}
+
+// What the canvas placed while the design was still opening stays above the objects read later, and a save made
+// meanwhile writes every object.
+TEST_F(LMCanvasDocumentOpeningTest, SaveWhileOpeningWritesTheWholeDesign)
+{
+    std::size_t count = LMCanvasDocument::kObjectsReadAtOnce * 2 + 7;
+    writeDesign("1700000010003", designOf(count));
+    auto canvas = openSavedProject("1700000010003");
+    ASSERT_TRUE(canvas->document().isOpening());
+    auto above = ui::View::create({ 0, 0, 10, 10 });
+    canvas->imgView()->addSubview(above);
+
+    bool saved = false;
+    canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    EXPECT_FALSE(canvas->document().isOpening());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(count));
+    EXPECT_TRUE(stackedAsListed(*canvas));
+    EXPECT_EQ(canvas->imgView()->subviews().back(), above);
+    advance(1);
+    ASSERT_TRUE(saved);
+    auto written = base::parseJson(bytesOf(projectFolder("1700000010003") / "project.lumetto"));
+    ASSERT_TRUE(written);
+    const auto& writtenObjects = (*written)["stage"]["children"].back()["children"];
+    ASSERT_EQ(writtenObjects.size(), count);
+    EXPECT_EQ(writtenObjects.back().value("id", ""), "object-" + std::to_string(count - 1));
+}
+
+TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
+{
+    auto design = designOf(3);
+    firstObject(design)["webUrl"] = std::string(LMCanvasDocument::kMaxRecordTextBytes, 'a');
+    expectRefusedAndUntouched("1700000010002", design,
+        "This design has a part larger than the editor can read (a part holds at most 4,096 values and 2 MB of "
+        "text, nested at most 16 deep). It was left as it is.");
+}
+
+// Each bound at its edge: the record at the bound is read, one past it refuses the whole design.
+TEST_F(LMCanvasDocumentOpeningTest, EachRecordBoundHoldsAtItsEdge)
+{
+    // The bare sprite's own keys and values, which every case's text and values come on top of.
+    auto bare = bareSprite(0);
+    std::size_t bareText = 0;
+    for (const auto& [key, value] : bare.items())
+        bareText += key.size() + (value.is_string() ? value.get_ref<const std::string&>().size() : 0);
+    std::size_t bareValues = 1 + bare.size();
+
+    struct Case {
+        const char* name;
+        std::function<void(base::Json& design, std::size_t past)> grow;
+    };
+    const Case cases[] = {
+        { "text of one object",
+            [&](base::Json& design, std::size_t past) {
+                firstObject(design)["webUrl"]
+                    = std::string(LMCanvasDocument::kMaxRecordTextBytes - bareText - 6 + past, 'a');
+            } },
+        { "values of one object",
+            [&](base::Json& design, std::size_t past) {
+                firstObject(design)["list"]
+                    = base::Json(LMCanvasDocument::kMaxRecordValues - bareValues - 1 + past, base::Json(0));
+            } },
+        { "nesting of one object",
+            [](base::Json& design, std::size_t past) {
+                firstObject(design)["deep"] = nested(LMCanvasDocument::kMaxRecordDepth - 1 + past);
+            } },
+        { "a top-level section",
+            [](base::Json& design, std::size_t past) {
+                design["meme"] = base::Json { { "text",
+                    std::string(LMCanvasDocument::kMaxRecordTextBytes - std::string("text").size() + past, 'a') } };
+            } },
+        { "a container's own keys",
+            [](base::Json& design, std::size_t past) {
+                design["stage"]["children"][0]["note"] = nested(LMCanvasDocument::kMaxRecordDepth - 1 + past);
+            } },
+        { "the stage's children",
+            [](base::Json& design, std::size_t past) {
+                auto& children = design["stage"]["children"];
+                while (children.size() < LMCanvasDocument::kMaxCanvasObjects + past)
+                    children.push_back(base::Json::object());
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto atBound = designOf(2);
+        c.grow(atBound, 0);
+        EXPECT_EQ(LMCanvasDocument::boundsFailure(atBound), std::nullopt);
+        auto pastBound = designOf(2);
+        c.grow(pastBound, 1);
+        EXPECT_NE(LMCanvasDocument::boundsFailure(pastBound), std::nullopt);
+    }
+}
+
+// While the opening keeps it, the stored document is read once: a later change of the file is seen only once the
+// opening is over.
+TEST_F(LMCanvasDocumentOpeningTest, StoredDocumentIsReadOnceWhileTheOpeningKeepsIt)
+{
+    auto file = writeDesign("1700000010004", designOf(1));
+    auto photo = designOf(1);
+    photo["mode"] = "edit";
+    {
+        LMCanvasDocument::StoredDocumentKept kept("1700000010004");
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_DESIGN);
+        std::ofstream(file) << base::dumpPretty(photo);
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_DESIGN);
+        // Another project is read as it is.
+        writeDesign("1700000010005", photo);
+        EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010005"), shell::LM_MODE::_PHOTO);
+    }
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000010004"), shell::LM_MODE::_PHOTO);
+}
+
+TEST_F(LMCanvasDocumentOpeningTest, TemplateOverTheMaximumLoadsNothing)
+{
+    auto canvas = makeCanvas();
+    canvas->document().setWebProjectTitle("kept");
+    auto design = designOf(LMCanvasDocument::kMaxCanvasObjects + 1);
+    design["title"] = "too many";
+    canvas->document().loadTemplateDocument(design);
+    EXPECT_EQ(canvas->document().webProjectTitle(), "kept");
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+}
+
+} // namespace
