@@ -470,15 +470,30 @@ TEST_P(OnlineScreenReachabilityTest, TheAIToolItsStylesAResultAnErrorAndTheSignI
 
 INSTANTIATE_TEST_SUITE_P(Devices, OnlineScreenReachabilityTest, ::testing::Values("iphone"));
 
-// The first frame of the program shows the launch cover over the start page.
-TEST(ScreenReachabilityLaunch, TheFirstFrameShowsTheLaunchCover)
-{
+// Every screen the program registers, under the manual main loop, without a window.
+class ScreenReachabilityRegistry : public testing::Test {
+protected:
+    ScreenReachabilityRegistry()
+    {
+        ui::Storyboard::removeAll();
+        screens = registerAppScreens();
+    }
+    ~ScreenReachabilityRegistry() override
+    {
+        screens.clear();
+        ui::Storyboard::removeAll();
+    }
+
     testing_support::TempHome home;
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scope { loop };
-    ui::Storyboard::removeAll();
-    auto screens = registerAppScreens();
+    base::HookRegistrations screens;
+};
+
+// The first frame of the program shows the launch cover over the start page.
+TEST_F(ScreenReachabilityRegistry, TheFirstFrameShowsTheLaunchCover)
+{
     std::set<std::string> made;
     auto told = ui::storyboardInstantiations().install(
         [&](ui::ViewController&, std::string_view identifier) { made.insert(std::string(identifier)); });
@@ -494,19 +509,10 @@ TEST(ScreenReachabilityLaunch, TheFirstFrameShowsTheLaunchCover)
     window = nullptr;
     ui::Application::shared().reset();
     loop.advance(1);
-    told.reset();
-    screens.clear();
-    ui::Storyboard::removeAll();
 }
 
-TEST(ScreenReachabilityTable, EveryScreenHasARoadOrAReasonItHasNone)
+TEST_F(ScreenReachabilityRegistry, EveryScreenHasARoadOrAReasonItHasNone)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scope { loop };
-    ui::Storyboard::removeAll();
-    auto screens = registerAppScreens();
     std::set<std::string> registered;
     for (auto& [storyboard, identifier] : ui::Storyboard::registeredScenes())
         registered.insert(identifier);
@@ -522,8 +528,6 @@ TEST(ScreenReachabilityTable, EveryScreenHasARoadOrAReasonItHasNone)
         EXPECT_TRUE(registered.contains(screen)) << screen << " is no registered screen";
         EXPECT_FALSE(reached.contains(screen)) << screen << " is both reached and unreached";
     }
-    screens.clear();
-    ui::Storyboard::removeAll();
 }
 
 } // namespace

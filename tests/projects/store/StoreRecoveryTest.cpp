@@ -391,23 +391,29 @@ private:
     static inline int s_sleeps { 0 };
 };
 
+namespace {
+
+// The ways another process holds a store's file: from before the start, or from a save on.
+struct HeldStore {
+    const char* name;
+    // What the other connection runs to hold the file: every read and write, or only writes.
+    const char* hold;
+    bool heldAtStart;
+};
+const HeldStore kHeldStores[] = {
+    { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
+        true },
+    { "held at a save", "BEGIN IMMEDIATE", false },
+};
+
+} // namespace
+
 // Another process holds the stores' files: the start goes on without them rather than wait, the canvas saved
 // meanwhile gets its rows once the files free, within the session, and the lists are told to read again.
 TEST_F(StoreRecoveryTest, AHeldStoreIsTriedAgainAndTheRowsItMissedAreWrittenOnceItFrees)
 {
     ScopedSleeplessWaits sleepless;
-    struct Case {
-        const char* name;
-        // What the other connection runs to hold the file: every read and write, or only writes.
-        const char* hold;
-        bool heldAtStart;
-    };
-    const Case cases[] = {
-        { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
-            true },
-        { "held at a save", "BEGIN IMMEDIATE", false },
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kHeldStores) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<store::Database>> holders;
         auto hold = [&] {
@@ -459,17 +465,7 @@ TEST_F(StoreRecoveryTest, AHeldStoreIsTriedAgainAndTheRowsItMissedAreWrittenOnce
 TEST_F(StoreRecoveryTest, SavesWhileAStoreIsHeldAreWrittenWithTheirOwnTimeOnceItFrees)
 {
     ScopedSleeplessWaits sleepless;
-    struct Case {
-        const char* name;
-        const char* hold;
-        bool heldAtStart;
-    };
-    const Case cases[] = {
-        { "held at the start", "PRAGMA locking_mode=EXCLUSIVE; UPDATE \"projects\" SET \"created_at\" = \"created_at\"",
-            true },
-        { "held at a save", "BEGIN IMMEDIATE", false },
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kHeldStores) {
         SCOPED_TRACE(c.name);
         start();
         m_loop.advance(0);
