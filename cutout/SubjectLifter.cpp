@@ -198,14 +198,15 @@ Ref<LiftRun> SubjectLifter::prepare()
     }
     ++m_preparing;
     m_preparation = preparation;
-    queue().async([this, preparation] {
+    queue().async([this] {
         {
+            // The load only: the network's first pass costs about what a later one does (a few per cent more
+            // CPU), so a pass made here would spare a lift little, and a lift tapped while it ran would wait for
+            // a whole pass more. The first lift's own pass does the one-time set-up.
             std::lock_guard lock(m_workMutex);
             std::string failure;
-            bool loaded = loadModel(failure);
+            loadModel(failure);
             endLoad();
-            if (loaded && !m_warm && !preparation->isCancelled() && m_liftsQueued.load() == 0)
-                warmUp();
         }
         base::DispatchQueue::main().async([this] { --m_preparing; });
     });
@@ -221,22 +222,6 @@ bool SubjectLifter::isModelWarm() const
 {
     std::lock_guard lock(m_workMutex);
     return m_warm;
-}
-
-void SubjectLifter::warmUp()
-{
-    // Any photo goes through the network at its full input side, so a small grey one costs no more than a
-    // photo's pass.
-    constexpr int kSide = 16;
-    std::vector<uint32_t> grey(size_t(kSide) * kSide, 0xff808080);
-    std::vector<uint8_t> mask(size_t(kVantorSubjectMaskSide) * kVantorSubjectMaskSide);
-    std::string failure;
-    if (!maskOf(reinterpret_cast<const uint8_t*>(grey.data()), { kSide, kSide }, kSide * 4, mask.data(), failure)) {
-        // As after a lift's failed pass: read again, and the next lift says why.
-        unloadModel();
-        return;
-    }
-    markWarm();
 }
 
 std::optional<double> SubjectLifter::loadProgress() const
@@ -282,7 +267,6 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
 {
     auto run = base::makeRef<LiftRun>();
     auto& work = queue();
-    m_liftsQueued.fetch_add(1);
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
         told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
@@ -290,7 +274,6 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
         m_waiting.push_back({ run, told });
     }
     work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
-        m_liftsQueued.fetch_sub(1);
         auto result = liftWith(photo, kind, run.get(), [this, run, told] {
             if (!told)
                 return;
@@ -372,6 +355,10 @@ bool SubjectLifter::loadModel(std::string& failure)
             return fail(error.data(), kDamagedModelMessage);
     }
     m_loadedPath = path;
+    {
+        std::lock_guard lock(m_mutex);
+        m_readyPath = path;
+    }
     report(1);
     return true;
 }
@@ -401,8 +388,6 @@ bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stri
 void SubjectLifter::markWarm()
 {
     m_warm = true;
-    std::lock_guard lock(m_mutex);
-    m_readyPath = m_loadedPath;
 }
 
 void SubjectLifter::unloadModel()
