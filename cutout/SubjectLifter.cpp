@@ -4,7 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,11 +81,81 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
-    // The file's bytes in one buffer of the size it had when opened, told `read(fraction)` as it goes: a buffer
-    // grown as it fills would hold the model twice while it moves. Only a regular file is read, and opening waits
-    // for nothing: a pipe put in the model's place must not hold the lifter's queue.
-    base::Expected<std::string> readModelFile(
-        const std::filesystem::path& path, const std::function<void(double)>& read)
+    // Hashes a buffer on a thread of its own while it fills, so that the check of a model costs little more than
+    // its read. The part filled is published under the lock and never written again.
+    class HashWhileFilling {
+    public:
+        explicit HashWhileFilling(const std::string& bytes)
+            : m_bytes(bytes)
+            , m_digest(net::Digest::Algorithm::Sha256)
+            , m_thread([this] { run(); })
+        {
+        }
+        ~HashWhileFilling() { end(); }
+        HashWhileFilling(const HashWhileFilling&) = delete;
+        HashWhileFilling& operator=(const HashWhileFilling&) = delete;
+
+        void filled(size_t length)
+        {
+            std::lock_guard lock(m_mutex);
+            m_filled = length;
+            m_changed.notify_one();
+        }
+        // The SHA-256 (lower-case hex) of the part filled, once it is hashed.
+        std::string finishHex()
+        {
+            end();
+            return m_digest.finishHex();
+        }
+
+    private:
+        void run()
+        {
+            size_t hashed = 0;
+            for (;;) {
+                size_t upTo = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_filled > hashed || m_ended; });
+                    upTo = m_filled;
+                }
+                if (upTo <= hashed)
+                    return;
+                m_digest.update(std::string_view(m_bytes).substr(hashed, upTo - hashed));
+                hashed = upTo;
+            }
+        }
+        void end()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_ended = true;
+                m_changed.notify_one();
+            }
+            if (m_thread.joinable())
+                m_thread.join();
+        }
+
+        const std::string& m_bytes;
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        size_t m_filled { 0 };
+        bool m_ended { false };
+        net::Digest::Stream m_digest;
+        std::thread m_thread;
+    };
+
+    struct ModelFile {
+        std::string bytes;
+        // The SHA-256 (lower-case hex) of those very bytes.
+        std::string sha256;
+    };
+
+    // The file's bytes in one buffer of the size it had when opened, and their digest, hashed as they arrive; told
+    // `read(fraction)` as it goes: a buffer grown as it fills would hold the model twice while it moves. Only a
+    // regular file is read, and opening waits for nothing: a pipe put in the model's place must not hold the
+    // lifter's queue.
+    base::Expected<ModelFile> readModelFile(const std::filesystem::path& path, const std::function<void(double)>& read)
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
@@ -92,24 +165,32 @@ namespace {
             ::close(fd);
             return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
         }
-        std::string bytes(size_t(info.st_size), '\0');
+        ModelFile file;
+        file.bytes.assign(size_t(info.st_size), '\0');
+        std::string& bytes = file.bytes;
         size_t filled = 0;
-        while (filled < bytes.size()) {
-            ssize_t count = ::read(fd, bytes.data() + filled, std::min(kReadChunk, bytes.size() - filled));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                ::close(fd);
-                return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+        {
+            HashWhileFilling hashing(bytes);
+            while (filled < bytes.size()) {
+                ssize_t count = ::read(fd, bytes.data() + filled, std::min(kReadChunk, bytes.size() - filled));
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0) {
+                    ::close(fd);
+                    return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+                }
+                if (count == 0)
+                    break;
+                filled += size_t(count);
+                hashing.filled(filled);
+                read(double(filled) / double(bytes.size()));
             }
-            if (count == 0)
-                break;
-            filled += size_t(count);
-            read(double(filled) / double(bytes.size()));
+            ::close(fd);
+            file.sha256 = hashing.finishHex();
         }
-        ::close(fd);
+        // Shrinking keeps the bytes where they are.
         bytes.resize(filled);
-        return bytes;
+        return file;
     }
 
 } // namespace
@@ -321,22 +402,23 @@ bool SubjectLifter::loadModel(std::string& failure)
         return false;
     };
     report(0);
-    auto bytes = readModelFile(path, [&](double read) { report(read * kReadShare); });
-    if (!bytes.hasValue())
-        return fail(bytes.error().toString(), kDamagedModelMessage);
+    auto file = readModelFile(path, [&](double read) { report(read * kReadShare); });
+    if (!file.hasValue())
+        return fail(file.error().toString(), kDamagedModelMessage);
+    auto& bytes = file.value().bytes;
     // The very bytes that are checked are read: the file may change after the check. They go as soon as the
     // network is built from them.
     auto trusted = m_trustedDigest.value();
     if (trusted.empty())
         trusted = kBuiltInModelDigest;
-    step.separate = net::Digest::sha256Hex(bytes.value()) != trusted;
+    step.separate = file.value().sha256 != trusted;
     report(kReadShare + kCheckShare);
     if (step.separate) {
         auto command = m_modelProgram.value();
         if (command.empty())
             command = { SubjectModelProcess::programFile().string() };
-        auto started = SubjectModelProcess::start(
-            command, bytes.value(), step.threads, SubjectModelProcess::Limits::fromSettings());
+        auto started
+            = SubjectModelProcess::start(command, bytes, step.threads, SubjectModelProcess::Limits::fromSettings());
         bytes = std::string();
         if (!started.hasValue()) {
             auto code = started.error().code;
@@ -349,7 +431,7 @@ bool SubjectLifter::loadModel(std::string& failure)
     } else {
         std::array<char, kErrorSize> error {};
         m_model = function<decltype(vantor_subject_model_read)>(Read)(
-            bytes.value().data(), bytes.value().size(), step.threads, error.data(), error.size());
+            bytes.data(), bytes.size(), step.threads, error.data(), error.size());
         bytes = std::string();
         if (!m_model)
             return fail(error.data(), kDamagedModelMessage);
