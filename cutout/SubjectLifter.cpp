@@ -85,7 +85,7 @@ namespace {
     // its read. The part filled is published under the lock and never written again.
     class HashWhileFilling {
     public:
-        explicit HashWhileFilling(const std::string& bytes)
+        explicit HashWhileFilling(const char* bytes)
             : m_bytes(bytes)
             , m_digest(net::Digest::Algorithm::Sha256)
             , m_thread([this] { run(); })
@@ -121,7 +121,7 @@ namespace {
                 }
                 if (upTo <= hashed)
                     return;
-                m_digest.update(std::string_view(m_bytes).substr(hashed, upTo - hashed));
+                m_digest.update(std::string_view(m_bytes + hashed, upTo - hashed));
                 hashed = upTo;
             }
         }
@@ -136,7 +136,7 @@ namespace {
                 m_thread.join();
         }
 
-        const std::string& m_bytes;
+        const char* m_bytes;
         std::mutex m_mutex;
         std::condition_variable m_changed;
         size_t m_filled { 0 };
@@ -146,9 +146,13 @@ namespace {
     };
 
     struct ModelFile {
-        std::string bytes;
+        // Left unset until read: setting 176 MB first would cost as much as reading them.
+        std::unique_ptr<char[]> data;
+        size_t size { 0 };
         // The SHA-256 (lower-case hex) of those very bytes.
         std::string sha256;
+
+        std::string_view bytes() const { return { data.get(), size }; }
     };
 
     // The file's bytes in one buffer of the size it had when opened, and their digest, hashed as they arrive; told
@@ -166,13 +170,13 @@ namespace {
             return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
         }
         ModelFile file;
-        file.bytes.assign(size_t(info.st_size), '\0');
-        std::string& bytes = file.bytes;
+        size_t size = size_t(info.st_size);
+        file.data.reset(new char[size]);
         size_t filled = 0;
         {
-            HashWhileFilling hashing(bytes);
-            while (filled < bytes.size()) {
-                ssize_t count = ::read(fd, bytes.data() + filled, std::min(kReadChunk, bytes.size() - filled));
+            HashWhileFilling hashing(file.data.get());
+            while (filled < size) {
+                ssize_t count = ::read(fd, file.data.get() + filled, std::min(kReadChunk, size - filled));
                 if (count < 0 && errno == EINTR)
                     continue;
                 if (count < 0) {
@@ -183,13 +187,13 @@ namespace {
                     break;
                 filled += size_t(count);
                 hashing.filled(filled);
-                read(double(filled) / double(bytes.size()));
+                read(double(filled) / double(size));
             }
             ::close(fd);
             file.sha256 = hashing.finishHex();
         }
-        // Shrinking keeps the bytes where they are.
-        bytes.resize(filled);
+        // A file that shrank meanwhile is what was read of it.
+        file.size = filled;
         return file;
     }
 
@@ -405,7 +409,7 @@ bool SubjectLifter::loadModel(std::string& failure)
     auto file = readModelFile(path, [&](double read) { report(read * kReadShare); });
     if (!file.hasValue())
         return fail(file.error().toString(), kDamagedModelMessage);
-    auto& bytes = file.value().bytes;
+    auto bytes = file.value().bytes();
     // The very bytes that are checked are read: the file may change after the check. They go as soon as the
     // network is built from them.
     auto trusted = m_trustedDigest.value();
@@ -419,7 +423,7 @@ bool SubjectLifter::loadModel(std::string& failure)
             command = { SubjectModelProcess::programFile().string() };
         auto started
             = SubjectModelProcess::start(command, bytes, step.threads, SubjectModelProcess::Limits::fromSettings());
-        bytes = std::string();
+        file.value().data.reset();
         if (!started.hasValue()) {
             auto code = started.error().code;
             return fail(started.error().toString(),
@@ -432,7 +436,7 @@ bool SubjectLifter::loadModel(std::string& failure)
         std::array<char, kErrorSize> error {};
         m_model = function<decltype(vantor_subject_model_read)>(Read)(
             bytes.data(), bytes.size(), step.threads, error.data(), error.size());
-        bytes = std::string();
+        file.value().data.reset();
         if (!m_model)
             return fail(error.data(), kDamagedModelMessage);
     }
