@@ -22,8 +22,7 @@ public:
     // hears how a model load the run waits for goes (cutout::SubjectLifter::lift).
     static Ref<cutout::LiftRun> lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>,
         std::function<void(cutout::LiftProgress)> progress = {});
-    // Loads the model off the main thread when lifting is possible here and warms it with a pass, so the first
-    // lift waits for neither; cancelling the answer drops the pass unless it has begun
+    // Loads the model off the main thread when lifting is possible here, so the first lift does not wait for it
     // (cutout::SubjectLifter::prepare).
     static Ref<cutout::LiftRun> prepareLifting();
 };

@@ -4,7 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,11 +81,85 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
-    // The file's bytes in one buffer of the size it had when opened, told `read(fraction)` as it goes: a buffer
-    // grown as it fills would hold the model twice while it moves. Only a regular file is read, and opening waits
-    // for nothing: a pipe put in the model's place must not hold the lifter's queue.
-    base::Expected<std::string> readModelFile(
-        const std::filesystem::path& path, const std::function<void(double)>& read)
+    // Hashes a buffer on a thread of its own while it fills, so that the check of a model costs little more than
+    // its read. The part filled is published under the lock and never written again.
+    class HashWhileFilling {
+    public:
+        explicit HashWhileFilling(const char* bytes)
+            : m_bytes(bytes)
+            , m_digest(net::Digest::Algorithm::Sha256)
+            , m_thread([this] { run(); })
+        {
+        }
+        ~HashWhileFilling() { end(); }
+        HashWhileFilling(const HashWhileFilling&) = delete;
+        HashWhileFilling& operator=(const HashWhileFilling&) = delete;
+
+        void filled(size_t length)
+        {
+            std::lock_guard lock(m_mutex);
+            m_filled = length;
+            m_changed.notify_one();
+        }
+        // The SHA-256 (lower-case hex) of the part filled, once it is hashed.
+        std::string finishHex()
+        {
+            end();
+            return m_digest.finishHex();
+        }
+
+    private:
+        void run()
+        {
+            size_t hashed = 0;
+            for (;;) {
+                size_t upTo = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_filled > hashed || m_ended; });
+                    upTo = m_filled;
+                }
+                if (upTo <= hashed)
+                    return;
+                m_digest.update(std::string_view(m_bytes + hashed, upTo - hashed));
+                hashed = upTo;
+            }
+        }
+        void end()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_ended = true;
+                m_changed.notify_one();
+            }
+            if (m_thread.joinable())
+                m_thread.join();
+        }
+
+        const char* m_bytes;
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        size_t m_filled { 0 };
+        bool m_ended { false };
+        net::Digest::Stream m_digest;
+        std::thread m_thread;
+    };
+
+    struct ModelFile {
+        // Left unset until read: setting 176 MB first would cost as much as reading them.
+        std::unique_ptr<char[]> data;
+        size_t size { 0 };
+        // The SHA-256 (lower-case hex) of those very bytes.
+        std::string sha256;
+
+        std::string_view bytes() const { return { data.get(), size }; }
+    };
+
+    // The file's bytes in one buffer of the size it had when opened, and their digest, hashed as they arrive; told
+    // `read(fraction)` as it goes: a buffer grown as it fills would hold the model twice while it moves. Only a
+    // regular file is read, and opening waits for nothing: a pipe put in the model's place must not hold the
+    // lifter's queue.
+    base::Expected<ModelFile> readModelFile(const std::filesystem::path& path, const std::function<void(double)>& read)
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
@@ -92,24 +169,32 @@ namespace {
             ::close(fd);
             return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
         }
-        std::string bytes(size_t(info.st_size), '\0');
+        ModelFile file;
+        size_t size = size_t(info.st_size);
+        file.data.reset(new char[size]);
         size_t filled = 0;
-        while (filled < bytes.size()) {
-            ssize_t count = ::read(fd, bytes.data() + filled, std::min(kReadChunk, bytes.size() - filled));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                ::close(fd);
-                return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+        {
+            HashWhileFilling hashing(file.data.get());
+            while (filled < size) {
+                ssize_t count = ::read(fd, file.data.get() + filled, std::min(kReadChunk, size - filled));
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0) {
+                    ::close(fd);
+                    return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+                }
+                if (count == 0)
+                    break;
+                filled += size_t(count);
+                hashing.filled(filled);
+                read(double(filled) / double(size));
             }
-            if (count == 0)
-                break;
-            filled += size_t(count);
-            read(double(filled) / double(bytes.size()));
+            ::close(fd);
+            file.sha256 = hashing.finishHex();
         }
-        ::close(fd);
-        bytes.resize(filled);
-        return bytes;
+        // A file that shrank meanwhile is what was read of it.
+        file.size = filled;
+        return file;
     }
 
 } // namespace
@@ -198,14 +283,15 @@ Ref<LiftRun> SubjectLifter::prepare()
     }
     ++m_preparing;
     m_preparation = preparation;
-    queue().async([this, preparation] {
+    queue().async([this] {
         {
+            // The load only: the network's first pass costs about what a later one does (a few per cent more
+            // CPU), so a pass made here would spare a lift little, and a lift tapped while it ran would wait for
+            // a whole pass more. The first lift's own pass does the one-time set-up.
             std::lock_guard lock(m_workMutex);
             std::string failure;
-            bool loaded = loadModel(failure);
+            loadModel(failure);
             endLoad();
-            if (loaded && !m_warm && !preparation->isCancelled() && m_liftsQueued.load() == 0)
-                warmUp();
         }
         base::DispatchQueue::main().async([this] { --m_preparing; });
     });
@@ -221,22 +307,6 @@ bool SubjectLifter::isModelWarm() const
 {
     std::lock_guard lock(m_workMutex);
     return m_warm;
-}
-
-void SubjectLifter::warmUp()
-{
-    // Any photo goes through the network at its full input side, so a small grey one costs no more than a
-    // photo's pass.
-    constexpr int kSide = 16;
-    std::vector<uint32_t> grey(size_t(kSide) * kSide, 0xff808080);
-    std::vector<uint8_t> mask(size_t(kVantorSubjectMaskSide) * kVantorSubjectMaskSide);
-    std::string failure;
-    if (!maskOf(reinterpret_cast<const uint8_t*>(grey.data()), { kSide, kSide }, kSide * 4, mask.data(), failure)) {
-        // As after a lift's failed pass: read again, and the next lift says why.
-        unloadModel();
-        return;
-    }
-    markWarm();
 }
 
 std::optional<double> SubjectLifter::loadProgress() const
@@ -282,7 +352,6 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
 {
     auto run = base::makeRef<LiftRun>();
     auto& work = queue();
-    m_liftsQueued.fetch_add(1);
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
         told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
@@ -290,7 +359,6 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
         m_waiting.push_back({ run, told });
     }
     work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
-        m_liftsQueued.fetch_sub(1);
         auto result = liftWith(photo, kind, run.get(), [this, run, told] {
             if (!told)
                 return;
@@ -338,23 +406,24 @@ bool SubjectLifter::loadModel(std::string& failure)
         return false;
     };
     report(0);
-    auto bytes = readModelFile(path, [&](double read) { report(read * kReadShare); });
-    if (!bytes.hasValue())
-        return fail(bytes.error().toString(), kDamagedModelMessage);
+    auto file = readModelFile(path, [&](double read) { report(read * kReadShare); });
+    if (!file.hasValue())
+        return fail(file.error().toString(), kDamagedModelMessage);
+    auto bytes = file.value().bytes();
     // The very bytes that are checked are read: the file may change after the check. They go as soon as the
     // network is built from them.
     auto trusted = m_trustedDigest.value();
     if (trusted.empty())
         trusted = kBuiltInModelDigest;
-    step.separate = net::Digest::sha256Hex(bytes.value()) != trusted;
+    step.separate = file.value().sha256 != trusted;
     report(kReadShare + kCheckShare);
     if (step.separate) {
         auto command = m_modelProgram.value();
         if (command.empty())
             command = { SubjectModelProcess::programFile().string() };
-        auto started = SubjectModelProcess::start(
-            command, bytes.value(), step.threads, SubjectModelProcess::Limits::fromSettings());
-        bytes = std::string();
+        auto started
+            = SubjectModelProcess::start(command, bytes, step.threads, SubjectModelProcess::Limits::fromSettings());
+        file.value().data.reset();
         if (!started.hasValue()) {
             auto code = started.error().code;
             return fail(started.error().toString(),
@@ -366,12 +435,16 @@ bool SubjectLifter::loadModel(std::string& failure)
     } else {
         std::array<char, kErrorSize> error {};
         m_model = function<decltype(vantor_subject_model_read)>(Read)(
-            bytes.value().data(), bytes.value().size(), step.threads, error.data(), error.size());
-        bytes = std::string();
+            bytes.data(), bytes.size(), step.threads, error.data(), error.size());
+        file.value().data.reset();
         if (!m_model)
             return fail(error.data(), kDamagedModelMessage);
     }
     m_loadedPath = path;
+    {
+        std::lock_guard lock(m_mutex);
+        m_readyPath = path;
+    }
     report(1);
     return true;
 }
@@ -401,8 +474,6 @@ bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stri
 void SubjectLifter::markWarm()
 {
     m_warm = true;
-    std::lock_guard lock(m_mutex);
-    m_readyPath = m_loadedPath;
 }
 
 void SubjectLifter::unloadModel()

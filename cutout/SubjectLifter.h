@@ -120,12 +120,11 @@ public:
     // Waits for a load or lift under way: not for the main thread.
     bool isModelLoaded() const;
 
-    // Reads the current model off the main thread, unless it is loaded or on its way, then makes one pass of it
-    // over a small photo: the network's first pass costs far more than those after it, and so falls on no lift.
-    // For a screen that may cut out, as it opens; never at launch. Cancelling the answer (the screen closed)
-    // drops the warm-up pass unless it has begun; the load goes on and is kept. A lift queued by then goes
-    // first and the warm-up is dropped, as that lift warms the network itself. A model that cannot be read is
-    // logged, and the next lift says why. Main thread.
+    // Reads the current model off the main thread, unless it is loaded or on its way, and makes no pass of it:
+    // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
+    // and a lift tapped meanwhile would wait for it. For a screen that may cut out, as it opens; never at launch.
+    // Cancelling the answer (the screen closed) changes nothing: the load goes on and is kept. A model that
+    // cannot be read is logged, and the next lift says why. Main thread.
     Ref<LiftRun> prepare();
     // A prepare() is queued or running, or its end is not yet handled on the main queue. Main thread.
     bool isPreparing() const;
@@ -155,8 +154,6 @@ private:
     // Under m_workMutex: whether the model of the current path is loaded, loading it when needed; `failure` says
     // why not.
     bool loadModel(std::string& failure);
-    // Under m_workMutex, with the model loaded: one pass over a small photo, whose mask is dropped.
-    void warmUp();
     // Under m_workMutex, after a pass of the loaded model.
     void markWarm();
     // Under m_workMutex, with the model loaded: its mask of the photo, or false with the message to show.
@@ -175,13 +172,11 @@ private:
     base::Installed<std::string, std::mutex> m_trustedDigest;
     base::Installed<std::vector<std::string>, std::mutex> m_modelProgram;
     // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
-    // model loaded and warmed by a pass, which the main thread may read.
+    // model loaded, which the main thread may read.
     Ref<base::DispatchQueue> m_queue;
     std::vector<Waiting> m_waiting;
     std::optional<double> m_loadProgress;
     std::filesystem::path m_readyPath;
-    // Lifts queued and not yet begun, which a warm-up gives way to.
-    std::atomic<int> m_liftsQueued { 0 };
     // Main thread only: the prepare() runs not yet ended on the main queue, and the latest one's answer.
     int m_preparing { 0 };
     Ref<LiftRun> m_preparation;

@@ -7,6 +7,8 @@
 // mask laid on the 12 MP photo, and the PNG the store writes in the background afterwards. The model rows are
 // skipped without the model (scripts/install-subject-model). bench_table runs these rows as children.
 //
+// BM_SubjectAutoTappedAfterChooserOpens taps the first Auto through the app's queue at a set time after the chooser
+// opens, during or after the load its opening starts.
 // A "first" row measures only when it is the process's first use of the model: run each alone, e.g.
 //   bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
 //   taskset -c 0,1 env VANTOR_THREADS=2 bench_cutout --benchmark_filter='^BM_SubjectFirstAuto12MP/'
@@ -19,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -31,6 +35,7 @@
 #include "cutout/model/SubjectModelModule.h"
 #include "platform/base/Assert.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/SharedLibraries.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
@@ -71,6 +76,21 @@ double processCpuSeconds()
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// An Auto as the app's chooser runs one: through the lifter's queue, answered on the main loop. Its time in ms, or
+// nothing with the state skipped when it gives no cut-out.
+std::optional<double> tapAuto(benchmark::State& state, base::RunLoop& loop, const Ref<gfx::Image>& photo)
+{
+    std::optional<cutout::LiftResult> answer;
+    auto tapped = std::chrono::steady_clock::now();
+    cutout::SubjectLifter::shared().lift(
+        photo, cutout::LiftKind::Subject, [&](cutout::LiftResult result) { answer = std::move(result); });
+    if (!loop.runUntil([&] { return answer.has_value(); }, 600) || !answer->image) {
+        state.SkipWithError(answer ? answer->failure.c_str() : "the Auto did not answer");
+        return std::nullopt;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tapped).count();
 }
 
 bool prepare(benchmark::State& state)
@@ -119,14 +139,17 @@ BENCHMARK(BM_SubjectFirstAuto12MP)
     ->MeasureProcessCPUTime();
 
 // The first Auto of the process on a 12 MP photo, tapped once the chooser has been open long enough for the
-// model's load and warm-up pass, which its opening starts, to end: the chooser's own preload call, waited on until
-// the model is ready rather than for a fixed 5 s. The time and CPU are the tap's to the cut-out; "load_ms" is how
-// long the load and warm-up took from the chooser's opening (a tap at 5 s waits for whatever of them is past 5 s),
-// "load_CPU_s" their CPU, and "warm_ms" the mean of three Autos after it in the same process.
+// model's load, which its opening starts, to end: the chooser's own preload call, waited on until the model is
+// loaded rather than for a fixed 5 s. The tap goes through the lifter's queue as the app's does. The time and CPU
+// are the tap's to the cut-out; "load_ms" is how long the load took from the chooser's opening (a tap at 5 s waits
+// for whatever of it is past 5 s), "load_CPU_s" its CPU, and "warm_ms" the mean of three Autos after it in the
+// same process.
 void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
 {
     if (!prepare(state))
         return;
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedLoop { loop };
     auto photo = makePhoto(4000, 3000);
     auto& lifter = cutout::SubjectLifter::shared();
     std::mutex mutex;
@@ -143,15 +166,15 @@ void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
         auto opened = std::chrono::steady_clock::now();
         lifter.prepare();
         {
-            // The load tells its first step once it holds the model's lock; from then on isModelWarm() waits
-            // for its end and its warm-up pass.
+            // The load tells its first step once it holds the model's lock; from then on isModelLoaded() waits
+            // for its end.
             std::unique_lock lock(mutex);
             if (!stepped.wait_for(lock, std::chrono::minutes(2), [&] { return begun; })) {
                 state.SkipWithError("the model's load did not begin");
                 return;
             }
         }
-        if (!lifter.isModelWarm()) {
+        if (!lifter.isModelLoaded()) {
             state.SkipWithError("the model did not load");
             return;
         }
@@ -159,19 +182,19 @@ void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
         state.counters["load_CPU_s"] = processCpuSeconds() - cpuBefore;
         state.ResumeTiming();
-        auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
-        if (!result.image) {
-            state.SkipWithError(result.failure.c_str());
+        if (!tapAuto(state, loop, photo))
             return;
-        }
         state.PauseTiming();
         // Later Autos in the same process, the warm ones to compare with.
         constexpr int kWarmLifts = 3;
-        auto warm = std::chrono::steady_clock::now();
-        for (int lift = 0; lift < kWarmLifts; ++lift)
-            benchmark::DoNotOptimize(lifter.liftNow(photo, cutout::LiftKind::Subject));
-        state.counters["warm_ms"]
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm).count() / kWarmLifts;
+        double warmMs = 0;
+        for (int lift = 0; lift < kWarmLifts; ++lift) {
+            auto ms = tapAuto(state, loop, photo);
+            if (!ms)
+                return;
+            warmMs += *ms;
+        }
+        state.counters["warm_ms"] = warmMs / kWarmLifts;
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMegabytes();
@@ -181,6 +204,80 @@ BENCHMARK(BM_SubjectFirstAuto12MPAfterPreload)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// The first Auto of the process on a 12 MP photo tapped `tap_ms` after the chooser opens, while the model's load
+// (and whatever else its opening starts) may still run: the chooser's preload call, then the tap through the
+// lifter's queue as the app's, timed from the tap to the cut-out. "warm_ms" is the mean of three Autos after it in
+// the same process and "vs_warm" the first's time over it; "load_ms" is when the load ended after the opening
+// ("read_ms", "check_ms" and "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to the cut-out
+// ("warm_CPU_s" that of a warm one). The tap's time stands for the wall clock a person
+// waits, so the delay before it is a real one. Each alone in its process.
+void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedLoop { loop };
+    auto photo = makePhoto(4000, 3000);
+    auto& lifter = cutout::SubjectLifter::shared();
+    using Clock = std::chrono::steady_clock;
+    // When the load began, when its read, its check and its build ended (the steps it tells at those points).
+    std::mutex mutex;
+    std::vector<std::pair<double, Clock::time_point>> steps;
+    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep& step) {
+        std::lock_guard lock(mutex);
+        if (steps.empty() || steps.back().first != step.done)
+            steps.emplace_back(step.done, Clock::now());
+        else
+            steps.back().second = Clock::now();
+    });
+    for (auto _ : state) {
+        auto opened = Clock::now();
+        lifter.prepare();
+        std::this_thread::sleep_until(opened + std::chrono::milliseconds(state.range(0)));
+        double cpuBefore = processCpuSeconds();
+        auto first = tapAuto(state, loop, photo);
+        if (!first)
+            return;
+        state.counters["tap_CPU_s"] = processCpuSeconds() - cpuBefore;
+        state.SetIterationTime(*first / 1000);
+        {
+            std::lock_guard lock(mutex);
+            auto ms = [](Clock::time_point from, Clock::time_point to) {
+                return std::chrono::duration<double, std::milli>(to - from).count();
+            };
+            if (!steps.empty() && steps.back().first >= 1)
+                state.counters["load_ms"] = ms(opened, steps.back().second);
+            // The step ending the read is the last of the reading ones before the check's.
+            auto checked = std::find_if(steps.begin(), steps.end(), [](const auto& step) { return step.first > 0.55; });
+            if (checked != steps.end() && checked != steps.begin() && steps.back().first >= 1) {
+                state.counters["read_ms"] = ms(steps.front().second, std::prev(checked)->second);
+                state.counters["check_ms"] = ms(std::prev(checked)->second, checked->second);
+                state.counters["build_ms"] = ms(checked->second, steps.back().second);
+            }
+        }
+        constexpr int kWarmLifts = 3;
+        double warmMs = 0;
+        double warmCpuBefore = processCpuSeconds();
+        for (int lift = 0; lift < kWarmLifts; ++lift) {
+            auto ms = tapAuto(state, loop, photo);
+            if (!ms)
+                return;
+            warmMs += *ms;
+        }
+        state.counters["warm_CPU_s"] = (processCpuSeconds() - warmCpuBefore) / kWarmLifts;
+        state.counters["warm_ms"] = warmMs / kWarmLifts;
+        state.counters["vs_warm"] = *first / (warmMs / kWarmLifts);
+    }
+}
+BENCHMARK(BM_SubjectAutoTappedAfterChooserOpens)
+    ->ArgName("tap_ms")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SubjectLift12MP(benchmark::State& state)
 {

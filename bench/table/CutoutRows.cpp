@@ -4,7 +4,7 @@
 // own pass on its 1024 px input (the size the lift hands the model), are timed alike and in turns in one process,
 // each the mean of three after an untimed first; that process first times the model's cold load and first pass,
 // which get their own row. The first Auto after the chooser's preload is compared with the Autos after it in its
-// own process.
+// own process, and so are first Autos tapped 0, 1 and 3 s after the chooser opens, through the app's queue.
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +106,25 @@ namespace {
             double loadMs = paired.counter("load_ms"), firstMs = paired.counter("first_pass_ms");
             printRow(coldWork, seconds(loadMs + firstMs), seconds(passMs) + " warm pass", (loadMs + firstMs) / passMs,
                 "information: load " + seconds(loadMs) + " + first pass " + seconds(firstMs), true);
+        }
+
+        // Tapped while what the chooser's opening starts may still run, through the app's queue.
+        for (int tapMs : { 0, 1000, 3000 }) {
+            BenchRun tapped
+                = runBench(setting, "BM_SubjectAutoTappedAfterChooserOpens/tap_ms:" + std::to_string(tapMs));
+            std::string work
+                = "cut-out: first Auto, 12 MP, tapped " + seconds(tapMs) + " after the chooser opens, " + setting.name;
+            std::string goal = format("<= %.1fx a warm one", kFirstAutoGoal);
+            if (!tapped.ok()) {
+                printNotRun(work, goal, tapped.failure);
+                continue;
+            }
+            double warmMs = tapped.counter("warm_ms");
+            double ratio = tapped.wallMs / warmMs;
+            printRow(work + " (load " + seconds(tapped.counter("load_ms"))
+                    + format(", CPU %.1f s", tapped.counter("tap_CPU_s"))
+                    + format(" vs %.1f s warm)", tapped.counter("warm_CPU_s")),
+                seconds(tapped.wallMs), seconds(warmMs) + " warm Auto", ratio, goal, ratio <= kFirstAutoGoal);
         }
 
         BenchRun first = runBench(setting, "BM_SubjectFirstAuto12MPAfterPreload");

@@ -92,8 +92,7 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().addSubview(m_btnNext);
 
     selectMode(Custom);
-    // Auto and Face are a tap away: the model's load and first pass, seconds of work, start now rather than on
-    // that tap.
+    // Auto and Face are a tap away: the model's load starts now rather than on that tap.
     m_preparation = LMCutoutHelper::prepareLifting();
 }
 

@@ -20,8 +20,7 @@ class Label;
 // cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
 // still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, so that the
-// first Auto or Face does not wait for it nor pay for the network's first pass; one tapped while the model still loads
-// shows the load's progress first.
+// first Auto or Face does not wait for it; one tapped while the model still loads shows the load's progress first.
 // Main thread only.
 class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
@@ -96,6 +95,6 @@ private:
     // The run on this computer under way, and the HUD's Cancel that ends it.
     Ref<cutout::LiftRun> m_lift;
     kit::ProgressHud::CancelOffer m_liftCancelOffer;
-    // The model's load and warm-up pass its opening began, whose pass is dropped when it closes.
+    // The model's load its opening began; the load goes on and is kept when the chooser closes.
     Ref<cutout::LiftRun> m_preparation;
 };

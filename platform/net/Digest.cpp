@@ -12,6 +12,11 @@ namespace {
 
 #define VANTOR_CRYPTO_FUNCTIONS(X)                                                                                     \
     X(EVP_Digest)                                                                                                      \
+    X(EVP_MD_CTX_new)                                                                                                  \
+    X(EVP_MD_CTX_free)                                                                                                 \
+    X(EVP_DigestInit_ex)                                                                                               \
+    X(EVP_DigestUpdate)                                                                                                \
+    X(EVP_DigestFinal_ex)                                                                                              \
     X(EVP_md5)                                                                                                         \
     X(EVP_sha1)                                                                                                        \
     X(EVP_sha224)                                                                                                      \
@@ -79,17 +84,56 @@ std::string Digest::bytes(Algorithm algorithm, std::string_view input)
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+namespace {
+
+    std::string hexOf(const std::string& bytes)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned char byte : bytes) {
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+        return text;
+    }
+
+} // namespace
+
+Digest::Stream::Stream(Algorithm algorithm)
+    : m_context(VANTOR_CRYPTO_CALL(EVP_MD_CTX_new)())
+{
+    // As for one-shot digests, only a broken OpenSSL install fails here.
+    VANTOR_ASSERT(m_context);
+    int ok
+        = VANTOR_CRYPTO_CALL(EVP_DigestInit_ex)(static_cast<EVP_MD_CTX*>(m_context), messageDigest(algorithm), nullptr);
+    VANTOR_ASSERT(ok == 1);
+}
+
+Digest::Stream::~Stream()
+{
+    VANTOR_CRYPTO_CALL(EVP_MD_CTX_free)(static_cast<EVP_MD_CTX*>(m_context));
+}
+
+void Digest::Stream::update(std::string_view input)
+{
+    int ok = VANTOR_CRYPTO_CALL(EVP_DigestUpdate)(static_cast<EVP_MD_CTX*>(m_context), input.data(), input.size());
+    VANTOR_ASSERT(ok == 1);
+}
+
+std::string Digest::Stream::finishHex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    int ok = VANTOR_CRYPTO_CALL(EVP_DigestFinal_ex)(static_cast<EVP_MD_CTX*>(m_context), digest, &length);
+    VANTOR_ASSERT(ok == 1);
+    return hexOf(std::string(reinterpret_cast<const char*>(digest), length));
+}
+
 #undef VANTOR_CRYPTO_CALL
 
 std::string Digest::hex(Algorithm algorithm, std::string_view input)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes(algorithm, input)) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
+    return hexOf(bytes(algorithm, input));
 }
 
 } // namespace net

@@ -419,7 +419,7 @@ namespace {
         auto chooser = pushChooser(false);
         ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
         EXPECT_EQ(loads(), 1u) << "opening the chooser loads the model";
-        EXPECT_TRUE(lifter.isModelWarm()) << "and makes its first pass";
+        EXPECT_FALSE(lifter.isModelWarm()) << "and leaves the first pass to the first Auto";
         auto again = pushChooser(false);
         EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
         again->onAuto();
@@ -430,9 +430,8 @@ namespace {
         EXPECT_NE(loadThreads[0], std::this_thread::get_id());
     }
 
-    // A chooser closed while the model loads drops the warm-up pass its opening queued (the load is kept); one
-    // opened again makes it.
-    TEST_F(LMNewCutoutToolVCTest, ClosingTheChooserDropsTheModelsWarmUpPass)
+    // A chooser closed while the model loads keeps the load, and one opened again reads the model no more.
+    TEST_F(LMNewCutoutToolVCTest, ClosingTheChooserKeepsTheModelsLoad)
     {
         auto& lifter = cutout::SubjectLifter::shared();
         modelPath = lifter.installModelPath(freshModel("closed"));
@@ -446,12 +445,11 @@ namespace {
             settle();
             gate.open();
             ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+            EXPECT_EQ(gate.loads(), 1);
         }
         EXPECT_TRUE(lifter.isModelLoaded());
-        EXPECT_FALSE(lifter.isModelWarm());
         auto again = pushChooser(false);
-        ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
-        EXPECT_TRUE(lifter.isModelWarm());
+        EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
     }
 
     // Auto tapped while the model still loads shows the load's progress, and then gives the cut-out it would have

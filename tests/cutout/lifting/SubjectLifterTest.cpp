@@ -569,10 +569,9 @@ namespace {
         EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
     }
 
-    // Preparing also makes a pass of the model it loaded, so that the first lift pays for no cold network; a
-    // preparation cancelled (its screen closed) before the pass begins keeps the load but makes no pass, and the
-    // next preparation makes it.
-    TEST_F(SubjectLifterTest, PreparingWarmsTheModelUnlessCancelledFirst)
+    // Preparing loads the model and makes no pass of it, so a lift tapped after the load waits for no pass but its
+    // own, which is the model's first; a preparation cancelled (its screen closed) during the load keeps the load.
+    TEST_F(SubjectLifterTest, PreparingLoadsTheModelAndLeavesTheFirstPassToTheLift)
     {
         base::ManualClock clock { 0 };
         base::RunLoop loop { clock };
@@ -584,9 +583,12 @@ namespace {
             std::condition_variable opened;
             bool open = false;
             std::atomic<bool> reached { false };
+            std::atomic<int> loads { 0 };
             auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
-                if (step.done <= 0)
+                if (step.done <= 0) {
+                    loads.fetch_add(1);
                     return;
+                }
                 reached.store(true);
                 base::DispatchQueue::main().async([] {});
                 std::unique_lock lock(mutex);
@@ -604,15 +606,16 @@ namespace {
             }
             ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
             EXPECT_TRUE(lifter.isModelLoaded());
-            EXPECT_EQ(lifter.isModelWarm(), !cancel);
-            if (cancel) {
-                lifter.prepare();
-                EXPECT_TRUE(lifter.isPreparing()) << "loaded but not warm";
-                ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
-                EXPECT_TRUE(lifter.isModelWarm());
-            }
+            EXPECT_FALSE(lifter.isModelWarm()) << "no pass made ahead of a lift";
             lifter.prepare();
-            EXPECT_FALSE(lifter.isPreparing()) << "loaded and warm already";
+            EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
+            std::optional<cutout::LiftResult> answer;
+            lifter.lift(redAndDark({ 40, 20 }, 20), LiftKind::Subject,
+                [&](cutout::LiftResult result) { answer = std::move(result); });
+            ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, 60));
+            EXPECT_TRUE(answer->image) << answer->failure;
+            EXPECT_TRUE(lifter.isModelWarm());
+            EXPECT_EQ(loads.load(), 1) << "the lift used the prepared model";
         }
     }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 using net::Digest;
@@ -34,6 +38,37 @@ TEST(DigestTest, KnownVectors)
         EXPECT_EQ(Digest::hex(c.algorithm, c.input), c.hex);
     }
     EXPECT_EQ(Digest::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// Fed in pieces of any size, including empty ones and none at all, a stream gives the digest of the pieces joined.
+TEST(DigestTest, AStreamGivesTheDigestOfItsPiecesJoined)
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += char('a' + i % 26);
+    struct Case {
+        const char* name;
+        std::vector<size_t> cuts;
+    };
+    const Case cases[] = {
+        { "in one piece", {} },
+        { "at every 64-byte block edge and beside it", { 63, 64, 65, 128, 129, 191 } },
+        { "with empty pieces", { 0, 0, 10, 10, 1000 } },
+    };
+    for (auto algorithm : { Digest::Algorithm::Sha256, Digest::Algorithm::Md5 }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Digest::Stream stream(algorithm);
+            size_t from = 0;
+            for (size_t cut : c.cuts) {
+                stream.update(std::string_view(text).substr(from, cut - from));
+                from = cut;
+            }
+            stream.update(std::string_view(text).substr(from));
+            EXPECT_EQ(stream.finishHex(), Digest::hex(algorithm, text));
+        }
+    }
+    EXPECT_EQ(Digest::Stream(Digest::Algorithm::Sha256).finishHex(), Digest::sha256Hex(""));
 }
 
 } // namespace
