@@ -210,5 +210,39 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, EveryFrameOfAShadowCasterMovingByPartsOfAPixelMatchesAFullRepaint)
+    {
+        // A screen pushed in with a photo canvas on it, something else in it animating so it is not slid as one
+        // picture: the canvas lands a new fraction of a pixel in each frame, first drawn straight into the frame
+        // while a repaint at the same moment takes its picture.
+        ui::testing::ManualMainLoop loop;
+        auto root = solid({ 0, 0, 120, 90 }, gfx::Color(1, 1, 1));
+        auto screen = plainLayer({ 0, 0, 120, 90 });
+        auto canvas = plainLayer({ 10.3, 12.25, 90.5, 60.4 });
+        canvas->setContents(photo(905, 604));
+        canvas->setShadowOpacity(0.4);
+        canvas->setShadowRadius(10);
+        canvas->setShadowOffset({ 0, 2 });
+        auto selection = plainLayer(canvas->bounds());
+        selection->setBorderWidth(1);
+        selection->setBorderColor(gfx::Color(0, 0.48, 1));
+        canvas->addSublayer(selection);
+        screen->addSublayer(canvas);
+        auto spinner = solid({ 5, 80, 6, 6 }, gfx::Color(0.3, 0.3, 0.3));
+        spinner->addAnimation(animation("opacity", 1.0, 0.2), "pulse");
+        screen->addSublayer(spinner);
+        root->addSublayer(screen);
+        Compositor compositor(loop.loop(), root, { 120, 90 }, 3);
+        compositor.renderFrame();
+        screen->addAnimation(animation("position.x", 170.0, 60.0), "push");
+        for (int frame = 0; frame < 10; ++frame) {
+            SCOPED_TRACE(frame);
+            loop.advance(0.0617);
+            compositor.renderFrame();
+            EXPECT_TRUE(samePixels(*compositor.frameBuffer()->makeImage(),
+                *renderLayer(*root, compositor.size(), compositor.scale(), loop.now())));
+        }
+    }
+
 } // namespace
 } // namespace ui::testing
