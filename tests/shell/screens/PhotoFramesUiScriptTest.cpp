@@ -32,8 +32,8 @@ protected:
         context.fillRect({ 0, 0, double(kWidth), double(kHeight) });
         for (int patch = 0; patch < 3000; ++patch) {
             context.setFillColor(gfx::Color { unit(random), unit(random), unit(random), 1 });
-            context.fillRect({ unit(random) * kWidth, unit(random) * kHeight, 2 + unit(random) * 60,
-                2 + unit(random) * 60 });
+            context.fillRect(
+                { unit(random) * kWidth, unit(random) * kHeight, 2 + unit(random) * 60, 2 + unit(random) * 60 });
         }
         auto jpeg = gfx::encodeJpeg(*bitmap->makeImage(), 0.9).value();
         auto file = base::Paths::photos() / name;
