@@ -255,10 +255,15 @@ bool ShadowCache::drawStretched(gfx::GraphicsContext& context, const Ref<gfx::Im
         }
         auto tile = piece.picture->heldSurface();
         context.drawCustom([&](cairo_t* cr) {
+            // Painted through a clip, as a whole picture is: filled, the rectangle meets a clip's part-pixel edge
+            // (a screen pushed in) with coverage a level apart from painting there.
+            cairo_save(cr);
+            cairo_rectangle(cr, pixels.minX(), pixels.minY(), pixels.width(), pixels.height());
+            cairo_clip(cr);
             cairo_set_source_surface(cr, tile.get(), pixels.minX(), pixels.minY());
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
-            cairo_rectangle(cr, pixels.minX(), pixels.minY(), pixels.width(), pixels.height());
-            cairo_fill(cr);
+            cairo_paint(cr);
+            cairo_restore(cr);
         });
     }
     return true;

@@ -321,7 +321,20 @@ void ShadowPainter::drawShadowAndLayer(RenderNode& node, gfx::GraphicsContext& c
     if (plan == Plan::Direct) {
         // Unless grouped, a mask set for this layer applies to each part as it is drawn.
         bool underMask = masked || (node.mask && !grouped);
+        // Where the caster covers a pixel only in part, its parts blended one by one over what is below round
+        // apart from its picture blended there, as the times after draw it: drawn as one group over the pixels
+        // the picture covers, it lands exactly as the picture does.
+        bool edges = !node.opaqueArea || !render::axisAligned(deviceFromUser)
+            || !render::containsRect(
+                render::innerPixels(node.opaqueArea->applying(deviceFromUser)), cache.deviceRect());
+        gfx::GraphicsStateSaver groupSaver(context);
+        if (edges) {
+            context.clipToRect(cache.deviceRect().toRect().applying(*userFromDevice));
+            context.beginTransparencyLayer();
+        }
         m_paintPicture(node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight, target);
+        if (edges)
+            context.endTransparencyLayer();
     }
     if (grouped)
         context.endTransparencyLayer();

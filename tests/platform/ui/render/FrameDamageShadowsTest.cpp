@@ -210,5 +210,61 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, EveryFrameOfAShadowCasterMovingByPartsOfAPixelMatchesAFullRepaint)
+    {
+        // A screen with a photo canvas on it: the canvas is first drawn straight into the frame while a repaint at
+        // the same moment, as the frames after, takes its kept picture.
+        struct Case {
+            const char* name;
+            // Something else in the screen animates, so it is not slid as one: the canvas lands a new fraction of
+            // a pixel in each frame.
+            bool pulsing;
+            const char* key;
+            double from, to;
+            // Frames move the pixels drawn before rather than drawing the canvas again.
+            bool shifted;
+        };
+        const Case cases[] = {
+            { "pushed in", true, "position.x", 170, 60, false },
+            { "sliding alone, its pixels shifted", false, "position.y", 55, 40, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 120, 90 }, gfx::Color(1, 1, 1));
+            auto screen = plainLayer({ 0, 0, 120, 90 });
+            auto canvas = plainLayer({ 10.3, 12.25, 90.5, 60.4 });
+            canvas->setContents(photo(905, 604));
+            canvas->setShadowOpacity(0.4);
+            canvas->setShadowRadius(10);
+            canvas->setShadowOffset({ 0, 2 });
+            auto selection = plainLayer(canvas->bounds());
+            selection->setBorderWidth(1);
+            selection->setBorderColor(gfx::Color(0, 0.48, 1));
+            canvas->addSublayer(selection);
+            screen->addSublayer(canvas);
+            if (c.pulsing) {
+                auto spinner = solid({ 5, 80, 6, 6 }, gfx::Color(0.3, 0.3, 0.3));
+                spinner->addAnimation(animation("opacity", 1.0, 0.2), "pulse");
+                screen->addSublayer(spinner);
+            }
+            root->addSublayer(screen);
+            Compositor compositor(loop.loop(), root, { 120, 90 }, 3);
+            auto shifted = FrameDamage::shiftedFrames.watch();
+            // The first frame shows the screen still, the canvas drawn there for the first time.
+            for (int frame = 0; frame <= 10; ++frame) {
+                SCOPED_TRACE(frame);
+                if (frame == 1)
+                    screen->addAnimation(animation(c.key, c.from, c.to), "move");
+                if (frame > 0)
+                    loop.advance(0.0617);
+                compositor.renderFrame();
+                EXPECT_TRUE(samePixels(*compositor.frameBuffer()->makeImage(),
+                    *renderLayer(*root, compositor.size(), compositor.scale(), loop.now())));
+            }
+            EXPECT_EQ(shifted.count() > 0, c.shifted);
+        }
+    }
+
 } // namespace
 } // namespace ui::testing

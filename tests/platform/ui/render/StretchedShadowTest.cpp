@@ -62,12 +62,12 @@ namespace {
             root->addSublayer(panel);
             Compositor compositor(loop.loop(), root, window, c.scale);
             auto made = ShadowCache::stretchCount.watch();
-            // The first frame draws the panel straight while it blurs the shadow, a level apart at some edges from
-            // the picture kept for the frames after it: those are compared.
-            compositor.renderFrame();
-            for (int frame = 1; frame <= 5; ++frame) {
+            // The first frame draws the panel straight while it blurs the shadow, the frames after it from its kept
+            // picture: each lands alike.
+            for (int frame = 0; frame <= 5; ++frame) {
                 SCOPED_TRACE(frame);
-                panel->setPosition({ panel->position().x, c.from.y + 250 + frame * c.step });
+                if (frame > 0)
+                    panel->setPosition({ panel->position().x, c.from.y + 250 + frame * c.step });
                 if (c.darkens && frame == 3)
                     panel->setShadowOpacity(0.7);
                 compositor.renderFrame();
