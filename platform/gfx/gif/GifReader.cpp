@@ -146,7 +146,6 @@ base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
 
     std::optional<base::Error> failure;
     for (size_t k = from; k <= index; ++k) {
-        applyPendingDisposal();
         const GifFrameRecord& record = m_structure.frames[k];
         std::optional<base::Expected<GifIndexedFrame>> decoded;
         if (k == from && first) {
@@ -155,20 +154,32 @@ base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
             ++framesDecoded;
             decoded.emplace(GifStream::decodeFrame(m_bytes, record, canvasSize()));
         }
+        IntRect area = record.rect.intersection({ 0, 0, canvasSize().width, canvasSize().height });
+        // A frame drawn right where the last one was cleared to the background writes every pixel of its area
+        // (nothing where it is transparent), which is what clearing first and drawing over would leave.
+        bool drawsOverCleared = decoded->hasValue() && m_pendingDisposal
+            && record.disposal != GifDisposal::RestoreToPrevious
+            && m_structure.frames[*m_pendingDisposal].disposal == GifDisposal::RestoreToBackground
+            && m_structure.frames[*m_pendingDisposal].rect.intersection(
+                   { 0, 0, canvasSize().width, canvasSize().height })
+                == area;
+        if (drawsOverCleared)
+            m_pendingDisposal.reset();
+        else
+            applyPendingDisposal();
         if (!decoded->hasValue()) {
             // A damaged frame leaves the canvas as it was, and so does its disposal.
             if (k == index)
                 failure = decoded->error();
             continue;
         }
-        IntRect area = record.rect.intersection({ 0, 0, canvasSize().width, canvasSize().height });
         if (record.disposal == GifDisposal::RestoreToPrevious && !area.isEmpty()) {
             m_saved.resize(static_cast<size_t>(area.width) * area.height);
             for (int y = 0; y < area.height; ++y)
                 std::memcpy(m_saved.data() + static_cast<size_t>(y) * area.width, canvasRow(area.y + y) + area.x,
                     area.width * sizeof(uint32_t));
         }
-        drawFrame(decoded->value());
+        drawFrame(decoded->value(), drawsOverCleared);
         // Its disposal waits until the next frame: the canvas is this frame's image until then.
         m_pendingDisposal = k;
     }
@@ -313,11 +324,17 @@ bool GifReader::coversCanvas(const GifIndexedFrame& frame) const
     && std::all_of(frame.indices.begin(), frame.indices.end(), [&](uint8_t index) { return frame.opaque[index]; });
 }
 
-void GifReader::drawFrame(const GifIndexedFrame& frame)
+void GifReader::drawFrame(const GifIndexedFrame& frame, bool overCleared)
 {
     for (int y = 0; y < frame.rect.height; ++y) {
         const uint8_t* source = frame.indices.data() + static_cast<size_t>(y) * frame.rect.width;
         uint32_t* destination = canvasRow(frame.rect.y + y) + frame.rect.x;
+        if (overCleared) {
+            // The palette is 0 wherever a pixel is not opaque.
+            for (int x = 0; x < frame.rect.width; ++x)
+                destination[x] = frame.palette[source[x]];
+            continue;
+        }
         for (int x = 0; x < frame.rect.width; ++x) {
             uint8_t index = source[x];
             if (frame.opaque[index])

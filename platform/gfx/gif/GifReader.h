@@ -80,7 +80,8 @@ private:
     base::Expected<void> resetCanvas();
     uint32_t* canvasRow(int y) const;
     void applyPendingDisposal();
-    void drawFrame(const GifIndexedFrame&);
+    // Over a cleared area the frame writes its transparent pixels too (as 0), sparing the clear.
+    void drawFrame(const GifIndexedFrame&, bool overCleared = false);
     // Whether the frame's place and settings allow it to paint every canvas pixel; coversCanvas tells once decoded.
     bool mayCoverCanvas(const GifFrameRecord&) const;
     bool coversCanvas(const GifIndexedFrame&) const;

@@ -645,3 +645,31 @@ TEST(GifReaderTest, AFrameCoveringTheCanvasHidesTheFramesBeforeIt)
             EXPECT_EQ(jumping->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied), expected[i]) << "frame " << i;
     }
 }
+
+TEST(GifReaderTest, AFrameDrawnWhereTheLastWasClearedShowsNothingWhereItIsTransparent)
+{
+    // Each frame clears itself away and the next, in the same place, is transparent in one corner: nothing of
+    // the frames before shows there.
+    TestGif gif;
+    for (uint8_t colour : { 1, 2, 3 }) {
+        TestFrame frame = solidFrame({ 0, 0, 4, 4 }, colour);
+        frame.indices[0] = 0;
+        frame.transparent = 0;
+        frame.disposal = GifDisposal::RestoreToBackground;
+        gif.frames.push_back(frame);
+    }
+    gif.frames.push_back(solidFrame({ 1, 1, 2, 2 }, 1));
+    auto reader = open(encodeTestGif(gif));
+    ASSERT_TRUE(reader);
+    const Pixel colours[] = { kRed, kGreen, kBlue };
+    for (size_t index : { 0, 1, 2 }) {
+        SCOPED_TRACE("frame " + std::to_string(index));
+        Ref<Image> frame = reader->frameAt(index).valueOrFixme();
+        EXPECT_EQ(frame->pixelAt(0, 0), kClear);
+        EXPECT_EQ(frame->pixelAt(3, 3), colours[index]);
+    }
+    // A smaller frame over the cleared canvas leaves the rest clear.
+    Ref<Image> last = reader->frameAt(3).valueOrFixme();
+    EXPECT_EQ(last->pixelAt(1, 1), kRed);
+    EXPECT_EQ(last->pixelAt(3, 3), kClear);
+}
