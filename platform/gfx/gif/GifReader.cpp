@@ -1,6 +1,7 @@
 #include "platform/gfx/gif/GifReader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <cairo.h>
@@ -19,6 +20,28 @@ namespace {
     // Retired canvases kept for reuse: the frame on screen and the one being replaced cover a player's usual
     // hold; more would keep memory for users that hold frames for long.
     constexpr size_t kRetiredCanvases = 2;
+
+    // Every caller writes each pixel of a new canvas (a copy of the last one, or a clear or a covering frame
+    // after a restart), so clearing it when it is made would be wasted.
+    cairo_surface_t* createUnclearedCanvas(IntSize size)
+    {
+        int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, size.width);
+        if (stride <= 0)
+            return nullptr;
+        void* pixels = std::malloc(static_cast<size_t>(stride) * static_cast<size_t>(size.height));
+        if (!pixels)
+            return nullptr;
+        cairo_surface_t* canvas = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, size.width, size.height, stride);
+        static const cairo_user_data_key_t pixelsKey {};
+        if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS
+            || cairo_surface_set_user_data(canvas, &pixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(canvas);
+            std::free(pixels);
+            return nullptr;
+        }
+        return canvas;
+    }
 
 } // namespace
 
@@ -91,30 +114,72 @@ base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
         return m_cachedFrame;
 
     // Each frame draws on what the frames before it left, so going back means starting over.
-    if (!m_canvas || index < m_nextFrame)
+    bool restart = !m_canvas || index < m_nextFrame;
+    if (restart)
         RETURN_IF_ERROR(resetCanvas());
     else
         RETURN_IF_ERROR(makeCanvasWritable());
 
-    std::optional<base::Error> failure;
-    for (size_t k = m_nextFrame; k <= index; ++k) {
-        applyPendingDisposal();
-        const GifFrameRecord& record = m_structure.frames[k];
-        auto decoded = GifStream::decodeFrame(m_bytes, record, canvasSize());
-        if (!decoded.hasValue()) {
-            // A damaged frame leaves the canvas as it was, and so does its disposal.
-            if (k == index)
-                failure = decoded.error();
+    // A frame that paints every pixel of the canvas hides all the frames before it: drawing starts there, with
+    // nothing cleared. Only the latest frame that may do so is decoded to find out; it is drawn from that decode.
+    size_t from = m_nextFrame;
+    bool clear = restart;
+    std::optional<GifIndexedFrame> first;
+    for (size_t k = index + 1; k-- > from;) {
+        if (!mayCoverCanvas(m_structure.frames[k]))
             continue;
+        ++framesDecoded;
+        auto decoded = GifStream::decodeFrame(m_bytes, m_structure.frames[k], canvasSize());
+        if (decoded.hasValue() && coversCanvas(decoded.value())) {
+            from = k;
+            clear = false;
+            m_pendingDisposal.reset();
+            first = std::move(decoded.value());
+        }
+        break;
+    }
+    if (clear) {
+        IntSize size = canvasSize();
+        for (int y = 0; y < size.height; ++y)
+            std::fill_n(canvasRow(y), size.width, 0u);
+    }
+
+    std::optional<base::Error> failure;
+    for (size_t k = from; k <= index; ++k) {
+        const GifFrameRecord& record = m_structure.frames[k];
+        std::optional<base::Expected<GifIndexedFrame>> decoded;
+        if (k == from && first) {
+            decoded.emplace(std::move(*first));
+        } else {
+            ++framesDecoded;
+            decoded.emplace(GifStream::decodeFrame(m_bytes, record, canvasSize()));
         }
         IntRect area = record.rect.intersection({ 0, 0, canvasSize().width, canvasSize().height });
+        // A frame drawn right where the last one was cleared to the background writes every pixel of its area
+        // (nothing where it is transparent), which is what clearing first and drawing over would leave.
+        bool drawsOverCleared = decoded->hasValue() && m_pendingDisposal
+            && record.disposal != GifDisposal::RestoreToPrevious
+            && m_structure.frames[*m_pendingDisposal].disposal == GifDisposal::RestoreToBackground
+            && m_structure.frames[*m_pendingDisposal].rect.intersection(
+                   { 0, 0, canvasSize().width, canvasSize().height })
+                == area;
+        if (drawsOverCleared)
+            m_pendingDisposal.reset();
+        else
+            applyPendingDisposal();
+        if (!decoded->hasValue()) {
+            // A damaged frame leaves the canvas as it was, and so does its disposal.
+            if (k == index)
+                failure = decoded->error();
+            continue;
+        }
         if (record.disposal == GifDisposal::RestoreToPrevious && !area.isEmpty()) {
             m_saved.resize(static_cast<size_t>(area.width) * area.height);
             for (int y = 0; y < area.height; ++y)
                 std::memcpy(m_saved.data() + static_cast<size_t>(y) * area.width, canvasRow(area.y + y) + area.x,
                     area.width * sizeof(uint32_t));
         }
-        drawFrame(decoded.value());
+        drawFrame(decoded->value(), drawsOverCleared);
         // Its disposal waits until the next frame: the canvas is this frame's image until then.
         m_pendingDisposal = k;
     }
@@ -185,9 +250,6 @@ base::Expected<void> GifReader::resetCanvas()
         ASSIGN_OR_RETURN(m_canvas, takeCanvas());
     }
     cairo_surface_flush(m_canvas);
-    IntSize size = canvasSize();
-    for (int y = 0; y < size.height; ++y)
-        std::fill_n(canvasRow(y), size.width, 0u);
     return {};
 }
 
@@ -203,11 +265,9 @@ base::Expected<cairo_surface_t*> GifReader::takeCanvas()
     }
     // The size was checked against the image limits when the file was scanned.
     IntSize size = canvasSize();
-    cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(canvas);
+    cairo_surface_t* canvas = createUnclearedCanvas(size);
+    if (!canvas)
         return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
-    }
     ++canvasesMade;
     cairo_surface_flush(canvas);
     return canvas;
@@ -250,11 +310,31 @@ void GifReader::applyPendingDisposal()
     }
 }
 
-void GifReader::drawFrame(const GifIndexedFrame& frame)
+bool GifReader::mayCoverCanvas(const GifFrameRecord& record) const
+{
+    // A frame restored to the canvas before it needs what lay under it, so it cannot stand alone.
+    return !record.transparentIndex && record.disposal != GifDisposal::RestoreToPrevious && record.rect.x <= 0
+        && record.rect.y <= 0 && record.rect.maxX() >= canvasSize().width && record.rect.maxY() >= canvasSize().height;
+}
+
+bool GifReader::coversCanvas(const GifIndexedFrame& frame) const
+{
+    // Indices past the colour table leave the pixel under them, as a transparent one does.
+    return frame.rect == IntRect { 0, 0, canvasSize().width, canvasSize().height }
+    && std::all_of(frame.indices.begin(), frame.indices.end(), [&](uint8_t index) { return frame.opaque[index]; });
+}
+
+void GifReader::drawFrame(const GifIndexedFrame& frame, bool overCleared)
 {
     for (int y = 0; y < frame.rect.height; ++y) {
         const uint8_t* source = frame.indices.data() + static_cast<size_t>(y) * frame.rect.width;
         uint32_t* destination = canvasRow(frame.rect.y + y) + frame.rect.x;
+        if (overCleared) {
+            // The palette is 0 wherever a pixel is not opaque.
+            for (int x = 0; x < frame.rect.width; ++x)
+                destination[x] = frame.palette[source[x]];
+            continue;
+        }
         for (int x = 0; x < frame.rect.width; ++x) {
             uint8_t index = source[x];
             if (frame.opaque[index])

@@ -62,8 +62,10 @@ public:
     double frameDuration(size_t index) const;
     static double frameDurationForDelay(std::optional<int> delayCentiseconds);
 
-    // Canvases made afresh (cleared by the allocator), for tests and benchmarks.
+    // Canvases made afresh, for tests and benchmarks.
     static inline base::Tally canvasesMade;
+    // Frames decoded from the data.
+    static inline base::Tally framesDecoded;
 
     ~GifReader();
     GifReader(const GifReader&) = delete;
@@ -78,7 +80,11 @@ private:
     base::Expected<void> resetCanvas();
     uint32_t* canvasRow(int y) const;
     void applyPendingDisposal();
-    void drawFrame(const GifIndexedFrame&);
+    // Over a cleared area the frame writes its transparent pixels too (as 0), sparing the clear.
+    void drawFrame(const GifIndexedFrame&, bool overCleared = false);
+    // Whether the frame's place and settings allow it to paint every canvas pixel; coversCanvas tells once decoded.
+    bool mayCoverCanvas(const GifFrameRecord&) const;
+    bool coversCanvas(const GifIndexedFrame&) const;
 
     std::vector<uint8_t> m_bytes;
     GifStructure m_structure;

@@ -592,3 +592,84 @@ TEST(GifReaderTest, APlayerHoldingEachFrameUntilTheNextDrawsOnTwoCanvases)
     }
     EXPECT_EQ(made.count(), 2u);
 }
+
+TEST(GifReaderTest, AFrameCoveringTheCanvasHidesTheFramesBeforeIt)
+{
+    // Red everywhere, a blue corner, then a frame over the whole canvas (green but for its corner pixel), then a
+    // blue pixel at the far corner. What the last frame shows at the near corner, the middle and the far corner.
+    struct Case {
+        const char* name;
+        int transparent;
+        GifDisposal disposal;
+        Pixel nearCorner, middle, farCorner;
+        // Frames decoded when the last is asked for first: the covering one and the last when it hides the others.
+        size_t decodedJumpingToTheLast;
+    };
+    const Case cases[] = {
+        { "opaque", NO_TRANSPARENT_COLOR, GifDisposal::DoNotDispose, kBlack, kGreen, kBlue, 2 },
+        { "with a transparent pixel", 0, GifDisposal::DoNotDispose, kBlue, kGreen, kBlue, 4 },
+        { "restored to the canvas before it", NO_TRANSPARENT_COLOR, GifDisposal::RestoreToPrevious, kBlue, kRed, kBlue,
+            4 },
+        { "restored to the background", NO_TRANSPARENT_COLOR, GifDisposal::RestoreToBackground, kClear, kClear, kBlue,
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGif gif;
+        TestFrame covering = solidFrame({ 0, 0, 4, 4 }, 2);
+        covering.indices[0] = 0;
+        covering.transparent = c.transparent;
+        covering.disposal = c.disposal;
+        gif.frames
+            = { solidFrame({ 0, 0, 4, 4 }, 1), solidFrame({ 0, 0, 1, 1 }, 3), covering, solidFrame({ 3, 3, 1, 1 }, 3) };
+        auto bytes = encodeTestGif(gif);
+        auto inOrder = open(bytes);
+        auto jumping = open(bytes);
+        ASSERT_TRUE(inOrder && jumping);
+        std::vector<std::vector<uint8_t>> expected;
+        for (size_t i = 0; i < inOrder->frameCount(); ++i)
+            expected.push_back(inOrder->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied));
+
+        auto decoded = GifReader::framesDecoded.watch();
+        Ref<Image> last = jumping->frameAt(3).valueOrFixme();
+        EXPECT_EQ(decoded.count(), c.decodedJumpingToTheLast);
+        EXPECT_EQ(last->pixelAt(0, 0), c.nearCorner);
+        EXPECT_EQ(last->pixelAt(1, 1), c.middle);
+        EXPECT_EQ(last->pixelAt(3, 3), c.farCorner);
+        EXPECT_EQ(last->toRGBA(AlphaFormat::Premultiplied), expected[3]);
+        // Going back and forth, over a canvas a held frame leaves behind and over one let go.
+        for (size_t i : { 1, 3, 2, 0, 3 })
+            EXPECT_EQ(jumping->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied), expected[i]) << "frame " << i;
+        last = nullptr;
+        for (size_t i : { 1, 3, 2 })
+            EXPECT_EQ(jumping->frameAt(i).value()->toRGBA(AlphaFormat::Premultiplied), expected[i]) << "frame " << i;
+    }
+}
+
+TEST(GifReaderTest, AFrameDrawnWhereTheLastWasClearedShowsNothingWhereItIsTransparent)
+{
+    // Each frame clears itself away and the next, in the same place, is transparent in one corner: nothing of
+    // the frames before shows there.
+    TestGif gif;
+    for (uint8_t colour : { 1, 2, 3 }) {
+        TestFrame frame = solidFrame({ 0, 0, 4, 4 }, colour);
+        frame.indices[0] = 0;
+        frame.transparent = 0;
+        frame.disposal = GifDisposal::RestoreToBackground;
+        gif.frames.push_back(frame);
+    }
+    gif.frames.push_back(solidFrame({ 1, 1, 2, 2 }, 1));
+    auto reader = open(encodeTestGif(gif));
+    ASSERT_TRUE(reader);
+    const Pixel colours[] = { kRed, kGreen, kBlue };
+    for (size_t index : { 0, 1, 2 }) {
+        SCOPED_TRACE("frame " + std::to_string(index));
+        Ref<Image> frame = reader->frameAt(index).valueOrFixme();
+        EXPECT_EQ(frame->pixelAt(0, 0), kClear);
+        EXPECT_EQ(frame->pixelAt(3, 3), colours[index]);
+    }
+    // A smaller frame over the cleared canvas leaves the rest clear.
+    Ref<Image> last = reader->frameAt(3).valueOrFixme();
+    EXPECT_EQ(last->pixelAt(1, 1), kRed);
+    EXPECT_EQ(last->pixelAt(3, 3), kClear);
+}
