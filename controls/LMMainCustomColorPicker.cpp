@@ -127,14 +127,9 @@ std::map<LM_CustomColor_Type, shell::LMAssetList>& LMMainCustomColorPicker::cust
 
 double LMMainCustomColorPicker::normalizedAngle(double angle)
 {
-    if (!std::isfinite(angle))
-        return 0;
     if (angle >= 0 && angle <= kTwoPi)
         return angle;
-    double turned = std::fmod(angle, kTwoPi);
-    if (turned < 0)
-        turned += kTwoPi;
-    return turned;
+    return kTwoPi;
 }
 
 Ref<ui::CollectionView> LMMainCustomColorPicker::makeImageCollection(const std::string& identifier)

@@ -91,7 +91,7 @@ public:
 
     // The search results of the whole run, shared by every picker.
     static std::map<LM_CustomColor_Type, shell::LMAssetList>& customColorSearchCache();
-    // Angles in [0, 2 pi]; others are taken modulo 2 pi (negative ones too), not-a-number as 0.
+    // Angles in [0, 2 pi] stay; any other (negative, too large or not a number) becomes 2 pi.
     static double normalizedAngle(double);
 
     void loadView() override;

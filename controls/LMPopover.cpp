@@ -24,13 +24,13 @@ Ref<LMPopover> LMPopover::create(std::vector<PopoverOption> options, Handler sho
 
 LMPopover::LMPopover(std::vector<PopoverOption> options, Handler showHandler, Handler dismissHandler)
     : ui::View(gfx::Rect {})
-    , blackOverlay(ui::Control::create())
+    , m_blackOverlay(ui::Control::create())
 {
     setBackgroundColor(gfx::Color::clear());
-    blackOverlay->setAccessibilityIdentifier("blackOverlay");
+    m_blackOverlay->setAccessibilityIdentifier("blackOverlay");
     applyOptions(options);
-    didShowHandler = std::move(showHandler);
-    didDismissHandler = std::move(dismissHandler);
+    m_didShowHandler = std::move(showHandler);
+    m_didDismissHandler = std::move(dismissHandler);
 }
 
 void LMPopover::applyOptions(const std::vector<PopoverOption>& options)
@@ -42,49 +42,49 @@ void LMPopover::applyOptions(const std::vector<PopoverOption>& options)
         auto color = [&] { return std::get<gfx::Color>(option.value); };
         switch (option.kind) {
         case Kind::arrowSize:
-            arrowSize = std::get<gfx::Size>(option.value);
+            setArrowSize(std::get<gfx::Size>(option.value));
             break;
         case Kind::animationIn:
-            animationIn = number();
+            setAnimationIn(number());
             break;
         case Kind::animationOut:
-            animationOut = number();
+            setAnimationOut(number());
             break;
         case Kind::cornerRadius:
-            cornerRadius = number();
+            setCornerRadius(number());
             break;
         case Kind::sideEdge:
-            sideEdge = number();
+            setSideEdge(number());
             break;
         case Kind::blackOverlayColor:
-            blackOverlayColor = color();
+            setBlackOverlayColor(color());
             break;
         case Kind::overlayBlur:
-            overlayBlur = std::get<ui::BlurStyle>(option.value);
+            setOverlayBlur(std::get<ui::BlurStyle>(option.value));
             break;
         case Kind::type:
-            popoverType = std::get<PopoverType>(option.value);
+            setPopoverType(std::get<PopoverType>(option.value));
             break;
         case Kind::color:
-            popoverColor = color();
+            setPopoverColor(color());
             break;
         case Kind::dismissOnBlackOverlayTap:
-            dismissOnBlackOverlayTap = flag();
+            setDismissOnBlackOverlayTap(flag());
             break;
         case Kind::showBlackOverlay:
-            showBlackOverlay = flag();
+            setShowBlackOverlay(flag());
             break;
         case Kind::springDamping:
-            springDamping = number();
+            setSpringDamping(number());
             break;
         case Kind::initialSpringVelocity:
-            initialSpringVelocity = number();
+            setInitialSpringVelocity(number());
             break;
         case Kind::sideOffset:
-            sideOffset = number();
+            setSideOffset(number());
             break;
         case Kind::borderColor:
-            borderColor = color();
+            setBorderColor(color());
             break;
         }
     }
@@ -98,7 +98,7 @@ void LMPopover::showAsDialog(Ref<ui::View> contentView)
 
 void LMPopover::showAsDialog(Ref<ui::View> contentView, ui::View& inView)
 {
-    arrowSize = { 0, 0 };
+    m_arrowSize = { 0, 0 };
     auto center = inView.center();
     if (!inView.superview())
         center = { inView.bounds().midX(), inView.bounds().midY() };
@@ -117,39 +117,39 @@ void LMPopover::show(Ref<ui::View> contentView, ui::View& fromView, ui::View& in
     auto frame = fromView.frame();
     auto contentHeight = contentView->frame().size.height;
     auto* superview = fromView.superview();
-    if (popoverType == PopoverType::automatic) {
+    if (m_popoverType == PopoverType::automatic) {
         if (superview) {
             auto y = superview->convertPointToView(frame.origin, &inView).y;
-            popoverType = y - arrowSize.height - contentHeight >= 0 ? PopoverType::up : PopoverType::down;
+            m_popoverType = y - m_arrowSize.height - contentHeight >= 0 ? PopoverType::up : PopoverType::down;
         } else {
-            popoverType = PopoverType::up;
+            m_popoverType = PopoverType::up;
         }
     }
     gfx::Point point;
-    switch (popoverType) {
+    switch (m_popoverType) {
     case PopoverType::up:
-        point = { frame.midX(), frame.minY() + sideOffset };
+        point = { frame.midX(), frame.minY() + m_sideOffset };
         break;
     case PopoverType::down:
     case PopoverType::automatic:
-        point = { frame.midX(), frame.maxY() - sideOffset };
+        point = { frame.midX(), frame.maxY() - m_sideOffset };
         break;
     case PopoverType::left:
-        point = { frame.minX() - sideOffset, frame.midY() };
+        point = { frame.minX() - m_sideOffset, frame.midY() };
         break;
     case PopoverType::right:
-        point = { frame.maxX() + sideOffset, frame.midY() };
+        point = { frame.maxX() + m_sideOffset, frame.midY() };
         break;
     }
     if (superview)
         point = superview->convertPointToView(point, &inView);
-    if (popoverType == PopoverType::down || popoverType == PopoverType::automatic) {
+    if (m_popoverType == PopoverType::down || m_popoverType == PopoverType::automatic) {
         auto containerHeight = inView.frame().size.height;
-        if (containerHeight < point.y + contentHeight + arrowSize.height)
-            point.y = containerHeight - contentHeight - arrowSize.height - 10;
+        if (containerHeight < point.y + contentHeight + m_arrowSize.height)
+            point.y = containerHeight - contentHeight - m_arrowSize.height - 10;
     }
     removeOverlayDecorations();
-    if (highlightFromView)
+    if (m_highlightFromView)
         addHighlightLayer(fromView, inView);
     m_keepsHighlight = true;
     show(std::move(contentView), point, inView);
@@ -179,12 +179,12 @@ void LMPopover::addHighlightLayer(ui::View& view, ui::View& container)
     auto* superview = view.superview();
     auto rect = superview ? superview->convertRectToView(view.frame(), &container) : view.frame();
     gfx::Path path = gfx::Path::rect(container.bounds());
-    path.addPath(gfx::Path::roundedRect(rect, highlightCornerRadius));
+    path.addPath(gfx::Path::roundedRect(rect, m_highlightCornerRadius));
     m_highlightLayer = ui::ShapeLayer::create();
     m_highlightLayer->setPath(path);
     m_highlightLayer->setFillRule(gfx::FillRule::EvenOdd);
-    m_highlightLayer->setFillColor(blackOverlayColor);
-    blackOverlay->layer().addSublayer(m_highlightLayer);
+    m_highlightLayer->setFillColor(m_blackOverlayColor);
+    m_blackOverlay->layer().addSublayer(m_highlightLayer);
 }
 
 void LMPopover::show(Ref<ui::View> contentView, gfx::Point point, ui::View& inView)
@@ -199,32 +199,32 @@ void LMPopover::show(Ref<ui::View> contentView, gfx::Point point, ui::View& inVi
         removeOverlayDecorations();
     }
     m_keepsHighlight = false;
-    if (dismissOnBlackOverlayTap || showBlackOverlay) {
-        blackOverlay->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-        blackOverlay->setFrame(inView.bounds());
-        blackOverlay->setBackgroundColor(gfx::Color::clear());
-        inView.addSubview(blackOverlay);
-        if (showBlackOverlay) {
-            if (overlayBlur) {
-                m_blurView = ui::VisualEffectView::create(*overlayBlur, blackOverlay->bounds());
+    if (m_dismissOnBlackOverlayTap || m_showBlackOverlay) {
+        m_blackOverlay->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+        m_blackOverlay->setFrame(inView.bounds());
+        m_blackOverlay->setBackgroundColor(gfx::Color::clear());
+        inView.addSubview(m_blackOverlay);
+        if (m_showBlackOverlay) {
+            if (m_overlayBlur) {
+                m_blurView = ui::VisualEffectView::create(*m_overlayBlur, m_blackOverlay->bounds());
                 m_blurView->setUserInteractionEnabled(false);
-                blackOverlay->addSubview(m_blurView);
+                m_blackOverlay->addSubview(m_blurView);
             } else {
                 // Shown from a view with its highlight, the highlight layer does the dimming.
-                blackOverlay->setBackgroundColor(highlightFromView ? gfx::Color::clear() : blackOverlayColor);
-                blackOverlay->setAlpha(0);
+                m_blackOverlay->setBackgroundColor(m_highlightFromView ? gfx::Color::clear() : m_blackOverlayColor);
+                m_blackOverlay->setAlpha(0);
             }
         }
-        blackOverlay->removeTarget(this);
-        if (dismissOnBlackOverlayTap) {
-            blackOverlay->addTarget(
+        m_blackOverlay->removeTarget(this);
+        if (m_dismissOnBlackOverlayTap) {
+            m_blackOverlay->addTarget(
                 this, [this](ui::Control&) { dismiss(); }, ui::ControlEvent::TouchUpInside);
         }
     }
     m_containerView = inView.shared_from_this();
     m_contentView = std::move(contentView);
     m_contentView->setBackgroundColor(gfx::Color::clear());
-    m_contentView->layer().setCornerRadius(cornerRadius);
+    m_contentView->layer().setCornerRadius(m_cornerRadius);
     m_contentView->layer().setMasksToBounds(true);
     m_arrowShowPoint = point;
     presentAnimated();
@@ -235,16 +235,16 @@ void LMPopover::presentAnimated()
     setNeedsDisplay();
     auto frame = m_contentView->frame();
     frame.origin = { 0, 0 };
-    switch (popoverType) {
+    switch (m_popoverType) {
     case PopoverType::up:
     case PopoverType::left:
         break;
     case PopoverType::down:
     case PopoverType::automatic:
-        frame.origin.y = arrowSize.height;
+        frame.origin.y = m_arrowSize.height;
         break;
     case PopoverType::right:
-        frame.origin.x = arrowSize.height;
+        frame.origin.x = m_arrowSize.height;
         break;
     }
     m_contentView->setFrame(frame);
@@ -253,18 +253,18 @@ void LMPopover::presentAnimated()
         container->addSubview(shared_from_this());
     computeFrame();
     setTransform(gfx::AffineTransform::makeScale(0, 0));
-    if (willShowHandler)
-        willShowHandler();
+    if (m_willShowHandler)
+        m_willShowHandler();
     auto weakSelf = base::weakSelf(this);
     ui::View::animateWithSpring(
-        animationIn, 0, springDamping, initialSpringVelocity, [this] { setTransform(gfx::AffineTransform()); },
+        m_animationIn, 0, m_springDamping, m_initialSpringVelocity, [this] { setTransform(gfx::AffineTransform()); },
         [weakSelf](bool) {
             auto self = weakSelf.lock();
-            if (self && self->didShowHandler)
-                self->didShowHandler();
+            if (self && self->m_didShowHandler)
+                self->m_didShowHandler();
         });
-    auto overlay = blackOverlay;
-    ui::View::animate(animationIn / 3, 0, ui::ViewAnimationCurve::Linear, [overlay] { overlay->setAlpha(1); });
+    auto overlay = m_blackOverlay;
+    ui::View::animate(m_animationIn / 3, 0, ui::ViewAnimationCurve::Linear, [overlay] { overlay->setAlpha(1); });
 }
 
 void LMPopover::computeFrame()
@@ -279,13 +279,13 @@ void LMPopover::computeFrame()
     if (!containerRef)
         return;
     auto& container = *containerRef;
-    bool vertical
-        = popoverType == PopoverType::up || popoverType == PopoverType::down || popoverType == PopoverType::automatic;
+    bool vertical = m_popoverType == PopoverType::up || m_popoverType == PopoverType::down
+        || m_popoverType == PopoverType::automatic;
     if (vertical)
         x = point.x - w / 2;
     else
         y = point.y - h / 2;
-    double margin = w < container.frame().size.width ? sideEdge : 0;
+    double margin = w < container.frame().size.width ? m_sideEdge : 0;
     double overflow = x + w - container.bounds().size.width;
     if (overflow > 0)
         x -= margin + overflow;
@@ -298,9 +298,9 @@ void LMPopover::computeFrame()
     // A content of no width has no horizontal arrow position to scale about; its centre stands in.
     double anchorX = w > 0 ? a.x / w : 0.5;
     gfx::Point anchor;
-    switch (popoverType) {
+    switch (m_popoverType) {
     case PopoverType::up:
-        y = point.y - h - arrowSize.height;
+        y = point.y - h - m_arrowSize.height;
         anchor = { anchorX, 1 };
         break;
     case PopoverType::down:
@@ -309,7 +309,7 @@ void LMPopover::computeFrame()
         anchor = { anchorX, 0 };
         break;
     case PopoverType::left:
-        x = point.x - w - arrowSize.height;
+        x = point.x - w - m_arrowSize.height;
         anchor = { 1, 0.5 };
         break;
     case PopoverType::right:
@@ -317,19 +317,19 @@ void LMPopover::computeFrame()
         anchor = { 0, 0.5 };
         break;
     }
-    if (arrowSize.width == 0 && arrowSize.height == 0)
+    if (m_arrowSize.width == 0 && m_arrowSize.height == 0)
         anchor = { 0.5, 0.5 };
     layer().setAnchorPointKeepingPosition(anchor);
     if (vertical)
-        h += arrowSize.height;
+        h += m_arrowSize.height;
     else
-        w += arrowSize.height;
+        w += m_arrowSize.height;
     setFrame({ x, y, w, h });
 }
 
 bool LMPopover::accessibilityPerformEscape()
 {
-    if (!superview() || m_dismissing || !dismissOnBlackOverlayTap)
+    if (!superview() || m_dismissing || !m_dismissOnBlackOverlayTap)
         return false;
     dismiss();
     return true;
@@ -340,24 +340,24 @@ void LMPopover::dismiss()
     if (!superview() || m_dismissing)
         return;
     m_dismissing = true;
-    if (willDismissHandler)
-        willDismissHandler();
+    if (m_willDismissHandler)
+        m_willDismissHandler();
     auto self = std::static_pointer_cast<LMPopover>(shared_from_this());
     ui::View::animate(
-        animationOut, 0, ui::ViewAnimationCurve::EaseInOut,
+        m_animationOut, 0, ui::ViewAnimationCurve::EaseInOut,
         [self] {
             self->setTransform(gfx::AffineTransform::makeScale(0.0001, 0.0001));
-            self->blackOverlay->setAlpha(0);
+            self->m_blackOverlay->setAlpha(0);
         },
         [self](bool) {
             if (self->m_contentView)
                 self->m_contentView->removeFromSuperview();
-            self->blackOverlay->removeFromSuperview();
+            self->m_blackOverlay->removeFromSuperview();
             self->removeFromSuperview();
             self->setTransform(gfx::AffineTransform());
             self->m_dismissing = false;
-            if (self->didDismissHandler)
-                self->didDismissHandler();
+            if (self->m_didDismissHandler)
+                self->m_didDismissHandler();
         });
 }
 
@@ -366,10 +366,10 @@ std::vector<PopoverOutlineSegment> LMPopover::outline() const
     PopoverOutlineInput input;
     input.width = bounds().size.width;
     input.height = bounds().size.height;
-    input.arrowWidth = arrowSize.width;
-    input.arrowHeight = arrowSize.height;
-    input.cornerRadius = cornerRadius;
-    input.side = popoverType;
+    input.arrowWidth = m_arrowSize.width;
+    input.arrowHeight = m_arrowSize.height;
+    input.cornerRadius = m_cornerRadius;
+    input.side = m_popoverType;
     if (auto container = m_containerView.lock(); m_arrowShowPoint && container) {
         input.arrowX = container->convertPointToView(*m_arrowShowPoint, this).x;
         input.pointX = m_arrowShowPoint->x;
@@ -380,11 +380,11 @@ std::vector<PopoverOutlineSegment> LMPopover::outline() const
 
 void LMPopover::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
-    auto path = pathFromOutline(outline(), cornerRadius);
-    context.setFillColor(popoverColor);
+    auto path = pathFromOutline(outline(), m_cornerRadius);
+    context.setFillColor(m_popoverColor);
     context.fillPath(path);
-    if (borderColor) {
-        context.setStrokeColor(*borderColor);
+    if (m_borderColor) {
+        context.setStrokeColor(*m_borderColor);
         context.setLineWidth(1);
         context.strokePath(path);
     }

@@ -383,7 +383,8 @@ std::optional<FoundElement> TagLinkLabel::elementAtPoint(gfx::Point point) const
     auto glyph = layout.characterIndexAt(point);
     for (auto& [type, list] : m_activeElements) {
         for (auto& element : list) {
-            if (glyph >= element.range.location && glyph < element.range.end())
+            // The glyph just after an element still selects it.
+            if (glyph >= element.range.location && glyph <= element.range.end())
                 return element;
         }
     }

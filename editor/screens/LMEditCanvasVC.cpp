@@ -14,7 +14,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
-#include "shell/AppData.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 #include "text/TextPanelEdits.h"
@@ -187,21 +186,13 @@ void LMEditCanvasVC::pickBackgroundColor()
         navigation->pushViewController(picker, false);
 }
 
-void LMEditCanvasVC::changeCanvasSize()
+void LMEditCanvasVC::openCanvasSizeList()
 {
-    // The design size list comes with the design screens; until then the size is typed in.
-    auto self = std::static_pointer_cast<LMEditCanvasVC>(shared_from_this());
-    shell::presentCustomCanvasSizeDialog(*this, std::shared_ptr<LMCustomeCanvasSizeVCDelegate>(self, this));
-}
-
-void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
-{
-    auto canvas = mEditorView.lock();
-    if (!canvas || size.width <= 0 || size.height <= 0)
-        return;
-    if (canvas->designBackground().changeDesignCanvas(
-            shell::AppData::customCanvasSize(true, size.width, size.height), size))
-        markCanvasEdited(*canvas);
+    // The editing screen pushes the design size list in its edit mode; its Custom cell asks for a typed size.
+    if (auto canvas = mEditorView.lock()) {
+        if (auto* host = canvas->host())
+            host->openCanvasSizeChooser();
+    }
 }
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)

@@ -6,7 +6,6 @@
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Color.h"
-#include "shell/CustomCanvasSize.h"
 
 class LMEditMainVC;
 class LMEditorView;
@@ -21,9 +20,7 @@ class Switch;
 
 // The canvas settings panel: adds or deletes the background image, opens the size list, sets the
 // background colour and switches the background to transparent. A bottom tool panel. Main thread.
-class LMEditCanvasVC : public controls::LMToolBaseVC,
-                       public LMCanvasSettingsPanel,
-                       public LMCustomeCanvasSizeVCDelegate {
+class LMEditCanvasVC : public controls::LMToolBaseVC, public LMCanvasSettingsPanel {
 public:
     static constexpr const char* kClassName = "LMEditCanvasVC";
 
@@ -38,7 +35,7 @@ public:
     void clickOnOKButton() { finishCanvasSettings(); }
     void onAddBackground();
     void onDeleteBackground() { deleteBackground(); }
-    void onChangeSize() { changeCanvasSize(); }
+    void onChangeSize() { openCanvasSizeList(); }
     void onBackgroundColor() { pickBackgroundColor(); }
     void onTransparent() { toggleTransparent(); }
     // The canvas took a picked background image: the delete button replaces the add button.
@@ -53,10 +50,8 @@ private:
     void pickBackgroundColor();
     void applyBackgroundColor(gfx::Color);
     void toggleTransparent();
-    // The design size list once it is part of the app; until then the custom size dialog, whose size the
-    // design takes (objects rescaled with it).
-    void changeCanvasSize();
-    void didSetCustomCanvasSize(gfx::Size) override;
+    // The design size list, pushed by the editing screen; nothing without a canvas.
+    void openCanvasSizeList();
 
     Ref<ui::Button> btnAddBg;
     Ref<ui::Button> btnDeleteBg;

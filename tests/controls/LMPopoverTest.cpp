@@ -33,8 +33,8 @@ namespace {
             auto popover = LMPopover::create(
                 std::move(options), [this] { events.push_back("didShow"); },
                 [this] { events.push_back("didDismiss"); });
-            popover->willShowHandler = [this] { events.push_back("willShow"); };
-            popover->willDismissHandler = [this] { events.push_back("willDismiss"); };
+            popover->setWillShowHandler([this] { events.push_back("willShow"); });
+            popover->setWillDismissHandler([this] { events.push_back("willDismiss"); });
             return popover;
         }
 
@@ -193,6 +193,41 @@ namespace {
         EXPECT_EQ(host->snapshot()->pixelAt(3 * 140, 3 * 355), (gfx::Pixel { 0, 0, 0, 255 }));
         EXPECT_EQ(popoverTypeFromRawValue(5), std::nullopt);
         EXPECT_EQ(popoverTypeFromRawValue(3), PopoverType::right);
+    }
+
+    TEST_F(LMPopoverTest, SettingsAreStoredAndUsedFromTheNextShow)
+    {
+        auto plain = LMPopover::create();
+        EXPECT_EQ(plain->arrowSize(), (gfx::Size { 16, 10 }));
+        EXPECT_EQ(plain->popoverType(), PopoverType::down);
+        EXPECT_EQ(plain->blackOverlayColor(), gfx::Color::fromWhite(0, 0.2));
+        EXPECT_EQ(plain->overlayBlur(), std::nullopt);
+        EXPECT_TRUE(plain->dismissOnBlackOverlayTap());
+        EXPECT_FALSE(plain->highlightFromView());
+        EXPECT_EQ(plain->borderColor(), std::nullopt);
+        EXPECT_EQ(plain->blackOverlay()->accessibilityIdentifier(), "blackOverlay");
+
+        // Options apply in list order, so the later one of a kind wins.
+        auto popover = LMPopover::create({ { PopoverOption::Kind::type, PopoverType::up },
+            { PopoverOption::Kind::sideOffset, 9.0 }, { PopoverOption::Kind::type, PopoverType::left },
+            { PopoverOption::Kind::borderColor, gfx::Color(1, 0, 0) } });
+        EXPECT_EQ(popover->popoverType(), PopoverType::left);
+        EXPECT_EQ(popover->sideOffset(), 9);
+        EXPECT_EQ(popover->borderColor(), gfx::Color(1, 0, 0));
+
+        popover->setPopoverType(PopoverType::down);
+        popover->show(content(200, 100), { 187.5, 300 }, *container);
+        host->advance(0.7);
+        EXPECT_EQ(popover->frame(), (gfx::Rect { 87.5, 300, 200, 110 }));
+        // Written while shown: nothing moves until the next show.
+        popover->setArrowSize({ 16, 20 });
+        host->advance(0.1);
+        EXPECT_EQ(popover->frame(), (gfx::Rect { 87.5, 300, 200, 110 }));
+        popover->dismiss();
+        host->advance(0.4);
+        popover->show(content(200, 100), { 187.5, 300 }, *container);
+        host->advance(0.7);
+        EXPECT_EQ(popover->frame(), (gfx::Rect { 87.5, 300, 200, 120 }));
     }
 
     TEST_F(LMPopoverTest, OverlayTapDismissesOnceEvenWhenTappedAgain)

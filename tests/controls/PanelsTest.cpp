@@ -399,10 +399,12 @@ namespace {
             double shownAngle;
             double shownScale;
         } cases[] = {
-            { 7, 0.5, 7 - 2 * std::numbers::pi, 1 },
-            { -1, 8, 2 * std::numbers::pi - 1, 5 },
+            { 7, 0.5, 2 * std::numbers::pi, 1 },
+            { -1, 8, 2 * std::numbers::pi, 5 },
             { 1.5, 2, 1.5, 2 },
-            { std::nan(""), 3, 0, 3 },
+            { 0, 2, 0, 2 },
+            { 2 * std::numbers::pi, 2, 2 * std::numbers::pi, 2 },
+            { std::nan(""), 3, 2 * std::numbers::pi, 3 },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.angle);

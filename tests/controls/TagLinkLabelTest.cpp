@@ -87,9 +87,9 @@ namespace {
         EXPECT_EQ(opened, "https://example.com/abc");
     }
 
-    TEST_F(TagLinkLabelTest, HitTestsUseHalfOpenGlyphRanges)
+    TEST_F(TagLinkLabelTest, HitTestsIncludeTheGlyphJustAfterAnElement)
     {
-        label->setText("#dog #car");
+        label->setText("#dog #car x");
         auto dog = label->activeElementsForTesting(TagLinkType::hashtag())[0];
         auto car = label->activeElementsForTesting(TagLinkType::hashtag())[1];
         EXPECT_EQ(dog.range, (base::Utf16Range { 0, 4 }));
@@ -99,7 +99,8 @@ namespace {
         struct Case {
             size_t glyph;
             std::optional<std::string> word;
-        } cases[] = { { 0, "dog" }, { 3, "dog" }, { 4, "car" }, { 8, "car" } };
+        } cases[] = { { 0, "dog" }, { 3, "dog" }, { 4, "dog" }, { 5, "car" }, { 8, "car" }, { 9, "car" },
+            { 10, std::nullopt } };
         for (auto& c : cases) {
             SCOPED_TRACE(c.glyph);
             auto found = label->elementAtPoint(local(c.glyph));

@@ -1,4 +1,4 @@
-// The editing screen's canvas panel: the background colour, transparency and a typed-in canvas size.
+// The editing screen's canvas panel: the background colour, transparency and the canvas size list.
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasObjects.h"
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 #include "controls/BundleImages.h"
 #include "controls/LMColorButton.h"
@@ -17,7 +18,6 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
@@ -33,11 +33,13 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
-#include "shell/AppData.h"
+#include "shell/CustomCanvasSize.h"
+#include "shell/LMCanvasSizeChooser.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/support/FreedMemory.h"
 
@@ -138,12 +140,6 @@ namespace {
         settle();
         ASSERT_EQ(screen->navBottomTool()->topViewController(), panel);
 
-        panel->onChangeSize();
-        settle();
-        ASSERT_TRUE(dynamic_cast<LMCustomCanvasSizeVC*>(presented()));
-        dynamic_cast<LMCustomCanvasSizeVC*>(presented())->onCancel();
-        settle();
-
         // Back leaves one level; OK leaves every panel above the root.
         size_t depth = screen->navBottomTool()->viewControllers().size();
         ASSERT_GT(depth, 1u);
@@ -164,55 +160,31 @@ namespace {
         EXPECT_FALSE(screen->editorView()->isFirstOnCutoutMode());
     }
 
-    // The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
-    TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
+    // The design size list, as the editing screen makes it: told whether it resizes the open design.
+    class RecordingSizeList : public ui::ViewController, public LMCanvasSizeChooser {
+    public:
+        void setFromEditMode(bool fromEditMode) override { this->fromEditMode = fromEditMode; }
+        std::optional<bool> fromEditMode;
+    };
+
+    // The size button opens the design size list over the editing screen, in its edit mode; the panel itself
+    // asks for no size (the list's Custom cell does).
+    TEST_F(LMEditMainVCTest, CanvasSizeOpensTheDesignSizeList)
     {
+        ui::Storyboard::registerScene(
+            "Design", "LMDesignTemplateListVC", [] { return base::makeRef<RecordingSizeList>(); });
         auto screen = openBlankCanvas(1000, 1000);
-        auto canvas = screen->editorView();
-        auto object = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
-        canvas->deselectAll();
-        settle();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
+        auto depth = navigation->viewControllers().size();
         host->tap(host->centerOf(viewById(*panel, "btnChangeSize")));
         settle();
-        auto* dialog = dynamic_cast<LMCustomCanvasSizeVC*>(presented());
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
-        dialog->onCancel();
-        settle();
-        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1000, 1000 }));
-
-        struct Case {
-            gfx::Size size;
-            bool taken;
-        };
-        const Case cases[]
-            = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false }, { { 800, 1600 }, true } };
-        for (auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
-            auto before = canvas->inputs().canvasSize;
-            auto shown = canvas->imgView()->bounds().size;
-            auto objectWidth = object->bounds().width();
-            canvas->document().setHasEdits(false);
-            // As the size dialog reports a size.
-            static_cast<LMCustomeCanvasSizeVCDelegate&>(*panel).didSetCustomCanvasSize(c.size);
-            settle();
-            EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
-            EXPECT_EQ(canvas->document().hasEdits(), c.taken);
-            auto now = canvas->imgView()->bounds().size;
-            if (c.taken) {
-                EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
-                EXPECT_EQ(
-                    canvas->inputs().designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
-                double f = std::min(now.width / shown.width, now.height / shown.height);
-                double inset = object->hasContentInset() ? 2 * object->globalInset : 0;
-                EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)
-                    << "objects rescale with the canvas";
-            } else {
-                EXPECT_EQ(now, shown);
-            }
-        }
+        EXPECT_EQ(presented(), nullptr);
+        ASSERT_EQ(navigation->viewControllers().size(), depth + 1);
+        auto* list = dynamic_cast<RecordingSizeList*>(navigation->topViewController());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->fromEditMode, true);
+        EXPECT_EQ(screen->editorView()->inputs().canvasSize, (gfx::Size { 1000, 1000 }));
     }
 
     TEST(LMCanvasSizeLimitsTest, RefusesZeroAndOversizedCanvases)

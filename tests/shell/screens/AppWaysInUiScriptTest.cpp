@@ -98,13 +98,23 @@ wait 1.0
 expect #transparentSwitch
 screenshot 02-blank-canvas
 tap #btnChangeSize
+wait 1.0
+expect #designCollectionView
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
 wait 0.5
 )" + testing_support::roads::canvasSizeTyped(1200, 800)
             + R"(
 screenshot 03-size-dialog
 tap #btnOk
-wait 0.8
+wait 1.5
 expect-not #txfWidth
+tap #btnDone
+wait 1.0
+expect #btnChangeSize
 screenshot 04-resized
 tap #btnBgColor
 wait 0.5

@@ -1,7 +1,8 @@
 // A design as a person starts and changes it from the start page, driven by UI scripts over every screen
 // the app registers: "Blank Canvas" to the design chooser and a custom size, shared as a PNG; the editor's
-// Resize tool through the design preview; the Stickers tool's catalogue, a bundle sticker category and a
-// sticker on the canvas, shared.
+// Resize tool through the design preview; the canvas panel's Size to a custom size; the Stickers tool's catalogue, a
+// bundle sticker category and a sticker on the canvas, shared.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
@@ -109,6 +113,49 @@ screenshot 65-resized
     auto saved = shareAndSavePicture("share", "66-share");
     ASSERT_TRUE(saved);
     EXPECT_NEAR(saved->size().width / saved->size().height, 1080.0 / 1920, 0.01);
+}
+
+// The canvas panel's Size opens the design size list; its Custom cell takes a typed size, which the open design
+// takes (with its objects) once the preview is done.
+TEST_P(DesignUiScriptTest, CanvasPanelSizeTypedInTheListsCustomCellResizesTheDesign)
+{
+    run(blankSquareCanvas() + "tap #tool_Background\nwait 1.0\nexpect #btnChangeSize\n", "canvas-panel");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto picture = gfx::Image::createTransparent({ 100, 100 });
+    ASSERT_TRUE(picture.hasValue());
+    auto object = canvas->objects().addGraphicImage(picture.value(), false, false, std::nullopt);
+    canvas->deselectAll();
+    auto shown = canvas->imgView()->bounds().size;
+    auto objectWidth = object->bounds().width();
+    run(R"(
+tap #btnChangeSize
+wait 1.0
+expect #designCollectionView
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
+wait 0.5
+)" + testing_support::roads::canvasSizeTyped(1600, 800)
+            + R"(
+tap #btnOk
+wait 1.5
+expect #btnDone
+tap #btnDone
+wait 1.0
+expect #btnChangeSize
+screenshot 67-custom-resized
+)",
+        "custom-size");
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1600, 800 }));
+    EXPECT_EQ(canvas->inputs().designItem, shell::AppData::customCanvasSize(true, 1600, 800));
+    auto now = canvas->imgView()->bounds().size;
+    EXPECT_NEAR(now.width / now.height, 2, 0.01);
+    double f = std::min(now.width / shown.width, now.height / shown.height);
+    double inset = object->hasContentInset() ? 2 * object->globalInset : 0;
+    EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5) << "objects rescale with the canvas";
 }
 
 TEST_P(DesignUiScriptTest, StickersToolPutsABundleStickerFromTheCatalogueOnTheCanvas)
