@@ -46,7 +46,7 @@ std::vector<Ref<gfx::Image>> LMCanvasDocument::objectPictures() const
     std::vector<Ref<gfx::Image>> pictures;
     for (const auto& view : m_canvas.objects().arrayObjects()) {
         if (auto* effect = dynamic_cast<LMEffectView*>(view.get())) {
-            for (const auto& picture : { effect->originalImage(), effect->fillImage }) {
+            for (const auto& picture : { effect->originalImage(), effect->fillImage() }) {
                 if (picture && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
                     pictures.push_back(picture);
             }

@@ -158,7 +158,7 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
     auto container = m_canvas.imgView()->bounds().size;
     gfx::Size area = placement ? placement->size : graphicArea(picture->size(), container, isLarge);
     auto object = makeImageObject(m_canvas, { 0, 0, area.width + kObjectInsets, area.height + kObjectInsets });
-    object->isBasicShape = isBasicShape;
+    object->setBasicShape(isBasicShape);
     if (isBasicShape)
         object->setupFillContainer();
     m_canvas.imgView()->addSubview(object);

@@ -35,39 +35,39 @@ LMEffectView::~LMEffectView()
 
 bool LMEffectView::hasImage() const
 {
-    return image != nullptr;
+    return m_image != nullptr;
 }
 
 void LMEffectView::updateFill(
     gfx::Color color, Ref<gfx::Image> newFillImage, std::optional<std::string> newFillImageUrl)
 {
-    fillColor = color;
-    fillImage = std::move(newFillImage);
+    m_fillColor = color;
+    m_fillImage = std::move(newFillImage);
     m_fillImageUrl = std::move(newFillImageUrl);
     if (m_fillContainerView)
-        m_fillContainerView->setBackgroundColor(fillColor);
+        m_fillContainerView->setBackgroundColor(m_fillColor);
     if (m_fillImageView)
-        m_fillImageView->setImage(fillImage);
+        m_fillImageView->setImage(m_fillImage);
 }
 
 void LMEffectView::setupFillContainer()
 {
-    if (!isBasicShape || m_fillContainerView || !contentView || !imageView)
+    if (!m_isBasicShape || m_fillContainerView || !contentView || !m_imageView)
         return;
     auto bounds = contentView->bounds();
     auto container = ui::View::create(bounds);
-    container->setBackgroundColor(fillColor);
+    container->setBackgroundColor(m_fillColor);
     container->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     auto fillPicture = ui::ImageView::create(bounds);
     fillPicture->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     fillPicture->setBackgroundColor(gfx::Color::clear());
-    fillPicture->setImage(fillImage);
+    fillPicture->setImage(m_fillImage);
     fillPicture->setContentMode(ui::ContentMode::ScaleAspectFill);
     fillPicture->setClipsToBounds(true);
     container->addSubview(fillPicture);
     // The rendered shape becomes the fill's mask, so the fill shows only inside the shape's silhouette.
-    imageView->removeFromSuperview();
-    container->setMask(imageView);
+    m_imageView->removeFromSuperview();
+    container->setMask(m_imageView);
     if (m_outlineImageView && m_outlineImageView->superview() == contentView.get())
         contentView->insertSubviewAbove(container, *m_outlineImageView);
     else
@@ -103,22 +103,22 @@ void LMEffectView::setupImageView(ui::View* container)
     backupManager->delegate = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
     if (!container)
         return;
-    if (imageView)
-        imageView->removeFromSuperview();
+    if (m_imageView)
+        m_imageView->removeFromSuperview();
     if (m_outlineImageView)
         m_outlineImageView->removeFromSuperview();
     auto bounds = container->bounds();
-    imageView = LMGpuScreenView::create(bounds);
-    imageView->setBackgroundColor(gfx::Color::clear());
+    m_imageView = LMGpuScreenView::create(bounds);
+    m_imageView->setBackgroundColor(gfx::Color::clear());
     if (m_isSticker) {
-        imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        m_imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     } else {
-        imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight
+        m_imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight
             | AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
             | AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleBottomMargin);
     }
-    imageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
-    container->insertSubview(imageView, 0);
+    m_imageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+    container->insertSubview(m_imageView, 0);
     if (m_isSticker) {
         m_outlineImageView = ui::ImageView::create(bounds);
         m_outlineImageView->setBackgroundColor(gfx::Color::clear());
@@ -128,7 +128,7 @@ void LMEffectView::setupImageView(ui::View* container)
         m_outlineImageView->setHidden(true);
     }
     deleteImage();
-    mEffectStrength = 1.0;
+    m_effectStrength = 1.0;
     resetAdjustList();
 }
 
@@ -141,32 +141,32 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
             newImage = nullptr;
     }
     if (!newImage) {
-        if (!image)
+        if (!m_image)
             deleteImage();
         return;
     }
     m_originalImage = newImage;
-    image = newImage;
-    imageWebUrl = webUrl.value_or("");
-    if (imageView) {
-        imageView->setHidden(false);
-        imageView->setUserInteractionEnabled(true);
+    m_image = newImage;
+    m_imageWebUrl = webUrl.value_or("");
+    if (m_imageView) {
+        m_imageView->setHidden(false);
+        m_imageView->setUserInteractionEnabled(true);
     }
     if (resetFrame) {
         if (!contentView)
             return;
         auto content = contentView->bounds().size;
-        auto picture = image->size();
+        auto picture = m_image->size();
         if (!m_isSticker) {
-            imageView->setTransform(gfx::AffineTransform::identity());
+            m_imageView->setTransform(gfx::AffineTransform::identity());
             isFlipHorizontal = false;
             isFlipVertical = false;
             double scale = std::max(content.width / picture.width, content.height / picture.height);
             double width = picture.width * scale, height = picture.height * scale;
             auto contentFrame = contentView->frame();
-            imageView->setFrame(
+            m_imageView->setFrame(
                 { -(width - contentFrame.width()) / 2, -(height - contentFrame.height()) / 2, width, height });
-            imageView->layoutIfNeeded();
+            m_imageView->layoutIfNeeded();
         } else {
             double width, height;
             if (content.height < content.width) {
@@ -181,10 +181,10 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
     }
     reloadImage();
     if (m_isSticker) {
-        if (!isBasicShape && imageView) {
-            auto mask = ui::ImageView::create(imageView->bounds());
-            mask->setImage(image);
-            imageView->setMask(mask);
+        if (!m_isBasicShape && m_imageView) {
+            auto mask = ui::ImageView::create(m_imageView->bounds());
+            mask->setImage(m_image);
+            m_imageView->setMask(mask);
         }
         if (m_outlineImageView)
             updateOutline();
@@ -195,21 +195,21 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
 void LMEffectView::reloadImage()
 {
     updateAddPhotoButton();
-    if (!image) {
+    if (!m_image) {
         showBlankImage();
         return;
     }
     clearEffectFilters();
-    m_stillImageSource = LMGpuStaticImageSource::create(image);
+    m_stillImageSource = LMGpuStaticImageSource::create(m_image);
     buildEffectFilters();
 }
 
 void LMEffectView::showBlankImage()
 {
     m_blankFilter->removeAllConsumers();
-    if (imageView) {
-        m_blankFilter->addConsumer(imageView->gpuView());
-        imageView->gpuView()->drawRect();
+    if (m_imageView) {
+        m_blankFilter->addConsumer(m_imageView->gpuView());
+        m_imageView->gpuView()->drawRect();
     }
 }
 
@@ -224,65 +224,65 @@ void LMEffectView::updateAddPhotoButton()
 
 void LMEffectView::deleteImage()
 {
-    image = nullptr;
+    m_image = nullptr;
     m_originalImage = nullptr;
-    imageWebUrl.clear();
+    m_imageWebUrl.clear();
     reloadImage();
     if (m_outlineImageView)
         m_outlineImageView->setHidden(true);
-    if (imageView) {
-        imageView->setUserInteractionEnabled(false);
-        imageView->setHidden(true);
+    if (m_imageView) {
+        m_imageView->setUserInteractionEnabled(false);
+        m_imageView->setHidden(true);
     }
 }
 
 void LMEffectView::flipHorizontal()
 {
-    mirrorObjectView(*this, imageView.get(), true);
+    mirrorObjectView(*this, m_imageView.get(), true);
 }
 
 void LMEffectView::flipVertical()
 {
-    mirrorObjectView(*this, imageView.get(), false);
+    mirrorObjectView(*this, m_imageView.get(), false);
 }
 
 void LMEffectView::rotateLeft()
 {
-    turnQuarter(imageView.get(), -1);
+    turnQuarter(m_imageView.get(), -1);
 }
 
 void LMEffectView::rotateRight()
 {
-    turnQuarter(imageView.get(), 1);
+    turnQuarter(m_imageView.get(), 1);
 }
 
 std::optional<LMAnyDictionary> LMEffectView::frameInfo() const
 {
-    if (!imageView)
+    if (!m_imageView)
         return std::nullopt;
-    return frameDictionary(*imageView);
+    return frameDictionary(*m_imageView);
 }
 
 void LMEffectView::setFrameInfo(const std::any& value)
 {
-    if (imageView)
-        applyFrameDictionary(*imageView, value);
+    if (m_imageView)
+        applyFrameDictionary(*m_imageView, value);
 }
 
 void LMEffectView::layoutSubviews()
 {
     LMObjectView::layoutSubviews();
-    if (imageView && imageView->mask())
-        imageView->mask()->setFrame(imageView->bounds());
+    if (m_imageView && m_imageView->mask())
+        m_imageView->mask()->setFrame(m_imageView->bounds());
     if (m_fillContainerView && m_fillContainerView->mask())
         m_fillContainerView->mask()->setFrame(m_fillContainerView->bounds());
 }
 
 Ref<gfx::Image> LMEffectView::renderedImage() const
 {
-    if (!imageView)
+    if (!m_imageView)
         return nullptr;
-    return imageView->layer().contents();
+    return m_imageView->layer().contents();
 }
 
 bool LMEffectView::addPhotoButtonTakesTap(ui::GestureRecognizer& recognizer) const

@@ -33,16 +33,30 @@ public:
     ~LMEffectView() override;
 
     // The effect record in use: an object whose "Effect" holds the step list; other keys ride along.
-    std::optional<base::Json> appliedEffect;
-    double mEffectStrength { 0 };
-    std::vector<Ref<LMEffectFilter>> mEffectFilters;
-    std::vector<Ref<LMAdjustItem>> mAdjustList;
-    Ref<LMGpuScreenView> imageView;
-    std::string imageWebUrl;
-    Ref<gfx::Image> image;
-    bool isBasicShape { false };
-    gfx::Color fillColor { gfx::Color::fromWhite(1) };
-    Ref<gfx::Image> fillImage;
+    const std::optional<base::Json>& appliedEffect() const { return m_appliedEffect; }
+    void setAppliedEffect(std::optional<base::Json> effect) { m_appliedEffect = std::move(effect); }
+    double mEffectStrength() const { return m_effectStrength; }
+    void setEffectStrength(double strength) { m_effectStrength = strength; }
+    const std::vector<Ref<LMEffectFilter>>& mEffectFilters() const { return m_effectFilters; }
+    void setEffectFilters(std::vector<Ref<LMEffectFilter>> filters) { m_effectFilters = std::move(filters); }
+    const std::vector<Ref<LMAdjustItem>>& mAdjustList() const { return m_adjustList; }
+    void setAdjustList(std::vector<Ref<LMAdjustItem>> list) { m_adjustList = std::move(list); }
+    const Ref<LMGpuScreenView>& imageView() const { return m_imageView; }
+    const std::string& imageWebUrl() const { return m_imageWebUrl; }
+    void setImageWebUrl(std::string url) { m_imageWebUrl = std::move(url); }
+    const Ref<gfx::Image>& image() const { return m_image; }
+    // The picture alone, with no web source; reloadImage shows it.
+    void replacePicture(Ref<gfx::Image> picture)
+    {
+        m_image = std::move(picture);
+        m_imageWebUrl.clear();
+    }
+    bool isBasicShape() const { return m_isBasicShape; }
+    void setBasicShape(bool basicShape) { m_isBasicShape = basicShape; }
+    gfx::Color fillColor() const { return m_fillColor; }
+    void setFillColor(gfx::Color color) { m_fillColor = color; }
+    const Ref<gfx::Image>& fillImage() const { return m_fillImage; }
+    void setFillImage(Ref<gfx::Image> fillImage) { m_fillImage = std::move(fillImage); }
 
     // A single tap that lands on the shown add-photo button: the button answers it, so the tap recognisers
     // around it (the collage's, the canvas's) stand aside as they would for any control's own tap.
@@ -150,6 +164,17 @@ public:
 
 protected:
     explicit LMEffectView(gfx::Rect frame);
+
+    std::optional<base::Json> m_appliedEffect;
+    double m_effectStrength { 0 };
+    std::vector<Ref<LMEffectFilter>> m_effectFilters;
+    std::vector<Ref<LMAdjustItem>> m_adjustList;
+    Ref<LMGpuScreenView> m_imageView;
+    std::string m_imageWebUrl;
+    Ref<gfx::Image> m_image;
+    bool m_isBasicShape { false };
+    gfx::Color m_fillColor { gfx::Color::fromWhite(1) };
+    Ref<gfx::Image> m_fillImage;
 
     std::vector<base::Json> m_effectList;
     Ref<LMGpuStaticImageSource> m_stillImageSource;

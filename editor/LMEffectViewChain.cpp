@@ -12,7 +12,7 @@
 
 void LMEffectView::resetAdjustList()
 {
-    mAdjustList = LMAdjustItem::defaultList();
+    m_adjustList = LMAdjustItem::defaultList();
 }
 
 void LMEffectView::setTextureLoader(LMEffectTextureLoader* loader)
@@ -36,7 +36,7 @@ void LMEffectView::clearEffectFilters()
         m_stillImageSource->removeAllConsumers();
         m_stillImageSource = nullptr;
     }
-    for (auto& entry : mEffectFilters)
+    for (auto& entry : m_effectFilters)
         entry->tearDown();
 }
 
@@ -45,13 +45,13 @@ void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo
     if (recordUndo)
         backupAppliedEffect(effect, strength);
     if (effect && isApplicableEffect(*effect)) {
-        mEffectStrength = strength;
+        m_effectStrength = strength;
         m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
-        appliedEffect = std::move(effect);
+        m_appliedEffect = std::move(effect);
     } else {
-        appliedEffect.reset();
+        m_appliedEffect.reset();
         m_effectList.clear();
-        mEffectStrength = 1.0;
+        m_effectStrength = 1.0;
     }
     // Textures of an effect that was replaced no longer matter.
     m_loadingTextures.clear();
@@ -61,13 +61,13 @@ void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo
 
 void LMEffectView::buildEffectFilters()
 {
-    for (auto& entry : mEffectFilters)
+    for (auto& entry : m_effectFilters)
         entry->tearDown();
-    mEffectFilters.clear();
+    m_effectFilters.clear();
 
     m_building = true;
-    mEffectFilters = LMEffectFilter::makeChain(
-        m_effectList, mAdjustList, [this](const base::Json& value) { return textureForStep(value); });
+    m_effectFilters = LMEffectFilter::makeChain(
+        m_effectList, m_adjustList, [this](const base::Json& value) { return textureForStep(value); });
     m_building = false;
 
     if (m_stillImageSource)
@@ -75,22 +75,22 @@ void LMEffectView::buildEffectFilters()
     m_blankFilter->removeAllConsumers();
     m_blankFilter->setRunSynchronously(true);
     Ref<LMGpuImageConsumer> head = m_blankFilter;
-    if (!mEffectFilters.empty() && mEffectFilters.front()->filter)
-        head = mEffectFilters.front()->filter;
+    if (!m_effectFilters.empty() && m_effectFilters.front()->filter)
+        head = m_effectFilters.front()->filter;
     if (m_stillImageSource)
         m_stillImageSource->addConsumer(head);
     Ref<LMGpuBaseFilter> tail = m_blankFilter;
-    if (!mEffectFilters.empty() && mEffectFilters.back()->filter)
-        tail = mEffectFilters.back()->filter;
-    if (imageView)
-        tail->addConsumer(imageView->gpuView());
+    if (!m_effectFilters.empty() && m_effectFilters.back()->filter)
+        tail = m_effectFilters.back()->filter;
+    if (m_imageView)
+        tail->addConsumer(m_imageView->gpuView());
     renderEffects(true);
 }
 
 LMEffectLook LMEffectView::look() const
 {
     WeakRef<const ui::View> weak = weak_from_this();
-    return LMEffectLook(m_effectList, mAdjustList, mEffectStrength, [weak](const base::Json& value) {
+    return LMEffectLook(m_effectList, m_adjustList, m_effectStrength, [weak](const base::Json& value) {
         auto view = std::const_pointer_cast<ui::View>(weak.lock());
         return view ? static_cast<LMEffectView&>(*view).textureForStep(value) : nullptr;
     });
@@ -100,8 +100,8 @@ void LMEffectView::renderEffects(bool synchronously)
 {
     if (!m_stillImageSource)
         return;
-    auto strength = static_cast<float>(mEffectStrength);
-    for (auto& entry : mEffectFilters) {
+    auto strength = static_cast<float>(m_effectStrength);
+    for (auto& entry : m_effectFilters) {
         entry->render(strength);
         if (entry->filter)
             entry->filter->setRunSynchronously(synchronously);

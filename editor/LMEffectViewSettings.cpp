@@ -34,7 +34,7 @@ std::string keyOf(const LMAdjustItem& item)
 // The adjust values of a backup onto the list (opacity at once); `listed` also selects exactly the adjusts the
 // backup holds. False when the backup is not an adjust dictionary.
 bool restoreAdjustValues(
-    std::vector<Ref<LMAdjustItem>>& adjusts, LMGpuScreenView* imageView, const std::any& value, bool listed)
+    std::vector<Ref<LMAdjustItem>>& adjusts, LMGpuScreenView* m_imageView, const std::any& value, bool listed)
 {
     auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
     if (!dictionary)
@@ -48,8 +48,8 @@ bool restoreAdjustValues(
         if (it == dictionary->end())
             continue;
         item->value = numberValue(it->second);
-        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
-            imageView->setAlpha(item->value);
+        if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_imageView)
+            m_imageView->setAlpha(item->value);
     }
     return true;
 }
@@ -59,16 +59,16 @@ bool restoreAdjustValues(
 std::pair<base::Json, std::optional<base::Json>> LMEffectView::exportImageSettings(bool isLocalProject) const
 {
     base::Json settings = base::Json::object();
-    for (auto& item : mAdjustList) {
+    for (auto& item : m_adjustList) {
         if (!item->selected || !item->type)
             continue;
         auto key = keyOf(*item);
         settings[key] = isLocalProject ? item->value : webEncodedAdjustValue(key, item->value);
     }
     std::optional<base::Json> effect;
-    if (appliedEffect) {
-        effect = *appliedEffect;
-        (*effect)["zoom"] = mEffectStrength;
+    if (m_appliedEffect) {
+        effect = *m_appliedEffect;
+        (*effect)["zoom"] = m_effectStrength;
     }
     return { settings, effect };
 }
@@ -77,7 +77,7 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
 {
     if (auto* stored = base::member(record, "imageSettings"); stored && stored->is_object()) {
         base::Json settings = isLocalProject ? *stored : decodeWebImageSettings(*stored);
-        for (auto& item : mAdjustList) {
+        for (auto& item : m_adjustList) {
             if (!item->type)
                 continue;
             auto* number = base::member(settings, keyOf(*item));
@@ -87,23 +87,23 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
             // so a reread document writes and renders the same.
             item->value = shell::AppUtils::floatValue(number);
             item->selected = true;
-            if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
-                imageView->setAlpha(item->value);
+            if (*item->type == LM_ADJUST_TYPE::_OPACITY && m_imageView)
+                m_imageView->setAlpha(item->value);
         }
     }
     if (auto* effect = base::member(record, "appliedEffect"); effect && isApplicableEffect(*effect)) {
-        appliedEffect = *effect;
+        m_appliedEffect = *effect;
         m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         // A record without a strength was applied at full strength, as applying an effect does by default.
         auto* zoom = base::member(*effect, "zoom");
-        mEffectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;
+        m_effectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;
     }
 }
 
 void LMEffectView::backupAppliedEffect(std::optional<base::Json> effect, double strength)
 {
-    LMAnyDictionary previous { { "filters", appliedEffect ? std::any(*appliedEffect) : std::any() },
-        { "strength", mEffectStrength } };
+    LMAnyDictionary previous { { "filters", m_appliedEffect ? std::any(*m_appliedEffect) : std::any() },
+        { "strength", m_effectStrength } };
     LMAnyDictionary after { { "filters", effect ? std::any(*effect) : std::any() }, { "strength", strength } };
     backupManager->addBackup(LMBackupItem::create(LMBackupType::filters, previous, after));
 }
@@ -122,13 +122,13 @@ void LMEffectView::applyFiltersBackup(const std::any& value)
 
 void LMEffectView::backupEffectStrength(double earlierStrength)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, mEffectStrength));
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, m_effectStrength));
 }
 
 void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
 {
     LMAnyDictionary previous;
-    for (auto& item : mAdjustList) {
+    for (auto& item : m_adjustList) {
         if (item->selected && item->type)
             previous[keyOf(*item)] = item->value;
     }
@@ -140,7 +140,7 @@ void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
 
 void LMEffectView::applyAdjustListBackup(const std::any& value)
 {
-    if (restoreAdjustValues(mAdjustList, imageView.get(), value, true))
+    if (restoreAdjustValues(m_adjustList, m_imageView.get(), value, true))
         buildEffectFilters();
 }
 
@@ -155,7 +155,7 @@ void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierVal
 
 void LMEffectView::applyAdjustValueBackup(const std::any& value)
 {
-    if (restoreAdjustValues(mAdjustList, imageView.get(), value, false))
+    if (restoreAdjustValues(m_adjustList, m_imageView.get(), value, false))
         renderEffects(true);
 }
 
@@ -172,7 +172,7 @@ void LMEffectView::applyKindBackupItem(LMBackupItem& item)
         break;
     case LMBackupType::filter_strength:
         if (auto strength = anyValue<double>(value)) {
-            mEffectStrength = *strength;
+            m_effectStrength = *strength;
             renderEffects(true);
         }
         break;

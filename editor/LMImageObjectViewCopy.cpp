@@ -25,7 +25,7 @@ void LMImageObjectView::changeHue(double angle)
                 return;
             auto& object = static_cast<LMImageObjectView&>(*view);
             object.m_lastHueResult = rotated;
-            object.setImage(rotated, object.imageWebUrl, false);
+            object.setImage(rotated, object.imageWebUrl(), false);
         });
         flag->store(false);
     });
@@ -37,10 +37,10 @@ Ref<LMImageObjectView> LMImageObjectView::makeCopy()
     copyObjectState(*this, *copy);
     copyContentLook(*this, *copy);
     copy->svgData = svgData;
-    copy->isBasicShape = isBasicShape;
-    if (copy->isBasicShape)
+    copy->setBasicShape(isBasicShape());
+    if (copy->isBasicShape())
         copy->setupFillContainer();
-    copy->updateFill(fillColor, fillImage, m_fillImageUrl);
+    copy->updateFill(fillColor(), fillImage(), m_fillImageUrl);
 
     copy->_outlineWidth = _outlineWidth;
     if (copy->outlineImageView())
@@ -60,8 +60,8 @@ Ref<LMImageObjectView> LMImageObjectView::makeCopy()
     copy->setEnableBackground(_enableBackground);
     copy->setObjectBackgroundColor(_objectBackgroundColor);
 
-    copy->applyEffect(appliedEffect, false, mEffectStrength);
-    copy->setImage(image, imageWebUrl, false);
+    copy->applyEffect(appliedEffect(), false, mEffectStrength());
+    copy->setImage(image(), imageWebUrl(), false);
     copy->setTransform(transform());
     return copy;
 }

@@ -79,8 +79,8 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["locked"] = isLocked;
     record["permLocked"] = isPermLocked;
 
-    bool webSource = isMakersWebAddress(imageWebUrl) || imageWebUrl.starts_with("data:image/svg+xml");
-    std::string sourceReference = webSource ? imageWebUrl : m_imageLocalUrl;
+    bool webSource = isMakersWebAddress(imageWebUrl()) || imageWebUrl().starts_with("data:image/svg+xml");
+    std::string sourceReference = webSource ? imageWebUrl() : m_imageLocalUrl;
     if (!isLocal) {
         record["dataUrl"] = sourceReference;
         return record;
@@ -94,7 +94,7 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["imageSettings"] = settings;
     if (effect)
         record["appliedEffect"] = *effect;
-    record["isBasicShape"] = isBasicShape;
+    record["isBasicShape"] = isBasicShape();
     record["outlineWidth"] = _outlineWidth;
     record["outlineColor"] = colorOrZero(_outlineColor);
     record["dropShadowDistance"] = _shadowDistance;
@@ -106,9 +106,9 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["dropShadowRotation"] = static_cast<std::int64_t>(std::trunc(_shadowAngle / std::numbers::pi * 180));
     record["backgroundEnabled"] = _enableBackground;
     record["backgroundColor"] = colorOrZero(_objectBackgroundColor);
-    if (isBasicShape) {
-        record["fillColor"] = shell::hexString(fillColor);
-        record["fillImage"] = storeImage(projectId, fillImage);
+    if (isBasicShape()) {
+        record["fillColor"] = shell::hexString(fillColor());
+        record["fillImage"] = storeImage(projectId, fillImage());
         record["fillImageAngle"] = m_fillImageAngle;
         record["fillImageScale"] = m_fillImageScale;
     }
@@ -124,13 +124,13 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
 
     restoreImageSettings(record, isLocal);
 
-    isBasicShape = optionalBool(record, "isBasicShape").value_or(false);
-    if (isBasicShape)
+    setBasicShape(optionalBool(record, "isBasicShape").value_or(false));
+    if (isBasicShape())
         setupFillContainer();
 
     if (auto* fillColorValue = base::member(record, "fillColor")) {
         auto color = colorFromDocumentValue(fillColorValue);
-        isBasicShape = true;
+        setBasicShape(true);
         setupFillContainer();
         auto fill = FillImageRecord::read(record, "", projectId, true);
         updateFill(color, fill.image, std::nullopt);
@@ -165,7 +165,7 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
     setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
     setEnableBackground(optionalBool(record, "backgroundEnabled").value_or(false));
 
-    imageWebUrl = optionalString(record, "webUrl").value_or("");
+    setImageWebUrl(optionalString(record, "webUrl").value_or(""));
 
     auto dataUrl = optionalString(record, "dataUrl");
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
@@ -173,7 +173,7 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
         auto url = base::Url::parse(*dataUrl);
         if (!url)
             break;
-        imageWebUrl = *dataUrl;
+        setImageWebUrl(*dataUrl);
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
         WeakRef<ui::View> weak = weak_from_this();
         auto address = *dataUrl;
@@ -195,10 +195,10 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
     case LMImagePathKind::dataFile:
         // One file of the project's data folder; a reference that leads anywhere else names no picture.
         if (isProjectDataReference(*dataUrl))
-            setImage(LMProjectManager::shared().loadAssetImage(projectId, dataUrl), imageWebUrl, false);
+            setImage(LMProjectManager::shared().loadAssetImage(projectId, dataUrl), imageWebUrl(), false);
         break;
     case LMImagePathKind::inlineSvg: {
-        imageWebUrl = *dataUrl;
+        setImageWebUrl(*dataUrl);
         std::string text = *dataUrl;
         constexpr std::string_view prefix = "data:image/svg+xml;utf8,";
         for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix))
@@ -208,7 +208,7 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
             break;
         // Kept for the SVG colour screen, which edits the source.
         svgData = *decoded;
-        setImage(shell::AppUtils::imageFromSVGData(decoded), imageWebUrl, false);
+        setImage(shell::AppUtils::imageFromSVGData(decoded), imageWebUrl(), false);
         break;
     }
     case LMImagePathKind::none:
@@ -241,7 +241,7 @@ void LMImageObjectView::applyDownloadedImage(std::optional<std::string> data, co
     if (data) {
         auto parsed = base::Url::parse(url);
         if (parsed && parsed->pathExtension() == "svg") {
-            setImage(shell::AppUtils::imageFromSVGData(data), imageWebUrl, false);
+            setImage(shell::AppUtils::imageFromSVGData(data), imageWebUrl(), false);
         } else {
             // Decoding refuses pictures past the size limit before it allocates them.
             auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
@@ -253,7 +253,7 @@ void LMImageObjectView::applyDownloadedImage(std::optional<std::string> data, co
                 if (auto source = gfx::encodedSourceOf(picture);
                     source && picture.orientation() == gfx::ImageOrientation::Up)
                     gfx::keepEncodedSource(upright, *source);
-                setImage(upright, imageWebUrl, false);
+                setImage(upright, imageWebUrl(), false);
             }
         }
         // A hue stored with the record starts once its picture is there.

@@ -10,7 +10,7 @@ void LMImageObjectView::backupFill(
 {
     backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
         FillUndoValue { previousColor, std::move(previousImage), std::move(previousImageUrl) }.toAny(),
-        FillUndoValue { fillColor, fillImage, m_fillImageUrl }.toAny()));
+        FillUndoValue { fillColor(), fillImage(), m_fillImageUrl }.toAny()));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)

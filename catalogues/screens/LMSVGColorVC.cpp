@@ -109,7 +109,7 @@ void LMSVGColorVC::replaceColor(const std::optional<std::string>& oldColor, cons
     // The sticker shows its new colours: drawn again from the changed text.
     if (auto picture = shell::AppUtils::imageFromSVGData(svgObj->svgData)) {
         svgObj->mOrgImage = picture;
-        svgObj->setImage(picture, svgObj->imageWebUrl, false);
+        svgObj->setImage(picture, svgObj->imageWebUrl(), false);
         if (auto canvas = LMEditorView::current())
             markCanvasEdited(*canvas);
     }

@@ -239,8 +239,8 @@ void CollageView::layoutCells()
                 cell->setFrame(frame);
             if (!cell->reshapeMask(outline.path, outline.frame.size))
                 cell->applyShapeMask(makeShapeLayer(outline));
-            if (moved && cell->imageView)
-                cell->imageView->setNeedsLayout();
+            if (moved && cell->imageView())
+                cell->imageView()->setNeedsLayout();
         } else {
             cell = MaskView::create(frame);
             // Objects raise small frames to their minimum side; a cell is exactly its shape's frame.
@@ -453,7 +453,7 @@ ui::View* CollageView::hitTest(gfx::Point point, const ui::Event* event)
     selectCell(m_arrayMaskViews[static_cast<size_t>(index)]);
     // An empty cell shows "Tap to add photo": the touch that selects it goes on to that button, so one tap opens
     // the photos instead of the panel for a photo the cell does not have.
-    if (!cell->image) {
+    if (!cell->image()) {
         m_touchInSelectedCell = true;
         return ui::View::hitTest(point, event);
     }
@@ -497,18 +497,18 @@ bool CollageView::dropPhoto(int from, int to)
     auto* target = cellAt(to);
     nPanStartMaskIndex = -1;
     nPanEndMaskIndex = -1;
-    if (!source || !target || from == to || !source->image)
+    if (!source || !target || from == to || !source->image())
         return false;
-    if (!target->image) {
-        target->setImage(source->image, source->imageWebUrl, true);
+    if (!target->image()) {
+        target->setImage(source->image(), source->imageWebUrl(), true);
         source->deleteImage();
         if (auto cellDelegate = source->maskViewDelegate.lock())
             cellDelegate->maskViewWillRemoveDeleteButton(*source);
         return true;
     }
-    auto sourceImage = source->image;
-    auto sourceUrl = source->imageWebUrl;
-    source->setImage(target->image, target->imageWebUrl, true);
+    auto sourceImage = source->image();
+    auto sourceUrl = source->imageWebUrl();
+    source->setImage(target->image(), target->imageWebUrl(), true);
     target->setImage(sourceImage, sourceUrl, true);
     return true;
 }
@@ -571,7 +571,7 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
 int CollageView::multiSelectionCount() const
 {
     auto empty = std::count_if(
-        m_arrayMaskViews.begin(), m_arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
+        m_arrayMaskViews.begin(), m_arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image(); });
     auto limit = shell::AppData::shared().collageImageSelectionLimit();
     return static_cast<int>(std::min<std::int64_t>(limit, empty));
 }
@@ -602,7 +602,7 @@ void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictu
     }
     size_t next = 0;
     for (size_t i = 1; i < pictures.size(); ++i) {
-        while (next < m_arrayMaskViews.size() && m_arrayMaskViews[next]->image)
+        while (next < m_arrayMaskViews.size() && m_arrayMaskViews[next]->image())
             ++next;
         if (next >= m_arrayMaskViews.size())
             break;
@@ -662,8 +662,8 @@ void CollageView::keepCurrentImages()
 {
     mCurrentCollageImages.clear();
     for (auto& cell : m_arrayMaskViews) {
-        if (cell->image)
-            mCurrentCollageImages.push_back({ cell->image, cell->imageWebUrl });
+        if (cell->image())
+            mCurrentCollageImages.push_back({ cell->image(), cell->imageWebUrl() });
     }
 }
 

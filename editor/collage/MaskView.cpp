@@ -51,7 +51,7 @@ void MaskView::setupContentView()
 void MaskView::reloadImage()
 {
     if (contentView)
-        contentView->setBackgroundColor(image ? gfx::Color::clear() : kColorContentBackground);
+        contentView->setBackgroundColor(image() ? gfx::Color::clear() : kColorContentBackground);
     LMEffectView::reloadImage();
 }
 
@@ -143,21 +143,21 @@ void MaskView::clickAddPhotoButton()
 
 void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView)
+    if (!m_isActiveState || !imageView())
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
-        beginningCenter = imageView->center();
+        beginningCenter = imageView()->center();
         m_beginFrame = frameInfo();
     }
     auto cell = bounds();
-    auto photo = imageView->frame();
+    auto photo = imageView()->frame();
     double extraWidth = std::max(photo.width() - cell.width(), 0.0);
     double extraHeight = std::max(photo.height() - cell.height(), 0.0);
     auto translation = pan.translation(this);
     gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
-    imageView->setCenter(center);
-    photo = imageView->frame();
+    imageView()->setCenter(center);
+    photo = imageView()->frame();
     double x = photo.minX(), y = photo.minY();
     x = std::max(x, cell.minX() - extraWidth);
     y = std::max(y, cell.minY() - extraHeight);
@@ -165,7 +165,7 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
         x = cell.maxX() + extraWidth - photo.width();
     if (y + photo.height() > cell.maxY() + extraHeight)
         y = cell.maxY() + extraHeight - photo.height();
-    imageView->setCenter({ center.x + (x - photo.minX()), center.y + (y - photo.minY()) });
+    imageView()->setCenter({ center.x + (x - photo.minX()), center.y + (y - photo.minY()) });
 
     if (pan.state() == GestureRecognizerState::Ended) {
         if (auto cellDelegate = maskViewDelegate.lock()) {
@@ -179,12 +179,12 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView)
+    if (!m_isActiveState || !imageView())
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
         m_beginFrame = frameInfo();
-    imageView->setTransform(imageView->transform().scaled(pinch.scale(), pinch.scale()));
+    imageView()->setTransform(imageView()->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
     if (pinch.state() == GestureRecognizerState::Ended)
         backupFrameChange();
@@ -192,12 +192,12 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView)
+    if (!m_isActiveState || !imageView())
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
         m_beginFrame = frameInfo();
-    imageView->setTransform(imageView->transform().rotated(rotation.rotation()));
+    imageView()->setTransform(imageView()->transform().rotated(rotation.rotation()));
     rotation.setRotation(0);
     if (rotation.state() == GestureRecognizerState::Ended)
         backupFrameChange();
@@ -205,7 +205,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::longPressDetected(ui::GestureRecognizer&)
 {
-    if (!m_isActiveState || !image)
+    if (!m_isActiveState || !image())
         return;
     if (auto cellDelegate = maskViewDelegate.lock())
         cellDelegate->maskViewWillShowDeleteButton(*this);
@@ -213,15 +213,15 @@ void MaskView::longPressDetected(ui::GestureRecognizer&)
 
 std::optional<LMAnyDictionary> MaskView::frameInfo() const
 {
-    if (!imageView)
+    if (!imageView())
         return std::nullopt;
-    return mirroredFrameDictionary(*imageView, isFlipHorizontal, isFlipVertical);
+    return mirroredFrameDictionary(*imageView(), isFlipHorizontal, isFlipVertical);
 }
 
 void MaskView::setFrameInfo(const std::any& value)
 {
-    if (imageView)
-        applyMirroredFrameDictionary(*imageView, value, isFlipHorizontal, isFlipVertical);
+    if (imageView())
+        applyMirroredFrameDictionary(*imageView(), value, isFlipHorizontal, isFlipVertical);
 }
 
 bool MaskView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)

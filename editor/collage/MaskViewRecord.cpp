@@ -35,24 +35,24 @@ constexpr std::size_t kMaximumPhotoBytes = 40 * 1024 * 1024;
 
 base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, bool isLocal)
 {
-    if (!imageView)
+    if (!imageView())
         return base::Json::object();
     base::Json record = base::Json::object();
     record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
     record["type"] = "Sprite";
     // The mirror lives in the flags; the angle is that of the unmirrored photo, so it is not applied twice.
-    writeMirroredContent(record, *imageView, isFlipHorizontal, isFlipVertical);
+    writeMirroredContent(record, *imageView(), isFlipHorizontal, isFlipVertical);
     record["hotspot"] = hotspot;
-    record["textureFrame"] = textureFrame(image ? image->size() : gfx::Size());
+    record["textureFrame"] = textureFrame(image() ? image()->size() : gfx::Size());
 
     if (isLocal) {
-        std::string path = LMProjectManager::shared().saveAssetImage(projectId, image);
+        std::string path = LMProjectManager::shared().saveAssetImage(projectId, image());
         m_imageLocalUrl = path;
         record["dataUrl"] = path;
         // A picture of the app bundle is named relative to it, which holds wherever the bundle lies.
-        record["webUrl"] = storedBundleAddress(imageWebUrl);
+        record["webUrl"] = storedBundleAddress(imageWebUrl());
     } else {
-        record["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
+        record["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : m_imageLocalUrl;
     }
     auto [settings, effect] = exportImageSettings(isLocal);
     record["imageSettings"] = settings;
@@ -67,14 +67,14 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     double width = number(record, "width"), height = number(record, "height");
     double x = number(record, "x"), y = number(record, "y");
     double rotation = number(record, "rotation"), alpha = number(record, "alpha");
-    if (imageView) {
-        imageView->setBounds({ 0, 0, width * scale, height * scale });
-        imageView->setCenter({ x * scale, y * scale });
-        imageView->setTransform(gfx::AffineTransform::identity().rotated(rotation));
-        imageView->setAlpha(alpha);
+    if (imageView()) {
+        imageView()->setBounds({ 0, 0, width * scale, height * scale });
+        imageView()->setCenter({ x * scale, y * scale });
+        imageView()->setTransform(gfx::AffineTransform::identity().rotated(rotation));
+        imageView()->setAlpha(alpha);
     }
     restoreImageSettings(record, isLocal);
-    imageWebUrl = currentBundleAddress(optionalString(record, "webUrl").value_or(""));
+    setImageWebUrl(currentBundleAddress(optionalString(record, "webUrl").value_or("")));
     // The flags are set from the record below; a photo set in between must not take them as its own.
     isFlipHorizontal = false;
     isFlipVertical = false;
@@ -82,7 +82,7 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     auto dataUrl = optionalString(record, "dataUrl");
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {
-        imageWebUrl = *dataUrl;
+        setImageWebUrl(*dataUrl);
         if (m_btnAddPhoto)
             m_btnAddPhoto->setHidden(true);
         auto indicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
@@ -110,13 +110,13 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     case LMImagePathKind::dataFile:
         // One file of the project's data folder; a reference that leads anywhere else names no photo.
         if (isProjectDataReference(*dataUrl))
-            setImage(LMProjectManager::shared().loadAssetImage(projectId, dataUrl), imageWebUrl, false);
+            setImage(LMProjectManager::shared().loadAssetImage(projectId, dataUrl), imageWebUrl(), false);
         break;
     default:
         break;
     }
-    if (imageView)
-        imageView->layoutIfNeeded();
+    if (imageView())
+        imageView()->layoutIfNeeded();
     if (flag(record, "flipHorizontal"))
         flipHorizontal();
     if (flag(record, "flipVertical"))
@@ -133,7 +133,7 @@ void MaskView::applyDownloadedPhoto(const std::optional<std::string>& data)
             photo = shell::AppUtils::limitImageSize(decoded.value());
     }
     if (photo)
-        setImage(photo, imageWebUrl, false);
+        setImage(photo, imageWebUrl(), false);
     else if (m_btnAddPhoto)
         m_btnAddPhoto->setHidden(false);
     stopActivityIndicator();

@@ -127,8 +127,8 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     gfx::Size contentSize;
     if (m_isGIFMode && gifImage)
         contentSize = gifImage->size();
-    else if (!m_isGIFMode && image)
-        contentSize = image->size();
+    else if (!m_isGIFMode && image())
+        contentSize = image()->size();
 
     base::Json content = base::Json::object();
     content["type"] = m_isGIFMode ? "GIF" : "Sprite";
@@ -140,21 +140,21 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     if (effect)
         content["appliedEffect"] = *effect;
     if (!isLocal) {
-        content["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
+        content["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : m_imageLocalUrl;
     } else {
         std::string path;
         if (m_isGIFMode && gifImage) {
             const auto& data = gifImage->data();
             path = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(data), "gif");
-        } else if (!m_isGIFMode && image) {
-            auto png = gfx::encodePng(*image);
+        } else if (!m_isGIFMode && image()) {
+            auto png = gfx::encodePng(*image());
             if (png.hasValue())
                 path = LMProjectManager::shared().saveAssetData(
                     projectId, std::span<const std::uint8_t>(png.value()), "png");
         }
         m_imageLocalUrl = path;
         content["dataUrl"] = path;
-        content["webUrl"] = imageWebUrl;
+        content["webUrl"] = imageWebUrl();
     }
 
     base::Json record = base::Json::object();
@@ -194,7 +194,7 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
     double x = number(*content, "x"), y = number(*content, "y");
     double alpha = number(*content, "alpha");
     auto turn = gfx::AffineTransform::identity().rotated(number(*content, "rotation"));
-    imageWebUrl = optionalString(*content, "webUrl").value_or("");
+    setImageWebUrl(optionalString(*content, "webUrl").value_or(""));
     auto dataUrl = optionalString(*content, "dataUrl");
     // The flags come from the record below; content set in between must not take them as its own.
     isFlipHorizontal = false;
@@ -202,8 +202,8 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
 
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {
-        imageWebUrl = *dataUrl;
-        gifMode = imageWebUrl.ends_with(".gif");
+        setImageWebUrl(*dataUrl);
+        gifMode = imageWebUrl().ends_with(".gif");
         m_isGIFMode = gifMode;
         fetchObjectContent(*this, *dataUrl, kMaximumContentBytes,
             [address = *dataUrl](LMObjectView& view, bool success, std::optional<std::string> data) {
@@ -228,7 +228,7 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
             auto picture = inside ? LMProjectManager::shared().loadAssetImage(projectId, *dataUrl) : nullptr;
             m_isGIFMode = false;
             if (picture)
-                setImage(picture, imageWebUrl, false);
+                setImage(picture, imageWebUrl(), false);
             else
                 deleteImage();
         }
@@ -255,13 +255,13 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
 void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string>& data, const std::string& address)
 {
     // A picture put into the slot while its own was on the way (a meme template's picked photo) stays.
-    if (data && imageWebUrl == address) {
+    if (data && imageWebUrl() == address) {
         if (!m_isGIFMode) {
             auto decoded = gfx::decodeImage(bytesOf(*data));
             if (decoded.hasValue()) {
-                setImage(shell::AppUtils::limitImageSize(decoded.value()), imageWebUrl, false);
-                if (imageView)
-                    imageView->layoutIfNeeded();
+                setImage(shell::AppUtils::limitImageSize(decoded.value()), imageWebUrl(), false);
+                if (imageView())
+                    imageView()->layoutIfNeeded();
             }
         } else {
             auto gif = kit::AnimatedImage::create(bytesOf(*data));

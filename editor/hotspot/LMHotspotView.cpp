@@ -70,14 +70,14 @@ void LMHotspotView::initWithFrame()
     doubleTap->setNumberOfTapsRequired(2);
     addGestureRecognizer(doubleTap);
 
-    auto gifView = kit::AnimatedImageView::create(imageView ? imageView->frame() : bounds());
+    auto gifView = kit::AnimatedImageView::create(imageView() ? imageView()->frame() : bounds());
     gifView->setBackgroundColor(gfx::Color::clear());
     gifView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     gifView->setContentMode(ui::ContentMode::ScaleToFill);
     gifView->setAccessibilityIdentifier("gifImageView");
     if (contentView) {
-        if (imageView && imageView->superview() == contentView.get())
-            contentView->insertSubviewAbove(gifView, *imageView);
+        if (imageView() && imageView()->superview() == contentView.get())
+            contentView->insertSubviewAbove(gifView, *imageView());
         else
             contentView->insertSubview(gifView, 0);
     }
@@ -94,12 +94,12 @@ ui::View* LMHotspotView::innerView() const
 {
     if (m_isGIFMode)
         return gifImageView.get();
-    return imageView.get();
+    return imageView().get();
 }
 
 bool LMHotspotView::hasImage() const
 {
-    return image != nullptr || gifImage != nullptr;
+    return image() != nullptr || gifImage != nullptr;
 }
 
 void LMHotspotView::reloadImage()
@@ -144,7 +144,7 @@ void LMHotspotView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::strin
     }
     m_isGIFMode = true;
     gifImage = gif;
-    imageWebUrl = webUrl.value_or("");
+    setImageWebUrl(webUrl.value_or(""));
     gifImageView->setUserInteractionEnabled(true);
     gifImageView->setHidden(false);
     gifImageView->setAnimatedImage(gif);
@@ -165,7 +165,7 @@ void LMHotspotView::resetGIFMode()
 {
     m_isGIFMode = false;
     gifImage = nullptr;
-    imageWebUrl.clear();
+    setImageWebUrl("");
     if (gifImageView) {
         gifImageView->setUserInteractionEnabled(false);
         gifImageView->setHidden(true);

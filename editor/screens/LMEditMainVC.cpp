@@ -595,7 +595,7 @@ void LMEditMainVC::exportAndShare()
     if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
         if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get())) {
             auto& cells = collage->arrayMaskViews();
-            if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
+            if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image(); })) {
                 canvas->exporter().showExportError(std::string(kFillAllSlotsMessage));
                 return;
             }

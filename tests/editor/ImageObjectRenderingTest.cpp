@@ -42,7 +42,7 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     // A basic shape: the fill shows through the disc's silhouette, with an outline and a shadow.
     auto shape = scene.addImageObject({ 10, 15, 120, 120 });
     shape->setImage(discPicture(), std::nullopt, false);
-    shape->isBasicShape = true;
+    shape->setBasicShape(true);
     shape->setupFillContainer();
     shape->updateFill(gfx::Color(0.2, 0.6, 1), nullptr, std::nullopt);
     shape->setOutlineWidth(5);

@@ -34,7 +34,7 @@ base::Json effect(base::Json steps)
 
 LMAdjustItem& adjustItem(LMEffectView& view, LM_ADJUST_TYPE type)
 {
-    for (auto& item : view.mAdjustList) {
+    for (auto& item : view.mAdjustList()) {
         if (item->type == type)
             return *item;
     }
@@ -44,7 +44,7 @@ LMAdjustItem& adjustItem(LMEffectView& view, LM_ADJUST_TYPE type)
 std::vector<LM_FILTER_TYPE> chainTypes(const LMEffectView& view)
 {
     std::vector<LM_FILTER_TYPE> types;
-    for (auto& entry : view.mEffectFilters)
+    for (auto& entry : view.mEffectFilters())
         types.push_back(entry->type.value_or(LM_FILTER_TYPE::_OPACITY));
     return types;
 }
@@ -57,7 +57,7 @@ bool isWiredThrough(const LMEffectView& view, const LMGpuBaseFilter& head, const
     if (consumers.size() != 1 || consumers[0].get() != static_cast<const LMGpuImageConsumer*>(&head))
         return false;
     auto outputs = tail.consumers();
-    return outputs.size() == 1 && outputs[0].get() == view.imageView->gpuView().get();
+    return outputs.size() == 1 && outputs[0].get() == view.imageView()->gpuView().get();
 }
 
 TEST(LMEffectViewTest, PhotosFillTheCellAndStickersSizeTheObject)
@@ -78,7 +78,7 @@ TEST(LMEffectViewTest, PhotosFillTheCellAndStickersSizeTheObject)
         scene.container->addSubview(cell);
         cell->setImage(
             solidImage(int(c.picture.width), int(c.picture.height), gfx::Color(1, 0, 0)), std::nullopt, true);
-        EXPECT_TRUE(rectsNear(cell->imageView->frame(), c.expectedImageFrame));
+        EXPECT_TRUE(rectsNear(cell->imageView()->frame(), c.expectedImageFrame));
     }
 
     struct StickerCase {
@@ -96,7 +96,7 @@ TEST(LMEffectViewTest, PhotosFillTheCellAndStickersSizeTheObject)
         auto object = scene.addImageObject({ 0, 0, c.content.width + 30, c.content.height + 30 });
         object->setImage(solidImage(100, 50, gfx::Color(0, 0, 1)), "https://example.com/a.png", true);
         EXPECT_TRUE(rectsNear(object->bounds(), { { 0, 0 }, c.expectedObject }));
-        EXPECT_EQ(object->imageWebUrl, "https://example.com/a.png");
+        EXPECT_EQ(object->imageWebUrl(), "https://example.com/a.png");
     }
 }
 
@@ -114,7 +114,7 @@ TEST(LMEffectViewTest, PicturesWithoutAreaCountAsNone)
     object->setImage(picture, std::nullopt, false);
     object->setImage(flat, std::nullopt, false);
     object->setImage(nullptr, std::nullopt, false);
-    EXPECT_EQ(object->image, picture) << "no picture leaves the one shown";
+    EXPECT_EQ(object->image(), picture) << "no picture leaves the one shown";
 }
 
 TEST(LMEffectViewTest, DeletingThePictureKeepsEffectStrengthAndAdjustments)
@@ -126,10 +126,10 @@ TEST(LMEffectViewTest, DeletingThePictureKeepsEffectStrengthAndAdjustments)
     adjustItem(*object, LM_ADJUST_TYPE::_CONTRAST).selected = true;
     object->deleteImage();
     EXPECT_FALSE(object->hasImage());
-    EXPECT_TRUE(object->imageView->isHidden());
+    EXPECT_TRUE(object->imageView()->isHidden());
     object->setImage(solidImage(10, 10, gfx::Color(0, 1, 0)), std::nullopt, false);
-    EXPECT_TRUE(object->appliedEffect);
-    EXPECT_FLOAT_EQ(object->mEffectStrength, 0.4);
+    EXPECT_TRUE(object->appliedEffect());
+    EXPECT_FLOAT_EQ(object->mEffectStrength(), 0.4);
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA, LM_FILTER_TYPE::_ADJUST }));
 }
 
@@ -140,17 +140,17 @@ TEST(LMEffectViewTest, CellFlipsAndTurnsOnlyItsPicture)
     scene.container->addSubview(cell);
     cell->flipHorizontal();
     EXPECT_TRUE(cell->isFlipHorizontal);
-    EXPECT_EQ(cell->imageView->transform(), gfx::AffineTransform::makeScale(-1, 1));
+    EXPECT_EQ(cell->imageView()->transform(), gfx::AffineTransform::makeScale(-1, 1));
     EXPECT_TRUE(cell->contentView->transform().isIdentity());
     cell->rotateRight();
     EXPECT_TRUE(cell->transform().isIdentity()) << "the cell stays in place";
 
     auto frame = cell->frameInfo();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(anyValue<gfx::Rect>(*frame, "size"), cell->imageView->bounds());
-    cell->imageView->setCenter({ 5, 5 });
+    EXPECT_EQ(anyValue<gfx::Rect>(*frame, "size"), cell->imageView()->bounds());
+    cell->imageView()->setCenter({ 5, 5 });
     cell->setFrameInfo(*frame);
-    EXPECT_EQ(cell->imageView->center(), gfx::Point(100, 100));
+    EXPECT_EQ(cell->imageView()->center(), gfx::Point(100, 100));
 
     auto bare = TestCellView::create({ 0, 0, 200, 200 }, false);
     bare->flipHorizontal();
@@ -173,16 +173,16 @@ TEST(LMEffectViewTest, ChainHoldsKnownStepsThenSelectedAdjustments)
         false, 1);
     EXPECT_EQ(chainTypes(*object),
         std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA, LM_FILTER_TYPE::_VIGNETTE, LM_FILTER_TYPE::_ADJUST }));
-    EXPECT_TRUE(dynamic_cast<LMGpuSepiaToneFilter*>(object->mEffectFilters[0]->filter.get()));
+    EXPECT_TRUE(dynamic_cast<LMGpuSepiaToneFilter*>(object->mEffectFilters()[0]->filter.get()));
     EXPECT_TRUE(
-        isWiredThrough(*object, *object->mEffectFilters.front()->filter, *object->mEffectFilters.back()->filter));
+        isWiredThrough(*object, *object->mEffectFilters().front()->filter, *object->mEffectFilters().back()->filter));
 
     object->applyEffect(std::nullopt, false, 0.3);
-    EXPECT_FALSE(object->appliedEffect);
-    EXPECT_FLOAT_EQ(object->mEffectStrength, 1.0) << "clearing the effect resets the strength";
+    EXPECT_FALSE(object->appliedEffect());
+    EXPECT_FLOAT_EQ(object->mEffectStrength(), 1.0) << "clearing the effect resets the strength";
     opened.selected = false;
     object->buildEffectFilters();
-    EXPECT_TRUE(object->mEffectFilters.empty());
+    EXPECT_TRUE(object->mEffectFilters().empty());
     EXPECT_TRUE(isWiredThrough(*object, *object->blankFilterForTesting(), *object->blankFilterForTesting()));
 }
 
@@ -216,8 +216,8 @@ TEST(LMEffectViewTest, StrengthBlendsEachStepWithItsNeutralValue)
         auto object = scene.addImageObject({ 0, 0, 200, 200 });
         object->setImage(solidImage(4, 4, gfx::Color(1, 0, 0)), std::nullopt, false);
         object->applyEffect(effect({ c.step }), false, c.strength);
-        ASSERT_EQ(object->mEffectFilters.size(), 1u);
-        EXPECT_NEAR(c.parameter(*object->mEffectFilters[0]->filter), c.expected, 1e-5);
+        ASSERT_EQ(object->mEffectFilters().size(), 1u);
+        EXPECT_NEAR(c.parameter(*object->mEffectFilters()[0]->filter), c.expected, 1e-5);
     }
 }
 
@@ -277,8 +277,8 @@ TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
     textures.answer("grain.png", solidImage(8, 8, gfx::Color(0, 0, 1, 0.5)));
     scene.loop.runUntilIdle();
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA, LM_FILTER_TYPE::_BLEND }));
-    EXPECT_TRUE(dynamic_cast<LMGpuNormalBlendFilter*>(object->mEffectFilters[1]->filter.get()));
-    EXPECT_TRUE(object->mEffectFilters[1]->overlayGPUPicture) << "rendering attached the faded texture";
+    EXPECT_TRUE(dynamic_cast<LMGpuNormalBlendFilter*>(object->mEffectFilters()[1]->filter.get()));
+    EXPECT_TRUE(object->mEffectFilters()[1]->overlayGPUPicture) << "rendering attached the faded texture";
     EXPECT_TRUE(object->pendingTexturesForTesting().empty());
     EXPECT_EQ(textures.fetches.size(), 2u) << "a failed texture is not fetched again by the rebuild";
 }
@@ -290,7 +290,7 @@ TEST(LMEffectViewTest, OverlayOnlyEffectWithoutTextureRendersThroughTheBlankFilt
     auto& textures = overlay.textures;
     auto& object = overlay.object;
     object->applyEffect(effect({ { { "filter", "blend" }, { "value", "grain.png" } } }), false, 1);
-    EXPECT_TRUE(object->mEffectFilters.empty());
+    EXPECT_TRUE(object->mEffectFilters().empty());
     EXPECT_TRUE(isWiredThrough(*object, *object->blankFilterForTesting(), *object->blankFilterForTesting()));
     object.reset();
     textures.answer("grain.png", solidImage(2, 2, gfx::Color(0, 0, 1)));
@@ -344,7 +344,7 @@ TEST(LMEffectViewTest, ReadingSettingsSelectsEveryStoredKeyAndRestoresTheStrengt
     object->restoreImageSettings({ { "imageSettings", { { "contrast", baseContrast }, { "opacity", "0.5" } } } }, true);
     EXPECT_TRUE(adjustItem(*object, LM_ADJUST_TYPE::_CONTRAST).selected) << "kept even at its base value";
     EXPECT_TRUE(adjustItem(*object, LM_ADJUST_TYPE::_OPACITY).selected);
-    EXPECT_DOUBLE_EQ(object->imageView->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(object->imageView()->alpha(), 0.5);
     auto [written, unused] = object->exportImageSettings(true);
     EXPECT_EQ(written.size(), 2u) << "so writing it again gives the same keys";
 
@@ -372,10 +372,10 @@ TEST(LMEffectViewTest, ReadingSettingsSelectsEveryStoredKeyAndRestoresTheStrengt
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        object->mEffectStrength = 0.9;
+        object->setEffectStrength(0.9);
         object->restoreImageSettings({ { "appliedEffect", c.effectRecord } }, true);
-        EXPECT_DOUBLE_EQ(object->mEffectStrength, c.expectedStrength);
-        ASSERT_TRUE(object->appliedEffect);
+        EXPECT_DOUBLE_EQ(object->mEffectStrength(), c.expectedStrength);
+        ASSERT_TRUE(object->appliedEffect());
         EXPECT_EQ(object->effectList().size(), 1u);
     }
     object->restoreImageSettings({ { "appliedEffect", { { "Effect", { 1, 2 } } } } }, true);
@@ -395,24 +395,24 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
     auto& manager = *object->backupManager;
 
     // filters: undoing the first effect removes it, whatever strength the record holds.
-    object->mEffectStrength = 0.7;
+    object->setEffectStrength(0.7);
     object->applyEffect(effect({ { { "filter", "sepia" } } }), true, 0.5);
     ASSERT_EQ(manager.pathArray.size(), 1u);
     manager.undo();
-    EXPECT_FALSE(object->appliedEffect);
-    EXPECT_DOUBLE_EQ(object->mEffectStrength, 1.0);
+    EXPECT_FALSE(object->appliedEffect());
+    EXPECT_DOUBLE_EQ(object->mEffectStrength(), 1.0);
     manager.redo();
-    EXPECT_TRUE(object->appliedEffect);
-    EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.5);
+    EXPECT_TRUE(object->appliedEffect());
+    EXPECT_DOUBLE_EQ(object->mEffectStrength(), 0.5);
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA }));
 
     // filter_strength
-    object->mEffectStrength = 0.8;
+    object->setEffectStrength(0.8);
     object->backupEffectStrength(0.5);
     manager.undo();
-    EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.5);
+    EXPECT_DOUBLE_EQ(object->mEffectStrength(), 0.5);
     manager.redo();
-    EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.8);
+    EXPECT_DOUBLE_EQ(object->mEffectStrength(), 0.8);
 
     // adjust: undoing the opening deselects the item and leaves its value and the alpha alone.
     auto& opacity = adjustItem(*object, LM_ADJUST_TYPE::_OPACITY);
@@ -423,12 +423,12 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
     contrast.value = 1.3;
     opacity.selected = true;
     opacity.value = 0.4;
-    object->imageView->setAlpha(0.4);
+    object->imageView()->setAlpha(0.4);
     manager.undo();
     EXPECT_FALSE(contrast.selected);
     EXPECT_DOUBLE_EQ(contrast.value, 1.3);
     EXPECT_FALSE(opacity.selected);
-    EXPECT_DOUBLE_EQ(object->imageView->alpha(), 0.4);
+    EXPECT_DOUBLE_EQ(object->imageView()->alpha(), 0.4);
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA }));
     manager.redo();
     EXPECT_TRUE(contrast.selected);
@@ -441,7 +441,7 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
     object->backupAdjustValue(opacity, before);
     manager.undo();
     EXPECT_FLOAT_EQ(opacity.value, 0.4);
-    EXPECT_FLOAT_EQ(object->imageView->alpha(), 0.4);
+    EXPECT_FLOAT_EQ(object->imageView()->alpha(), 0.4);
     EXPECT_TRUE(opacity.selected);
     manager.redo();
     EXPECT_FLOAT_EQ(opacity.value, 0.9);

@@ -60,7 +60,7 @@ protected:
         object->updateDropShadow();
         object->setEnableBackground(true);
         object->isLocked = true;
-        for (auto& item : object->mAdjustList) {
+        for (auto& item : object->mAdjustList()) {
             if (item->type == LM_ADJUST_TYPE::_CONTRAST) {
                 item->selected = true;
                 item->value = 1.25;
@@ -86,7 +86,7 @@ base::Json withoutFiles(base::Json record)
 TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
 {
     auto object = dressedObject();
-    object->isBasicShape = true;
+    object->setBasicShape(true);
     object->setupFillContainer();
     object->updateFill(gfx::Color(0, 1, 0), solidImage(6, 6, gfx::Color(1, 0, 1)), std::nullopt);
     object->setFillImageTransform(0.5, 1.5);
@@ -109,12 +109,12 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     EXPECT_TRUE(isProjectDataReference(record["fillImage"].get<std::string>()));
 
     auto copy = reread(record, true);
-    ASSERT_TRUE(copy->image);
-    EXPECT_EQ(copy->image->pixelSize(), object->originalImage()->pixelSize());
-    EXPECT_EQ(copy->fillImage->pixelSize(), object->fillImage->pixelSize());
+    ASSERT_TRUE(copy->image());
+    EXPECT_EQ(copy->image()->pixelSize(), object->originalImage()->pixelSize());
+    EXPECT_EQ(copy->fillImage()->pixelSize(), object->fillImage()->pixelSize());
     EXPECT_TRUE(pointsNear(copy->center(), object->center()));
     EXPECT_FALSE(copy->isSelected);
-    EXPECT_EQ(copy->mEffectFilters.size(), 2u) << "effect step and the contrast adjustment";
+    EXPECT_EQ(copy->mEffectFilters().size(), 2u) << "effect step and the contrast adjustment";
     auto again = copy->toDictionary(projectId, true);
     EXPECT_EQ(again["dataUrl"], record["dataUrl"]) << "an unchanged picture read back names the file it came from";
     EXPECT_EQ(withoutFiles(again).dump(), withoutFiles(record).dump());
@@ -137,7 +137,7 @@ TEST_F(ImageObjectRecordTest, WebRecordReferencesThePicture)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto object = scene.addImageObject({ 0, 0, 100, 100 });
-        object->imageWebUrl = c.webUrl;
+        object->setImageWebUrl(c.webUrl);
         object->setImageLocalUrl(c.localUrl);
         auto record = object->toDictionary(projectId, false);
         EXPECT_EQ(record["dataUrl"], c.expected);
@@ -280,8 +280,8 @@ TEST_F(ImageObjectRecordTest, InlineSvgIsDecodedAndItsSourceKept)
         true);
     ASSERT_TRUE(object->hasImage());
     EXPECT_EQ(object->svgData, svg);
-    EXPECT_EQ(object->imageWebUrl, escaped);
-    auto p = object->image->pixelAt(object->image->pixelWidth() / 2, object->image->pixelHeight() / 2);
+    EXPECT_EQ(object->imageWebUrl(), escaped);
+    auto p = object->image()->pixelAt(object->image()->pixelWidth() / 2, object->image()->pixelHeight() / 2);
     EXPECT_EQ(p.g, 255);
     EXPECT_EQ(p.r, 0);
 }
@@ -317,14 +317,14 @@ TEST_F(ImageObjectRecordTest, FillValuesNeedAFillColour)
 {
     auto plain = reread({ { "type", "Sprite" }, { "fillImageAngle", 1.0 } }, true);
     EXPECT_DOUBLE_EQ(plain->fillImageAngle(), 0);
-    EXPECT_FALSE(plain->isBasicShape);
+    EXPECT_FALSE(plain->isBasicShape());
 
     auto shape = reread(
         { { "type", "Sprite" }, { "fillColor", "#00FF00FF" }, { "fillImageAngle", 1.0 }, { "fillImageScale", 2.0 } },
         true);
-    EXPECT_TRUE(shape->isBasicShape);
+    EXPECT_TRUE(shape->isBasicShape());
     ASSERT_TRUE(shape->fillContainerView());
-    EXPECT_EQ(shape->fillColor, gfx::Color(0, 1, 0));
+    EXPECT_EQ(shape->fillColor(), gfx::Color(0, 1, 0));
     EXPECT_EQ(shape->fillImageView()->transform(), gfx::AffineTransform::makeScale(2, 2).rotated(1));
 }
 
@@ -336,7 +336,7 @@ TEST_F(ImageObjectRecordTest, WebRecordHueTurnsThePicture)
     EXPECT_NEAR(object->mHueValue, 2 * std::numbers::pi / 3, 1e-9);
     ASSERT_TRUE(testing_support::waitUntil([&] { return !object->inProgress(); }, "the hue change"));
     scene.loop.runUntilIdle();
-    auto p = object->image->pixelAt(1, 1);
+    auto p = object->image()->pixelAt(1, 1);
     EXPECT_GT(p.g, p.r);
 
     auto local = reread({ { "type", "Sprite" }, { "alpha", 1.0 }, { "dataUrl", stored }, { "hue", 120 } }, true);

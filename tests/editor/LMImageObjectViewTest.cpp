@@ -99,15 +99,16 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
             [&](LMImageObjectView& o) { return colour(o.objectBackgroundColor()); } },
         { "fill", LMBackupType::graphic_fill,
             [](LMImageObjectView& o) {
-                auto before = o.fillColor;
-                auto beforeImage = o.fillImage;
+                auto before = o.fillColor();
+                auto beforeImage = o.fillImage();
                 auto beforeUrl = o.fillImageUrl();
                 o.updateFill(
                     gfx::Color(0, 1, 0), solidImage(2, 2, gfx::Color(1, 1, 0)), "https://example.com/fill.png");
                 o.backupFill(before, beforeImage, beforeUrl);
             },
             [&](LMImageObjectView& o) {
-                return colour(o.fillColor) + (o.fillImage ? "image" : "no image") + o.fillImageUrl().value_or("none");
+                return colour(o.fillColor()) + (o.fillImage() ? "image" : "no image")
+                    + o.fillImageUrl().value_or("none");
             } },
         { "opacity", LMBackupType::graphic_opacity,
             [](LMImageObjectView& o) {
@@ -120,7 +121,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
         SCOPED_TRACE(c.name);
         CanvasScene scene;
         auto object = scene.addImageObject({ 0, 0, 200, 200 });
-        object->isBasicShape = true;
+        object->setBasicShape(true);
         object->setupFillContainer();
         auto before = c.read(*object);
         c.change(*object);
@@ -199,8 +200,8 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
         << "the mirroring is copied with the flag";
     EXPECT_TRUE(copy->isPermLocked);
     EXPECT_FALSE(copy->isUserInteractionEnabled());
-    EXPECT_EQ(copy->image, source->image);
-    EXPECT_EQ(copy->imageWebUrl, "https://example.com/s.png");
+    EXPECT_EQ(copy->image(), source->image());
+    EXPECT_EQ(copy->imageWebUrl(), "https://example.com/s.png");
     EXPECT_EQ(copy->outlineWidth(), 4);
     EXPECT_EQ(copy->outlineColor(), gfx::Color(0, 0, 1));
     EXPECT_EQ(copy->contentView->layer().shadowOffset(), source->contentView->layer().shadowOffset());
@@ -208,8 +209,8 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
     EXPECT_TRUE(copy->enableBackground());
     EXPECT_DOUBLE_EQ(copy->contentView->alpha(), 0.6);
     EXPECT_EQ(copy->svgData, "<svg/>");
-    EXPECT_DOUBLE_EQ(copy->mEffectStrength, 0.3);
-    EXPECT_EQ(copy->mEffectFilters.size(), 1u);
+    EXPECT_DOUBLE_EQ(copy->mEffectStrength(), 0.3);
+    EXPECT_EQ(copy->mEffectFilters().size(), 1u);
     EXPECT_EQ(copy->transform(), source->transform());
     EXPECT_TRUE(rectsNear(copy->bounds(), source->bounds()));
     EXPECT_TRUE(copy->backupManager->pathArray.empty());
@@ -237,17 +238,17 @@ TEST(LMImageObjectViewTest, HueChangeRotatesTheOriginalPictureOffTheMainThread)
         EXPECT_DOUBLE_EQ(object->mHueValue, 2 * std::numbers::pi / 3) << "a call while one runs is dropped";
     }
     waitForHue(scene, *object);
-    ASSERT_TRUE(object->image);
-    auto p = object->image->pixelAt(1, 1);
+    ASSERT_TRUE(object->image());
+    auto p = object->image()->pixelAt(1, 1);
     EXPECT_GT(p.g, p.r);
     EXPECT_GT(p.g, p.b);
-    EXPECT_EQ(object->originalImage(), object->image);
+    EXPECT_EQ(object->originalImage(), object->image());
     EXPECT_EQ(object->mOrgImage, red) << "later turns start from the picture as given";
-    EXPECT_EQ(object->imageWebUrl, "https://example.com/r.png");
+    EXPECT_EQ(object->imageWebUrl(), "https://example.com/r.png");
 
     object->changeHue(0);
     waitForHue(scene, *object);
-    auto q = object->image->pixelAt(1, 1);
+    auto q = object->image()->pixelAt(1, 1);
     EXPECT_NEAR(q.r, 255, 1);
     EXPECT_NEAR(q.g, 0, 1);
 }

@@ -36,7 +36,7 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
     CanvasScene scene;
     auto object = scene.addImageObject({ 60, 60, 160, 120 });
     object->setImage(solidImage(16, 12, gfx::Color(0.2, 0.7, 0.3)), std::nullopt, false);
-    object->isBasicShape = true;
+    object->setBasicShape(true);
     object->setupFillContainer();
     auto original = recordText(*object, projectId);
 
@@ -73,8 +73,8 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
             object->backupShadowValue(LMShadowValue::distance, before);
         },
         [&] {
-            auto color = object->fillColor;
-            auto image = object->fillImage;
+            auto color = object->fillColor();
+            auto image = object->fillImage();
             auto url = object->fillImageUrl();
             object->updateFill(gfx::Color(0, 0, 1), nullptr, std::nullopt);
             object->backupFill(color, image, url);
@@ -88,18 +88,18 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
                 base::Json { { "Effect", { { { "filter", "contrast" }, { "value", 1.3 } } } } }, true, 0.5);
         },
         [&] {
-            object->mEffectStrength = 0.9;
+            object->setEffectStrength(0.9);
             object->renderEffects(true);
             object->backupEffectStrength(0.5);
         },
         [&] {
-            auto& item = *object->mAdjustList.front();
+            auto& item = *object->mAdjustList().front();
             object->backupAdjustList(item);
             item.selected = true;
             object->buildEffectFilters();
         },
         [&] {
-            auto& item = *object->mAdjustList.front();
+            auto& item = *object->mAdjustList().front();
             double before = item.value;
             item.value = before + 0.25;
             object->renderEffects(true);

@@ -144,7 +144,7 @@ std::vector<std::string> missingParts(LMEditorView& canvas, const base::Json& do
         }
     }
     for (const auto& view : canvas.objects().arrayObjects()) {
-        if (auto* effect = dynamic_cast<LMEffectView*>(view.get()); effect && !effect->image)
+        if (auto* effect = dynamic_cast<LMEffectView*>(view.get()); effect && !effect->image())
             missing.push_back("a picture of an object");
         if (auto* label = dynamic_cast<LMTextObjectView*>(view.get())) {
             auto font = label->font();

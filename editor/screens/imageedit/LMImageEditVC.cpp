@@ -168,7 +168,7 @@ void LMImageEditVC::setupEditTools()
     auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
     if (editMode == LM_ImageEdit_Mode::_STICKER && sticker) {
         m_stickerObjectView = std::static_pointer_cast<LMImageObjectView>(sticker->shared_from_this());
-        m_isBasicShapeObject = sticker->isBasicShape;
+        m_isBasicShapeObject = sticker->isBasicShape();
     }
     m_tools = toolsFor(editMode, m_isBasicShapeObject, slot && slot->isGIFMode());
     if (isObjectMode() && effectView) {
@@ -297,7 +297,7 @@ Ref<gfx::Image> LMImageEditVC::currentImage() const
 {
     if (isObjectMode()) {
         auto view = m_editingEffectView.lock();
-        return view ? view->image : nullptr;
+        return view ? view->image() : nullptr;
     }
     if (editMode == LM_ImageEdit_Mode::_NONE)
         return nullptr;

@@ -58,11 +58,11 @@ void LMImageEditVC::setupAdjustPanel()
     m_adjustItems.clear();
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock())
-            m_adjustItems = view->mAdjustList;
+            m_adjustItems = view->mAdjustList();
     } else if (auto canvas = m_editorView.lock()) {
         if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
             if (auto* cell = selectedCell(*canvas))
-                m_adjustItems = cell->mAdjustList;
+                m_adjustItems = cell->mAdjustList();
         } else {
             m_adjustItems = canvas->photoEffectChain()->mAdjustList;
         }
@@ -107,8 +107,8 @@ void LMImageEditVC::loadAppliedEffect()
     m_effectStrength = 1.0;
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock()) {
-            m_selectedFilter = view->appliedEffect;
-            m_effectStrength = view->mEffectStrength;
+            m_selectedFilter = view->appliedEffect();
+            m_effectStrength = view->mEffectStrength();
         }
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
         if (auto canvas = m_editorView.lock()) {
@@ -229,7 +229,7 @@ void LMImageEditVC::setEffectStrength(double value)
     m_effectStrength = value;
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock()) {
-            view->mEffectStrength = value;
+            view->setEffectStrength(value);
             view->renderEffects(false);
         }
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
@@ -332,8 +332,8 @@ bool LMImageEditVC::applyOpacityItem(const LMAdjustItem* item)
     case LM_ImageEdit_Mode::_NONE:
         break;
     default:
-        if (auto view = m_editingEffectView.lock(); view && view->imageView)
-            view->imageView->setAlpha(alpha);
+        if (auto view = m_editingEffectView.lock(); view && view->imageView())
+            view->imageView()->setAlpha(alpha);
         break;
     }
     return true;

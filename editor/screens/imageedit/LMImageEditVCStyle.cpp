@@ -75,7 +75,7 @@ void LMImageEditVC::setupStylePanel()
         slider->setDelegate(this);
     text_panels::configureValueSlider(
         *m_opacitySlider, 0, 1, object->contentView ? object->contentView->alpha() : 1.0, false, 0);
-    text_panels::showFill(*m_btnFillColor, object->fillColor, object->fillImage);
+    text_panels::showFill(*m_btnFillColor, object->fillColor(), object->fillImage());
     text_panels::showColor(*m_btnOutlineColor, object->outlineColor());
     text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->outlineWidth(), true, 0.1);
     refreshOutlineControls(false);
@@ -186,8 +186,8 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
         // The fill of a basic shape: colour only; one record from the fill before the picker.
         text_panels::showFill(*m_btnFillColor, color, nullptr);
         {
-            auto previousColor = object->fillColor;
-            auto previousImage = object->fillImage;
+            auto previousColor = object->fillColor();
+            auto previousImage = object->fillImage();
             auto previousUrl = object->fillImageUrl();
             object->updateFill(color, nullptr, std::nullopt);
             object->backupFill(previousColor, previousImage, previousUrl);
@@ -296,8 +296,8 @@ void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
         m_opacitySlider->setSelectedMaximum(object && object->contentView ? object->contentView->alpha() : 1.0);
         break;
     case LMBackupType::graphic_fill:
-        text_panels::showFill(*m_btnFillColor, object ? std::optional(object->fillColor) : std::nullopt,
-            object ? object->fillImage : nullptr);
+        text_panels::showFill(*m_btnFillColor, object ? std::optional(object->fillColor()) : std::nullopt,
+            object ? object->fillImage() : nullptr);
         break;
     case LMBackupType::graphic_outline_width:
         refreshOutlineControls(true);

@@ -315,8 +315,7 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
     auto kept = pictureAsKept(picture);
     if (isObjectMode()) {
         if (auto view = m_editingEffectView.lock()) {
-            view->image = kept;
-            view->imageWebUrl.clear();
+            view->replacePicture(kept);
             view->reloadImage();
         }
         return;

@@ -237,8 +237,8 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     settle(0.5);
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);
-    EXPECT_EQ(collage->arrayMaskViews()[0]->image, photo);
-    EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl, "https://example.invalid/a.jpg");
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image(), photo);
+    EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl(), "https://example.invalid/a.jpg");
     EXPECT_EQ(collage->spacingValue(), 0);
     EXPECT_TRUE(testing_support::viewById(*panel, "viewSpacing").isHidden())
         << "item 6 of the grids is not rectangular";

@@ -98,7 +98,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);
     ASSERT_GE(collage->arrayMaskViews().size(), 1u);
-    EXPECT_EQ(collage->arrayMaskViews()[0]->image, photo) << "the photos go into the new cells in order";
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image(), photo) << "the photos go into the new cells in order";
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(LMSVGColorVCTest, ListsWholeColoursAndReplacesOnlyTheChosenOne)
     EXPECT_NE(object->svgData->find(R"(stroke="#0000FF")"), std::string::npos);
     EXPECT_NE(object->svgData->find(R"(stroke="#ffffff")"), std::string::npos);
     EXPECT_EQ(*panel->arrayColors, (std::vector<std::string> { "#ff0000", "#FF000080", "#0000FF", "#ffffff" }));
-    ASSERT_TRUE(object->image) << "the sticker is drawn again from its text";
+    ASSERT_TRUE(object->image()) << "the sticker is drawn again from its text";
 
     // An eight-digit colour is replaced whole, as six digits; changing it again leaves no digits behind.
     choose(*panel, 1, gfx::Color(0, 0.5, 0, 0.5));

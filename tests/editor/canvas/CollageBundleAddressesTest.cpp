@@ -142,8 +142,8 @@ namespace {
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_TRUE(collage);
         ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
-        EXPECT_TRUE(collage->arrayMaskViews()[0]->image);
-        EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl, fileUrl(m_second / kPicture));
+        EXPECT_TRUE(collage->arrayMaskViews()[0]->image());
+        EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl(), fileUrl(m_second / kPicture));
         ASSERT_TRUE(canvas->inputs().dicCollageInfo);
         EXPECT_EQ(canvas->inputs().dicCollageInfo->value("src", std::string()), fileUrl(m_second / kLayout));
         EXPECT_EQ(canvas->inputs().dicCollageInfo->value("icon", std::string()), fileUrl(m_second / kLayout));
@@ -185,8 +185,8 @@ namespace {
             EXPECT_EQ(collage ? collage->arrayMaskViews().size() : 0u, c.cells);
             if (!c.cells)
                 continue;
-            EXPECT_TRUE(collage->arrayMaskViews()[0]->image);
-            EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl, fileUrl(m_second / kPicture));
+            EXPECT_TRUE(collage->arrayMaskViews()[0]->image());
+            EXPECT_EQ(collage->arrayMaskViews()[0]->imageWebUrl(), fileUrl(m_second / kPicture));
             EXPECT_EQ(canvas->inputs().dicCollageInfo->value("src", std::string()), fileUrl(m_second / kLayout));
             // Saved again, it is stored relative to the bundle: the old paths do not live on.
             canvas->document().setHasEdits(true);

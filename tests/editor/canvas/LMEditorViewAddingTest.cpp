@@ -116,7 +116,7 @@ TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAs
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
     auto& object = lastObject(*canvas);
     EXPECT_EQ(object.svgData, std::string(kSticker)) << "the SVG colour screen recolours from these bytes";
-    EXPECT_EQ(object.imageWebUrl, url);
+    EXPECT_EQ(object.imageWebUrl(), url);
     EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_FALSE(LMProgressHUD::isShowing());
     auto recent = LMRecentManager::shared().getRecentStickers(std::nullopt);

@@ -91,9 +91,9 @@ namespace {
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, true));
         ASSERT_EQ(LMEditorViewCollage::collageViewOf(*canvas), collage) << "the collage view is kept";
         ASSERT_EQ(collage->arrayMaskViews().size(), 2u);
-        EXPECT_EQ(collage->arrayMaskViews()[0]->image, photos[0]);
-        EXPECT_EQ(collage->arrayMaskViews()[1]->image, photos[1]);
-        EXPECT_EQ(collage->arrayMaskViews()[1]->imageWebUrl, "u1");
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image(), photos[0]);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->image(), photos[1]);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->imageWebUrl(), "u1");
         EXPECT_EQ(collage->spacingValue(), 0);
         EXPECT_TRUE(canvas->collage().collageOverlayImageView());
         // Back to a layout without an overlay drops it; information without bytes changes nothing.
@@ -117,7 +117,7 @@ namespace {
         collage->maskViewWillShowDeleteButton(*cell);
         EXPECT_FALSE(canvas->collage().btnDelete()->isHidden());
         LMEditorViewCollage::deleteSpotMask(*canvas);
-        EXPECT_EQ(cell->image, nullptr);
+        EXPECT_EQ(cell->image(), nullptr);
         EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
         // Deselecting everything on the canvas clears the cell selection too.
         canvas->deselectAll();
@@ -152,7 +152,7 @@ namespace {
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->arrayMaskViews().size(), 3u);
         EXPECT_EQ(canvas->objects().arrayObjects().size(), 3u) << "the sticker container is read once";
-        EXPECT_NE(collage->arrayMaskViews()[0]->image, nullptr) << "the cells are restored";
+        EXPECT_NE(collage->arrayMaskViews()[0]->image(), nullptr) << "the cells are restored";
         EXPECT_TRUE(collage->arrayMaskViews()[0]->isFlipHorizontal);
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
     }
@@ -224,18 +224,18 @@ namespace {
 
         host.drag(host.centerOf(*collage->arrayMaskViews()[0]), host.centerOf(*collage->arrayMaskViews()[1]));
         host.settle();
-        EXPECT_EQ(collage->arrayMaskViews()[1]->image, photo);
-        EXPECT_EQ(collage->arrayMaskViews()[0]->image, nullptr);
+        EXPECT_EQ(collage->arrayMaskViews()[1]->image(), photo);
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image(), nullptr);
         shoot("collage-2-moved.png");
 
         // The photo chosen for that request goes into the cell whose add-photo button was tapped.
-        auto blue = collage->arrayMaskViews()[2]->image;
+        auto blue = collage->arrayMaskViews()[2]->image();
         collage->didChooseImage(makeImage(120, 90, { 0.9, 0.8, 0.1, 1 }), std::nullopt);
         host.settle();
-        EXPECT_TRUE(collage->arrayMaskViews()[1]->image);
-        EXPECT_NE(collage->arrayMaskViews()[1]->image, photo);
-        EXPECT_EQ(collage->arrayMaskViews()[0]->image, nullptr);
-        EXPECT_EQ(collage->arrayMaskViews()[2]->image, blue);
+        EXPECT_TRUE(collage->arrayMaskViews()[1]->image());
+        EXPECT_NE(collage->arrayMaskViews()[1]->image(), photo);
+        EXPECT_EQ(collage->arrayMaskViews()[0]->image(), nullptr);
+        EXPECT_EQ(collage->arrayMaskViews()[2]->image(), blue);
     }
 
 } // namespace

@@ -89,7 +89,7 @@ protected:
         m_canvas->setImage(copy(m_canvas->inputs().image), m_canvas->inputs().imageUrl);
         for (const auto& view : m_canvas->objects().arrayObjects()) {
             if (auto* object = dynamic_cast<LMImageObjectView*>(view.get()))
-                object->setImage(copy(object->originalImage()), object->imageWebUrl, false);
+                object->setImage(copy(object->originalImage()), object->imageWebUrl(), false);
         }
     }
     std::filesystem::path folder() const { return projectFolder(*m_canvas->inputs().localProjectId); }
@@ -185,7 +185,7 @@ TEST_F(LMEditorViewSaveFilesTest, PictureReplacedWhileTheSaveWaitsIsStoredAsShow
             objects.push_back(object);
     }
     ASSERT_EQ(objects.size(), 2u);
-    objects[0]->setImage(makeImage(70, 50, { 0.1, 0.1, 0.9, 1 }), objects[0]->imageWebUrl, false);
+    objects[0]->setImage(makeImage(70, 50, { 0.1, 0.1, 0.9, 1 }), objects[0]->imageWebUrl(), false);
     advance(0.3);
     ASSERT_TRUE(saved);
 

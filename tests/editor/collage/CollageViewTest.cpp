@@ -187,7 +187,7 @@ TEST(CollageViewTest, RelayoutKeepsCellsAndTheirPhotos)
     ASSERT_EQ(scene.collage->arrayMaskViews().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(scene.collage->arrayMaskViews()[i], first[i]);
-    EXPECT_NE(first[0]->image, nullptr);
+    EXPECT_NE(first[0]->image(), nullptr);
     EXPECT_EQ(scene.collage->layer().sublayers().size(), 1 /* background */ + 3 /* cells */ + 3 /* touch layers */);
 }
 
@@ -243,9 +243,9 @@ TEST(CollageViewTest, DragsMoveOrSwapPhotosAndDropsLandOnTheCellUnderTheFinger)
     // Into an empty cell: a move, through the collage view's own pan (window points).
     scene.driver.drag({ 100, 200 }, { 450, 150 });
     scene.loop.advance(0.1);
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, nullptr);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->image, red);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl, "https://a.example/red.png");
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), nullptr);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image(), red);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl(), "https://a.example/red.png");
     // From where no cell is onto a cell: nothing moves, the last drag's cells are not used again.
     std::optional<gfx::Point> bare;
     for (double y = 1; y < 600 && !bare; y += 7)
@@ -255,15 +255,15 @@ TEST(CollageViewTest, DragsMoveOrSwapPhotosAndDropsLandOnTheCellUnderTheFinger)
     ASSERT_TRUE(bare);
     scene.driver.drag({ bare->x, bare->y + 100 }, { 450, 150 });
     scene.loop.advance(0.1);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->image, red);
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, nullptr);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image(), red);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), nullptr);
 
     // Onto a filled cell: a swap with the web addresses.
     collage.arrayMaskViews()[2]->setImage(blue, std::string("https://a.example/blue.png"), true);
     EXPECT_TRUE(collage.dropPhoto(1, 2));
-    EXPECT_EQ(collage.arrayMaskViews()[1]->image, blue);
-    EXPECT_EQ(collage.arrayMaskViews()[2]->image, red);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl, "https://a.example/blue.png");
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image(), blue);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image(), red);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->imageWebUrl(), "https://a.example/blue.png");
 
     // From an empty cell, onto itself, or to an index without a cell: nothing.
     EXPECT_FALSE(collage.dropPhoto(0, 1));
@@ -274,7 +274,7 @@ TEST(CollageViewTest, DragsMoveOrSwapPhotosAndDropsLandOnTheCellUnderTheFinger)
     // A drag that began in the selected cell and ended over another: the selection follows the photo.
     collage.selectCell(collage.arrayMaskViews()[2]);
     collage.maskViewOutsidePanGestureWithPoint(*collage.arrayMaskViews()[2], { 100, 100 });
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, red);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), red);
     EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[0]);
 }
 
@@ -297,14 +297,14 @@ TEST(CollageViewTest, PhotosCarriedOverFillTheNewCellsInOrder)
     collage.assignImages();
     ASSERT_EQ(collage.arrayMaskViews().size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(collage.arrayMaskViews()[i]->image, photos[i]);
-        EXPECT_EQ(collage.arrayMaskViews()[i]->imageWebUrl, "u" + std::to_string(i));
+        EXPECT_EQ(collage.arrayMaskViews()[i]->image(), photos[i]);
+        EXPECT_EQ(collage.arrayMaskViews()[i]->imageWebUrl(), "u" + std::to_string(i));
     }
     // The kept photos are placed once.
     auto other = picture(30, 30, gfx::Color(1, 0, 1, 1));
     collage.arrayMaskViews()[0]->setImage(other, std::nullopt, true);
     collage.assignImages();
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, other);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), other);
 
     // Empty cells keep nothing: two photos out of three cells fill the first two of four.
     collage.arrayMaskViews()[0]->setImage(photos[0], std::nullopt, true);
@@ -316,9 +316,9 @@ TEST(CollageViewTest, PhotosCarriedOverFillTheNewCellsInOrder)
     collage.layoutIfNeeded();
     collage.assignImages();
     ASSERT_EQ(collage.arrayMaskViews().size(), 4u);
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, photos[0]);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->image, photos[1]);
-    EXPECT_EQ(collage.arrayMaskViews()[2]->image, nullptr);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), photos[0]);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image(), photos[1]);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image(), nullptr);
 }
 
 TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
@@ -339,9 +339,9 @@ TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
     for (int i = 0; i < 4; ++i)
         photos.push_back(picture(10 + i, 10, gfx::Color::white()));
     collage.didChooseMultiImages(photos);
-    EXPECT_EQ(collage.arrayMaskViews()[2]->image, photos[0]);
-    EXPECT_EQ(collage.arrayMaskViews()[1]->image, photos[1]);
-    EXPECT_EQ(collage.arrayMaskViews()[0]->image, existing);
+    EXPECT_EQ(collage.arrayMaskViews()[2]->image(), photos[0]);
+    EXPECT_EQ(collage.arrayMaskViews()[1]->image(), photos[1]);
+    EXPECT_EQ(collage.arrayMaskViews()[0]->image(), existing);
     EXPECT_EQ(collage.selectedMaskView(), collage.arrayMaskViews()[2]);
 }
 
@@ -359,12 +359,12 @@ TEST(CollageViewTest, CellRecordsRestoreByTheirHotspotNumber)
         "not a record",
     });
     collage.restoreCells(items, "p", 0.5, true);
-    auto bounds0 = collage.arrayMaskViews()[0]->imageView->bounds();
+    auto bounds0 = collage.arrayMaskViews()[0]->imageView()->bounds();
     EXPECT_DOUBLE_EQ(bounds0.width(), 50);
-    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[0]->imageView->center().x, 10);
-    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[2]->imageView->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[0]->imageView()->center().x, 10);
+    EXPECT_DOUBLE_EQ(collage.arrayMaskViews()[2]->imageView()->alpha(), 0.5);
     // The untouched cell keeps its own photo view size.
-    EXPECT_NE(collage.arrayMaskViews()[1]->imageView->bounds().width(), 1);
+    EXPECT_NE(collage.arrayMaskViews()[1]->imageView()->bounds().width(), 1);
 }
 
 // A filled collage as it draws: photos inside the shrunk shapes, the collage colour in the gaps, empty cells

@@ -122,12 +122,12 @@ TEST(MaskViewTest, PanKeepsTheCellCoveredAndRecordsOneUndoStep)
         CellScene scene;
         auto& cell = *scene.cell;
         cell.setImage(photoOfSize(int(c.photo.width), int(c.photo.height)), std::nullopt, false);
-        cell.imageView->setFrame(
+        cell.imageView()->setFrame(
             { (100 - c.photo.width) / 2, (80 - c.photo.height) / 2, c.photo.width, c.photo.height });
         cell.setActive(true);
         scene.driver.drag({ 150, 140 }, { 150 + c.drag.x, 140 + c.drag.y });
         scene.loop.advance(0.1);
-        auto frame = cell.imageView->frame();
+        auto frame = cell.imageView()->frame();
         EXPECT_NEAR(frame.minX(), c.expected.minX(), 1e-6) << frame.toString();
         EXPECT_NEAR(frame.minY(), c.expected.minY(), 1e-6) << frame.toString();
         EXPECT_EQ(cell.backupManager->pathArray.size(), 1u);
@@ -143,11 +143,11 @@ TEST(MaskViewTest, GesturesOfAnInactiveCellDoNothing)
     CellScene scene;
     auto& cell = *scene.cell;
     cell.setImage(photoOfSize(200, 80), std::nullopt, true);
-    auto before = cell.imageView->frame();
+    auto before = cell.imageView()->frame();
     cell.setUserInteractionEnabled(true);
     scene.driver.drag({ 150, 140 }, { 250, 140 });
     scene.loop.advance(0.1);
-    EXPECT_EQ(cell.imageView->frame(), before);
+    EXPECT_EQ(cell.imageView()->frame(), before);
     EXPECT_EQ(cell.backupManager->pathArray.size(), 0u);
 }
 
@@ -187,8 +187,8 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
             auto source = MaskView::create({ 0, 0, 120, 90 });
             source->objectId = "CELL";
             source->setImage(photoOfSize(60, 40), std::string("https://cdn.orvane.com/p.png"), true);
-            source->imageView->setTransform(source->imageView->transform().rotated(c.rotation).scaled(1.5, 1.5));
-            source->imageView->setCenter({ 70, 40 });
+            source->imageView()->setTransform(source->imageView()->transform().rotated(c.rotation).scaled(1.5, 1.5));
+            source->imageView()->setCenter({ 70, 40 });
             if (c.flipHorizontal)
                 source->flipHorizontal();
             if (c.flipVertical)
@@ -205,11 +205,11 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
 
             auto copy = MaskView::create({ 0, 0, 120, 90 });
             copy->restore("cells", record, isLocal, 1.0);
-            auto expected = source->imageView->transform();
-            auto actual = copy->imageView->transform();
+            auto expected = source->imageView()->transform();
+            auto actual = copy->imageView()->transform();
             // The picture shows the same: size in the bounds, turn and mirror in the transform.
-            auto sourceFrame = source->imageView->frame();
-            auto copyFrame = copy->imageView->frame();
+            auto sourceFrame = source->imageView()->frame();
+            auto copyFrame = copy->imageView()->frame();
             EXPECT_NEAR(copyFrame.width(), sourceFrame.width(), 1e-4);
             EXPECT_NEAR(copyFrame.height(), sourceFrame.height(), 1e-4);
             double sourceScale = std::sqrt(expected.a * expected.a + expected.c * expected.c);
@@ -256,14 +256,14 @@ TEST(MaskViewTest, FrameUndoKeepsTheMirror)
     auto cell = MaskView::create({ 0, 0, 120, 90 });
     cell->setImage(photoOfSize(60, 40), std::nullopt, true);
     cell->flipHorizontal();
-    cell->imageView->setTransform(cell->imageView->transform().rotated(0.4));
+    cell->imageView()->setTransform(cell->imageView()->transform().rotated(0.4));
     auto info = cell->frameInfo();
     ASSERT_TRUE(info);
-    auto mirrored = cell->imageView->transform();
+    auto mirrored = cell->imageView()->transform();
     cell->flipHorizontal();
-    cell->imageView->setTransform(gfx::AffineTransform::identity());
+    cell->imageView()->setTransform(gfx::AffineTransform::identity());
     cell->setFrameInfo(std::any(*info));
-    auto restored = cell->imageView->transform();
+    auto restored = cell->imageView()->transform();
     EXPECT_NEAR(restored.a, mirrored.a, 1e-6);
     EXPECT_NEAR(restored.b, mirrored.b, 1e-6);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-6);

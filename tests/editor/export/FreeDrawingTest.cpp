@@ -33,7 +33,7 @@ TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
     ASSERT_TRUE(object);
     EXPECT_NEAR(object->center().x, bounds.center().x, 1e-6);
     EXPECT_NEAR(object->center().y, bounds.center().y, 1e-6);
-    auto picture = object->image;
+    auto picture = object->image();
     ASSERT_TRUE(picture);
     EXPECT_NEAR(picture->size().width, bounds.size.width, 1);
     EXPECT_NEAR(picture->size().height, bounds.size.height, 1);

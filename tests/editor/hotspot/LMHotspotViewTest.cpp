@@ -106,7 +106,7 @@ TEST(LMHotspotViewTest, ContentFillsTheSlotKeepingItsAspect)
              Case { { 50, 50 }, { 0, 0, 100, 100 } } }) {
         SCOPED_TRACE(c.picture.toString());
         scene.slot->didChooseImage(picture(int(c.picture.width), int(c.picture.height)), std::nullopt);
-        EXPECT_EQ(scene.slot->imageView->frame(), c.frame);
+        EXPECT_EQ(scene.slot->imageView()->frame(), c.frame);
         EXPECT_EQ(scene.slot->aspectFillFrame(c.picture), c.frame);
     }
     // A picked photo tells of the replacement before the activation, and activates without a vibration.
@@ -124,7 +124,7 @@ TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
     EXPECT_FALSE(scene.slot->hasImage());
     hooks.placeMemePhoto(*scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png"));
     ASSERT_TRUE(scene.slot->hasImage());
-    EXPECT_EQ(scene.slot->imageView->frame(), (gfx::Rect { -50, 0, 200, 100 }));
+    EXPECT_EQ(scene.slot->imageView()->frame(), (gfx::Rect { -50, 0, 200, 100 }));
     // Anything but a picture leaves the slot as it is.
     scene.slot->deleteImage();
     hooks.placeMemePhoto(*scene.slot, std::any(std::string("not a picture")), std::nullopt);
@@ -210,13 +210,13 @@ TEST(LMHotspotViewTest, PanKeepsTheSlotCoveredAndEachGestureIsOneUndoStep)
         SlotScene scene;
         auto& slot = *scene.slot;
         slot.didChooseImage(picture(int(c.picture.width), int(c.picture.height)), std::nullopt);
-        auto before = slot.imageView->frame();
+        auto before = slot.imageView()->frame();
         scene.driver.drag({ 150, 150 }, { 150 + c.dragX, 150 });
         scene.loop.advance(0.1);
-        EXPECT_NEAR(slot.imageView->frame().minX(), c.expectedMinX, 1e-6);
+        EXPECT_NEAR(slot.imageView()->frame().minX(), c.expectedMinX, 1e-6);
         ASSERT_EQ(slot.backupManager->pathArray.size(), 1u);
         slot.backupManager->undo();
-        EXPECT_EQ(slot.imageView->frame(), before);
+        EXPECT_EQ(slot.imageView()->frame(), before);
     }
 }
 
@@ -225,9 +225,9 @@ TEST(LMHotspotViewTest, RotationSnapsToFortyFiveDegrees)
     SlotScene scene;
     auto& slot = *scene.slot;
     slot.didChooseImage(picture(100, 100), std::nullopt);
-    slot.imageView->setTransform(gfx::AffineTransform::makeRotation(40 * kDegree));
+    slot.imageView()->setTransform(gfx::AffineTransform::makeRotation(40 * kDegree));
     auto recognizer = ui::RotationGestureRecognizer::create();
-    auto angle = [&] { return std::atan2(slot.imageView->transform().b, slot.imageView->transform().a) / kDegree; };
+    auto angle = [&] { return std::atan2(slot.imageView()->transform().b, slot.imageView()->transform().a) / kDegree; };
     recognizer->setRotation(3 * kDegree);
     slot.rotationDetected(*recognizer);
     EXPECT_NEAR(angle(), 45, 1e-9);
@@ -244,11 +244,11 @@ TEST(LMHotspotViewTest, RotationSnapsToFortyFiveDegrees)
     EXPECT_NEAR(recognizer->rotation(), 0, 1e-12);
 
     // Mirrored content snaps to the angle it shows.
-    slot.imageView->setTransform(gfx::AffineTransform::makeRotation(40 * kDegree));
+    slot.imageView()->setTransform(gfx::AffineTransform::makeRotation(40 * kDegree));
     slot.flipHorizontal();
     recognizer->setRotation(-3 * kDegree);
     slot.rotationDetected(*recognizer);
-    auto t = slot.imageView->transform().scaled(-1, 1);
+    auto t = slot.imageView()->transform().scaled(-1, 1);
     EXPECT_NEAR(std::atan2(t.b, t.a) / kDegree, 45, 1e-9);
 }
 
@@ -257,18 +257,18 @@ TEST(LMHotspotViewTest, ExportScalingIsUndoneByItsInverse)
     SlotScene scene;
     auto& slot = *scene.slot;
     slot.didChooseImage(picture(300, 200), std::nullopt);
-    slot.imageView->setTransform(gfx::AffineTransform::makeScale(1.3, 1.3));
-    auto slotBounds = slot.bounds(), innerBounds = slot.imageView->bounds();
-    auto slotCenter = slot.center(), innerCenter = slot.imageView->center();
+    slot.imageView()->setTransform(gfx::AffineTransform::makeScale(1.3, 1.3));
+    auto slotBounds = slot.bounds(), innerBounds = slot.imageView()->bounds();
+    auto slotCenter = slot.center(), innerCenter = slot.imageView()->center();
     slot.scaleContent(2);
     EXPECT_DOUBLE_EQ(slot.bounds().width(), slotBounds.width() * 2);
     EXPECT_DOUBLE_EQ(slot.center().x, slotCenter.x * 2);
-    EXPECT_DOUBLE_EQ(slot.imageView->bounds().height(), innerBounds.height() * 2);
+    EXPECT_DOUBLE_EQ(slot.imageView()->bounds().height(), innerBounds.height() * 2);
     slot.scaleContent(0.5);
     EXPECT_EQ(slot.bounds(), slotBounds);
     EXPECT_EQ(slot.center(), slotCenter);
-    EXPECT_EQ(slot.imageView->bounds(), innerBounds);
-    EXPECT_EQ(slot.imageView->center(), innerCenter);
+    EXPECT_EQ(slot.imageView()->bounds(), innerBounds);
+    EXPECT_EQ(slot.imageView()->center(), innerCenter);
 }
 
 TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
@@ -280,10 +280,10 @@ TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
     auto& gifView = gifViewOf(slot);
     EXPECT_TRUE(slot.isGIFMode());
     ASSERT_TRUE(gifView.animatedImage());
-    EXPECT_EQ(slot.image, nullptr) << "a picked GIF clears the photo";
+    EXPECT_EQ(slot.image(), nullptr) << "a picked GIF clears the photo";
     EXPECT_FALSE(gifView.isHidden());
     EXPECT_EQ(slot.innerView(), &gifView);
-    EXPECT_EQ(slot.imageWebUrl, "https://a.example/g.gif");
+    EXPECT_EQ(slot.imageWebUrl(), "https://a.example/g.gif");
     EXPECT_EQ(static_cast<ui::View&>(gifView).frame(), slot.aspectFillFrame(gifView.animatedImage()->size()));
     EXPECT_TRUE(slot.hasImage());
     // Flips act on the GIF view.
@@ -294,7 +294,7 @@ TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
     EXPECT_FALSE(slot.isGIFMode());
     EXPECT_EQ(gifView.animatedImage(), nullptr);
     EXPECT_TRUE(gifView.isHidden());
-    EXPECT_EQ(slot.innerView(), slot.imageView.get());
+    EXPECT_EQ(slot.innerView(), slot.imageView().get());
 
     // Undecodable GIF data leaves the slot empty but still reports and activates.
     slot.deactivate();

@@ -94,9 +94,9 @@ namespace {
             collage->didChooseImage(makeImage(400, 300 + int(i) * 40, tints[i]), std::nullopt);
             settle(0.3);
             // The photo went into the tapped cell and no other.
-            EXPECT_TRUE(collage->arrayMaskViews()[i]->image);
+            EXPECT_TRUE(collage->arrayMaskViews()[i]->image());
             for (size_t later = i + 1; later < 4; ++later)
-                EXPECT_FALSE(collage->arrayMaskViews()[later]->image) << "cell " << later;
+                EXPECT_FALSE(collage->arrayMaskViews()[later]->image()) << "cell " << later;
         }
         // The moving part: a GIF on the collage (as a GIF sticker would be), from a canvas that is a GIF.
         auto gif = editor_export_test::TestGifObject::make(
@@ -177,9 +177,9 @@ tap #btnShare
             ASSERT_TRUE(picture.hasValue()) << pictures[i];
             collage->didChooseImage(picture.value(), std::nullopt);
             settle(0.3);
-            ASSERT_TRUE(collage->arrayMaskViews()[i]->image) << "the photo goes into the tapped cell";
+            ASSERT_TRUE(collage->arrayMaskViews()[i]->image()) << "the photo goes into the tapped cell";
             for (size_t later = i + 1; later < 3; ++later)
-                ASSERT_FALSE(collage->arrayMaskViews()[later]->image) << "cell " << later;
+                ASSERT_FALSE(collage->arrayMaskViews()[later]->image()) << "cell " << later;
         }
         canvas->deselectAll();
         run("wait 0.5\nscreenshot 63-bundle-collage-filled\ntap #btnShare", "bundle-collage-share");
@@ -202,7 +202,7 @@ tap #btnShare
                 << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
         };
         for (auto& cell : collage->arrayMaskViews()) {
-            EXPECT_TRUE(cell->image);
+            EXPECT_TRUE(cell->image());
             auto frame = cell->frame();
             expectShown(collage->convertPointToView({ frame.midX(), frame.midY() }, canvas->imgView().get()), "cell");
         }

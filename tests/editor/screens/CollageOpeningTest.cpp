@@ -58,8 +58,8 @@ namespace {
             collage->maskViewDidSelectAddPhoto(*collage->arrayMaskViews()[i]);
             collage->didChooseImage(photos.back(), std::nullopt);
         }
-        ASSERT_TRUE(collage->arrayMaskViews()[0]->image);
-        ASSERT_TRUE(collage->arrayMaskViews()[1]->image);
+        ASSERT_TRUE(collage->arrayMaskViews()[0]->image());
+        ASSERT_TRUE(collage->arrayMaskViews()[1]->image());
         size_t depth = navigation->viewControllers().size();
 
         auto list = pushCollageList(0, true);
@@ -70,9 +70,9 @@ namespace {
         EXPECT_EQ(navigation->viewControllers().size(), depth);
         ASSERT_EQ(collageOf(*screen), collage) << "the collage view is kept";
         ASSERT_EQ(collage->arrayMaskViews().size(), 4u) << "grid item 4 has four cells";
-        EXPECT_TRUE(collage->arrayMaskViews()[0]->image);
-        EXPECT_TRUE(collage->arrayMaskViews()[1]->image);
-        EXPECT_FALSE(collage->arrayMaskViews()[2]->image);
+        EXPECT_TRUE(collage->arrayMaskViews()[0]->image());
+        EXPECT_TRUE(collage->arrayMaskViews()[1]->image());
+        EXPECT_FALSE(collage->arrayMaskViews()[2]->image());
     }
 
     TEST_F(CollageOpeningTest, AChangeOfLayoutWithoutAnEditorBelowDoesNothing)

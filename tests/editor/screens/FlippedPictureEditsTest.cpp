@@ -126,8 +126,8 @@ namespace {
 
             if (object) {
                 EXPECT_TRUE(object->isFlipHorizontal) << "the object is still flipped";
-                ASSERT_TRUE(object->image);
-                EXPECT_TRUE(isRedOnTheLeft(*object->image)) << "kept unflipped under the flip, so shown as made";
+                ASSERT_TRUE(object->image());
+                EXPECT_TRUE(isRedOnTheLeft(*object->image())) << "kept unflipped under the flip, so shown as made";
             } else {
                 ASSERT_TRUE(canvas->inputs().image);
                 EXPECT_TRUE(isRedOnTheLeft(*canvas->inputs().image)) << "kept unflipped under the flip";

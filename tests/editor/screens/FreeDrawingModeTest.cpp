@@ -167,9 +167,9 @@ namespace {
                 ASSERT_TRUE(object);
                 EXPECT_NEAR(object->center().x, drawn.center().x, 1e-6);
                 EXPECT_NEAR(object->center().y, drawn.center().y, 1e-6);
-                ASSERT_TRUE(object->image);
-                EXPECT_NEAR(object->image->size().width, drawn.size.width, 1);
-                EXPECT_NEAR(object->image->size().height, drawn.size.height, 1);
+                ASSERT_TRUE(object->image());
+                EXPECT_NEAR(object->image()->size().width, drawn.size.width, 1);
+                EXPECT_NEAR(object->image()->size().height, drawn.size.height, 1);
             }
             navigation->popToRootViewController(false);
             settle();

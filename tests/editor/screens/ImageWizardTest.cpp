@@ -105,8 +105,8 @@ namespace {
         EXPECT_EQ(presented(), nullptr) << "the crop screen and the wizard are gone";
         ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 2);
         auto* object = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
-        ASSERT_TRUE(object && object->image);
-        EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
+        ASSERT_TRUE(object && object->image());
+        EXPECT_LT(object->image()->size().width, object->image()->size().height) << "the turned crop arrived";
     }
 
     TEST_F(ImageWizardTest, CutOutChoicesWaitForTheirScreens)

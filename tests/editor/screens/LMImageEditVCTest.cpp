@@ -269,12 +269,12 @@ namespace {
             ASSERT_TRUE(effect);
             auto name = base::stringOr(*effect, "Name");
             SCOPED_TRACE(name);
-            auto before = object->appliedEffect;
+            auto before = object->appliedEffect();
             size_t records = manager.pathArray.size();
             panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, cell });
-            ASSERT_TRUE(object->appliedEffect);
-            EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
-            EXPECT_EQ(object->mEffectStrength, 0.5);
+            ASSERT_TRUE(object->appliedEffect());
+            EXPECT_EQ(base::stringOr(*object->appliedEffect(), "Name"), name);
+            EXPECT_EQ(object->mEffectStrength(), 0.5);
             EXPECT_EQ(panel->lblFilterTitle()->text(), name);
             bool fixed = name == "Sepia" || name == "Black & White";
             EXPECT_EQ(panel->viewFilterStrength()->isHidden(), fixed);
@@ -282,14 +282,14 @@ namespace {
             EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filters);
 
             manager.undo();
-            EXPECT_EQ(object->appliedEffect.has_value(), before.has_value());
+            EXPECT_EQ(object->appliedEffect().has_value(), before.has_value());
             if (before) {
-                EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), base::stringOr(*before, "Name"));
+                EXPECT_EQ(base::stringOr(*object->appliedEffect(), "Name"), base::stringOr(*before, "Name"));
             }
             EXPECT_EQ(panel->selectedFilter().has_value(), before.has_value()) << "the panel follows the undo";
             manager.redo();
-            ASSERT_TRUE(object->appliedEffect);
-            EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
+            ASSERT_TRUE(object->appliedEffect());
+            EXPECT_EQ(base::stringOr(*object->appliedEffect(), "Name"), name);
             EXPECT_EQ(base::stringOr(*panel->selectedFilter(), "Name"), name);
         }
 
@@ -297,16 +297,16 @@ namespace {
         panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, 3 });
         size_t records = manager.pathArray.size();
         drag(*panel->filterSlider(), 0.8);
-        EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.8);
+        EXPECT_DOUBLE_EQ(object->mEffectStrength(), 0.8);
         ASSERT_EQ(manager.pathArray.size(), records + 1);
         EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filter_strength);
         manager.undo();
-        EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.5);
+        EXPECT_DOUBLE_EQ(object->mEffectStrength(), 0.5);
         EXPECT_DOUBLE_EQ(panel->filterSlider()->selectedMaximum(), 0.5);
 
         // Normal removes the effect and hides the strength row.
         panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, 0 });
-        EXPECT_FALSE(object->appliedEffect);
+        EXPECT_FALSE(object->appliedEffect());
         EXPECT_EQ(panel->lblFilterTitle()->text(), "");
     }
 
@@ -341,7 +341,7 @@ namespace {
             ASSERT_EQ(manager.pathArray.size(), records + 2) << "one record per drag";
             EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::adjust_strength);
             if (item->type == LM_ADJUST_TYPE::_OPACITY) {
-                EXPECT_DOUBLE_EQ(object->imageView->alpha(), expected);
+                EXPECT_DOUBLE_EQ(object->imageView()->alpha(), expected);
             }
 
             manager.undo();
@@ -586,7 +586,7 @@ namespace {
         Ref<LMEditMainVC> screen;
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
-        ASSERT_GT(object->image->size().width, object->image->size().height);
+        ASSERT_GT(object->image()->size().width, object->image()->size().height);
         panel->onCropImage();
         settle();
         // Presented from the screen's presenting context (its navigation, when it has one).
@@ -602,8 +602,8 @@ namespace {
         crop->doneButtonTapped();
         settle();
         EXPECT_EQ(presented(), nullptr);
-        ASSERT_TRUE(object->image);
-        EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
+        ASSERT_TRUE(object->image());
+        EXPECT_LT(object->image()->size().width, object->image()->size().height) << "the turned crop arrived";
     }
 
     // On a photo canvas the crop replaces the photo and the canvas takes the crop's shape (turned here), so
@@ -688,8 +688,8 @@ namespace {
                         auto shape = [](gfx::Size size) { return size.width / size.height; };
                         auto canvas = screen->editorView();
                         if (object) {
-                            ASSERT_TRUE(picture->image);
-                            EXPECT_NEAR(shape(picture->image->size()), expected, 0.02);
+                            ASSERT_TRUE(picture->image());
+                            EXPECT_NEAR(shape(picture->image()->size()), expected, 0.02);
                             EXPECT_NEAR(shape(picture->contentView->bounds().size), expected, 0.02)
                                 << "the object takes the crop's shape";
                         } else {

@@ -68,8 +68,8 @@ namespace {
         ASSERT_EQ(objectCount(*screen), 1u);
         auto object
             = std::dynamic_pointer_cast<LMImageObjectView>(screen->editorView()->objects().arrayObjects().front());
-        ASSERT_TRUE(object && object->image);
-        EXPECT_EQ(object->image->size(), gfx::Size(40, 20));
+        ASSERT_TRUE(object && object->image());
+        EXPECT_EQ(object->image()->size(), gfx::Size(40, 20));
         EXPECT_TRUE(ui::testing::pointsNear(object->center(), { 50, 60 }, 0.5));
         // The panel's controls show the board's brush.
         EXPECT_EQ(viewById<kit::RangeSlider>(*paint, "sizeSlider").maxValue(), 80);

@@ -132,7 +132,7 @@ namespace {
         pick(png);
         std::vector<bool> filled;
         for (auto& cell : collage.arrayMaskViews())
-            filled.push_back(cell->image != nullptr);
+            filled.push_back(cell->image() != nullptr);
         EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
         EXPECT_TRUE(screen->editorView()->objects().arrayObjects().empty()) << "not an object of the canvas";
 
@@ -148,8 +148,8 @@ namespace {
         auto objects = canvas->objects().arrayObjects().size();
         slot->clickAddPhotoButton();
         pick(png);
-        ASSERT_TRUE(slot->image);
-        EXPECT_EQ(slot->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        ASSERT_TRUE(slot->image());
+        EXPECT_EQ(slot->image()->pixelSize(), (gfx::IntSize { 120, 80 }));
         EXPECT_FALSE(slot->isGIFMode());
         slot->clickAddPhotoButton();
         pick(gif);

@@ -138,7 +138,7 @@ TEST_P(BundledTemplateCategoryTest, EachTemplateOpensWithEachPictureAndFontItNam
         auto families = familiesOf(*stickers);
         for (const auto& view : objects) {
             if (auto* picture = dynamic_cast<LMEffectView*>(view.get())) {
-                EXPECT_TRUE(picture->image) << "a picture did not arrive";
+                EXPECT_TRUE(picture->image()) << "a picture did not arrive";
             }
             if (auto* label = dynamic_cast<LMTextObjectView*>(view.get())) {
                 ASSERT_TRUE(label->font());

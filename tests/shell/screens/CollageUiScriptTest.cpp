@@ -109,7 +109,7 @@ screenshot 02-collage-categories
             auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
             run("tap " + cell + "\nwait 0.5", "cell");
             run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
-            EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
+            EXPECT_TRUE(collage->arrayMaskViews()[i]->image()) << "cell " << i;
         }
         // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
         run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
@@ -213,7 +213,7 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     // Another layout of three cells: the first three photos stay, in order.
     std::vector<Ref<gfx::Image>> placed;
     for (auto& cell : collage->arrayMaskViews())
-        placed.push_back(cell->image);
+        placed.push_back(cell->image());
     run("tap #btnChangeLayout\nwait 0.8\nexpect #tblCollageCategories\nscreenshot 07-change-layout", "change");
     auto* change = topCategories();
     ASSERT_TRUE(change);
@@ -223,7 +223,7 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
     ASSERT_TRUE(collage);
     ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(collage->arrayMaskViews()[i]->image, placed[i]) << "cell " << i;
+        EXPECT_EQ(collage->arrayMaskViews()[i]->image(), placed[i]) << "cell " << i;
     EXPECT_EQ(collage->spacingValue(), 0);
 
     canvas->deselectAll();
@@ -253,7 +253,7 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
     auto second = at(host->centerOf(*collage->arrayMaskViews()[1]));
     run("tap " + second + "\nwait 0.5", "second");
     run("tap " + pickerCell(photos[0]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "one");
-    auto kept = collage->arrayMaskViews()[1]->image;
+    auto kept = collage->arrayMaskViews()[1]->image();
     ASSERT_TRUE(kept);
     auto third = at(host->centerOf(*collage->arrayMaskViews()[2]));
     run("tap " + third + "\nwait 0.5", "third");
@@ -266,8 +266,8 @@ TEST_P(CollageUiScriptTest, SeveralPhotosPickedAtOnceFillTheEmptyCells)
     EXPECT_EQ(picker->selection().size(), 3u) << "as many as there are empty cells";
     run("tap \"Add\"\nwait 1.0\nscreenshot 17-several-placed", "add");
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
-    EXPECT_EQ(collage->arrayMaskViews()[1]->image, kept);
+        EXPECT_TRUE(collage->arrayMaskViews()[i]->image()) << "cell " << i;
+    EXPECT_EQ(collage->arrayMaskViews()[1]->image(), kept);
     EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[2]) << "the tapped cell";
 }
 
@@ -283,7 +283,7 @@ TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
     auto first = at(host->centerOf(*collage->arrayMaskViews()[0]));
     run("tap " + first + "\nwait 0.5", "cell");
     run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 0.8", "pick");
-    ASSERT_TRUE(collage->arrayMaskViews()[0]->image);
+    ASSERT_TRUE(collage->arrayMaskViews()[0]->image());
     ASSERT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[0]);
     run("longpress " + first + " 1.0\nwait 0.3\nexpect #btnDelete\nscreenshot 18-cell-delete", "long press");
     auto button = canvas->collage().btnDelete();
@@ -293,7 +293,7 @@ TEST_P(CollageUiScriptTest, ALongPressOnAPhotoCellOffersItsDelete)
     auto cellTop = collage->convertPointToView({ frame.midX(), frame.minY() }, nullptr);
     EXPECT_NEAR(centre.x, cellTop.x, 1) << "over the middle of the cell's top edge";
     run("tap #btnDelete\nwait 0.5\nexpect-not #btnDelete", "delete");
-    EXPECT_FALSE(collage->arrayMaskViews()[0]->image);
+    EXPECT_FALSE(collage->arrayMaskViews()[0]->image());
 }
 
 // Back stores the collage; opened again from the projects page it is a collage once more: its tools and panel,
@@ -335,7 +335,7 @@ wait 0.8
     ASSERT_TRUE(cells);
     ASSERT_EQ(cells->arrayMaskViews().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(cells->arrayMaskViews()[i]->image) << "cell " << i;
+        EXPECT_TRUE(cells->arrayMaskViews()[i]->image()) << "cell " << i;
     EXPECT_NEAR(cells->spacingValue(), 0.3, 0.03);
     EXPECT_NEAR(cells->cornerValue(), 0.5, 0.03);
     auto* reopenedPanel = dynamic_cast<LMEditCollageVC*>(reopened->navBottomTool()->topViewController());
@@ -377,7 +377,7 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
         auto cell = at(host->centerOf(*collage->arrayMaskViews()[i]));
         run("tap " + cell + "\nwait 0.5", "cell");
         run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8\ntap \"Done\"\nwait 0.5", "pick");
-        EXPECT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
+        EXPECT_TRUE(collage->arrayMaskViews()[i]->image()) << "cell " << i;
     };
     fill(0);
     fill(1);
@@ -385,12 +385,12 @@ TEST_P(CollageUiScriptTest, MemeHomeCollagesRowLeadsToAMemeLayoutMadeIntoACollag
     auto* change = topMemeList();
     ASSERT_TRUE(change) << "the layout change offers the meme layouts again";
     EXPECT_TRUE(change->fromChangeLayoutFlag);
-    auto placed = collage->arrayMaskViews()[0]->image;
+    auto placed = collage->arrayMaskViews()[0]->image();
     run(memeLayout(*change, 0, 1) + "screenshot 13-changed", "changed");
     collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
     EXPECT_EQ(collage->arrayMaskViews().size(), 3u) << "the second Panels layout";
-    EXPECT_EQ(collage->arrayMaskViews()[0]->image, placed);
+    EXPECT_EQ(collage->arrayMaskViews()[0]->image(), placed);
     EXPECT_EQ(canvas->inputs().dicCollageInfo->value("key", std::string()), "2Panels");
     fill(2);
 

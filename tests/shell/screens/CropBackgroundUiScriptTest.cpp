@@ -237,8 +237,8 @@ expect-not #shapeOK
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cut-out joined the canvas";
     auto object = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().front());
-    ASSERT_TRUE(object && object->image);
-    auto& cutout = *object->image;
+    ASSERT_TRUE(object && object->image());
+    auto& cutout = *object->image();
     // Mirrored: the blue corner is at the top-right, the green one at the bottom-left.
     EXPECT_GT(pixelOf(cutout, cutout.pixelWidth() - 5, 5).b, 150);
     EXPECT_GT(pixelOf(cutout, 5, cutout.pixelHeight() - 5).g, 150);

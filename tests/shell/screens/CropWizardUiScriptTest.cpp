@@ -41,10 +41,10 @@ screenshot 65-cropped-on-canvas
     ASSERT_TRUE(canvas);
     ASSERT_FALSE(canvas->objects().arrayObjects().empty());
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
-    ASSERT_TRUE(image && image->image);
+    ASSERT_TRUE(image && image->image());
     // The quarter turn made the landscape photo portrait; straightening zoomed in, so less than all of it.
-    EXPECT_LT(image->image->size().width, image->image->size().height);
-    EXPECT_LT(image->image->size().height, 400);
+    EXPECT_LT(image->image()->size().width, image->image()->size().height);
+    EXPECT_LT(image->image()->size().height, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropWizardUiScriptTest, ::testing::Values("iphone"));
@@ -78,8 +78,8 @@ screenshot 66-chooser-cropped-on-canvas
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the cropped picture is on the canvas once";
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
-    ASSERT_TRUE(image && image->image);
-    EXPECT_LT(image->image->size().width, image->image->size().height) << "the quarter turn is kept";
+    ASSERT_TRUE(image && image->image());
+    EXPECT_LT(image->image()->size().width, image->image()->size().height) << "the quarter turn is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropThroughTheChooserUiScriptTest, ::testing::Values("iphone"));

@@ -128,8 +128,8 @@ TEST_P(CutoutUiScriptTest, AutomaticCutoutFromTheCutoutsToolToASharedPng)
     ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60)) << "the cut-out is in the store";
     ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
     auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
-    ASSERT_TRUE(placed && placed->image);
-    EXPECT_EQ(placed->image->pixelSize(), (gfx::IntSize { 240, 180 }));
+    ASSERT_TRUE(placed && placed->image());
+    EXPECT_EQ(placed->image()->pixelSize(), (gfx::IntSize { 240, 180 }));
     run(R"(
 screenshot 82-cutout-on-canvas
 tap "Done"
@@ -186,10 +186,10 @@ TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
     ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60));
     ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
     auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
-    ASSERT_TRUE(placed && placed->image);
-    EXPECT_EQ(placed->image->pixelSize(), (gfx::IntSize { 300, 400 }));
-    EXPECT_EQ(placed->image->pixelAt(150, 200).a, 0) << "the band is gone";
-    EXPECT_EQ(placed->image->pixelAt(150, 40).a, 255);
+    ASSERT_TRUE(placed && placed->image());
+    EXPECT_EQ(placed->image()->pixelSize(), (gfx::IntSize { 300, 400 }));
+    EXPECT_EQ(placed->image()->pixelAt(150, 200).a, 0) << "the band is gone";
+    EXPECT_EQ(placed->image()->pixelAt(150, 40).a, 255);
     auto stored = gfx::decodeImageFile(base::Paths::documents() / "cutouts" / savedCutouts()[0]);
     ASSERT_TRUE(stored.hasValue());
     EXPECT_EQ(stored.value()->pixelAt(150, 200).a, 0) << "the store keeps the transparency";

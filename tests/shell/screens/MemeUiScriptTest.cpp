@@ -136,9 +136,9 @@ TEST_P(MemeUiScriptTest, MemeTemplateOpensWithThePickedPictureInItsSlot)
             slot = found;
     }
     ASSERT_TRUE(slot) << "the template's photo slot";
-    ASSERT_TRUE(slot->image);
-    EXPECT_EQ(slot->image->pixelSize(), picked->pixelSize());
-    EXPECT_EQ(slot->imageWebUrl, chooser->imageUrl.value_or(""));
+    ASSERT_TRUE(slot->image());
+    EXPECT_EQ(slot->image()->pixelSize(), picked->pixelSize());
+    EXPECT_EQ(slot->imageWebUrl(), chooser->imageUrl.value_or(""));
 }
 
 // The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).

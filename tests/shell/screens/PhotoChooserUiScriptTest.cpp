@@ -198,7 +198,7 @@ protected:
     {
         std::vector<bool> filled;
         for (auto& mask : collage.arrayMaskViews())
-            filled.push_back(mask->image != nullptr);
+            filled.push_back(mask->image() != nullptr);
         return filled;
     }
 
@@ -283,8 +283,8 @@ TEST_P(CollageChooserUiScriptTest, GifsPickedWithPhotosFillCellsWithTheirFirstPi
     ASSERT_TRUE(gif.hasValue());
     size_t gifCells = 0;
     for (auto& mask : collage->arrayMaskViews()) {
-        if (mask->image && mask->image->pixelWidth() == gif.value()->pixelWidth()
-            && mask->image->pixelHeight() == gif.value()->pixelHeight())
+        if (mask->image() && mask->image()->pixelWidth() == gif.value()->pixelWidth()
+            && mask->image()->pixelHeight() == gif.value()->pixelHeight())
             ++gifCells;
     }
     EXPECT_EQ(gifCells, 2u) << "each GIF's first picture fills a cell";
@@ -337,8 +337,8 @@ TEST_P(CollageChooserUiScriptTest, PhotosPickedTogetherLandInTheOrderPicked)
     const size_t cellOfPick[] = { 2, 0, 1, 3 };
     for (size_t i = 0; i < picks.size(); ++i) {
         auto& cell = collage->arrayMaskViews()[cellOfPick[i]];
-        ASSERT_TRUE(cell->image) << "cell " << cellOfPick[i];
-        EXPECT_EQ(looksOf(*cell->image), looks[i]) << picks[i].filename() << " in cell " << cellOfPick[i];
+        ASSERT_TRUE(cell->image()) << "cell " << cellOfPick[i];
+        EXPECT_EQ(looksOf(*cell->image()), looks[i]) << picks[i].filename() << " in cell " << cellOfPick[i];
     }
     EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[2]) << "the tapped cell";
 }

@@ -44,7 +44,7 @@ wait 0.5
 screenshot 72-brightness
 )",
         "adjust");
-    auto& brightness = *image->mAdjustList.front();
+    auto& brightness = *image->mAdjustList().front();
     ASSERT_TRUE(brightness.selected);
     double moved = brightness.value;
     EXPECT_GT(moved, 0);

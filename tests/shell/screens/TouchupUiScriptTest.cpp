@@ -31,7 +31,7 @@ TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
     ASSERT_TRUE(canvas && !canvas->objects().arrayObjects().empty());
     auto image = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
     ASSERT_TRUE(image);
-    auto before = image->image;
+    auto before = image->image();
 
     // The tool strip scrolls the touch-up tab into view.
     run(R"(
@@ -62,9 +62,9 @@ screenshot 82-airbrush
     EXPECT_TRUE(board.canRedo());
 
     run("tap #btnDone\nwait 1.0\nscreenshot 84-applied", "done");
-    ASSERT_TRUE(image->image);
-    EXPECT_NE(image->image, before);
-    EXPECT_EQ(image->image->pixelSize(), before->pixelSize()) << "the result keeps the picture's pixels";
+    ASSERT_TRUE(image->image());
+    EXPECT_NE(image->image(), before);
+    EXPECT_EQ(image->image()->pixelSize(), before->pixelSize()) << "the result keeps the picture's pixels";
 
     run("tap #btnApply\nwait 0.3\ntap #btnShare\nsettle\nwait 1.0\ntap #btnSaveImage\nsettle\nwait 0.5", "share");
     waitForSaved(1);

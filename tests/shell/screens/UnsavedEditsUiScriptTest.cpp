@@ -343,7 +343,7 @@ TEST_P(UnsavedEditsUiScriptTest, EscapeOnAFilledCollageStoresItAsBackDoes)
     for (size_t i = 0; i < 4; ++i) {
         run("tap " + at(host->centerOf(*collage->arrayMaskViews()[i])) + "\nwait 0.5", "cell");
         run(testing_support::roads::addPicked(pickerCell(photos[i])), "pick");
-        ASSERT_TRUE(collage->arrayMaskViews()[i]->image) << "cell " << i;
+        ASSERT_TRUE(collage->arrayMaskViews()[i]->image()) << "cell " << i;
     }
     run("tap \"Done\"\nwait 0.5\nscreenshot 21-collage-filled", "filled");
     ASSERT_TRUE(storedProjects().empty());
