@@ -2,6 +2,7 @@
 
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "online/OnlineScreenViews.h"
@@ -79,8 +80,10 @@ void LMDesignPerviewVC::onCancel()
 
 void LMDesignPerviewVC::onDone()
 {
-    if (auto current = LMEditorView::current(); current && canvasSize && designItem)
-        current->designBackground().changeDesignCanvas(designItem, *canvasSize);
+    // A new size is an edit like any other: a canvas closed with only that change keeps it.
+    if (auto current = LMEditorView::current();
+        current && canvasSize && designItem && current->designBackground().changeDesignCanvas(designItem, *canvasSize))
+        markCanvasEdited(*current);
     leavePreview();
 }
 

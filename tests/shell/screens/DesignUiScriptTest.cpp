@@ -9,6 +9,7 @@
 #include "catalogues/screens/LMGraphicCategoryCell.h"
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -97,6 +98,7 @@ screenshot 64-preview
     run("tap #btnCancel\nwait 1.0\nexpect #btnShare", "cancel");
     EXPECT_FALSE(previewProjectExists());
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
+    EXPECT_FALSE(canvas->document().hasEdits()) << "a cancelled resize is no edit";
     run(R"(
 tap #tool_Resize
 wait 1.0
@@ -110,6 +112,7 @@ screenshot 65-resized
         "done");
     EXPECT_FALSE(previewProjectExists());
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1920 }));
+    EXPECT_TRUE(canvas->document().hasEdits()) << "the new size is kept when the canvas closes";
     auto saved = shareAndSavePicture("share", "66-share");
     ASSERT_TRUE(saved);
     EXPECT_NEAR(saved->size().width / saved->size().height, 1080.0 / 1920, 0.01);
