@@ -42,6 +42,12 @@ TEST_P(StickerBrowserReopenUiScriptTest, StickersToolReopensOnTheCatalogueAfterA
     auto* cell = grid->cellForItem({ 0, 0 });
     ASSERT_TRUE(cell);
     run("screenshot 90-see-all-page\ntap " + at(host->centerOf(*cell)) + "\nwait 1.0\nsettle", "pick");
+    // The sticker's picture is read off the main thread: its arrival is waited on, however busy the machine.
+    auto placed = [] {
+        auto canvas = LMEditorView::current();
+        return canvas && canvas->objects().arrayObjects().size() == 1;
+    };
+    waitFor(placed);
     EXPECT_FALSE(browser()) << "the pick closes the browser";
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
