@@ -307,16 +307,26 @@ public:
 
     void openMemeSettings()
     {
-        LMMemeCanvasActions actions;
-        WeakRef<ui::ViewController> weak = weak_from_this();
-        actions.memeStyle = [] { return std::optional(shell::MEME_STYLE::_STANDARD); };
-        actions.setMemeTextSizes = [weak](double top, double bottom) {
-            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
-                screen->topCaption->setFont(screen->topCaption->font().withSize(top));
-                screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+        // The standard captions of this screen, resized as the panel's sliders move.
+        class Actions final : public LMMemeCanvasActions {
+        public:
+            explicit Actions(WeakRef<ui::ViewController> screen)
+                : m_screen(std::move(screen))
+            {
             }
+            std::optional<shell::MEME_STYLE> memeStyle() const override { return shell::MEME_STYLE::_STANDARD; }
+            void setMemeTextSizes(double top, double bottom) override
+            {
+                if (auto screen = std::static_pointer_cast<TextHostScreen>(m_screen.lock())) {
+                    screen->topCaption->setFont(screen->topCaption->font().withSize(top));
+                    screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+                }
+            }
+
+        private:
+            WeakRef<ui::ViewController> m_screen;
         };
-        hooks.add(memeCanvasActions().install(std::move(actions)));
+        hooks.add(memeCanvasActions().install(std::make_shared<Actions>(weak_from_this())));
         LMEditMemeTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
         panel->setInputs({ .topTextSize = topCaption->font().pointSize(),
