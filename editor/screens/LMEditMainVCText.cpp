@@ -17,10 +17,10 @@
 
 namespace {
 
-// The add-text menus' actions on this screen's canvas; each does nothing once the screen or its canvas is gone.
-class ScreenAddTextActions final : public LMAddTextCanvasActions {
+// The text menus' actions on this screen's canvas; each does nothing once the screen or its canvas is gone.
+class ScreenTextActions final : public LMAddTextCanvasActions, public LMBubbleCanvasActions {
 public:
-    explicit ScreenAddTextActions(WeakRef<LMEditMainVC> screen)
+    explicit ScreenTextActions(WeakRef<LMEditMainVC> screen)
         : m_screen(std::move(screen))
     {
     }
@@ -51,12 +51,17 @@ public:
     void addText(
         const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) override
     {
+        addText(text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
+    }
+    void addText(const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline,
+        LM_BUBBLE_TYPE kind) override
+    {
         auto screen = m_screen.lock();
         auto canvas = screen ? screen->editorView() : nullptr;
         if (!canvas)
             return;
         screen->popBottomToolsToRoot();
-        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
+        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
     }
     bool isMemeCanvas() const override
     {
@@ -106,20 +111,9 @@ void LMEditMainVC::installTextTools()
     auto weak = base::weakSelf(this);
     m_textToolHooks.clear();
 
-    m_textToolHooks.add(addTextCanvasActions().install(std::make_shared<ScreenAddTextActions>(weak)));
-
-    LMBubbleCanvasHook bubbles;
-    bubbles.presenter = weak;
-    bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-                          bool underline, LM_BUBBLE_TYPE kind) {
-        auto screen = weak.lock();
-        auto canvas = screen ? screen->m_editorView.lock() : nullptr;
-        if (!canvas)
-            return;
-        screen->popBottomToolsToRoot();
-        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
-    };
-    m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
+    auto textActions = std::make_shared<ScreenTextActions>(weak);
+    m_textToolHooks.add(addTextCanvasActions().install(textActions));
+    m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(textActions));
 
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
