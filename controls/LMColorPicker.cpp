@@ -87,8 +87,10 @@ void LMColorPicker::updateColor(gfx::Color color, bool notify)
     currentColor = color;
     viewCurrentColor->setBackgroundColor(color);
     btnColorHex->setTitle(shell::hexString(color));
-    if (notify && colorPickerHandler)
-        colorPickerHandler(color);
+    if (!notify)
+        return;
+    if (auto delegate = m_delegate.lock())
+        delegate->colorPickerHandler(*this, color);
 }
 
 void LMColorPicker::colorPickerHandleDidChange(WheelColorPicker&, WheelColorHandle&, gfx::Color color)
@@ -153,8 +155,8 @@ void LMColorPicker::onCancel()
 
 void LMColorPicker::cancel()
 {
-    if (colorPickerHandler)
-        colorPickerHandler(orgColor);
+    if (auto delegate = m_delegate.lock())
+        delegate->colorPickerHandler(*this, orgColor);
     closePanel(*this);
 }
 
@@ -168,8 +170,8 @@ void LMColorPicker::apply()
     // Popping releases the screen; it must outlive its own handler call.
     auto keepAlive = shared_from_this();
     closePanel(*this);
-    if (didApplyHandler)
-        didApplyHandler(currentColor);
+    if (auto delegate = m_delegate.lock())
+        delegate->didApplyHandler(*this, currentColor);
 }
 
 } // namespace controls

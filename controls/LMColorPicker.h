@@ -13,10 +13,22 @@ class Button;
 
 namespace controls {
 
+class LMColorPicker;
+
+// Who hears the colours of a colour wheel panel; each report is optional.
+class LMColorPickerDelegate {
+public:
+    virtual ~LMColorPickerDelegate() = default;
+    // Each new colour, and the opening colour on Cancel.
+    virtual void colorPickerHandler(LMColorPicker&, gfx::Color) { }
+    // The chosen colour on Apply, after the panel closed.
+    virtual void didApplyHandler(LMColorPicker&, gfx::Color) { }
+};
+
 // The colour wheel panel: one handle on a hue and saturation wheel, a brightness slider, an opacity
 // slider, a swatch, the hex button that opens the hex entry and the canvas eyedropper. Reports each colour
-// through `colorPickerHandler`, the opening colour on Cancel and the chosen one to `didApplyHandler` on
-// Apply. Main thread only.
+// to its delegate's `colorPickerHandler`, the opening colour on Cancel and the chosen one to
+// `didApplyHandler` on Apply. Main thread only.
 class LMColorPicker : public LMColorPanelVC, public WheelColorPickerDelegate, private kit::RangeSliderDelegate {
 public:
     static constexpr const char* kIdentifier = "LMColorPicker";
@@ -29,8 +41,8 @@ public:
 
     // The colour the panel opens on, reported back on Cancel; set before the panel loads.
     void setOrgColor(gfx::Color color) { orgColor = color; }
-    std::function<void(gfx::Color)> colorPickerHandler;
-    std::function<void(gfx::Color)> didApplyHandler;
+    // Held weakly: a creator that went away hears nothing. Set before the panel loads.
+    void setDelegate(WeakRef<LMColorPickerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -45,6 +57,7 @@ public:
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:
+    WeakRef<LMColorPickerDelegate> m_delegate;
     // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
     WeakRef<LMToolPanelHost> mEditMainVC;
     gfx::Color currentColor { gfx::Color::white() };

@@ -39,35 +39,61 @@ AppData& AppData::shared()
     return *instance;
 }
 
+namespace {
+
+    // The web service's exchange, with the settings and credentials this AppData uses.
+    class WebServiceTokenExchanger final : public AppData::LegacyTokenExchanger {
+    public:
+        WebServiceTokenExchanger(cloud::RemoteConfig& remoteConfig, cloud::Credentials& credentials)
+            : m_remoteConfig(remoteConfig)
+            , m_credentials(credentials)
+        {
+        }
+        void exchangeLegacyToken(const std::string& legacyToken) override
+        {
+            LegacyTokenExchange::Configuration configuration;
+            configuration.remoteConfig = &m_remoteConfig;
+            configuration.credentials = &m_credentials;
+            LegacyTokenExchange::exchangeLegacyToken(legacyToken, nullptr, configuration);
+        }
+
+    private:
+        // Both outlive the AppData that owns this exchanger (see Environment).
+        cloud::RemoteConfig& m_remoteConfig;
+        cloud::Credentials& m_credentials;
+    };
+
+} // namespace
+
+base::Expected<std::vector<std::string>> AppData::Fonts::registerFontFile(const std::filesystem::path& file)
+{
+    return text::FontRegistry::the().registerFontFile(file);
+}
+
+std::vector<std::string> AppData::Fonts::fontFamilyNames()
+{
+    return text::FontRegistry::the().familyNames();
+}
+
+std::vector<std::string> AppData::Fonts::fontNames(const std::string& family)
+{
+    return text::FontRegistry::the().fontNames(family);
+}
+
 AppData::AppData(Environment environment)
     : userDefaults(environment.userDefaults ? environment.userDefaults : base::UserDefaults::standard())
     , m_bundlePath(environment.bundlePath.empty() ? base::Bundle::main().resourcePath() : environment.bundlePath)
     , m_credentials(environment.credentials ? environment.credentials : &cloud::Credentials::shared())
     , m_remoteConfig(environment.remoteConfig ? environment.remoteConfig : &cloud::RemoteConfig::shared())
-    , m_exchangeLegacyToken(std::move(environment.exchangeLegacyToken))
-    , m_registerFontFile(std::move(environment.registerFontFile))
-    , m_fontFamilyNames(std::move(environment.fontFamilyNames))
-    , m_fontNames(std::move(environment.fontNames))
+    , m_legacyTokenExchanger(std::move(environment.legacyTokenExchanger))
+    , m_fonts(environment.fonts ? std::move(environment.fonts) : std::make_shared<Fonts>())
     , m_interfaceStyleHost(
           environment.interfaceStyleHost ? environment.interfaceStyleHost : &ApplicationStyleHost::shared())
     , m_presentAlert(
           environment.presentAlert ? std::move(environment.presentAlert) : AlertPresenter(presentAlertController))
 {
-    if (!m_exchangeLegacyToken) {
-        m_exchangeLegacyToken = [this](const std::string& legacyToken) {
-            LegacyTokenExchange::Configuration configuration;
-            configuration.remoteConfig = m_remoteConfig;
-            configuration.credentials = m_credentials;
-            LegacyTokenExchange::exchangeLegacyToken(legacyToken, nullptr, configuration);
-        };
-    }
-    if (!m_registerFontFile)
-        m_registerFontFile
-            = [](const std::filesystem::path& file) { return text::FontRegistry::the().registerFontFile(file); };
-    if (!m_fontFamilyNames)
-        m_fontFamilyNames = [] { return text::FontRegistry::the().familyNames(); };
-    if (!m_fontNames)
-        m_fontNames = [](const std::string& family) { return text::FontRegistry::the().fontNames(family); };
+    if (!m_legacyTokenExchanger)
+        m_legacyTokenExchanger = std::make_shared<WebServiceTokenExchanger>(*m_remoteConfig, *m_credentials);
 
     loadBundleCatalogues();
     iphoneFlag = !environment.isPad.value_or(ui::Screen::main().idiom() == ui::UserInterfaceIdiom::Pad);

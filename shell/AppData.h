@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -51,6 +52,21 @@ class InterfaceStyleHost;
 // edition's launch callback) and kept for the run. Main thread only.
 class AppData {
 public:
+    // Exchanges the token an older version stored for a sign-in of its own.
+    class LegacyTokenExchanger {
+    public:
+        virtual ~LegacyTokenExchanger() = default;
+        virtual void exchangeLegacyToken(const std::string& legacyToken) = 0;
+    };
+    // The fonts as AppData registers and lists them: the text module's font registry, which a test overrides.
+    class Fonts {
+    public:
+        virtual ~Fonts() = default;
+        virtual base::Expected<std::vector<std::string>> registerFontFile(const std::filesystem::path&);
+        virtual std::vector<std::string> fontFamilyNames();
+        virtual std::vector<std::string> fontNames(const std::string& family);
+    };
+
     // What AppData reads and calls outside itself. shared() uses the process's own; tests pass theirs.
     struct Environment {
         // Null: base::UserDefaults::standard().
@@ -62,12 +78,9 @@ public:
         // Null: cloud::RemoteConfig::shared() (the web service's address and the store's host).
         cloud::RemoteConfig* remoteConfig { nullptr };
         // Null: the web service's legacy-token exchange (LegacyTokenExchange).
-        std::function<void(const std::string& legacyToken)> exchangeLegacyToken;
-        // Null: text::FontRegistry::the().registerFontFile.
-        std::function<base::Expected<std::vector<std::string>>(const std::filesystem::path&)> registerFontFile;
+        std::shared_ptr<LegacyTokenExchanger> legacyTokenExchanger;
         // Null: the text module's font registry.
-        std::function<std::vector<std::string>()> fontFamilyNames;
-        std::function<std::vector<std::string>(const std::string& family)> fontNames;
+        std::shared_ptr<Fonts> fonts;
         // The device is a tablet. None: the main screen's idiom says.
         std::optional<bool> isPad;
         // Null: the application's windows (ApplicationStyleHost). Must outlive AppData.
@@ -300,10 +313,8 @@ private:
     mutable std::optional<base::Json> m_assets;
     cloud::Credentials* m_credentials;
     cloud::RemoteConfig* m_remoteConfig;
-    std::function<void(const std::string&)> m_exchangeLegacyToken;
-    std::function<base::Expected<std::vector<std::string>>(const std::filesystem::path&)> m_registerFontFile;
-    std::function<std::vector<std::string>()> m_fontFamilyNames;
-    std::function<std::vector<std::string>(const std::string&)> m_fontNames;
+    std::shared_ptr<LegacyTokenExchanger> m_legacyTokenExchanger;
+    std::shared_ptr<Fonts> m_fonts;
     InterfaceStyleHost* m_interfaceStyleHost { nullptr };
     AlertPresenter m_presentAlert;
     std::vector<LMGifAsset> m_featuredGifList;

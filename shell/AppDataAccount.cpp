@@ -51,7 +51,7 @@ void AppData::migrateLegacyToken()
         return;
     if (nonEmpty(accessToken()))
         return;
-    m_exchangeLegacyToken(*legacy);
+    m_legacyTokenExchanger->exchangeLegacyToken(*legacy);
 }
 
 const base::Json* AppData::dailyAIImageRecordTimestamp(const base::Json& record) const

@@ -155,13 +155,13 @@ std::vector<LMGifAsset> AppData::featuredGifList()
 
 std::vector<base::Json> AppData::installedFontList() const
 {
-    auto families = m_fontFamilyNames();
+    auto families = m_fonts->fontFamilyNames();
     std::sort(families.begin(), families.end());
     std::vector<base::Json> items;
     for (auto& family : families) {
         if (family == "System Font")
             continue;
-        for (auto& fontName : m_fontNames(family))
+        for (auto& fontName : m_fonts->fontNames(family))
             items.push_back(base::Json { { "Name", family }, { "FontName", fontName } });
     }
     return items;
@@ -187,7 +187,7 @@ void AppData::registerAppFonts()
         auto extension = base::lowercased(entry.extension().string());
         if (extension != ".ttf" && extension != ".otf")
             continue;
-        auto registered = m_registerFontFile(entry);
+        auto registered = m_fonts->registerFontFile(entry);
         if (!registered.hasValue())
             base::log("Could not load font ", entry.filename().string(), ": ", registered.error().toString());
     }

@@ -11,7 +11,7 @@ LMCameraOpener& cameraOpener()
     return s_opener;
 }
 
-void openCamera(ui::ViewController& presenter, bool videoAllowed, LMCameraDelivery delivery)
+void openCamera(ui::ViewController& presenter, bool videoAllowed, std::shared_ptr<LMCameraDelivery> delivery)
 {
     if (auto& opener = cameraOpener()) {
         opener(presenter, videoAllowed, std::move(delivery));

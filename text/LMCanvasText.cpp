@@ -220,30 +220,43 @@ namespace {
 
 } // namespace
 
-LMEditTextCanvasActions textPanelCanvasActions()
+namespace {
+
+    // The commands on whichever canvas is current when they run.
+    class CurrentCanvasTextActions final : public LMEditTextCanvasActions {
+    public:
+        void duplicateActiveObject() override
+        {
+            if (auto canvas = LMEditorView::current())
+                canvas->objects().duplicateObject();
+        }
+        void bringToFront() override
+        {
+            if (auto canvas = activeOnCurrentCanvas().first)
+                canvas->objects().placeActiveObjectOnTop();
+        }
+        void bringForward() override
+        {
+            if (auto canvas = activeOnCurrentCanvas().first)
+                canvas->objects().bringObjectForwardOne();
+        }
+        void sendToBack() override
+        {
+            if (auto canvas = LMEditorView::current())
+                canvas->objects().sendObjectToBack();
+        }
+        void sendBackward() override
+        {
+            if (auto canvas = LMEditorView::current())
+                canvas->objects().sendObjectBackwardOne();
+        }
+    };
+
+} // namespace
+
+std::shared_ptr<LMEditTextCanvasActions> textPanelCanvasActions()
 {
-    LMEditTextCanvasActions actions;
-    actions.duplicateActiveObject = [] {
-        if (auto canvas = LMEditorView::current())
-            canvas->objects().duplicateObject();
-    };
-    actions.bringToFront = [] {
-        if (auto canvas = activeOnCurrentCanvas().first)
-            canvas->objects().placeActiveObjectOnTop();
-    };
-    actions.bringForward = [] {
-        if (auto canvas = activeOnCurrentCanvas().first)
-            canvas->objects().bringObjectForwardOne();
-    };
-    actions.sendToBack = [] {
-        if (auto canvas = LMEditorView::current())
-            canvas->objects().sendObjectToBack();
-    };
-    actions.sendBackward = [] {
-        if (auto canvas = LMEditorView::current())
-            canvas->objects().sendObjectBackwardOne();
-    };
-    return actions;
+    return std::make_shared<CurrentCanvasTextActions>();
 }
 
 void startMemeText(LMEditorView& canvas)

@@ -54,7 +54,7 @@ void editTextObject(ui::ViewController* presenter, LMEditorView&, LMTextObjectVi
 void addFixedTextFromEntry(ui::ViewController* presenter, LMEditorView&, FixedKind, std::function<void()> beforeAdding);
 // The text panel's duplicate and layer-order commands on the active object of the current canvas (nothing
 // without one).
-LMEditTextCanvasActions textPanelCanvasActions();
+std::shared_ptr<LMEditTextCanvasActions> textPanelCanvasActions();
 
 // Meme text: a canvas without meme style gets the standard captions, then the caption dialog opens.
 void startMemeText(LMEditorView&);

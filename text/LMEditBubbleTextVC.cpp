@@ -27,9 +27,9 @@ void LMEditTextBubblesVC::registerScene()
     scenes::registerScene<LMEditTextBubblesVC>(kStoryboardName);
 }
 
-base::Installed<LMBubbleCanvasHook>& LMEditTextBubblesVC::canvasHook()
+base::Installed<std::shared_ptr<LMBubbleCanvasActions>>& LMEditTextBubblesVC::canvasHook()
 {
-    static base::Installed<LMBubbleCanvasHook> hook;
+    static base::Installed<std::shared_ptr<LMBubbleCanvasActions>> hook;
     return hook;
 }
 
@@ -63,14 +63,13 @@ void LMEditTextBubblesVC::viewWillAppear(bool animated)
 
 void LMEditTextBubblesVC::onBubble(LM_BUBBLE_TYPE kind)
 {
-    auto hook = canvasHook().value();
-    auto presenter = hook.presenter.lock();
-    if (!presenter || !hook.addText)
+    auto canvas = canvasHook().value();
+    auto presenter = canvas ? canvas->presenter().lock() : nullptr;
+    if (!presenter)
         return;
-    auto addText = hook.addText;
     LMCanvasText::presentTextEntry(presenter.get(),
-        [addText, kind](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-            bool underline) { addText(text, fontName, alignment, underline, kind); });
+        [canvas, kind](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
+            bool underline) { canvas->addText(text, fontName, alignment, underline, kind); });
 }
 
 void LMEditTextBubblesVC::onBack()

@@ -20,12 +20,16 @@ class Label;
 }
 
 // The current canvas as the bubble picker reaches it: who presents the text entry, and how an entered text
-// becomes a new bubble. The editing screen fills it while it lives; empty, the bubble buttons do nothing.
-struct LMBubbleCanvasHook {
-    WeakRef<ui::ViewController> presenter;
-    std::function<void(
-        const std::string& text, const std::string& fontName, text::TextAlignment, bool underline, LM_BUBBLE_TYPE)>
-        addText;
+// becomes a new bubble. The editing screen implements it while it lives; without a presenter the bubble buttons
+// do nothing.
+class LMBubbleCanvasActions {
+public:
+    virtual ~LMBubbleCanvasActions() = default;
+
+    virtual WeakRef<ui::ViewController> presenter() const = 0;
+    virtual void addText(
+        const std::string& text, const std::string& fontName, text::TextAlignment, bool underline, LM_BUBBLE_TYPE)
+        = 0;
 };
 
 // The bubble picker: four bubble kinds; a pick asks for the text and adds it as a new bubble. Main thread.
@@ -33,7 +37,7 @@ class LMEditTextBubblesVC : public controls::LMToolBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMEditTextBubblesVC";
     static void registerScene();
-    static base::Installed<LMBubbleCanvasHook>& canvasHook();
+    static base::Installed<std::shared_ptr<LMBubbleCanvasActions>>& canvasHook();
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -20,9 +20,9 @@
 
 using shell::MEME_STYLE;
 
-base::Installed<LMMemeCanvasActions>& memeCanvasActions()
+base::Installed<std::shared_ptr<LMMemeCanvasActions>>& memeCanvasActions()
 {
-    static base::Installed<LMMemeCanvasActions> actions;
+    static base::Installed<std::shared_ptr<LMMemeCanvasActions>> actions;
     return actions;
 }
 
@@ -130,7 +130,7 @@ void LMEditMemeTextVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
     auto canvas = memeCanvasActions().value();
-    memeStyle = canvas.memeStyle ? canvas.memeStyle() : std::nullopt;
+    memeStyle = canvas ? canvas->memeStyle() : std::nullopt;
     text_panels::setUpToolPicker(*toolPickerView, this, this);
     text_panels::showFirstTool(*toolPickerView, 1);
 
@@ -205,8 +205,8 @@ std::optional<std::string> LMEditMemeTextVC::titleForItem(controls::WheelPickerV
 void LMEditMemeTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
 {
     if (item == 0) {
-        if (auto clicked = memeCanvasActions().value().memeTextClicked)
-            clicked();
+        if (auto canvas = memeCanvasActions().value())
+            canvas->memeTextClicked();
     } else if (item == 1) {
         viewBasic->setHidden(true);
         viewAdvanced->setHidden(true);
@@ -216,8 +216,8 @@ void LMEditMemeTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_
 
 void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
 {
-    if (auto set = memeCanvasActions().value().setMemeTextSizes) {
-        set(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
+    if (auto canvas = memeCanvasActions().value()) {
+        canvas->setMemeTextSizes(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
         markCanvasEdited();
     }
 }
@@ -233,8 +233,8 @@ void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
     auto top = text::Font::named(name, topSizeSlider->selectedMaximum());
     auto bottom = text::Font::named(name, bottomSizeSlider->selectedMaximum());
     textFont = top;
-    if (auto set = memeCanvasActions().value().setMemeTextFont) {
-        set(top, bottom);
+    if (auto canvas = memeCanvasActions().value()) {
+        canvas->setMemeTextFont(top, bottom);
         markCanvasEdited();
     }
 }
@@ -248,16 +248,16 @@ void LMEditMemeTextVC::onTextColor()
 void LMEditMemeTextVC::pickedColor(gfx::Color color)
 {
     text_panels::showColor(*btnTextColor, color);
-    if (auto set = memeCanvasActions().value().setMemeTextColor) {
-        set(color, color);
+    if (auto canvas = memeCanvasActions().value()) {
+        canvas->setMemeTextColor(color, color);
         markCanvasEdited();
     }
 }
 
 void LMEditMemeTextVC::onChangeDropShadow()
 {
-    if (auto set = memeCanvasActions().value().setKeepCalmDropShadow) {
-        set(shadowSwitch->isOn());
+    if (auto canvas = memeCanvasActions().value()) {
+        canvas->setKeepCalmDropShadow(shadowSwitch->isOn());
         markCanvasEdited();
     }
 }
@@ -270,11 +270,10 @@ void LMEditMemeTextVC::clickOnApply()
 
 void LMEditMemeTextVC::clickOnCancel()
 {
-    auto canvas = memeCanvasActions().value();
-    if (canvas.setMemeTextSizes)
-        canvas.setMemeTextSizes(topTextSize, bottomTextSize);
-    if (canvas.setKeepCalmDropShadow)
-        canvas.setKeepCalmDropShadow(isDropShadow);
+    if (auto canvas = memeCanvasActions().value()) {
+        canvas->setMemeTextSizes(topTextSize, bottomTextSize);
+        canvas->setKeepCalmDropShadow(isDropShadow);
+    }
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }

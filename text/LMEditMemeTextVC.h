@@ -21,17 +21,25 @@ class Label;
 class Switch;
 }
 
-// The meme captions of the current canvas as the settings panel changes them; the canvas wires these while
-// it is open. Without a canvas (no memeStyle) the panel changes only its own controls.
-struct LMMemeCanvasActions {
-    std::function<std::optional<shell::MEME_STYLE>()> memeStyle;
-    std::function<void(double top, double bottom)> setMemeTextSizes;
-    std::function<void(gfx::Color top, gfx::Color bottom)> setMemeTextColor;
-    std::function<void(std::optional<text::Font> top, std::optional<text::Font> bottom)> setMemeTextFont;
-    std::function<void()> memeTextClicked;
-    std::function<void(bool)> setKeepCalmDropShadow;
+// The meme captions of the current canvas as the settings panel changes them; the canvas implements this while
+// it is open. Without a canvas (no meme style) the panel changes only its own controls; an operation a canvas
+// does not implement changes nothing.
+class LMMemeCanvasActions {
+public:
+    virtual ~LMMemeCanvasActions() = default;
+
+    virtual std::optional<shell::MEME_STYLE> memeStyle() const { return std::nullopt; }
+    virtual void setMemeTextSizes(double top, double bottom) { (void)top, (void)bottom; }
+    virtual void setMemeTextColor(gfx::Color top, gfx::Color bottom) { (void)top, (void)bottom; }
+    virtual void setMemeTextFont(std::optional<text::Font> top, std::optional<text::Font> bottom)
+    {
+        (void)top, (void)bottom;
+    }
+    virtual void memeTextClicked() { }
+    virtual void setKeepCalmDropShadow(bool on) { (void)on; }
 };
-base::Installed<LMMemeCanvasActions>& memeCanvasActions();
+// The actions of the open canvas; installing returns the token that keeps them in force.
+base::Installed<std::shared_ptr<LMMemeCanvasActions>>& memeCanvasActions();
 
 // The settings panel of a meme style's texts: font, colour, sizes (captions by style) and, for keep calm,
 // the drop shadow. Changes go to the canvas at once; Cancel restores the sizes and the shadow. Main thread.

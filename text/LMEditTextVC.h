@@ -46,19 +46,23 @@ std::string_view rawValue(LM_TextEdit_Tool_Type);
 std::optional<LM_TextEdit_Tool_Type> textEditToolFromRawValue(std::string_view);
 
 // What the panel asks of the canvas for the tools that act on it rather than on the text (duplicate, layer
-// order); the canvas wires it. Absent operations do nothing.
-struct LMEditTextCanvasActions {
-    std::function<void()> duplicateActiveObject;
-    std::function<void()> bringToFront;
-    std::function<void()> bringForward;
-    std::function<void()> sendToBack;
-    std::function<void()> sendBackward;
+// order); the canvas implements it. An operation a canvas does not implement does nothing.
+class LMEditTextCanvasActions {
+public:
+    virtual ~LMEditTextCanvasActions() = default;
+
+    virtual void duplicateActiveObject() { }
+    virtual void bringToFront() { }
+    virtual void bringForward() { }
+    virtual void sendToBack() { }
+    virtual void sendBackward() { }
 };
 
-// What the canvas opens the panel with: the selected text and the canvas's actions.
+// What the canvas opens the panel with: the selected text and the canvas's actions (none: the canvas tools do
+// nothing).
 struct LMEditTextInputs {
     Ref<LMTextObjectView> textObj;
-    LMEditTextCanvasActions canvasActions;
+    std::shared_ptr<LMEditTextCanvasActions> canvasActions;
 };
 
 // The bottom tool panel of a selected plain text: a tool picker and one tool view at a time (nudge, duplicate,
@@ -166,7 +170,7 @@ private:
     base::ObserverId m_fontObserver { 0 };
 
     Ref<LMTextObjectView> m_textObj;
-    LMEditTextCanvasActions m_canvasActions;
+    std::shared_ptr<LMEditTextCanvasActions> m_canvasActions;
     int m_colorPickerMode { kFillColor };
     std::vector<LM_TextEdit_Tool_Type> m_tools;
     double m_maxCurveScale { text_panels::ranges::kCurveSliderAtEnd };

@@ -85,18 +85,19 @@ void LMEditTextVC::loadView()
     spread(addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] {
             shell::LMTapticEngine::selection().feedback();
-            if (m_canvasActions.duplicateActiveObject)
-                m_canvasActions.duplicateActiveObject();
+            if (m_canvasActions)
+                m_canvasActions->duplicateActiveObject();
         }));
     m_viewLayerControls = toolView("viewLayerControls");
     const char* layerNames[] = { "btnBringFront", "btnBringForwardOne", "btnSendBackwardOne", "btnSendBack" };
     const char* layerTitles[] = { "Front", "Forward", "Backward", "Back" };
     for (int i = 0; i < static_cast<int>(std::size(layerNames)); ++i) {
         spread(addButton(*m_viewLayerControls, layerNames[i], layerTitles[i], kLayerButtons.frame(i), [this, i] {
-            std::function<void()>* actions[] = { &m_canvasActions.bringToFront, &m_canvasActions.bringForward,
-                &m_canvasActions.sendBackward, &m_canvasActions.sendToBack };
-            if (*actions[i])
-                (*actions[i])();
+            using Command = void (LMEditTextCanvasActions::*)();
+            const Command commands[] = { &LMEditTextCanvasActions::bringToFront, &LMEditTextCanvasActions::bringForward,
+                &LMEditTextCanvasActions::sendBackward, &LMEditTextCanvasActions::sendToBack };
+            if (m_canvasActions)
+                ((*m_canvasActions).*commands[i])();
         }));
     }
 

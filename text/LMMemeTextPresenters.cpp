@@ -8,6 +8,46 @@
 #include "text/LMEditMemeTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
 
+namespace {
+
+// The panel works on whichever canvas is current when it acts.
+class CurrentCanvasMemeActions final : public LMMemeCanvasActions {
+public:
+    std::optional<shell::MEME_STYLE> memeStyle() const override
+    {
+        if (auto canvas = LMEditorView::current())
+            return canvas->meme().memeStyle();
+        return std::nullopt;
+    }
+    void setMemeTextSizes(double top, double bottom) override
+    {
+        if (auto canvas = LMEditorView::current())
+            canvas->meme().setMemeTextSizes(top, bottom);
+    }
+    void setMemeTextColor(gfx::Color top, gfx::Color bottom) override
+    {
+        if (auto canvas = LMEditorView::current())
+            canvas->meme().setMemeTextColor(top, bottom);
+    }
+    void setMemeTextFont(std::optional<text::Font> top, std::optional<text::Font> bottom) override
+    {
+        if (auto canvas = LMEditorView::current())
+            canvas->meme().setMemeTextFont(top, bottom);
+    }
+    void memeTextClicked() override
+    {
+        if (auto canvas = LMEditorView::current())
+            canvas->meme().memeTextClicked();
+    }
+    void setKeepCalmDropShadow(bool on) override
+    {
+        if (auto canvas = LMEditorView::current())
+            canvas->meme().setKeepCalmDropShadow(on);
+    }
+};
+
+} // namespace
+
 Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
 {
     LMEditMemeTextVC::registerScene();
@@ -28,36 +68,8 @@ Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
 base::HookRegistrations installMemeTextPresenters(
     WeakRef<ui::ViewController> presenter, std::function<void(Ref<ui::ViewController> panel)> showPanel)
 {
-    // The panel works on whichever canvas is current when it acts.
-    LMMemeCanvasActions actions;
-    actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
-        const auto& canvas = LMEditorView::current();
-        if (!canvas)
-            return std::nullopt;
-        return LMEditorView::current()->meme().memeStyle();
-    };
-    actions.setMemeTextSizes = [](double top, double bottom) {
-        if (LMEditorView::current())
-            LMEditorView::current()->meme().setMemeTextSizes(top, bottom);
-    };
-    actions.setMemeTextColor = [](gfx::Color top, gfx::Color bottom) {
-        if (LMEditorView::current())
-            LMEditorView::current()->meme().setMemeTextColor(top, bottom);
-    };
-    actions.setMemeTextFont = [](std::optional<text::Font> top, std::optional<text::Font> bottom) {
-        if (LMEditorView::current())
-            LMEditorView::current()->meme().setMemeTextFont(top, bottom);
-    };
-    actions.memeTextClicked = [] {
-        if (LMEditorView::current())
-            LMEditorView::current()->meme().memeTextClicked();
-    };
-    actions.setKeepCalmDropShadow = [](bool on) {
-        if (LMEditorView::current())
-            LMEditorView::current()->meme().setKeepCalmDropShadow(on);
-    };
     base::HookRegistrations registrations;
-    registrations.add(memeCanvasActions().install(std::move(actions)));
+    registrations.add(memeCanvasActions().install(std::make_shared<CurrentCanvasMemeActions>()));
     if (showPanel) {
         registrations.add(LMMemeCaptions::memeTextPanelPresenter().install([showPanel](LMEditorView& canvas) {
             if (auto panel = makeMemeTextPanel(canvas))

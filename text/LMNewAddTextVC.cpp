@@ -42,9 +42,9 @@ public:
 
 } // namespace
 
-base::Installed<LMAddTextCanvasActions>& addTextCanvasActions()
+base::Installed<std::shared_ptr<LMAddTextCanvasActions>>& addTextCanvasActions()
 {
-    static base::Installed<LMAddTextCanvasActions> actions;
+    static base::Installed<std::shared_ptr<LMAddTextCanvasActions>> actions;
     return actions;
 }
 
@@ -106,7 +106,7 @@ void LMNewAddTextVC::viewDidLoad()
 {
     LMPhotoEditBaseVC::viewDidLoad();
     auto actions = addTextCanvasActions().value();
-    if (actions.isMemeCanvas && actions.isMemeCanvas())
+    if (actions && actions->isMemeCanvas())
         mTextStyleList = { "text_menu_bubble" };
     auto screen = ui::Screen::main().bounds();
     bool isPhone = ui::Screen::main().idiom() != ui::UserInterfaceIdiom::Pad;
@@ -152,22 +152,22 @@ void LMNewAddTextVC::clickOnBack()
 void LMNewAddTextVC::onAddHeading()
 {
     popSelf(false);
-    if (auto add = addTextCanvasActions().value().addHeading)
-        add();
+    if (auto actions = addTextCanvasActions().value())
+        actions->addHeading();
 }
 
 void LMNewAddTextVC::onAddSubheading()
 {
     popSelf(false);
-    if (auto add = addTextCanvasActions().value().addSubheading)
-        add();
+    if (auto actions = addTextCanvasActions().value())
+        actions->addSubheading();
 }
 
 void LMNewAddTextVC::onAddSmallText()
 {
     popSelf(false);
-    if (auto add = addTextCanvasActions().value().addSmallText)
-        add();
+    if (auto actions = addTextCanvasActions().value())
+        actions->addSmallText();
 }
 
 size_t LMNewAddTextVC::numberOfItems(ui::CollectionView&, size_t)
@@ -213,16 +213,16 @@ void LMNewAddTextVC::selectStyle(const std::string& name)
     auto actions = addTextCanvasActions().value();
     if (name == "text_menu_bubble") {
         popSelf(false);
-        if (actions.showBubbleChooser)
-            actions.showBubbleChooser();
+        if (actions)
+            actions->showBubbleChooser();
     } else if (name == "text_menu_meme") {
         popSelf(false);
-        if (actions.addMemeText)
-            actions.addMemeText();
+        if (actions)
+            actions->addMemeText();
     } else if (name == "text_menu_keepcalm") {
         popSelf(false);
-        if (actions.selectKeepCalm)
-            actions.selectKeepCalm();
+        if (actions)
+            actions->selectKeepCalm();
     }
 }
 
@@ -252,8 +252,8 @@ void LMNewAddTextVC::selectTemplate(const shell::LMTemplate& item)
         if (!document.value().is_object())
             return;
         menu->popSelf(false);
-        if (auto add = addTextCanvasActions().value().addTextTemplate)
-            add(document.value());
+        if (auto actions = addTextCanvasActions().value())
+            actions->addTextTemplate(document.value());
     });
     shell::logTemplate(item, std::string("StyleList_Text"));
 }
@@ -292,17 +292,17 @@ void LMEditTextMainMenuVC::clickOnBackButton()
 void LMEditTextMainMenuVC::onAddText()
 {
     auto actions = addTextCanvasActions().value();
-    if (!actions.addText)
+    if (!actions)
         return;
-    auto addText = actions.addText;
-    LMCanvasText::presentTextEntry(actions.presenter.lock().get(),
-        [addText](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
-            addText(text, fontName, alignment, underline);
+    // Holds the actions until the entry screen that asked goes away.
+    LMCanvasText::presentTextEntry(actions->presenter().lock().get(),
+        [actions](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
+            actions->addText(text, fontName, alignment, underline);
         });
 }
 
 void LMEditTextMainMenuVC::onAddMemeText()
 {
-    if (auto add = addTextCanvasActions().value().addMemeText)
-        add();
+    if (auto actions = addTextCanvasActions().value())
+        actions->addMemeText();
 }

@@ -20,26 +20,34 @@ class ImageView;
 class Label;
 }
 
-// What the add-text menus do on the current canvas; the editing screen wires them while a canvas is open.
-// Absent actions add nothing.
-struct LMAddTextCanvasActions {
-    std::function<void()> addHeading;
-    std::function<void()> addSubheading;
-    std::function<void()> addSmallText;
+// What the add-text menus do on the current canvas; the editing screen implements it while a canvas is open.
+// An operation a canvas does not implement adds nothing.
+class LMAddTextCanvasActions {
+public:
+    virtual ~LMAddTextCanvasActions() = default;
+
+    virtual void addHeading() { }
+    virtual void addSubheading() { }
+    virtual void addSmallText() { }
     // Opens the speech-bubble chooser on the bottom tool navigation.
-    std::function<void()> showBubbleChooser;
+    virtual void showBubbleChooser() { }
     // The meme text flow (standard captions first on a free or style-less canvas, then the dialog).
-    std::function<void()> addMemeText;
-    std::function<void()> selectKeepCalm;
-    std::function<void(const base::Json& document)> addTextTemplate;
+    virtual void addMemeText() { }
+    virtual void selectKeepCalm() { }
+    virtual void addTextTemplate(const base::Json& document) { (void)document; }
     // A text entered on the entry screen, as a plain text.
-    std::function<void(const std::string& text, const std::string& fontName, text::TextAlignment, bool underline)>
-        addText;
+    virtual void addText(
+        const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline)
+    {
+        (void)text, (void)fontName, (void)alignment, (void)underline;
+    }
     // Whether the canvas is a meme canvas (then only speech bubbles are offered among the styles).
-    std::function<bool()> isMemeCanvas;
-    WeakRef<ui::ViewController> presenter;
+    virtual bool isMemeCanvas() const { return false; }
+    // The screen that presents the text entry screen.
+    virtual WeakRef<ui::ViewController> presenter() const { return {}; }
 };
-base::Installed<LMAddTextCanvasActions>& addTextCanvasActions();
+// The actions of the open canvas; installing returns the token that keeps them in force.
+base::Installed<std::shared_ptr<LMAddTextCanvasActions>>& addTextCanvasActions();
 
 // The add-text menu: heading, subheading and small text buttons above a grid of text styles and the web
 // catalogue's text templates. Every choice closes the menu and starts its flow on the current canvas.

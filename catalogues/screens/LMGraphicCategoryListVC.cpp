@@ -177,15 +177,25 @@ void LMGraphicCategoryListVC::onBack()
     goBack();
 }
 
-shell::LMCameraDelivery LMGraphicCategoryListVC::stillDelivery()
+std::shared_ptr<shell::LMCameraDelivery> LMGraphicCategoryListVC::stillDelivery()
 {
     // A still goes through the image wizard; anything else is dropped.
-    shell::LMCameraDelivery delivery;
-    delivery.photo = [weak = weakSelf()](const Ref<gfx::Image>& image) {
-        if (auto self = weak.lock())
-            self->openImageWizard(image);
+    class StillDelivery final : public shell::LMCameraDelivery {
+    public:
+        explicit StillDelivery(WeakRef<LMGraphicCategoryListVC> screen)
+            : m_screen(std::move(screen))
+        {
+        }
+        void deliverPhoto(const Ref<gfx::Image>& image) override
+        {
+            if (auto screen = m_screen.lock())
+                screen->openImageWizard(image);
+        }
+
+    private:
+        WeakRef<LMGraphicCategoryListVC> m_screen;
     };
-    return delivery;
+    return std::make_shared<StillDelivery>(weakSelf());
 }
 
 void LMGraphicCategoryListVC::onCamera()

@@ -120,7 +120,7 @@ public:
 
 private:
     // What the camera and the photo library hand back: a still, for the image wizard.
-    shell::LMCameraDelivery stillDelivery();
+    std::shared_ptr<shell::LMCameraDelivery> stillDelivery();
     void requestTags();
     // Saved cut-outs are shown when there are some and the cut-out row is part of this program.
     static bool hasCutoutRow();

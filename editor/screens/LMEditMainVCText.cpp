@@ -15,6 +15,85 @@
 #include "text/LMNewAddTextVC.h"
 #include "text/TextPanelSupport.h"
 
+namespace {
+
+// The text menus' actions on this screen's canvas; each does nothing once the screen or its canvas is gone.
+class ScreenTextActions final : public LMAddTextCanvasActions, public LMBubbleCanvasActions {
+public:
+    explicit ScreenTextActions(WeakRef<LMEditMainVC> screen)
+        : m_screen(std::move(screen))
+    {
+    }
+
+    void addHeading() override { addFixed(LMCanvasText::FixedKind::Heading); }
+    void addSubheading() override { addFixed(LMCanvasText::FixedKind::Subheading); }
+    void addSmallText() override { addFixed(LMCanvasText::FixedKind::SmallText); }
+    void showBubbleChooser() override
+    {
+        if (auto screen = m_screen.lock())
+            screen->showBubbleChooser();
+    }
+    void addMemeText() override
+    {
+        if (auto canvas = this->canvas())
+            LMCanvasText::startMemeText(*canvas);
+    }
+    void selectKeepCalm() override
+    {
+        if (auto canvas = this->canvas())
+            canvas->meme().selectKeepCalm();
+    }
+    void addTextTemplate(const base::Json& document) override
+    {
+        if (auto canvas = this->canvas())
+            canvas->addTextTemplate(document);
+    }
+    void addText(
+        const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) override
+    {
+        addText(text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
+    }
+    void addText(const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline,
+        LM_BUBBLE_TYPE kind) override
+    {
+        auto screen = m_screen.lock();
+        auto canvas = screen ? screen->editorView() : nullptr;
+        if (!canvas)
+            return;
+        screen->popBottomToolsToRoot();
+        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
+    }
+    bool isMemeCanvas() const override
+    {
+        auto canvas = this->canvas();
+        return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
+    }
+    WeakRef<ui::ViewController> presenter() const override { return m_screen; }
+
+private:
+    Ref<LMEditorView> canvas() const
+    {
+        auto screen = m_screen.lock();
+        return screen ? screen->editorView() : nullptr;
+    }
+    void addFixed(LMCanvasText::FixedKind kind)
+    {
+        auto screen = m_screen.lock();
+        auto canvas = screen ? screen->editorView() : nullptr;
+        if (!canvas)
+            return;
+        auto weak = m_screen;
+        LMCanvasText::addFixedTextFromEntry(screen.get(), *canvas, kind, [weak] {
+            if (auto owner = weak.lock())
+                owner->popBottomToolsToRoot();
+        });
+    }
+
+    WeakRef<LMEditMainVC> m_screen;
+};
+
+} // namespace
+
 bool LMEditMainVC::isObjectEditorPanel(ui::ViewController& panel)
 {
     return dynamic_cast<LMObjectEditorPanel*>(&panel) || dynamic_cast<LMEditTextVC*>(&panel)
@@ -32,72 +111,9 @@ void LMEditMainVC::installTextTools()
     auto weak = base::weakSelf(this);
     m_textToolHooks.clear();
 
-    LMAddTextCanvasActions add;
-    add.presenter = weak;
-    auto fixed = [weak](LMCanvasText::FixedKind kind) {
-        return [weak, kind] {
-            auto screen = weak.lock();
-            auto canvas = screen ? screen->m_editorView.lock() : nullptr;
-            if (!canvas)
-                return;
-            LMCanvasText::addFixedTextFromEntry(screen.get(), *canvas, kind, [weak] {
-                if (auto owner = weak.lock())
-                    owner->popBottomToolsToRoot();
-            });
-        };
-    };
-    add.addHeading = fixed(LMCanvasText::FixedKind::Heading);
-    add.addSubheading = fixed(LMCanvasText::FixedKind::Subheading);
-    add.addSmallText = fixed(LMCanvasText::FixedKind::SmallText);
-    add.showBubbleChooser = [weak] {
-        if (auto screen = weak.lock())
-            screen->showBubbleChooser();
-    };
-    add.addMemeText = [weak] {
-        auto screen = weak.lock();
-        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
-            LMCanvasText::startMemeText(*canvas);
-    };
-    add.selectKeepCalm = [weak] {
-        auto screen = weak.lock();
-        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
-            canvas->meme().selectKeepCalm();
-    };
-    add.addTextTemplate = [weak](const base::Json& document) {
-        auto screen = weak.lock();
-        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
-            canvas->addTextTemplate(document);
-    };
-    // Holds the canvas until the entry screen that asked goes away.
-    add.addText
-        = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
-              auto screen = weak.lock();
-              auto canvas = screen ? screen->m_editorView.lock() : nullptr;
-              if (!canvas)
-                  return;
-              screen->popBottomToolsToRoot();
-              LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
-          };
-    add.isMemeCanvas = [weak] {
-        auto screen = weak.lock();
-        auto canvas = screen ? screen->m_editorView.lock() : nullptr;
-        return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
-    };
-
-    m_textToolHooks.add(addTextCanvasActions().install(std::move(add)));
-
-    LMBubbleCanvasHook bubbles;
-    bubbles.presenter = weak;
-    bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-                          bool underline, LM_BUBBLE_TYPE kind) {
-        auto screen = weak.lock();
-        auto canvas = screen ? screen->m_editorView.lock() : nullptr;
-        if (!canvas)
-            return;
-        screen->popBottomToolsToRoot();
-        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
-    };
-    m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
+    auto textActions = std::make_shared<ScreenTextActions>(weak);
+    m_textToolHooks.add(addTextCanvasActions().install(textActions));
+    m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(textActions));
 
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {

@@ -204,8 +204,8 @@ void LMCameraVC::onShutter()
         return;
     if (m_mode == Mode::Photo) {
         auto image = m_session->currentImage();
-        if (image && didTakePhoto)
-            didTakePhoto(*this, image);
+        if (image && m_delegate)
+            m_delegate->cameraDidTakePhoto(*this, image);
         return;
     }
     auto weak = base::weakSelf(this);
@@ -240,8 +240,8 @@ void LMCameraVC::recordingDidFinish(const base::Expected<std::filesystem::path>&
     auto weak = base::weakSelf(this);
     auto deliver = [weak, movie] {
         auto self = weak.lock();
-        if (self && movie.hasValue() && self->didRecordMovie)
-            self->didRecordMovie(*self, movie.value());
+        if (self && movie.hasValue() && self->m_delegate)
+            self->m_delegate->cameraDidRecordMovie(*self, movie.value());
     };
     if (interrupted) {
         if (movie.hasValue())

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "media/screens/LMCameraVCDelegate.h"
 #include "platform/av/CaptureDevice.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Timer.h"
@@ -35,10 +36,9 @@ public:
     LMCameraVC(av::CaptureDevice, bool videoAllowed);
     ~LMCameraVC() override;
 
-    // The still on screen when the shutter was pressed.
-    std::function<void(LMCameraVC&, const Ref<gfx::Image>&)> didTakePhoto;
-    // The finished recording, a movie file of its own the receiver moves or copies.
-    std::function<void(LMCameraVC&, const std::filesystem::path&)> didRecordMovie;
+    // Who receives the still or the recording; none: what was taken goes nowhere. Not owned: the delegate
+    // outlives the screen (the shared picker lives for the run).
+    void setDelegate(LMCameraVCDelegate* delegate) { m_delegate = delegate; }
 
     bool videoAllowed() const { return m_videoAllowed; }
     Mode mode() const { return m_mode; }
@@ -69,6 +69,7 @@ private:
     void updateRecordingTime();
     void close();
 
+    LMCameraVCDelegate* m_delegate { nullptr };
     av::CaptureDevice m_device;
     bool m_videoAllowed;
     Mode m_mode { Mode::Photo };

@@ -123,10 +123,7 @@ void LMImagePickerController::presentCamera(
         return;
     }
     auto camera = base::makeRef<LMCameraVC>(*device, videoAllowed);
-    camera->didTakePhoto
-        = [this](LMCameraVC& camera, const Ref<gfx::Image>& image) { handleCameraPhoto(camera, image); };
-    camera->didRecordMovie
-        = [this](LMCameraVC& camera, const std::filesystem::path& movie) { handleCameraMovie(camera, movie); };
+    camera->setDelegate(this);
     presenter.present(camera, true);
 }
 
@@ -164,7 +161,8 @@ void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPicke
     // A pick of several photos hands on stills only, so a GIF among them comes as its first picture rather than
     // as a video that the pick would then leave out.
     bool staticOnly = isStaticOnlyForImage || mSelectionLimit > 1;
-    auto submit = loadSubmitter ? loadSubmitter : base::DispatchQueue::global().submitter();
+    // A copy taken here on the main thread: the loads may outlast the registration.
+    auto submit = m_loadSubmitter ? *m_loadSubmitter.current() : base::DispatchQueue::global().submitter();
     base::DispatchQueue::global().async([this, results = std::move(results), screen, staticOnly, submit] {
         base::DispatchGroup group;
         auto collected = std::make_shared<Collected>();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "media/screens/LMCameraVCDelegate.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
@@ -41,8 +43,12 @@ public:
 // and hands the delegate a still of bounded size, several stills, or the temporary video file (a GIF turned
 // into a video unless stills only are asked for, or several photos may be picked). Presentations and deliveries
 // on the main thread.
-class LMImagePickerController {
+class LMImagePickerController : private LMCameraVCDelegate {
 public:
+    LMImagePickerController() = default;
+    LMImagePickerController(const LMImagePickerController&) = delete;
+    LMImagePickerController& operator=(const LMImagePickerController&) = delete;
+
     static LMImagePickerController& shared();
 
     // Side length in points above which a delivered still is made smaller.
@@ -68,14 +74,28 @@ public:
     // outlive that (the shared one lives for the run).
     void handlePickerResults(std::vector<photos::PhotoPickerResult>);
     // Where each item's load runs: the global queue unless a test hands the loads out itself, to finish them in
-    // an order of its choosing. Called off the main thread.
-    std::function<void(std::function<void()>)> loadSubmitter;
+    // an order of its choosing, while the returned registration lives. Called off the main thread.
+    using LoadSubmitter = base::Hook<void(std::function<void()>)>;
+    [[nodiscard]] LoadSubmitter::Registration installLoadSubmitter(LoadSubmitter::Function submitter)
+    {
+        return m_loadSubmitter.install(std::move(submitter));
+    }
 
     // The still as delivered: unchanged within kImageMaxSize on both sides, else redrawn into the screen's
     // size box; null when that redraw fails.
     Ref<gfx::Image> limitedImage(const Ref<gfx::Image>&, shell::AppUtils::ScreenMetrics) const;
 
 private:
+    void cameraDidTakePhoto(LMCameraVC& camera, const Ref<gfx::Image>& image) override
+    {
+        handleCameraPhoto(camera, image);
+    }
+    void cameraDidRecordMovie(LMCameraVC& camera, const std::filesystem::path& movie) override
+    {
+        handleCameraMovie(camera, movie);
+    }
+
+    LoadSubmitter m_loadSubmitter;
     struct Collected;
     void finishPickerResults(const std::shared_ptr<Collected>&);
     void loadItem(const photos::PhotoPickerResult&, size_t index, bool writesVideo, const std::shared_ptr<Collected>&,

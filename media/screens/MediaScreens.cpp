@@ -12,45 +12,46 @@ namespace {
 // Hands what the shared camera took or the library gave to a screen that cannot see the picker's screens.
 class CameraDeliveryDelegate final : public LMImagePickerControllerDelegate {
 public:
-    explicit CameraDeliveryDelegate(shell::LMCameraDelivery delivery)
+    explicit CameraDeliveryDelegate(std::shared_ptr<shell::LMCameraDelivery> delivery)
         : m_delivery(std::move(delivery))
     {
     }
     void imagePickerDidPickImage(LMImagePickerController&, const Ref<gfx::Image>& image) override
     {
-        if (m_delivery.photo)
-            m_delivery.photo(image);
+        if (m_delivery)
+            m_delivery->deliverPhoto(image);
     }
     void imagePickerDidPickImages(LMImagePickerController&, const std::vector<Ref<gfx::Image>>&) override { }
     void imagePickerDidPickVideo(LMImagePickerController&, const base::Url& movie, bool) override
     {
-        if (m_delivery.movie)
-            m_delivery.movie(movie);
+        if (m_delivery)
+            m_delivery->deliverMovie(movie);
     }
     void imagePickerDidPickGIFVideo(LMImagePickerController&, const base::Url& movie) override
     {
-        if (m_delivery.movie)
-            m_delivery.movie(movie);
+        if (m_delivery)
+            m_delivery->deliverMovie(movie);
     }
 
 private:
-    shell::LMCameraDelivery m_delivery;
+    std::shared_ptr<shell::LMCameraDelivery> m_delivery;
 };
 
 // The picker holds its delegate weakly: the newest entry's delegate is kept here until the next.
-Ref<CameraDeliveryDelegate> keptDelegate(shell::LMCameraDelivery delivery)
+Ref<CameraDeliveryDelegate> keptDelegate(std::shared_ptr<shell::LMCameraDelivery> delivery)
 {
     static Ref<CameraDeliveryDelegate> current;
     current = base::makeRef<CameraDeliveryDelegate>(std::move(delivery));
     return current;
 }
 
-void openCameraForRow(ui::ViewController& presenter, bool videoAllowed, shell::LMCameraDelivery delivery)
+void openCameraForRow(
+    ui::ViewController& presenter, bool videoAllowed, std::shared_ptr<shell::LMCameraDelivery> delivery)
 {
     LMImagePickerController::shared().presentCamera(presenter, videoAllowed, keptDelegate(std::move(delivery)));
 }
 
-void openLibraryPhoto(ui::ViewController& presenter, shell::LMCameraDelivery delivery)
+void openLibraryPhoto(ui::ViewController& presenter, std::shared_ptr<shell::LMCameraDelivery> delivery)
 {
     LMImagePickerController::shared().presentPhotoPicker(presenter, 1, true, keptDelegate(std::move(delivery)));
 }

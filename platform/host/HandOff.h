@@ -11,6 +11,6 @@ namespace host {
 // front, as it does for a plain second start; otherwise a handed-over file opens behind other windows, or in a
 // minimised one, and nothing seems to happen. Both run on the main queue, whichever thread the listener calls them on.
 // A URL the application delegate would not open, and a payload that is no JSON object, are refused before either.
-SingleInstance::Handlers handOffHandlers(std::function<void()> showWindow);
+std::unique_ptr<SingleInstance::Handlers> handOffHandlers(std::function<void()> showWindow);
 
 } // namespace host

@@ -91,6 +91,23 @@ namespace {
         }
     }
 
+    // The desktop clipboard through SDL.
+    class SdlClipboard final : public ui::Pasteboard::Backend {
+    public:
+        std::optional<std::string> read() override
+        {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            if (!text)
+                return std::nullopt;
+            std::string result(text);
+            SDL_free(text);
+            return result;
+        }
+        void write(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    };
+
 } // namespace
 
 struct SdlHost::State {
@@ -104,7 +121,7 @@ struct SdlHost::State {
     Uint32 wakeEvent { 0 };
     std::unique_ptr<ui::Compositor> compositor;
     // The desktop clipboard, in force while the window lives.
-    base::Installed<ui::Pasteboard::Backend>::Registration pasteboard;
+    base::Installed<std::shared_ptr<ui::Pasteboard::Backend>>::Registration pasteboard;
     bool textInputActive { false };
     bool mouseDown { false };
     // The modifier keys down, as of the last key event handled.
@@ -476,19 +493,7 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     State* raw = state.get();
     state->compositor->setFrameCallback(
         [raw](gfx::BitmapContext& bitmap) { raw->present(bitmap, &raw->compositor->lastChanges()); });
-    state->pasteboard = ui::Pasteboard::backends().install({
-        []() -> std::optional<std::string> {
-            if (!SDL_HasClipboardText())
-                return std::nullopt;
-            char* text = SDL_GetClipboardText();
-            if (!text)
-                return std::nullopt;
-            std::string result(text);
-            SDL_free(text);
-            return result;
-        },
-        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
-    });
+    state->pasteboard = ui::Pasteboard::backends().install(std::make_shared<SdlClipboard>());
     return std::make_unique<SdlHost>(base::PassKey<SdlHost>(), std::move(state));
 }
 

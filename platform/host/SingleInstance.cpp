@@ -181,8 +181,32 @@ SingleInstance::Answer SingleInstance::send(
 }
 
 base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
-    const std::filesystem::path& socketPath, Handlers handlers, double messageDeadlineSeconds)
+    const std::filesystem::path& socketPath, std::function<void(std::string)> received, double messageDeadlineSeconds)
 {
+    // Hands each URL to one function; everything else is taken and left alone.
+    class UrlHandlers final : public Handlers {
+    public:
+        explicit UrlHandlers(std::function<void(std::string)> received)
+            : m_received(std::move(received))
+        {
+        }
+        void openUrl(std::string url) override
+        {
+            if (m_received)
+                m_received(std::move(url));
+        }
+
+    private:
+        std::function<void(std::string)> m_received;
+    };
+    return listen(socketPath, std::make_unique<UrlHandlers>(std::move(received)), messageDeadlineSeconds);
+}
+
+base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
+    const std::filesystem::path& socketPath, std::unique_ptr<Handlers> handlers, double messageDeadlineSeconds)
+{
+    if (!handlers)
+        handlers = std::make_unique<Handlers>();
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
         return base::makeError(base::ErrorCode::InvalidArgument, "socket path too long", socketPath.string());
@@ -223,7 +247,8 @@ base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
         new SingleInstance(socketPath, fd, std::move(handlers), messageDeadlineSeconds));
 }
 
-SingleInstance::SingleInstance(std::filesystem::path path, int socket, Handlers handlers, double messageDeadlineSeconds)
+SingleInstance::SingleInstance(
+    std::filesystem::path path, int socket, std::unique_ptr<Handlers> handlers, double messageDeadlineSeconds)
     : m_path(std::move(path))
     , m_socket(socket)
     , m_messageDeadlineSeconds(messageDeadlineSeconds)
@@ -349,15 +374,14 @@ bool SingleInstance::readFrom(Sender& sender)
     sender.bytes.resize(end);
     char reply = kTaken;
     if (sender.bytes == kRaiseMessage) {
-        if (m_handlers.raise)
-            m_handlers.raise();
+        m_handlers->raise();
     } else if (sender.bytes.starts_with(kPushPrefix)) {
-        if (m_handlers.push && !m_handlers.push(sender.bytes.substr(kPushPrefix.size())))
+        if (!m_handlers->push(sender.bytes.substr(kPushPrefix.size())))
             reply = kRefused;
-    } else if (m_handlers.accepts && !m_handlers.accepts(sender.bytes)) {
+    } else if (!m_handlers->accepts(sender.bytes)) {
         reply = kRefused;
-    } else if (m_handlers.openUrl) {
-        m_handlers.openUrl(std::move(sender.bytes));
+    } else {
+        m_handlers->openUrl(std::move(sender.bytes));
     }
     answer(sender, reply);
     return false;

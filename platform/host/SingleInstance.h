@@ -36,16 +36,25 @@ public:
     // What starts a message carrying a push payload; the payload follows it.
     static constexpr std::string_view kPushPrefix = "\x01push:";
 
-    // What the listener does with a message; each runs on the listener's own thread, so the caller moves the
-    // work to the main queue. A missing one takes the message and does nothing.
-    struct Handlers {
-        std::function<void(std::string url)> openUrl;
-        std::function<void()> raise;
-        // Whether the app would open the URL; what it would not is refused and never reaches openUrl. Missing:
-        // every URL is taken.
-        std::function<bool(const std::string& url)> accepts;
-        // Takes a push payload (false refuses it, as one the app cannot read). Missing: every payload is taken.
-        std::function<bool(std::string payload)> push;
+    // What the listener does with a message; each runs on the listener's own thread, so an implementation moves
+    // the work to the main queue. One not implemented takes the message and does nothing.
+    class Handlers {
+    public:
+        virtual ~Handlers() = default;
+        virtual void openUrl(std::string url) { (void)url; }
+        virtual void raise() { }
+        // Whether the app would open the URL; what it would not is refused and never reaches openUrl.
+        virtual bool accepts(const std::string& url)
+        {
+            (void)url;
+            return true;
+        }
+        // Takes a push payload (false refuses it, as one the app cannot read).
+        virtual bool push(std::string payload)
+        {
+            (void)payload;
+            return true;
+        }
     };
 
     // What the running instance answered.
@@ -83,13 +92,16 @@ public:
     // Starts listening. Each message must be complete within `messageDeadlineSeconds` of its connection.
     // Fails when another instance of this user is listening there, or when something other than a socket of
     // this user is in the way (left untouched).
-    static base::Expected<std::unique_ptr<SingleInstance>> listen(
-        const std::filesystem::path& socketPath, Handlers, double messageDeadlineSeconds = kMessageDeadlineSeconds);
+    static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
+        std::unique_ptr<Handlers>, double messageDeadlineSeconds = kMessageDeadlineSeconds);
     // Listens for URLs only.
     static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
-        std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds)
+        std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds);
+    // Listens and takes every message without doing anything with it.
+    static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
+        std::nullptr_t, double messageDeadlineSeconds = kMessageDeadlineSeconds)
     {
-        return listen(socketPath, Handlers { std::move(received), {}, {}, {} }, messageDeadlineSeconds);
+        return listen(socketPath, std::make_unique<Handlers>(), messageDeadlineSeconds);
     }
 
     ~SingleInstance();
@@ -100,7 +112,7 @@ private:
     // Sends one message to a listener of this user, and reads its answer.
     static Answer send(const std::filesystem::path& socketPath, std::string_view message, double timeoutSeconds);
 
-    SingleInstance(std::filesystem::path, int socket, Handlers, double messageDeadlineSeconds);
+    SingleInstance(std::filesystem::path, int socket, std::unique_ptr<Handlers>, double messageDeadlineSeconds);
     void serve();
     void acceptSender(std::vector<Sender>&);
     // False once the sender is done with: its message delivered or refused, and the connection closed.
@@ -111,7 +123,7 @@ private:
     int m_socket;
     double m_messageDeadlineSeconds;
     int m_wakePipe[2] { -1, -1 };
-    Handlers m_handlers;
+    std::unique_ptr<Handlers> m_handlers;
     ino_t m_inode { 0 };
     std::thread m_thread;
 };

@@ -5,38 +5,48 @@
 #include "projects/store/LMRecentManager.h"
 
 LMRecentImageListVC::LMRecentImageListVC()
-    : grid(*this,
+    : grid(*this, *this,
         {
-            .load = [] { return LMRecentManager::shared().getRecentImages(std::nullopt); },
-            .thumbnail =
-                [](const LMRecentImage& image) {
-                    return LMRecentManager::shared().loadImage(image.fileName, std::nullopt);
-                },
-            .choose =
-                [this](const Ref<LMRecentImage>& record) {
-                    auto image = LMRecentManager::shared().loadImage(record->fileName, std::nullopt);
-                    if (!image)
-                        return;
-                    std::optional<std::string> address;
-                    if (record->url) {
-                        if (auto url = base::Url::parse(*record->url))
-                            address = url->absoluteString();
-                    }
-                    didSelectImage(image, address, false);
-                },
-            .deleteRecord
-            = [](const LMRecentImage& image) { return LMRecentManager::shared().deleteRecentImage(image, false); },
             .refreshNotification = refreshRecentImagesNotification,
             .noun = "images",
             .waterfall = true,
-            .itemSize =
-                [](const LMRecentImage& image) {
-                    if (image.thumbWidth == 0 || image.thumbHeight == 0)
-                        return gfx::Size { 1, 1 };
-                    return gfx::Size { double(image.thumbWidth), double(image.thumbHeight) };
-                },
         })
 {
+}
+
+std::vector<Ref<LMRecentImage>> LMRecentImageListVC::recentItemsGridLoadRecords()
+{
+    return LMRecentManager::shared().getRecentImages(std::nullopt);
+}
+
+Ref<gfx::Image> LMRecentImageListVC::recentItemsGridThumbnail(const LMRecentImage& image)
+{
+    return LMRecentManager::shared().loadImage(image.fileName, std::nullopt);
+}
+
+void LMRecentImageListVC::recentItemsGridDidChoose(const Ref<LMRecentImage>& record)
+{
+    auto image = LMRecentManager::shared().loadImage(record->fileName, std::nullopt);
+    if (!image)
+        return;
+    std::optional<std::string> address;
+    if (record->url) {
+        if (auto url = base::Url::parse(*record->url))
+            address = url->absoluteString();
+    }
+    didSelectImage(image, address, false);
+}
+
+bool LMRecentImageListVC::recentItemsGridDeleteRecord(const LMRecentImage& image)
+{
+    return LMRecentManager::shared().deleteRecentImage(image, false);
+}
+
+gfx::Size LMRecentImageListVC::recentItemsGridItemSize(const LMRecentImage& image)
+{
+    if (image.thumbWidth == 0 || image.thumbHeight == 0)
+        return { 1, 1 };
+    return { double(image.thumbWidth), double(image.thumbHeight) };
 }
 
 void LMRecentImageListVC::loadView()

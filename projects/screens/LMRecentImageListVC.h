@@ -10,7 +10,8 @@
 #include "projects/store/LMRecentImage.h"
 
 // Every recent image, newest first; choosing one hands it to the photo chooser below in the stack.
-class LMRecentImageListVC : public controls::LMSelectPhotoBaseVC {
+class LMRecentImageListVC : public controls::LMSelectPhotoBaseVC,
+                            private projectscreens::RecentItemsGridDelegate<LMRecentImage> {
 public:
     static constexpr std::string_view kClassName = "LMRecentImageListVC";
     LMRecentImageListVC();
@@ -22,4 +23,11 @@ public:
     // Hands the image on to the photo chooser in the navigation stack; nothing without one, or from the
     // start page (which this grid never is).
     void didSelectImage(const Ref<gfx::Image>&, const std::optional<std::string>& sourceAddress, bool flag);
+
+private:
+    std::vector<Ref<LMRecentImage>> recentItemsGridLoadRecords() override;
+    Ref<gfx::Image> recentItemsGridThumbnail(const LMRecentImage&) override;
+    void recentItemsGridDidChoose(const Ref<LMRecentImage>&) override;
+    bool recentItemsGridDeleteRecord(const LMRecentImage&) override;
+    gfx::Size recentItemsGridItemSize(const LMRecentImage&) override;
 };

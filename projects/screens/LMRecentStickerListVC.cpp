@@ -5,29 +5,35 @@
 #include "shell/LMGraphicSelection.h"
 
 LMRecentStickerListVC::LMRecentStickerListVC()
-    : grid(*this,
+    : grid(*this, *this,
         {
-            .load = [] { return LMRecentManager::shared().getRecentStickers(std::nullopt); },
-            .thumbnail =
-                [](const LMRecentSticker& sticker) {
-                    return LMRecentManager::shared().loadImage(sticker.fileName, sticker.imageType);
-                },
-            .choose =
-                [this](const Ref<LMRecentSticker>& sticker) {
-                    shell::postSelectedRecentSticker(sticker);
-                    if (auto* navigation = navigationController())
-                        navigation->dismiss(true);
-                },
-            .deleteRecord =
-                [](const LMRecentSticker& sticker) {
-                    return LMRecentManager::shared().deleteRecentSticker(sticker, false);
-                },
             .refreshNotification = refreshRecentStickersNotification,
             .noun = "stickers",
             .waterfall = false,
-            .itemSize = {},
         })
 {
+}
+
+std::vector<Ref<LMRecentSticker>> LMRecentStickerListVC::recentItemsGridLoadRecords()
+{
+    return LMRecentManager::shared().getRecentStickers(std::nullopt);
+}
+
+Ref<gfx::Image> LMRecentStickerListVC::recentItemsGridThumbnail(const LMRecentSticker& sticker)
+{
+    return LMRecentManager::shared().loadImage(sticker.fileName, sticker.imageType);
+}
+
+void LMRecentStickerListVC::recentItemsGridDidChoose(const Ref<LMRecentSticker>& sticker)
+{
+    shell::postSelectedRecentSticker(sticker);
+    if (auto* navigation = navigationController())
+        navigation->dismiss(true);
+}
+
+bool LMRecentStickerListVC::recentItemsGridDeleteRecord(const LMRecentSticker& sticker)
+{
+    return LMRecentManager::shared().deleteRecentSticker(sticker, false);
 }
 
 void LMRecentStickerListVC::loadView()

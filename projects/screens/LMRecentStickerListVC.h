@@ -7,7 +7,8 @@
 #include "projects/store/LMRecentSticker.h"
 
 // Every recent sticker, newest first; choosing one sends it to the canvas and closes the catalogue.
-class LMRecentStickerListVC : public LMPhotoEditBaseVC {
+class LMRecentStickerListVC : public LMPhotoEditBaseVC,
+                              private projectscreens::RecentItemsGridDelegate<LMRecentSticker> {
 public:
     static constexpr std::string_view kClassName = "LMRecentStickerListVC";
     LMRecentStickerListVC();
@@ -16,4 +17,10 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+
+private:
+    std::vector<Ref<LMRecentSticker>> recentItemsGridLoadRecords() override;
+    Ref<gfx::Image> recentItemsGridThumbnail(const LMRecentSticker&) override;
+    void recentItemsGridDidChoose(const Ref<LMRecentSticker>&) override;
+    bool recentItemsGridDeleteRecord(const LMRecentSticker&) override;
 };

@@ -55,6 +55,19 @@ public:
     }
 };
 
+// What a recent grid's screen supplies: the store calls and what choosing an entry does.
+template<typename Record> class RecentItemsGridDelegate {
+public:
+    virtual ~RecentItemsGridDelegate() = default;
+
+    virtual std::vector<Ref<Record>> recentItemsGridLoadRecords() = 0;
+    virtual Ref<gfx::Image> recentItemsGridThumbnail(const Record&) = 0;
+    virtual void recentItemsGridDidChoose(const Ref<Record>&) = 0;
+    virtual bool recentItemsGridDeleteRecord(const Record&) = 0;
+    // The item's proportions in a waterfall grid.
+    virtual gfx::Size recentItemsGridItemSize(const Record&) { return { 1, 1 }; }
+};
+
 // What the recent sticker and image grids share: the list, the select mode with its selection in tap
 // order, the buttons and the deletion of the selected entries. The screen supplies the store calls and
 // what choosing an entry does. Main thread.
@@ -63,22 +76,18 @@ class RecentItemsGrid : public ui::CollectionViewDataSource,
                         public ui::CollectionViewDelegate,
                         public kit::WaterfallLayoutDelegate {
 public:
-    struct Hooks {
-        std::function<std::vector<Ref<Record>>()> load;
-        std::function<Ref<gfx::Image>(const Record&)> thumbnail;
-        std::function<void(const Ref<Record>&)> choose;
-        std::function<bool(const Record&)> deleteRecord;
+    struct Options {
         std::string refreshNotification;
         // "stickers" or "images", for the alert title.
         std::string noun;
-        // Waterfall with thumbnail proportions, or a flow layout of 100 x 100 items.
+        // Waterfall with the delegate's item proportions, or a flow layout of 100 x 100 items.
         bool waterfall { false };
-        std::function<gfx::Size(const Record&)> itemSize;
     };
 
-    RecentItemsGrid(ui::ViewController& screen, Hooks hooks)
+    RecentItemsGrid(ui::ViewController& screen, RecentItemsGridDelegate<Record>& delegate, Options options)
         : m_screen(screen)
-        , m_hooks(std::move(hooks))
+        , m_delegate(delegate)
+        , m_options(std::move(options))
     {
     }
     ~RecentItemsGrid() override { controls::detachList(m_collectionView); }
@@ -97,7 +106,7 @@ public:
             *root, m_screen, title, false, [this] { confirmDeleteSelected(); },
             [this](ui::Button& button) { toggleSelectMode(button); });
         Ref<ui::CollectionViewLayout> layout;
-        if (m_hooks.waterfall)
+        if (m_options.waterfall)
             layout = kit::WaterfallLayout::create();
         else
             layout = ui::CollectionViewFlowLayout::create();
@@ -109,7 +118,7 @@ public:
 
     void viewDidLoad()
     {
-        list = m_hooks.load();
+        list = m_delegate.recentItemsGridLoadRecords();
         setupCollectionView();
     }
 
@@ -155,17 +164,17 @@ public:
         if (selectedList.empty())
             return;
         projectscreens::confirmDestructive(m_screen,
-            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.", "Delete",
+            "Delete " + std::to_string(selectedList.size()) + " " + m_options.noun + "? This can't be undo.", "Delete",
             [this] { deleteSelected(); });
     }
 
     void deleteSelected()
     {
         for (auto& record : selectedList)
-            m_hooks.deleteRecord(*record);
+            m_delegate.recentItemsGridDeleteRecord(*record);
         if (!selectedList.empty())
-            base::NotificationCenter::defaultCenter().post(m_hooks.refreshNotification);
-        list = m_hooks.load();
+            base::NotificationCenter::defaultCenter().post(m_options.refreshNotification);
+        list = m_delegate.recentItemsGridLoadRecords();
         isSelectMode = false;
         selectedList.clear();
         updateSelectUI();
@@ -184,7 +193,7 @@ public:
         cell->setHidden(false);
         auto& record = *list[path.item];
         if (auto* image = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(RecentItemCell::kImageTag)))
-            image->setImage(m_hooks.thumbnail(record));
+            image->setImage(m_delegate.recentItemsGridThumbnail(record));
         if (auto* checkmark = cell->contentView().viewWithTag(RecentItemCell::kCheckmarkTag))
             checkmark->setHidden(!(isSelectMode && isChosen(record)));
         return cell;
@@ -196,7 +205,7 @@ public:
             return;
         auto record = list[path.item];
         if (!isSelectMode) {
-            m_hooks.choose(record);
+            m_delegate.recentItemsGridDidChoose(record);
             return;
         }
         auto* cell = collectionView.cellForItem(path);
@@ -214,9 +223,9 @@ public:
 
     gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path) override
     {
-        if (path.item >= list.size() || !m_hooks.itemSize)
+        if (path.item >= list.size())
             return { 1, 1 };
-        return m_hooks.itemSize(*list[path.item]);
+        return m_delegate.recentItemsGridItemSize(*list[path.item]);
     }
 
     size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override
@@ -227,7 +236,9 @@ public:
 private:
     // The screen owns this grid.
     ui::ViewController& m_screen;
-    Hooks m_hooks;
+    // The screen, which owns this grid.
+    RecentItemsGridDelegate<Record>& m_delegate;
+    Options m_options;
     Ref<ui::CollectionView> m_collectionView;
 };
 

@@ -180,23 +180,34 @@ void LMStockImagesCell::openCamera()
     auto* host = hostScreen();
     if (!host)
         return;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()); };
-    shell::LMCameraDelivery delivery;
-    delivery.photo = [self](const Ref<gfx::Image>& image) {
-        auto row = self();
-        if (!row || !image)
-            return;
-        // The camera hands its pictures over upright.
-        shell::AppData::shared().openMemeStyleList(image, std::nullopt, row->hostNavigationController());
-    };
-    delivery.movie = [self](const base::Url& movie) {
-        if (auto row = self())
-            shell::AppData::shared().openMemeStyleListForURL(
-                movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
+    // What the camera took opens in the meme styles, from this row's screen while the row lives.
+    class RowDelivery final : public shell::LMCameraDelivery {
+    public:
+        explicit RowDelivery(std::weak_ptr<ui::View> row)
+            : m_row(std::move(row))
+        {
+        }
+        void deliverPhoto(const Ref<gfx::Image>& image) override
+        {
+            auto row = this->row();
+            if (!row || !image)
+                return;
+            // The camera hands its pictures over upright.
+            shell::AppData::shared().openMemeStyleList(image, std::nullopt, row->hostNavigationController());
+        }
+        void deliverMovie(const base::Url& movie) override
+        {
+            if (auto row = this->row())
+                shell::AppData::shared().openMemeStyleListForURL(
+                    movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
+        }
+
+    private:
+        Ref<LMStockImagesCell> row() const { return std::static_pointer_cast<LMStockImagesCell>(m_row.lock()); }
+        std::weak_ptr<ui::View> m_row;
     };
     // The entries show only in meme mode, which takes videos too.
-    shell::openCamera(*host, isMemeMode, std::move(delivery));
+    shell::openCamera(*host, isMemeMode, std::make_shared<RowDelivery>(weak_from_this()));
 }
 
 void LMStockImagesCell::downloadAndOpen(std::int64_t number)

@@ -34,6 +34,14 @@ namespace {
     // The screen that opens the panels, as an editing screen's tool panel would.
     class OpenerPanel : public LMToolBaseVC { };
 
+    // What a colour wheel panel reported.
+    struct ReportedColors final : LMColorPickerDelegate {
+        void colorPickerHandler(LMColorPicker&, gfx::Color color) override { reported.push_back(color); }
+        void didApplyHandler(LMColorPicker&, gfx::Color color) override { applied = color; }
+        std::vector<gfx::Color> reported;
+        std::optional<gfx::Color> applied;
+    };
+
     // The editing screen: holds the tool navigation controller and answers the panels.
     class EditorScreen : public ui::ViewController, public LMToolPanelHost {
     public:
@@ -280,11 +288,11 @@ namespace {
     {
         auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
         ASSERT_TRUE(panel);
-        std::vector<gfx::Color> reported;
+        auto colors = base::makeRef<ReportedColors>();
+        auto& reported = colors->reported;
+        auto& applied = colors->applied;
         panel->setOrgColor(gfx::Color(0, 0, 1, 0.5));
-        panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
-        std::optional<gfx::Color> applied;
-        panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
+        panel->setDelegate(colors);
         push(panel);
         // Shown by the editing screen, the panel asks it for room and presents the hex entry on it (below).
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
@@ -313,8 +321,9 @@ namespace {
         auto plainNavigation = base::makeRef<ui::NavigationController>(base::makeRef<OpenerPanel>());
         show(plainNavigation);
         auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
-        std::vector<gfx::Color> reported;
-        panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
+        auto colors = base::makeRef<ReportedColors>();
+        auto& reported = colors->reported;
+        panel->setDelegate(colors);
         plainNavigation->pushViewController(panel, false);
         host->advance(0.1);
         panel->onColorHex();

@@ -16,7 +16,7 @@
 
 namespace {
 
-class LMCameraVCTest : public testing::Test, protected testing_support::HomeAndLoop {
+class LMCameraVCTest : public testing::Test, protected testing_support::HomeAndLoop, public LMCameraVCDelegate {
 protected:
     LMCameraVCTest()
     {
@@ -32,8 +32,7 @@ protected:
     Ref<LMCameraVC> presentCamera(av::CaptureDevice device, bool videoAllowed = true)
     {
         auto camera = base::makeRef<LMCameraVC>(std::move(device), videoAllowed);
-        camera->didTakePhoto = [this](LMCameraVC&, const Ref<gfx::Image>& image) { photos.push_back(image); };
-        camera->didRecordMovie = [this](LMCameraVC&, const std::filesystem::path& movie) { movies.push_back(movie); };
+        camera->setDelegate(this);
         opener->present(camera, false);
         loop.advance(1.0);
         return camera;
@@ -64,6 +63,9 @@ protected:
 
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
+    void cameraDidTakePhoto(LMCameraVC&, const Ref<gfx::Image>& image) override { photos.push_back(image); }
+    void cameraDidRecordMovie(LMCameraVC&, const std::filesystem::path& movie) override { movies.push_back(movie); }
+
     std::vector<Ref<gfx::Image>> photos;
     std::vector<std::filesystem::path> movies;
 };

@@ -227,10 +227,10 @@ TEST_F(LMImagePickerControllerTest, PickedStillsComeInThePickedOrderWhicheverLoa
         picker.isStaticOnlyForImage = true;
         std::mutex lock;
         std::vector<std::function<void()>> loads;
-        picker.loadSubmitter = [&](std::function<void()> load) {
+        auto submitter = picker.installLoadSubmitter([&](std::function<void()> load) {
             std::lock_guard guard(lock);
             loads.push_back(std::move(load));
-        };
+        });
         std::vector<PhotoPickerResult> items;
         for (auto& file : files)
             items.push_back(item(file));

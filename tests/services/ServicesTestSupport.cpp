@@ -43,12 +43,20 @@ ServicesTest::ServicesTest()
     appEnvironment.bundlePath = home.path() / "bundle";
     std::filesystem::create_directories(appEnvironment.bundlePath);
     appEnvironment.credentials = &credentials;
-    appEnvironment.exchangeLegacyToken = [](const std::string&) {};
-    appEnvironment.registerFontFile = [](const std::filesystem::path&) {
-        return base::Expected<std::vector<std::string>>(std::vector<std::string> {});
+    // No exchange and no fonts: the services under test need neither.
+    struct NoExchange final : shell::AppData::LegacyTokenExchanger {
+        void exchangeLegacyToken(const std::string&) override { }
     };
-    appEnvironment.fontFamilyNames = [] { return std::vector<std::string> {}; };
-    appEnvironment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+    struct NoFonts final : shell::AppData::Fonts {
+        base::Expected<std::vector<std::string>> registerFontFile(const std::filesystem::path&) override
+        {
+            return std::vector<std::string> {};
+        }
+        std::vector<std::string> fontFamilyNames() override { return {}; }
+        std::vector<std::string> fontNames(const std::string&) override { return {}; }
+    };
+    appEnvironment.legacyTokenExchanger = std::make_shared<NoExchange>();
+    appEnvironment.fonts = std::make_shared<NoFonts>();
     appEnvironment.isPad = false;
     appEnvironment.interfaceStyleHost = &windows;
     appEnvironment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {

@@ -48,6 +48,39 @@ public:
     int onboardingRequests { 0 };
 };
 
+// Records the tokens handed to the exchange.
+struct RecordingExchanger final : AppData::LegacyTokenExchanger {
+    explicit RecordingExchanger(std::vector<std::string>& exchanged)
+        : exchanged(exchanged)
+    {
+    }
+    void exchangeLegacyToken(const std::string& token) override { exchanged.push_back(token); }
+    std::vector<std::string>& exchanged;
+};
+
+// Three installed families, and a record of the files registered.
+struct RecordingFonts : AppData::Fonts {
+    explicit RecordingFonts(std::vector<std::string>& registered)
+        : registered(registered)
+    {
+    }
+    base::Expected<std::vector<std::string>> registerFontFile(const std::filesystem::path& file) override
+    {
+        registered.push_back(file.filename().string());
+        return std::vector<std::string> { "Registered" };
+    }
+    std::vector<std::string> fontFamilyNames() override { return { "Zeta", "System Font", "Alpha" }; }
+    std::vector<std::string> fontNames(const std::string& family) override
+    {
+        if (family == "Alpha")
+            return { "Alpha-Regular", "Alpha-Bold" };
+        if (family == "System Font")
+            return { "SystemFont-Regular" };
+        return { family + "-Regular" };
+    }
+    std::vector<std::string>& registered;
+};
+
 class AppDataTest : public testing::Test, protected shell_testing::AppFiles {
 protected:
     AppData::Environment environment()
@@ -57,19 +90,8 @@ protected:
         environment.bundlePath = bundle;
         environment.credentials = &credentials;
         environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [this](const std::string& token) { exchanged.push_back(token); };
-        environment.registerFontFile = [this](const std::filesystem::path& file) {
-            registered.push_back(file.filename().string());
-            return base::Expected<std::vector<std::string>>(std::vector<std::string> { "Registered" });
-        };
-        environment.fontFamilyNames = [] { return std::vector<std::string> { "Zeta", "System Font", "Alpha" }; };
-        environment.fontNames = [](const std::string& family) {
-            if (family == "Alpha")
-                return std::vector<std::string> { "Alpha-Regular", "Alpha-Bold" };
-            if (family == "System Font")
-                return std::vector<std::string> { "SystemFont-Regular" };
-            return std::vector<std::string> { family + "-Regular" };
-        };
+        environment.legacyTokenExchanger = std::make_shared<RecordingExchanger>(exchanged);
+        environment.fonts = std::make_shared<RecordingFonts>(registered);
         environment.interfaceStyleHost = &styleHost;
         return environment;
     }
@@ -285,12 +307,23 @@ TEST_F(AppDataTest, InstalledFontListIsSortedWithoutTheSystemFont)
 
 TEST_F(AppDataTest, InstalledFontsAreListedWhenTheGroupsAreFirstRead)
 {
+    // Counts the listings of the installed families, which hold only Alpha.
+    struct CountingFonts final : RecordingFonts {
+        CountingFonts(std::vector<std::string>& registered, int& listings)
+            : RecordingFonts(registered)
+            , listings(listings)
+        {
+        }
+        std::vector<std::string> fontFamilyNames() override
+        {
+            ++listings;
+            return { "Alpha" };
+        }
+        int& listings;
+    };
     int listings = 0;
     auto given = environment();
-    given.fontFamilyNames = [&listings] {
-        ++listings;
-        return std::vector<std::string> { "Alpha" };
-    };
+    given.fonts = std::make_shared<CountingFonts>(registered, listings);
     AppData appData(std::move(given));
     EXPECT_EQ(listings, 0) << "the launch lists no font";
     EXPECT_EQ(appData.fontName("Alpha"), "Alpha-Regular");

@@ -21,7 +21,10 @@ protected:
         environment.bundlePath = bundle;
         environment.credentials = &credentials;
         environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
+        struct NoExchange final : shell::AppData::LegacyTokenExchanger {
+            void exchangeLegacyToken(const std::string&) override { }
+        };
+        environment.legacyTokenExchanger = std::make_shared<NoExchange>();
         appData = std::make_unique<shell::AppData>(std::move(environment));
     }
 

@@ -25,9 +25,16 @@ std::unique_ptr<shell::AppData> makeAppData(const std::filesystem::path& bundle,
     environment.bundlePath = bundle;
     environment.credentials = &credentials;
     environment.remoteConfig = &remoteConfig;
-    environment.exchangeLegacyToken = [](const std::string&) {};
-    environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
-    environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+    struct NoExchange final : shell::AppData::LegacyTokenExchanger {
+        void exchangeLegacyToken(const std::string&) override { }
+    };
+    // The bundle's fonts are registered; none is listed as installed.
+    struct NoInstalledFonts final : shell::AppData::Fonts {
+        std::vector<std::string> fontFamilyNames() override { return {}; }
+        std::vector<std::string> fontNames(const std::string&) override { return {}; }
+    };
+    environment.legacyTokenExchanger = std::make_shared<NoExchange>();
+    environment.fonts = std::make_shared<NoInstalledFonts>();
     return std::make_unique<shell::AppData>(std::move(environment));
 }
 

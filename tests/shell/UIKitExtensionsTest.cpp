@@ -56,7 +56,11 @@ protected:
         environment.bundlePath = home.path() / "bundle";
         environment.credentials = &credentials;
         environment.remoteConfig = &remoteConfig;
-        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+        // No installed font: the groups hold only the bundle's.
+        struct NoInstalledFonts final : AppData::Fonts {
+            std::vector<std::string> fontFamilyNames() override { return {}; }
+        };
+        environment.fonts = std::make_shared<NoInstalledFonts>();
         return environment;
     }
 

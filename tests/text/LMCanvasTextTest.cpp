@@ -233,7 +233,7 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
 // layers stay where they are.
 TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
 {
-    using Command = std::function<void()> LMEditTextCanvasActions::*;
+    using Command = void (LMEditTextCanvasActions::*)();
     struct Case {
         const char* name;
         Command command;
@@ -259,7 +259,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
         // Selecting a text brings it to the front; the commands start from the adding order.
         board->objects().setActiveObjectView(made[c.active]);
         auto actions = LMCanvasText::textPanelCanvasActions();
-        (actions.*c.command)();
+        ((*actions).*c.command)();
         std::vector<int> order;
         for (auto& view : board->imgView()->subviews()) {
             for (int i = 0; i < 3; ++i) {
@@ -274,7 +274,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     auto current = LMEditorView::installCurrent(board);
     auto text
         = LMCanvasText::addText(*board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
-    LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
+    LMCanvasText::textPanelCanvasActions()->duplicateActiveObject();
     ASSERT_EQ(board->objects().arrayObjects().size(), 2u);
     auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->objects().arrayObjects()[1]);
     ASSERT_TRUE(copy);
@@ -282,8 +282,8 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     EXPECT_EQ(board->objects().activeObjectView(), copy);
     current.reset();
     // Without a current canvas the commands do nothing.
-    LMCanvasText::textPanelCanvasActions().bringToFront();
-    LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
+    LMCanvasText::textPanelCanvasActions()->bringToFront();
+    LMCanvasText::textPanelCanvasActions()->duplicateActiveObject();
     EXPECT_EQ(board->objects().arrayObjects().size(), 2u);
 }
 

@@ -17,19 +17,28 @@ struct RecordingCanvas {
     std::optional<text::Font> topFont;
     std::optional<text::Font> bottomFont;
 
-    void install()
-    {
-        LMMemeCanvasActions actions;
-        actions.memeStyle = [this] { return std::optional(style); };
-        actions.setMemeTextSizes = [this](double top, double bottom) { sizes.emplace_back(top, bottom); };
-        actions.setKeepCalmDropShadow = [this](bool on) { shadows.push_back(on); };
-        actions.setMemeTextFont = [this](auto top, auto bottom) {
-            topFont = top;
-            bottomFont = bottom;
-        };
-        registration = memeCanvasActions().install(std::move(actions));
-    }
-    base::Installed<LMMemeCanvasActions>::Registration registration;
+    // The actions the panel sees, recording into this canvas.
+    class Actions final : public LMMemeCanvasActions {
+    public:
+        explicit Actions(RecordingCanvas& canvas)
+            : m_canvas(canvas)
+        {
+        }
+        std::optional<shell::MEME_STYLE> memeStyle() const override { return m_canvas.style; }
+        void setMemeTextSizes(double top, double bottom) override { m_canvas.sizes.emplace_back(top, bottom); }
+        void setKeepCalmDropShadow(bool on) override { m_canvas.shadows.push_back(on); }
+        void setMemeTextFont(std::optional<text::Font> top, std::optional<text::Font> bottom) override
+        {
+            m_canvas.topFont = top;
+            m_canvas.bottomFont = bottom;
+        }
+
+    private:
+        RecordingCanvas& m_canvas;
+    };
+
+    void install() { registration = memeCanvasActions().install(std::make_shared<Actions>(*this)); }
+    base::Installed<std::shared_ptr<LMMemeCanvasActions>>::Registration registration;
 };
 
 Ref<LMEditMemeTextVC> panelFor(RecordingCanvas& canvas, shell::MEME_STYLE style)

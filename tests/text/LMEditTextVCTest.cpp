@@ -362,10 +362,12 @@ TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
             Ref<LMTextObjectView> object;
             if (withText)
                 object = LMTextObjectView::create({ 0, 0, 300, 300 });
-            int duplicates = 0;
+            struct CountingActions final : LMEditTextCanvasActions {
+                void duplicateActiveObject() override { ++duplicates; }
+                int duplicates = 0;
+            };
+            auto actions = std::make_shared<CountingActions>();
             auto panel = base::makeRef<LMEditTextVC>();
-            LMEditTextCanvasActions actions;
-            actions.duplicateActiveObject = [&duplicates] { ++duplicates; };
             panel->setInputs({ object, actions });
             panel->loadViewIfNeeded();
             auto& haptic = *shell::LMTapticEngine::selection().generator;
@@ -373,7 +375,7 @@ TEST(EditTextPanelHapticTest, MoveAndDuplicateButtonsTickBeforeTheyAct)
             gfx::Point centre = object ? object->center() : gfx::Point {};
             viewById<ui::Button>(*panel, c.button).sendActions(ui::ControlEvent::TouchUpInside);
             EXPECT_EQ(haptic.selectionCountForTesting(), ticks + 1);
-            EXPECT_EQ(duplicates, c.duplicates) << "the canvas duplicates with or without a text";
+            EXPECT_EQ(actions->duplicates, c.duplicates) << "the canvas duplicates with or without a text";
             if (object) {
                 EXPECT_EQ(object->center(), (gfx::Point { centre.x + c.moved.x, centre.y + c.moved.y }));
             }

@@ -20,6 +20,20 @@ namespace {
 
 using testing_support::viewById;
 
+// Canvas actions that record what the menu started.
+class RecordingActions final : public LMAddTextCanvasActions {
+public:
+    void addHeading() override { started.push_back("heading"); }
+    void showBubbleChooser() override { started.push_back("bubbles"); }
+    void addMemeText() override { started.push_back("meme"); }
+    void selectKeepCalm() override { started.push_back("keep calm"); }
+    void addTextTemplate(const base::Json&) override { started.push_back("template"); }
+    bool isMemeCanvas() const override { return memeCanvas; }
+
+    bool memeCanvas { false };
+    std::vector<std::string> started;
+};
+
 class AddTextMenuTest : public ::testing::Test {
 protected:
     AddTextMenuTest()
@@ -56,7 +70,7 @@ protected:
     Ref<ui::ViewController> root;
     Ref<ui::NavigationController> navigation;
     // The canvas actions a test installs, in force until the test ends.
-    base::Installed<LMAddTextCanvasActions>::Registration installedActions;
+    base::Installed<std::shared_ptr<LMAddTextCanvasActions>>::Registration installedActions;
 };
 
 TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
@@ -69,8 +83,8 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
     EXPECT_EQ(LMNewAddTextVC::itemSide(true, 390), 180);
     EXPECT_EQ(LMNewAddTextVC::itemSide(false, 1024), 243);
 
-    LMAddTextCanvasActions meme;
-    meme.isMemeCanvas = [] { return true; };
+    auto meme = std::make_shared<RecordingActions>();
+    meme->memeCanvas = true;
     installedActions = addTextCanvasActions().install(meme);
     auto memeMenu = openMenu();
     EXPECT_EQ(memeMenu->mTextStyleList, std::vector<std::string> { "text_menu_bubble" });
@@ -121,12 +135,7 @@ TEST_F(AddTextMenuTest, BackKeepsToTheTopAndTheChoicesFollowIt)
 
 TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
 {
-    std::vector<std::string> started;
-    LMAddTextCanvasActions actions;
-    actions.addHeading = [&] { started.push_back("heading"); };
-    actions.showBubbleChooser = [&] { started.push_back("bubbles"); };
-    actions.addMemeText = [&] { started.push_back("meme"); };
-    actions.selectKeepCalm = [&] { started.push_back("keep calm"); };
+    auto actions = std::make_shared<RecordingActions>();
     installedActions = addTextCanvasActions().install(actions);
     auto menu = openMenu();
     menu->onAddHeading();
@@ -136,16 +145,14 @@ TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
         menu->collectionViewDidSelectItem(viewById<ui::CollectionView>(*menu, "mCollectionView"), { 0, item });
         EXPECT_EQ(navigation->topViewController(), root.get());
     }
-    EXPECT_EQ(started, (std::vector<std::string> { "heading", "meme", "bubbles", "keep calm" }));
+    EXPECT_EQ(actions->started, (std::vector<std::string> { "heading", "meme", "bubbles", "keep calm" }));
 
     // A template without a usable address adds nothing and leaves the menu open.
-    bool added = false;
-    actions.addTextTemplate = [&](const base::Json&) { added = true; };
-    installedActions = addTextCanvasActions().install(actions);
+    actions->started.clear();
     navigation->pushViewController(menu, false);
     menu->collectionViewDidSelectItem(viewById<ui::CollectionView>(*menu, "mCollectionView"), { 0, 5 });
     loop.runUntilIdle();
-    EXPECT_FALSE(added);
+    EXPECT_TRUE(actions->started.empty());
     EXPECT_EQ(navigation->topViewController(), menu.get());
 }
 
@@ -170,20 +177,19 @@ TEST_F(AddTextMenuTest, TemplatesOverTheSizeLimitAreNotAdded)
         SCOPED_TRACE(c.path);
         std::vector<std::string> lines;
         base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
-        bool added = false;
-        LMAddTextCanvasActions actions;
-        actions.addTextTemplate = [&](const base::Json&) { added = true; };
+        auto actions = std::make_shared<RecordingActions>();
         installedActions = addTextCanvasActions().install(actions);
+        auto added = [&] { return !actions->started.empty(); };
         auto menu = openMenu();
         shell::LMTemplate item;
         item.src = service.url(c.path);
         menu->selectTemplate(item);
         ASSERT_TRUE(loop.loop().runUntil([&] {
-            return added || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return added() || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
                 return line.find("no text template") != std::string::npos;
             });
         }));
-        EXPECT_EQ(c.adds, added);
+        EXPECT_EQ(c.adds, added());
     }
 }
 

@@ -237,33 +237,45 @@ public:
     // The bubble picker at the bottom; an entered text becomes a new bubble, selected, with its panel.
     void openBubbles()
     {
-        auto self = std::static_pointer_cast<TextHostScreen>(shared_from_this());
-        LMBubbleCanvasHook canvas;
-        canvas.presenter = std::static_pointer_cast<ui::ViewController>(self);
-        WeakRef<ui::ViewController> weak = self;
-        canvas.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment, bool,
-                             LM_BUBBLE_TYPE kind) {
-            auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock());
-            if (!screen)
-                return;
-            auto bubble = screen->add({ 120, 380, 200, 200 }, "");
-            bubble->setAccessibilityIdentifier("newBubble");
-            bubble->setBubbleType(kind);
-            bubble->updateBubbleType();
-            bubble->setFontName(fontName);
-            bubble->setText(text);
-            for (auto& other : screen->objects)
-                other->hideEditingHandles(true);
-            bubble->showEditingHandles(true);
-            LMEditBubbleTextVC::registerScene();
-            auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
-            panel->setTextObj(bubble);
-            screen->bottomNavigation->pushViewController(panel, false);
+        // Presented from this screen; an entered text becomes a bubble here.
+        class Actions final : public LMBubbleCanvasActions {
+        public:
+            explicit Actions(WeakRef<ui::ViewController> screen)
+                : m_screen(std::move(screen))
+            {
+            }
+            WeakRef<ui::ViewController> presenter() const override { return m_screen; }
+            void addText(const std::string& text, const std::string& fontName, text::TextAlignment, bool,
+                LM_BUBBLE_TYPE kind) override
+            {
+                if (auto screen = std::static_pointer_cast<TextHostScreen>(m_screen.lock()))
+                    screen->addBubble(text, fontName, kind);
+            }
+
+        private:
+            WeakRef<ui::ViewController> m_screen;
         };
-        hooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(canvas)));
+        hooks.add(LMEditTextBubblesVC::canvasHook().install(std::make_shared<Actions>(weak_from_this())));
         LMEditTextBubblesVC::registerScene();
         auto picker = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
         hostAtBottom(picker);
+    }
+
+    void addBubble(const std::string& text, const std::string& fontName, LM_BUBBLE_TYPE kind)
+    {
+        auto bubble = add({ 120, 380, 200, 200 }, "");
+        bubble->setAccessibilityIdentifier("newBubble");
+        bubble->setBubbleType(kind);
+        bubble->updateBubbleType();
+        bubble->setFontName(fontName);
+        bubble->setText(text);
+        for (auto& other : objects)
+            other->hideEditingHandles(true);
+        bubble->showEditingHandles(true);
+        LMEditBubbleTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
+        panel->setTextObj(bubble);
+        bottomNavigation->pushViewController(panel, false);
     }
 
     // Standard meme captions over the stage, standing in for the canvas's.
@@ -307,16 +319,26 @@ public:
 
     void openMemeSettings()
     {
-        LMMemeCanvasActions actions;
-        WeakRef<ui::ViewController> weak = weak_from_this();
-        actions.memeStyle = [] { return std::optional(shell::MEME_STYLE::_STANDARD); };
-        actions.setMemeTextSizes = [weak](double top, double bottom) {
-            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
-                screen->topCaption->setFont(screen->topCaption->font().withSize(top));
-                screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+        // The standard captions of this screen, resized as the panel's sliders move.
+        class Actions final : public LMMemeCanvasActions {
+        public:
+            explicit Actions(WeakRef<ui::ViewController> screen)
+                : m_screen(std::move(screen))
+            {
             }
+            std::optional<shell::MEME_STYLE> memeStyle() const override { return shell::MEME_STYLE::_STANDARD; }
+            void setMemeTextSizes(double top, double bottom) override
+            {
+                if (auto screen = std::static_pointer_cast<TextHostScreen>(m_screen.lock())) {
+                    screen->topCaption->setFont(screen->topCaption->font().withSize(top));
+                    screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+                }
+            }
+
+        private:
+            WeakRef<ui::ViewController> m_screen;
         };
-        hooks.add(memeCanvasActions().install(std::move(actions)));
+        hooks.add(memeCanvasActions().install(std::make_shared<Actions>(weak_from_this())));
         LMEditMemeTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
         panel->setInputs({ .topTextSize = topCaption->font().pointSize(),

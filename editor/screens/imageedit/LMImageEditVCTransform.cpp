@@ -128,14 +128,12 @@ void LMImageEditVC::onDuplicate()
 
 void LMImageEditVC::onBringFront()
 {
-    if (auto action = LMCanvasText::textPanelCanvasActions().bringToFront)
-        action();
+    LMCanvasText::textPanelCanvasActions()->bringToFront();
 }
 
 void LMImageEditVC::onBringForwardOne()
 {
-    if (auto action = LMCanvasText::textPanelCanvasActions().bringForward)
-        action();
+    LMCanvasText::textPanelCanvasActions()->bringForward();
 }
 
 void LMImageEditVC::onSendBack()

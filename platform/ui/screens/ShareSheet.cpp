@@ -102,19 +102,24 @@ std::filesystem::path ShareSheet::defaultFolder()
     return home;
 }
 
-ShareSheet::DesktopActions ShareSheet::defaultDesktopActions()
+void ShareSheet::DesktopActions::copyData(std::vector<uint8_t> data, std::string mimeType, Completion completion)
 {
-    DesktopActions actions;
-    actions.copyData = [](std::vector<uint8_t> data, std::string mimeType, DesktopActions::Completion completion) {
-        desktop::Clipboard::copy(std::move(data), std::move(mimeType), std::move(completion));
-    };
-    actions.openWith = [](std::filesystem::path file, DesktopActions::Completion completion) {
-        desktop::FileOpener::openWith(file, std::move(completion));
-    };
-    actions.showInFolder = [](std::filesystem::path file, DesktopActions::Completion completion) {
-        desktop::FileOpener::showInFolder(file, std::move(completion));
-    };
-    return actions;
+    desktop::Clipboard::copy(std::move(data), std::move(mimeType), std::move(completion));
+}
+
+void ShareSheet::DesktopActions::openWith(std::filesystem::path file, Completion completion)
+{
+    desktop::FileOpener::openWith(file, std::move(completion));
+}
+
+void ShareSheet::DesktopActions::showInFolder(std::filesystem::path file, Completion completion)
+{
+    desktop::FileOpener::showInFolder(file, std::move(completion));
+}
+
+std::shared_ptr<ShareSheet::DesktopActions> ShareSheet::defaultDesktopActions()
+{
+    return std::make_shared<DesktopActions>();
 }
 
 Ref<ShareSheet> ShareSheet::create(std::vector<ShareItem> items)
@@ -264,7 +269,7 @@ void ShareSheet::copyPicture()
     }
     runDesktopAction(
         [this, data = std::move(data), type](
-            DesktopActions::Completion done) mutable { m_desktop.copyData(std::move(data), type, std::move(done)); },
+            DesktopActions::Completion done) mutable { m_desktop->copyData(std::move(data), type, std::move(done)); },
         "Picture copied");
 }
 
@@ -278,7 +283,7 @@ void ShareSheet::showInFolder()
     runOnFileToOpen(&DesktopActions::showInFolder, "Shown in folder");
 }
 
-void ShareSheet::runOnFileToOpen(FileAction DesktopActions::*action, std::string toast)
+void ShareSheet::runOnFileToOpen(FileAction action, std::string toast)
 {
     auto file = fileToOpen();
     if (!file.hasValue()) {
@@ -286,7 +291,7 @@ void ShareSheet::runOnFileToOpen(FileAction DesktopActions::*action, std::string
         return;
     }
     runDesktopAction([this, action, path = file.value()](
-                         DesktopActions::Completion done) { (m_desktop.*action)(path, std::move(done)); },
+                         DesktopActions::Completion done) { ((*m_desktop).*action)(path, std::move(done)); },
         std::move(toast));
 }
 

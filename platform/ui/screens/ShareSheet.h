@@ -64,15 +64,17 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
     void setFolder(std::filesystem::path folder) { m_folder = std::move(folder); }
 
-    // The desktop's ways, replaceable for tests; by default the desktop module's clipboard and file opener.
-    struct DesktopActions {
+    // The desktop's ways: the desktop module's clipboard and file opener, which a test overrides.
+    class DesktopActions {
+    public:
         using Completion = std::function<void(base::Expected<void>)>;
-        std::function<void(std::vector<uint8_t> data, std::string mimeType, Completion)> copyData;
-        std::function<void(std::filesystem::path, Completion)> openWith;
-        std::function<void(std::filesystem::path, Completion)> showInFolder;
+        virtual ~DesktopActions() = default;
+        virtual void copyData(std::vector<uint8_t> data, std::string mimeType, Completion);
+        virtual void openWith(std::filesystem::path, Completion);
+        virtual void showInFolder(std::filesystem::path, Completion);
     };
-    static DesktopActions defaultDesktopActions();
-    void setDesktopActions(DesktopActions actions) { m_desktop = std::move(actions); }
+    static std::shared_ptr<DesktopActions> defaultDesktopActions();
+    void setDesktopActions(std::shared_ptr<DesktopActions> actions) { m_desktop = std::move(actions); }
 
     bool canCopy() const;
     bool canSave() const;
@@ -103,8 +105,8 @@ private:
     // Runs a desktop action; success finishes the sheet with a toast, failure leaves it showing why.
     void runDesktopAction(std::function<void(DesktopActions::Completion)>, std::string toast);
     // Runs one of the desktop's file actions on the file to open; without one, shows why.
-    using FileAction = std::function<void(std::filesystem::path, DesktopActions::Completion)>;
-    void runOnFileToOpen(FileAction DesktopActions::*action, std::string toast);
+    using FileAction = void (DesktopActions::*)(std::filesystem::path, DesktopActions::Completion);
+    void runOnFileToOpen(FileAction, std::string toast);
 
     std::vector<ShareItem> m_items;
     Completion m_completion;
@@ -117,7 +119,7 @@ private:
     Ref<Button> m_copyPictureButton;
     Ref<Button> m_openWithButton;
     Ref<Button> m_showInFolderButton;
-    DesktopActions m_desktop;
+    std::shared_ptr<DesktopActions> m_desktop;
     bool m_actionRunning { false };
     Ref<TextField> m_folderField;
     Ref<Button> m_confirmSaveButton;

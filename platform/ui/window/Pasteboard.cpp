@@ -8,23 +8,23 @@ Pasteboard& Pasteboard::general()
     return pasteboard;
 }
 
-base::Installed<Pasteboard::Backend>& Pasteboard::backends()
+base::Installed<std::shared_ptr<Pasteboard::Backend>>& Pasteboard::backends()
 {
-    static base::Installed<Backend> slot;
+    static base::Installed<std::shared_ptr<Backend>> slot;
     return slot;
 }
 
 std::optional<std::string> Pasteboard::string() const
 {
-    if (const Backend* backend = backends().current(); backend && backend->read)
-        return backend->read();
+    if (const auto* backend = backends().current(); backend && *backend)
+        return (*backend)->read();
     return m_string;
 }
 
 void Pasteboard::setString(std::string text)
 {
-    if (const Backend* backend = backends().current(); backend && backend->write) {
-        backend->write(text);
+    if (const auto* backend = backends().current(); backend && *backend) {
+        (*backend)->write(text);
         return;
     }
     m_string = std::move(text);

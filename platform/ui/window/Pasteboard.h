@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,13 +19,16 @@ public:
     void setString(std::string);
     bool hasStrings() const { return string().has_value(); }
 
-    struct Backend {
-        std::function<std::optional<std::string>()> read;
-        std::function<void(const std::string&)> write;
+    // The desktop clipboard as a window host reaches it.
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        virtual std::optional<std::string> read() = 0;
+        virtual void write(const std::string&) = 0;
     };
     // The desktop clipboard a window host plugs in while its registration lives; without one the text stays in
     // memory.
-    static base::Installed<Backend>& backends();
+    static base::Installed<std::shared_ptr<Backend>>& backends();
 
 private:
     Pasteboard() = default;

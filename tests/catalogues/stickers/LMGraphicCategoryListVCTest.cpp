@@ -246,7 +246,9 @@ TEST_F(GraphicCategoryListTest, EachPickPostsOneFormThenClosesTheWholeStack)
         { "a library photo through the image wizard",
             [&](LMGraphicCategoryListVC& screen) {
                 auto library = shell::libraryPhotoOpener().install(
-                    [&](ui::ViewController&, shell::LMCameraDelivery delivery) { delivery.photo(image); });
+                    [&](ui::ViewController&, std::shared_ptr<shell::LMCameraDelivery> delivery) {
+                        delivery->deliverPhoto(image);
+                    });
                 screen.onYourImages();
                 host->advance(0.5);
                 ASSERT_EQ(wizardImages.size(), 1u);

@@ -425,13 +425,18 @@ TEST(SingleInstanceTest, ASecondStartWithoutAUrlRaisesTheFirst)
 
     Received urls;
     std::atomic<int> raised { 0 };
-    auto listener = host::SingleInstance::listen(path,
-        host::SingleInstance::Handlers {
-            [&](std::string url) { urls.add(std::move(url)); },
-            [&] { ++raised; },
-            {},
-            {},
-        });
+    struct RaiseHandlers final : host::SingleInstance::Handlers {
+        RaiseHandlers(Received& urls, std::atomic<int>& raised)
+            : urls(urls)
+            , raised(raised)
+        {
+        }
+        void openUrl(std::string url) override { urls.add(std::move(url)); }
+        void raise() override { ++raised; }
+        Received& urls;
+        std::atomic<int>& raised;
+    };
+    auto listener = host::SingleInstance::listen(path, std::make_unique<RaiseHandlers>(urls, raised));
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
     EXPECT_EQ(kTaken, host::SingleInstance::handOff(path, std::nullopt));
     EXPECT_EQ(1, raised.load());
@@ -453,13 +458,16 @@ TEST(SingleInstanceTest, AUrlTheAppWouldNotOpenIsRefused)
     testing_support::TempHome home;
     auto path = host::SingleInstance::defaultSocketPath();
     Received received;
-    auto listener = host::SingleInstance::listen(path,
-        host::SingleInstance::Handlers {
-            [&](std::string url) { received.add(std::move(url)); },
-            {},
-            [](const std::string& url) { return url.starts_with("vantorphotoeditor://"); },
-            {},
-        });
+    struct AppUrlHandlers final : host::SingleInstance::Handlers {
+        explicit AppUrlHandlers(Received& received)
+            : received(received)
+        {
+        }
+        void openUrl(std::string url) override { received.add(std::move(url)); }
+        bool accepts(const std::string& url) override { return url.starts_with("vantorphotoeditor://"); }
+        Received& received;
+    };
+    auto listener = host::SingleInstance::listen(path, std::make_unique<AppUrlHandlers>(received));
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
     struct Case {
         const char* name;

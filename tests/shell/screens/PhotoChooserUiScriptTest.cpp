@@ -309,13 +309,10 @@ TEST_P(CollageChooserUiScriptTest, PhotosPickedTogetherLandInTheOrderPicked)
     auto& picker = LMImagePickerController::shared();
     std::mutex lock;
     std::vector<std::function<void()>> loads;
-    picker.loadSubmitter = [&](std::function<void()> load) {
+    auto submitter = picker.installLoadSubmitter([&](std::function<void()> load) {
         std::lock_guard guard(lock);
         loads.push_back(std::move(load));
-    };
-    struct Restore {
-        ~Restore() { LMImagePickerController::shared().loadSubmitter = nullptr; }
-    } restore;
+    });
 
     auto* collage = openFourCellCollage();
     ASSERT_TRUE(collage);

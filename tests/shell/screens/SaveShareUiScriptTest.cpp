@@ -67,12 +67,17 @@ screenshot 86-no-clipboard-program
     // Open with: the desktop is asked with a PNG of the result in the scratch folder.
     run("tap #btnShare\nwait 0.5\nexpect #shareOpenWith", "again");
     ASSERT_TRUE(sheet());
-    std::vector<std::filesystem::path> opened;
-    auto actions = ui::ShareSheet::defaultDesktopActions();
-    actions.openWith = [&](std::filesystem::path file, ui::ShareSheet::DesktopActions::Completion done) {
-        opened.push_back(file);
-        done({});
+    // The desktop's other ways stay; Open with is recorded.
+    struct RecordedOpenWith final : ui::ShareSheet::DesktopActions {
+        void openWith(std::filesystem::path file, Completion done) override
+        {
+            opened.push_back(file);
+            done({});
+        }
+        std::vector<std::filesystem::path> opened;
     };
+    auto actions = std::make_shared<RecordedOpenWith>();
+    auto& opened = actions->opened;
     sheet()->setDesktopActions(actions);
     run("tap #shareOpenWith\nwait 1\nexpect-not #shareOpenWith", "open");
     ASSERT_EQ(opened.size(), 1u);

@@ -111,23 +111,32 @@ namespace {
         std::vector<std::filesystem::path> shown;
         base::Expected<void> answer {};
 
-        ShareSheet::DesktopActions actions()
-        {
-            ShareSheet::DesktopActions actions;
-            actions.copyData = [this](std::vector<uint8_t> data, std::string type, auto done) {
-                copied.emplace_back(std::move(data), std::move(type));
-                done(answer);
-            };
-            actions.openWith = [this](std::filesystem::path file, auto done) {
-                opened.push_back(std::move(file));
-                done(answer);
-            };
-            actions.showInFolder = [this](std::filesystem::path file, auto done) {
-                shown.push_back(std::move(file));
-                done(answer);
-            };
-            return actions;
-        }
+        class Actions final : public ShareSheet::DesktopActions {
+        public:
+            explicit Actions(RecordedDesktop& desktop)
+                : m_desktop(desktop)
+            {
+            }
+            void copyData(std::vector<uint8_t> data, std::string type, Completion done) override
+            {
+                m_desktop.copied.emplace_back(std::move(data), std::move(type));
+                done(m_desktop.answer);
+            }
+            void openWith(std::filesystem::path file, Completion done) override
+            {
+                m_desktop.opened.push_back(std::move(file));
+                done(m_desktop.answer);
+            }
+            void showInFolder(std::filesystem::path file, Completion done) override
+            {
+                m_desktop.shown.push_back(std::move(file));
+                done(m_desktop.answer);
+            }
+
+        private:
+            RecordedDesktop& m_desktop;
+        };
+        std::shared_ptr<ShareSheet::DesktopActions> actions() { return std::make_shared<Actions>(*this); }
     };
 
     TEST_F(ShareSheetTest, DesktopRowsAreOfferedForWhatTheItemsAre)
