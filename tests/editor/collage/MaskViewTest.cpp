@@ -20,7 +20,7 @@
 
 namespace {
 
-Ref<gfx::Image> picture(int width, int height)
+Ref<gfx::Image> maskPicture(int width, int height)
 {
     auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1).value();
     bitmap->context().setFillColor({ 0.8, 0.3, 0.1, 1 });
@@ -78,7 +78,7 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     scene.driver.tap({ 150, 140 });
     scene.loop.advance(0.5);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string> { "add" });
-    cell.setImage(picture(200, 80), std::nullopt, true);
+    cell.setImage(maskPicture(200, 80), std::nullopt, true);
     EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(cell.btnAddPhoto()->isHidden());
 }
@@ -121,7 +121,7 @@ TEST(MaskViewTest, PanKeepsTheCellCoveredAndRecordsOneUndoStep)
         SCOPED_TRACE(c.name);
         CellScene scene;
         auto& cell = *scene.cell;
-        cell.setImage(picture(int(c.photo.width), int(c.photo.height)), std::nullopt, false);
+        cell.setImage(maskPicture(int(c.photo.width), int(c.photo.height)), std::nullopt, false);
         cell.imageView->setFrame(
             { (100 - c.photo.width) / 2, (80 - c.photo.height) / 2, c.photo.width, c.photo.height });
         cell.setActive(true);
@@ -142,7 +142,7 @@ TEST(MaskViewTest, GesturesOfAnInactiveCellDoNothing)
 {
     CellScene scene;
     auto& cell = *scene.cell;
-    cell.setImage(picture(200, 80), std::nullopt, true);
+    cell.setImage(maskPicture(200, 80), std::nullopt, true);
     auto before = cell.imageView->frame();
     cell.setUserInteractionEnabled(true);
     scene.driver.drag({ 150, 140 }, { 250, 140 });
@@ -186,7 +186,7 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
             SCOPED_TRACE(isLocal ? "local" : "web");
             auto source = MaskView::create({ 0, 0, 120, 90 });
             source->objectId = "CELL";
-            source->setImage(picture(60, 40), std::string("https://cdn.orvane.com/p.png"), true);
+            source->setImage(maskPicture(60, 40), std::string("https://cdn.orvane.com/p.png"), true);
             source->imageView->setTransform(source->imageView->transform().rotated(c.rotation).scaled(1.5, 1.5));
             source->imageView->setCenter({ 70, 40 });
             if (c.flipHorizontal)
@@ -231,7 +231,7 @@ TEST(MaskViewTest, APickedPhotoIsStoredAsItsOwnBytesOnceWhileUnchanged)
 {
     CellsProject project;
     ASSERT_TRUE(project.created);
-    auto jpeg = gfx::encodeJpeg(*picture(60, 40), 0.9).value();
+    auto jpeg = gfx::encodeJpeg(*maskPicture(60, 40), 0.9).value();
     auto cell = MaskView::create({ 0, 0, 120, 90 });
     cell->setImage(gfx::decodeImageKeepingSource(jpeg).value(), std::nullopt, true);
 
@@ -246,7 +246,7 @@ TEST(MaskViewTest, APickedPhotoIsStoredAsItsOwnBytesOnceWhileUnchanged)
     EXPECT_EQ(std::vector<uint8_t>(stored.value().begin(), stored.value().end()), jpeg);
 
     // A new picture in the cell is stored anew.
-    cell->setImage(picture(60, 40), std::nullopt, true);
+    cell->setImage(maskPicture(60, 40), std::nullopt, true);
     EXPECT_NE(cell->toDictionary("cells", 1, true)["dataUrl"].get<std::string>(), first);
 }
 
@@ -254,7 +254,7 @@ TEST(MaskViewTest, FrameUndoKeepsTheMirror)
 {
     ui::testing::ManualMainLoop loop;
     auto cell = MaskView::create({ 0, 0, 120, 90 });
-    cell->setImage(picture(60, 40), std::nullopt, true);
+    cell->setImage(maskPicture(60, 40), std::nullopt, true);
     cell->flipHorizontal();
     cell->imageView->setTransform(cell->imageView->transform().rotated(0.4));
     auto info = cell->frameInfo();
