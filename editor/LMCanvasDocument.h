@@ -42,6 +42,9 @@ public:
     static constexpr std::size_t kMaxRecordDepth = 16;
     // Why a document is past those bounds, as the person is told; nothing when it is within them.
     static std::optional<std::string> boundsFailure(const base::Json& document);
+    // What the person is told when an object is added to a canvas already holding kMaxCanvasObjects: a design
+    // saved past it could not be opened again.
+    static std::string fullCanvasMessage();
     // A stored design of more objects than this opens them a share at a time on the main loop's turns, the progress
     // HUD saying how far it is, so the window keeps drawing while they are built.
     static constexpr std::size_t kObjectsReadAtOnce = 1000;

@@ -124,3 +124,9 @@ std::optional<std::string> LMCanvasDocument::boundsFailure(const base::Json& doc
         + " values and " + grouped(kMaxRecordTextBytes / (1024 * 1024)) + " MB of text, nested at most "
         + std::to_string(kMaxRecordDepth) + " deep). It was left as it is.";
 }
+
+std::string LMCanvasDocument::fullCanvasMessage()
+{
+    return "This design already holds " + grouped(kMaxCanvasObjects)
+        + " objects, the most the editor can open. Delete an object before adding another.";
+}

@@ -9,8 +9,10 @@
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
@@ -69,6 +71,15 @@ void LMCanvasObjects::insertIntoArrayObjects(const std::vector<Ref<ui::View>>& v
     auto place = found == m_arrayObjects.rend() ? m_arrayObjects.end() : found.base();
     m_arrayObjects.insert(place, views.begin(), views.end());
     postListChanged();
+}
+
+bool LMCanvasObjects::admitsNewObject()
+{
+    if (m_arrayObjects.size() < LMCanvasDocument::kMaxCanvasObjects)
+        return true;
+    if (auto* host = m_canvas.host())
+        host->showObjectRefusedAlert(LMCanvasDocument::fullCanvasMessage());
+    return false;
 }
 
 void LMCanvasObjects::recordAdded(const Ref<LMObjectView>& object)
@@ -149,7 +160,7 @@ void LMCanvasObjects::duplicateObject()
 {
     auto size = m_canvas.imgView()->bounds().size;
     auto object = m_activeObjectView;
-    if (!object)
+    if (!object || !admitsNewObject())
         return;
     const auto* kind = LMDocumentRegistry::shared().kindOf(*object);
     if (!kind || !kind->makeCopy)

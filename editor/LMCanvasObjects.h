@@ -64,6 +64,10 @@ public:
     const Ref<LMObjectView>& lastAddedTextObject() const { return m_lastAddedTextObject; }
     void setLastAddedTextObject(Ref<LMObjectView> object) { m_lastAddedTextObject = std::move(object); }
 
+    // Whether one more object fits under LMCanvasDocument::kMaxCanvasObjects. When it does not, the editing
+    // screen shows why and the caller adds nothing: every way of adding asks before it builds anything.
+    bool admitsNewObject();
+
     // Adding. Each new object is placed on top of imgView, listed and (but for an unselected cut-out)
     // selected; the canvas's earlier selection is cleared first.
     // Adds the graphic a picker posts (a picture, a recent sticker or a catalogue item) while the canvas lives.

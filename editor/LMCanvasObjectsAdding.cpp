@@ -80,6 +80,8 @@ gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
 
 void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center, bool recorded)
 {
+    if (!object || !admitsNewObject())
+        return;
     m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
     listNewObject(object, recorded);
@@ -139,7 +141,7 @@ void LMCanvasObjects::addGraphicItem(const std::any& item, bool isLarge)
     bool isBasicShape = base::boolOr(*info, "isBasicShape", false);
     // Exactly "svg": other spellings are downloaded as bitmaps.
     if (url && url->pathExtension() == "svg") {
-        if (!urlText || urlText->empty())
+        if (!urlText || urlText->empty() || !admitsNewObject())
             return;
         markCanvasEdited(m_canvas);
         LMProgressHUD::show();
@@ -152,7 +154,7 @@ void LMCanvasObjects::addGraphicItem(const std::any& item, bool isLarge)
 Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& picture, bool isLarge, bool isBasicShape,
     const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement)
 {
-    if (!picture || picture->size().width == 0 || picture->size().height == 0)
+    if (!picture || picture->size().width == 0 || picture->size().height == 0 || !admitsNewObject())
         return nullptr;
     m_canvas.deselectAll();
     auto container = m_canvas.imgView()->bounds().size;
@@ -176,7 +178,7 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
 void LMCanvasObjects::downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge)
 {
     auto url = fetchableURL(urlText);
-    if (!url)
+    if (!url || !admitsNewObject())
         return;
     markCanvasEdited(m_canvas);
     LMProgressHUD::show();
@@ -257,6 +259,8 @@ void LMCanvasObjects::addSVGData(
 {
     if (data.empty())
         return;
+    if (!admitsNewObject())
+        return;
     auto picture = shell::AppUtils::imageFromSVGData(data);
     if (!picture)
         return;
@@ -269,7 +273,7 @@ void LMCanvasObjects::addSVGData(
 void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
 {
     auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
-    if (!makeGif)
+    if (!makeGif || !admitsNewObject())
         return;
     auto object = makeGif(m_canvas, data, webUrl, isLarge);
     if (!object)
@@ -281,7 +285,7 @@ void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<
 
 void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
 {
-    if (!picture)
+    if (!picture || !admitsNewObject())
         return;
     m_canvas.deselectAll();
     double w = m_canvas.imgView()->frame().size.width / 2;
@@ -296,7 +300,7 @@ void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::
 
 void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large, bool select)
 {
-    if (!cutout || cutout->size().width == 0 || cutout->size().height == 0)
+    if (!cutout || cutout->size().width == 0 || cutout->size().height == 0 || !admitsNewObject())
         return;
     m_canvas.deselectAll();
     double f = large ? 0.8 : 0.4;

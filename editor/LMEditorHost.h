@@ -80,6 +80,8 @@ public:
     virtual void presentCutoutFlow() { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
+    // An addition was refused (the canvas is full): the screen shows the message and stays.
+    virtual void showObjectRefusedAlert(const std::string& /*message*/) { }
 
     // Exports: the opaque cover (tag 808080) while the canvas is captured, the result for the save screen,
     // and the alert titled with an export error (one "OK" action).

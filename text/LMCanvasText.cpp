@@ -37,6 +37,8 @@ namespace {
 Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& text, LM_BUBBLE_TYPE bubble,
     const std::optional<std::string>& fontName, text::TextAlignment alignment, bool underline, double fontSize)
 {
+    if (!canvas.objects().admitsNewObject())
+        return nullptr;
     markCanvasEdited(canvas);
     canvas.deselectAll();
     auto box = canvas.imgView()->bounds();

@@ -719,6 +719,13 @@ void LMEditMainVC::showOpenFailedAlert(const std::string& message)
     present(alert, true);
 }
 
+void LMEditMainVC::showObjectRefusedAlert(const std::string& message)
+{
+    auto alert = ui::AlertController::create(std::string(), message);
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default, {}));
+    present(alert, true);
+}
+
 void LMEditMainVC::startEyeDropper(gfx::Color startingColor, WeakRef<controls::LMEyeDropperViewDelegate> delegate)
 {
     auto canvas = m_editorView.lock();

@@ -221,6 +221,7 @@ public:
     static void deliverPickedPhoto(const photos::PhotoPickerResult&, const LMPhotoPickRequest&);
     static void deliverPickedPhotos(const std::vector<photos::PhotoPickerResult>&, const LMPhotoPickRequest&);
     void showOpenFailedAlert(const std::string& message) override;
+    void showObjectRefusedAlert(const std::string& message) override;
     void showExportCover() override;
     void removeExportCover() override;
     // The canvas's own exports: the save screen is presented with the result.

@@ -103,6 +103,25 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     EXPECT_EQ(board->objects().arrayObjects().size(), 3u);
 }
 
+// A text is refused on a canvas already at the most objects a design may hold, and leaves nothing behind.
+TEST_F(LMCanvasTextTest, TextIsRefusedOnAFullCanvas)
+{
+    auto board = canvas(shell::LM_MODE::_PHOTO);
+    {
+        LMCanvasObjects::HeldListChanges together(board->objects());
+        while (board->objects().arrayObjects().size() < LMCanvasDocument::kMaxCanvasObjects - 1)
+            board->objects().addToArrayObjects(ui::View::create({ 0, 0, 1, 1 }));
+    }
+    ASSERT_TRUE(LMCanvasText::addText(*board, "last", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none));
+    auto layers = board->imgView()->subviews().size();
+    EXPECT_FALSE(
+        LMCanvasText::addText(*board, "one more", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none));
+    EXPECT_FALSE(LMCanvasText::addFixedText(
+        *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Left, false));
+    EXPECT_EQ(board->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+    EXPECT_EQ(board->imgView()->subviews().size(), layers);
+}
+
 TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
 {
     struct Case {

@@ -37,6 +37,7 @@ public:
     }
     void presentCutoutFlow() override { ++cutoutFlowCount; }
     void showOpenFailedAlert(const std::string& message) override { alerts.push_back(message); }
+    void showObjectRefusedAlert(const std::string& message) override { refusals.push_back(message); }
     void showExportCover() override { ++exportCoverCount; }
     void removeExportCover() override { ++exportCoverRemovals; }
     void didFinishExport(const std::shared_ptr<LMEditorResult>& result) override { exportResults.push_back(result); }
@@ -53,6 +54,7 @@ public:
     std::vector<LMPhotoPickRequest> pickRequests;
     int cutoutFlowCount { 0 };
     std::vector<std::string> alerts;
+    std::vector<std::string> refusals;
     int exportCoverCount { 0 };
     int exportCoverRemovals { 0 };
     std::vector<std::shared_ptr<LMEditorResult>> exportResults;

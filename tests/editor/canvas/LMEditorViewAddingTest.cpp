@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include <functional>
+
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
@@ -193,6 +195,80 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
         ASSERT_EQ(steps.size(), 3u) << "the two additions and the copy";
         EXPECT_EQ(steps.back()->type, LMBackupType::add_object);
         EXPECT_EQ(std::any_cast<Ref<LMObjectView>>(steps.back()->after), copy);
+    }
+}
+
+// A design past the maximum could be saved but never opened again: at the maximum every way of adding refuses,
+// says why, and leaves the canvas as it was; one below, adding still works.
+TEST_F(LMEditorViewAddingTest, AddingPastTheMaximumIsRefusedWithTheReason)
+{
+    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
+    auto gifs = makeGif.install([](LMEditorView&, const std::string&, const std::optional<std::string>&, bool) {
+        return LMObjectView::create({ 0, 0, 60, 60 });
+    });
+    std::string cached = "https://stickers.invalid/full.svg";
+    ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kSticker, kit::ImageCache::cacheKey(cached)).hasValue());
+    struct Case {
+        const char* name;
+        std::function<void(LMEditorView&)> add;
+        // A fetch is not run here: only its refusal at the maximum is looked at.
+        bool fetches { false };
+    };
+    const Case cases[] = {
+        { "graphic",
+            [](LMEditorView& c) { c.objects().addGraphicImage(makeImage(40, 40), false, false, std::nullopt); } },
+        { "photo", [](LMEditorView& c) { c.objects().addPhotoObject(makeImage(40, 40), std::nullopt); } },
+        { "cut-out", [](LMEditorView& c) { c.objects().placeCutoutImage(makeImage(40, 40), false, true); } },
+        { "GIF", [](LMEditorView& c) { c.objects().addGIFObject("GIF89a", std::nullopt, false); } },
+        { "SVG sticker", [](LMEditorView& c) { c.objects().addSVGData(kSticker, false, false, std::nullopt); } },
+        { "picked sticker",
+            [&](LMEditorView& c) {
+                c.objects().addGraphicItem(base::Json { { "url", cached } }, false);
+            } },
+        { "graphic download",
+            [](LMEditorView& c) {
+                c.objects().downloadGraphic(std::string("https://stickers.invalid/a.png"), false, false);
+            },
+            true },
+        { "placed object",
+            [](LMEditorView& c) {
+                c.objects().placeNewObject(LMObjectView::create({ 0, 0, 60, 60 }), { 5, 5 });
+            } },
+        { "duplicate", [](LMEditorView& c) { c.objects().duplicateObject(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host->refusals.clear();
+        auto canvas = wideCanvas();
+        auto original = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+        ASSERT_TRUE(original);
+        canvas->objects().setActiveObjectView(original);
+        {
+            LMCanvasObjects::HeldListChanges together(canvas->objects());
+            while (canvas->objects().arrayObjects().size() < LMCanvasDocument::kMaxCanvasObjects - 1)
+                canvas->objects().addToArrayObjects(ui::View::create({ 0, 0, 1, 1 }));
+        }
+        // One below the maximum the addition is made.
+        if (c.fetches)
+            canvas->objects().addToArrayObjects(ui::View::create({ 0, 0, 1, 1 }));
+        else
+            c.add(*canvas);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+        EXPECT_TRUE(m_host->refusals.empty());
+        canvas->objects().setActiveObjectView(original);
+        auto layers = canvas->imgView()->subviews().size();
+        auto steps = canvas->mainBackupManager()->pathArray.size();
+        LMProgressHUD::resetCountsForTesting();
+
+        c.add(*canvas);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), LMCanvasDocument::kMaxCanvasObjects);
+        EXPECT_EQ(canvas->imgView()->subviews().size(), layers) << "nothing half-added";
+        EXPECT_EQ(canvas->mainBackupManager()->pathArray.size(), steps);
+        EXPECT_EQ(LMProgressHUD::showCountForTesting(), 0) << "nothing fetched";
+        EXPECT_EQ(canvas->objects().activeObjectView(), original) << "the selection stays";
+        ASSERT_EQ(m_host->refusals.size(), 1u);
+        EXPECT_NE(m_host->refusals[0].find("10,000 objects"), std::string::npos) << m_host->refusals[0];
+        LMProgressHUD::dismiss();
     }
 }
 
