@@ -264,9 +264,13 @@ void AnimatedImage::releaseFrames(gfx::IntSize pixels)
     dropKept(*held);
     std::erase_if(m_renditions, [&](const auto& rendition) { return rendition.get() == held; });
     // Nobody plays it: the canvas, as large as the image, would be held for nothing until it plays again, and
-    // then the frames are drawn again from the first anyway.
-    if (m_renditions.empty())
+    // then the frames are drawn again from the first anyway. A frame being made on the queue would take a canvas
+    // again after the release: it ends first.
+    if (m_renditions.empty()) {
+        if (m_tasksInFlight->load() > 0)
+            m_queue->sync([] {});
         m_reader->releaseCanvas();
+    }
 }
 
 void AnimatedImage::dropKept(Rendition& rendition)
