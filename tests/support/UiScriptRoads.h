@@ -58,6 +58,16 @@ inline std::string canvasSizeTyped(int width, int height)
         + std::to_string(height) + "\"\n";
 }
 
+// The canvas panel's Size: the design size list scrolled to its Custom cell, and a size typed in its dialog (not yet
+// confirmed).
+inline std::string canvasSizeListCustom(int width, int height)
+{
+    return "\ntap #btnChangeSize\nwait 1.0\nexpect #designCollectionView\ndrag #designCollectionView by 0 -500 "
+           "0.6\nwait "
+           "1.0\ndrag #designCollectionView by 0 -500 0.6\nwait 1.0\ntap #designCell_Custom\nwait 0.5\n"
+        + canvasSizeTyped(width, height);
+}
+
 // A picture of the library picker's grid (the centre of its cell) added.
 inline std::string addPicked(const std::string& cell)
 {

@@ -97,16 +97,7 @@ tap #designCell_Square
 wait 1.0
 expect #transparentSwitch
 screenshot 02-blank-canvas
-tap #btnChangeSize
-wait 1.0
-expect #designCollectionView
-drag #designCollectionView by 0 -500 0.6
-wait 1.0
-drag #designCollectionView by 0 -500 0.6
-wait 1.0
-tap #designCell_Custom
-wait 0.5
-)" + testing_support::roads::canvasSizeTyped(1200, 800)
+)" + testing_support::roads::canvasSizeListCustom(1200, 800)
             + R"(
 screenshot 03-size-dialog
 tap #btnOk

@@ -131,18 +131,7 @@ TEST_P(DesignUiScriptTest, CanvasPanelSizeTypedInTheListsCustomCellResizesTheDes
     canvas->deselectAll();
     auto shown = canvas->imgView()->bounds().size;
     auto objectWidth = object->bounds().width();
-    run(R"(
-tap #btnChangeSize
-wait 1.0
-expect #designCollectionView
-drag #designCollectionView by 0 -500 0.6
-wait 1.0
-drag #designCollectionView by 0 -500 0.6
-wait 1.0
-tap #designCell_Custom
-wait 0.5
-)" + testing_support::roads::canvasSizeTyped(1600, 800)
-            + R"(
+    run(testing_support::roads::canvasSizeListCustom(1600, 800) + R"(
 tap #btnOk
 wait 1.5
 expect #btnDone
