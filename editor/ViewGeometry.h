@@ -28,6 +28,16 @@ Ref<ui::View> makeIdentifiedView(gfx::Rect frame, std::string identifier);
 std::pair<gfx::Point, gfx::Point> handlePointsAboveBelow(const ui::View&, bool hasDeleteHandle);
 // The same on the other axis; the second point is the rotate handle's centre.
 std::pair<gfx::Point, gfx::Point> handlePointsBeside(const ui::View&, bool hasDeleteHandle);
+// The object views' names for the same two: the delete and move handles' centres, and (with no delete handle) the
+// rotate handle's centre as the second point.
+inline std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+{
+    return handlePointsAboveBelow(view, hasDeleteHandle);
+}
+inline std::pair<gfx::Point, gfx::Point> horizontalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+{
+    return handlePointsBeside(view, hasDeleteHandle);
+}
 
 // Moves the anchor point (unit coordinates) without moving what the view or layer shows.
 void setAnchorPointKeepingPosition(ui::View&, gfx::Point anchorPoint);

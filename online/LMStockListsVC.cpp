@@ -253,11 +253,11 @@ void LMStockListsVC::openGIFVideo(const services::LMTenorObject& item, shell::LM
     auto self = std::static_pointer_cast<LMStockListsVC>(shared_from_this());
     onlinemedia::downloadGifVideo(item.mp4Url, [self, mode](std::optional<base::Url> file) {
         onlinemedia::PickGate::end();
-        self->onGifVideoDownloaded(file, mode);
+        self->onGIFDownloaded(file, mode);
     });
 }
 
-void LMStockListsVC::onGifVideoDownloaded(const std::optional<base::Url>& file, shell::LM_MODE mode)
+void LMStockListsVC::onGIFDownloaded(const std::optional<base::Url>& file, shell::LM_MODE mode)
 {
     kit::ProgressHud::dismiss();
     if (!file) {

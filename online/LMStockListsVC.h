@@ -85,7 +85,7 @@ protected:
     // From the start page a GIF opens the editor as its MP4: downloaded into the temporary video file, then
     // opened as a video made from a GIF; the GIF alert when the download brings no file.
     void openGIFVideo(const services::LMTenorObject&, shell::LM_MODE);
-    void onGifVideoDownloaded(const std::optional<base::Url>& file, shell::LM_MODE);
+    void onGIFDownloaded(const std::optional<base::Url>& file, shell::LM_MODE);
     void openGIFVideo(const base::Url& file, shell::LM_MODE);
     // The grid's item count; an empty grid says there are no results.
     static size_t withEmptyMessage(ui::CollectionView&, size_t count);

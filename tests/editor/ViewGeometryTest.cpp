@@ -43,6 +43,8 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
         auto [first, second] = handlePointsAboveBelow(*view, c.hasDelete);
         EXPECT_TRUE(pointsNear(first, c.first, 1e-9));
         EXPECT_TRUE(pointsNear(second, c.second, 1e-9));
+        auto [deleteCentre, moveCentre] = verticalHandleCenters(*view, c.hasDelete);
+        EXPECT_TRUE(pointsNear(deleteCentre, c.first, 1e-9) && pointsNear(moveCentre, c.second, 1e-9));
         EXPECT_EQ(view->transform(), gfx::AffineTransform::makeRotation(c.rotationDegrees * std::numbers::pi / 180))
             << "the transform is put back";
     }
@@ -52,7 +54,7 @@ TEST(ViewGeometryTest, HandleCentresStayOnScreen)
     parent->addSubview(view);
     EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 220, 125 }));
     view->setFrame({ 320, 100, 60, 50 });
-    EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 300, 125 })) << "near the right edge";
+    EXPECT_TRUE(pointsNear(horizontalHandleCenters(*view, false).second, { 300, 125 })) << "near the right edge";
     // A curved text as wide as the parent, or wider: the rotate handle stays inside its right side.
     view->setFrame({ 20, 100, 350, 50 });
     EXPECT_TRUE(pointsNear(handlePointsBeside(*view, false).second, { 380, 125 })) << "as wide as the parent";
