@@ -31,6 +31,8 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
     template<typename Step> [[gnu::always_inline]] static inline void eachVector(std::size_t bytes, Step step)
     {
         std::size_t index = 0;
+        // Two vectors a turn: the loop's own count and test cost a vector's arithmetic a fifth again.
+#pragma GCC unroll 2
         for (; index + kBytes <= bytes; index += kBytes)
             step(index);
         if (index < bytes)
