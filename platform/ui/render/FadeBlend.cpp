@@ -164,44 +164,7 @@ namespace {
         const std::uint8_t* unchanged;
     };
 
-    // The runs from `run` on that reach into [from, to), each blended as its kind says; those of one colour alike in
-    // both are written only where missing (Left) or, with Written, always.
-    template<typename Vector>
-    [[gnu::always_inline]] inline void blendRuns(std::uint8_t* out, int from, int to, const Run* run, const Run* end,
-        RowAt front, RowAt back, FrameColours frame, SameColour same)
-    {
-        for (; run != end && run->from < to; ++run) {
-            int x = run->from > from ? run->from : from;
-            int stop = run->to < to ? run->to : to;
-            std::uint8_t* target = out + std::size_t(x - from) * 4;
-            std::size_t count = std::size_t(stop - x);
-            switch (run->kind) {
-            case Kind::Same:
-                // Each byte scaled by the coverage and by its complement adds up to itself again (the rounding
-                // never takes both halves up, as 255 is odd): the colour itself.
-                if (same == SameColour::Left)
-                    Vector::refill(target, run->colour, count);
-                else if (same == SameColour::Written)
-                    Vector::fill(target, run->colour, count);
-                break;
-            case Kind::Fill:
-                // Two colours close together blend alike over many coverages (a pale panel under a white cover):
-                // the output holding their earlier blend has this one already.
-                if (!frame.unchanged || !frame.unchanged[run->colour])
-                    Vector::fill(target, frame.colours[run->colour], count);
-                break;
-            case Kind::FrontFlat:
-                Vector::blendFlat(target, back.at(x), count * 4, 255 - frame.coverage, frame.colours[run->colour]);
-                break;
-            case Kind::BackFlat:
-                Vector::blendFlat(target, front.at(x), count * 4, frame.coverage, frame.colours[run->colour]);
-                break;
-            case Kind::Blend:
-                Vector::blend(target, front.at(x), back.at(x), count * 4, frame.coverage);
-                break;
-            }
-        }
-    }
+#include "platform/ui/render/FadeBlendRuns.h"
 
     void blendRunsNarrow(std::uint8_t* out, int from, int to, const Run* run, const Run* end, RowAt front, RowAt back,
         FrameColours frame, SameColour same)
@@ -239,33 +202,40 @@ namespace {
 #include "platform/ui/render/FadeBlendLoops.h"
     } // namespace avx2
 
-    // Called, not inlined, from the loop over a row's spans, which is compiled without AVX.
+    // Inlined into the AVX2 copy of the loop over a row's runs below.
     struct Avx2 {
         using Loops = avx2::VectorLoops<Avx2Lanes, Narrow>;
 
-        static void blend(std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes,
-            unsigned coverage)
+        [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
+            const std::uint8_t* back, std::size_t bytes, unsigned coverage)
         {
             Loops::blend(out, front, back, bytes, coverage);
         }
 
-        static void blendFlat(
+        [[gnu::always_inline]] static inline void blendFlat(
             std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
         {
             Loops::blendFlat(out, pixels, bytes, by, term);
         }
 
-        static void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count) { Loops::fill(out, pixel, count); }
-        static void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        [[gnu::always_inline]] static inline void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            Loops::fill(out, pixel, count);
+        }
+        [[gnu::always_inline]] static inline void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
         {
             Loops::refill(out, pixel, count);
         }
     };
 
+    namespace avx2runs {
+#include "platform/ui/render/FadeBlendRuns.h"
+    } // namespace avx2runs
+
     void blendRunsAvx2(std::uint8_t* out, int from, int to, const Run* run, const Run* end, RowAt front, RowAt back,
         FrameColours frame, SameColour same)
     {
-        blendRuns<Avx2>(out, from, to, run, end, front, back, frame, same);
+        avx2runs::blendRuns<Avx2>(out, from, to, run, end, front, back, frame, same);
     }
 
 #pragma GCC pop_options
