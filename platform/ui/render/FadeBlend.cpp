@@ -480,6 +480,8 @@ BlendPlan BlendPlan::make(const Placed& front, const Placed& back)
     }
     plan.m_rowStarts.push_back(std::uint32_t(plan.m_runs.size()));
     plan.m_changingStarts.push_back(std::uint32_t(plan.m_changing.size()));
+    // Only finding the colours needs it.
+    plan.m_colourIndex = {};
     return plan;
 }
 
