@@ -5,12 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ui/render/FadeBlend.h"
+
 // The runs from `run` on that reach into [from, to), each blended as its kind says; those of one colour alike in
-// both are written only where missing (Left) or, with Written, always.
-template<typename Vector>
-[[gnu::always_inline]] inline void blendRuns(std::uint8_t* out, int from, int to, const Run* run, const Run* end,
-    RowAt front, RowAt back, FrameColours frame, SameColour same)
+// both are written only where missing (Left) or, with Written, always. Each picture's row is a `Row` (its pixel at
+// output pixel x at `at(x)`); `frame` holds the coverage, each of the plan's colours as the frame blends it, and for
+// each Fill whether the output has it already (null: not known).
+template<typename Vector, typename Row, typename Frame>
+[[gnu::always_inline]] inline void blendRuns(std::uint8_t* out, int from, int to,
+    const ::ui::fadeBlend::BlendPlan::Run* run, const ::ui::fadeBlend::BlendPlan::Run* end, Row front, Row back,
+    Frame frame, ::ui::fadeBlend::SameColour same)
 {
+    using Kind = ::ui::fadeBlend::BlendPlan::Kind;
+    using SameColour = ::ui::fadeBlend::SameColour;
     for (; run != end && run->from < to; ++run) {
         int x = run->from > from ? run->from : from;
         int stop = run->to < to ? run->to : to;
