@@ -30,7 +30,7 @@ public:
     CutoutHome()
     {
         setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
-        m_store = LMCutoutManager::installFresh();
+        m_store = LMCutoutManager::installFreshForTesting();
         LMCutoutThumbnails::shared().removeAll();
     }
     ~CutoutHome()
