@@ -41,7 +41,7 @@ public:
     // Brings the window to the front, restored if it was minimised (another start of the program asked).
     void raise();
     // Whether the pointer shows the I-beam of text to edit (it is over a field or the text being edited).
-    bool showsTextCursor() const;
+    bool showsTextCursorForTesting() const;
     // What paints the window's frames (a test compares them with what the window shows).
     ui::Compositor& compositor() const;
 

@@ -41,7 +41,7 @@ namespace {
         gfx::Pixel corner = before->pixelAt(30, 30);
         host->tap({ 100, 700 });
         EXPECT_EQ(status(), "Tapped 1 time");
-        EXPECT_EQ(delegate->rootScreen()->tapCount(), 1);
+        EXPECT_EQ(delegate->rootScreenForTesting()->tapCount(), 1);
         host->advance(1);
         auto after = host->snapshot();
         EXPECT_NE(after->pixelAt(30, 30), corner) << "the background changed";
