@@ -27,7 +27,7 @@ struct Fixture {
 
     void attach(LMGpuMultipleImageSource& source)
     {
-        source.setPreloadQueue(*preloads);
+        source.setPreloadQueueForTesting(*preloads);
         source.addConsumer(consumer);
     }
     void waitForPreloads()
