@@ -61,7 +61,7 @@ private:
         auto& store = LMProjectManager::shared();
         auto& database = LMProjectFolderManager::shared();
         for (int i = 0; i < kProjects; ++i) {
-            auto id = store.createNewProjectFolder();
+            auto id = store.createNewProjectFolderForTesting();
             if (!id)
                 std::abort();
             double height = 360 + (i % 5) * 60;

@@ -160,7 +160,7 @@ std::string ProjectStoreTest::saveEditorProject(std::string projectId, int objec
 {
     auto& store = LMProjectManager::shared();
     if (projectId.empty()) {
-        auto created = store.createNewProjectFolder();
+        auto created = store.createNewProjectFolderForTesting();
         if (!created)
             return {};
         projectId = *created;
