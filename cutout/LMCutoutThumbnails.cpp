@@ -39,7 +39,7 @@ LMCutoutThumbnails& LMCutoutThumbnails::shared()
     return thumbnails;
 }
 
-Ref<gfx::Image> LMCutoutThumbnails::downscaled(const Ref<gfx::Image>& image, int maximumPixels)
+Ref<gfx::Image> LMCutoutThumbnails::downscaledForTesting(const Ref<gfx::Image>& image, int maximumPixels)
 {
     return gfx::scaledToFit(image, maximumPixels);
 }

@@ -38,7 +38,7 @@ public:
 
     // The image scaled so that its longer side is at most `maximumPixels`; the image itself when it is small
     // enough.
-    static Ref<gfx::Image> downscaled(const Ref<gfx::Image>&, int maximumPixels);
+    static Ref<gfx::Image> downscaledForTesting(const Ref<gfx::Image>&, int maximumPixels);
 
 private:
     struct FileState {

@@ -153,8 +153,8 @@ public:
     // when they are gone it hears once of an empty list.
     bool addMetadataOutput(const std::vector<std::string>& types);
     void removeMetadataOutput();
-    bool hasMetadataOutput() const;
-    std::vector<std::string> metadataObjectTypes() const;
+    bool hasMetadataOutputForTesting() const;
+    std::vector<std::string> metadataObjectTypesForTesting() const;
 
     Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
     void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;

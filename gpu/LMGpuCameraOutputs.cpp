@@ -262,13 +262,13 @@ void LMGpuCamera::removeMetadataOutput()
     metadataObjectsShown = false;
 }
 
-bool LMGpuCamera::hasMetadataOutput() const
+bool LMGpuCamera::hasMetadataOutputForTesting() const
 {
     std::lock_guard guard(lock);
     return metadataOutput.has_value();
 }
 
-std::vector<std::string> LMGpuCamera::metadataObjectTypes() const
+std::vector<std::string> LMGpuCamera::metadataObjectTypesForTesting() const
 {
     std::lock_guard guard(lock);
     return metadataOutput.value_or(std::vector<std::string> {});

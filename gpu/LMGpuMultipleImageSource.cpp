@@ -57,7 +57,7 @@ LMGpuMultipleImageSource::~LMGpuMultipleImageSource()
     base::NotificationCenter::defaultCenter().removeObserver(m_memoryWarningObserver);
 }
 
-void LMGpuMultipleImageSource::setPreloadQueue(base::DispatchQueue& queue)
+void LMGpuMultipleImageSource::setPreloadQueueForTesting(base::DispatchQueue& queue)
 {
     std::lock_guard guard(lock);
     m_preloadQueue = &queue;

@@ -43,7 +43,7 @@ public:
     bool hasCachedTextureForTesting(std::size_t index) const;
 
     // Where the background loads run; the global queue unless a test needs to wait for them.
-    void setPreloadQueue(base::DispatchQueue& queue);
+    void setPreloadQueueForTesting(base::DispatchQueue& queue);
 
     struct PrivateTag { };
     explicit LMGpuMultipleImageSource(PrivateTag) { }

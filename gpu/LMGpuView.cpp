@@ -118,7 +118,7 @@ void LMGpuView::setPresentationHandler(std::function<void(const Ref<metal::Textu
     m_presentationHandler = std::move(handler);
 }
 
-Ref<metal::Texture> LMGpuView::presentedTexture() const
+Ref<metal::Texture> LMGpuView::presentedTextureForTesting() const
 {
     std::lock_guard guard(m_presentationLock);
     return m_presentedTexture;

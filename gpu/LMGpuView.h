@@ -69,7 +69,7 @@ public:
     // window's hook).
     void setPresentationHandler(std::function<void(const Ref<metal::Texture>&)> handler);
     // The last presented drawable's texture, for offscreen snapshots.
-    Ref<metal::Texture> presentedTexture() const;
+    Ref<metal::Texture> presentedTextureForTesting() const;
     // The coordinate buffers as last built (none before the first draw).
     Ref<metal::Buffer> vertexCoordinateBufferForTesting() const;
     Ref<metal::Buffer> textureCoordinateBufferForTesting() const;

@@ -97,7 +97,7 @@ double LMProjectUpload::waitSeconds()
     return s_waitSeconds.load();
 }
 
-void LMProjectUpload::setWaitSeconds(double seconds)
+void LMProjectUpload::setWaitSecondsForTesting(double seconds)
 {
     s_waitSeconds.store(seconds);
 }

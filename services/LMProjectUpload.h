@@ -25,7 +25,7 @@ public:
 
     // How long the worker waits for one image's upload before that object fails.
     static double waitSeconds();
-    static void setWaitSeconds(double);
+    static void setWaitSecondsForTesting(double);
     static constexpr double kDefaultSleepTime = 600;
 
     // The completion runs once, on the main queue: true when the document was posted and answered with a

@@ -149,7 +149,7 @@ public:
     const std::optional<std::string>& pendingEditFileUrl() const { return m_pendingEditFileUrl; }
     const std::optional<std::string>& pendingEditFileType() const { return m_pendingEditFileType; }
     // Stores a hand-off without opening it; openPendingEditFile opens it.
-    void setPendingEditFile(std::optional<std::string> url, std::optional<std::string> type)
+    void setPendingEditFileForTesting(std::optional<std::string> url, std::optional<std::string> type)
     {
         m_pendingEditFileUrl = std::move(url);
         m_pendingEditFileType = std::move(type);

@@ -1,7 +1,7 @@
 // Saving a 12 MP cut-out (4000 x 3000, a subject on a transparent ground): the trim and the PNG encode, the
 // synchronous save, and the background save's main-thread stall (the time the call holds its caller) against
 // its whole time in the same run. Then the saved cut-out row and grid with 200 cut-outs: cells fed by the kept
-// downscaled copies against a full decode of every file.
+// downscaledForTesting copies against a full decode of every file.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +30,7 @@ public:
     CutoutHome()
     {
         setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
-        m_store = LMCutoutManager::installFresh();
+        m_store = LMCutoutManager::installFreshForTesting();
         LMCutoutThumbnails::shared().removeAll();
     }
     ~CutoutHome()
@@ -137,7 +137,7 @@ private:
 };
 
 // One pass over the cells a list shows (the row's 20, then the whole grid), as cells are configured while
-// scrolling: the kept downscaled copies (300 pixels, the row's 100-point cells at scale 3).
+// scrolling: the kept downscaledForTesting copies (300 pixels, the row's 100-point cells at scale 3).
 void BM_CutoutCellsFromKeptCopies(benchmark::State& state)
 {
     auto& home = ListHome::shared();

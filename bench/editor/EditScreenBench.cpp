@@ -124,12 +124,12 @@ std::vector<Ref<gfx::Image>> stickerPictures()
 bool shareToSaveScreen(ScreenBench& bench, LMEditMainVC& screen)
 {
     // The frames go on while the workers encode, as a window's do.
-    bench.host->setFramesWaitForWorkers(false);
+    bench.host->setFramesWaitForWorkersForTesting(false);
     screen.exportAndShare();
     // The save waits 300 ms of the (manual) clock after the HUD shows; nothing else waits.
     while (!bench.navigation->presentedViewController())
         bench.advance(0.35);
-    bench.host->setFramesWaitForWorkers(true);
+    bench.host->setFramesWaitForWorkersForTesting(true);
     return dynamic_cast<LMSaveVC*>(bench.navigation->presentedViewController());
 }
 

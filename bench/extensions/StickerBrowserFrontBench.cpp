@@ -83,7 +83,7 @@ void BM_StickerBrowserComesToTheFront(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
         auto returned = std::chrono::steady_clock::now();
-        loop.runUntil([&] { return !screen->isReadingStickers(); });
+        loop.runUntil([&] { return !screen->isReadingStickersForTesting(); });
         auto listedAt = std::chrono::steady_clock::now();
         double inCall = std::chrono::duration<double>(returned - start).count();
         state.SetIterationTime(inCall);

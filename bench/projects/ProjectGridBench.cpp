@@ -46,9 +46,9 @@ public:
     {
         setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
         base::HookRegistrations stores;
-        stores.add(LMProjectFolderManager::installFresh());
-        stores.add(LMRecentManager::installFresh());
-        stores.add(LMProjectManager::installFresh());
+        stores.add(LMProjectFolderManager::installFreshForTesting());
+        stores.add(LMRecentManager::installFreshForTesting());
+        stores.add(LMProjectManager::installFreshForTesting());
         m_stores = std::move(stores);
         LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
         LMProjectManager::shared().setup();
@@ -61,7 +61,7 @@ private:
         auto& store = LMProjectManager::shared();
         auto& database = LMProjectFolderManager::shared();
         for (int i = 0; i < kProjects; ++i) {
-            auto id = store.createNewProjectFolder();
+            auto id = store.createNewProjectFolderForTesting();
             if (!id)
                 std::abort();
             double height = 360 + (i % 5) * 60;

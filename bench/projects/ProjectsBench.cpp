@@ -57,7 +57,7 @@ void BM_SaveProjectWith50Objects(benchmark::State& state)
     BenchHome home;
     auto& store = LMProjectManager::shared();
     auto& database = LMProjectFolderManager::shared();
-    std::string projectId = *store.createNewProjectFolder();
+    std::string projectId = *store.createNewProjectFolderForTesting();
     auto objectPng = gfx::encodePng(*drawPicture(200, 200, 1)).valueOrFixme();
     // The editor's snapshot: the canvas on a 390-point screen at scale 3.
     auto snapshot = drawPicture(390, 390, 3);

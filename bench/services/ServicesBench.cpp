@@ -238,7 +238,7 @@ std::string noisePng(int width, int height, int seed)
 void BM_ProjectOfTwentySprites(benchmark::State& state)
 {
     UploadFixture fixture;
-    auto projectStore = LMProjectManager::installFresh();
+    auto projectStore = LMProjectManager::installFreshForTesting();
     LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
     LMProjectManager::shared().setup();
     auto account = LMAccountProvider::install(std::make_shared<SignedIn>());

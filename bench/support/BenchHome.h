@@ -25,9 +25,9 @@ public:
         setenv("VANTOR_HOME", m_folder.path().c_str(), 1);
         if (m_withPhotos)
             setenv("VANTOR_PHOTOS", (m_folder.path() / "photos").c_str(), 1);
-        m_stores.add(LMProjectFolderManager::installFresh());
-        m_stores.add(LMRecentManager::installFresh());
-        m_stores.add(LMProjectManager::installFresh());
+        m_stores.add(LMProjectFolderManager::installFreshForTesting());
+        m_stores.add(LMRecentManager::installFreshForTesting());
+        m_stores.add(LMProjectManager::installFreshForTesting());
         LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
         LMProjectManager::shared().setup();
     }

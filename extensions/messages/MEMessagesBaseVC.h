@@ -45,9 +45,9 @@ public:
     // it back on the main queue: the grid is loaded again only when the list changed, and a sticker saved again
     // is drawn again. A call while a read is under way reads once more after it.
     void reloadStickers();
-    bool isReadingStickers() const { return m_reading; }
+    bool isReadingStickersForTesting() const { return m_reading; }
     // What the list was read with, kept between reads.
-    const MEStickerListing& stickerListing() const { return *m_listing; }
+    const MEStickerListing& stickerListingForTesting() const { return *m_listing; }
     // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
     void startApp();
     void copySticker(const std::filesystem::path& file);

@@ -28,7 +28,7 @@ public:
     // status, without opening it.
     Update refresh(const std::filesystem::path& projects);
     // How many sticker files were opened and judged, over every look.
-    std::uint64_t stickersRead() const { return m_stickersRead.load(); }
+    std::uint64_t stickersReadForTesting() const { return m_stickersRead.load(); }
 
 private:
     // What tells one version of a sticker file from another: a file saved again by a rename is another file, one

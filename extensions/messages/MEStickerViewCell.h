@@ -19,7 +19,7 @@ public:
     // huge file never holds the list: it leaves the cell blank and says so on the console. A newer call
     // replaces a load in flight.
     void loadSticker(const std::filesystem::path& file, int pixelSide);
-    const std::filesystem::path& stickerFile() const { return m_file; }
+    const std::filesystem::path& stickerFileForTesting() const { return m_file; }
     // True from loadSticker until what it loaded (or nothing, for a bad file) is shown.
     bool isLoading() const { return m_shown != m_load; }
 

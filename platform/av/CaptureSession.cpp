@@ -213,7 +213,8 @@ Ref<CaptureSession> CaptureSession::create(CaptureDevice device)
     return makeRef<CaptureSession>(base::PassKey<CaptureSession>(), std::move(device));
 }
 
-CaptureSession::OpeningObservers::Registration CaptureSession::installOpeningObserver(std::function<void()> observer)
+CaptureSession::OpeningObservers::Registration CaptureSession::installOpeningObserverForTesting(
+    std::function<void()> observer)
 {
     return openingObservers().install(std::move(observer));
 }

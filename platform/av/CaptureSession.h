@@ -41,7 +41,7 @@ public:
 
     static Ref<CaptureSession> create(CaptureDevice);
     // For tests: runs on the device's thread just before the device is opened, while the registration lives.
-    [[nodiscard]] static OpeningObservers::Registration installOpeningObserver(std::function<void()>);
+    [[nodiscard]] static OpeningObservers::Registration installOpeningObserverForTesting(std::function<void()>);
 
     CaptureSession(base::PassKey<CaptureSession>, CaptureDevice);
     // Closes the device; a recording in progress is abandoned and its file removed.
@@ -76,7 +76,7 @@ public:
     }
 
     // The sound inputs a recording tries, in order: AudioCaptureDevice::defaultDevices unless set.
-    void setSoundInputs(SoundInputLookup inputs) { m_soundInputs = std::move(inputs); }
+    void setSoundInputsForTesting(SoundInputLookup inputs) { m_soundInputs = std::move(inputs); }
 
     // Records the pictures from the next one on into a new movie at `path` (it must not exist yet), with sound
     // when a sound input opens.

@@ -41,7 +41,7 @@ public:
         return *instance;
     }
 
-    [[nodiscard]] Registration installFresh()
+    [[nodiscard]] Registration installFreshForTesting()
     {
         std::shared_ptr<T> dropped;
         {
@@ -67,7 +67,10 @@ public:
     // Makes shared() answer with an instance of its own, made at first use, while the registration lives, and
     // drops the one made before. For tests, which switch homes between cases; nothing may still hold the
     // instance when the registration goes.
-    [[nodiscard]] static typename SharedInstance<T>::Registration installFresh() { return instance().installFresh(); }
+    [[nodiscard]] static typename SharedInstance<T>::Registration installFreshForTesting()
+    {
+        return instance().installFreshForTesting();
+    }
 
 private:
     static SharedInstance<T>& instance()

@@ -47,13 +47,13 @@ void Analytics::logEvent(std::string name, base::Json parameters)
         sink->record(event);
 }
 
-void Analytics::addSink(std::shared_ptr<AnalyticsSink> sink)
+void Analytics::addSinkForTesting(std::shared_ptr<AnalyticsSink> sink)
 {
     std::lock_guard lock(m_mutex);
     m_sinks.push_back(std::move(sink));
 }
 
-void Analytics::removeSink(const std::shared_ptr<AnalyticsSink>& sink)
+void Analytics::removeSinkForTesting(const std::shared_ptr<AnalyticsSink>& sink)
 {
     std::lock_guard lock(m_mutex);
     std::erase(m_sinks, sink);

@@ -25,8 +25,8 @@ public:
     // Parameters must be a JSON object (or null for none); anything else is logged as no parameters.
     void logEvent(std::string name, base::Json parameters = base::Json::object());
 
-    void addSink(std::shared_ptr<AnalyticsSink>);
-    void removeSink(const std::shared_ptr<AnalyticsSink>&);
+    void addSinkForTesting(std::shared_ptr<AnalyticsSink>);
+    void removeSinkForTesting(const std::shared_ptr<AnalyticsSink>&);
 
 private:
     mutable std::mutex m_mutex;

@@ -35,7 +35,7 @@ public:
     static UserNotificationCenter& current();
 
     AuthorizationStatus authorizationStatus() const { return m_status; }
-    void setAuthorizationStatus(AuthorizationStatus status) { m_status = status; }
+    void setAuthorizationStatusForTesting(AuthorizationStatus status) { m_status = status; }
     void setRequestAnswer(bool grants) { m_requestGrants = grants; }
 
     void getNotificationSettings(std::function<void(AuthorizationStatus)>);

@@ -25,7 +25,7 @@ public:
 
     base::Expected<void> open(std::string_view url);
 
-    void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    void setLauncherForTesting(Launcher launcher) { m_launcher = std::move(launcher); }
 
     // Starts the program and answers its process id; the caller reaps it.
     static base::Expected<pid_t> spawnProcess(const std::vector<std::string>& argv);

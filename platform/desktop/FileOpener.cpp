@@ -89,12 +89,12 @@ std::vector<std::string> FileOpener::xdgOpenCommand(const std::filesystem::path&
     return { "xdg-open", (folder ? absolute.parent_path() : absolute).string() };
 }
 
-base::Expected<void> FileOpener::openWithNow(const std::filesystem::path& file, const Options& options)
+base::Expected<void> FileOpener::openWithNowForTesting(const std::filesystem::path& file, const Options& options)
 {
     return open(Way::OpenWith, file, options);
 }
 
-base::Expected<void> FileOpener::showInFolderNow(const std::filesystem::path& file, const Options& options)
+base::Expected<void> FileOpener::showInFolderNowForTesting(const std::filesystem::path& file, const Options& options)
 {
     return open(Way::ShowInFolder, file, options);
 }

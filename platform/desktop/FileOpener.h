@@ -30,8 +30,8 @@ public:
     static void showInFolder(const std::filesystem::path&, Completion, Options = {});
 
     // The blocking forms.
-    static base::Expected<void> openWithNow(const std::filesystem::path&, const Options&);
-    static base::Expected<void> showInFolderNow(const std::filesystem::path&, const Options&);
+    static base::Expected<void> openWithNowForTesting(const std::filesystem::path&, const Options&);
+    static base::Expected<void> showInFolderNowForTesting(const std::filesystem::path&, const Options&);
     // The xdg-open command for the file, or for its folder.
     static std::vector<std::string> xdgOpenCommand(const std::filesystem::path&, bool folder);
 };

@@ -142,7 +142,7 @@ bool Image::releasePixels() const
     return true;
 }
 
-bool Image::holdsPixels() const
+bool Image::holdsPixelsForTesting() const
 {
     std::lock_guard lock(m_pixelsLock);
     return m_pixels != nullptr;

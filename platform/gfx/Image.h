@@ -126,7 +126,7 @@ public:
     // they stay until this is asked again.
     bool releasePixels() const;
     // Whether the pixels are in memory now: for tests and benchmarks.
-    bool holdsPixels() const;
+    bool holdsPixelsForTesting() const;
 
     // The same pixels with another scale or orientation (no copy).
     Ref<Image> withScaleAndOrientation(double scale, ImageOrientation) const;
@@ -156,7 +156,7 @@ public:
     // images' copies share a budget of memory, the least recently used going first.
     Ref<Image> resampledCopy(const ResampledPlacement&, ResampledWhen, const std::function<Ref<Image>()>& make) const;
     // Bytes of every image's kept copies so far, and copies made, for tests and benchmarks that watch them.
-    static std::size_t resampledBytes();
+    static std::size_t resampledBytesForTesting();
     static inline base::Tally resampledCount;
 
 private:

@@ -150,7 +150,7 @@ void Image::forgetResampled() const
     }
 }
 
-std::size_t Image::resampledBytes()
+std::size_t Image::resampledBytesForTesting()
 {
     auto& copies = ResampledCopies::shared();
     std::lock_guard lock(copies.mutex);

@@ -115,7 +115,7 @@ namespace {
 
 } // namespace
 
-HeadlessOtherWorkRegistration installHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount)
+HeadlessOtherWorkRegistration installHeadlessOtherUnfinishedWorkForTesting(std::function<std::size_t()> unfinishedCount)
 {
     return otherUnfinishedWorkHook().install(std::move(unfinishedCount));
 }

@@ -62,7 +62,7 @@ public:
     // Whether advance finishes worker work after each frame (the default). A window draws its frames on time
     // whatever the workers do; a benchmark that times work overlapping frames (a save encoding while its HUD
     // turns) lets the frames go on without waiting, as a window's do, and finishes the work itself.
-    void setFramesWaitForWorkers(bool wait) { m_framesWaitForWorkers = wait; }
+    void setFramesWaitForWorkersForTesting(bool wait) { m_framesWaitForWorkers = wait; }
     // The failure of worker work that overran the limit during advance since the last call, once.
     base::Expected<void> takeFrameWorkFailure();
     // Runs what is due now.

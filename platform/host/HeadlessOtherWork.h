@@ -11,6 +11,7 @@ namespace host {
 // with the worker queues' work in advance and finishBackgroundWork, while the returned registration lives.
 // None by default: a test that keeps a request unanswered on purpose installs nothing. Main thread only.
 using HeadlessOtherWorkRegistration = base::Hook<std::size_t()>::Registration;
-HeadlessOtherWorkRegistration installHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount);
+HeadlessOtherWorkRegistration installHeadlessOtherUnfinishedWorkForTesting(
+    std::function<std::size_t()> unfinishedCount);
 
 } // namespace host

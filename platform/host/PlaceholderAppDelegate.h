@@ -19,7 +19,6 @@ public:
     bool openUrl(ui::Application&, const std::string& url) override;
 
     ui::Window* window() const { return m_window.get(); }
-    PlaceholderViewController* rootScreen() const { return m_root.get(); }
 
 private:
     Ref<ui::Window> m_window;

@@ -545,7 +545,7 @@ void SdlHost::raise()
     SDL_RaiseWindow(m_state->sdlWindow);
 }
 
-bool SdlHost::showsTextCursor() const
+bool SdlHost::showsTextCursorForTesting() const
 {
     return m_state->textCursorShown;
 }

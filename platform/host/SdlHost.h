@@ -43,7 +43,7 @@ public:
     // Whether another program destroyed the window (on X11): the app can only end then.
     bool windowGone() const;
     // Whether the pointer shows the I-beam of text to edit (it is over a field or the text being edited).
-    bool showsTextCursor() const;
+    bool showsTextCursorForTesting() const;
     // What paints the window's frames (a test compares them with what the window shows).
     ui::Compositor& compositor() const;
 

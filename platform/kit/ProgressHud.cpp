@@ -178,7 +178,7 @@ ProgressHud::CancelOffer ProgressHud::offerCancel(std::function<void()> action)
     return CancelOffer(slot.id);
 }
 
-bool ProgressHud::isCancelOffered()
+bool ProgressHud::isCancelOfferedForTesting()
 {
     auto* hud = current();
     return hud && !hud->m_cancelButton->isHidden();

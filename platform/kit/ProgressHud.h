@@ -87,7 +87,7 @@ public:
     };
     static CancelOffer offerCancel(std::function<void()> action);
     // True while an offer lives and the HUD shows its button.
-    static bool isCancelOffered();
+    static bool isCancelOfferedForTesting();
     // Shown and not on its way out.
     static bool isVisible();
     // The HUD while it is in a window (fading out included), else null.

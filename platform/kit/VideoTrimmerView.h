@@ -51,7 +51,7 @@ public:
     // Makes one tile's picture off the main thread; null leaves the tile as it is. Frames of the asset scaled
     // to the strip by default; tests hand in their own.
     using ThumbnailMaker = std::function<Ref<gfx::Image>(av::ImageGenerator&, av::Time)>;
-    void setThumbnailMaker(ThumbnailMaker maker) { m_thumbnailMaker = std::move(maker); }
+    void setThumbnailMakerForTesting(ThumbnailMaker maker) { m_thumbnailMaker = std::move(maker); }
 
     // Selects the whole span and makes the thumbnails.
     void setAsset(Ref<av::Asset>);

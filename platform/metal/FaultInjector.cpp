@@ -2,7 +2,7 @@
 
 namespace metal {
 
-void FaultInjector::failCommits(int count, CommandBufferStatus status, std::optional<base::Error> error)
+void FaultInjector::failCommitsForTesting(int count, CommandBufferStatus status, std::optional<base::Error> error)
 {
     std::lock_guard lock(m_commitMutex);
     m_commits = count;

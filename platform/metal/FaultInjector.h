@@ -14,12 +14,12 @@ namespace metal {
 // turns itself off; reset() clears everything. Thread-safe.
 class FaultInjector {
 public:
-    void failTextureAllocations(int count) { m_textures.store(count); }
-    void failCommandBufferCreation(int count) { m_commandBuffers.store(count); }
-    void failEncoderCreation(int count) { m_encoders.store(count); }
+    void failTextureAllocationsForTesting(int count) { m_textures.store(count); }
+    void failCommandBufferCreationForTesting(int count) { m_commandBuffers.store(count); }
+    void failEncoderCreationForTesting(int count) { m_encoders.store(count); }
     // The next `count` commits end with `status` (Error by default) and, when given, `error`; their work
     // does not run.
-    void failCommits(int count, CommandBufferStatus status = CommandBufferStatus::Error,
+    void failCommitsForTesting(int count, CommandBufferStatus status = CommandBufferStatus::Error,
         std::optional<base::Error> error = std::nullopt);
     void reset();
 

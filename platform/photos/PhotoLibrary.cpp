@@ -149,7 +149,7 @@ void PhotoLibrary::requestAuthorization(AccessLevel, std::function<void(Authoriz
         base::DispatchQueue::main().async([completion = std::move(completion), status] { completion(status); });
 }
 
-void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status)
+void PhotoLibrary::setAuthorizationStatusForTesting(AuthorizationStatus status)
 {
     std::lock_guard lock(m_mutex);
     m_status = status;

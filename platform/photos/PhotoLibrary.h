@@ -41,7 +41,7 @@ public:
     // The completion gets the status, on the main queue.
     void requestAuthorization(AccessLevel, std::function<void(AuthorizationStatus)> completion);
     // Settings standing in for the user's choice and the system's rules.
-    void setAuthorizationStatus(AuthorizationStatus);
+    void setAuthorizationStatusForTesting(AuthorizationStatus);
     void setRequestAnswer(AuthorizationStatus);
 
     // The completion gets the new file's path, or why nothing was saved (PermissionDenied without

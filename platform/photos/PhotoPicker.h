@@ -97,7 +97,7 @@ public:
     void cancel();
     void openFile(const std::filesystem::path&);
     void browse();
-    void setFileChooser(FileChooserFunction chooser) { m_fileChooser = std::move(chooser); }
+    void setFileChooserForTesting(FileChooserFunction chooser) { m_fileChooser = std::move(chooser); }
     // What the desktop chooser is asked for under the filter.
     static desktop::FileChooserRequest fileChooserRequest(const PhotoPickerConfiguration&);
     // Where the thumbnail of `file` is kept between runs; none when the file cannot be read.

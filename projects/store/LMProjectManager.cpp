@@ -149,7 +149,7 @@ std::optional<std::string> LMProjectManager::makeFolderAtFreeTimestamp()
     }
 }
 
-std::optional<std::string> LMProjectManager::createNewProjectFolder()
+std::optional<std::string> LMProjectManager::createNewProjectFolderForTesting()
 {
     auto projectId = makeFolderAtFreeTimestamp();
     if (!projectId)

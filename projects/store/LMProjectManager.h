@@ -90,7 +90,7 @@ public:
     std::optional<std::string> createProjectFolder(const std::string& projectId);
     // A new project's folder (with "data") named by the current millisecond, or by the next free one when
     // that name is taken; nothing without a container or when no folder can be made.
-    std::optional<std::string> createNewProjectFolder();
+    std::optional<std::string> createNewProjectFolderForTesting();
     std::optional<std::filesystem::path> dataFolderURL(const std::string& projectId) const;
 
     // A new project built aside (see above) in `root`, "projects" by default: its id (named by the current

@@ -115,7 +115,7 @@ namespace {
             show(gallery);
             // The fake service answers in real time: a script's waits take its answers in.
             requestsInFlight
-                = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
+                = host::installHeadlessOtherUnfinishedWorkForTesting([] { return net::DataTask::unfinishedCount(); });
             runner = std::make_unique<host::UiScriptRunner>(*host, shots);
         }
         ~ControlsUiScriptTest() override

@@ -30,7 +30,7 @@ protected:
     ImageObjectRecordTest()
     {
         projectStore = testing_support::installProjectsInTestGroup();
-        projectId = *LMProjectManager::shared().createNewProjectFolder();
+        projectId = *LMProjectManager::shared().createNewProjectFolderForTesting();
     }
     ~ImageObjectRecordTest() override { projectStore.reset(); }
 

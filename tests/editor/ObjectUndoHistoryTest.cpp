@@ -31,7 +31,7 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
 {
     testing_support::TempHome home;
     auto projectStore = testing_support::installProjectsInTestGroup();
-    auto projectId = *LMProjectManager::shared().createNewProjectFolder();
+    auto projectId = *LMProjectManager::shared().createNewProjectFolderForTesting();
 
     CanvasScene scene;
     auto object = scene.addImageObject({ 60, 60, 160, 120 });

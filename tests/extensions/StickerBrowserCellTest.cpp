@@ -97,7 +97,7 @@ TEST_F(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellB
         cell.loadSticker(folder / c.name, 288);
         EXPECT_TRUE(cell.isLoading());
         EXPECT_FALSE(viewById<ui::ImageView>(cell, "stickerView").image()) << "blank while it loads";
-        EXPECT_EQ(cell.stickerFile(), folder / c.name);
+        EXPECT_EQ(cell.stickerFileForTesting(), folder / c.name);
         ASSERT_TRUE(loop.runUntil([&] { return !cell.isLoading(); }));
         ASSERT_EQ(viewById<ui::ImageView>(cell, "stickerView").image() != nullptr, c.shown.has_value());
         if (c.shown) {

@@ -106,7 +106,7 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
 
     MEStickerListing listing;
     auto first = listing.refresh(projects);
-    EXPECT_EQ(listing.stickersRead(), 8u) << "every sticker within the size limit, once";
+    EXPECT_EQ(listing.stickersReadForTesting(), 8u) << "every sticker within the size limit, once";
     EXPECT_EQ(first.stickers, MEAppData::stickerList(projects));
     ASSERT_EQ(first.stickers.size(), 5u);
     EXPECT_EQ(first.stickers.front(), sticker(4));
@@ -151,9 +151,9 @@ TEST(StickerBrowserListTest, LookingAgainOpensOnlyTheStickersThatChanged)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        auto reads = listing.stickersRead();
+        auto reads = listing.stickersReadForTesting();
         auto update = listing.refresh(projects);
-        EXPECT_EQ(listing.stickersRead() - reads, step.reads);
+        EXPECT_EQ(listing.stickersReadForTesting() - reads, step.reads);
         EXPECT_EQ(update.renewed, step.renewed);
         EXPECT_EQ(update.stickers.size(), step.listed);
         EXPECT_EQ(update.stickers, MEAppData::stickerList(projects)) << "what a fresh listing lists";
@@ -427,7 +427,7 @@ TEST_F(StickerBrowserGridTest, ComingToTheFrontOpensOnlyTheStickersThatChanged)
     host->advance(0.1);
     auto& grid = viewById<ui::CollectionView>(*screen, "stickerCollectionView");
     ASSERT_EQ(grid.numberOfItems(0), 5u);
-    EXPECT_EQ(screen->stickerListing().stickersRead(), 5u);
+    EXPECT_EQ(screen->stickerListingForTesting().stickersReadForTesting(), 5u);
     auto shown = [&] {
         std::vector<std::pair<const ui::CollectionViewCell*, const gfx::Image*>> cells;
         for (size_t item = 1; item < grid.numberOfItems(0); ++item) {
@@ -438,7 +438,7 @@ TEST_F(StickerBrowserGridTest, ComingToTheFrontOpensOnlyTheStickersThatChanged)
     };
     auto comeToTheFront = [&] {
         base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-        ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickers(); }));
+        ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickersForTesting(); }));
         host->advance(0.1);
     };
     auto before = shown();
@@ -447,7 +447,8 @@ TEST_F(StickerBrowserGridTest, ComingToTheFrontOpensOnlyTheStickersThatChanged)
 
     for (int time = 0; time < 3; ++time)
         comeToTheFront();
-    EXPECT_EQ(screen->stickerListing().stickersRead(), 5u) << "nothing opened again, the damaged sticker included";
+    EXPECT_EQ(screen->stickerListingForTesting().stickersReadForTesting(), 5u)
+        << "nothing opened again, the damaged sticker included";
     EXPECT_EQ(shown(), before) << "the same cells show the same pictures";
 
     // The third sticker saved again.
@@ -456,7 +457,8 @@ TEST_F(StickerBrowserGridTest, ComingToTheFrontOpensOnlyTheStickersThatChanged)
     write(file, pngBytes(16, 8));
     std::filesystem::last_write_time(file, time + std::chrono::seconds(1));
     comeToTheFront();
-    EXPECT_EQ(screen->stickerListing().stickersRead(), 6u) << "only the sticker saved again is opened";
+    EXPECT_EQ(screen->stickerListingForTesting().stickersReadForTesting(), 6u)
+        << "only the sticker saved again is opened";
     auto after = shown();
     ASSERT_EQ(after.size(), before.size());
     for (size_t index = 0; index < after.size(); ++index) {
@@ -481,21 +483,22 @@ TEST_F(StickerBrowserGridTest, TheListArrivesOnTheMainQueueOnceReadOffIt)
 
     write(projects / "1700000000500" / "sticker.png", pngBytes());
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    EXPECT_TRUE(screen->isReadingStickers());
+    EXPECT_TRUE(screen->isReadingStickersForTesting());
     // The main loop runs nothing while the workers finish.
     ASSERT_TRUE(testing_support::waitUntil(
         [] { return base::ThreadPool::shared().unfinishedTaskCount() == 0; }, "the workers' work"));
-    EXPECT_EQ(screen->stickerListing().stickersRead(), 2u) << "the new sticker was read off the main thread";
+    EXPECT_EQ(screen->stickerListingForTesting().stickersReadForTesting(), 2u)
+        << "the new sticker was read off the main thread";
     EXPECT_EQ(screen->stickerList.size(), 1u) << "but is not listed before the main queue runs";
     EXPECT_EQ(grid.numberOfItems(0), 2u);
 
     write(projects / "1700000001000" / "sticker.png", pngBytes());
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickers(); }));
+    ASSERT_TRUE(loop.runUntil([&] { return !screen->isReadingStickersForTesting(); }));
     host->advance(0.1);
     EXPECT_EQ(grid.numberOfItems(0), 4u) << "both new stickers show";
     EXPECT_EQ(screen->stickerList.front(), projects / "1700000001000" / "sticker.png");
-    EXPECT_EQ(screen->stickerListing().stickersRead(), 3u) << "each new sticker opened once";
+    EXPECT_EQ(screen->stickerListingForTesting().stickersReadForTesting(), 3u) << "each new sticker opened once";
 }
 
 // Anything sharing the container may swap a project folder for a link to another place between the listing and

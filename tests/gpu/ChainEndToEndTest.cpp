@@ -81,7 +81,7 @@ TEST(ChainEndToEndTest, AdjustmentsMadeAtTheirStartingValuesLeaveThePictureUncha
     auto result = LMGpuStaticImageSource::imageFromTexture(*output);
     EXPECT_LE(largestDifference(*picture, *result), 1);
 
-    auto shown = view->presentedTexture();
+    auto shown = view->presentedTextureForTesting();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->width(), 37u);
     EXPECT_EQ(shown->texel(20, 10), output->texel(20, 10));

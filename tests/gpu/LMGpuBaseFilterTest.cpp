@@ -325,7 +325,7 @@ TEST(LMGpuBaseFilterTest, FailedCommandBufferReportsItsStatusToEveryHandler)
         chain.filter->addCompletedHandler([&](const LMGpuFilterCompletionInfo& info) { reports.push_back(info); });
         chain.filter->addCompletedHandler([&](const LMGpuFilterCompletionInfo& info) { reports.push_back(info); });
         ScopedCapture capture;
-        LMGpuDevice::sharedDevice()->faults().failCommits(1, metal::CommandBufferStatus::Error, c.error);
+        LMGpuDevice::sharedDevice()->faults().failCommitsForTesting(1, metal::CommandBufferStatus::Error, c.error);
         chain.first->send(makeTexture(2, 2), time(9));
         ASSERT_EQ(reports.size(), 2u);
         for (const auto& report : reports) {
@@ -344,7 +344,7 @@ TEST(LMGpuBaseFilterTest, UnknownStatusNamesTheDomain)
     std::optional<LMGpuFilterCompletionInfo> report;
     chain.filter->addCompletedHandler([&](const LMGpuFilterCompletionInfo& info) { report = info; });
     ScopedCapture capture;
-    LMGpuDevice::sharedDevice()->faults().failCommits(1, metal::CommandBufferStatus::Error);
+    LMGpuDevice::sharedDevice()->faults().failCommitsForTesting(1, metal::CommandBufferStatus::Error);
     chain.first->send(makeTexture(2, 2));
     ASSERT_TRUE(report);
     EXPECT_EQ(report->result.error().context, "LMGpuBaseFilterErrorDomain");
@@ -357,9 +357,9 @@ TEST(LMGpuBaseFilterTest, DeviceRefusalsEndThePassAndKeepTheSlots)
         void (*fail)(metal::FaultInjector&);
     };
     const Case cases[] = {
-        { "output texture", [](metal::FaultInjector& f) { f.failTextureAllocations(1); } },
-        { "command buffer", [](metal::FaultInjector& f) { f.failCommandBufferCreation(1); } },
-        { "compute encoder", [](metal::FaultInjector& f) { f.failEncoderCreation(1); } },
+        { "output texture", [](metal::FaultInjector& f) { f.failTextureAllocationsForTesting(1); } },
+        { "command buffer", [](metal::FaultInjector& f) { f.failCommandBufferCreationForTesting(1); } },
+        { "compute encoder", [](metal::FaultInjector& f) { f.failEncoderCreationForTesting(1); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -427,9 +427,9 @@ TEST_F(LMGpuCameraTest, AMetadataOutputDeliversTheFacesFoundInRequestOrder)
 
     // Only the types it can detect are kept, in request order; one output at a time.
     EXPECT_TRUE(source->addMetadataOutput({ "qr", "face" }));
-    EXPECT_EQ(source->metadataObjectTypes(), (std::vector<std::string> { "face" }));
+    EXPECT_EQ(source->metadataObjectTypesForTesting(), (std::vector<std::string> { "face" }));
     EXPECT_FALSE(source->addMetadataOutput({ "face" }));
-    EXPECT_EQ(source->metadataObjectTypes(), (std::vector<std::string> { "face" }));
+    EXPECT_EQ(source->metadataObjectTypesForTesting(), (std::vector<std::string> { "face" }));
 
     // Pictures for a while, then every search under way finishes.
     auto watch = [&] {
@@ -457,12 +457,12 @@ TEST_F(LMGpuCameraTest, AMetadataOutputDeliversTheFacesFoundInRequestOrder)
 
     // Removed, it delivers nothing; a new output may keep no type at all.
     source->removeMetadataOutput();
-    EXPECT_FALSE(source->hasMetadataOutput());
+    EXPECT_FALSE(source->hasMetadataOutputForTesting());
     faceShown = true;
     watch();
     EXPECT_EQ(objects->received().size(), told.size());
     EXPECT_TRUE(source->addMetadataOutput({ "qr" }));
-    EXPECT_TRUE(source->metadataObjectTypes().empty());
+    EXPECT_TRUE(source->metadataObjectTypesForTesting().empty());
     watch();
     EXPECT_EQ(objects->received().size(), told.size());
 }

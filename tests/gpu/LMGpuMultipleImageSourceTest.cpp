@@ -27,7 +27,7 @@ struct Fixture {
 
     void attach(LMGpuMultipleImageSource& source)
     {
-        source.setPreloadQueue(*preloads);
+        source.setPreloadQueueForTesting(*preloads);
         source.addConsumer(consumer);
     }
     void waitForPreloads()
@@ -112,7 +112,7 @@ TEST(LMGpuMultipleImageSourceTest, PicturesThatCannotBecomeTexturesAreTriedAgain
     EXPECT_TRUE(fixture.consumer->deliveries.empty());
     EXPECT_FALSE(source->hasCachedTextureForTesting(0));
 
-    LMGpuDevice::sharedDevice()->faults().failTextureAllocations(3);
+    LMGpuDevice::sharedDevice()->faults().failTextureAllocationsForTesting(3);
     source->transmitTexture(1);
     fixture.waitForPreloads();
     EXPECT_TRUE(fixture.consumer->deliveries.empty());

@@ -169,7 +169,7 @@ TEST(LMGpuStaticImageSourceTest, PicturesThatCannotBecomeTexturesSendNothing)
     auto image = LMGpuStaticImageSource::create(markedImage(2, 2));
     image->addConsumer(consumer);
     // A picture's texture is one attempt a send.
-    LMGpuDevice::sharedDevice()->faults().failTextureAllocations(1);
+    LMGpuDevice::sharedDevice()->faults().failTextureAllocationsForTesting(1);
     image->transmitTexture();
     EXPECT_TRUE(consumer->deliveries.empty());
     // Tried again at the next send.
@@ -219,7 +219,7 @@ TEST(LMGpuStaticImageSourceTest, DataTheLoaderRefusesIsDecodedAsAnImage)
     auto png = gfx::encodePng(*markedImage(3, 2)).value();
     auto source = LMGpuStaticImageSource::create(png);
     // The loader's own texture fails; the decoded image then loads on the second attempt.
-    LMGpuDevice::sharedDevice()->faults().failTextureAllocations(1);
+    LMGpuDevice::sharedDevice()->faults().failTextureAllocationsForTesting(1);
     source->transmitTexture();
     ASSERT_TRUE(source->texture());
     EXPECT_EQ(source->texture()->width(), 3u);

@@ -151,11 +151,11 @@ TEST(LMGpuViewTest, DrawsEachTextureAtOnceWithItsSettings)
             ++presentations;
             // The window may ask the view anything while it shows the drawable.
             EXPECT_EQ(view.frame().width(), 8);
-            EXPECT_EQ(view.presentedTexture(), shown);
+            EXPECT_EQ(view.presentedTextureForTesting(), shown);
         });
         deliver(view, halvesTexture(8, 4), c.camera);
         EXPECT_EQ(presentations, 1);
-        auto drawable = view.presentedTexture();
+        auto drawable = view.presentedTextureForTesting();
         ASSERT_TRUE(drawable);
         EXPECT_EQ(drawable->width(), 8u);
         EXPECT_EQ(drawable->height(), 4u);
@@ -170,7 +170,7 @@ TEST(LMGpuViewTest, FitLeavesTheClearColourAroundThePicture)
     LMGpuView view({ 0, 0, 100, 100 });
     view.setContentModeSetting(ContentMode::aspectRatioFit);
     deliver(view, halvesTexture(20, 10));
-    auto drawable = view.presentedTexture();
+    auto drawable = view.presentedTextureForTesting();
     ASSERT_TRUE(drawable);
     // Half-extents (1, 0.5): rows 0..2 and 8..9 of the 20 x 10 drawable are bands.
     EXPECT_EQ(shownAt(*drawable, 2, 0), (metal::Texture::Texel { 0, 0, 0, 255 }));
@@ -241,7 +241,7 @@ TEST(LMGpuViewTest, ClearedOrEmptyViewsDrawNothing)
     // The clear colour of a cleared view is transparent.
     view.setContentModeSetting(ContentMode::aspectRatioFit);
     deliver(view, halvesTexture(4, 2));
-    EXPECT_EQ(shownAt(*view.presentedTexture(), 0, 0), (metal::Texture::Texel { 0, 0, 0, 0 }));
+    EXPECT_EQ(shownAt(*view.presentedTextureForTesting(), 0, 0), (metal::Texture::Texel { 0, 0, 0, 0 }));
 }
 
 // A picture shown as it is must look exactly as drawing it would: a read-only texture is presented itself, and the
@@ -268,7 +268,7 @@ TEST(LMGpuViewTest, ReadOnlyTextureShownAsItIsEqualsItsDrawing)
         view.setContentModeSetting(ContentMode::stretch);
         view.setMirroringSetting(mirrored);
         deliver(view, texture);
-        return view.presentedTexture();
+        return view.presentedTextureForTesting();
     };
     auto readOnly = texels(metal::TextureUsage::ShaderRead);
     auto writable = texels(metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite);

@@ -99,7 +99,7 @@ protected:
         ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
-        recentStore = LMRecentManager::installFresh();
+        recentStore = LMRecentManager::installFreshForTesting();
     }
     ~LMSelectPhotoVCTest() override
     {

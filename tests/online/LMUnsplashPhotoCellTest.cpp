@@ -29,7 +29,7 @@ protected:
 TEST_F(LMUnsplashPhotoCellTest, ShowsTheNameAndOpensTheAttribution)
 {
     std::vector<std::vector<std::string>> launched;
-    cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) {
+    cloud::WebPage::shared().setLauncherForTesting([&](const std::vector<std::string>& argv) {
         launched.push_back(argv);
         return base::Expected<void>();
     });
@@ -67,7 +67,7 @@ TEST_F(LMUnsplashPhotoCellTest, ShowsTheNameAndOpensTheAttribution)
     cell->setUnsplashObject(nullptr);
     EXPECT_EQ("", cell->lblTitle()->text());
     EXPECT_FALSE(cell->igvPhoto()->image());
-    cloud::WebPage::shared().setLauncher(nullptr);
+    cloud::WebPage::shared().setLauncherForTesting(nullptr);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ protected:
         });
     }
 
-    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
+    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFreshForTesting();
 };
 
 TEST_F(BundledContentServiceTest, EveryChooserFindsTheCommonWordsWithoutAnyNetwork)

@@ -50,7 +50,7 @@ protected:
         return runUntil([&] { return done; });
     }
 
-    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
+    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFreshForTesting();
 };
 
 TEST_F(MediaServicesTest, GiphyParsingAndRequests)

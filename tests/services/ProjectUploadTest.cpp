@@ -41,7 +41,7 @@ protected:
     ~ProjectUploadTest() override
     {
         account.reset();
-        LMProjectUpload::setWaitSeconds(LMProjectUpload::kDefaultSleepTime);
+        LMProjectUpload::setWaitSecondsForTesting(LMProjectUpload::kDefaultSleepTime);
         projectStore.reset();
     }
 
@@ -213,7 +213,7 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
 
 TEST_F(ProjectUploadTest, AHeldUploadOutlivesTheWaitAndStillRecordsItsAddress)
 {
-    LMProjectUpload::setWaitSeconds(0.3);
+    LMProjectUpload::setWaitSecondsForTesting(0.3);
     service.injectFailure("POST", "/apiv2/projectAssets", WebFailure::of(WebFailure::Kind::Hold));
     auto id = makeProject(
         base::parseJson(R"({"stage": {"children": [{"type": "Sprite", "dataUrl": "data/a.png"}]}})").value());
@@ -226,7 +226,7 @@ TEST_F(ProjectUploadTest, AHeldUploadOutlivesTheWaitAndStillRecordsItsAddress)
     EXPECT_EQ(service.url("/downloads/thumb.png?uploaded"), storedDocument(id)["stage"]["children"][0]["webUrl"]);
 
     // A later upload is not blocked by the late one.
-    LMProjectUpload::setWaitSeconds(LMProjectUpload::kDefaultSleepTime);
+    LMProjectUpload::setWaitSecondsForTesting(LMProjectUpload::kDefaultSleepTime);
     service.installWebApi();
     EXPECT_EQ(true, upload(id));
 }

@@ -12,8 +12,8 @@ using namespace shell;
 
 class AnalyticsEventsTest : public testing::Test {
 protected:
-    AnalyticsEventsTest() { cloud::Analytics::shared().addSink(sink); }
-    ~AnalyticsEventsTest() override { cloud::Analytics::shared().removeSink(sink); }
+    AnalyticsEventsTest() { cloud::Analytics::shared().addSinkForTesting(sink); }
+    ~AnalyticsEventsTest() override { cloud::Analytics::shared().removeSinkForTesting(sink); }
 
     std::shared_ptr<cloud::RecordingAnalyticsSink> sink = std::make_shared<cloud::RecordingAnalyticsSink>();
 };

@@ -300,7 +300,7 @@ TEST(AppUtilsNetworkTest, IsConnectedToNetworkFollowsTheRoute)
 TEST(AppUtilsOpenUrlTest, OpensOnlyWebAddresses)
 {
     std::vector<std::vector<std::string>> launched;
-    cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) -> base::Expected<void> {
+    cloud::WebPage::shared().setLauncherForTesting([&](const std::vector<std::string>& argv) -> base::Expected<void> {
         launched.push_back(argv);
         return {};
     });
@@ -310,7 +310,8 @@ TEST(AppUtilsOpenUrlTest, OpensOnlyWebAddresses)
     AppUtils::openURL("");
     ASSERT_EQ(1u, launched.size());
     EXPECT_EQ("https://example.com/a?b=1", launched[0].back());
-    cloud::WebPage::shared().setLauncher([](const std::vector<std::string>&) -> base::Expected<void> { return {}; });
+    cloud::WebPage::shared().setLauncherForTesting(
+        [](const std::vector<std::string>&) -> base::Expected<void> { return {}; });
 }
 
 } // namespace

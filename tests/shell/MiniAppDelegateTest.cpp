@@ -181,7 +181,7 @@ TEST_F(MiniAppDelegateTest, LaunchRemovesTemporaryVideosOfEndedProcesses)
 
 TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
 {
-    auto projectStore = LMProjectManager::installFresh();
+    auto projectStore = LMProjectManager::installFreshForTesting();
     auto& services = LaunchServices::standard();
     services.setupProjectStore("group.com.orvane.vantor", base::UserDefaults::suite("group.com.orvane.vantor"));
     auto& store = LMProjectManager::shared();
@@ -456,7 +456,7 @@ TEST_F(MiniAppDelegateTest, BuildVersionText)
 
 TEST_F(MiniAppDelegateTest, NoPromptBeforeOnboardingWasMarked)
 {
-    notifications.setAuthorizationStatus(AuthorizationStatus::Authorized);
+    notifications.setAuthorizationStatusForTesting(AuthorizationStatus::Authorized);
     auto delegate = makeDelegate();
     delegate->checkNotificationPermission();
     loop.runUntilIdle();
@@ -468,7 +468,7 @@ TEST_F(MiniAppDelegateTest, NoPromptBeforeOnboardingWasMarked)
 TEST_F(MiniAppDelegateTest, AuthorizedRegistersOnTheMainQueue)
 {
     appData->userDefaults->set("AppIsShowedOnboarding", true);
-    notifications.setAuthorizationStatus(AuthorizationStatus::Authorized);
+    notifications.setAuthorizationStatusForTesting(AuthorizationStatus::Authorized);
     auto delegate = makeDelegate();
     delegate->checkNotificationPermission();
     EXPECT_FALSE(notifications.isRegisteredForRemoteNotifications());
@@ -497,7 +497,7 @@ TEST_F(MiniAppDelegateTest, PermissionAlertOncePerBuild)
         appData->userDefaults = base::UserDefaults::standard();
         appData->userDefaults->set("AppIsShowedOnboarding", true);
         cloud::UserNotificationCenter caseNotifications;
-        caseNotifications.setAuthorizationStatus(c.status);
+        caseNotifications.setAuthorizationStatusForTesting(c.status);
         caseNotifications.setRequestAnswer(c.requestGrants);
         alerts.clear();
         auto delegate = makeDelegate(&caseNotifications);
@@ -623,7 +623,7 @@ TEST_F(KeptCanvasOfferTest, TheNotificationAlertWaitsForTheKeptCanvas)
         appData->userDefaults = base::UserDefaults::standard();
         appData->userDefaults->set("AppIsShowedOnboarding", true);
         cloud::UserNotificationCenter caseNotifications;
-        caseNotifications.setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+        caseNotifications.setAuthorizationStatusForTesting(AuthorizationStatus::NotDetermined);
         alerts.clear();
         auto delegate = makeDelegate(&caseNotifications);
         delegate->setupAppConstants();
@@ -680,7 +680,7 @@ TEST_F(KeptCanvasOfferTest, TheStartAlertsAnswerTheKeys)
         appData->userDefaults = base::UserDefaults::standard();
         appData->userDefaults->set("AppIsShowedOnboarding", true);
         cloud::UserNotificationCenter caseNotifications;
-        caseNotifications.setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+        caseNotifications.setAuthorizationStatusForTesting(AuthorizationStatus::NotDetermined);
         caseNotifications.setRequestAnswer(true);
         alerts.clear();
         auto delegate = makeDelegate(&caseNotifications);

@@ -20,7 +20,7 @@ std::vector<std::string> savedProjects(int count)
     auto stores = testing_support::installFreshProjectStoresInTestGroup();
     std::vector<std::string> ids;
     for (int i = 0; i < count; ++i) {
-        auto id = LMProjectManager::shared().createNewProjectFolder().value_or("");
+        auto id = LMProjectManager::shared().createNewProjectFolderForTesting().value_or("");
         auto picture = gfx::BitmapContext::create({ 40, 30 }, 1).value()->makeImage();
         EXPECT_TRUE(LMProjectManager::shared().saveProject(id, { { "id", id } }, picture));
         EXPECT_TRUE(LMProjectFolderManager::shared().saveProject(id, picture->size(), false, false));

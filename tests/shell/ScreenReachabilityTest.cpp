@@ -329,7 +329,7 @@ TEST_P(ScreenReachabilityTest, ThePhotoChooserItsRowsTheWizardAndAShape)
 
 TEST_P(ScreenReachabilityTest, ACutOutFromTheHomeAndTheCutOutsRow)
 {
-    auto cutouts = LMCutoutManager::installFresh();
+    auto cutouts = LMCutoutManager::installFreshForTesting();
     auto photo = addPhoto("cutout.png", 400, 300);
     walk(steps("wait 1.5 / tap #homeTool.home_tool_background_eraser / wait 1.0 / tap #cutoutIntroSelectPhoto / wait "
                "1.0 / tap #viewPhotos / wait 1.0"));
@@ -514,7 +514,7 @@ TEST_F(ScreenReachabilityRegistry, TheFirstFrameShowsTheLaunchCover)
 TEST_F(ScreenReachabilityRegistry, EveryScreenHasARoadOrAReasonItHasNone)
 {
     std::set<std::string> registered;
-    for (auto& [storyboard, identifier] : ui::Storyboard::registeredScenes())
+    for (auto& [storyboard, identifier] : ui::Storyboard::registeredScenesForTesting())
         registered.insert(identifier);
 
     std::set<std::string> reached;

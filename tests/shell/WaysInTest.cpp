@@ -208,7 +208,7 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.accepted, AppData::acceptedHandOffFile(c.url).has_value());
-        appData->setPendingEditFile(std::nullopt, appData->pendingEditFileType());
+        appData->setPendingEditFileForTesting(std::nullopt, appData->pendingEditFileType());
         EXPECT_FALSE(delegate->handleOpenURL("vantorphotoeditor://edit?url=" + c.url + "&type=public.png"));
         EXPECT_EQ(c.accepted, appData->pendingEditFileUrl().has_value());
     }
@@ -233,7 +233,7 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     std::filesystem::create_directory_symlink(outside, handOffFile().parent_path());
     EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
     EXPECT_FALSE(AppData::acceptedHandOffFile(base::Url::fileUrl(outside / "action-temp-file").absoluteString()));
-    appData->setPendingEditFile(std::nullopt, appData->pendingEditFileType());
+    appData->setPendingEditFileForTesting(std::nullopt, appData->pendingEditFileType());
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie");
     EXPECT_FALSE(appData->pendingEditFileUrl());
 }
@@ -287,7 +287,7 @@ TEST_F(WaysInTest, HandOffKindsComeFromTheContentWhenTheTypeIsNotAConstant)
 TEST_F(WaysInTest, PendingFileWaitsForANavigationController)
 {
     writeHandOff("\x89PNG\r\n\x1a\n");
-    appData->setPendingEditFile(handOffUrl(), "public.png");
+    appData->setPendingEditFileForTesting(handOffUrl(), "public.png");
     appData->openPendingEditFile(nullptr);
     loop.runUntilIdle();
     EXPECT_TRUE(appData->pendingEditFileUrl());
@@ -368,7 +368,7 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         writeHandOff(c.head);
         std::filesystem::resize_file(handOffFile(), c.size);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-        appData->setPendingEditFile(handOffUrl(), c.type);
+        appData->setPendingEditFileForTesting(handOffUrl(), c.type);
         std::uint64_t readBefore = bytesReadByThisProcess();
         appData->openPendingEditFile(navigation.get());
         ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }));
@@ -385,7 +385,7 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
     writeHandOff(std::string("\0\0\0\x18", 4) + "ftypmp42");
     std::filesystem::resize_file(handOffFile(), 48 << 20);
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    appData->setPendingEditFile(handOffUrl(), "public.mpeg-4");
+    appData->setPendingEditFileForTesting(handOffUrl(), "public.mpeg-4");
     appData->openPendingEditFile(navigation.get());
     ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }));
     EXPECT_EQ(std::filesystem::file_size(AppData::tempVideoPath()), std::uintmax_t(48) << 20);
@@ -414,7 +414,7 @@ TEST_F(WaysInTest, AHandedOverGifOpensAsAVideoOfTheGifWritersSize)
     writeHandOff(std::string(gif.begin(), gif.end()));
     auto expected = media::GifMP4Writer::create(gif)->videoSize();
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    appData->setPendingEditFile(handOffUrl(), "com.compuserve.gif");
+    appData->setPendingEditFileForTesting(handOffUrl(), "com.compuserve.gif");
     appData->openPendingEditFile(navigation.get());
     ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
     auto* editor = dynamic_cast<RecordingVideoEditor*>(navigation->topViewController());
@@ -495,7 +495,7 @@ TEST_F(WaysInTest, AHandedOverPlaylistIsRefusedWithTheHandOffsAlert)
         alerts.clear();
         writeHandOff(c.bytes);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-        appData->setPendingEditFile(handOffUrl(), c.type);
+        appData->setPendingEditFileForTesting(handOffUrl(), c.type);
         appData->openPendingEditFile(navigation.get());
         ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }, 30));
         loop.runUntilIdle();

@@ -31,9 +31,9 @@ private:
 [[nodiscard]] inline base::HookRegistrations installFreshProjectStores()
 {
     base::HookRegistrations stores;
-    stores.add(LMProjectFolderManager::installFresh());
-    stores.add(LMRecentManager::installFresh());
-    stores.add(LMProjectManager::installFresh());
+    stores.add(LMProjectFolderManager::installFreshForTesting());
+    stores.add(LMRecentManager::installFreshForTesting());
+    stores.add(LMProjectManager::installFreshForTesting());
     return stores;
 }
 
@@ -41,7 +41,7 @@ private:
 // registration lives.
 [[nodiscard]] inline auto installProjectsInTestGroup()
 {
-    auto store = LMProjectManager::installFresh();
+    auto store = LMProjectManager::installFreshForTesting();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     return store;

@@ -23,7 +23,7 @@ protected:
     TextObjectRecordTest()
     {
         projectStore = testing_support::installProjectsInTestGroup();
-        projectId = *LMProjectManager::shared().createNewProjectFolder();
+        projectId = *LMProjectManager::shared().createNewProjectFolderForTesting();
         text::testing::registerTestFonts();
     }
     ~TextObjectRecordTest() override { projectStore.reset(); }

@@ -111,7 +111,7 @@ bool AlertController::isPopover() const
     return popover && popover->sourceView() && Screen::main().idiom() == UserInterfaceIdiom::Pad;
 }
 
-Button* AlertController::buttonFor(const AlertAction& action) const
+Button* AlertController::buttonForTesting(const AlertAction& action) const
 {
     for (auto& [candidate, button] : m_buttons) {
         if (candidate.get() == &action)

@@ -54,7 +54,7 @@ public:
     // What tapping the action's button does.
     void performAction(AlertAction&);
     // The button of an action, once the view is loaded.
-    Button* buttonFor(const AlertAction&) const;
+    Button* buttonForTesting(const AlertAction&) const;
 
     void loadView() override;
     // Places the box (or sheet) and its parts in the window.

@@ -74,7 +74,7 @@ public:
         virtual void showInFolder(std::filesystem::path, Completion);
     };
     static std::shared_ptr<DesktopActions> defaultDesktopActions();
-    void setDesktopActions(std::shared_ptr<DesktopActions> actions) { m_desktop = std::move(actions); }
+    void setDesktopActionsForTesting(std::shared_ptr<DesktopActions> actions) { m_desktop = std::move(actions); }
 
     bool canCopy() const;
     bool canSave() const;

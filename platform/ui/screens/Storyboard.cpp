@@ -43,7 +43,7 @@ void Storyboard::removeAll()
     registry() = {};
 }
 
-std::vector<std::pair<std::string, std::string>> Storyboard::registeredScenes()
+std::vector<std::pair<std::string, std::string>> Storyboard::registeredScenesForTesting()
 {
     std::vector<std::pair<std::string, std::string>> scenes;
     for (auto& [storyboard, factories] : registry().scenes) {

@@ -27,7 +27,7 @@ public:
     static void removeAll();
 
     // Every registered (storyboard, identifier) pair, ordered by storyboard and then identifier.
-    static std::vector<std::pair<std::string, std::string>> registeredScenes();
+    static std::vector<std::pair<std::string, std::string>> registeredScenesForTesting();
 
     // None when nothing was registered under the name.
     static std::optional<Storyboard> named(std::string_view name);

@@ -134,7 +134,7 @@ TEST_F(LMTemplateCategoryCellTest, SizeConstantsFollowTheEdition)
 TEST_F(LMTemplateCategoryCellTest, TellsTheDelegateAndRecordsTheChosenTemplate)
 {
     auto sink = std::make_shared<cloud::RecordingAnalyticsSink>();
-    cloud::Analytics::shared().addSink(sink);
+    cloud::Analytics::shared().addSinkForTesting(sink);
     auto delegate = std::make_shared<RecordingDelegate>();
     auto row = LMTemplateCategoryCell::create();
     row->delegate = delegate;
@@ -148,7 +148,7 @@ TEST_F(LMTemplateCategoryCellTest, TellsTheDelegateAndRecordsTheChosenTemplate)
     row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 7 });
     EXPECT_EQ(delegate->selected, (std::vector<std::string> { "t2" }));
     auto events = sink->events();
-    cloud::Analytics::shared().removeSink(sink);
+    cloud::Analytics::shared().removeSinkForTesting(sink);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "content_template");
     EXPECT_EQ(events[0].parameters.value("content_id", ""), "t2");

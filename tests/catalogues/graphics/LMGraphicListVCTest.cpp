@@ -29,7 +29,7 @@ protected:
     LMGraphicListVCTest()
     {
         LMGraphicListVC::emojiGraphicCache().clear();
-        bingStore = services::LMBingDB::installFresh();
+        bingStore = services::LMBingDB::installFreshForTesting();
     }
     ~LMGraphicListVCTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
 
@@ -229,7 +229,7 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         posted.clear();
-        bingStore = services::LMBingDB::installFresh();
+        bingStore = services::LMBingDB::installFreshForTesting();
         shell::LMGraphicListInputs inputs;
         inputs.graphicList = foundAssets();
         inputs.searchTag = "cat";

@@ -250,7 +250,7 @@ namespace {
     TEST_F(TemplateChooserTest, PhotoServiceCreditNamesTheEdition)
     {
         std::vector<std::string> launched;
-        cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) {
+        cloud::WebPage::shared().setLauncherForTesting([&](const std::vector<std::string>& argv) {
             launched.push_back(argv.back());
             return base::Expected<void>();
         });
@@ -263,7 +263,7 @@ namespace {
                 std::string("https://unsplash.com/?utm_source=") + edition
                     + "&utm_medium=referral&utm_campaign=api-credit");
         }
-        cloud::WebPage::shared().setLauncher(nullptr);
+        cloud::WebPage::shared().setLauncherForTesting(nullptr);
     }
 
     TEST_F(TemplateChooserTest, SuggestionsFollowTheTextAndFailSilentlyOffline)

@@ -230,7 +230,7 @@ namespace {
             chooser->onNext();
             ASSERT_TRUE(service.waitForRequests(requests + 1));
             settle();
-            ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+            ASSERT_TRUE(kit::ProgressHud::isCancelOfferedForTesting());
             if (cancel) {
                 auto* button = host->findView("#progressHudCancel");
                 ASSERT_TRUE(button && host->isVisible(*button));
@@ -240,7 +240,7 @@ namespace {
             }
             ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
             EXPECT_FALSE(kit::ProgressHud::isVisible());
-            EXPECT_FALSE(kit::ProgressHud::isCancelOffered());
+            EXPECT_FALSE(kit::ProgressHud::isCancelOfferedForTesting());
             auto* sorry = alert();
             ASSERT_TRUE(sorry);
             EXPECT_EQ(sorry->alertTitle(), "Sorry!");
@@ -336,13 +336,13 @@ namespace {
     TEST_F(LMNewCutoutToolVCTest, TheHudsCancelEndsARunOnThisComputerAndLeavesNothing)
     {
         auto chooser = startAutoOnThisComputer();
-        ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+        ASSERT_TRUE(kit::ProgressHud::isCancelOfferedForTesting());
         // Pressed before the main loop turns, so the answer cannot have been handled yet.
         auto* cancel = dynamic_cast<ui::Button*>(host->findView("#progressHudCancel"));
         ASSERT_TRUE(cancel);
         cancel->sendActions(ui::ControlEvent::TouchUpInside);
         EXPECT_TRUE(chooser->btnNext()->isEnabled());
-        EXPECT_FALSE(kit::ProgressHud::isCancelOffered());
+        EXPECT_FALSE(kit::ProgressHud::isCancelOfferedForTesting());
         settle();
         EXPECT_FALSE(kit::ProgressHud::isVisible());
         EXPECT_EQ(alert(), nullptr);
@@ -436,7 +436,7 @@ namespace {
         auto& lifter = cutout::SubjectLifter::shared();
         modelPath = lifter.installModelPath(freshModel("closed"));
         photo = redL({ 120, 80 });
-        host->setFramesWaitForWorkers(false);
+        host->setFramesWaitForWorkersForTesting(false);
         {
             LoadGate gate;
             auto chooser = pushChooser(false);
@@ -459,7 +459,7 @@ namespace {
         auto& lifter = cutout::SubjectLifter::shared();
         photo = redL({ 120, 80 });
         // Frames go on while the load is held, as a window's do.
-        host->setFramesWaitForWorkers(false);
+        host->setFramesWaitForWorkersForTesting(false);
         for (bool cancel : { false, true }) {
             SCOPED_TRACE(cancel ? "cancelled" : "waited for");
             modelPath = lifter.installModelPath(freshModel(cancel ? "cancelled" : "waited"));
@@ -477,7 +477,7 @@ namespace {
             EXPECT_EQ(hud->status(), LMNewCutoutToolVC::kLoadingStatus);
             EXPECT_GT(hud->progress(), 0);
             EXPECT_LT(hud->progress(), 1);
-            ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+            ASSERT_TRUE(kit::ProgressHud::isCancelOfferedForTesting());
             if (cancel) {
                 auto* button = host->findView("#progressHudCancel");
                 ASSERT_TRUE(button && host->isVisible(*button));

@@ -24,7 +24,7 @@ CutoutScreenTest::CutoutScreenTest()
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
     ui::Storyboard::removeAll();
-    cutoutStore = LMCutoutManager::installFresh();
+    cutoutStore = LMCutoutManager::installFreshForTesting();
     registerCutoutEditorScreens();
     root = base::makeRef<ui::ViewController>();
     testing_support::showInKeyWindow(root, navigation, window, host, loop, clock);

@@ -34,7 +34,7 @@ class LMCutoutManagerTest : public testing::Test {
 protected:
     LMCutoutManagerTest()
     {
-        m_cutoutStore = LMCutoutManager::installFresh();
+        m_cutoutStore = LMCutoutManager::installFreshForTesting();
         m_observer = base::NotificationCenter::defaultCenter().addObserver(
             shell::refreshCutoutsNotification, [this](const base::Notification& notification) {
                 EXPECT_FALSE(notification.object.has_value());

@@ -35,7 +35,7 @@ TEST(LMCutoutThumbnailsTest, ScalesTheLongerSideDownOnly)
         { { 1000, 1 }, 100, { 100, 1 } },
     };
     for (const auto& testCase : cases) {
-        auto small = LMCutoutThumbnails::downscaled(picture(testCase.source), testCase.maximum);
+        auto small = LMCutoutThumbnails::downscaledForTesting(picture(testCase.source), testCase.maximum);
         ASSERT_TRUE(small);
         EXPECT_EQ(small->pixelSize(), testCase.result);
     }

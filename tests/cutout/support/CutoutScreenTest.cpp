@@ -39,7 +39,7 @@ std::string pngBytes(gfx::IntSize size)
 CutoutScreenTest::CutoutScreenTest()
     : ManualMainLoop(100)
 {
-    m_cutoutStore = LMCutoutManager::installFresh();
+    m_cutoutStore = LMCutoutManager::installFreshForTesting();
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
     net::Session::Configuration sessionConfiguration;

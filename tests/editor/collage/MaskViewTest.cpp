@@ -155,7 +155,7 @@ TEST(MaskViewTest, GesturesOfAnInactiveCellDoNothing)
 struct CellsProject {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    base::SharedInstance<LMProjectManager>::Registration projectStore = LMProjectManager::installFresh();
+    base::SharedInstance<LMProjectManager>::Registration projectStore = LMProjectManager::installFreshForTesting();
     bool created = [] {
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();

@@ -33,7 +33,7 @@ namespace {
     protected:
         ~LMSaveVCTest() override
         {
-            photos::PhotoLibrary::shared().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+            photos::PhotoLibrary::shared().setAuthorizationStatusForTesting(photos::AuthorizationStatus::Authorized);
             photos::PhotoLibrary::shared().setRequestAnswer(photos::AuthorizationStatus::Authorized);
         }
 
@@ -202,7 +202,7 @@ namespace {
 
     TEST_F(LMSaveVCTest, RefusedAccessShowsThePermissionAlertAndSavesNothing)
     {
-        photos::PhotoLibrary::shared().setAuthorizationStatus(photos::AuthorizationStatus::Denied);
+        photos::PhotoLibrary::shared().setAuthorizationStatusForTesting(photos::AuthorizationStatus::Denied);
         auto save = present({ LMEditorResultType::video, nullptr, std::nullopt, writeClip("clip.mp4", 5, 10) });
         save->saveVideo();
         settle();

@@ -195,7 +195,8 @@ TEST_F(TouchupToolTest, PreviewShowsThePictureThroughItsLookWhileTheResultLeaves
         EXPECT_LT(spreadOf(source->pixelAt(60, 40)), 8) << "the picture shows grey under the preview";
         EXPECT_EQ(source->pixelSize(), picture->pixelSize());
         // The preview's last texture, as its view draws it.
-        auto shown = viewById<LMGpuScreenView>(*tool->mOverlayView, "mRenderView").gpuView()->presentedTexture();
+        auto shown
+            = viewById<LMGpuScreenView>(*tool->mOverlayView, "mRenderView").gpuView()->presentedTextureForTesting();
         ASSERT_TRUE(shown);
         auto preview = LMGpuStaticImageSource::imageFromTexture(*shown);
         ASSERT_TRUE(preview);

@@ -265,7 +265,7 @@ TEST_F(CaptureSessionTest, ARecordingHasTheSoundOfTheFirstInputThatOpens)
         auto session = startSession("testsrc=size=160x120:rate=30");
         ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
         ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
-        session->setSoundInputs([&] { return c.inputs; });
+        session->setSoundInputsForTesting([&] { return c.inputs; });
         auto path = home.path() / ("sound-" + std::to_string(index++) + ".mp4");
         ASSERT_TRUE(session->startRecording(path).hasValue());
         advance(1.0);
@@ -347,7 +347,7 @@ TEST_F(CaptureSessionTest, StopReturnsWhileTheDeviceIsStillOpening)
         bool gaveUp { false };
     };
     auto gate = std::make_shared<Gate>();
-    auto observer = CaptureSession::installOpeningObserver([gate] {
+    auto observer = CaptureSession::installOpeningObserverForTesting([gate] {
         std::unique_lock lock(gate->mutex);
         gate->entered = true;
         gate->changed.notify_all();

@@ -40,7 +40,7 @@ TEST_F(SharedInstanceTest, AFreshInstallHasAnInstanceOfItsOwnAndDropsTheOneBefor
 {
     EXPECT_EQ(shared.get().number, 1);
     {
-        auto fresh = shared.installFresh();
+        auto fresh = shared.installFreshForTesting();
         EXPECT_EQ(alive, 0) << "the instance made before the install is dropped";
         EXPECT_EQ(made, 1) << "the fresh one is made at first use";
         EXPECT_EQ(shared.get().number, 2);
@@ -52,20 +52,20 @@ TEST_F(SharedInstanceTest, AFreshInstallHasAnInstanceOfItsOwnAndDropsTheOneBefor
 
 TEST_F(SharedInstanceTest, InstallsNestAndAReplacedRegistrationDropsItsInstance)
 {
-    auto outer = shared.installFresh();
+    auto outer = shared.installFreshForTesting();
     EXPECT_EQ(shared.get().number, 1);
-    std::optional<base::SharedInstance<Store>::Registration> inner = shared.installFresh();
+    std::optional<base::SharedInstance<Store>::Registration> inner = shared.installFreshForTesting();
     EXPECT_EQ(shared.get().number, 2);
     inner.reset();
     EXPECT_EQ(shared.get().number, 1) << "the outer install's instance answers again";
-    outer = shared.installFresh();
+    outer = shared.installFreshForTesting();
     EXPECT_EQ(alive, 0) << "reassigning the registration drops the instance it held";
     EXPECT_EQ(shared.get().number, 3);
 }
 
 TEST_F(SharedInstanceTest, ThreadsAskingAtOnceGetOneInstance)
 {
-    auto fresh = shared.installFresh();
+    auto fresh = shared.installFreshForTesting();
     std::vector<Store*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
@@ -97,12 +97,12 @@ private:
 
 TEST(SharedStoreTest, SharedIsMadeByTheStoreAndAFreshInstallAnswersForItsLifetime)
 {
-    auto outer = CountedStore::installFresh();
+    auto outer = CountedStore::installFreshForTesting();
     EXPECT_EQ(CountedStore::made, 0) << "made at first use";
     auto& first = CountedStore::shared();
     EXPECT_EQ(&CountedStore::shared(), &first);
     {
-        auto fresh = CountedStore::installFresh();
+        auto fresh = CountedStore::installFreshForTesting();
         EXPECT_NE(CountedStore::shared().number, first.number);
         EXPECT_EQ(CountedStore::made, 2);
     }

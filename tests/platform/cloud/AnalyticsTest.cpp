@@ -17,7 +17,7 @@ TEST(AnalyticsTest, RecorderSeesEventsWithTheirParameters)
 {
     Analytics analytics;
     auto recorder = std::make_shared<cloud::RecordingAnalyticsSink>();
-    analytics.addSink(recorder);
+    analytics.addSinkForTesting(recorder);
 
     analytics.logEvent("screen_view", { { "screen_name", "MNHomeVC" } });
     analytics.logEvent("content_gif", { { "content_type", "tenor" }, { "is_sticker", true } });
@@ -31,7 +31,7 @@ TEST(AnalyticsTest, RecorderSeesEventsWithTheirParameters)
     EXPECT_TRUE(events[2].parameters.is_object());
     EXPECT_TRUE(events[2].parameters.empty());
 
-    analytics.removeSink(recorder);
+    analytics.removeSinkForTesting(recorder);
     analytics.logEvent("screen_view");
     EXPECT_EQ(recorder->events().size(), 3u);
 }

@@ -36,7 +36,7 @@ TEST_F(UserNotificationCenterTest, RequestsFollowTheStatusAndTheConfiguredAnswer
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UserNotificationCenter center;
-        center.setAuthorizationStatus(c.status);
+        center.setAuthorizationStatusForTesting(c.status);
         center.setRequestAnswer(c.userGrants);
         std::optional<bool> granted;
         std::optional<AuthorizationStatus> reported;

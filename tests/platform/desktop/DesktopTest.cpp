@@ -351,19 +351,19 @@ protected:
 TEST_F(FileOpenerTest, WithoutAPortalXdgOpenOpensTheFileOrItsFolder)
 {
     desktop::FileOpener::Options noPortal { "unix:path=" + (home.path() / "no-bus").string(), true };
-    auto missing = desktop::FileOpener::openWithNow(file, noPortal);
+    auto missing = desktop::FileOpener::openWithNowForTesting(file, noPortal);
     ASSERT_FALSE(missing.hasValue()) << "neither a portal nor xdg-open";
     EXPECT_NE(missing.error().message.find("xdg-open is not installed"), std::string::npos);
 
     auto arguments = home.path() / "arguments";
     programs.add("xdg-open", "printf '%s\\n' \"$@\" >> " + arguments.string());
-    EXPECT_TRUE(desktop::FileOpener::openWithNow(file, noPortal).hasValue());
-    EXPECT_TRUE(desktop::FileOpener::showInFolderNow(file, noPortal).hasValue());
+    EXPECT_TRUE(desktop::FileOpener::openWithNowForTesting(file, noPortal).hasValue());
+    EXPECT_TRUE(desktop::FileOpener::showInFolderNowForTesting(file, noPortal).hasValue());
     EXPECT_EQ(readText(arguments), file.string() + "\n" + home.path().string() + "\n");
 
-    EXPECT_FALSE(desktop::FileOpener::openWithNow(home.path() / "gone.png", noPortal).hasValue());
+    EXPECT_FALSE(desktop::FileOpener::openWithNowForTesting(home.path() / "gone.png", noPortal).hasValue());
     programs.add("xdg-open", "exit 4");
-    auto failed = desktop::FileOpener::openWithNow(file, noPortal);
+    auto failed = desktop::FileOpener::openWithNowForTesting(file, noPortal);
     ASSERT_FALSE(failed.hasValue());
     EXPECT_EQ(failed.error().message, "xdg-open failed (status 4)");
 }
@@ -375,8 +375,8 @@ TEST_F(FileOpenerTest, ThePortalGetsTheFileItselfAndAsksForTheProgram)
         GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(bus.startPortal(0, {}));
     desktop::FileOpener::Options options { bus.address(), true };
-    EXPECT_TRUE(desktop::FileOpener::openWithNow(file, options).hasValue());
-    EXPECT_TRUE(desktop::FileOpener::showInFolderNow(file, options).hasValue());
+    EXPECT_TRUE(desktop::FileOpener::openWithNowForTesting(file, options).hasValue());
+    EXPECT_TRUE(desktop::FileOpener::showInFolderNowForTesting(file, options).hasValue());
     auto requests = bus.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].interface, "org.freedesktop.portal.OpenURI");

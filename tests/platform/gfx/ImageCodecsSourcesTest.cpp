@@ -178,11 +178,11 @@ TEST(ImageCodecsSourcesTest, DecodedPicturesLetTheirPixelsGoAndDecodeTheSameAgai
         };
         for (const auto& read : readers) {
             ASSERT_TRUE(image->releasePixels());
-            EXPECT_FALSE(image->holdsPixels());
+            EXPECT_FALSE(image->holdsPixelsForTesting());
             EXPECT_EQ(image->pixelSize(), twin->pixelSize());
             EXPECT_EQ(image->hasAlpha(), twin->hasAlpha());
             read(*image);
-            EXPECT_TRUE(image->holdsPixels()) << "pixels decoded again stay until let go again";
+            EXPECT_TRUE(image->holdsPixelsForTesting()) << "pixels decoded again stay until let go again";
         }
         EXPECT_EQ(*encodedSourceOf(*image)->bytes, c.bytes);
     }
@@ -242,11 +242,11 @@ TEST(ImageCodecsSourcesTest, PixelsStayWhileHeldOrWhenBytesCannotGiveThemAgain)
         auto before = image->toRGBA(AlphaFormat::Premultiplied);
         if (holder) {
             EXPECT_FALSE(image->releasePixels());
-            EXPECT_TRUE(image->holdsPixels());
+            EXPECT_TRUE(image->holdsPixelsForTesting());
             holder.reset();
         }
         EXPECT_EQ(image->releasePixels(), c.goesAfter);
-        EXPECT_EQ(image->holdsPixels(), !c.goesAfter);
+        EXPECT_EQ(image->holdsPixelsForTesting(), !c.goesAfter);
         EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), before);
     }
 }

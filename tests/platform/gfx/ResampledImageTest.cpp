@@ -299,7 +299,7 @@ TEST(ResampledImageTest, APictureShownAtAFewPlacesKeepsACopyForEach)
 
 TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
 {
-    std::size_t before = Image::resampledBytes();
+    std::size_t before = Image::resampledBytesForTesting();
     {
         Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 3);
         // Moving frame after frame by fractions of a pixel that come back only after many frames, it makes no copy
@@ -317,9 +317,9 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
             draw(*photo, rect, true);
             draw(*photo, rect, true);
         }
-        EXPECT_GT(Image::resampledBytes(), before);
+        EXPECT_GT(Image::resampledBytesForTesting(), before);
     }
-    EXPECT_EQ(Image::resampledBytes(), before);
+    EXPECT_EQ(Image::resampledBytesForTesting(), before);
 
     // Many big pictures, each stretched over a big bitmap: the oldest copies go.
     std::vector<Ref<Image>> pictures;
@@ -330,10 +330,10 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
             draw(*pictures.back(), { 0.5, 0.5, 500, 500 }, true, 1, InterpolationQuality::Default, 1, { 501, 501 });
         made += std::size_t(501) * 501 * 4;
     }
-    EXPECT_LT(Image::resampledBytes(), made / 2);
-    EXPECT_LE(Image::resampledBytes(), std::size_t(16) << 20);
+    EXPECT_LT(Image::resampledBytesForTesting(), made / 2);
+    EXPECT_LE(Image::resampledBytesForTesting(), std::size_t(16) << 20);
     pictures.clear();
-    EXPECT_EQ(Image::resampledBytes(), before);
+    EXPECT_EQ(Image::resampledBytesForTesting(), before);
 }
 
 // Outside window frames (an export, a thumbnail) a picture drawn again and again at one place is drawn exactly

@@ -63,7 +63,7 @@ namespace {
             gate->opened.wait(lock, [&] { return gate->open; });
             base::DispatchQueue::main().async([answered] { *answered = true; });
         });
-        host->setFramesWaitForWorkers(false);
+        host->setFramesWaitForWorkersForTesting(false);
         auto drawn = host->compositor().frameCount();
         window->setBackgroundColor(gfx::Color::black());
         host->advance(HeadlessHost::kStep * 3);
@@ -74,7 +74,7 @@ namespace {
             gate->open = true;
         }
         gate->opened.notify_all();
-        host->setFramesWaitForWorkers(true);
+        host->setFramesWaitForWorkersForTesting(true);
         host->advance(HeadlessHost::kStep);
         EXPECT_TRUE(*answered);
         EXPECT_TRUE(host->takeFrameWorkFailure().hasValue());

@@ -5,6 +5,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/host/PlaceholderAppDelegate.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/window/Window.h"
 #include "tests/platform/host/HostTestSupport.h"
 
 namespace host::testing {
@@ -41,7 +42,7 @@ namespace {
         gfx::Pixel corner = before->pixelAt(30, 30);
         host->tap({ 100, 700 });
         EXPECT_EQ(status(), "Tapped 1 time");
-        EXPECT_EQ(delegate->rootScreen()->tapCount(), 1);
+        EXPECT_EQ(dynamic_cast<PlaceholderViewController&>(*delegate->window()->rootViewController()).tapCount(), 1);
         host->advance(1);
         auto after = host->snapshot();
         EXPECT_NE(after->pixelAt(30, 30), corner) << "the background changed";

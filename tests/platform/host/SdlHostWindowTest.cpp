@@ -473,7 +473,7 @@ namespace {
         for (const auto& step : steps) {
             SCOPED_TRACE(step.name);
             server.movePointer(xWindow, windowPixel(step.point));
-            EXPECT_TRUE(pumpUntil([&] { return host->showsTextCursor() == step.text; }));
+            EXPECT_TRUE(pumpUntil([&] { return host->showsTextCursorForTesting() == step.text; }));
         }
     }
 

@@ -133,7 +133,7 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
         auto first = ProgressHud::offerCancel([&] { ++older; });
         auto second = ProgressHud::offerCancel([&] { ++newer; });
         loop.advance(0.5);
-        ASSERT_TRUE(ProgressHud::isCancelOffered());
+        ASSERT_TRUE(ProgressHud::isCancelOfferedForTesting());
         auto* hud = ProgressHud::current();
         hud->layoutIfNeeded();
         ui::View* cancel = nullptr;
@@ -153,10 +153,10 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
 
         // Updates of the HUD keep the offer; the offer's end takes the button.
         ProgressHud::showProgress(0.5, "50% Complete");
-        EXPECT_TRUE(ProgressHud::isCancelOffered());
+        EXPECT_TRUE(ProgressHud::isCancelOfferedForTesting());
         second.reset();
         first.reset();
-        EXPECT_FALSE(ProgressHud::isCancelOffered());
+        EXPECT_FALSE(ProgressHud::isCancelOfferedForTesting());
         ProgressHud::dismiss();
         loop.advance(1);
     }

@@ -79,7 +79,7 @@ TEST_F(VideoTrimmerViewTest, TilesShowAsTheyAreMadeNotWhenTheLastIsDone)
         made.push_back(av::testing::makeFrame({ 16, 12 }, index));
     auto trimmer = makeTrimmer();
     double length = asset->duration().seconds();
-    trimmer->setThumbnailMaker([&](av::ImageGenerator&, av::Time time) {
+    trimmer->setThumbnailMakerForTesting([&](av::ImageGenerator&, av::Time time) {
         int index = int(std::lround(time.seconds() / length * VideoTrimmerView::kThumbnailCount));
         if (index == kSlowTile) {
             std::unique_lock lock(mutex);

@@ -74,7 +74,7 @@ TEST_F(CommandBufferTest, InjectedFailuresReportTheirStatusAndSkipTheWork)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        device->faults().failCommits(1, c.status, c.error);
+        device->faults().failCommitsForTesting(1, c.status, c.error);
         auto commandBuffer = queue->makeCommandBuffer();
         bool ran = false;
         int handlers = 0;
@@ -117,11 +117,11 @@ TEST_F(CommandBufferTest, FailingWorkStopsTheBufferWithItsError)
 
 TEST_F(CommandBufferTest, RefusedObjectsAreNull)
 {
-    device->faults().failCommandBufferCreation(1);
+    device->faults().failCommandBufferCreationForTesting(1);
     EXPECT_EQ(queue->makeCommandBuffer(), nullptr);
     auto commandBuffer = queue->makeCommandBuffer();
     ASSERT_NE(commandBuffer, nullptr);
-    device->faults().failEncoderCreation(1);
+    device->faults().failEncoderCreationForTesting(1);
     EXPECT_EQ(commandBuffer->makeComputeCommandEncoder(), nullptr);
     EXPECT_NE(commandBuffer->makeComputeCommandEncoder(), nullptr);
 }

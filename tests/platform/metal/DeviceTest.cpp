@@ -24,10 +24,10 @@ TEST(DeviceTest, TextureAllocationsCanBeMadeToFail)
 {
     auto device = metal::Device::systemDefault();
     auto descriptor = metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, 4, 4);
-    device->faults().failTextureAllocations(1);
+    device->faults().failTextureAllocationsForTesting(1);
     EXPECT_EQ(device->makeTexture(descriptor), nullptr);
     EXPECT_NE(device->makeTexture(descriptor), nullptr);
-    device->faults().failTextureAllocations(3);
+    device->faults().failTextureAllocationsForTesting(3);
     device->faults().reset();
     EXPECT_NE(device->makeTexture(descriptor), nullptr);
 }

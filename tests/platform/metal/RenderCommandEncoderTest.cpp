@@ -157,7 +157,7 @@ TEST_F(RenderCommandEncoderTest, DrawablesArePresentedOnlyAfterSuccessfulWork)
     EXPECT_EQ(shown, drawable->texture());
 
     auto failing = std::make_shared<metal::Drawable>(metal_test::makeTexture(4, 4), nullptr);
-    device->faults().failCommits(1);
+    device->faults().failCommitsForTesting(1);
     auto failed = queue->makeCommandBuffer();
     failed->present(failing);
     failed->commit();

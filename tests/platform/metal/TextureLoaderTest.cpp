@@ -56,7 +56,7 @@ TEST(TextureLoaderTest, RefusedTextureIsAnError)
 {
     auto device = metal::Device::systemDefault();
     auto image = gfx::Image::createTransparent({ 2, 2 });
-    device->faults().failTextureAllocations(1);
+    device->faults().failTextureAllocationsForTesting(1);
     EXPECT_FALSE(metal::TextureLoader(device).newTexture(*image.value()).hasValue());
     device->faults().reset();
 }

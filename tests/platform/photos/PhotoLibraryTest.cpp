@@ -139,7 +139,7 @@ TEST_F(PhotoLibraryTest, OnlyAuthorizedAccessSaves)
         SCOPED_TRACE(c.name);
         std::filesystem::path folder = home.path() / c.name;
         PhotoLibrary library(folder);
-        library.setAuthorizationStatus(c.status);
+        library.setAuthorizationStatusForTesting(c.status);
         library.setRequestAnswer(c.answer);
         EXPECT_EQ(library.authorizationStatus(AccessLevel::AddOnly), c.status);
 

@@ -555,11 +555,12 @@ TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
         auto picker = showPicker(c.configuration);
         std::vector<desktop::FileChooserRequest> asked;
         std::function<void(FileChooserAnswer)> reply;
-        picker->setFileChooser([&](desktop::FileChooserRequest request, std::function<void(FileChooserAnswer)> done) {
-            asked.push_back(std::move(request));
-            reply = std::move(done);
-            return nullptr;
-        });
+        picker->setFileChooserForTesting(
+            [&](desktop::FileChooserRequest request, std::function<void(FileChooserAnswer)> done) {
+                asked.push_back(std::move(request));
+                reply = std::move(done);
+                return nullptr;
+            });
         picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_FALSE(picker->browseButton().isEnabled()) << "one chooser at a time";
@@ -618,7 +619,7 @@ TEST_F(PhotoPickerTest, TheDesktopChooserClosesWithThePicker)
         std::filesystem::remove(pidFile);
         auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
         WeakRef<PhotoPicker> weakPicker = picker;
-        picker->setFileChooser([&](desktop::FileChooserRequest request, auto done) {
+        picker->setFileChooserForTesting([&](desktop::FileChooserRequest request, auto done) {
             return desktop::FileChooser::open(std::move(request), std::move(done),
                 { "unix:path=" + (home.path() / "no-bus").string(), true, { "zenity" } });
         });
@@ -664,7 +665,7 @@ TEST_F(PhotoPickerTest, WithoutAChooserTheAlertSaysWhatToInstallAndOffersThePath
         SCOPED_TRACE(c.name);
         auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
         std::function<void(FileChooserAnswer)> reply;
-        picker->setFileChooser([&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) {
+        picker->setFileChooserForTesting([&](desktop::FileChooserRequest, std::function<void(FileChooserAnswer)> done) {
             reply = std::move(done);
             return nullptr;
         });

@@ -79,7 +79,7 @@ std::string ProjectScreensTest::addProject(int width, int height, double hue, bo
 {
     auto& store = LMProjectManager::shared();
     advanceSeconds(1);
-    auto id = store.createNewProjectFolder();
+    auto id = store.createNewProjectFolderForTesting();
     if (!id)
         return {};
     auto bitmap = gfx::BitmapContext::create(gfx::Size(width, height), 1).valueOrFixme();

@@ -87,7 +87,7 @@ TEST_F(LMProjectManagerImagesTest, UnchangedPictureIsWrittenOnceAsItsOwnBytes)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        auto projectId = *projects().createNewProjectFolder();
+        auto projectId = *projects().createNewProjectFolderForTesting();
         auto picture = test.picture(projectId);
         ASSERT_TRUE(picture);
 
@@ -114,9 +114,9 @@ TEST_F(LMProjectManagerImagesTest, BytesAreWrittenAgainWhereTheirFileIsNotThere)
 {
     auto jpeg = gfx::encodeJpeg(*makeImage(40, 30, 1, true), 0.9).valueOrFixme();
     auto picture = pick(jpeg, "picked.jpg");
-    auto first = *projects().createNewProjectFolder();
+    auto first = *projects().createNewProjectFolderForTesting();
     advanceSeconds(1);
-    auto second = *projects().createNewProjectFolder();
+    auto second = *projects().createNewProjectFolderForTesting();
     auto inFirst = projects().saveAssetImage(first, picture);
 
     auto inSecond = projects().saveAssetImage(second, picture);

@@ -36,7 +36,7 @@ TEST_F(LMProjectManagerTest, WithoutAppGroupEveryOperationFailsQuietly)
     base::Json document = { { "id", "1" } };
 
     EXPECT_FALSE(projects().createProjectFolder("1700000000000"));
-    EXPECT_FALSE(projects().createNewProjectFolder());
+    EXPECT_FALSE(projects().createNewProjectFolderForTesting());
     EXPECT_FALSE(projects().listProjects()) << "no container lists as nothing, not as an empty list";
     EXPECT_FALSE(projects().saveProject("1", document, image));
     EXPECT_FALSE(projects().writeJSON("1", document));
@@ -113,8 +113,8 @@ TEST_F(LMProjectManagerTest, NewProjectWhoseMillisecondIsTakenMovesToNextFreeOne
     std::filesystem::create_directories(folderOf("1700000000000"));
     writeText(folderOf("1700000000001"), "a stray file takes the name as well");
 
-    auto first = projects().createNewProjectFolder();
-    auto second = projects().createNewProjectFolder();
+    auto first = projects().createNewProjectFolderForTesting();
+    auto second = projects().createNewProjectFolderForTesting();
     EXPECT_EQ(first, "1700000000002");
     EXPECT_EQ(second, "1700000000003");
     EXPECT_TRUE(std::filesystem::is_directory(folderOf("1700000000003") / "data"));
@@ -123,7 +123,7 @@ TEST_F(LMProjectManagerTest, NewProjectWhoseMillisecondIsTakenMovesToNextFreeOne
 
 TEST_F(LMProjectManagerTest, SaveWritesDocumentThumbnailAndSticker)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     auto image = makeImage(20, 10, 2);
     base::Json document = editorDocument(projectId, {});
     ASSERT_TRUE(projects().saveProject(projectId, document, image));
@@ -151,7 +151,7 @@ TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
     for (auto c : { Case { "a large project", 600, 300, true }, Case { "a small project", 40, 20, true },
              Case { "a sticker alone", 300, 600, false } }) {
         SCOPED_TRACE(c.name);
-        auto projectId = *projects().createNewProjectFolder();
+        auto projectId = *projects().createNewProjectFolderForTesting();
         auto former = folderOf(projectId) / "sticker-cell.png";
         std::ofstream(former) << "a former copy";
         auto image = makeImage(c.width, c.height);
@@ -177,7 +177,7 @@ TEST_F(LMProjectManagerTest, SavesWriteTheStickerAndItsCellSizeCopy)
 
 TEST_F(LMProjectManagerTest, SaveWithoutImageKeepsFormerThumbnailAndSticker)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     ASSERT_TRUE(projects().saveProject(projectId, editorDocument(projectId, {}), makeImage(8, 8)));
     std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
     std::string sticker = readText(folderOf(projectId) / "sticker.png");
@@ -196,7 +196,7 @@ TEST_F(LMProjectManagerTest, SaveFailsWhenDocumentCannotBeWritten)
         << "no folder for the id";
     EXPECT_FALSE(std::filesystem::exists(folderOf("1700000000000")));
 
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     EXPECT_FALSE(projects().saveProject(projectId, base::Json::array({ 1, 2 }), makeImage(4, 4)))
         << "a document is an object";
     EXPECT_FALSE(projects().writeJSON(projectId, "text"));
@@ -205,7 +205,7 @@ TEST_F(LMProjectManagerTest, SaveFailsWhenDocumentCannotBeWritten)
 
 TEST_F(LMProjectManagerTest, FailedDocumentWriteLeavesOldDocumentIntact)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     base::Json old = { { "id", projectId } };
     ASSERT_TRUE(projects().saveProject(projectId, old, makeImage(4, 4)));
     std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
@@ -237,7 +237,7 @@ TEST_F(LMProjectManagerTest, APictureThatCannotBeWrittenFailsTheSave)
              Case { "a folder where the thumbnail goes", Block::ThumbnailFolder },
              Case { "a folder where the sticker goes", Block::StickerFolder } }) {
         SCOPED_TRACE(c.name);
-        auto projectId = *projects().createNewProjectFolder();
+        auto projectId = *projects().createNewProjectFolderForTesting();
         base::Json next = { { "id", projectId }, { "n", 2 } };
         if (c.block == Block::FileSize) {
             ASSERT_TRUE(projects().saveProject(projectId, { { "id", projectId } }, makeImage(4, 4)));
@@ -261,7 +261,7 @@ TEST_F(LMProjectManagerTest, APictureThatCannotBeWrittenFailsTheSave)
 
 TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     // A whole document of `size` bytes.
     auto padded = [](size_t size) {
         std::string head = R"({"id": "x", "pad": ")", tail = R"("})";
@@ -294,7 +294,7 @@ TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
 
 TEST_F(LMProjectManagerTest, WebProjectIsWrittenAndReported)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     EXPECT_FALSE(projects().hasWebProject(projectId));
     ASSERT_TRUE(projects().saveWebProject(projectId, { { "id", projectId } }));
     EXPECT_TRUE(projects().hasWebProject(projectId));
@@ -364,7 +364,7 @@ TEST_F(LMProjectManagerTest, DeleteRemovesFolder)
 
 TEST_F(LMProjectManagerTest, AssetDataIsStoredUnderNewUuidName)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     std::string reference = projects().saveAssetData(projectId, bytesOf("png bytes"), "png");
     ASSERT_EQ(reference.size(), 45u) << reference;
     EXPECT_TRUE(reference.starts_with("data/"));
@@ -384,7 +384,7 @@ TEST_F(LMProjectManagerTest, AssetDataIsStoredUnderNewUuidName)
 
 TEST_F(LMProjectManagerTest, AssetUrlResolvesReferences)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     std::string folderUrl = base::Url::fileUrl(folderOf(projectId)).absoluteString();
     struct Case {
         std::optional<std::string> reference;
@@ -409,7 +409,7 @@ TEST_F(LMProjectManagerTest, AssetUrlResolvesReferences)
 
 TEST_F(LMProjectManagerTest, LoadAssetImageReadsOnlyProjectFiles)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     auto png = gfx::encodePng(*makeImage(6, 4)).valueOrFixme();
     std::string reference = projects().saveAssetData(projectId, std::span<const uint8_t>(png), "png");
     auto image = projects().loadAssetImage(projectId, reference);
@@ -425,7 +425,7 @@ TEST_F(LMProjectManagerTest, LoadAssetImageReadsOnlyProjectFiles)
 
 TEST_F(LMProjectManagerTest, ClearSubfolderEmptiesDataButKeepsIt)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     projects().saveAssetData(projectId, bytesOf("a"), "png");
     projects().saveAssetData(projectId, bytesOf("b"), "svg");
     projects().clearSubfolder(projectId);
@@ -481,7 +481,7 @@ TEST_F(LMProjectManagerTest, FilesGoOnlyWhenNeitherFormNamesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto projectId = *projects().createNewProjectFolder();
+        auto projectId = *projects().createNewProjectFolderForTesting();
         std::map<char, std::string> files;
         for (char letter : std::string("abc"))
             files[letter] = projects().saveAssetData(projectId, bytesOf(std::string(1, letter)), "png");
@@ -511,7 +511,7 @@ TEST_F(LMProjectManagerTest, FilesGoOnlyWhenNeitherFormNamesThem)
 
 TEST_F(LMProjectManagerTest, BaseVideoIsCopiedReplacedAndRemoved)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     auto destination = folderOf(projectId) / "base_video.mp4";
     writeText(m_home.path() / "first.mp4", "first");
     writeText(m_home.path() / "second.mp4", "second");
@@ -532,7 +532,7 @@ TEST_F(LMProjectManagerTest, BaseVideoIsCopiedReplacedAndRemoved)
 
 TEST_F(LMProjectManagerTest, ThumbnailReadsFailWithoutReadableFile)
 {
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     EXPECT_EQ(projects().thumbnailURL(projectId), folderOf(projectId) / "thumbnail.png") << "not checked to exist";
     EXPECT_FALSE(projects().thumbnailImage(projectId));
     writeText(folderOf(projectId) / "thumbnail.png", "not a png");

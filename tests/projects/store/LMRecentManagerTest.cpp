@@ -209,7 +209,7 @@ TEST_F(LMRecentManagerTest, LocalProjectIsRecordedByItsThumbnailOnce)
     recent().addRecentProject("1700000000000");
     EXPECT_FALSE(recent().projectsCount()) << "no thumbnail, no record";
 
-    std::string projectId = *projects().createNewProjectFolder();
+    std::string projectId = *projects().createNewProjectFolderForTesting();
     projects().saveProject(projectId, { { "id", projectId } }, makeImage(30, 20, 2));
     recent().addRecentProject(projectId);
     auto rows = recent().getRecentProjects(std::nullopt);

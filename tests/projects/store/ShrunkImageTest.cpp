@@ -48,7 +48,7 @@ TEST_F(ShrunkImageTest, StickerOfLargeNoisyImageFitsBelow512000Bytes)
     EXPECT_NEAR(sticker->size().width, sticker->size().height, 0.01) << "the aspect ratio is kept";
     EXPECT_TRUE(sticker->hasAlpha());
 
-    auto projectId = *projects().createNewProjectFolder();
+    auto projectId = *projects().createNewProjectFolderForTesting();
     ASSERT_TRUE(projects().saveProject(projectId, { { "id", projectId } }, image));
     auto stored = readText(projectsFolder() / projectId / "sticker.png");
     EXPECT_LT(stored.size(), LMProjectManager::kStickerByteLimit);

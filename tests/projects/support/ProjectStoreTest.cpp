@@ -77,14 +77,14 @@ ProjectStoreTest::~ProjectStoreTest()
 
 void ProjectStoreTest::resetStores()
 {
-    m_folderStore = LMProjectFolderManager::installFresh();
-    m_recentStore = LMRecentManager::installFresh();
-    m_projectStore = LMProjectManager::installFresh();
+    m_folderStore = LMProjectFolderManager::installFreshForTesting();
+    m_recentStore = LMRecentManager::installFreshForTesting();
+    m_projectStore = LMProjectManager::installFreshForTesting();
 }
 
 void ProjectStoreTest::reopenFolderDatabase()
 {
-    m_folderStore = LMProjectFolderManager::installFresh();
+    m_folderStore = LMProjectFolderManager::installFreshForTesting();
 }
 
 LMProjectManager& ProjectStoreTest::projects()
@@ -160,7 +160,7 @@ std::string ProjectStoreTest::saveEditorProject(std::string projectId, int objec
 {
     auto& store = LMProjectManager::shared();
     if (projectId.empty()) {
-        auto created = store.createNewProjectFolder();
+        auto created = store.createNewProjectFolderForTesting();
         if (!created)
             return {};
         projectId = *created;

@@ -107,7 +107,7 @@ WindowedServicesTest::WindowedServicesTest()
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     FeaturedGifs::reset();
     projectStores = testing_support::installFreshProjectStoresInTestGroup();
-    cloud::Analytics::shared().addSink(analytics);
+    cloud::Analytics::shared().addSinkForTesting(analytics);
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
 }
@@ -115,7 +115,7 @@ WindowedServicesTest::WindowedServicesTest()
 WindowedServicesTest::~WindowedServicesTest()
 {
     closeWindow();
-    cloud::Analytics::shared().removeSink(analytics);
+    cloud::Analytics::shared().removeSinkForTesting(analytics);
     ui::Storyboard::removeAll();
     controls::LMHomeRowRegistry::reset();
     FeaturedGifs::reset();

@@ -187,7 +187,8 @@ AppUiScriptTest::AppUiScriptTest(const std::function<base::HookRegistrations()>&
     editorHooks = registerScreens();
 
     // The fake service answers in real time: a script's waits take its answers in, however slow the machine.
-    requestsInFlight = host::installHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
+    requestsInFlight
+        = host::installHeadlessOtherUnfinishedWorkForTesting([] { return net::DataTask::unfinishedCount(); });
     openApp(GetParam());
     for (auto* key : { shell::screens::SavePopups::kFeedbackShown, shell::screens::SavePopups::kShareShown,
              shell::screens::SavePopups::kRateShown })

@@ -45,7 +45,7 @@ protected:
         return "wait 1.5\nexpect #btnShare\nscreenshot " + screenshot + "\n" + testing_support::roads::shareThenSave();
     }
 
-    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFreshForTesting();
 };
 
 TEST_P(CutoutEditorUiScriptTest, BackgroundEraserCutsAPhotoToAShapeThatOpensAsADesign)

@@ -44,7 +44,7 @@ class CutoutUiScriptTest : public shell_ui_script_test::OnlineAppUiScriptTest {
 protected:
     CutoutUiScriptTest()
     {
-        cutoutStore = LMCutoutManager::installFresh();
+        cutoutStore = LMCutoutManager::installFreshForTesting();
         testing_support::FakeRoute route;
         route.method = "POST";
         route.path = "/api/v1/matting";

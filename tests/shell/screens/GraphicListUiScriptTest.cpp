@@ -54,7 +54,7 @@ protected:
         LMGraphicListVC::emojiGraphicCache().clear();
         LMStickerSearchVC::lastSearchText().clear();
         LMStickerSearchVC::lastStickers().reset();
-        bingStore = services::LMBingDB::installFresh();
+        bingStore = services::LMBingDB::installFreshForTesting();
         service.installWebApi();
         service.addRoute(FakeRoute::bytes("/downloads/thumb.png", stickerPng(0.08), "image/png"));
         auto gif = base::readFile(base::Bundle::main().resourcePath() / "content/graphics/gifs/featured_gif_007.gif");

@@ -156,7 +156,7 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
     auto& table = homeTable(*screen);
     EXPECT_EQ(3u, screen->numberOfRows(table, 2));
     // The recent-projects row needs its owner's row as well as a project.
-    auto fresh = LMRecentManager::installFresh();
+    auto fresh = LMRecentManager::installFreshForTesting();
     LMRecentManager::shared().saveRecentProject(
         "p1", std::nullopt, "https://example.invalid/p1.png", 10, 10, false, false);
     screen->refreshRecentProjectsRow();
@@ -169,7 +169,7 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
 // project recorded.
 TEST_F(HomeScreenTest, RecentProjectsRowFollowsTheRecentStoreAFirstHomeDoesNotMake)
 {
-    auto fresh = LMRecentManager::installFresh();
+    auto fresh = LMRecentManager::installFreshForTesting();
     auto storeFile = base::Paths::documents() / LMRecentManager::kDatabaseFile;
     LMHomeRowRegistry::registerRow(K::_recent_project, [] { return base::makeRef<LMBaseListCell>(); });
     auto recentRows = [](LMHomeBaseVC& home) { return home.numberOfRows(homeTable(home), 0); };

@@ -60,7 +60,7 @@ appearance light
     EXPECT_EQ(files, (std::vector<std::filesystem::path> { trip, made, old }));
 
     // A desktop with neither a portal nor a dialog program, through the real chooser on its own thread.
-    picker->setFileChooser([this](desktop::FileChooserRequest request, auto done) {
+    picker->setFileChooserForTesting([this](desktop::FileChooserRequest request, auto done) {
         return desktop::FileChooser::open(
             std::move(request), std::move(done), { "unix:path=" + (home.path() / "no-bus").string(), true, {} });
     });

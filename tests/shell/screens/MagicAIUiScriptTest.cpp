@@ -73,7 +73,7 @@ protected:
         FakeRoute removal = FakeRoute::bytes("/api/v1/matting", pictureBytes(), "image/png");
         removal.method = "POST";
         service.addRoute(removal);
-        cutoutStore = LMCutoutManager::installFresh();
+        cutoutStore = LMCutoutManager::installFreshForTesting();
         service.addRoute(FakeRoute::json(
             "POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + service.url("/downloads/ai-picture.png") + "\"}"));
         configure(true);

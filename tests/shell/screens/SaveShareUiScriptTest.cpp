@@ -78,7 +78,7 @@ screenshot 86-no-clipboard-program
     };
     auto actions = std::make_shared<RecordedOpenWith>();
     auto& opened = actions->opened;
-    sheet()->setDesktopActions(actions);
+    sheet()->setDesktopActionsForTesting(actions);
     run("tap #shareOpenWith\nwait 1\nexpect-not #shareOpenWith", "open");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].extension(), ".png");

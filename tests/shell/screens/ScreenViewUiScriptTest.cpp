@@ -14,8 +14,8 @@ namespace {
 
 class ScreenViewUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    ScreenViewUiScriptTest() { cloud::Analytics::shared().addSink(sink); }
-    ~ScreenViewUiScriptTest() override { cloud::Analytics::shared().removeSink(sink); }
+    ScreenViewUiScriptTest() { cloud::Analytics::shared().addSinkForTesting(sink); }
+    ~ScreenViewUiScriptTest() override { cloud::Analytics::shared().removeSinkForTesting(sink); }
 
     std::vector<std::string> screenViews() const
     {

@@ -154,7 +154,7 @@ screenshot 06-pack-done
 // one picked in the row, each lands on the canvas and closes the whole sticker stack, which opens again at the row.
 TEST_P(StickerCatalogueUiScriptTest, SavedCutoutsReachTheCanvasFromTheirRowAndTheirGrid)
 {
-    auto cutoutStore = LMCutoutManager::installFresh();
+    auto cutoutStore = LMCutoutManager::installFreshForTesting();
     auto square = [](gfx::Color colour) {
         auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 1).value();
         bitmap->context().setFillColor(colour);

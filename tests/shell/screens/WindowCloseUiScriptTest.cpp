@@ -197,7 +197,7 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
             resume.wait();
         });
         // The frames go on while the copy is held, as a window's do.
-        host->setFramesWaitForWorkers(false);
+        host->setFramesWaitForWorkersForTesting(false);
         perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
         host->advance(1.0);
         auto* ask = shownScreen<ui::AlertController>();
@@ -217,7 +217,7 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
         host->tap(cancel->convertPointToView(cancel->bounds().center(), nullptr));
         resume.signal();
         ASSERT_TRUE(host->finishBackgroundWork().hasValue());
-        host->setFramesWaitForWorkers(true);
+        host->setFramesWaitForWorkersForTesting(true);
         host->advance(1.0);
         EXPECT_FALSE(kit::ProgressHud::isVisible());
         auto* told = shownScreen<ui::AlertController>();

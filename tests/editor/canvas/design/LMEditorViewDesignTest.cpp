@@ -733,7 +733,7 @@ TEST_F(LMEditorViewDesignTest, APhotoThatLetItsPixelsGoEditsAndSavesAsOneThatKep
         canvas->setupEditor();
         canvas->document().setLocalProject(true);
         testing_support::waitUntilIdle(m_loop);
-        EXPECT_EQ(photo->holdsPixels(), photo == kept) << "only the display copy is needed now";
+        EXPECT_EQ(photo->holdsPixelsForTesting(), photo == kept) << "only the display copy is needed now";
         outcome.shown = pixelsOf(canvas->photoEffectChain()->displayImage());
 
         outcome.cropped
@@ -755,7 +755,7 @@ TEST_F(LMEditorViewDesignTest, APhotoThatLetItsPixelsGoEditsAndSavesAsOneThatKep
         EXPECT_EQ(m_host->exportResults.size(), 1u);
         if (!m_host->exportResults.empty())
             outcome.exported = pixelsOf(m_host->exportResults.front()->image);
-        EXPECT_EQ(photo->holdsPixels(), photo == kept) << "the export lets the pixels go again";
+        EXPECT_EQ(photo->holdsPixelsForTesting(), photo == kept) << "the export lets the pixels go again";
 
         canvas->backupBackgroundImage();
         canvas->designBackground().removeBackgroundImage(false);

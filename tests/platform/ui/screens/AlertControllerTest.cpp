@@ -24,7 +24,7 @@ namespace {
 
         void tapButton(AlertController& alert, const AlertAction& action)
         {
-            Button* button = alert.buttonFor(action);
+            Button* button = alert.buttonForTesting(action);
             ASSERT_NE(button, nullptr);
             tapAt(button->convertPointToView(button->bounds().center(), window.get()));
         }
@@ -191,8 +191,8 @@ namespace {
             AlertAction::create("Cancel", AlertActionStyle::Cancel, [&](AlertAction&) { chosen.push_back("cancel"); }));
         screen->present(sheet, false);
         loop.runUntilIdle();
-        Button* deleteButton = sheet->buttonFor(*sheet->actions().front());
-        Button* cancelButton = sheet->buttonFor(*sheet->actions().back());
+        Button* deleteButton = sheet->buttonForTesting(*sheet->actions().front());
+        Button* cancelButton = sheet->buttonForTesting(*sheet->actions().back());
         ASSERT_TRUE(deleteButton && cancelButton);
         EXPECT_LT(deleteButton->convertRectToView(deleteButton->bounds(), window.get()).maxY(),
             cancelButton->convertRectToView(cancelButton->bounds(), window.get()).minY())
@@ -213,9 +213,10 @@ namespace {
         alert->addAction(cancel);
         screen->present(alert, false);
         alert->view().layoutIfNeeded();
-        gfx::Rect yesFrame = alert->buttonFor(*yes)->convertRectToView(alert->buttonFor(*yes)->bounds(), window.get());
-        gfx::Rect cancelFrame
-            = alert->buttonFor(*cancel)->convertRectToView(alert->buttonFor(*cancel)->bounds(), window.get());
+        gfx::Rect yesFrame
+            = alert->buttonForTesting(*yes)->convertRectToView(alert->buttonForTesting(*yes)->bounds(), window.get());
+        gfx::Rect cancelFrame = alert->buttonForTesting(*cancel)->convertRectToView(
+            alert->buttonForTesting(*cancel)->bounds(), window.get());
         EXPECT_EQ(yesFrame.minY(), cancelFrame.minY());
         EXPECT_LT(cancelFrame.minX(), yesFrame.minX());
         EXPECT_EQ(yesFrame.width(), AlertController::kAlertWidth / 2);

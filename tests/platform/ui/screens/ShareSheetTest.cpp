@@ -175,7 +175,7 @@ namespace {
         RecordedDesktop desktop;
         auto image = gfx::Image::createTransparent({ 4, 3 }).value();
         auto sheet = present({ ShareItem::imageNamed(image, "Vantor") });
-        sheet->setDesktopActions(desktop.actions());
+        sheet->setDesktopActionsForTesting(desktop.actions());
         sheet->copyPicture();
         ASSERT_EQ(desktop.copied.size(), 1u);
         EXPECT_EQ(desktop.copied[0].second, "image/png");
@@ -191,7 +191,7 @@ namespace {
             desktop.opened.clear();
             desktop.shown.clear();
             auto next = present({ ShareItem::imageNamed(image, "Vantor") });
-            next->setDesktopActions(desktop.actions());
+            next->setDesktopActionsForTesting(desktop.actions());
             if (open)
                 next->openWithOtherApp();
             else
@@ -214,7 +214,7 @@ namespace {
         auto source = home.path() / "photo.png";
         std::ofstream(source) << "bytes";
         auto sheet = present({ ShareItem::fileAt(source) });
-        sheet->setDesktopActions(desktop.actions());
+        sheet->setDesktopActionsForTesting(desktop.actions());
         sheet->openWithOtherApp();
         EXPECT_EQ(desktop.opened, std::vector<std::filesystem::path> { source });
         finishAnimations();

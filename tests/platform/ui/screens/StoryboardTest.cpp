@@ -44,9 +44,10 @@ namespace {
     TEST_F(StoryboardTest, ListsEveryRegisteredScene)
     {
         using Scenes = std::vector<std::pair<std::string, std::string>>;
-        EXPECT_EQ(Storyboard::registeredScenes(), (Scenes { { "Cutout", "Intro" }, { "PhotoEdit", "LMSaveVC" } }));
+        EXPECT_EQ(
+            Storyboard::registeredScenesForTesting(), (Scenes { { "Cutout", "Intro" }, { "PhotoEdit", "LMSaveVC" } }));
         Storyboard::removeAll();
-        EXPECT_TRUE(Storyboard::registeredScenes().empty());
+        EXPECT_TRUE(Storyboard::registeredScenesForTesting().empty());
     }
 
     TEST_F(StoryboardTest, InitialScreen)
