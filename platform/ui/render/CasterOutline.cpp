@@ -53,11 +53,11 @@ bool CasterOutline::sameOwnValues(const Entry& was, const Entry& now)
     // Within a hair of floating point (2^-20 of a pixel), as kept pictures serve a placement.
     auto near = [](double a, double b) { return std::abs(a - b) <= 0x1p-20; };
     const gfx::AffineTransform &a = was.toDevice, &b = now.toDevice;
-    bool samePlace = near(a.a, b.a) && near(a.b, b.b) && near(a.c, b.c) && near(a.d, b.d) && near(a.tx, b.tx)
-        && near(a.ty, b.ty);
+    bool samePlace
+        = near(a.a, b.a) && near(a.b, b.b) && near(a.c, b.c) && near(a.d, b.d) && near(a.tx, b.tx) && near(a.ty, b.ty);
     return was.layer == now.layer && was.drawingStamp == now.drawingStamp && was.maskVersion == now.maskVersion
-        && samePlace && was.shadowOpacity == now.shadowOpacity
-        && was.shadowColor == now.shadowColor && was.shadowOffset == now.shadowOffset;
+        && samePlace && was.shadowOpacity == now.shadowOpacity && was.shadowColor == now.shadowColor
+        && was.shadowOffset == now.shadowOffset;
 }
 
 CasterOutline::Entry CasterOutline::record(
@@ -66,8 +66,7 @@ CasterOutline::Entry CasterOutline::record(
     Entry entry = ownValues(node, treeVersion, toDevice);
     entry.children.reserve(node.children.size());
     for (const auto& child : node.children) {
-        entry.children.push_back(
-            record(child, child.layer->treeVersion(), child.toParent.concatenating(toDevice)));
+        entry.children.push_back(record(child, child.layer->treeVersion(), child.toParent.concatenating(toDevice)));
         entry.reach = entry.reach.unionWith(entry.children.back().reach);
     }
     return entry;
@@ -126,8 +125,8 @@ CasterOutline::Entry CasterOutline::changed(const RenderNode& node, std::uint64_
         const RenderNode& child = node.children[index];
         gfx::AffineTransform childToDevice = child.toParent.concatenating(toDevice);
         if (matches[index] < before.size()) {
-            now.children.push_back(
-                CasterOutline::changed(child, child.layer->treeVersion(), childToDevice, before[matches[index]], changed));
+            now.children.push_back(CasterOutline::changed(
+                child, child.layer->treeVersion(), childToDevice, before[matches[index]], changed));
         } else {
             now.children.push_back(record(child, child.layer->treeVersion(), childToDevice));
             changed.push_back(now.children.back().reach);

@@ -52,8 +52,8 @@ private:
     // The entry's own values for `node`, without its children.
     static Entry ownValues(const RenderNode&, std::uint64_t treeVersion, const gfx::AffineTransform& toDevice);
     static bool sameOwnValues(const Entry&, const Entry&);
-    static Entry changed(const RenderNode&, std::uint64_t treeVersion, const gfx::AffineTransform& toDevice,
-        Entry& was, std::vector<gfx::IntRect>& changed);
+    static Entry changed(const RenderNode&, std::uint64_t treeVersion, const gfx::AffineTransform& toDevice, Entry& was,
+        std::vector<gfx::IntRect>& changed);
     // The pixels the layer's own drawing reaches, grown by its stroke.
     static gfx::IntRect ownReach(const RenderNode&, const gfx::AffineTransform& toDevice);
 

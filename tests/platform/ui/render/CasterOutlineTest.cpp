@@ -96,9 +96,8 @@ namespace {
 
     std::vector<StickerValues> someStickerValues()
     {
-        return { { { 6.5, 5.25, 30, 26 }, 0, 3 }, { { 30.75, 20.5, 28, 24 }, 0.2, 4 },
-            { { 62, 8.5, 26, 30 }, 0, 5, 3 }, { { 80.5, 40.75, 32, 25 }, -0.3, 6 }, { { 14, 44, 24, 22 }, 0, 7 },
-            { { 44.25, 50.5, 30, 20 }, 0, 8 } };
+        return { { { 6.5, 5.25, 30, 26 }, 0, 3 }, { { 30.75, 20.5, 28, 24 }, 0.2, 4 }, { { 62, 8.5, 26, 30 }, 0, 5, 3 },
+            { { 80.5, 40.75, 32, 25 }, -0.3, 6 }, { { 14, 44, 24, 22 }, 0, 7 }, { { 44.25, 50.5, 30, 20 }, 0, 8 } };
     }
 
     // Stickers on a clear canvas change frame after frame as a person edits them, without animations: each frame
