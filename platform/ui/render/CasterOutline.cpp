@@ -1,5 +1,6 @@
 #include "platform/ui/render/CasterOutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -87,13 +88,21 @@ CasterOutline::Entry CasterOutline::changed(const RenderNode& node, std::uint64_
         return std::move(was);
     // Something below changed: the sublayers are matched by layer, each still one compared on its own.
     auto& before = was.children;
-    bool sameList = before.size() == node.children.size();
-    for (size_t index = 0; sameList && index < before.size(); ++index)
-        sameList = before[index].layer == node.children[index].layer;
-    std::vector<size_t> matches(node.children.size(), before.size());
-    if (sameList) {
-        for (size_t index = 0; index < matches.size(); ++index)
+    const auto& after = node.children;
+    std::vector<size_t> matches(after.size(), before.size());
+    // Most often the list is the same, or sublayers came (a design being read) or left in one run.
+    size_t both = std::min(before.size(), after.size()), prefix = 0, suffix = 0;
+    while (prefix < both && before[prefix].layer == after[prefix].layer)
+        ++prefix;
+    while (suffix < both - prefix && before[before.size() - 1 - suffix].layer == after[after.size() - 1 - suffix].layer)
+        ++suffix;
+    if (prefix + suffix == before.size() || prefix + suffix == after.size()) {
+        for (size_t index = 0; index < prefix; ++index)
             matches[index] = index;
+        for (size_t index = 0; index < suffix; ++index)
+            matches[after.size() - 1 - index] = before.size() - 1 - index;
+        for (size_t index = prefix; index + suffix < before.size(); ++index)
+            changed.push_back(before[index].reach);
     } else {
         std::unordered_map<const Layer*, size_t> indices;
         indices.reserve(before.size());
@@ -103,7 +112,7 @@ CasterOutline::Entry CasterOutline::changed(const RenderNode& node, std::uint64_
         size_t last = 0;
         bool ordered = true;
         for (size_t index = 0; index < matches.size() && ordered; ++index) {
-            auto found = indices.find(node.children[index].layer);
+            auto found = indices.find(after[index].layer);
             if (found == indices.end())
                 continue;
             ordered = last == 0 || found->second >= last;

@@ -140,6 +140,14 @@ namespace {
                     stickers.erase(stickers.begin() + 1);
                     live.content->sublayers()[1]->removeFromSuperlayer();
                 } },
+            { "one sticker removed as another is added",
+                [](auto& stickers, auto& live, int frame) {
+                    StickerValues added { { 70.5 - 9 * frame, 12.25, 24, 20 }, 0, std::uint32_t(60 + frame) };
+                    stickers.erase(stickers.begin());
+                    stickers.push_back(added);
+                    live.content->sublayers()[0]->removeFromSuperlayer();
+                    live.content->addSublayer(StickerCanvas::make(added));
+                } },
             { "a sticker brought to the front",
                 [](auto& stickers, auto& live, int) {
                     std::rotate(stickers.begin(), stickers.begin() + 1, stickers.end());
