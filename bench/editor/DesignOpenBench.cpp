@@ -8,11 +8,18 @@
 // and memory: the resident set before the open and after the read, and its peak over the read and the first second
 // (freed memory the allocator kept from writing the design is used again, so the differences alone would flatter).
 // The cost per object must not grow with the number of objects.
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VANTOR_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define VANTOR_CALLGRIND_TOGGLE()
+#endif
 
 #include "bench/support/DesignMix.h"
 #include "bench/support/EditScreenWindow.h"
@@ -32,6 +39,33 @@ namespace {
 // The canvas writes this many objects itself; the design's other objects are copies of their records.
 constexpr int kWrittenObjects = 600;
 constexpr int kNormalFrames = 10;
+
+// Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first or =normal counts the instructions
+// of that part alone.
+class CollectedPart {
+public:
+    explicit CollectedPart(const char* part)
+        : m_on(partNamed(part))
+    {
+        if (m_on)
+            VANTOR_CALLGRIND_TOGGLE();
+    }
+    ~CollectedPart()
+    {
+        if (m_on)
+            VANTOR_CALLGRIND_TOGGLE();
+    }
+    CollectedPart(const CollectedPart&) = delete;
+    CollectedPart& operator=(const CollectedPart&) = delete;
+
+private:
+    static bool partNamed(const char* part)
+    {
+        const char* wanted = std::getenv("VANTOR_BENCH_COLLECT");
+        return wanted && std::string(wanted) == part;
+    }
+    bool m_on;
+};
 
 double cpuSeconds()
 {
@@ -148,7 +182,10 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         }
 
         cpu = cpuSeconds(), wall = wallSeconds();
-        window.advance(1);
+        {
+            CollectedPart collected("first");
+            window.advance(1);
+        }
         firstCpu += cpuSeconds() - cpu;
         firstWall += wallSeconds() - wall;
         firstPeakMB += statusMB("VmHWM");
@@ -156,9 +193,12 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         window.advance(1);
         auto& moved = *canvas->objects().arrayObjects()[size_t(count) / 2];
         cpu = cpuSeconds(), wall = wallSeconds();
-        for (int frame = 0; frame < kNormalFrames; ++frame) {
-            moved.setCenter({ moved.center().x + 1, moved.center().y });
-            window.advance(host::HeadlessHost::kStep);
+        {
+            CollectedPart collected("normal");
+            for (int frame = 0; frame < kNormalFrames; ++frame) {
+                moved.setCenter({ moved.center().x + 1, moved.center().y });
+                window.advance(host::HeadlessHost::kStep);
+            }
         }
         normalCpu += cpuSeconds() - cpu;
         normalWall += wallSeconds() - wall;

@@ -1,6 +1,7 @@
 #include "platform/ui/Layer.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/base/Assert.h"
 #include "platform/gfx/Image.h"
@@ -44,8 +45,16 @@ bool Layer::movesOnly(std::string_view key)
         || key == "shadowOpacity" || key == "shadowOffset";
 }
 
+std::uint64_t Layer::nextDrawingStamp()
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Layer::invalidate(bool ownContentChanged)
 {
+    if (ownContentChanged)
+        m_drawingStamp = nextDrawingStamp();
     requestFrame(ownContentChanged, true);
 }
 

@@ -215,6 +215,9 @@ public:
     LayerRenderCaches& ensureRenderCaches();
     // Counts changes to this layer's drawing and everything below it, to key caches of what it draws.
     std::uint64_t treeVersion() const { return m_treeVersion; }
+    // Changes whenever what this layer draws itself changes (not its place, its shadow's style, its sublayers or its
+    // layout), to a value no other layer has held: a kept drawing of a subtree finds which of its layers changed.
+    std::uint64_t drawingStamp() const { return m_drawingStamp; }
 
     // What changed about the layer since the frame tracker last drew its tree; the tracker forgets them once it has
     // drawn a frame.
@@ -297,6 +300,8 @@ private:
     std::uint64_t m_nextAnimationId { 1 };
     std::string m_name;
     std::uint64_t m_treeVersion { 0 };
+    std::uint64_t m_drawingStamp { nextDrawingStamp() };
+    static std::uint64_t nextDrawingStamp();
     std::unique_ptr<LayerRenderCaches> m_renderCaches;
     FrameChanges m_frameChanges;
     double m_rasterizationScale { 1 };

@@ -196,7 +196,11 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     auto outerShift = m_shift;
     if (shift)
         m_shift = shift->by;
-    if (!covered && !damaged && before && before->sublayers != sublayers) {
+    // Sublayers that came, left or moved in the list change what lies below this layer, and an outline cast
+    // around it.
+    bool listChanged = !covered && !damaged && before && before->sublayers != sublayers;
+    size_t firstInside = m_damage.size();
+    if (listChanged) {
         damageSublayerChanges(before->sublayers, sublayers, movedSublayers);
         m_otherDamage = true;
         m_sublayersChanged.push_back(&layer);
@@ -211,8 +215,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     bool shadow = render::castsShadow(state);
     gfx::IntRect solid = shadow && node.opaqueArea ? render::innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
     gfx::IntRect caster = shadow ? render::reachedPixels(node.casterExtent, toDevice) : gfx::IntRect {};
-    size_t firstInside = m_damage.size();
-    bool inside = damaged;
+    bool inside = damaged || listChanged;
     bool root = !m_rootSeen;
     m_rootSeen = true;
     if (root)

@@ -275,6 +275,13 @@ private:
         gfx::IntRect pixels;
     };
     std::optional<KeptPixels> m_keptPixels;
+    // The device pixels of one context a caster's outline is drawn again in: layers reaching none of them are left
+    // out, the others drawn whole (nothing clips them), as when the whole outline is drawn.
+    struct Reaching {
+        const gfx::GraphicsContext* context { nullptr };
+        std::vector<gfx::IntRect> pixels;
+    };
+    std::optional<Reaching> m_reaching;
     int m_drawnWhole { 0 };
     // Whether a mask set on the context applies to what is drawn now (a shadow caster drawn straight into the
     // frame under its mask).

@@ -90,9 +90,10 @@ public:
     void release() override;
 
     // Bytes every cache's pictures hold, and the most they may: a layer that finds them past it is drawn afresh each
-    // frame.
+    // frame. Enough for the stickers a drag on a crowded canvas repaints around it (a few hundred), which are
+    // kept only while frame after frame paints them.
     static inline std::atomic<std::size_t> keptBytes { 0 };
-    static constexpr std::size_t kBudgetBytes = 8u << 20;
+    static constexpr std::size_t kBudgetBytes = 64u << 20;
     // Layers composited from kept pixels by every cache, for tests and benchmarks that watch them.
     static inline base::Tally reuseCount;
 

@@ -9,6 +9,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/render/CasterOutline.h"
 #include "platform/ui/render/RenderTarget.h"
 
 namespace gfx {
@@ -50,6 +51,15 @@ public:
         gfx::IntSize maskSize, gfx::Rect maskRect, std::vector<std::uint8_t> casterAlpha, bool moment, bool exact);
     ShadowCache(const ShadowCache&) = delete;
     ShadowCache& operator=(const ShadowCache&) = delete;
+    // The outline the blur was cast from, with what it was drawn from (none when that is not known: drawn while
+    // something below animated, or from the caster's picture).
+    void setOutline(std::optional<CasterOutline> outline) { m_outline = std::move(outline); }
+    // What the outline was drawn from when known, to find what changed since; taken apart by CasterOutline.
+    std::optional<CasterOutline>& outline() { return m_outline; }
+    // The caster's alpha the blur was cast from, on its grid.
+    const std::vector<std::uint8_t>& casterAlpha() const { return m_casterAlpha; }
+    gfx::IntSize maskSize() const { return m_maskSize; }
+
     // Takes the shadow in colour and its stretched pieces from the cache this one replaces when the blur is the
     // same (a panel sliding in by whole pixels).
     void takeColouredShadowOf(ShadowCache& replaced);
@@ -125,6 +135,8 @@ private:
     gfx::Rect m_maskRect;
     // The picture's alpha before the blur, row after row: the blur is kept while a new picture matches it.
     std::vector<std::uint8_t> m_casterAlpha;
+    // What m_casterAlpha was drawn from, when known.
+    std::optional<CasterOutline> m_outline;
     Ref<gfx::Image> m_shadowPicture;
     gfx::Color m_shadowPictureColor;
     // Drawn while something below the layer animated: the picture shows one moment and is not drawn again.

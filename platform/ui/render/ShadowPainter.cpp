@@ -12,6 +12,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/CasterOutline.h"
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
@@ -86,6 +87,8 @@ ShadowPainter::Plan ShadowPainter::prepare(
 
     Ref<gfx::Image> picture;
     std::vector<uint8_t> casterAlpha;
+    // What the outline was drawn from, when it was drawn on the coarse grid while nothing animated.
+    std::optional<CasterOutline> drawnFrom;
     if (grid.step == 1 || sameDrawing) {
         // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
         picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
@@ -99,8 +102,28 @@ ShadowPainter::Plan ShadowPainter::prepare(
         casterAlpha = casterAlphaOf(*picture, grid);
     } else {
         // Changing below (a gesture): only the outline is drawn here, on the blur's coarse grid, and the
-        // layer itself is drawn straight into the frame.
-        if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha))
+        // layer itself is drawn straight into the frame. Where the outline was drawn at this very place from what
+        // the subtree held then, only the cells where it may draw otherwise now are drawn again.
+        // Recorded from where the caster lands, as a frame drawn into a bitmap of its damaged rows moves it.
+        gfx::AffineTransform fromCaster = deviceFromUser;
+        fromCaster.tx -= deviceRect.x;
+        fromCaster.ty -= deviceRect.y;
+        std::optional<std::vector<gfx::IntRect>> changedCells;
+        if (!animating && !LayerRenderer::drawsEverything() && cache && cache->outline()
+            && cache->blurFits(key, maskSize, deviceRect.size())
+            && cache->casterAlpha().size() == size_t(maskSize.width) * maskSize.height) {
+            std::vector<gfx::IntRect> changed;
+            CasterOutline was = std::move(*cache->outline());
+            cache->outline().reset();
+            drawnFrom = was.changedInto(node, treeVersion, fromCaster, changed);
+            for (auto& rect : changed)
+                rect = { rect.x + deviceRect.x, rect.y + deviceRect.y, rect.width, rect.height };
+            changedCells = cellsReached(changed, grid);
+            casterAlpha = cache->casterAlpha();
+        } else if (!animating) {
+            drawnFrom.emplace(node, treeVersion, fromCaster);
+        }
+        if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha, changedCells ? &*changedCells : nullptr))
             return Plan::Uncached;
         if (m_castersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
@@ -115,12 +138,16 @@ ShadowPainter::Plan ShadowPainter::prepare(
         // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
         // stands.
         cache->keepBlur(key, std::move(picture), deviceRect, maskRect, animating, exact);
+        if (drawnFrom)
+            cache->setOutline(std::move(drawnFrom));
         return plan;
     }
     std::vector<uint8_t> alpha = blurredAlpha(casterAlpha, grid);
     ++ShadowCache::blurCount;
-    layer.ensureRenderCaches().replaceShadow(std::make_unique<ShadowCache>(key, std::move(picture), deviceRect,
-        std::move(alpha), maskSize, maskRect, std::move(casterAlpha), animating, exact));
+    auto made = std::make_unique<ShadowCache>(key, std::move(picture), deviceRect, std::move(alpha), maskSize, maskRect,
+        std::move(casterAlpha), animating, exact);
+    made->setOutline(std::move(drawnFrom));
+    layer.ensureRenderCaches().replaceShadow(std::move(made));
     return plan;
 }
 
@@ -166,7 +193,7 @@ Ref<gfx::Image> ShadowPainter::drawCasterPicture(
     if (node.state->masksToBounds)
         pictureContext.clip(render::boundsPath(*node.state));
     // Kept, and casting the shadow: nothing may be left out.
-    m_paintPicture(node, pictureContext, deviceFromUser, Drawn::AsCaster, target);
+    m_paintPicture(node, pictureContext, deviceFromUser, Drawn::AsCaster, target, nullptr);
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     cairo_surface_flush(bitmap.value()->surface());
     return gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
@@ -188,8 +215,40 @@ std::vector<uint8_t> ShadowPainter::casterAlphaOf(const gfx::Image& picture, con
     return casterAlpha;
 }
 
-bool ShadowPainter::drawCasterOutline(
-    RenderNode& node, const Grid& grid, const gfx::AffineTransform& deviceFromUser, std::vector<uint8_t>& casterAlpha)
+std::vector<gfx::IntRect> ShadowPainter::cellsReached(const std::vector<gfx::IntRect>& pixels, const Grid& grid)
+{
+    gfx::IntRect all { 0, 0, grid.maskSize.width, grid.maskSize.height };
+    std::vector<gfx::IntRect> cells;
+    for (gfx::IntRect rect : pixels) {
+        if (rect.isEmpty())
+            continue;
+        // A cell more on every side, for what lands on a cell's edge.
+        int left = int(std::floor((rect.x - grid.maskRect.origin.x) / grid.cellWidth)) - 1;
+        int top = int(std::floor((rect.y - grid.maskRect.origin.y) / grid.cellHeight)) - 1;
+        int right = int(std::ceil((rect.maxX() - grid.maskRect.origin.x) / grid.cellWidth)) + 1;
+        int bottom = int(std::ceil((rect.maxY() - grid.maskRect.origin.y) / grid.cellHeight)) + 1;
+        gfx::IntRect reached = gfx::IntRect { left, top, right - left, bottom - top }.intersection(all);
+        if (reached.isEmpty())
+            continue;
+        // Drawn once each: rectangles that overlap are joined, and joined again with what the union then meets.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t index = 0; index < cells.size(); ++index) {
+                if (!cells[index].intersection(reached).isEmpty()) {
+                    reached = reached.unionWith(cells[index]);
+                    cells.erase(cells.begin() + long(index));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        cells.push_back(reached);
+    }
+    return cells;
+}
+
+bool ShadowPainter::drawCasterOutline(RenderNode& node, const Grid& grid, const gfx::AffineTransform& deviceFromUser,
+    std::vector<uint8_t>& casterAlpha, const std::vector<gfx::IntRect>* only)
 {
     const LayerState& state = *node.state;
     const gfx::IntSize& maskSize = grid.maskSize;
@@ -216,9 +275,35 @@ bool ShadowPainter::drawCasterOutline(
             { 0, solidCells.y, solidCells.x, solidCells.height },
             { solidCells.maxX(), solidCells.y, cells.width - solidCells.maxX(), solidCells.height } };
     }
+    // Drawn again only where the subtree may draw otherwise than when `casterAlpha` was drawn: the strips cut to
+    // those cells, which do not overlap.
+    std::vector<gfx::IntRect> solids { solidCells };
+    if (only) {
+        std::vector<gfx::IntRect> cut;
+        solids.clear();
+        for (gfx::IntRect part : *only) {
+            for (gfx::IntRect strip : strips)
+                cut.push_back(strip.intersection(part));
+            solids.push_back(solidCells.intersection(part));
+        }
+        strips = std::move(cut);
+    }
     // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
     outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
-    for (gfx::IntRect strip : strips) {
+    if (only) {
+        // Not clipped to those cells (a mask the clip cuts is drawn from other pixels, which may land otherwise):
+        // the layers reaching none of them are left out, the others drawn as when the whole outline is.
+        strips.erase(std::remove_if(strips.begin(), strips.end(), [](gfx::IntRect strip) { return strip.isEmpty(); }),
+            strips.end());
+        if (!strips.empty()) {
+            gfx::GraphicsStateSaver saver(outlineContext);
+            outlineContext.concatCTM(coarseFromUser);
+            if (state.masksToBounds)
+                outlineContext.clip(render::boundsPath(state));
+            m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, &strips);
+        }
+    }
+    for (gfx::IntRect strip : only ? std::vector<gfx::IntRect> {} : strips) {
         if (strip.isEmpty())
             continue;
         gfx::GraphicsStateSaver stripSaver(outlineContext);
@@ -227,21 +312,25 @@ bool ShadowPainter::drawCasterOutline(
         if (state.masksToBounds)
             outlineContext.clip(render::boundsPath(state));
         // Nor copies kept for frames: the blur is exact, for pictures made once to take.
-        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture);
+        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, nullptr);
     }
     cairo_surface_t* surface = bitmap.value()->surface();
     cairo_surface_flush(surface);
     const uint8_t* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     casterAlpha.resize(size_t(maskSize.width) * maskSize.height);
-    for (int y = 0; y < maskSize.height; ++y) {
-        auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
-        uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
-        for (int x = 0; x < maskSize.width; ++x)
-            to[x] = uint8_t(from[x] >> 24);
+    for (gfx::IntRect strip : only ? strips : std::vector<gfx::IntRect> { cells }) {
+        for (int y = strip.y; y < strip.maxY(); ++y) {
+            auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+            uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
+            for (int x = strip.x; x < strip.maxX(); ++x)
+                to[x] = uint8_t(from[x] >> 24);
+        }
     }
-    for (int y = solidCells.y; y < solidCells.maxY(); ++y)
-        std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solidCells.x, 255, size_t(solidCells.width));
+    for (gfx::IntRect solid : solids) {
+        for (int y = solid.y; y < solid.maxY(); ++y)
+            std::memset(casterAlpha.data() + size_t(y) * maskSize.width + solid.x, 255, size_t(solid.width));
+    }
     return true;
 }
 
@@ -332,7 +421,8 @@ void ShadowPainter::drawShadowAndLayer(RenderNode& node, gfx::GraphicsContext& c
             context.clipToRect(cache.deviceRect().toRect().applying(*userFromDevice));
             context.beginTransparencyLayer();
         }
-        m_paintPicture(node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight, target);
+        m_paintPicture(
+            node, context, userToBase, underMask ? Drawn::StraightUnderMask : Drawn::Straight, target, nullptr);
         if (edges)
             context.endTransparencyLayer();
     }

@@ -37,9 +37,10 @@ public:
         // The same, a mask set on the context applying to each part as it is drawn.
         StraightUnderMask,
     };
-    // The caster is drawn for the target given (an outline a blur is cast from is drawn as a picture).
-    using PaintPicture = std::function<void(
-        RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, Drawn, RenderTarget)>;
+    // The caster is drawn for the target given (an outline a blur is cast from is drawn as a picture). With
+    // `reaching`, only the layers whose drawing reaches those device pixels of the context are drawn, as whole.
+    using PaintPicture = std::function<void(RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
+        Drawn, RenderTarget, const std::vector<gfx::IntRect>* reaching)>;
     // Whether drawing into the context lands as drawn (see LayerRenderer::drawsPlainly).
     using DrawsPlainly = std::function<bool(const gfx::GraphicsContext&)>;
 
@@ -92,9 +93,12 @@ private:
         RenderNode&, const gfx::AffineTransform& deviceFromUser, gfx::IntRect deviceRect, RenderTarget);
     // The picture's alpha placed on the blur's grid of device pixels (step 1).
     static std::vector<std::uint8_t> casterAlphaOf(const gfx::Image& picture, const Grid&);
-    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had.
-    bool drawCasterOutline(
-        RenderNode&, const Grid&, const gfx::AffineTransform& deviceFromUser, std::vector<std::uint8_t>& casterAlpha);
+    // The caster's alpha drawn on the blur's coarse grid only; false when no bitmap can be had. With `only`, the
+    // alpha held is drawn again in those cells (which do not overlap) alone.
+    bool drawCasterOutline(RenderNode&, const Grid&, const gfx::AffineTransform& deviceFromUser,
+        std::vector<std::uint8_t>& casterAlpha, const std::vector<gfx::IntRect>* only = nullptr);
+    // The cells of the grid drawing within `pixels` (device pixels) can touch, as rectangles that do not overlap.
+    static std::vector<gfx::IntRect> cellsReached(const std::vector<gfx::IntRect>& pixels, const Grid&);
     static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const Grid&);
 
     double m_time;
