@@ -207,8 +207,8 @@ public:
         auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
         entry->setInputs({ object.text(), object.font(), object.textAlignment(), object.underlineEnabled() });
         WeakRef<ui::View> weak = object.weak_from_this();
-        entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
-                                  text::TextAlignment alignment, bool underline) {
+        entry->setOnCompletion([weak](const std::string& text, const std::string& fontName,
+                                   text::TextAlignment alignment, bool underline) {
             auto view = std::static_pointer_cast<LMTextObjectView>(weak.lock());
             if (!view)
                 return;
@@ -216,7 +216,7 @@ public:
             view->setUnderlineEnabled(underline);
             view->setFontName(fontName);
             view->setText(text);
-        };
+        });
         entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
         entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
         present(entry, true);
