@@ -320,6 +320,20 @@ TEST_F(CropTest, DraggingTheBoxEdgeShrinksTheCropAndTheGridShowsWhileEditing)
     expectNear(view->imageCropFrame(), frame, 1);
 }
 
+TEST_F(CropTest, ATouchOnThePictureEditsUntilThePauseAfterIt)
+{
+    auto view = shownCropView({ 400, 300 });
+    gfx::Rect box = view->cropBoxFrame();
+    // The scroll view under the box takes the touch and tells the crop view as it starts and ends.
+    host->tap(view->convertPointToView({ box.midX(), box.midY() }, nullptr));
+    EXPECT_TRUE(view->editing());
+    EXPECT_FALSE(view->gridOverlayView()->gridHidden());
+    EXPECT_TRUE(view->isResetTimerPendingForTesting());
+    host->advance(1.5);
+    EXPECT_FALSE(view->editing());
+    EXPECT_TRUE(view->gridOverlayView()->gridHidden());
+}
+
 TEST_F(CropTest, OverlayGridLinesSitInEvenGaps)
 {
     ui::Screen::main().configure({ { 375, 667 }, 3, ui::UserInterfaceIdiom::Phone });
