@@ -138,11 +138,9 @@ void LMColorPicker::showHexEntry()
     if (!entry)
         return;
     entry->orgColor = currentColor;
-    auto weakSelf = base::weakSelf(this);
-    entry->onSubmit = [weakSelf](gfx::Color color) {
-        if (auto self = weakSelf.lock())
-            self->updateColor(color, true);
-    };
+    // The entry holds the panel weakly, through the panel's own count.
+    entry->setDelegate(
+        Ref<LMEnterColorHexVCDelegate>(weak_from_this().lock(), static_cast<LMEnterColorHexVCDelegate*>(this)));
     entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
     entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     presenter->present(entry, true);

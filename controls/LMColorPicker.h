@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "controls/LMColorPanelVC.h"
+#include "controls/LMEnterColorHexVC.h"
 #include "controls/WheelBrightnessSlider.h"
 #include "controls/WheelColorPicker.h"
 #include "platform/kit/RangeSlider.h"
@@ -29,7 +30,10 @@ public:
 // slider, a swatch, the hex button that opens the hex entry and the canvas eyedropper. Reports each colour
 // to its delegate's `colorPickerHandler`, the opening colour on Cancel and the chosen one to
 // `didApplyHandler` on Apply. Main thread only.
-class LMColorPicker : public LMColorPanelVC, public WheelColorPickerDelegate, private kit::RangeSliderDelegate {
+class LMColorPicker : public LMColorPanelVC,
+                      public WheelColorPickerDelegate,
+                      private kit::RangeSliderDelegate,
+                      private LMEnterColorHexVCDelegate {
 public:
     static constexpr const char* kIdentifier = "LMColorPicker";
     static constexpr double kPanelHeight = 300;
@@ -57,6 +61,9 @@ public:
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:
+    // A typed colour is a new colour, reported on.
+    void onSubmit(LMEnterColorHexVC&, gfx::Color color) override { updateColor(color, true); }
+
     WeakRef<LMColorPickerDelegate> m_delegate;
     // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
     WeakRef<LMToolPanelHost> mEditMainVC;

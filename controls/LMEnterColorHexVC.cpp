@@ -88,8 +88,8 @@ void LMEnterColorHexVC::onCancel()
 
 void LMEnterColorHexVC::onOk()
 {
-    if (onSubmit)
-        onSubmit(shell::colorFromHexString(std::string_view(txfColorHex->text())));
+    if (auto delegate = m_delegate.lock())
+        delegate->onSubmit(*this, shell::colorFromHexString(std::string_view(txfColorHex->text())));
     dismiss(true);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "platform/gfx/Color.h"
@@ -9,15 +8,25 @@
 
 namespace controls {
 
+class LMEnterColorHexVC;
+
+// Who is handed the colour typed in a hex entry.
+class LMEnterColorHexVCDelegate {
+public:
+    virtual ~LMEnterColorHexVCDelegate() = default;
+    virtual void onSubmit(LMEnterColorHexVC&, gfx::Color) = 0;
+};
+
 // The small modal screen in which a colour is typed as up to eight hexadecimal digits behind a fixed "#";
-// OK hands the colour to `onSubmit` and closes. Registered in the "PhotoEdit" storyboard under its class
+// OK hands the colour to the delegate's `onSubmit` and closes. Registered in the "PhotoEdit" storyboard under its class
 // name. Main thread only.
 class LMEnterColorHexVC : public ui::ViewController, private ui::TextFieldDelegate {
 public:
     static constexpr const char* kIdentifier = "LMEnterColorHexVC";
 
     std::optional<gfx::Color> orgColor;
-    std::function<void(gfx::Color)> onSubmit;
+    // Held weakly: a creator that went away is handed nothing.
+    void setDelegate(WeakRef<LMEnterColorHexVCDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -30,6 +39,7 @@ public:
     static bool allowsEdit(std::string_view current, text::TextRange, std::string_view replacement);
 
 private:
+    WeakRef<LMEnterColorHexVCDelegate> m_delegate;
     Ref<ui::TextField> txfColorHex;
 
     bool textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view) override;

@@ -85,8 +85,8 @@ void LMInputBoxView::buildContents()
         field->layer().setCornerRadius(5);
         field->layer().setBorderWidth(0.5);
         field->layer().setBorderColor(gfx::Color::fromWhite(0, 0.25));
-        if (customise)
-            field = customise(field);
+        if (auto delegate = m_delegate.lock())
+            field = delegate->customise(*this, field);
         box.addSubview(field);
         y += 38;
         return field;
@@ -94,8 +94,8 @@ void LMInputBoxView::buildContents()
     switch (boxType.value_or(LMInputBoxType::plainTextInput)) {
     case LMInputBoxType::plainMultiTextInput: {
         m_multiTextInput = ui::TextView::create({ 12, y, width - 24, 64 });
-        if (customiseTextView)
-            m_multiTextInput = customiseTextView(m_multiTextInput);
+        if (auto delegate = m_delegate.lock())
+            m_multiTextInput = delegate->customiseTextView(*this, m_multiTextInput);
         box.addSubview(m_multiTextInput);
         y += 70;
         break;
@@ -227,7 +227,8 @@ void LMInputBoxView::submitButtonTapped()
 
 void LMInputBoxView::submit()
 {
-    if (!onSubmit) {
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
         hide();
         return;
     }
@@ -239,14 +240,14 @@ void LMInputBoxView::submit()
     std::optional<std::string> second;
     if (m_secureInput)
         second = m_secureInput->text();
-    if (onSubmit(first, second))
+    if (delegate->onSubmit(*this, first, second))
         hide();
 }
 
 void LMInputBoxView::cancelButtonTapped()
 {
-    if (onCancel)
-        onCancel();
+    if (auto delegate = m_delegate.lock())
+        delegate->onCancel(*this);
     hide();
 }
 

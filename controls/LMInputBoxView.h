@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,20 +28,33 @@ enum class LMInputBoxType {
 // The type of a raw value; none outside 0 to 6.
 std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
 
+class LMInputBoxView;
+
+// The creator's side of an input box; each operation is optional.
+class LMInputBoxViewDelegate {
+public:
+    virtual ~LMInputBoxViewDelegate() = default;
+    // The entered texts on submit (the first field or the text view, and the secure field); true closes
+    // the box.
+    virtual bool onSubmit(LMInputBoxView&, std::optional<std::string>, std::optional<std::string>) { return true; }
+    virtual void onCancel(LMInputBoxView&) { }
+    // Lets the creator adjust, or replace, each text field and the text view as the box is built.
+    virtual Ref<ui::TextField> customise(LMInputBoxView&, Ref<ui::TextField> field) { return field; }
+    virtual Ref<ui::TextView> customiseTextView(LMInputBoxView&, Ref<ui::TextView> view) { return view; }
+};
+
 // A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
-// login and password, multi-line) whose submit hands the texts to a closure that decides whether it
-// closes. A number field keeps its digits as a fixed-point number. The box rises out of a keyboard's way and
-// re-centres when the device turns; the desktop shows no on-screen keyboard and posts no turning event, so
-// those handlers wait for a host that has them. Main thread only.
+// login and password, multi-line) whose submit hands the texts to the delegate, which decides whether it
+// closes; with no delegate submit closes it. A number field keeps its digits as a fixed-point number. The box rises out
+// of a keyboard's way and re-centres when the device turns; the desktop shows no on-screen keyboard and posts no
+// turning event, so those handlers wait for a host that has them. Main thread only.
 class LMInputBoxView : public ui::View {
 public:
     static Ref<LMInputBoxView> create(LMInputBoxType = LMInputBoxType::plainTextInput);
     explicit LMInputBoxView(LMInputBoxType);
 
-    std::function<bool(std::optional<std::string>, std::optional<std::string>)> onSubmit;
-    std::function<void()> onCancel;
-    std::function<Ref<ui::TextField>(Ref<ui::TextField>)> customise;
-    std::function<Ref<ui::TextView>(Ref<ui::TextView>)> customiseTextView;
+    // Held weakly: a creator that went away is not asked. Set before show().
+    void setDelegate(WeakRef<LMInputBoxViewDelegate> delegate) { m_delegate = std::move(delegate); }
     // What the creator fills in before show().
     struct Content {
         std::optional<std::string> title {};
@@ -89,6 +101,7 @@ private:
     int numberOfDecimals { 0 };
     std::optional<ui::BlurStyle> blurEffectStyle;
 
+    WeakRef<LMInputBoxViewDelegate> m_delegate;
     Ref<ui::VisualEffectView> m_visualEffectView;
     Ref<ui::TextField> m_textInput;
     Ref<ui::TextField> m_secureInput;

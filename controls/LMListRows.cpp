@@ -25,9 +25,14 @@ namespace {
         return s_rows;
     }
 
-    std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::HostedRow>& hostedRows()
+    struct HostedRow {
+        LMHomeRowRegistry::HostedRowFactory make;
+        double height { 0 };
+    };
+
+    std::map<LM_LIST_CELL_TYPE, HostedRow>& hostedRows()
     {
-        static std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::HostedRow> s_rows;
+        static std::map<LM_LIST_CELL_TYPE, HostedRow> s_rows;
         return s_rows;
     }
 
@@ -226,11 +231,11 @@ Ref<ui::TableViewCell> dequeueHostedRow(
     return table.dequeueReusableCell(identifier);
 }
 
-void LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE kind, HostedRow row)
+void LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE kind, HostedRowFactory make, double height)
 {
-    if (kind == LM_LIST_CELL_TYPE::_none || !row.make)
+    if (kind == LM_LIST_CELL_TYPE::_none || !make)
         return;
-    hostedRows()[kind] = std::move(row);
+    hostedRows()[kind] = HostedRow { std::move(make), height };
 }
 
 bool LMHomeRowRegistry::hasHostedRow(LM_LIST_CELL_TYPE kind)

@@ -123,11 +123,8 @@ public:
 
     // The rows the choosers host from other modules (the recent rows, the GIF rows), made for a host with
     // their height in its table; the row's module registers each once for the program.
-    struct HostedRow {
-        std::function<Ref<ui::TableViewCell>(ui::TableView&, ui::IndexPath, const LMRowHost&)> make;
-        double height { 0 };
-    };
-    static void registerHostedRow(LM_LIST_CELL_TYPE, HostedRow);
+    using HostedRowFactory = std::function<Ref<ui::TableViewCell>(ui::TableView&, ui::IndexPath, const LMRowHost&)>;
+    static void registerHostedRow(LM_LIST_CELL_TYPE, HostedRowFactory, double height = 0);
     static bool hasHostedRow(LM_LIST_CELL_TYPE);
     // Null when no row of the kind is registered.
     static Ref<ui::TableViewCell> makeHostedRow(LM_LIST_CELL_TYPE, ui::TableView&, ui::IndexPath, const LMRowHost&);

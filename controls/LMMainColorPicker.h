@@ -29,11 +29,11 @@ public:
     {
     }
 
-    std::function<void(gfx::Color)> completion;
     gfx::Color orgColor { gfx::Color::white() };
     gfx::Color currentColor { gfx::Color::white() };
     Ref<ui::ViewController> mViewController;
 
+    // The opening colour (white when none), the calling panel and the closure every change is reported to.
     void configure(std::optional<gfx::Color>, Ref<ui::ViewController> presenting, std::function<void(gfx::Color)>);
 
     void loadView() override;
@@ -46,6 +46,8 @@ public:
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:
+    std::function<void(gfx::Color)> completion;
+
     void setupColorPanel();
     void refreshOpacitySlider();
     // Reports the opening colour again and closes the panel.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <any>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,20 +38,30 @@ struct LMToolPanelRequest {
     LMObjectView* editObject { nullptr };
 };
 
-// One wish for a photo from the library, and who receives it: the canvas (design background or a new image
-// object), a collage cell or a template photo slot. The receivers hold their target weakly; a target gone by
-// the time of the pick receives nothing.
+// Who receives a photo pick: the canvas (design background or a new image object), a collage cell or a
+// template photo slot. A receiver holds its target weakly; a target gone by the time of the pick receives
+// nothing.
+class LMPhotoPickReceiver {
+public:
+    virtual ~LMPhotoPickReceiver() = default;
+    // A still picture (a GIF's first frame when GIFs are not taken) and its web address, none for a file.
+    virtual void didChooseImage(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url) = 0;
+    // Whether a picked GIF comes as stored, to didChooseGIF.
+    virtual bool takesGIF() const { return false; }
+    virtual void didChooseGIF(const std::string& /*data*/, const std::optional<std::string>& /*url*/) { }
+    // Whether several pictures picked at once come together, to didChooseImages.
+    virtual bool takesImages() const { return false; }
+    virtual void didChooseImages(const std::vector<std::shared_ptr<gfx::Image>>&) { }
+};
+
+// One wish for a photo from the library, and who receives it.
 struct LMPhotoPickRequest {
     bool isEnableCropCutout { false };
     // The chooser offers its row of online GIFs.
     bool isEnableGIF { false };
-    // A still picture (a GIF's first frame when didChooseGIF is not set) and its web address, none for a file.
-    std::function<void(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url)> didChooseImage;
-    // A picked GIF as stored, when the receiver takes animations.
-    std::function<void(const std::string& data, const std::optional<std::string>& url)> didChooseGIF;
-    // Above 1, that many pictures may be picked at once; they go to didChooseImages when it is set.
+    // Above 1, that many pictures may be picked at once when the receiver takes several.
     int selectionLimit { 1 };
-    std::function<void(const std::vector<std::shared_ptr<gfx::Image>>&)> didChooseImages;
+    std::shared_ptr<LMPhotoPickReceiver> receiver;
 };
 
 // The editing screen as the canvas reaches it through its weak `mEditMainVC`: the parts of LMEditMainVC the

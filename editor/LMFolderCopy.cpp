@@ -121,11 +121,11 @@ std::error_code renameIntoPlace(const std::string& partial, const std::filesyste
 } // namespace
 
 LMFolderCopy::LMFolderCopy(
-    std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers handlers)
+    std::filesystem::path source, std::filesystem::path folder, std::string name, std::unique_ptr<Observer> observer)
     : m_source(std::move(source))
     , m_folder(std::move(folder))
     , m_name(std::move(name))
-    , m_handlers(std::move(handlers))
+    , m_observer(std::move(observer))
 {
 }
 
@@ -136,16 +136,15 @@ base::Installed<LMFolderCopy::PieceWritten, std::mutex>& LMFolderCopy::pieceWrit
 }
 
 Ref<LMFolderCopy> LMFolderCopy::start(
-    std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers handlers)
+    std::filesystem::path source, std::filesystem::path folder, std::string name, std::unique_ptr<Observer> observer)
 {
-    auto copy = base::makeRef<LMFolderCopy>(std::move(source), std::move(folder), std::move(name), std::move(handlers));
+    auto copy = base::makeRef<LMFolderCopy>(std::move(source), std::move(folder), std::move(name), std::move(observer));
     base::DispatchQueue::global().async([copy] {
         auto copied = copy->run();
         base::DispatchQueue::main().async([copy, copied = std::move(copied)] {
-            // Told once; what the handlers hold (the caller's progress display) goes with them.
-            auto handlers = std::exchange(copy->m_handlers, {});
-            if (handlers.completion)
-                handlers.completion(copied);
+            // Told once; what the observer holds (the caller's progress display) goes with it.
+            if (auto observer = std::move(copy->m_observer))
+                observer->folderCopyDidFinish(copied);
         });
     });
     return copy;
@@ -159,8 +158,8 @@ void LMFolderCopy::tellProgress(std::uint64_t copied, std::uint64_t total)
     if (m_toldPercent.exchange(percent) == percent)
         return;
     base::DispatchQueue::main().async([self = shared_from_this(), done] {
-        if (self->m_handlers.progress)
-            self->m_handlers.progress(done);
+        if (self->m_observer)
+            self->m_observer->folderCopyDidProgress(done);
     });
 }
 

@@ -20,11 +20,15 @@
 // main thread, which hears the progress and the end; the copy keeps itself alive until it ends.
 class LMFolderCopy : public std::enable_shared_from_this<LMFolderCopy> {
 public:
-    struct Handlers {
+    // Who hears the copy, on the main thread. The copy owns it until it has told the end, then lets it go
+    // (with what it holds, such as the caller's progress display).
+    class Observer {
+    public:
+        virtual ~Observer() = default;
         // The part of the bytes copied (0 to 1), in whole percents.
-        std::function<void(double)> progress;
+        virtual void folderCopyDidProgress(double /*done*/) { }
         // The copy once whole; otherwise why not (ErrorCode::Cancelled after cancel(), else the system's reason).
-        std::function<void(base::Expected<std::filesystem::path>)> completion;
+        virtual void folderCopyDidFinish(base::Expected<std::filesystem::path>) = 0;
     };
     // Called on the copying thread after each piece of any copy is written, with the bytes that copy has copied so
     // far, while installed: a test holds a copy midway there, also one a screen started.
@@ -39,13 +43,14 @@ public:
     // Copies `source` into `folder` as `name`, or as "name (2)", "name (3)", ... when that name is taken when the
     // copy is whole: nothing in the folder is ever written over.
     static Ref<LMFolderCopy> start(
-        std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers);
+        std::filesystem::path source, std::filesystem::path folder, std::string name, std::unique_ptr<Observer>);
 
     // Stops the copy at the next piece; its completion then tells Cancelled, unless the copy was already whole.
     void cancel() { m_cancelled = true; }
     bool isCancelled() const { return m_cancelled; }
 
-    LMFolderCopy(std::filesystem::path source, std::filesystem::path folder, std::string name, Handlers);
+    LMFolderCopy(
+        std::filesystem::path source, std::filesystem::path folder, std::string name, std::unique_ptr<Observer>);
 
 private:
     // On the copying thread.
@@ -55,7 +60,8 @@ private:
     std::filesystem::path m_source;
     std::filesystem::path m_folder;
     std::string m_name;
-    Handlers m_handlers;
+    // Main thread only.
+    std::unique_ptr<Observer> m_observer;
     std::atomic<bool> m_cancelled { false };
     std::atomic<int> m_toldPercent { -1 };
 };

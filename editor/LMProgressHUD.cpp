@@ -2,22 +2,10 @@
 
 namespace {
 
-base::Hook<void(const std::optional<std::string>&)>& showHook()
+LMProgressHUD::PresenterSlot& presenterSlot()
 {
-    static base::Hook<void(const std::optional<std::string>&)> hook;
-    return hook;
-}
-
-base::Hook<void()>& dismissHook()
-{
-    static base::Hook<void()> hook;
-    return hook;
-}
-
-base::Hook<void(double, const std::string&)>& progressHook()
-{
-    static base::Hook<void(double, const std::string&)> hook;
-    return hook;
+    static LMProgressHUD::PresenterSlot slot;
+    return slot;
 }
 
 bool s_showing = false;
@@ -25,36 +13,18 @@ int s_showCount = 0;
 
 } // namespace
 
-base::HookRegistrations LMProgressHUD::installPresenter(Presenter presenter)
+LMProgressHUD::PresenterSlot::Registration LMProgressHUD::installPresenter(Ref<Presenter> presenter)
 {
-    // Both parts are installed even when one is empty, so that a presenter without one hides the part of
-    // an earlier presenter rather than falling through to it.
-    base::HookRegistrations registrations;
-    auto statusOnly = presenter.show;
-    registrations.add(showHook().install([show = std::move(presenter.show)](const std::optional<std::string>& status) {
-        if (show)
-            show(status);
-    }));
-    registrations.add(dismissHook().install([dismiss = std::move(presenter.dismiss)] {
-        if (dismiss)
-            dismiss();
-    }));
-    registrations.add(progressHook().install([progress = std::move(presenter.progress), show = std::move(statusOnly)](
-                                                 double fraction, const std::string& status) {
-        if (progress)
-            progress(fraction, status);
-        else if (show)
-            show(status);
-    }));
-    return registrations;
+    return presenterSlot().install(std::move(presenter));
 }
 
 void LMProgressHUD::show(const std::optional<std::string>& status)
 {
     s_showing = true;
     ++s_showCount;
-    if (auto& presenterShow = showHook())
-        presenterShow(status);
+    // A copy, so that the presenter may be uninstalled while it runs.
+    if (auto presenter = presenterSlot().value())
+        presenter->show(status);
 }
 
 void LMProgressHUD::showProgress(double fraction, const std::string& status)
@@ -62,8 +32,8 @@ void LMProgressHUD::showProgress(double fraction, const std::string& status)
     if (!s_showing)
         ++s_showCount;
     s_showing = true;
-    if (auto& presenterProgress = progressHook())
-        presenterProgress(fraction, status);
+    if (auto presenter = presenterSlot().value())
+        presenter->progress(fraction, status);
 }
 
 void LMProgressHUD::dismiss()
@@ -71,8 +41,8 @@ void LMProgressHUD::dismiss()
     if (!s_showing)
         return;
     s_showing = false;
-    if (auto& presenterDismiss = dismissHook())
-        presenterDismiss();
+    if (auto presenter = presenterSlot().value())
+        presenter->dismiss();
 }
 
 bool LMProgressHUD::isShowing()

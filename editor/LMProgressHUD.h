@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/base/Hook.h"
+#include "platform/base/Ref.h"
 
 // The progress HUD as the canvas uses it: show (with an optional status text) and dismiss; dismissing
 // when none shows does nothing. The HUD itself is a reusable control built elsewhere, which installs
@@ -12,15 +12,19 @@
 // load counter and the save flow work and can be tested on their own. Main thread.
 class LMProgressHUD {
 public:
-    struct Presenter {
-        std::function<void(const std::optional<std::string>& status)> show;
-        std::function<void()> dismiss;
-        // Shows how far long work is (0 to 1) with its status; a presenter without it shows the status alone.
-        std::function<void(double fraction, const std::string& status)> progress;
+    // What puts the HUD on screen.
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        virtual void show(const std::optional<std::string>& status) = 0;
+        virtual void dismiss() = 0;
+        // Shows how far long work is (0 to 1) with its status; by default the status alone shows.
+        virtual void progress(double /*fraction*/, const std::string& status) { show(status); }
     };
+    using PresenterSlot = base::Installed<Ref<Presenter>>;
 
-    // Shows and dismisses through the presenter while the registrations live.
-    static base::HookRegistrations installPresenter(Presenter);
+    // Shows and dismisses through the presenter while the registration lives.
+    [[nodiscard]] static PresenterSlot::Registration installPresenter(Ref<Presenter>);
     static void show(const std::optional<std::string>& status = std::nullopt);
     // Shows the HUD, or keeps it up, saying how far long work is.
     static void showProgress(double fraction, const std::string& status);

@@ -86,6 +86,23 @@ kit::ImageDownloader& textureDownloader(double timeoutSeconds, std::size_t maxim
 
 } // namespace
 
+namespace {
+
+// The app's textures: under the remote configuration's base, else the bundle catalogue's effects folder.
+class AppTextureSource final : public LMEffectTextureLoader::Source {
+public:
+    std::optional<base::Url> baseURL() const override
+    {
+        std::optional<base::Url> fallback;
+        if (auto& assets = shell::AppData::shared().assetsJsonObj())
+            fallback = LMEffectTextureLoader::catalogueEffectsURL(*assets);
+        return LMEffectTextureLoader::baseURLFromSetting(
+            cloud::RemoteConfig::shared().stringValue(LMEffectTextureLoader::kBaseURLSettingKey), fallback);
+    }
+};
+
+} // namespace
+
 struct LMEffectTextureLoader::Pending {
     std::vector<Completion> completions;
     std::optional<base::TimerId> timer;
@@ -94,28 +111,26 @@ struct LMEffectTextureLoader::Pending {
 LMEffectTextureLoader::LMEffectTextureLoader(Configuration configuration)
     : m_configuration(std::move(configuration))
 {
-    if (!m_configuration.fetch) {
-        auto timeout = m_configuration.timeoutSeconds;
-        auto maximumBytes = m_configuration.maximumBytes;
-        m_configuration.fetch = [timeout, maximumBytes](const base::Url& url, Completion completion) {
-            if (url.isFileUrl()) {
-                fetchBundleFile(url, maximumBytes, std::move(completion));
-                return;
-            }
-            if (url.scheme() != "https") {
-                base::DispatchQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
-                return;
-            }
-            textureDownloader(timeout, maximumBytes)
-                .loadImage(url.absoluteString(),
-                    [completion = std::move(completion)](
-                        Ref<gfx::Image> picture, std::optional<base::Error> error, const std::string& address) {
-                        if (error)
-                            base::log("Effect picture ", address, " could not be loaded: ", error->toString());
-                        completion(std::move(picture));
-                    });
-        };
+}
+
+void LMEffectTextureLoader::fetchBundleFileOrDownload(const base::Url& url, FetchLimits limits, Completion completion)
+{
+    if (url.isFileUrl()) {
+        fetchBundleFile(url, limits.maximumBytes, std::move(completion));
+        return;
     }
+    if (url.scheme() != "https") {
+        base::DispatchQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
+        return;
+    }
+    textureDownloader(limits.timeoutSeconds, limits.maximumBytes)
+        .loadImage(url.absoluteString(),
+            [completion = std::move(completion)](
+                Ref<gfx::Image> picture, std::optional<base::Error> error, const std::string& address) {
+                if (error)
+                    base::log("Effect picture ", address, " could not be loaded: ", error->toString());
+                completion(std::move(picture));
+            });
 }
 
 LMEffectTextureLoader::~LMEffectTextureLoader()
@@ -131,12 +146,7 @@ LMEffectTextureLoader& LMEffectTextureLoader::shared()
 {
     static LMEffectTextureLoader loader([] {
         Configuration configuration;
-        configuration.baseURL = [] {
-            std::optional<base::Url> fallback;
-            if (auto& assets = shell::AppData::shared().assetsJsonObj())
-                fallback = catalogueEffectsURL(*assets);
-            return baseURLFromSetting(cloud::RemoteConfig::shared().stringValue(kBaseURLSettingKey), fallback);
-        };
+        configuration.source = std::make_shared<AppTextureSource>();
         return configuration;
     }());
     return loader;
@@ -192,7 +202,7 @@ std::optional<base::Url> LMEffectTextureLoader::pictureURL(const base::Url& base
 
 std::optional<base::Url> LMEffectTextureLoader::baseURL() const
 {
-    return m_configuration.baseURL ? m_configuration.baseURL() : std::nullopt;
+    return m_configuration.source ? m_configuration.source->baseURL() : std::nullopt;
 }
 
 std::optional<base::Url> LMEffectTextureLoader::pictureURL(const base::Json& value) const
@@ -248,11 +258,16 @@ void LMEffectTextureLoader::load(const base::Url& url, Completion completion)
             base::log("Effect picture timed out: ", key);
             finishIfCurrent(nullptr);
         });
-    m_configuration.fetch(url, [finishIfCurrent, this, alive](Ref<gfx::Image> picture) {
+    auto fetched = [finishIfCurrent, this, alive](Ref<gfx::Image> picture) {
         if (alive.expired())
             return;
         finishIfCurrent(accept(std::move(picture)));
-    });
+    };
+    FetchLimits limits { m_configuration.timeoutSeconds, m_configuration.maximumBytes };
+    if (m_configuration.source)
+        m_configuration.source->fetch(url, limits, std::move(fetched));
+    else
+        fetchBundleFileOrDownload(url, limits, std::move(fetched));
 }
 
 Ref<gfx::Image> LMEffectTextureLoader::accept(Ref<gfx::Image> picture) const

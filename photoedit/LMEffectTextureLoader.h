@@ -24,14 +24,29 @@ class LMEffectTextureLoader {
 public:
     // The picture, or null when it could not be had in time.
     using Completion = std::function<void(Ref<gfx::Image>)>;
-    // Fetches one address and calls the completion once on the main queue (or never).
-    using Fetch = std::function<void(const base::Url&, Completion)>;
+
+    // How long a download may take and how many bytes a picture may have.
+    struct FetchLimits {
+        double timeoutSeconds;
+        std::size_t maximumBytes;
+    };
+    // Where the pictures come from.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        // The base folder at the time of each look-up; none means no texture can be had.
+        virtual std::optional<base::Url> baseURL() const = 0;
+        // Fetches one address and calls the completion once on the main queue (or never). By default: bundle
+        // files and https downloads.
+        virtual void fetch(const base::Url& url, FetchLimits limits, Completion completion)
+        {
+            fetchBundleFileOrDownload(url, limits, std::move(completion));
+        }
+    };
 
     struct Configuration {
-        // Gives the base folder at the time of each look-up; none means no texture can be had.
-        std::function<std::optional<base::Url>()> baseURL;
-        // Null: bundle files and https downloads.
-        Fetch fetch;
+        // Null: no texture can be had.
+        std::shared_ptr<Source> source;
         double timeoutSeconds { kDefaultTimeoutSeconds };
         int maximumDimension { kMaximumTextureDimension };
         std::size_t maximumBytes { kMaximumTextureBytes };
@@ -49,6 +64,9 @@ public:
     ~LMEffectTextureLoader();
     LMEffectTextureLoader(const LMEffectTextureLoader&) = delete;
     LMEffectTextureLoader& operator=(const LMEffectTextureLoader&) = delete;
+
+    // A file of the app bundle, read off the main thread, or an https download; any other address fails.
+    static void fetchBundleFileOrDownload(const base::Url&, FetchLimits, Completion);
 
     // The app's loader: base from the remote configuration, else the bundle catalogue's effects folder.
     static LMEffectTextureLoader& shared();

@@ -45,8 +45,8 @@ bool presentAlertController(ui::ViewController* screen, AlertRequest request)
     auto alert = ui::AlertController::create(request.title, request.message, ui::AlertControllerStyle::Alert);
     for (auto& action : request.actions) {
         ui::AlertAction::Handler handler;
-        if (action.handler)
-            handler = [run = std::move(action.handler)](ui::AlertAction&) { run(); };
+        if (action.hasHandler())
+            handler = [chosen = action](ui::AlertAction&) { chosen.perform(); };
         alert->addAction(ui::AlertAction::create(action.title, toolkitStyle(action.style), std::move(handler)));
     }
     screen->present(std::move(alert), true);

@@ -13,15 +13,34 @@ namespace shell {
 // An alert the shell wants shown: title, optional message and actions in order. The program hands the
 // shell a presenter that turns it into the toolkit's alert on a screen. A value type.
 struct AlertRequest {
-    struct Action {
+    // A button of the alert: its title, style and what choosing it does (nothing without a handler).
+    class Action {
+    public:
         enum class Style {
             Default,
             Cancel,
             Destructive,
         };
+        Action(std::string title, Style style = Style::Default, std::function<void()> handler = {})
+            : title(std::move(title))
+            , style(style)
+            , m_handler(std::move(handler))
+        {
+        }
+
         std::string title;
         Style style { Style::Default };
-        std::function<void()> handler;
+
+        bool hasHandler() const { return bool(m_handler); }
+        // What choosing the action does; nothing without a handler.
+        void perform() const
+        {
+            if (m_handler)
+                m_handler();
+        }
+
+    private:
+        std::function<void()> m_handler;
     };
 
     // What a box on the screen shows of a text that may come from outside (a push): a longer title or message is

@@ -163,7 +163,7 @@ Ref<LMEnterTextVC> presentTextEntry(ui::ViewController* presenter, EntryCompleti
     auto entry = makeFullScreenDialog<LMEnterTextVC>();
     if (presenter)
         presenter->present(entry, true);
-    entry->onCompletion = std::move(completion);
+    entry->setOnCompletion(std::move(completion));
     return entry;
 }
 
@@ -184,8 +184,8 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
     // Both held until the entry screen goes away.
     auto edited = std::static_pointer_cast<LMTextObjectView>(object.shared_from_this());
     auto board = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-    entry->onCompletion = [edited, board](const std::string& text, const std::string& fontName,
-                              text::TextAlignment alignment, bool underline) {
+    entry->setOnCompletion([edited, board](const std::string& text, const std::string& fontName,
+                               text::TextAlignment alignment, bool underline) {
         edited->setText(text);
         edited->setFontName(fontName);
         edited->setTextAlignment(alignment);
@@ -193,7 +193,7 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
         edited->setUnderlineEnabled(underline);
         edited->updateText(false);
         markCanvasEdited(*board);
-    };
+    });
 }
 
 void addFixedTextFromEntry(

@@ -125,8 +125,8 @@ void LMEnterMemeTextVC::viewWillDisappear(bool animated)
 
 void LMEnterMemeTextVC::onOk()
 {
-    if (onSubmit)
-        onSubmit(topTextView->text(), bottomTextView->text());
+    if (m_delegate)
+        m_delegate->onSubmit(*this, topTextView->text(), bottomTextView->text());
     dismiss(true);
 }
 

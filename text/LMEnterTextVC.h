@@ -57,7 +57,8 @@ public:
         bool isUnderlineEnabled { false };
     };
 
-    Completion onCompletion;
+    // Told of OK; set right after the screen is presented, before the user can confirm.
+    void setOnCompletion(Completion completion) { onCompletion = std::move(completion); }
 
     LMEnterTextVC();
 
@@ -85,6 +86,7 @@ public:
     void applyTextAttributes();
 
 private:
+    Completion onCompletion;
     std::optional<std::string> strOrgText;
     std::optional<text::Font> textFont;
     text::TextAlignment textAlignment { text::TextAlignment::Center };

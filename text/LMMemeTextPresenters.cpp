@@ -46,6 +46,32 @@ public:
     }
 };
 
+// Hands a meme text dialog's texts to the canvas it was opened for, which it holds.
+class EnteredMemeTexts final : public LMEnterMemeTextVCDelegate {
+public:
+    enum class Into {
+        Captions,
+        KeepCalm,
+    };
+    EnteredMemeTexts(Ref<LMEditorView> canvas, Into into)
+        : m_canvas(std::move(canvas))
+        , m_into(into)
+    {
+    }
+    void onSubmit(
+        LMEnterMemeTextVC&, const std::optional<std::string>& top, const std::optional<std::string>& bottom) override
+    {
+        if (m_into == Into::Captions)
+            m_canvas->meme().applyEnteredMemeTexts(top, bottom);
+        else
+            m_canvas->meme().applyEnteredKeepCalmText(top, bottom);
+    }
+
+private:
+    Ref<LMEditorView> m_canvas;
+    Into m_into;
+};
+
 } // namespace
 
 Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
@@ -85,10 +111,8 @@ base::HookRegistrations installMemeTextPresenters(
         dialog->memeStyle = canvas.meme().memeStyle();
         dialog->strTop = canvas.meme().topMemeText();
         dialog->strBottom = canvas.meme().bottomMemeText();
-        auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        dialog->onSubmit = [self](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-            self->meme().applyEnteredMemeTexts(top, bottom);
-        };
+        dialog->setDelegate(base::makeRef<EnteredMemeTexts>(
+            std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()), EnteredMemeTexts::Into::Captions));
         screen->present(dialog, true);
     }));
     registrations.add(LMMemeCaptions::keepCalmTextDialogPresenter().install([presenter](LMEditorView& canvas) {
@@ -99,10 +123,8 @@ base::HookRegistrations installMemeTextPresenters(
         dialog->memeStyle = shell::MEME_STYLE::_KEEP_CALM;
         if (canvas.meme().lblKeepCalm())
             dialog->strTop = canvas.meme().keepCalmText();
-        auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        dialog->onSubmit = [self](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-            self->meme().applyEnteredKeepCalmText(top, bottom);
-        };
+        dialog->setDelegate(base::makeRef<EnteredMemeTexts>(
+            std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()), EnteredMemeTexts::Into::KeepCalm));
         screen->present(dialog, true);
     }));
     return registrations;

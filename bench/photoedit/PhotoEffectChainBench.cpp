@@ -93,13 +93,22 @@ void selectAdjustments(LMPhotoEffectChain& chain)
     }
 }
 
+// Every texture at once, the same picture.
+class InstantTextures final : public LMEffectTextureLoader::Source {
+public:
+    std::optional<base::Url> baseURL() const override { return base::Url::parse("https://content.example/effects/"); }
+    void fetch(
+        const base::Url&, LMEffectTextureLoader::FetchLimits, LMEffectTextureLoader::Completion completion) override
+    {
+        completion(leakTexture());
+    }
+};
+
 // The canvas chain, rendered once per frame with the strength the slider is at.
 void BM_CanvasPhotoChainStrengthDrag(benchmark::State& state)
 {
     LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [] { return base::Url::parse("https://content.example/effects/"); };
-    configuration.fetch
-        = [](const base::Url&, LMEffectTextureLoader::Completion completion) { completion(leakTexture()); };
+    configuration.source = std::make_shared<InstantTextures>();
     LMEffectTextureLoader loader(std::move(configuration));
     auto view = std::make_shared<NullView>();
     auto chain = LMPhotoEffectChain::create(nullptr, &loader);

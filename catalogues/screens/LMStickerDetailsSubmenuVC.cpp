@@ -101,7 +101,7 @@ LMStickerDetailsSubmenuVC::~LMStickerDetailsSubmenuVC()
     for (auto& weakRow : m_rows) {
         if (auto row = std::dynamic_pointer_cast<LMStickerSubmenuCell>(weakRow.lock())) {
             catalogue_screens::detachList(row->collectionView);
-            row->onPageChanged = nullptr;
+            row->setPageDelegate(nullptr);
         }
     }
     catalogue_screens::detachList(tblStickerPages);
@@ -206,7 +206,7 @@ Ref<ui::TableViewCell> LMStickerDetailsSubmenuVC::cellForRow(ui::TableView& tabl
         m_rows.push_back(cell);
     row->configure(*this, *this, static_cast<int>(part));
     // The panel owns the table, which owns its rows.
-    row->onPageChanged = [this](ui::PageControl& control) { pageControlChanged(control); };
+    row->setPageDelegate(this);
     row->pageControl->setNumberOfPages(static_cast<size_t>(pageCountFor(itemCount(part))));
     row->pageControl->setCurrentPage(long(arrayPageNums[path.row()]));
     row->collectionView->reloadData();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/screens/LMStickerSubmenuCell.h"
 #include "controls/LMToolBaseVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
@@ -28,7 +29,8 @@ class LMStickerDetailsSubmenuVC final : public controls::LMToolBaseVC,
                                         public ui::TableViewDataSource,
                                         public ui::TableViewDelegate,
                                         public ui::CollectionViewDataSource,
-                                        public ui::CollectionViewDelegate {
+                                        public ui::CollectionViewDelegate,
+                                        private LMStickerSubmenuCellDelegate {
 public:
     static constexpr const char* kClassName = "LMStickerDetailsSubmenuVC";
     static constexpr const char* kRowIdentifier = "StickerPageTableCell";
@@ -71,6 +73,10 @@ private:
     void clickOnOKButton();
     // A row's page control moved to another page.
     void pageControlChanged(ui::PageControl&);
+    void stickerSubmenuCellPageDidChange(LMStickerSubmenuCell&, ui::PageControl& control) override
+    {
+        pageControlChanged(control);
+    }
     // Adds sticker `item` of `part` to the current canvas; filler items and a missing canvas do nothing.
     void addSticker(std::int64_t part, std::int64_t item);
 

@@ -39,8 +39,8 @@ LMStickerSubmenuCell::LMStickerSubmenuCell()
     pageControl->setHidesForSinglePage(true);
     pageControl->addAction(
         [this](ui::Control& control) {
-            if (auto* page = dynamic_cast<ui::PageControl*>(&control); page && onPageChanged)
-                onPageChanged(*page);
+            if (auto* page = dynamic_cast<ui::PageControl*>(&control); page && m_pageDelegate)
+                m_pageDelegate->stickerSubmenuCellPageDidChange(*this, *page);
         },
         ui::ControlEvent::ValueChanged);
     contentView().addSubview(pageControl);

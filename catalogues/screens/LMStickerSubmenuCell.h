@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "platform/base/Ref.h"
@@ -22,6 +21,16 @@ class ImageView;
 class PageControl;
 } // namespace ui
 
+class LMStickerSubmenuCell;
+
+// Who hears a part's page control move.
+class LMStickerSubmenuCellDelegate {
+public:
+    virtual ~LMStickerSubmenuCellDelegate() = default;
+    // The page control moved to another page.
+    virtual void stickerSubmenuCellPageDidChange(LMStickerSubmenuCell&, ui::PageControl&) = 0;
+};
+
 // One part of a sticker set in the pack panel ("StickerPageTableCell"): a horizontally paged strip of
 // thumbnails, five across and two down on each page, with its page control below. The panel is the strip's data
 // source and delegate; the part's index is the tag of the strip and of the page control. Main thread only.
@@ -31,12 +40,15 @@ public:
 
     Ref<ui::CollectionView> collectionView;
     Ref<ui::PageControl> pageControl;
-    // The page control moved to another page (the control is passed on).
-    std::function<void(ui::PageControl&)> onPageChanged;
+    // Must outlive the row, or be cleared first (the panel owns the table that owns its rows).
+    void setPageDelegate(LMStickerSubmenuCellDelegate* delegate) { m_pageDelegate = delegate; }
 
     // Both must outlive the row (the panel owns the table that owns its rows).
     void configure(ui::CollectionViewDataSource&, ui::CollectionViewDelegate&, int part);
     void layoutSubviews() override;
+
+private:
+    LMStickerSubmenuCellDelegate* m_pageDelegate { nullptr };
 };
 
 // A thumbnail of the pack panel ("StickerThumbCell"): an image view tagged 100 under a grey activity indicator.

@@ -125,17 +125,18 @@ void registerCutoutListRow()
     controls::LMHomeRowRegistry::registerRow(
         Kind::_cutout, [] { return std::static_pointer_cast<controls::LMBaseListCell>(LMCutoutListCell::create()); });
     // The sticker catalogue's row: a graphic-mode host is the catalogue, so its grid hands a pick to the canvas.
-    controls::LMHomeRowRegistry::registerHostedRow(Kind::_cutout,
-        { [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
-             auto row = std::static_pointer_cast<LMCutoutListCell>(
-                 controls::dequeueHostedRow(table, LMCutoutListCell::kReuseIdentifier,
-                     [] { return std::static_pointer_cast<ui::TableViewCell>(LMCutoutListCell::create()); }));
-             row->delegate = std::dynamic_pointer_cast<LMCutoutListCellDelegate>(host.screen.shared_from_this());
-             row->isFromGraphics = host.isGraphicMode;
-             row->isFromStartPage = host.isFromStartPage;
-             row->isGraphicMode = host.isGraphicMode;
-             row->updateTitleColor();
-             return std::static_pointer_cast<ui::TableViewCell>(row);
-         },
-            LMCutoutListCell::kRowHeight });
+    controls::LMHomeRowRegistry::registerHostedRow(
+        Kind::_cutout,
+        [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
+            auto row = std::static_pointer_cast<LMCutoutListCell>(
+                controls::dequeueHostedRow(table, LMCutoutListCell::kReuseIdentifier,
+                    [] { return std::static_pointer_cast<ui::TableViewCell>(LMCutoutListCell::create()); }));
+            row->delegate = std::dynamic_pointer_cast<LMCutoutListCellDelegate>(host.screen.shared_from_this());
+            row->isFromGraphics = host.isGraphicMode;
+            row->isFromStartPage = host.isFromStartPage;
+            row->isGraphicMode = host.isGraphicMode;
+            row->updateTitleColor();
+            return std::static_pointer_cast<ui::TableViewCell>(row);
+        },
+        LMCutoutListCell::kRowHeight);
 }

@@ -33,6 +33,29 @@
 
 namespace {
 
+// A collage as the receiver of a pick for its selected cell, or for every empty cell at once.
+class CollagePhotoReceiver final : public LMPhotoPickReceiver {
+public:
+    explicit CollagePhotoReceiver(WeakRef<CollageView> collage)
+        : m_collage(std::move(collage))
+    {
+    }
+    void didChooseImage(const Ref<gfx::Image>& picture, const std::optional<std::string>& url) override
+    {
+        if (auto collage = m_collage.lock())
+            collage->didChooseImage(picture, url);
+    }
+    bool takesImages() const override { return true; }
+    void didChooseImages(const std::vector<Ref<gfx::Image>>& pictures) override
+    {
+        if (auto collage = m_collage.lock())
+            collage->didChooseMultiImages(pictures);
+    }
+
+private:
+    WeakRef<CollageView> m_collage;
+};
+
 // The cell container of a layer tree: down from the root while a layer has exactly one sublayer.
 ui::Layer& cellContainer(ui::Layer& root)
 {
@@ -552,17 +575,9 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
     if (auto canvas = containerView.lock()) {
         if (auto* host = canvas->host()) {
             LMPhotoPickRequest request;
-            request.didChooseImage = [weakSelf = base::weakSelf(this)](
-                                         const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-                if (auto self = weakSelf.lock())
-                    self->didChooseImage(picture, url);
-            };
+            request.receiver = std::make_shared<CollagePhotoReceiver>(base::weakSelf(this));
             // Photos for every empty cell may be picked at once.
             request.selectionLimit = multiSelectionCount();
-            request.didChooseImages = [weakSelf = base::weakSelf(this)](const std::vector<Ref<gfx::Image>>& pictures) {
-                if (auto self = weakSelf.lock())
-                    self->didChooseMultiImages(pictures);
-            };
             host->presentPhotoPickerFor(std::move(request));
         }
     }

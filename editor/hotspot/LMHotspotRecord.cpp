@@ -29,6 +29,29 @@
 
 namespace {
 
+// A template photo slot as the receiver of a pick: the picture, or the GIF as it is stored.
+class SlotPhotoReceiver final : public LMPhotoPickReceiver {
+public:
+    explicit SlotPhotoReceiver(WeakRef<LMHotspotView> slot)
+        : m_slot(std::move(slot))
+    {
+    }
+    void didChooseImage(const Ref<gfx::Image>& picture, const std::optional<std::string>& url) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->didChooseImage(picture, url);
+    }
+    bool takesGIF() const override { return true; }
+    void didChooseGIF(const std::string& data, const std::optional<std::string>& url) override
+    {
+        if (auto slot = m_slot.lock())
+            slot->didChooseGIF(data, url);
+    }
+
+private:
+    WeakRef<LMHotspotView> m_slot;
+};
+
 using document_fields::flag;
 using document_fields::number;
 using document_fields::optionalString;
@@ -64,17 +87,9 @@ public:
         if (!host)
             return;
         // The slot itself receives the picture, or the GIF as it is stored.
-        auto weakSlot = base::weakSelf(&slot);
         LMPhotoPickRequest request;
         request.isEnableGIF = true;
-        request.didChooseImage = [weakSlot](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-            if (auto target = weakSlot.lock())
-                target->didChooseImage(picture, url);
-        };
-        request.didChooseGIF = [weakSlot](const std::string& data, const std::optional<std::string>& url) {
-            if (auto target = weakSlot.lock())
-                target->didChooseGIF(data, url);
-        };
+        request.receiver = std::make_shared<SlotPhotoReceiver>(base::weakSelf(&slot));
         host->presentPhotoPickerFor(std::move(request));
     }
     void hotspotViewDidChangeActiveState(LMHotspotView& slot) override

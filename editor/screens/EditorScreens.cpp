@@ -41,6 +41,23 @@ private:
     Ref<controls::LMPopover> m_popover;
 };
 
+// The canvas's HUD on the reusable controls' HUD.
+class KitProgressPresenter final : public LMProgressHUD::Presenter {
+public:
+    void show(const std::optional<std::string>& status) override
+    {
+        if (status)
+            kit::ProgressHud::showWithStatus(*status);
+        else
+            kit::ProgressHud::show();
+    }
+    void dismiss() override { kit::ProgressHud::dismiss(); }
+    void progress(double fraction, const std::string& status) override
+    {
+        kit::ProgressHud::showProgress(fraction, status);
+    }
+};
+
 // The editing screen is on top of its navigation and that navigation is in the window, or covered only by what
 // it presents: a drop is meant for it.
 bool isShownOrCovered(LMEditMainVC& screen)
@@ -119,16 +136,7 @@ base::HookRegistrations registerEditorScreens()
             screen->goBack(true);
         return true;
     }));
-    hooks.add(LMProgressHUD::installPresenter({
-        [](const std::optional<std::string>& status) {
-            if (status)
-                kit::ProgressHud::showWithStatus(*status);
-            else
-                kit::ProgressHud::show();
-        },
-        [] { kit::ProgressHud::dismiss(); },
-        [](double fraction, const std::string& status) { kit::ProgressHud::showProgress(fraction, status); },
-    }));
+    hooks.add(LMProgressHUD::installPresenter(base::makeRef<KitProgressPresenter>()));
     hooks.add(LMObjectMenu::presenter().install(
         [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {
             auto popover = controls::LMPopover::create({

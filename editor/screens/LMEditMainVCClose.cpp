@@ -24,6 +24,30 @@ std::string userHome()
     return home && *home ? std::string(home) : std::string("/");
 }
 
+// The copy's progress in the HUD with its Cancel, gone once the copy ends; then the outcome is told.
+class CopyProgress final : public LMFolderCopy::Observer {
+public:
+    using Told = std::function<void(base::Expected<std::filesystem::path>)>;
+    CopyProgress(std::string status, std::shared_ptr<kit::ProgressHud::CancelOffer> cancelOffer, Told told)
+        : m_status(std::move(status))
+        , m_cancelOffer(std::move(cancelOffer))
+        , m_told(std::move(told))
+    {
+    }
+    void folderCopyDidProgress(double done) override { kit::ProgressHud::showProgress(done, m_status); }
+    void folderCopyDidFinish(base::Expected<std::filesystem::path> saved) override
+    {
+        m_cancelOffer->reset();
+        kit::ProgressHud::dismiss();
+        m_told(std::move(saved));
+    }
+
+private:
+    std::string m_status;
+    std::shared_ptr<kit::ProgressHud::CancelOffer> m_cancelOffer;
+    Told m_told;
+};
+
 } // namespace
 
 void LMEditMainVC::closeAsTheAppEnds(std::function<void(base::Expected<void>)> closed)
@@ -140,24 +164,21 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
     kit::ProgressHud::showProgress(0, status);
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
     auto cancelOffer = std::make_shared<kit::ProgressHud::CancelOffer>();
-    LMFolderCopy::Handlers handlers;
-    handlers.progress = [status](double done) { kit::ProgressHud::showProgress(done, status); };
-    handlers.completion = [weakSelf, copy, folder, cancelOffer](base::Expected<std::filesystem::path> saved) {
-        cancelOffer->reset();
-        kit::ProgressHud::dismiss();
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (saved.hasValue())
-            self->tellCopyOutcome(copy, "The canvas is saved in " + saved.value().string() + ".", true);
-        else if (saved.error().code == base::ErrorCode::Cancelled)
-            self->tellCopyOutcome(
-                copy, "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
-        else
-            self->tellCopyOutcome(copy,
-                "The canvas could not be saved in " + folder.string() + " (" + saved.error().message + ").", false);
-    };
-    auto running = LMFolderCopy::start(copy, folder, "Vantor canvas " + copy.filename().string(), std::move(handlers));
+    auto progress = std::make_unique<CopyProgress>(
+        status, cancelOffer, [weakSelf, copy, folder](base::Expected<std::filesystem::path> saved) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (saved.hasValue())
+                self->tellCopyOutcome(copy, "The canvas is saved in " + saved.value().string() + ".", true);
+            else if (saved.error().code == base::ErrorCode::Cancelled)
+                self->tellCopyOutcome(
+                    copy, "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
+            else
+                self->tellCopyOutcome(copy,
+                    "The canvas could not be saved in " + folder.string() + " (" + saved.error().message + ").", false);
+        });
+    auto running = LMFolderCopy::start(copy, folder, "Vantor canvas " + copy.filename().string(), std::move(progress));
     *cancelOffer = kit::ProgressHud::offerCancel([weakCopy = std::weak_ptr(running)] {
         if (auto running = weakCopy.lock())
             running->cancel();

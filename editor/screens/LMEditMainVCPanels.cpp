@@ -47,6 +47,80 @@ template<typename Match> void popBeforeFirst(ui::NavigationController* navigatio
     }
 }
 
+// The canvas as the receiver of a pick: a design background or a new image object (its add-background flag
+// tells which), and a GIF object when it takes GIFs.
+class CanvasPhotoReceiver final : public LMPhotoPickReceiver {
+public:
+    CanvasPhotoReceiver(WeakRef<LMEditorView> canvas, bool takesGIF)
+        : m_canvas(std::move(canvas))
+        , m_takesGIF(takesGIF)
+    {
+    }
+    void didChooseImage(const Ref<gfx::Image>& picture, const std::optional<std::string>& url) override
+    {
+        if (auto canvas = m_canvas.lock())
+            canvas->applyPickedPhoto(picture, url);
+    }
+    bool takesGIF() const override { return m_takesGIF; }
+    void didChooseGIF(const std::string& data, const std::optional<std::string>& url) override
+    {
+        if (auto canvas = m_canvas.lock()) {
+            canvas->objects().addGIFObject(data, url, false);
+            markCanvasEdited(*canvas);
+        }
+    }
+
+private:
+    WeakRef<LMEditorView> m_canvas;
+    bool m_takesGIF;
+};
+
+// A still goes through the image wizard (crop or cut-out) before it reaches the receiver; the rest goes
+// straight on.
+class WizardFirstReceiver final : public LMPhotoPickReceiver {
+public:
+    WizardFirstReceiver(WeakRef<ui::ViewController> screen, std::shared_ptr<LMPhotoPickReceiver> receiver)
+        : m_screen(std::move(screen))
+        , m_receiver(std::move(receiver))
+    {
+    }
+    void didChooseImage(const Ref<gfx::Image>& picture, const std::optional<std::string>& url) override
+    {
+        auto self = m_screen.lock();
+        if (!self)
+            return;
+        auto showWizard = [weakSelf = m_screen, picture, url, receiver = m_receiver] {
+            if (auto self = weakSelf.lock())
+                presentImageWizardForPick(*self, picture, url,
+                    [receiver](const Ref<gfx::Image>& result, const std::optional<std::string>& resultUrl) {
+                        receiver->didChooseImage(result, resultUrl);
+                    });
+        };
+        // The picker is still leaving (from whichever screen presented it); the wizard follows once it is gone.
+        ui::ViewController* context = self.get();
+        while (context->parent() && !context->presentedViewController())
+            context = context->parent();
+        if (auto* leaving = context->presentedViewController())
+            leaving->setDismissalHandler(showWizard);
+        else
+            showWizard();
+    }
+    bool takesGIF() const override { return m_receiver->takesGIF(); }
+    void didChooseGIF(const std::string& data, const std::optional<std::string>& url) override
+    {
+        m_receiver->didChooseGIF(data, url);
+    }
+    bool takesImages() const override { return m_receiver->takesImages(); }
+    void didChooseImages(const std::vector<Ref<gfx::Image>>& pictures) override
+    {
+        m_receiver->didChooseImages(pictures);
+    }
+
+private:
+    WeakRef<ui::ViewController> m_screen;
+    std::shared_ptr<LMPhotoPickReceiver> m_receiver;
+};
+
 } // namespace
 
 void LMEditMainVC::setToolAreaHeight(double height)
@@ -237,22 +311,10 @@ LMPhotoPickRequest LMEditMainVC::canvasPickRequest(bool isEnableCropCutout) cons
     // The canvas itself waits: its add-background flag tells the design background from a new image object.
     LMPhotoPickRequest request;
     request.isEnableCropCutout = isEnableCropCutout;
-    request.didChooseImage
-        = [weakCanvas = m_editorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-              if (auto canvas = weakCanvas.lock())
-                  canvas->applyPickedPhoto(picture, url);
-          };
     // A GIF becomes a GIF object; a background is a still, so it takes the GIF's first frame instead.
     auto canvas = m_editorView.lock();
-    if (canvas && !canvas->designBackground().addBackgroundMode()) {
-        request.didChooseGIF
-            = [weakCanvas = m_editorView](const std::string& data, const std::optional<std::string>& url) {
-                  if (auto target = weakCanvas.lock()) {
-                      target->objects().addGIFObject(data, url, false);
-                      markCanvasEdited(*target);
-                  }
-              };
-    }
+    request.receiver = std::make_shared<CanvasPhotoReceiver>(
+        m_editorView, canvas && !canvas->designBackground().addBackgroundMode());
     return request;
 }
 
@@ -287,11 +349,7 @@ void LMEditMainVC::presentCutoutFlow()
     // The intro leads to the photo chooser, whose pick reaches the canvas as the Images tool's does.
     LMPhotoPickRequest request;
     request.isEnableCropCutout = true;
-    request.didChooseImage
-        = [weakCanvas = m_editorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-              if (auto canvas = weakCanvas.lock())
-                  canvas->applyPickedPhoto(picture, url);
-          };
+    request.receiver = std::make_shared<CanvasPhotoReceiver>(m_editorView, false);
     auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
     shell::LMCutoutFlowInputs inputs;
     inputs.selectPhotoDelegate = delegate;
@@ -312,31 +370,12 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
         return;
     }
     // Without it, a pick that asks for crop or cut-out goes through the wizard before it reaches its receiver.
-    if (request.isEnableCropCutout && request.didChooseImage) {
-        request.didChooseImage = [weakSelf = weak_from_this(), done = std::move(request.didChooseImage)](
-                                     const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            auto showWizard = [weakSelf, picture, url, done] {
-                if (auto self = weakSelf.lock())
-                    presentImageWizardForPick(*self, picture, url, done);
-            };
-            // The picker is still leaving (from whichever screen presented it); the wizard follows once it
-            // is gone.
-            ui::ViewController* context = self.get();
-            while (context->parent() && !context->presentedViewController())
-                context = context->parent();
-            if (auto* leaving = context->presentedViewController())
-                leaving->setDismissalHandler(showWizard);
-            else
-                showWizard();
-        };
-    }
+    if (request.isEnableCropCutout && request.receiver)
+        request.receiver = std::make_shared<WizardFirstReceiver>(weak_from_this(), std::move(request.receiver));
     // Without the chooser the platform's picker stands in.
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Images;
-    if (request.didChooseImages)
+    if (request.receiver && request.receiver->takesImages())
         configuration.selectionLimit = size_t(std::max(request.selectionLimit, 1));
     // The picker dismisses itself; it is known to its completion only weakly.
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
@@ -344,7 +383,7 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
         configuration, [shown, request = std::move(request)](std::vector<photos::PhotoPickerResult> picked) {
             if (auto screen = shown->lock())
                 screen->dismiss(true);
-            if (picked.size() > 1 && request.didChooseImages)
+            if (picked.size() > 1 && request.receiver && request.receiver->takesImages())
                 deliverPickedPhotos(picked, request);
             else if (!picked.empty())
                 deliverPickedPhoto(picked.front(), request);
@@ -355,13 +394,13 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
 
 void LMEditMainVC::deliverPickedPhoto(const photos::PhotoPickerResult& item, const LMPhotoPickRequest& request)
 {
-    if (item.kind() == photos::PickedMediaKind::Gif && request.didChooseGIF) {
+    if (item.kind() == photos::PickedMediaKind::Gif && request.receiver && request.receiver->takesGIF()) {
         auto data = item.loadData();
         if (!data.hasValue()) {
             base::log("LMEditMainVC: the picked GIF could not be read: ", item.file().string());
             return;
         }
-        request.didChooseGIF(std::string(data.value().begin(), data.value().end()), std::nullopt);
+        request.receiver->didChooseGIF(std::string(data.value().begin(), data.value().end()), std::nullopt);
         return;
     }
     auto picture = item.loadImage();
@@ -369,8 +408,8 @@ void LMEditMainVC::deliverPickedPhoto(const photos::PhotoPickerResult& item, con
         base::log("LMEditMainVC: the picked picture could not be read: ", item.file().string());
         return;
     }
-    if (request.didChooseImage)
-        request.didChooseImage(picture.value(), std::nullopt);
+    if (request.receiver)
+        request.receiver->didChooseImage(picture.value(), std::nullopt);
 }
 
 void LMEditMainVC::deliverPickedPhotos(
@@ -385,7 +424,7 @@ void LMEditMainVC::deliverPickedPhotos(
             base::log("LMEditMainVC: the picked picture could not be read: ", item.file().string());
     }
     if (!pictures.empty())
-        request.didChooseImages(pictures);
+        request.receiver->didChooseImages(pictures);
 }
 
 void LMEditMainVC::openCanvasSizeChooser()

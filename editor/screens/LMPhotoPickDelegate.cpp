@@ -28,7 +28,8 @@ Ref<ui::ViewController> LMPhotoPickDelegate::makeChooser(const Ref<LMPhotoPickDe
     shell::LMSelectPhotoInputs inputs;
     inputs.isEnableCropCutout = delegate->m_request.isEnableCropCutout;
     inputs.isEnableGIF = delegate->m_request.isEnableGIF;
-    inputs.multiSelection = delegate->m_request.selectionLimit > 1 && delegate->m_request.didChooseImages;
+    auto& pickReceiver = delegate->m_request.receiver;
+    inputs.multiSelection = delegate->m_request.selectionLimit > 1 && pickReceiver && pickReceiver->takesImages();
     if (inputs.multiSelection)
         inputs.multiSelectionCount = delegate->m_request.selectionLimit;
     inputs.delegate = delegate;
@@ -39,8 +40,8 @@ Ref<ui::ViewController> LMPhotoPickDelegate::makeChooser(const Ref<LMPhotoPickDe
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseImage(
     ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>& url)
 {
-    if (image && m_request.didChooseImage)
-        m_request.didChooseImage(image, url);
+    if (image && m_request.receiver)
+        m_request.receiver->didChooseImage(image, url);
 }
 
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseGIF(
@@ -90,8 +91,8 @@ void LMPhotoPickDelegate::deliverClip(const base::Url& clip)
 void LMPhotoPickDelegate::deliverGIF(
     const LMPhotoPickRequest& request, const std::string& data, const std::optional<std::string>& address)
 {
-    if (request.didChooseGIF) {
-        request.didChooseGIF(data, address);
+    if (request.receiver && request.receiver->takesGIF()) {
+        request.receiver->didChooseGIF(data, address);
         return;
     }
     // A receiver of stills takes the GIF's first frame.
@@ -102,15 +103,15 @@ void LMPhotoPickDelegate::deliverGIF(
         base::log("LMPhotoPickDelegate: the picked GIF cannot be read: ", frame.error().toString());
         return;
     }
-    if (request.didChooseImage)
-        request.didChooseImage(frame.value(), address);
+    if (request.receiver)
+        request.receiver->didChooseImage(frame.value(), address);
 }
 
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseMultiImages(
     ui::ViewController& chooser, const std::vector<Ref<gfx::Image>>& images)
 {
-    if (images.size() > 1 && m_request.didChooseImages)
-        m_request.didChooseImages(images);
+    if (images.size() > 1 && m_request.receiver && m_request.receiver->takesImages())
+        m_request.receiver->didChooseImages(images);
     else if (!images.empty())
         selectPhotoControllerDidChooseImage(chooser, images.front(), std::nullopt);
 }

@@ -13,8 +13,7 @@ void addHeaderButtons(ui::View& root, double y, HeaderButton leading, HeaderButt
 {
     auto add = [&](HeaderButton& spec, double x) {
         auto button = makeTextButton(spec.identifier, spec.title, { x, y, spec.width, 36 });
-        button->addAction(
-            [action = std::move(spec.action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+        button->addAction([tapped = std::move(spec)](ui::Control&) { tapped.tap(); }, ui::ControlEvent::TouchUpInside);
         root.addSubview(button);
         return button;
     };

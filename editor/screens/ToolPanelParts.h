@@ -16,11 +16,28 @@ class ViewController;
 namespace tool_panels {
 
 // A text button of a panel's top line: its identifier, title, width and what a tap does.
-struct HeaderButton {
+class HeaderButton {
+public:
+    HeaderButton(const char* identifier, const char* title, double width, std::function<void()> action)
+        : identifier(identifier)
+        , title(title)
+        , width(width)
+        , m_action(std::move(action))
+    {
+    }
+
     const char* identifier;
     const char* title;
     double width;
-    std::function<void()> action;
+
+    void tap() const
+    {
+        if (m_action)
+            m_action();
+    }
+
+private:
+    std::function<void()> m_action;
 };
 // The panel's top line at `y`: one button 6 points in from the left edge, one 6 points in from the right edge
 // that stays there as the panel widens.

@@ -12,21 +12,21 @@ LMCropScrollView::LMCropScrollView(gfx::Rect frame)
 
 void LMCropScrollView::touchesBegan(const ui::TouchSet& touches, const ui::Event& event)
 {
-    if (touchesBeganBlock)
-        touchesBeganBlock();
+    if (auto delegate = m_touchDelegate.lock())
+        delegate->cropScrollViewTouchesBegan(*this);
     ScrollView::touchesBegan(touches, event);
 }
 
 void LMCropScrollView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event)
 {
-    if (touchesEndedBlock)
-        touchesEndedBlock();
+    if (auto delegate = m_touchDelegate.lock())
+        delegate->cropScrollViewTouchesEnded(*this);
     ScrollView::touchesEnded(touches, event);
 }
 
 void LMCropScrollView::touchesCancelled(const ui::TouchSet& touches, const ui::Event& event)
 {
-    if (touchesCancelledBlock)
-        touchesCancelledBlock();
+    if (auto delegate = m_touchDelegate.lock())
+        delegate->cropScrollViewTouchesCancelled(*this);
     ScrollView::touchesCancelled(touches, event);
 }

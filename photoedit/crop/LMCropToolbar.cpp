@@ -125,22 +125,21 @@ void LMCropToolbar::setup()
 
 void LMCropToolbar::buttonTapped(ui::Button& sender)
 {
-    auto call = [](const std::function<void()>& block) {
-        if (block)
-            block();
-    };
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return;
     if (&sender == m_cancelTextButton.get() || &sender == m_cancelIconButton.get())
-        call(cancelButtonTapped);
+        delegate->cancelButtonTapped(*this);
     else if (&sender == m_doneTextButton.get() || &sender == m_doneIconButton.get())
-        call(doneButtonTapped);
+        delegate->doneButtonTapped(*this);
     else if (&sender == m_resetButton.get())
-        call(resetButtonTapped);
+        delegate->resetButtonTapped(*this);
     else if (&sender == m_rotateCounterclockwiseButton.get())
-        call(rotateCounterclockwiseButtonTapped);
+        delegate->rotateCounterclockwiseButtonTapped(*this);
     else if (&sender == m_rotateClockwiseButton.get())
-        call(rotateClockwiseButtonTapped);
+        delegate->rotateClockwiseButtonTapped(*this);
     else if (&sender == m_clampButton.get())
-        call(clampButtonTapped);
+        delegate->clampButtonTapped(*this);
 }
 
 void LMCropToolbar::layoutSubviews()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +11,23 @@ namespace ui {
 class Button;
 }
 
+class LMCropToolbar;
+
+// Who hears the crop toolbar's taps; each is optional.
+class LMCropToolbarDelegate {
+public:
+    virtual ~LMCropToolbarDelegate() = default;
+    virtual void cancelButtonTapped(LMCropToolbar&) { }
+    virtual void doneButtonTapped(LMCropToolbar&) { }
+    virtual void rotateCounterclockwiseButtonTapped(LMCropToolbar&) { }
+    virtual void rotateClockwiseButtonTapped(LMCropToolbar&) { }
+    virtual void clampButtonTapped(LMCropToolbar&) { }
+    virtual void resetButtonTapped(LMCropToolbar&) { }
+};
+
 // The crop screen's control strip: cancel and done, rotate counter-clockwise, reset, the aspect ratio (clamp)
 // button and rotate clockwise. Wider than tall it is a bar with text buttons at the ends; narrower, a strip
-// of icons with done at the top and cancel at the bottom. Taps go to the blocks. Main thread only.
+// of icons with done at the top and cancel at the bottom. Taps go to the delegate. Main thread only.
 class LMCropToolbar : public ui::View {
 public:
     static constexpr double kButtonSide = 44;
@@ -22,12 +35,8 @@ public:
     static Ref<LMCropToolbar> create(gfx::Rect frame = {});
     explicit LMCropToolbar(gfx::Rect frame);
 
-    std::function<void()> cancelButtonTapped;
-    std::function<void()> doneButtonTapped;
-    std::function<void()> rotateCounterclockwiseButtonTapped;
-    std::function<void()> rotateClockwiseButtonTapped;
-    std::function<void()> clampButtonTapped;
-    std::function<void()> resetButtonTapped;
+    // Held weakly: a screen that went away hears no taps.
+    void setDelegate(WeakRef<LMCropToolbarDelegate> delegate) { m_delegate = std::move(delegate); }
 
     bool clampButtonGlowing() const { return m_clampButtonGlowing; }
     void setClampButtonGlowing(bool);
@@ -83,6 +92,7 @@ private:
     Ref<ui::Button> makeButton();
     void buttonTapped(ui::Button&);
 
+    WeakRef<LMCropToolbarDelegate> m_delegate;
     Ref<ui::View> m_backgroundView;
     Ref<ui::Button> m_doneTextButton;
     Ref<ui::Button> m_doneIconButton;

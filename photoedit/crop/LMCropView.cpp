@@ -69,15 +69,8 @@ void LMCropView::setup()
     m_scrollView->setDelegate(this);
     m_scrollView->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
     addSubview(m_scrollView);
-    auto weakSelf = base::weakSelf(this);
-    m_scrollView->touchesBeganBlock = [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->startEditing();
-    };
-    m_scrollView->touchesEndedBlock = [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->startResetTimer();
-    };
+    m_scrollView->setTouchDelegate(
+        Ref<LMCropScrollViewTouchDelegate>(weak_from_this().lock(), static_cast<LMCropScrollViewTouchDelegate*>(this)));
 
     gfx::Size size = m_image ? m_image->size() : gfx::Size {};
     m_backgroundImageView = ui::ImageView::create(m_image);

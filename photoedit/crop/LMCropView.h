@@ -2,6 +2,7 @@
 
 #include "photoedit/crop/LMCropDialView.h"
 #include "photoedit/crop/LMCropGeometry.h"
+#include "photoedit/crop/LMCropScrollView.h"
 #include "platform/base/Timer.h"
 #include "platform/gfx/EdgeInsets.h"
 #include "platform/ui/View.h"
@@ -17,7 +18,6 @@ class ShapeLayer;
 class VisualEffectView;
 }
 class LMCropOverlayView;
-class LMCropScrollView;
 class LMCropView;
 
 enum class LMCropStyle {
@@ -39,7 +39,8 @@ public:
 class LMCropView : public ui::View,
                    private ui::ScrollViewDelegate,
                    private ui::GestureRecognizerDelegate,
-                   private LMCropDialViewDelegate {
+                   private LMCropDialViewDelegate,
+                   private LMCropScrollViewTouchDelegate {
 public:
     static Ref<LMCropView> create(LMCropStyle, Ref<gfx::Image>, gfx::Rect frame = {});
     LMCropView(LMCropStyle, Ref<gfx::Image>, gfx::Rect frame);
@@ -140,6 +141,10 @@ private:
     void endPendingEditing();
     // A turn while an edit still waits to settle: the edit ends now and the turn starts from it.
     void settlePendingEditBeforeTurn();
+
+    // LMCropScrollViewTouchDelegate
+    void cropScrollViewTouchesBegan(LMCropScrollView&) override { startEditing(); }
+    void cropScrollViewTouchesEnded(LMCropScrollView&) override { startResetTimer(); }
 
     // ScrollViewDelegate
     ui::View* viewForZooming(ui::ScrollView&) override;

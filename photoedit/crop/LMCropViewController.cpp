@@ -144,19 +144,9 @@ void LMCropViewController::viewDidLoad()
     toolbar();
     bool circular = m_croppingStyle == LMCropStyle::LMCropStyleCircle;
     toolbar().setClampButtonHidden(m_aspectRatioPickerButtonHidden || circular);
-    auto weakSelf = base::weakSelf(this);
-    auto wire = [weakSelf](void (LMCropViewController::*action)()) {
-        return [weakSelf, action] {
-            if (auto self = weakSelf.lock())
-                (self.get()->*action)();
-        };
-    };
-    toolbar().doneButtonTapped = wire(&LMCropViewController::doneButtonTapped);
-    toolbar().cancelButtonTapped = wire(&LMCropViewController::cancelButtonTapped);
-    toolbar().resetButtonTapped = wire(&LMCropViewController::resetCropViewLayout);
-    toolbar().clampButtonTapped = wire(&LMCropViewController::showAspectRatioDialog);
-    toolbar().rotateCounterclockwiseButtonTapped = wire(&LMCropViewController::rotateCropViewCounterclockwise);
-    toolbar().rotateClockwiseButtonTapped = wire(&LMCropViewController::rotateCropViewClockwise);
+    // The toolbar holds the screen weakly, through the screen's own count.
+    toolbar().setDelegate(
+        Ref<LMCropToolbarDelegate>(weak_from_this().lock(), static_cast<LMCropToolbarDelegate*>(this)));
     if (!title().empty())
         titleLabel();
 }
@@ -382,13 +372,14 @@ void LMCropViewController::doneButtonTapped()
         liveDelegate()->cropViewControllerDidCropImageToRect(*this, cropFrame, angle);
         toldRect = true;
     }
-    if (onDidCropImageToRect) {
-        onDidCropImageToRect(cropFrame, angle);
+    if (m_onDidCropImageToRect) {
+        m_onDidCropImageToRect(cropFrame, angle);
         toldRect = true;
     }
     auto weakSelf = base::weakSelf(this);
     bool circular = m_croppingStyle == LMCropStyle::LMCropStyleCircle;
-    if (circular && (delegateAnswers(LMCropViewControllerDelegate::DidCropToCircularImage) || onDidCropToCircleImage)) {
+    if (circular
+        && (delegateAnswers(LMCropViewControllerDelegate::DidCropToCircularImage) || m_onDidCropToCircleImage)) {
         auto image = photoedit::croppedImageWithFrame(*m_image, cropFrame, angle, true);
         base::DispatchQueue::main().asyncAfter(kResultDelay, [weakSelf, image, cropFrame, angle] {
             auto self = weakSelf.lock();
@@ -396,12 +387,12 @@ void LMCropViewController::doneButtonTapped()
                 return;
             if (self->delegateAnswers(LMCropViewControllerDelegate::DidCropToCircularImage))
                 self->liveDelegate()->cropViewControllerDidCropToCircularImage(*self, image, cropFrame, angle);
-            if (self->onDidCropToCircleImage)
-                self->onDidCropToCircleImage(image, cropFrame, angle);
+            if (self->m_onDidCropToCircleImage)
+                self->m_onDidCropToCircleImage(image, cropFrame, angle);
         });
         return;
     }
-    if (!delegateAnswers(LMCropViewControllerDelegate::DidCropToImage) && !onDidCropToRect) {
+    if (!delegateAnswers(LMCropViewControllerDelegate::DidCropToImage) && !m_onDidCropToRect) {
         if (!toldRect)
             dismissAnimated();
         return;
@@ -416,8 +407,8 @@ void LMCropViewController::doneButtonTapped()
             return;
         if (self->delegateAnswers(LMCropViewControllerDelegate::DidCropToImage))
             self->liveDelegate()->cropViewControllerDidCropToImage(*self, image, cropFrame, angle);
-        if (self->onDidCropToRect)
-            self->onDidCropToRect(image, cropFrame, angle);
+        if (self->m_onDidCropToRect)
+            self->m_onDidCropToRect(image, cropFrame, angle);
     });
 }
 
@@ -426,8 +417,8 @@ void LMCropViewController::cancelButtonTapped()
     bool answered = delegateAnswers(LMCropViewControllerDelegate::DidFinishCancelled);
     if (answered)
         liveDelegate()->cropViewControllerDidFinishCancelled(*this, true);
-    if (onDidFinishCancelled) {
-        onDidFinishCancelled(true);
+    if (m_onDidFinishCancelled) {
+        m_onDidFinishCancelled(true);
         return;
     }
     if (answered)

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "photoedit/crop/LMCropToolbar.h"
 #include "photoedit/crop/LMCropView.h"
 #include "platform/ui/screens/ViewController.h"
 
-class LMCropToolbar;
 class LMCropViewController;
 namespace ui {
 class Label;
@@ -52,7 +52,7 @@ public:
 // controls. Done works out the crop rectangle in image points and the whole-degree angle, renders the result
 // where the receiver wants one and hands it out 0.03 s later; the receiver dismisses the screen. It fades in
 // and out over 0.45 s. Main thread only.
-class LMCropViewController : public ui::ViewController, private LMCropViewDelegate {
+class LMCropViewController : public ui::ViewController, private LMCropViewDelegate, private LMCropToolbarDelegate {
 public:
     static constexpr double kTransitionDuration = double(0.45f);
     static constexpr double kResultDelay = 0.03;
@@ -107,10 +107,19 @@ public:
     void setImageCropFrame(gfx::Rect);
     void setTitle(std::string);
 
-    std::function<void(bool cancelled)> onDidFinishCancelled;
-    std::function<void(gfx::Rect, int angle)> onDidCropImageToRect;
-    std::function<void(Ref<gfx::Image>, gfx::Rect, int angle)> onDidCropToRect;
-    std::function<void(Ref<gfx::Image>, gfx::Rect, int angle)> onDidCropToCircleImage;
+    // Results for a receiver without a delegate, each called after the delegate's operation of the same
+    // result. Set before the screen is shown.
+    using ImageResult = std::function<void(Ref<gfx::Image>, gfx::Rect, int angle)>;
+    void setOnDidFinishCancelled(std::function<void(bool cancelled)> block)
+    {
+        m_onDidFinishCancelled = std::move(block);
+    }
+    void setOnDidCropImageToRect(std::function<void(gfx::Rect, int angle)> block)
+    {
+        m_onDidCropImageToRect = std::move(block);
+    }
+    void setOnDidCropToRect(ImageResult block) { m_onDidCropToRect = std::move(block); }
+    void setOnDidCropToCircleImage(ImageResult block) { m_onDidCropToCircleImage = std::move(block); }
 
     void doneButtonTapped();
     void cancelButtonTapped();
@@ -143,10 +152,20 @@ public:
 private:
     void cropViewDidBecomeResettable(LMCropView&) override;
     void cropViewDidBecomeNonResettable(LMCropView&) override;
+    void cancelButtonTapped(LMCropToolbar&) override { cancelButtonTapped(); }
+    void doneButtonTapped(LMCropToolbar&) override { doneButtonTapped(); }
+    void rotateCounterclockwiseButtonTapped(LMCropToolbar&) override { rotateCropViewCounterclockwise(); }
+    void rotateClockwiseButtonTapped(LMCropToolbar&) override { rotateCropViewClockwise(); }
+    void clampButtonTapped(LMCropToolbar&) override { showAspectRatioDialog(); }
+    void resetButtonTapped(LMCropToolbar&) override { resetCropViewLayout(); }
     Ref<LMCropViewControllerDelegate> liveDelegate() const { return delegate.lock(); }
     bool delegateAnswers(unsigned operation) const;
     void relayoutAcrossOrientation(bool vertical);
 
+    std::function<void(bool cancelled)> m_onDidFinishCancelled;
+    std::function<void(gfx::Rect, int angle)> m_onDidCropImageToRect;
+    ImageResult m_onDidCropToRect;
+    ImageResult m_onDidCropToCircleImage;
     Ref<gfx::Image> m_image;
     LMCropStyle m_croppingStyle;
     Ref<LMCropView> m_cropView;

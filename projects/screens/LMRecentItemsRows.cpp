@@ -152,17 +152,18 @@ namespace {
 
 template<typename Row, typename Delegate> void registerRecentRow(controls::LM_LIST_CELL_TYPE kind)
 {
-    controls::LMHomeRowRegistry::registerHostedRow(kind,
-        { [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
-             auto row = std::static_pointer_cast<Row>(controls::dequeueHostedRow(table, Row::kReuseIdentifier,
-                 [] { return std::static_pointer_cast<ui::TableViewCell>(base::makeRef<Row>()); }));
-             row->delegate = std::dynamic_pointer_cast<Delegate>(host.screen.shared_from_this());
-             row->isFromStartPage = host.isFromStartPage;
-             row->isGraphicMode = host.isGraphicMode;
-             row->updateTitleColor();
-             return std::static_pointer_cast<ui::TableViewCell>(row);
-         },
-            Row::rowHeight(Row::collectionHeight()) });
+    controls::LMHomeRowRegistry::registerHostedRow(
+        kind,
+        [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
+            auto row = std::static_pointer_cast<Row>(controls::dequeueHostedRow(table, Row::kReuseIdentifier,
+                [] { return std::static_pointer_cast<ui::TableViewCell>(base::makeRef<Row>()); }));
+            row->delegate = std::dynamic_pointer_cast<Delegate>(host.screen.shared_from_this());
+            row->isFromStartPage = host.isFromStartPage;
+            row->isGraphicMode = host.isGraphicMode;
+            row->updateTitleColor();
+            return std::static_pointer_cast<ui::TableViewCell>(row);
+        },
+        Row::rowHeight(Row::collectionHeight()));
 }
 
 } // namespace

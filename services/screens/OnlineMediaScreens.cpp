@@ -49,19 +49,19 @@ void registerOnlineMediaRows()
     registerRow<LMStockImagesCell>(Kind::_stock_image);
     // The choosers' rows: a new trending row each time, the featured row from its host's pool.
     controls::LMHomeRowRegistry::registerHostedRow(
-        Kind::_tenor_gif, { [](ui::TableView&, ui::IndexPath, const controls::LMRowHost& host) {
+        Kind::_tenor_gif, [](ui::TableView&, ui::IndexPath, const controls::LMRowHost& host) {
             auto row = LMTenorGifListCell::create();
             hostWith<LMTenorGifListCell, LMTenorGifListCellDelegate>(*row, host);
             return std::static_pointer_cast<ui::TableViewCell>(row);
-        } });
+        });
     controls::LMHomeRowRegistry::registerHostedRow(
-        Kind::_featured_gif, { [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
+        Kind::_featured_gif, [](ui::TableView& table, ui::IndexPath, const controls::LMRowHost& host) {
             auto row = std::static_pointer_cast<LMFeaturedGifListCell>(
                 controls::dequeueHostedRow(table, LMFeaturedGifListCell::kReuseIdentifier,
                     [] { return std::static_pointer_cast<ui::TableViewCell>(LMFeaturedGifListCell::create()); }));
             hostWith<LMFeaturedGifListCell, LMFeaturedGifListCellDelegate>(*row, host);
             return std::static_pointer_cast<ui::TableViewCell>(row);
-        } });
+        });
     controls::LMHomeRowRegistry::registerBackgroundCategoryRow(
         [](const shell::LMAssetCategory& category, const controls::LMRowHost& host) {
             auto row = LMBackgroundCategoryCell::create();

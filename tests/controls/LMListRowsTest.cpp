@@ -23,17 +23,14 @@ namespace {
         HostedRowsTest() { LMHomeRowRegistry::reset(); }
         ~HostedRowsTest() override { LMHomeRowRegistry::reset(); }
 
-        static LMHomeRowRegistry::HostedRow recordingRow(double height)
+        static Ref<ui::TableViewCell> recordingRow(ui::TableView&, ui::IndexPath path, const LMRowHost& host)
         {
-            return { [](ui::TableView&, ui::IndexPath path, const LMRowHost& host) {
-                        auto row = base::makeRef<HostedTestRow>();
-                        row->screen = &host.screen;
-                        row->isFromStartPage = host.isFromStartPage;
-                        row->isGraphicMode = host.isGraphicMode;
-                        row->path = path;
-                        return std::static_pointer_cast<ui::TableViewCell>(row);
-                    },
-                height };
+            auto row = base::makeRef<HostedTestRow>();
+            row->screen = &host.screen;
+            row->isFromStartPage = host.isFromStartPage;
+            row->isGraphicMode = host.isGraphicMode;
+            row->path = path;
+            return row;
         }
 
         Ref<ui::ViewController> screen = base::makeRef<ui::ViewController>();
@@ -42,7 +39,7 @@ namespace {
 
     TEST_F(HostedRowsTest, RowsAreMadeForTheirHostWithTheirHeight)
     {
-        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_recent_sticker, recordingRow(152));
+        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_recent_sticker, recordingRow, 152);
         EXPECT_TRUE(LMHomeRowRegistry::hasHostedRow(LM_LIST_CELL_TYPE::_recent_sticker));
         EXPECT_EQ(LMHomeRowRegistry::hostedRowHeight(LM_LIST_CELL_TYPE::_recent_sticker), 152);
 
@@ -60,8 +57,8 @@ namespace {
             EXPECT_FALSE(LMHomeRowRegistry::makeHostedRow(kind, *table, { 0, 0 }, LMRowHost { *screen }));
             EXPECT_EQ(LMHomeRowRegistry::hostedRowHeight(kind), 0);
         }
-        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_none, recordingRow(10));
-        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_recent_image, { {}, 10 });
+        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_none, recordingRow, 10);
+        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_recent_image, {}, 10);
         EXPECT_FALSE(LMHomeRowRegistry::hasHostedRow(LM_LIST_CELL_TYPE::_none));
         EXPECT_FALSE(LMHomeRowRegistry::hasHostedRow(LM_LIST_CELL_TYPE::_recent_image));
     }
@@ -89,7 +86,7 @@ namespace {
 
     TEST_F(HostedRowsTest, ResetForgetsHostedRowsButKeepsTheLoadingRow)
     {
-        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_tenor_gif, recordingRow(150));
+        LMHomeRowRegistry::registerHostedRow(LM_LIST_CELL_TYPE::_tenor_gif, recordingRow, 150);
         LMHomeRowRegistry::registerBackgroundCategoryRow(
             [](const shell::LMAssetCategory&, const LMRowHost&) { return base::makeRef<ui::TableViewCell>(); });
         LMHomeRowRegistry::reset();

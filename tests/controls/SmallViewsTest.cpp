@@ -27,6 +27,31 @@ namespace {
 
     using SmallViewsTest = ControlsTest;
 
+    // Who a hex entry hands its colour to.
+    struct TypedColor final : LMEnterColorHexVCDelegate {
+        void onSubmit(LMEnterColorHexVC&, gfx::Color color) override { submitted = color; }
+        std::optional<gfx::Color> submitted;
+    };
+
+    // The creator of an input box: refuses the first submits it is told of, counts cancels and marks each
+    // field it is handed.
+    struct InputBoxCreator final : LMInputBoxViewDelegate {
+        bool onSubmit(LMInputBoxView&, std::optional<std::string> first, std::optional<std::string> second) override
+        {
+            submitted.emplace_back(std::move(first), std::move(second));
+            return submitted.size() > refusals;
+        }
+        void onCancel(LMInputBoxView&) override { ++cancels; }
+        Ref<ui::TextField> customise(LMInputBoxView&, Ref<ui::TextField> field) override
+        {
+            field->setPlaceholder("customised");
+            return field;
+        }
+        size_t refusals { 0 };
+        std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> submitted;
+        int cancels { 0 };
+    };
+
     TEST_F(SmallViewsTest, DraggableViewSnapsToCentreLinesAndHonoursTheRestriction)
     {
         auto board = ui::View::create({ 0, 0, 390, 600 });
@@ -185,8 +210,9 @@ namespace {
             SCOPED_TRACE(c.digits);
             auto entry = base::makeRef<LMEnterColorHexVC>();
             entry->orgColor = gfx::Color(1, 0, 0, 1);
-            std::optional<gfx::Color> submitted;
-            entry->onSubmit = [&](gfx::Color color) { submitted = color; };
+            auto typed = base::makeRef<TypedColor>();
+            auto& submitted = typed->submitted;
+            entry->setDelegate(typed);
             root->present(entry, false);
             host->advance(0.1);
             EXPECT_EQ(viewById<ui::TextField>(*entry, "txfColorHex").text(), "FF0000FF");
@@ -254,19 +280,17 @@ namespace {
             shown.push_back(box->textInputForTesting()->text());
         }
         EXPECT_EQ(shown, (std::vector<std::string> { "0.01", "0.12", "1.23" }));
-        int submits = 0;
-        box->onSubmit = [&](std::optional<std::string> first, std::optional<std::string> second) {
-            ++submits;
-            EXPECT_EQ(first, "1.23");
-            EXPECT_EQ(second, std::nullopt);
-            return submits > 1;
-        };
+        auto creator = base::makeRef<InputBoxCreator>();
+        creator->refusals = 1;
+        box->setDelegate(creator);
         box->submitButtonTapped();
         host->advance(0.5);
         EXPECT_EQ(box->superview(), window.get());
         box->submitButtonTapped();
         host->advance(0.5);
         EXPECT_EQ(box->superview(), nullptr);
+        using Texts = std::pair<std::optional<std::string>, std::optional<std::string>>;
+        EXPECT_EQ(creator->submitted, (std::vector<Texts>(2, Texts { "1.23", std::nullopt })));
 
         auto integers = LMInputBoxView::create(LMInputBoxType::numberInput);
         integers->show();
@@ -286,14 +310,18 @@ namespace {
         window->makeKeyAndVisible();
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
         EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
-        int cancels = 0;
+        auto creator = base::makeRef<InputBoxCreator>();
         auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
-        box->onCancel = [&] { ++cancels; };
+        box->setDelegate(creator);
         box->show();
-        EXPECT_TRUE(box->textInputForTesting());
-        EXPECT_TRUE(box->secureInputForTesting());
+        ASSERT_TRUE(box->textInputForTesting());
+        ASSERT_TRUE(box->secureInputForTesting());
+        // Both fields went through the creator as the box was built.
+        EXPECT_EQ(box->textInputForTesting()->placeholder(), "customised");
+        EXPECT_EQ(box->secureInputForTesting()->placeholder(), "customised");
         box->cancelButtonTapped();
-        EXPECT_EQ(cancels, 1);
+        EXPECT_EQ(creator->cancels, 1);
+        EXPECT_TRUE(creator->submitted.empty());
         host->advance(0.5);
         EXPECT_EQ(box->superview(), nullptr);
     }

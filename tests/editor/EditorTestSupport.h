@@ -178,11 +178,7 @@ public:
     ManualTextureLoader()
     {
         LMEffectTextureLoader::Configuration configuration;
-        configuration.baseURL = [] { return base::Url::parse("https://content.example/effects/"); };
-        configuration.fetch = [this](const base::Url& url, LMEffectTextureLoader::Completion completion) {
-            fetches.push_back(url.absoluteString());
-            answers[url.absoluteString()] = std::move(completion);
-        };
+        configuration.source = std::make_shared<Fetches>(*this);
         loader = std::make_unique<LMEffectTextureLoader>(std::move(configuration));
     }
 
@@ -197,6 +193,29 @@ public:
     std::vector<std::string> fetches;
     std::map<std::string, LMEffectTextureLoader::Completion> answers;
     std::unique_ptr<LMEffectTextureLoader> loader;
+
+private:
+    // Keeps each fetch for answer().
+    class Fetches final : public LMEffectTextureLoader::Source {
+    public:
+        explicit Fetches(ManualTextureLoader& owner)
+            : m_owner(owner)
+        {
+        }
+        std::optional<base::Url> baseURL() const override
+        {
+            return base::Url::parse("https://content.example/effects/");
+        }
+        void fetch(const base::Url& url, LMEffectTextureLoader::FetchLimits,
+            LMEffectTextureLoader::Completion completion) override
+        {
+            m_owner.fetches.push_back(url.absoluteString());
+            m_owner.answers[url.absoluteString()] = std::move(completion);
+        }
+
+    private:
+        ManualTextureLoader& m_owner;
+    };
 };
 
 // What the object's image view shows once the main queue has delivered the last rendered frame.

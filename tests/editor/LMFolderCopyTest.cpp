@@ -39,9 +39,6 @@ protected:
     // resume() lets it go on.
     Ref<LMFolderCopy> startHeld(std::function<void()> atFirstPiece = {})
     {
-        LMFolderCopy::Handlers handlers;
-        handlers.progress = [this](double done) { progress.push_back(done); };
-        handlers.completion = [this](base::Expected<std::filesystem::path> copied) { outcome = std::move(copied); };
         m_held = LMFolderCopy::pieceWrittenHook().install(
             [this, atFirstPiece, first = std::make_shared<bool>(true)](std::uint64_t) {
                 if (!std::exchange(*first, false))
@@ -51,11 +48,25 @@ protected:
                 m_reached.signal();
                 m_resume.wait();
             });
-        auto copy = LMFolderCopy::start(source, target, kName, std::move(handlers));
+        auto copy = LMFolderCopy::start(source, target, kName, std::make_unique<Recorder>(*this));
         EXPECT_TRUE(m_reached.wait(kRealTimeLimitSeconds)) << "the copy reached no first piece";
         return copy;
     }
     void resume() { m_resume.signal(); }
+
+    // Writes what the copy tells into the fixture.
+    struct Recorder final : LMFolderCopy::Observer {
+        explicit Recorder(LMFolderCopyTest& test)
+            : test(test)
+        {
+        }
+        void folderCopyDidProgress(double done) override { test.progress.push_back(done); }
+        void folderCopyDidFinish(base::Expected<std::filesystem::path> copied) override
+        {
+            test.outcome = std::move(copied);
+        }
+        LMFolderCopyTest& test;
+    };
 
     std::set<std::string> namesInTarget() const
     {
@@ -213,9 +224,7 @@ TEST_F(LMFolderCopyTest, ACopyThatCannotStartSaysWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         outcome.reset();
-        LMFolderCopy::Handlers handlers;
-        handlers.completion = [this](base::Expected<std::filesystem::path> copied) { outcome = std::move(copied); };
-        LMFolderCopy::start(c.source, c.folder, kName, std::move(handlers));
+        LMFolderCopy::start(c.source, c.folder, kName, std::make_unique<Recorder>(*this));
         ASSERT_TRUE(testing_support::waitUntilIdle(loop));
         ASSERT_TRUE(outcome && !outcome->hasValue());
         EXPECT_EQ(outcome->error().message, c.message);

@@ -133,12 +133,21 @@ TEST_F(CropSettingsTest, EachToolbarButtonFiresItsOwnBlock)
 {
     auto toolbar = LMCropToolbar::create({ 0, 0, 375, 44 });
     std::vector<std::string> fired;
-    toolbar->cancelButtonTapped = [&] { fired.push_back("cancel"); };
-    toolbar->doneButtonTapped = [&] { fired.push_back("done"); };
-    toolbar->rotateCounterclockwiseButtonTapped = [&] { fired.push_back("ccw"); };
-    toolbar->rotateClockwiseButtonTapped = [&] { fired.push_back("cw"); };
-    toolbar->clampButtonTapped = [&] { fired.push_back("clamp"); };
-    toolbar->resetButtonTapped = [&] { fired.push_back("reset"); };
+    struct Taps final : LMCropToolbarDelegate {
+        explicit Taps(std::vector<std::string>& fired)
+            : fired(fired)
+        {
+        }
+        void cancelButtonTapped(LMCropToolbar&) override { fired.push_back("cancel"); }
+        void doneButtonTapped(LMCropToolbar&) override { fired.push_back("done"); }
+        void rotateCounterclockwiseButtonTapped(LMCropToolbar&) override { fired.push_back("ccw"); }
+        void rotateClockwiseButtonTapped(LMCropToolbar&) override { fired.push_back("cw"); }
+        void clampButtonTapped(LMCropToolbar&) override { fired.push_back("clamp"); }
+        void resetButtonTapped(LMCropToolbar&) override { fired.push_back("reset"); }
+        std::vector<std::string>& fired;
+    };
+    auto taps = base::makeRef<Taps>(fired);
+    toolbar->setDelegate(taps);
     toolbar->setResetButtonEnabled(true);
     struct Case {
         const char* name;
@@ -163,8 +172,8 @@ TEST_F(CropSettingsTest, EachToolbarButtonFiresItsOwnBlock)
     }
     EXPECT_EQ(&toolbar->rotateButton(), &toolbar->rotateCounterclockwiseButton());
 
-    // A tap whose block is not set does nothing.
-    toolbar->clampButtonTapped = nullptr;
+    // Once the delegate went away a tap does nothing.
+    taps.reset();
     fired.clear();
     toolbar->clampButton().sendActions(ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(fired.empty());

@@ -45,7 +45,7 @@ protected:
     static std::unique_ptr<LMEffectTextureLoader> loaderFrom(std::optional<base::Url> base)
     {
         LMEffectTextureLoader::Configuration configuration;
-        configuration.baseURL = [base] { return base; };
+        configuration.source = std::make_shared<photoedit::testing::FixedBaseTextures>(base);
         return std::make_unique<LMEffectTextureLoader>(std::move(configuration));
     }
 

@@ -320,6 +320,20 @@ TEST_F(CropTest, DraggingTheBoxEdgeShrinksTheCropAndTheGridShowsWhileEditing)
     expectNear(view->imageCropFrame(), frame, 1);
 }
 
+TEST_F(CropTest, ATouchOnThePictureEditsUntilThePauseAfterIt)
+{
+    auto view = shownCropView({ 400, 300 });
+    gfx::Rect box = view->cropBoxFrame();
+    // The scroll view under the box takes the touch and tells the crop view as it starts and ends.
+    host->tap(view->convertPointToView({ box.midX(), box.midY() }, nullptr));
+    EXPECT_TRUE(view->editing());
+    EXPECT_FALSE(view->gridOverlayView()->gridHidden());
+    EXPECT_TRUE(view->isResetTimerPendingForTesting());
+    host->advance(1.5);
+    EXPECT_FALSE(view->editing());
+    EXPECT_TRUE(view->gridOverlayView()->gridHidden());
+}
+
 TEST_F(CropTest, OverlayGridLinesSitInEvenGaps)
 {
     ui::Screen::main().configure({ { 375, 667 }, 3, ui::UserInterfaceIdiom::Phone });
@@ -480,6 +494,56 @@ TEST_F(CropTest, CancelLeavesDismissalToADelegateThatAnswers)
     crop->cancelButtonTapped();
     host->advance(1);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(CropTest, ResultBlocksFollowTheDelegateAndKeepTheScreen)
+{
+    struct Case {
+        const char* name;
+        LMCropStyle style;
+        unsigned answers;
+        bool cancel;
+        std::vector<std::string> calls;
+    } cases[] = {
+        { "rectangle: the rectangle, then the image after the delegate's", LMCropStyle::LMCropStyleRectangle,
+            LMCropViewControllerDelegate::DidCropToImage, false, { "rect block", "image", "image block" } },
+        { "circle with no delegate: the circle block alone", LMCropStyle::LMCropStyleCircle, 0, false,
+            { "rect block", "circle block" } },
+        { "cancel with no delegate: the block, and the screen stays", LMCropStyle::LMCropStyleRectangle, 0, true,
+            { "cancelled block" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto receiver = std::make_shared<Receiver>(c.answers);
+        auto& calls = receiver->calls;
+        auto crop = LMCropViewController::create(c.style, photo(400, 300));
+        crop->delegate = receiver;
+        crop->setOnDidCropImageToRect([&](gfx::Rect, int) { calls.push_back("rect block"); });
+        crop->setOnDidCropToRect([&](Ref<gfx::Image>, gfx::Rect, int) { calls.push_back("image block"); });
+        Ref<gfx::Image> circle;
+        crop->setOnDidCropToCircleImage([&](Ref<gfx::Image> image, gfx::Rect, int) {
+            calls.push_back("circle block");
+            circle = image;
+        });
+        crop->setOnDidFinishCancelled(
+            [&](bool cancelled) { calls.push_back(cancelled ? "cancelled block" : "finished block"); });
+        crop->presentAnimatedFromParentViewController(*root);
+        host->advance(1);
+        if (c.cancel)
+            crop->cancelButtonTapped();
+        else
+            crop->doneButtonTapped();
+        host->advance(1);
+        EXPECT_EQ(calls, c.calls);
+        if (circle) {
+            // A square box; each side of the frame is rounded up on its own.
+            EXPECT_NEAR(circle->size().width, circle->size().height, 1);
+        }
+        EXPECT_EQ(root->presentedViewController(), crop.get());
+        crop->dismissAnimated();
+        host->advance(1);
+        EXPECT_FALSE(root->presentedViewController());
+    }
 }
 
 TEST_F(CropTest, PresetsFollowTheBoxOrientation)

@@ -8,6 +8,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "tests/photoedit/PhotoEffectTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -101,15 +102,30 @@ protected:
     LMEffectTextureLoaderLoadTest()
     {
         LMEffectTextureLoader::Configuration configuration;
-        configuration.baseURL = [] { return kBase; };
-        configuration.fetch = [this](const base::Url& url, LMEffectTextureLoader::Completion completion) {
-            fetches.push_back(url.absoluteString());
-            answers[url.absoluteString()] = std::move(completion);
-        };
+        configuration.source = std::make_shared<Fetches>(*this);
         loader = std::make_unique<LMEffectTextureLoader>(std::move(configuration));
     }
 
     base::Url url(const char* name) { return *loader->pictureURL(base::Json(name)); }
+
+    // Keeps each fetch for the test to answer.
+    class Fetches final : public photoedit::testing::FixedBaseTextures {
+    public:
+        explicit Fetches(LMEffectTextureLoaderLoadTest& test)
+            : FixedBaseTextures(kBase)
+            , m_test(test)
+        {
+        }
+        void fetch(const base::Url& url, LMEffectTextureLoader::FetchLimits,
+            LMEffectTextureLoader::Completion completion) override
+        {
+            m_test.fetches.push_back(url.absoluteString());
+            m_test.answers[url.absoluteString()] = std::move(completion);
+        }
+
+    private:
+        LMEffectTextureLoaderLoadTest& m_test;
+    };
 
     base::ManualClock clock;
     base::RunLoop loop { clock };
@@ -205,7 +221,7 @@ TEST(LMEffectTextureLoaderBundleTest, BundlePicturesLoadAndOtherFilesDoNot)
 
     auto effects = base::Url::fileUrl(testing_support::bundlePath() / "content" / "effects", true);
     LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [effects] { return effects; };
+    configuration.source = std::make_shared<photoedit::testing::FixedBaseTextures>(effects);
     LMEffectTextureLoader loader(std::move(configuration));
 
     struct Case {

@@ -45,14 +45,28 @@ Ref<gfx::Image> CapturingView::lastImage() const
     return last ? LMGpuStaticImageSource::imageFromTexture(*last) : nullptr;
 }
 
+class AnsweredLoader::Fetches final : public FixedBaseTextures {
+public:
+    explicit Fetches(AnsweredLoader& owner)
+        : FixedBaseTextures(base::Url::parse("https://content.example/effects/"))
+        , m_owner(owner)
+    {
+    }
+    void fetch(
+        const base::Url& url, LMEffectTextureLoader::FetchLimits, LMEffectTextureLoader::Completion completion) override
+    {
+        m_owner.fetches.push_back(url.absoluteString());
+        m_owner.m_answers.emplace(url.absoluteString(), std::move(completion));
+    }
+
+private:
+    AnsweredLoader& m_owner;
+};
+
 AnsweredLoader::AnsweredLoader()
 {
     LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [] { return base::Url::parse("https://content.example/effects/"); };
-    configuration.fetch = [this](const base::Url& url, LMEffectTextureLoader::Completion completion) {
-        fetches.push_back(url.absoluteString());
-        m_answers.emplace(url.absoluteString(), std::move(completion));
-    };
+    configuration.source = std::make_shared<Fetches>(*this);
     m_loader = std::make_unique<LMEffectTextureLoader>(std::move(configuration));
 }
 

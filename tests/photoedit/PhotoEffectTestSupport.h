@@ -54,6 +54,19 @@ public:
 };
 
 // A loader under https://content.example/effects/ whose fetches the test answers.
+// Textures under a fixed base folder, fetched as the app fetches them unless a test overrides fetch.
+class FixedBaseTextures : public LMEffectTextureLoader::Source {
+public:
+    explicit FixedBaseTextures(std::optional<base::Url> base)
+        : m_base(std::move(base))
+    {
+    }
+    std::optional<base::Url> baseURL() const override { return m_base; }
+
+private:
+    std::optional<base::Url> m_base;
+};
+
 class AnsweredLoader {
 public:
     AnsweredLoader();
@@ -65,6 +78,8 @@ public:
     std::vector<std::string> fetches;
 
 private:
+    // Keeps each fetch for answer().
+    class Fetches;
     std::multimap<std::string, LMEffectTextureLoader::Completion> m_answers;
     std::unique_ptr<LMEffectTextureLoader> m_loader;
 };

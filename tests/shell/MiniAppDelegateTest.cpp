@@ -511,11 +511,11 @@ TEST_F(MiniAppDelegateTest, PermissionAlertOncePerBuild)
         ASSERT_EQ(2u, alerts[0].actions.size());
         EXPECT_EQ("No thanks", alerts[0].actions[0].title);
         EXPECT_EQ(AlertRequest::Action::Style::Destructive, alerts[0].actions[0].style);
-        EXPECT_FALSE(alerts[0].actions[0].handler);
+        EXPECT_FALSE(alerts[0].actions[0].hasHandler());
         EXPECT_EQ("OK", alerts[0].actions[1].title);
         EXPECT_EQ(AlertRequest::Action::Style::Default, alerts[0].actions[1].style);
 
-        alerts[0].actions[1].handler();
+        alerts[0].actions[1].perform();
         loop.runUntilIdle();
         EXPECT_EQ(c.registersAfterOk, caseNotifications.isRegisteredForRemoteNotifications());
 
@@ -569,11 +569,11 @@ TEST_F(KeptCanvasOfferTest, OfferedAtTheStartOneAtATimeToDiscardOrOpen)
     loop.runUntilIdle();
     ASSERT_EQ(offers().size(), 1u);
 
-    action(offers()[0], "Discard").handler();
+    action(offers()[0], "Discard").perform();
     EXPECT_FALSE(std::filesystem::exists(newer));
     ASSERT_EQ(offers().size(), 2u) << "the next one is offered";
 
-    action(offers()[1], "Open").handler();
+    action(offers()[1], "Open").perform();
     ASSERT_TRUE(loop.runUntil([&] { return !std::filesystem::exists(older); })) << "the kept copy is taken in";
     auto listed = LMProjectManager::shared().listProjects();
     ASSERT_EQ(listed, std::optional(std::vector<std::string> { listed->front() }));
@@ -594,7 +594,7 @@ TEST_F(KeptCanvasOfferTest, ACanvasThatCannotBeTakenInStaysKept)
     delegate->didFinishLaunching(base::Json::object());
     loop.runUntilIdle();
     ASSERT_EQ(offers().size(), 1u);
-    action(offers()[0], "Open").handler();
+    action(offers()[0], "Open").perform();
     ASSERT_TRUE(loop.runUntil([&] { return alerts.back().title == "The canvas could not be opened"; }));
     EXPECT_NE(alerts.back().message.value_or("").find(kept.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(kept / "project.lumetto"));
@@ -637,7 +637,7 @@ TEST_F(KeptCanvasOfferTest, TheNotificationAlertWaitsForTheKeptCanvas)
         ASSERT_EQ(offers().size(), 1u);
         EXPECT_EQ(prompts(), 0) << "not with the offer";
 
-        action(offers()[0], c.answer).handler();
+        action(offers()[0], c.answer).perform();
         ASSERT_TRUE(loop.runUntil([&] { return LMKeptCanvases::list().empty(); }));
         loop.runUntilIdle();
         EXPECT_EQ(prompts(), c.promptedBeforeTheStartPage ? 1 : 0);

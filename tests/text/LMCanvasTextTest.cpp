@@ -13,6 +13,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/kit/PlaceholderTextView.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/ViewController.h"
@@ -22,12 +23,15 @@
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ViewById.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
 #include "text/LMMemeTextPresenters.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
+
+using testing_support::viewById;
 
 class LMCanvasTextTest : public ::testing::Test, protected testing_support::ManualMainLoop {
 protected:
@@ -371,7 +375,8 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->memeStyle, shell::MEME_STYLE::_BLACK_BORDER);
     EXPECT_EQ(dialog->strTop, "before");
-    dialog->onSubmit("New top", std::nullopt);
+    viewById<kit::PlaceholderTextView>(*dialog, "topTextView").setText("New top");
+    dialog->onOk();
     EXPECT_EQ(board->meme().topMemeText(), "New top");
     EXPECT_EQ(board->meme().bottomMemeText(), "");
     EXPECT_EQ(board->meme().lblMemeBlackModeTop()->text(), "New top");
@@ -388,7 +393,8 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     auto* keepCalm = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
     ASSERT_TRUE(keepCalm);
     EXPECT_EQ(keepCalm->memeStyle, shell::MEME_STYLE::_KEEP_CALM);
-    keepCalm->onSubmit("Carry on", "ignored");
+    viewById<kit::PlaceholderTextView>(*keepCalm, "topTextView").setText("Carry on");
+    keepCalm->onOk();
     EXPECT_FALSE(photo->meme().keepCalmView()->isHidden());
     EXPECT_EQ(photo->meme().lblKeepCalm()->text(), "Carry on");
     EXPECT_TRUE(photo->document().hasEdits());

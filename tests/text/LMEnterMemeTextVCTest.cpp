@@ -47,6 +47,16 @@ TEST(LMEnterMemeTextVCTest, FieldsFollowTheMemeStyle)
     }
 }
 
+// What a meme text dialog handed over.
+struct SubmittedTexts final : LMEnterMemeTextVCDelegate {
+    void onSubmit(
+        LMEnterMemeTextVC&, const std::optional<std::string>& top, const std::optional<std::string>& bottom) override
+    {
+        submitted = std::pair(top.value_or(""), bottom.value_or(""));
+    }
+    std::optional<std::pair<std::string, std::string>> submitted;
+};
+
 TEST(LMEnterMemeTextVCTest, OkHandsBothTextsCancelNone)
 {
     ui::testing::ManualMainLoop loop;
@@ -54,10 +64,9 @@ TEST(LMEnterMemeTextVCTest, OkHandsBothTextsCancelNone)
     auto dialog = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
     dialog->memeStyle = shell::MEME_STYLE::_KEEP_CALM;
     dialog->strBottom = "hidden";
-    std::optional<std::pair<std::string, std::string>> submitted;
-    dialog->onSubmit = [&](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-        submitted = std::pair(top.value_or(""), bottom.value_or(""));
-    };
+    auto texts = base::makeRef<SubmittedTexts>();
+    auto& submitted = texts->submitted;
+    dialog->setDelegate(texts);
     dialog->loadViewIfNeeded();
     viewById<kit::PlaceholderTextView>(*dialog, "topTextView").setText("CARRY ON");
     dialog->onClearTopText();
@@ -68,11 +77,11 @@ TEST(LMEnterMemeTextVCTest, OkHandsBothTextsCancelNone)
     EXPECT_EQ(submitted->second, "hidden") << "the hidden bottom field is passed as well";
 
     auto other = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
-    bool called = false;
-    other->onSubmit = [&](auto&, auto&) { called = true; };
+    auto none = base::makeRef<SubmittedTexts>();
+    other->setDelegate(none);
     other->loadViewIfNeeded();
     other->onCancel();
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(none->submitted);
 }
 
 } // namespace

@@ -42,10 +42,10 @@ Ref<LMEnterTextVC> openScreen(std::optional<Result>& result, std::optional<text:
     LMEnterTextVC::registerScene();
     auto screen = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
     screen->setInputs({ .textFont = font });
-    screen->onCompletion
-        = [&result](const std::string& text, const std::string& name, text::TextAlignment alignment, bool underline) {
-              result = Result { text, name, alignment, underline };
-          };
+    screen->setOnCompletion(
+        [&result](const std::string& text, const std::string& name, text::TextAlignment alignment, bool underline) {
+            result = Result { text, name, alignment, underline };
+        });
     screen->loadViewIfNeeded();
     return screen;
 }

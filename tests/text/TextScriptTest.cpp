@@ -58,6 +58,17 @@ Ref<gfx::Image> stripes()
     return bitmap->makeImage();
 }
 
+// Puts a meme text dialog's texts into the stage's two captions, while the stage lives.
+struct CaptionTexts final : LMEnterMemeTextVCDelegate {
+    explicit CaptionTexts(WeakRef<ui::ViewController> stage)
+        : stage(std::move(stage))
+    {
+    }
+    void onSubmit(
+        LMEnterMemeTextVC&, const std::optional<std::string>& top, const std::optional<std::string>& bottom) override;
+    WeakRef<ui::ViewController> stage;
+};
+
 // A stage with four text objects of every look and a row of buttons standing in for the editing screen's.
 class TextHostScreen final : public ui::ViewController, public LMTextObjectViewDelegate {
 public:
@@ -196,8 +207,8 @@ public:
         auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
         entry->setInputs({ object.text(), object.font(), object.textAlignment(), object.underlineEnabled() });
         WeakRef<ui::View> weak = object.weak_from_this();
-        entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
-                                  text::TextAlignment alignment, bool underline) {
+        entry->setOnCompletion([weak](const std::string& text, const std::string& fontName,
+                                   text::TextAlignment alignment, bool underline) {
             auto view = std::static_pointer_cast<LMTextObjectView>(weak.lock());
             if (!view)
                 return;
@@ -205,7 +216,7 @@ public:
             view->setUnderlineEnabled(underline);
             view->setFontName(fontName);
             view->setText(text);
-        };
+        });
         entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
         entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
         present(entry, true);
@@ -305,13 +316,7 @@ public:
         dialog->memeStyle = shell::MEME_STYLE::_STANDARD;
         dialog->strTop = topCaption->text();
         dialog->strBottom = bottomCaption->text();
-        WeakRef<ui::ViewController> weak = weak_from_this();
-        dialog->onSubmit = [weak](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
-                screen->topCaption->setText(top.value_or(""));
-                screen->bottomCaption->setText(bottom.value_or(""));
-            }
-        };
+        dialog->setDelegate(base::makeRef<CaptionTexts>(weak_from_this()));
         dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
         dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
         present(dialog, true);
@@ -398,6 +403,15 @@ private:
         view().addSubview(button);
     }
 };
+
+void CaptionTexts::onSubmit(
+    LMEnterMemeTextVC&, const std::optional<std::string>& top, const std::optional<std::string>& bottom)
+{
+    if (auto screen = std::static_pointer_cast<TextHostScreen>(stage.lock())) {
+        screen->topCaption->setText(top.value_or(""));
+        screen->bottomCaption->setText(bottom.value_or(""));
+    }
+}
 
 class TextScriptTest : public HostTest {
 protected:

@@ -110,11 +110,11 @@ void MenuView::choose(size_t index)
 {
     if (index >= m_menu.actions.size() || m_menu.actions[index].disabled)
         return;
-    auto handler = m_menu.actions[index].handler;
+    // A copy: closing lets the menu go.
+    auto chosen = m_menu.actions[index];
     Ref<View> protect = shared_from_this();
     close();
-    if (handler)
-        handler();
+    chosen.perform();
 }
 
 void MenuView::close()

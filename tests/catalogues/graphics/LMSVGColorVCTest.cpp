@@ -44,7 +44,7 @@ protected:
         auto* picker = dynamic_cast<controls::LMMainColorPicker*>(navigation().topViewController());
         ASSERT_TRUE(picker) << "the colour panel is pushed";
         EXPECT_EQ(picker->orgColor, shell::colorFromHexString((*panel.arrayColors)[row]));
-        picker->completion(color);
+        picker->eyeDropperDidPickColor(color);
         navigation().popViewController(false);
         host->settle();
     }

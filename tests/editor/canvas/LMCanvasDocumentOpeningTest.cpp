@@ -129,13 +129,21 @@ std::vector<std::string> idsUpTo(std::size_t count)
 // A design of the maximum opens a share at a time, the HUD saying how far, and ends with every object in its order.
 TEST_F(LMCanvasDocumentOpeningTest, DesignOfTheMaximumOpensInSharesWithProgress)
 {
-    std::vector<double> fractions;
-    int dismissals = 0;
-    auto presenter = LMProgressHUD::installPresenter({ nullptr, [&] { ++dismissals; },
-        [&](double fraction, const std::string& status) {
+    struct Recorder final : LMProgressHUD::Presenter {
+        void show(const std::optional<std::string>&) override { }
+        void dismiss() override { ++dismissals; }
+        void progress(double fraction, const std::string& status) override
+        {
             EXPECT_EQ(status, LMCanvasDocument::kOpeningStatus);
             fractions.push_back(fraction);
-        } });
+        }
+        std::vector<double> fractions;
+        int dismissals = 0;
+    };
+    auto recorder = base::makeRef<Recorder>();
+    auto& fractions = recorder->fractions;
+    auto& dismissals = recorder->dismissals;
+    auto presenter = LMProgressHUD::installPresenter(recorder);
     writeDesign("1700000010000", designOf(LMCanvasDocument::kMaxCanvasObjects));
     editor_canvas_test::PostedNames posted({ LMDidChangeAnimatedContentNotification });
     auto canvas = openSavedProject("1700000010000");

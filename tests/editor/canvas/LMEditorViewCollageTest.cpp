@@ -219,7 +219,7 @@ namespace {
         host.settle();
         EXPECT_EQ(m_host->pickerRequests, std::vector<bool> { false });
         ASSERT_EQ(m_host->pickRequests.size(), 1u);
-        EXPECT_TRUE(m_host->pickRequests[0].didChooseImage);
+        EXPECT_TRUE(m_host->pickRequests[0].receiver);
         EXPECT_EQ(collage->selectedMaskView(), collage->arrayMaskViews()[1]);
 
         host.drag(host.centerOf(*collage->arrayMaskViews()[0]), host.centerOf(*collage->arrayMaskViews()[1]));

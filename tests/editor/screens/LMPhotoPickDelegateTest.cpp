@@ -31,6 +31,34 @@ std::string fixtureGif()
     return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
+// A receiver that takes GIFs and several pictures, or neither, and writes down what reached it.
+class TextReceiver : public LMPhotoPickReceiver {
+public:
+    explicit TextReceiver(bool takesAll)
+        : m_takesAll(takesAll)
+    {
+    }
+    void didChooseImage(const Ref<gfx::Image>& image, const std::optional<std::string>& url) override
+    {
+        std::string size = image->pixelWidth() == 20 ? "20" : "first frame";
+        received = "image " + size + " " + url.value_or("-");
+    }
+    bool takesGIF() const override { return m_takesAll; }
+    void didChooseGIF(const std::string& data, const std::optional<std::string>&) override
+    {
+        received = "gif " + std::to_string(data.size());
+    }
+    bool takesImages() const override { return m_takesAll; }
+    void didChooseImages(const std::vector<Ref<gfx::Image>>& images) override
+    {
+        received = "images " + std::to_string(images.size());
+    }
+    std::string received;
+
+private:
+    bool m_takesAll;
+};
+
 TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
 {
     auto picture = gfx::Image::createTransparent({ 20, 10 }).value();
@@ -74,24 +102,14 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string received;
+        auto receiver = std::make_shared<TextReceiver>(c.takesGIF);
         LMPhotoPickRequest request;
-        request.didChooseImage = [&](const Ref<gfx::Image>& image, const std::optional<std::string>& url) {
-            std::string size = image->pixelWidth() == 20 ? "20" : "first frame";
-            received = "image " + size + " " + url.value_or("-");
-        };
-        if (c.takesGIF) {
-            request.didChooseGIF = [&](const std::string& data, const std::optional<std::string>&) {
-                received = "gif " + std::to_string(data.size());
-            };
+        request.receiver = receiver;
+        if (c.takesGIF)
             request.selectionLimit = 3;
-            request.didChooseImages = [&](const std::vector<Ref<gfx::Image>>& images) {
-                received = "images " + std::to_string(images.size());
-            };
-        }
         LMPhotoPickDelegate delegate(std::move(request));
         c.pick(delegate);
-        EXPECT_EQ(c.received, received);
+        EXPECT_EQ(c.received, receiver->received);
     }
 }
 
@@ -119,30 +137,42 @@ TEST(LMPhotoPickDelegateTest, TrimmedClipOfALibraryGifComesBackAsAGif)
         { "to a receiver of stills: its first frame", clip, false, "image 48x32" },
         { "a file that is no clip gives nothing", notAClip, true, "dropped" },
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string received;
-        bool done = false;
-        LMPhotoPickRequest request;
-        request.didChooseImage = [&](const Ref<gfx::Image>& image, const std::optional<std::string>&) {
+    // Writes down the GIF's frames and length, or the still's size.
+    struct ClipReceiver final : LMPhotoPickReceiver {
+        explicit ClipReceiver(bool takesGIF)
+            : gifs(takesGIF)
+        {
+        }
+        void didChooseImage(const Ref<gfx::Image>& image, const std::optional<std::string>&) override
+        {
             received = "image " + std::to_string(image->pixelWidth()) + "x" + std::to_string(image->pixelHeight());
             done = true;
-        };
-        if (c.takesGIF) {
-            request.didChooseGIF = [&](const std::string& data, const std::optional<std::string>& url) {
-                auto reader
-                    = gfx::GifReader::create(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
-                ASSERT_TRUE(reader.hasValue());
-                double total = 0;
-                for (size_t i = 0; i < reader.value()->frameCount(); ++i)
-                    total += reader.value()->frameDuration(i);
-                char seconds[16];
-                std::snprintf(seconds, sizeof seconds, "%.1f", total);
-                received = "gif " + std::to_string(reader.value()->frameCount()) + " frames " + seconds + " s";
-                EXPECT_FALSE(url) << "a file of the library has no web address";
-                done = true;
-            };
         }
+        bool takesGIF() const override { return gifs; }
+        void didChooseGIF(const std::string& data, const std::optional<std::string>& url) override
+        {
+            done = true;
+            auto reader = gfx::GifReader::create(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+            ASSERT_TRUE(reader.hasValue());
+            double total = 0;
+            for (size_t i = 0; i < reader.value()->frameCount(); ++i)
+                total += reader.value()->frameDuration(i);
+            char seconds[16];
+            std::snprintf(seconds, sizeof seconds, "%.1f", total);
+            received = "gif " + std::to_string(reader.value()->frameCount()) + " frames " + seconds + " s";
+            EXPECT_FALSE(url) << "a file of the library has no web address";
+        }
+        bool gifs;
+        std::string received;
+        bool done = false;
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto receiver = std::make_shared<ClipReceiver>(c.takesGIF);
+        auto& received = receiver->received;
+        auto& done = receiver->done;
+        LMPhotoPickRequest request;
+        request.receiver = receiver;
         // A clip that cannot be made a GIF reaches no receiver; the main queue's console line tells.
         base::ScopedLogCapture capture([&](std::string_view line) {
             if (line.find("LMPhotoPickDelegate: the trimmed GIF cannot be made") != std::string_view::npos) {
@@ -173,14 +203,24 @@ TEST(LMPhotoPickDelegateTest, ChooserGetsTheRequestsFlagsAndAWeakDelegate)
     for (auto c : { Case { true, false, false, 1, false, 0 }, Case { false, true, true, 1, false, 0 },
              Case { false, true, false, 1, false, 0 }, Case { false, false, false, 3, true, 3 },
              Case { false, false, false, 3, false, 0 }, Case { false, false, false, 1, true, 0 } }) {
+        // Takes GIFs, several pictures, both or neither.
+        struct Taker final : LMPhotoPickReceiver {
+            Taker(bool gifs, bool several)
+                : gifs(gifs)
+                , several(several)
+            {
+            }
+            void didChooseImage(const Ref<gfx::Image>&, const std::optional<std::string>&) override { }
+            bool takesGIF() const override { return gifs; }
+            bool takesImages() const override { return several; }
+            bool gifs;
+            bool several;
+        };
         LMPhotoPickRequest request;
         request.isEnableCropCutout = c.cutout;
         request.isEnableGIF = c.gifRow;
-        if (c.takesGIF)
-            request.didChooseGIF = [](const std::string&, const std::optional<std::string>&) {};
         request.selectionLimit = c.limit;
-        if (c.takesSeveral)
-            request.didChooseImages = [](const std::vector<Ref<gfx::Image>>&) {};
+        request.receiver = std::make_shared<Taker>(c.takesGIF, c.takesSeveral);
         auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
         auto chooser = std::dynamic_pointer_cast<RecordingChooser>(LMPhotoPickDelegate::makeChooser(delegate));
         ASSERT_TRUE(chooser);

@@ -180,7 +180,7 @@ namespace {
         EXPECT_EQ(menu->actions[1].title, "Delete");
         EXPECT_TRUE(menu->actions[1].destructive);
 
-        menu->actions[0].handler();
+        menu->actions[0].perform();
         settle();
         EXPECT_EQ(presentedAlert()->alertTitle(), "Rename");
         EXPECT_EQ(presentedAlert()->textFields().front()->text(), "Birthday");
@@ -191,7 +191,7 @@ namespace {
         EXPECT_EQ(database().getAllFolders().at(0)->name, "Party");
         EXPECT_EQ(viewById<ui::Label>(folderCell(*list, 2), "lblTitle").text(), "Party");
 
-        menu->actions[1].handler();
+        menu->actions[1].perform();
         settle();
         EXPECT_EQ(presentedAlert()->alertTitle(), "Delete the \"Party\" folder? This can't be undo.");
         EXPECT_EQ(alertActionTitles(), (std::vector<std::string> { "Cancel", "Delete" }));
@@ -220,7 +220,7 @@ namespace {
         EXPECT_EQ(more->menu()->actions.at(0).title, "Add projects");
         EXPECT_EQ(more->menu()->actions.at(1).title, "Select projects...");
 
-        more->menu()->actions[0].handler();
+        more->menu()->actions[0].perform();
         settle();
         ASSERT_NE(picker(), nullptr);
         EXPECT_EQ(projectIds(picker()->projectList), (std::vector<std::string> { c, b, a }));

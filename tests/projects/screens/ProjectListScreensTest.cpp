@@ -245,7 +245,7 @@ namespace {
         EXPECT_EQ(alertActionTitles(),
             (std::vector<std::string> { "Open", "Make a Copy", "Unfavorite", "Delete", "Cancel" }));
         ASSERT_TRUE(chooseAlertAction("Make a Copy"));
-        menu.actions[1].handler();
+        menu.actions[1].perform();
         settle();
         ASSERT_EQ(list.projectList.size(), 3u);
         EXPECT_EQ(list.projectList[2]->projectId, source);
@@ -277,7 +277,7 @@ namespace {
         auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
-        list.projectMenu(list.projectList[0]).actions[2].handler();
+        list.projectMenu(list.projectList[0]).actions[2].perform();
         EXPECT_TRUE(list.projectList[0]->isFavorite);
         EXPECT_FALSE(viewById<ui::ImageView>(*cell, "igvFavorite").isHidden());
         EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Unfavorite");
@@ -356,7 +356,7 @@ namespace {
         EXPECT_FALSE(list.collectionViewContextMenuForItems(*grid, { { 0, 0 }, { 0, 1 } }, {}).has_value());
         auto menu = list.collectionViewContextMenuForItems(*grid, { { 0, 0 } }, {});
         ASSERT_TRUE(menu.has_value());
-        menu->actions[3].handler();
+        menu->actions[3].perform();
         EXPECT_EQ(presentedAlert(), nullptr);
         EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { keep }));
         EXPECT_FALSE(std::filesystem::exists(projectsFolder() / gone));

@@ -86,7 +86,7 @@ namespace {
             tapItem(*grid, 0);
             break;
         case Way::MenuOpen:
-            list->projectMenu(list->projectList[0]).actions.at(0).handler();
+            list->projectMenu(list->projectList[0]).actions.at(0).perform();
             break;
         case Way::SheetOpen: {
             auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
