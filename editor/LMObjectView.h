@@ -52,16 +52,32 @@ public:
     static constexpr double globalInset = 15;
     static constexpr double handleSize = 30;
 
-    WeakRef<LMObjectViewDelegate> delegate;
-    Ref<ui::View> contentView;
-    Ref<LMBackupManager> backupManager;
-    std::optional<std::string> objectId;
-    bool isSelected { false };
-    bool isFlipHorizontal { false };
-    bool isFlipVertical { false };
-    bool enableMoveRestriction { false };
-    bool isLocked { false };
-    bool isPermLocked { false };
+    // The canvas that placed the object; it hears of every edit.
+    const WeakRef<LMObjectViewDelegate>& delegate() const { return m_delegate; }
+    void setDelegate(WeakRef<LMObjectViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The view holding the object's content (null until the kind makes it).
+    const Ref<ui::View>& contentView() const { return m_contentView; }
+    // The object's own undo stacks, made with the object.
+    const Ref<LMBackupManager>& backupManager() const { return m_backupManager; }
+    // The id kept in the project document (none for an object never saved or read).
+    const std::optional<std::string>& objectId() const { return m_objectId; }
+    void setObjectId(std::optional<std::string> id) { m_objectId = std::move(id); }
+    bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected) { m_isSelected = selected; }
+    // Whether the content is mirrored; flipHorizontal and flipVertical mirror it and toggle these.
+    bool isFlipHorizontal() const { return m_isFlipHorizontal; }
+    void setFlipHorizontal(bool flipped) { m_isFlipHorizontal = flipped; }
+    bool isFlipVertical() const { return m_isFlipVertical; }
+    void setFlipVertical(bool flipped) { m_isFlipVertical = flipped; }
+    // Whether a move keeps the object's centre inside its parent.
+    bool enableMoveRestriction() const { return m_enableMoveRestriction; }
+    void setEnableMoveRestriction(bool enabled) { m_enableMoveRestriction = enabled; }
+    // A locked object neither moves nor resizes. The second lock flag is kept in the project document and
+    // copied on duplicate; the kinds that read it take touches away from the object while it is set.
+    bool isLocked() const { return m_isLocked; }
+    void setLocked(bool locked) { m_isLocked = locked; }
+    bool isPermLocked() const { return m_isPermLocked; }
+    void setPermLocked(bool locked) { m_isPermLocked = locked; }
 
     // The kind, and whether its content sits inside the handle margin (see globalInset).
     LMObjectViewType objectViewType() const { return m_objectViewType; }
@@ -204,6 +220,8 @@ protected:
     Ref<ui::ImageView> makeHandle(const char* imageName, gfx::Rect frame, ui::AutoresizingMask);
     // Makes contentView and adds it: the given frame, resizing with the object and its subviews with it.
     void addContentView(gfx::Rect frame, gfx::Color background, bool clipsToBounds);
+    // For a kind that makes its content view its own way (and adds it itself).
+    void setContentView(Ref<ui::View> content) { m_contentView = std::move(content); }
     // A recogniser action that calls the handler on this object while it lives.
     std::function<void(ui::GestureRecognizer&)> actionFor(void (LMObjectView::*handler)(ui::GestureRecognizer&));
     void delegateCall(const std::function<void(LMObjectViewDelegate&)>&);
@@ -261,6 +279,16 @@ protected:
     std::optional<LMAnyDictionary> m_beginFrame;
 
 private:
+    WeakRef<LMObjectViewDelegate> m_delegate;
+    Ref<ui::View> m_contentView;
+    Ref<LMBackupManager> m_backupManager;
+    std::optional<std::string> m_objectId;
+    bool m_isSelected { false };
+    bool m_isFlipHorizontal { false };
+    bool m_isFlipVertical { false };
+    bool m_enableMoveRestriction { false };
+    bool m_isLocked { false };
+    bool m_isPermLocked { false };
     bool mIsSelectAnimation { false };
     gfx::AffineTransform mBeginTransform;
     double deltaAngle { 0 };

@@ -50,8 +50,8 @@ void MaskView::setupContentView()
 
 void MaskView::reloadImage()
 {
-    if (contentView)
-        contentView->setBackgroundColor(image() ? gfx::Color::clear() : kColorContentBackground);
+    if (contentView())
+        contentView()->setBackgroundColor(image() ? gfx::Color::clear() : kColorContentBackground);
     LMEffectView::reloadImage();
 }
 
@@ -64,15 +64,15 @@ void MaskView::deleteImage()
 
 void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
 {
-    if (!shape || !contentView)
+    if (!shape || !contentView())
         return;
     auto size = shape->frame();
     auto cell = bounds();
     shape->setFrame(
         { (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(), size.height() });
-    contentView->layer().setMask(shape);
-    if (!contentView->layer().masksToBounds())
-        contentView->layer().setMasksToBounds(true);
+    contentView()->layer().setMask(shape);
+    if (!contentView()->layer().masksToBounds())
+        contentView()->layer().setMasksToBounds(true);
     auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
     if (!shapeLayer)
         return;
@@ -91,9 +91,9 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
 
 bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
 {
-    if (!contentView)
+    if (!contentView())
         return false;
-    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView->layer().mask());
+    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView()->layer().mask());
     if (!mask || !maskBorderLayer)
         return false;
     auto cell = bounds();
@@ -108,13 +108,13 @@ bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
 
 void MaskView::drawBorder()
 {
-    if (!maskBorderLayer || !contentView)
+    if (!maskBorderLayer || !contentView())
         return;
     maskBorderLayer->removeFromSuperlayer();
     maskBorderLayer->setLineWidth(4.0);
     maskBorderLayer->setStrokeColor(shell::colorFromHexString("#04D9DE"));
     maskBorderLayer->setFillColor(gfx::Color::clear());
-    contentView->layer().addSublayer(maskBorderLayer);
+    contentView()->layer().addSublayer(maskBorderLayer);
 }
 
 void MaskView::setActive(bool active)
@@ -215,13 +215,13 @@ std::optional<LMAnyDictionary> MaskView::frameInfo() const
 {
     if (!imageView())
         return std::nullopt;
-    return mirroredFrameDictionary(*imageView(), isFlipHorizontal, isFlipVertical);
+    return mirroredFrameDictionary(*imageView(), isFlipHorizontal(), isFlipVertical());
 }
 
 void MaskView::setFrameInfo(const std::any& value)
 {
     if (imageView())
-        applyMirroredFrameDictionary(*imageView(), value, isFlipHorizontal, isFlipVertical);
+        applyMirroredFrameDictionary(*imageView(), value, *this);
 }
 
 bool MaskView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)

@@ -76,7 +76,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
         = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font()->pointSize(), 35);
-    EXPECT_TRUE(first->isSelected);
+    EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(board->document().hasEdits());
     first->fillColor = gfx::Color { 1, 0, 0, 1 };
     first->_outlineWidth = 4;

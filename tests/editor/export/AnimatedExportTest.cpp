@@ -305,7 +305,7 @@ TEST_F(AnimatedExportTest, GifObjectPlaysMirroredInTheVideo)
     auto generator = av::ImageGenerator::create(asset);
     auto photoFrame = canvas->imgView()->frame();
     auto centre = object->center();
-    double quarter = object->contentView->bounds().width() / 4;
+    double quarter = object->contentView()->bounds().width() / 4;
     // Mirrored: the GIF's right colour shows on the object's left.
     struct Sample {
         double seconds;
