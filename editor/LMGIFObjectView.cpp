@@ -31,8 +31,8 @@ LMGIFObjectView::~LMGIFObjectView() = default;
 void LMGIFObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::gif;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::gif);
+    setHasContentInset(true);
     isSticker = true;
     auto view = kit::AnimatedImageView::create(contentView()->bounds());
     view->setBackgroundColor(gfx::Color::clear());

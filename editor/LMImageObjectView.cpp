@@ -28,8 +28,8 @@ LMImageObjectView::~LMImageObjectView() = default;
 void LMImageObjectView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::image;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::image);
+    setHasContentInset(true);
     m_isSticker = true;
     setupImageView(contentView().get());
     setupHandlesAndGestures();

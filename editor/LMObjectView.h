@@ -52,7 +52,7 @@ public:
     static constexpr double globalInset = 15;
     static constexpr double handleSize = 30;
 
-    // The canvas that placed the object; it hears of every edit.
+    // Hears of the object's edits: the canvas that placed it, or another host of it.
     const WeakRef<LMObjectViewDelegate>& delegate() const { return m_delegate; }
     void setDelegate(WeakRef<LMObjectViewDelegate> delegate) { m_delegate = std::move(delegate); }
     // The view holding the object's content (null until the kind makes it).
@@ -69,7 +69,7 @@ public:
     void setFlipHorizontal(bool flipped) { m_isFlipHorizontal = flipped; }
     bool isFlipVertical() const { return m_isFlipVertical; }
     void setFlipVertical(bool flipped) { m_isFlipVertical = flipped; }
-    // Whether a move keeps the object's centre inside its parent.
+    // Whether a move must keep the object wholly inside its parent (each axis on its own).
     bool enableMoveRestriction() const { return m_enableMoveRestriction; }
     void setEnableMoveRestriction(bool enabled) { m_enableMoveRestriction = enabled; }
     // A locked object neither moves nor resizes. The second lock flag is kept in the project document and
@@ -249,6 +249,23 @@ protected:
     void followGesture(
         ui::GestureRecognizer&, bool blocked, const std::function<void()>& began, const std::function<void()>& changed);
 
+    // The kind and its content margin, fixed by the kind as it is made.
+    void setObjectViewType(LMObjectViewType type) { m_objectViewType = type; }
+    void setHasContentInset(bool inset) { m_hasContentInset = inset; }
+    // The tap on the content that selects the object; a kind may put its own in its place.
+    const Ref<ui::TapGestureRecognizer>& contentTapGesture() const { return m_contentTapGesture; }
+    void setContentTapGesture(Ref<ui::TapGestureRecognizer> tap) { m_contentTapGesture = std::move(tap); }
+
+    // State of the gesture in flight that the kinds' own gestures share: the bounds a resize started from,
+    // the centre a move started from, the corner drag and the 45-degree hold.
+    gfx::Rect initialBounds() const { return m_initialBounds; }
+    void setInitialBounds(gfx::Rect bounds) { m_initialBounds = bounds; }
+    gfx::Point beginningCenter() const { return m_beginningCenter; }
+    void setBeginningCenter(gfx::Point center) { m_beginningCenter = center; }
+    void setCornerResizeMode(bool on) { m_isCornerResizeMode = on; }
+    void setSnappedRotation(bool held) { m_isSnappedRotation = held; }
+
+private:
     std::optional<gfx::Color> _borderColor;
     LMObjectViewType m_objectViewType { LMObjectViewType::object };
     bool m_hasContentInset { false };
@@ -267,18 +284,17 @@ protected:
     Ref<ui::ShapeLayer> m_border;
     Ref<ui::PanGestureRecognizer> m_moveGesture;
     Ref<ui::PinchGestureRecognizer> pinchGesture;
-    Ref<ui::TapGestureRecognizer> contentTapGesture;
+    Ref<ui::TapGestureRecognizer> m_contentTapGesture;
     bool m_isShowingEditingHandles { false };
 
-    // State of the gesture in flight that the kinds' own gestures share.
-    gfx::Rect initialBounds;
-    gfx::Point beginningCenter;
+    // State of the gesture in flight.
+    gfx::Rect m_initialBounds;
+    gfx::Point m_beginningCenter;
     gfx::Point beginningPoint;
     bool m_isCornerResizeMode { false };
     bool m_isSnappedRotation { false };
     std::optional<LMAnyDictionary> m_beginFrame;
 
-private:
     WeakRef<LMObjectViewDelegate> m_delegate;
     Ref<ui::View> m_contentView;
     Ref<LMBackupManager> m_backupManager;

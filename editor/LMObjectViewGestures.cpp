@@ -43,8 +43,8 @@ void LMObjectView::addGestures()
     if (m_contentView)
         m_contentView->addGestureRecognizer(m_moveGesture);
 
-    contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
-    addGestureRecognizer(contentTapGesture);
+    m_contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
+    addGestureRecognizer(m_contentTapGesture);
 
     pinchGesture = ui::PinchGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
@@ -185,13 +185,13 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
     if (!parent)
         return;
     followGesture(
-        recognizer, m_isLocked || m_isCornerResizeMode, [&] { beginningCenter = center(); },
+        recognizer, m_isLocked || m_isCornerResizeMode, [&] { m_beginningCenter = center(); },
         [&] {
             auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
             if (!pan)
                 return;
             auto translation = pan->translation(parent);
-            moveCenterTo({ beginningCenter.x + translation.x, beginningCenter.y + translation.y });
+            moveCenterTo({ m_beginningCenter.x + translation.x, m_beginningCenter.y + translation.y });
             tellEditingChanged();
             delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
         });
@@ -206,11 +206,12 @@ void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
         recognizer, m_isLocked || m_isCornerResizeMode,
         [&] {
             beginningPoint = recognizer.location(parent);
-            beginningCenter = center();
+            m_beginningCenter = center();
         },
         [&] {
             auto p = recognizer.location(parent);
-            moveCenterTo({ beginningCenter.x + p.x - beginningPoint.x, beginningCenter.y + p.y - beginningPoint.y });
+            moveCenterTo(
+                { m_beginningCenter.x + p.x - beginningPoint.x, m_beginningCenter.y + p.y - beginningPoint.y });
             tellEditingChanged();
             delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
         });
@@ -221,12 +222,12 @@ void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
     if (!recognizer)
         return;
     followGesture(
-        *recognizer, m_isLocked || m_isCornerResizeMode, [&] { initialBounds = bounds(); },
+        *recognizer, m_isLocked || m_isCornerResizeMode, [&] { m_initialBounds = bounds(); },
         [&] {
             if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
                 double s = pinch->scale();
-                gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s,
-                    initialBounds.size.width * s, initialBounds.size.height * s };
+                gfx::Rect candidate { m_initialBounds.origin.x * s, m_initialBounds.origin.y * s,
+                    m_initialBounds.size.width * s, m_initialBounds.size.height * s };
                 double least = 2 * globalInset + 1;
                 if (candidate.size.width >= least && candidate.size.height >= least)
                     setBounds(candidate);

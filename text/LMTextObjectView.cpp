@@ -96,8 +96,8 @@ void LMTextObjectView::setupContentView()
 void LMTextObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::text;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::text);
+    setHasContentInset(true);
     _text = "";
     m_textAlignment = text::TextAlignment::Center;
     m_insetsForBubble = std::vector<float> { 0, 0, 0, 0 };
@@ -144,14 +144,14 @@ void LMTextObjectView::initWithFrame()
 
     setupHandlesAndGestures(false);
     // A single tap on a selected text asks for editing instead of deselecting; two taps always do.
-    if (contentTapGesture)
-        removeGestureRecognizer(*contentTapGesture);
+    if (contentTapGesture())
+        removeGestureRecognizer(*contentTapGesture());
     WeakRef<ui::View> weak = weak_from_this();
-    contentTapGesture = ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+    setContentTapGesture(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
             static_cast<LMTextObjectView&>(*view).contentTappedOnText(recognizer);
-    });
-    addGestureRecognizer(contentTapGesture);
+    }));
+    addGestureRecognizer(contentTapGesture());
     auto doubleTap = ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
             static_cast<LMTextObjectView&>(*view).contentDoubleTapped(recognizer);

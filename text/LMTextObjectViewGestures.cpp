@@ -62,12 +62,12 @@ void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
     followGesture(
-        *recognizer, isLocked() || m_isCornerResizeMode || m_isCurveMode, [&] { initialBounds = bounds(); },
+        *recognizer, isLocked() || isCornerResizeMode() || m_isCurveMode, [&] { setInitialBounds(bounds()); },
         [&] {
             double s = pinch ? pinch->scale() : 1;
-            setBounds(
-                { initialBounds.minX() * s, initialBounds.minY() * s, std::max(initialBounds.width() * s, minSelfWidth),
-                    std::max(initialBounds.height() * s, minSelfHeight) });
+            gfx::Rect start = initialBounds();
+            setBounds({ start.minX() * s, start.minY() * s, std::max(start.width() * s, minSelfWidth),
+                std::max(start.height() * s, minSelfHeight) });
             layoutTextContent();
             refitFonts();
             tellEditingChanged();
@@ -83,14 +83,14 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     if (state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Failed
         || ((isLocked() || m_isCurveMode) && state == GestureRecognizerState::Ended)) {
         // A drag taken away (or ended on a text that was locked or curved meanwhile) still ends.
-        if (m_isCornerResizeMode)
+        if (isCornerResizeMode())
             endHandleDrag(recognizer);
         return;
     }
     if (isLocked() || m_isCurveMode)
         return;
     // A finger of a pinch or turn on a handle does not drag it; a drag refused at its start stays refused.
-    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !m_isCornerResizeMode)
+    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !isCornerResizeMode())
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
@@ -103,12 +103,12 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         bool stretch;
     };
     const Rule rules[] = {
-        { m_igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
-        { m_igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
-        { m_igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
-        { m_igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
-        { m_igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
-        { m_igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
+        { igvResizeLeftTop().get(), { 1, 1 }, -1, -1, false },
+        { igvResizeRightTop().get(), { 0, 1 }, 1, -1, false },
+        { igvResizeLeftBottom().get(), { 1, 0 }, -1, 1, false },
+        { igvResizeRightBottom().get(), { 0, 0 }, 1, 1, false },
+        { igvStretchLeft().get(), { 1, 0.5 }, -1, 0, true },
+        { igvStretchRight().get(), { 0, 0.5 }, 1, 0, true },
     };
     const Rule* rule = nullptr;
     for (auto& candidate : rules) {
@@ -116,7 +116,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
             rule = &candidate;
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
-        m_isCornerResizeMode = true;
+        setCornerResizeMode(true);
         commonGestureBegin(recognizer);
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
@@ -164,8 +164,8 @@ void LMTextObjectView::layoutEditingHandles()
     LMObjectView::layoutEditingHandles();
     if (!isLocked() && m_isCurveMode) {
         hideAllHandleViews();
-        if (m_border)
-            m_border->setHidden(false);
+        if (border())
+            border()->setHidden(false);
         attachOuterHandles();
     }
 }

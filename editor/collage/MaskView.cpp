@@ -37,7 +37,7 @@ MaskView::~MaskView() = default;
 void MaskView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::mask;
+    setObjectViewType(LMObjectViewType::mask);
     setClipsToBounds(true);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
@@ -147,15 +147,15 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
-        beginningCenter = imageView()->center();
-        m_beginFrame = frameInfo();
+        setBeginningCenter(imageView()->center());
+        beginFrameChange();
     }
     auto cell = bounds();
     auto photo = imageView()->frame();
     double extraWidth = std::max(photo.width() - cell.width(), 0.0);
     double extraHeight = std::max(photo.height() - cell.height(), 0.0);
     auto translation = pan.translation(this);
-    gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
+    gfx::Point center { beginningCenter().x + translation.x, beginningCenter().y + translation.y };
     imageView()->setCenter(center);
     photo = imageView()->frame();
     double x = photo.minX(), y = photo.minY();
@@ -183,7 +183,7 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     imageView()->setTransform(imageView()->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
     if (pinch.state() == GestureRecognizerState::Ended)
@@ -196,7 +196,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     imageView()->setTransform(imageView()->transform().rotated(rotation.rotation()));
     rotation.setRotation(0);
     if (rotation.state() == GestureRecognizerState::Ended)

@@ -61,7 +61,7 @@ void LMHotspotView::setHotspotDelegate(WeakRef<LMHotspotViewDelegate> delegate, 
 void LMHotspotView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::hotspot;
+    setObjectViewType(LMObjectViewType::hotspot);
     setClipsToBounds(false);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
@@ -330,16 +330,16 @@ void LMHotspotView::panDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
-        beginningCenter = inner->center();
+        setBeginningCenter(inner->center());
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     auto slot = bounds();
     auto frame = inner->frame();
     double extraWidth = std::max(frame.width() - slot.width(), 0.0);
     double extraHeight = std::max(frame.height() - slot.height(), 0.0);
     auto translation = pan.translation(this);
-    gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
+    gfx::Point center { beginningCenter().x + translation.x, beginningCenter().y + translation.y };
     inner->setCenter(center);
     frame = inner->frame();
     double x = frame.minX() < slot.minX() - extraWidth ? slot.minX() - extraWidth : frame.minX();
@@ -363,7 +363,7 @@ void LMHotspotView::pinchDetected(ui::GestureRecognizer& recognizer)
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     inner->setTransform(inner->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
@@ -381,7 +381,7 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     // The angle is read from the unmirrored content so a mirrored photo snaps to the steps it shows.
     auto start = inner->transform();
@@ -392,12 +392,12 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
         // A mirror turns the shown angle the other way.
         double sense = isFlipHorizontal() != isFlipVertical() ? -1 : 1;
         turned = start.rotated(sense * (step - unmirroredRotation(start, isFlipHorizontal(), isFlipVertical())));
-        if (!m_isSnappedRotation) {
-            m_isSnappedRotation = true;
+        if (!isSnappedRotation()) {
+            setSnappedRotation(true);
             vibrateDevice();
         }
     } else {
-        m_isSnappedRotation = false;
+        setSnappedRotation(false);
         rotation.setRotation(0);
     }
     inner->setTransform(turned);

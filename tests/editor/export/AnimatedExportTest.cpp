@@ -465,7 +465,7 @@ public:
     {
         auto object = Ref<ContentInsetObject>(new ContentInsetObject(frame));
         object->initWithFrame();
-        object->m_hasContentInset = inset;
+        object->setHasContentInset(inset);
         return object;
     }
 
