@@ -72,18 +72,18 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
             // The face of the last text, at this text's own size.
             if (auto face = last->font())
                 object->setFontName(face->fontName());
-            object->fillColor = last->fillColor;
-            object->fillImage = last->fillImage;
-            object->fillImageUrl = last->fillImageUrl;
+            object->setFillColor(last->fillColor());
+            object->setFillImage(last->fillImage());
+            object->setFillImageUrl(last->fillImageUrl());
             object->updateFill();
-            object->_outlineColor = last->_outlineColor;
+            object->setOutlineColor(last->outlineColor());
             object->updateOutline();
-            object->_outlineWidth = last->_outlineWidth;
+            object->setOutlineWidth(last->outlineWidth());
             object->updateOutline();
             object->setEnableBackground(last->enableBackground());
             object->setTextBackgroundColor(last->textBackgroundColor());
-            object->setShadowColor(last->_shadowColor);
-            object->_shadowDistance = last->_shadowDistance;
+            object->setShadowColor(last->shadowColor());
+            object->setShadowDistance(last->shadowDistance());
             object->updateShadow();
             object->setTextAlignment(last->textAlignment());
             object->updateText(false);
@@ -126,11 +126,11 @@ void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
 {
     if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
         return;
-    if (!sameColour(object.fillColor, canvas.imgView()->backgroundColor()))
+    if (!sameColour(object.fillColor(), canvas.imgView()->backgroundColor()))
         return;
-    object.fillColor = object.fillColor == gfx::Color::white() ? gfx::Color::black() : gfx::Color::white();
-    object.fillImage = nullptr;
-    object.fillImageUrl.reset();
+    object.setFillColor(object.fillColor() == gfx::Color::white() ? gfx::Color::black() : gfx::Color::white());
+    object.setFillImage(nullptr);
+    object.setFillImageUrl(std::nullopt);
     object.updateFill();
 }
 
@@ -139,13 +139,14 @@ void ensureBubbleContrast(LMEditorView& canvas, LMTextObjectView& object)
     if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
         return;
     auto background = canvas.imgView()->backgroundColor();
-    if (!sameColour(object.bubbleColor(), background) || object._outlineWidth != 0)
+    if (!sameColour(object.bubbleColor(), background) || object.outlineWidth() != 0)
         return;
     // The outline the bubble chooser shows its bubbles with.
     constexpr double kOutlineWidth = 2;
-    object._outlineWidth = kOutlineWidth;
-    if (sameColour(object._outlineColor, background))
-        object._outlineColor = object._outlineColor == gfx::Color::black() ? gfx::Color::white() : gfx::Color::black();
+    object.setOutlineWidth(kOutlineWidth);
+    if (sameColour(object.outlineColor(), background))
+        object.setOutlineColor(
+            object.outlineColor() == gfx::Color::black() ? gfx::Color::white() : gfx::Color::black());
     object.updateOutline();
 }
 

@@ -141,21 +141,21 @@ void LMEditBubbleTextVC::setupControls()
     auto font = m_textObj ? m_textObj->font() : std::nullopt;
     lblFont->setText(font ? font->fontName() : std::string());
     text_panels::showFill(
-        *btnTextColor, m_textObj ? m_textObj->fillColor : std::nullopt, m_textObj ? m_textObj->fillImage : nullptr);
+        *btnTextColor, m_textObj ? m_textObj->fillColor() : std::nullopt, m_textObj ? m_textObj->fillImage() : nullptr);
     showColor(*btnBubbleColor, m_textObj && m_textObj->bubbleColor() ? m_textObj->bubbleColor() : gfx::Color::white());
-    showColor(*btnOutlineColor, m_textObj ? m_textObj->_outlineColor : std::nullopt);
-    text_panels::configureValueSlider(*outlineSlider, 0, 10, m_textObj ? m_textObj->_outlineWidth : 0, true, 0.1);
+    showColor(*btnOutlineColor, m_textObj ? m_textObj->outlineColor() : std::nullopt);
+    text_panels::configureValueSlider(*outlineSlider, 0, 10, m_textObj ? m_textObj->outlineWidth() : 0, true, 0.1);
     outlineSlider->setDelegate(this);
     updateSliderGroup(true, false);
-    showColor(*btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->_shadowColor) : std::nullopt);
-    text_panels::configureValueSlider(*shadowSlider, 0, 30, m_textObj ? m_textObj->_shadowDistance : 0, true, 0.1);
+    showColor(*btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->shadowColor()) : std::nullopt);
+    text_panels::configureValueSlider(*shadowSlider, 0, 30, m_textObj ? m_textObj->shadowDistance() : 0, true, 0.1);
     shadowSlider->setDelegate(this);
     updateSliderGroup(false, false);
 }
 
 void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
 {
-    double value = !m_textObj ? 0 : outline ? m_textObj->_outlineWidth : m_textObj->_shadowDistance;
+    double value = !m_textObj ? 0 : outline ? m_textObj->outlineWidth() : m_textObj->shadowDistance();
     auto& slider = outline ? *outlineSlider : *shadowSlider;
     auto& button = outline ? *btnOutlineColor : *btnShadowColor;
     if (moveSlider)
@@ -323,16 +323,16 @@ void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item
         break;
     }
     case LMBackupType::text_fill:
-        text_panels::showFill(*btnTextColor, m_textObj->fillColor, m_textObj->fillImage);
+        text_panels::showFill(*btnTextColor, m_textObj->fillColor(), m_textObj->fillImage());
         break;
     case LMBackupType::text_outline_color:
-        showColor(*btnOutlineColor, m_textObj->_outlineColor);
+        showColor(*btnOutlineColor, m_textObj->outlineColor());
         break;
     case LMBackupType::text_outline_width:
         updateSliderGroup(true, true);
         break;
     case LMBackupType::text_shadow_color:
-        showColor(*btnShadowColor, m_textObj->_shadowColor);
+        showColor(*btnShadowColor, m_textObj->shadowColor());
         break;
     case LMBackupType::text_shadow_width:
         updateSliderGroup(false, true);

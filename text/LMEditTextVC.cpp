@@ -294,7 +294,7 @@ void LMEditTextVC::refreshControls(const LMBackupItem& item)
         break;
     }
     case LMBackupType::text_fill:
-        text_panels::showFill(*m_btnTextColor, m_textObj->fillColor, m_textObj->fillImage);
+        text_panels::showFill(*m_btnTextColor, m_textObj->fillColor(), m_textObj->fillImage());
         break;
     case LMBackupType::text_alignment:
         updateAlignmentButtons();
@@ -303,32 +303,32 @@ void LMEditTextVC::refreshControls(const LMBackupItem& item)
         showOpacity(m_textObj->opacity());
         break;
     case LMBackupType::text_outline_color:
-        showColor(*m_btnOutlineColor, m_textObj->_outlineColor);
+        showColor(*m_btnOutlineColor, m_textObj->outlineColor());
         break;
     case LMBackupType::text_outline_width:
         updateOutlineControls(true);
         break;
     case LMBackupType::text_shadow_color:
-        showColor(*m_btnShadowColor, m_textObj->_shadowColor);
+        showColor(*m_btnShadowColor, m_textObj->shadowColor());
         if (shadowPanel)
-            shadowPanel->showShadowColor(m_textObj->_shadowColor);
+            shadowPanel->showShadowColor(m_textObj->shadowColor());
         break;
     case LMBackupType::text_shadow_width:
         updateShadowControls(true);
         if (shadowPanel)
-            shadowPanel->showShadowValue(LMShadowValue::distance, m_textObj->_shadowDistance);
+            shadowPanel->showShadowValue(LMShadowValue::distance, m_textObj->shadowDistance());
         break;
     case LMBackupType::text_shadow_angle:
         if (shadowPanel)
-            shadowPanel->showShadowValue(LMShadowValue::angle, m_textObj->_shadowAngle);
+            shadowPanel->showShadowValue(LMShadowValue::angle, m_textObj->shadowAngle());
         break;
     case LMBackupType::text_shadow_opacity:
         if (shadowPanel)
-            shadowPanel->showShadowValue(LMShadowValue::opacity, m_textObj->_shadowOpacity);
+            shadowPanel->showShadowValue(LMShadowValue::opacity, m_textObj->shadowOpacity());
         break;
     case LMBackupType::text_shadow_radius:
         if (shadowPanel)
-            shadowPanel->showShadowValue(LMShadowValue::radius, m_textObj->_shadowRadius);
+            shadowPanel->showShadowValue(LMShadowValue::radius, m_textObj->shadowRadius());
         break;
     case LMBackupType::text_enable_background:
         updateBackgroundControls(true);

@@ -19,8 +19,8 @@ void LMEditTextVC::setupBasicTool()
     using namespace text_panels::ranges;
     auto font = m_textObj ? m_textObj->font() : std::nullopt;
     m_lblFont->setText(font ? std::string(shell::faceName(*font)) : std::string());
-    text_panels::showFill(
-        *m_btnTextColor, m_textObj ? m_textObj->fillColor : std::nullopt, m_textObj ? m_textObj->fillImage : nullptr);
+    text_panels::showFill(*m_btnTextColor, m_textObj ? m_textObj->fillColor() : std::nullopt,
+        m_textObj ? m_textObj->fillImage() : nullptr);
     updateAlignmentButtons();
     text_panels::configureValueSlider(*m_sizeSlider, kFontSizeMinimum, fontSizeMaximum(), kFontSizeMinimum, false, 0);
     m_sizeSlider->setDelegate(this);

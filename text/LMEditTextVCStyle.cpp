@@ -11,22 +11,22 @@
 void LMEditTextVC::setupStyleTool()
 {
     using namespace text_panels::ranges;
-    text_panels::showColor(*m_btnOutlineColor, m_textObj ? m_textObj->_outlineColor : std::nullopt);
+    text_panels::showColor(*m_btnOutlineColor, m_textObj ? m_textObj->outlineColor() : std::nullopt);
     text_panels::configureValueSlider(
-        *m_outlineSlider, 0, kOutlineWidthMaximum, m_textObj ? m_textObj->_outlineWidth : 0, true, kStrokeStep);
+        *m_outlineSlider, 0, kOutlineWidthMaximum, m_textObj ? m_textObj->outlineWidth() : 0, true, kStrokeStep);
     m_outlineSlider->setDelegate(this);
     updateOutlineControls(false);
     text_panels::showColor(
-        *m_btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->_shadowColor) : std::nullopt);
+        *m_btnShadowColor, m_textObj ? std::optional<gfx::Color>(m_textObj->shadowColor()) : std::nullopt);
     text_panels::configureValueSlider(
-        *m_shadowSlider, 0, kShadowDistanceMaximum, m_textObj ? m_textObj->_shadowDistance : 0, true, kStrokeStep);
+        *m_shadowSlider, 0, kShadowDistanceMaximum, m_textObj ? m_textObj->shadowDistance() : 0, true, kStrokeStep);
     m_shadowSlider->setDelegate(this);
     updateShadowControls(false);
 }
 
 void LMEditTextVC::updateOutlineControls(bool updateSlider)
 {
-    double width = m_textObj ? m_textObj->_outlineWidth : 0;
+    double width = m_textObj ? m_textObj->outlineWidth() : 0;
     if (updateSlider)
         m_outlineSlider->setSelectedMaximum(width);
     m_btnOutlineColor->setEnabled(width != 0);
@@ -35,7 +35,7 @@ void LMEditTextVC::updateOutlineControls(bool updateSlider)
 
 void LMEditTextVC::updateShadowControls(bool updateSlider)
 {
-    double distance = m_textObj ? m_textObj->_shadowDistance : 0;
+    double distance = m_textObj ? m_textObj->shadowDistance() : 0;
     if (updateSlider)
         m_shadowSlider->setSelectedMaximum(distance);
     text_panels::setUsable(*m_btnShadowColor, distance != 0);
@@ -47,8 +47,8 @@ void LMEditTextVC::openShadowPanel()
     if (!m_textObj)
         return;
     auto panel = LMEditShadowVC::pushFor(*this,
-        { m_textObj->_shadowColor, m_textObj->_shadowDistance, m_textObj->_shadowAngle, m_textObj->_shadowOpacity,
-            m_textObj->_shadowRadius },
+        { m_textObj->shadowColor(), m_textObj->shadowDistance(), m_textObj->shadowAngle(), m_textObj->shadowOpacity(),
+            m_textObj->shadowRadius() },
         std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
     if (!panel)
         return;
@@ -72,7 +72,7 @@ void LMEditTextVC::shadowValueDidChange(LMShadowValue which, double v)
         return;
     switch (which) {
     case LMShadowValue::angle:
-        m_textObj->_shadowAngle = v;
+        m_textObj->setShadowAngle(v);
         m_textObj->updateShadow();
         break;
     case LMShadowValue::opacity:

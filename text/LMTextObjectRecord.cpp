@@ -124,19 +124,19 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
         style["_strokeThickness"] = _outlineWidth;
     else
         style["_strokeThickness"] = 0;
-    if (fillColor)
-        style["_fill"] = documentColorValue(fillColor, isLocal);
+    if (m_fillColor)
+        style["_fill"] = documentColorValue(m_fillColor, isLocal);
     if (isLocal) {
         style["_fontName"] = labelFont ? labelFont->fontName() : std::string();
         std::string reference;
-        if (fillImage) {
-            if (storedFillImage == fillImage && storedFillImagePath && !storedFillImagePath->empty()) {
+        if (m_fillImage) {
+            if (storedFillImage == m_fillImage && storedFillImagePath && !storedFillImagePath->empty()) {
                 reference = *storedFillImagePath;
-            } else if (auto png = gfx::encodePng(*fillImage); png.hasValue()) {
+            } else if (auto png = gfx::encodePng(*m_fillImage); png.hasValue()) {
                 reference = LMProjectManager::shared().saveAssetData(
                     projectId, std::span<const std::uint8_t>(png.value()), "png");
                 if (!reference.empty()) {
-                    storedFillImage = fillImage;
+                    storedFillImage = m_fillImage;
                     storedFillImagePath = reference;
                 }
             }
@@ -236,15 +236,15 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     auto* style = base::member(record, "style");
     bool hasStyle = style && style->is_object();
     auto readFill = [&](const base::Json& fillStyle) {
-        fillColor = documentColor(fillStyle, "_fill");
+        m_fillColor = documentColor(fillStyle, "_fill");
         // Only the app's own projects name files; other documents never reach the disk.
         auto fill = FillImageRecord::read(fillStyle, "_", projectId, isLocal && isPlainFolderName(projectId));
-        fillImage = fill.image;
-        if (fillImage) {
-            storedFillImage = fillImage;
+        m_fillImage = fill.image;
+        if (m_fillImage) {
+            storedFillImage = m_fillImage;
             storedFillImagePath = *fill.reference;
         }
-        fillImageUrl.reset();
+        m_fillImageUrl.reset();
         updateFill();
         fill.applyPlacement(m_fillImageAngle, m_fillImageScale, m_fillImageView.get());
     };

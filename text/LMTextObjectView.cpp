@@ -162,9 +162,9 @@ void LMTextObjectView::initWithFrame()
 
     _outlineColor = gfx::Color::black();
     updateOutline();
-    fillColor = gfx::Color::black();
-    fillImage = nullptr;
-    fillImageUrl.reset();
+    m_fillColor = gfx::Color::black();
+    m_fillImage = nullptr;
+    m_fillImageUrl.reset();
     updateFill();
     _bubbleColor = gfx::Color::white();
     updateBubbleImage();
@@ -225,7 +225,7 @@ void LMTextObjectView::updateText(bool refit)
         if (_letterSpacing != 0)
             attributes.kern = _letterSpacing;
     }
-    attributes.foregroundColor = fillColor.value_or(gfx::Color::clear());
+    attributes.foregroundColor = m_fillColor.value_or(gfx::Color::clear());
     const std::string& value = text();
     m_lblOutlineText->setAttributedText(text::AttributedString(value, attributes));
     attributes.foregroundColor = gfx::Color::black();
@@ -253,7 +253,7 @@ void LMTextObjectView::updateText(bool refit)
         auto font = m_lblOutlineText->font();
         m_curveOutlineTextView->setTextFont(font);
         m_curveOutlineTextView->setText(line);
-        m_curveOutlineTextView->setTextColor(fillColor.value_or(gfx::Color::clear()));
+        m_curveOutlineTextView->setTextColor(m_fillColor.value_or(gfx::Color::clear()));
         curveMaskTextView->setTextFont(font);
         curveMaskTextView->setText(line);
         curveMaskTextView->setTextColor(gfx::Color::black());
@@ -331,9 +331,9 @@ void LMTextObjectView::updateOutline()
 
 void LMTextObjectView::updateFill()
 {
-    m_fillImageView->setImage(fillImage);
-    if (fillImage) {
-        fillColor.reset();
+    m_fillImageView->setImage(m_fillImage);
+    if (m_fillImage) {
+        m_fillColor.reset();
         m_fillContainerView->setMask(m_isCurveMode ? Ref<ui::View>(curveMaskTextView) : Ref<ui::View>(m_lblMaskText));
     } else {
         m_fillContainerView->setMask(nullptr);

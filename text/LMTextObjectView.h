@@ -27,18 +27,26 @@ public:
     static Ref<LMTextObjectView> create(gfx::Rect frame);
     ~LMTextObjectView() override;
 
-    // The style values the shared style panels edit on text and image objects alike; each write is followed by
-    // its update operation (updateFill, updateOutline, updateShadow).
-    std::optional<gfx::Color> fillColor;
-    Ref<gfx::Image> fillImage;
-    std::optional<std::string> fillImageUrl;
-    std::optional<gfx::Color> _outlineColor;
-    double _outlineWidth { 0 };
-    gfx::Color _shadowColor { gfx::Color::black() };
-    double _shadowDistance { 0 };
-    double _shadowAngle { M_PI / 4 };
-    double _shadowRadius { 3.0 };
-    double _shadowOpacity { 0.7 };
+    // The style values the panels, the document reader and the undo hook edit. These setters change the values
+    // only: each write is followed by its update operation (updateFill, updateOutline, updateShadow).
+    const std::optional<gfx::Color>& fillColor() const { return m_fillColor; }
+    void setFillColor(std::optional<gfx::Color> color) { m_fillColor = color; }
+    const Ref<gfx::Image>& fillImage() const { return m_fillImage; }
+    void setFillImage(Ref<gfx::Image> image) { m_fillImage = std::move(image); }
+    const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }
+    void setFillImageUrl(std::optional<std::string> url) { m_fillImageUrl = std::move(url); }
+    const std::optional<gfx::Color>& outlineColor() const { return _outlineColor; }
+    void setOutlineColor(std::optional<gfx::Color> color) { _outlineColor = color; }
+    double outlineWidth() const { return _outlineWidth; }
+    void setOutlineWidth(double width) { _outlineWidth = width; }
+    double shadowDistance() const { return _shadowDistance; }
+    void setShadowDistance(double distance) { _shadowDistance = distance; }
+    double shadowAngle() const { return _shadowAngle; }
+    void setShadowAngle(double angle) { _shadowAngle = angle; }
+    // Colour, opacity and blur are shown by their setters below.
+    gfx::Color shadowColor() const { return _shadowColor; }
+    double shadowOpacity() const { return _shadowOpacity; }
+    double shadowRadius() const { return _shadowRadius; }
 
     // Receivers: the canvas for taps and edits, the text panel for font size changes.
     const WeakRef<LMTextObjectViewDelegate>& textDelegate() const { return m_textDelegate; }
@@ -207,6 +215,16 @@ private:
     double m_fillImageAngle { 0 };
     double m_fillImageScale { 1.0 };
     std::optional<std::string> _text;
+    std::optional<gfx::Color> m_fillColor;
+    Ref<gfx::Image> m_fillImage;
+    std::optional<std::string> m_fillImageUrl;
+    std::optional<gfx::Color> _outlineColor;
+    double _outlineWidth { 0 };
+    gfx::Color _shadowColor { gfx::Color::black() };
+    double _shadowDistance { 0 };
+    double _shadowAngle { M_PI / 4 };
+    double _shadowRadius { 3.0 };
+    double _shadowOpacity { 0.7 };
     bool m_isTextOrBubble { true };
     LM_BUBBLE_TYPE m_bubbleType { LM_BUBBLE_TYPE::none };
     std::optional<gfx::Color> _bubbleColor;

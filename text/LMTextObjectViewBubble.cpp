@@ -31,9 +31,9 @@ void LMTextObjectView::updateBubbleType()
         auto rect = frame();
         setFrame({ rect.minX(), rect.minY(), rect.width() + 2 * g, rect.width() * size->height / size->width + 2 * g });
     }
-    fillColor = gfx::Color::black();
-    fillImage = nullptr;
-    fillImageUrl.reset();
+    m_fillColor = gfx::Color::black();
+    m_fillImage = nullptr;
+    m_fillImageUrl.reset();
     updateFill();
     layoutTextContent();
 }

@@ -243,9 +243,9 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
     copy->updateText(false);
     copy->setFont(font());
     copy->updateText(true);
-    copy->fillColor = fillColor;
-    copy->fillImage = fillImage;
-    copy->fillImageUrl = fillImageUrl;
+    copy->m_fillColor = m_fillColor;
+    copy->m_fillImage = m_fillImage;
+    copy->m_fillImageUrl = m_fillImageUrl;
     copy->storedFillImagePath = storedFillImagePath;
     copy->m_fillImageAngle = m_fillImageAngle;
     copy->m_fillImageScale = m_fillImageScale;

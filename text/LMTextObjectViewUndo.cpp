@@ -33,9 +33,9 @@ void LMTextObjectView::backupFont(std::optional<text::Font> previous)
 void LMTextObjectView::backupFill(
     std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
 {
-    backupManager()->addBackup(
-        LMBackupItem::create(LMBackupType::text_fill, FillUndoValue { fillColor, fillImage, fillImageUrl }.toAny(),
-            FillUndoValue { color, std::move(image), std::move(url) }.toAny()));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_fill,
+        FillUndoValue { m_fillColor, m_fillImage, m_fillImageUrl }.toAny(),
+        FillUndoValue { color, std::move(image), std::move(url) }.toAny()));
 }
 
 void LMTextObjectView::backupAlignment(text::TextAlignment alignment)
@@ -112,9 +112,9 @@ void LMTextObjectView::applyKindBackupItem(LMBackupItem& item)
         break;
     case LMBackupType::text_fill:
         if (auto fill = FillUndoValue::fromAny(value)) {
-            fillColor = fill->color;
-            fillImage = fill->image;
-            fillImageUrl = fill->url;
+            m_fillColor = fill->color;
+            m_fillImage = fill->image;
+            m_fillImageUrl = fill->url;
             updateFill();
         }
         break;

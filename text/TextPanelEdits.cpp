@@ -49,9 +49,9 @@ void applyFill(controls::LMColorButton& button, LMTextObjectView* text, std::opt
     if (!text)
         return;
     text->backupFill(color, image, url);
-    text->fillColor = color;
-    text->fillImage = image;
-    text->fillImageUrl = url;
+    text->setFillColor(color);
+    text->setFillImage(image);
+    text->setFillImageUrl(url);
     text->updateFill();
 }
 
@@ -61,7 +61,7 @@ void applyOutlineColor(controls::LMColorButton& button, LMTextObjectView* text, 
     if (!text)
         return;
     text->backupOutlineColor(color);
-    text->_outlineColor = color;
+    text->setOutlineColor(color);
     text->updateOutline();
 }
 
@@ -76,13 +76,13 @@ void applyShadowColor(controls::LMColorButton& button, LMTextObjectView* text, g
 
 void setOutlineWidth(LMTextObjectView& text, double width)
 {
-    text._outlineWidth = width;
+    text.setOutlineWidth(width);
     text.updateOutline();
 }
 
 void setShadowDistance(LMTextObjectView& text, double distance)
 {
-    text._shadowDistance = distance;
+    text.setShadowDistance(distance);
     text.updateShadow();
 }
 

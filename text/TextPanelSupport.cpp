@@ -125,9 +125,9 @@ void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
     if (!picker)
         return;
     // It starts from the text's fill, which is also what Apply gives back when nothing was chosen.
-    picker->setInputs({ .orgColor = text.fillColor.value_or(gfx::Color::white()),
-        .orgImage = text.fillImage,
-        .orgImageUrl = text.fillImageUrl,
+    picker->setInputs({ .orgColor = text.fillColor().value_or(gfx::Color::white()),
+        .orgImage = text.fillImage(),
+        .orgImageUrl = text.fillImageUrl(),
         .orgImageAngle = text.fillImageAngle(),
         .orgImageScale = text.fillImageScale(),
         .mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this()),

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/table/TableSupport.h"
 #include "platform/base/ThreadPool.h"
@@ -136,6 +138,64 @@ namespace {
         printRow(work, wallAndCpu(home), wallAndCpu(floor) + " floor", ratio, goal, ratio <= kHomeGoalRatio);
     }
 
+    // Instructions do not swing with the machine's load as CPU time does: counted by callgrind, one run each.
+    constexpr double kInstructionGoalRatio = 2;
+
+    bool haveValgrind()
+    {
+        static bool have = runChild({ "valgrind", "--version" }).ok;
+        return have;
+    }
+
+    // The instructions a run under callgrind executed in all its threads, from the totals of the file it wrote;
+    // none when it failed.
+    std::optional<double> instructionsOf(const ChildResult& result, const std::filesystem::path& counts)
+    {
+        if (!result.ok)
+            return std::nullopt;
+        std::ifstream file(counts);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+                return std::stod(line.substr(line.find(':') + 1));
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> callgrind(const std::filesystem::path& counts)
+    {
+        return { "valgrind", "--tool=callgrind", "--callgrind-out-file=" + counts.string() };
+    }
+
+    // The launch running `script` against the trivial program's first frame, in instructions.
+    void instructionRow(const std::string& work, const std::string& threads, const std::string& name,
+        const std::string& script, std::optional<double> floor)
+    {
+        auto counts = workFolder() / (name + ".callgrind");
+        auto ours = instructionsOf(launchOnce(callgrind(counts), threads, writeScript(name, script), name), counts);
+        std::filesystem::remove(counts);
+        std::string goal = format("<= %.0fx floor instructions", kInstructionGoalRatio);
+        if (!ours) {
+            std::printf("%s: the program did not run under callgrind\n", work.c_str());
+            return;
+        }
+        std::string count = format("%.0f M instr", *ours / 1e6);
+        if (!floor) {
+            printRow(work, count, "- (no floor program)", NAN, goal, false);
+            return;
+        }
+        double ratio = *ours / *floor;
+        printRow(work, count, format("%.0f M instr floor", *floor / 1e6), ratio, goal, ratio <= kInstructionGoalRatio);
+    }
+
+    std::optional<double> floorInstructions()
+    {
+        auto counts = workFolder() / "floor.callgrind";
+        auto floor = instructionsOf(floorOnce(callgrind(counts)), counts);
+        std::filesystem::remove(counts);
+        return floor;
+    }
+
 } // namespace
 
 void launchRow()
@@ -150,6 +210,11 @@ void launchRow()
     printLaunch("launch to the home's first frame, 2 cores", bestLaunch(pinned, "2", "first-pinned", firstFrame));
     homeRow("launch to the home after the cover, " + threads + " thr", {}, threads, "home", afterCover);
     homeRow("launch to the home after the cover, 2 cores", pinned, "2", "home-pinned", afterCover);
+    if (haveValgrind()) {
+        auto floor = floorInstructions();
+        instructionRow("launch to the home's first frame, instructions", threads, "first-counted", firstFrame, floor);
+        instructionRow("launch to the home after the cover, instructions", threads, "home-counted", afterCover, floor);
+    }
 }
 
 } // namespace table

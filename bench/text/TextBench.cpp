@@ -111,7 +111,7 @@ Ref<LMTextObjectView> shadowedText()
 {
     auto object = textObject();
     object->setText("Shadowed words");
-    object->_shadowDistance = 6;
+    object->setShadowDistance(6);
     object->updateShadow();
     return object;
 }
@@ -134,7 +134,7 @@ void BM_ShadowColourAndOffsetChange(benchmark::State& state)
     for (auto _ : state) {
         flip = !flip;
         object->setShadowColor(flip ? gfx::Color(1, 0, 0) : gfx::Color(0, 0, 1));
-        object->_shadowAngle = flip ? 0.5 : 1.0;
+        object->setShadowAngle(flip ? 0.5 : 1.0);
         object->updateShadow();
         renderObject(*object, 2);
     }

@@ -278,12 +278,13 @@ namespace {
                     return base::makeError(base::ErrorCode::Timeout, "the app was still ending after its time limit");
                 },
                 [&loop] { return base::finishBackgroundWork(loop, kEndTimeLimit); });
-            if (ending.outcome == AppEnding::Outcome::Refused) {
+            if (ending.outcome == AppEnding::Outcome::Refused && !host->windowGone()) {
                 // The window stays, with the app's alert: the user can store the canvas elsewhere or quit on purpose.
                 std::cerr << program << ": " << ending.error->toString() << std::endl;
                 startListening();
                 continue;
             }
+            // With no window left to show the alert in, the canvas stays kept aside for the next start.
             if (ending.error) {
                 std::cerr << program << ": " << ending.error->toString() << std::endl;
                 status = 1;

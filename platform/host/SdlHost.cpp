@@ -15,6 +15,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/host/SdlLibrary.h"
 #include "platform/host/WindowScale.h"
+#include "platform/host/XWindowErrors.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -135,6 +136,10 @@ struct SdlHost::State {
         double angle { 0 };
     } wheel;
     base::Timer wheelTimer;
+    // Set while the window is on X11: tells when another program destroyed it.
+    std::unique_ptr<XWindowErrors> xErrors;
+
+    bool windowGone() const { return xErrors && xErrors->windowGone(); }
 
     ~State()
     {
@@ -147,8 +152,14 @@ struct SdlHost::State {
             SDL_DestroyTexture(texture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
+        if (xErrors)
+            xErrors->beforeDestroy();
         if (sdlWindow)
             SDL_DestroyWindow(sdlWindow);
+        // Destroying a window another program destroyed first is an error of its own.
+        if (xErrors)
+            xErrors->settle();
+        xErrors = nullptr;
         pasteboard.reset();
         SDL_Quit();
     }
@@ -177,6 +188,9 @@ struct SdlHost::State {
     // Shows the frame; `changes`, when given, hold every pixel that changed since the frame shown before.
     void present(gfx::BitmapContext& bitmap, const std::vector<gfx::IntRect>* changes = nullptr)
     {
+        // The drawing library crashes drawing into a window that is gone.
+        if (windowGone())
+            return;
         cairo_surface_t* surface = bitmap.surface();
         cairo_surface_flush(surface);
         int width = bitmap.pixelSize().width;
@@ -459,6 +473,7 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     // A click on a window behind others is a click on what is under the pointer, as elsewhere on the desktop,
     // not only a focus change (SDL drops a click that comes with the focus).
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    XWindowErrors::takeErrors();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return base::makeError(base::ErrorCode::Unsupported, std::string("cannot start SDL: ") + SDL_GetError());
     auto state = std::make_unique<State>();
@@ -485,6 +500,7 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     if (!state->renderer)
         return base::makeError(
             base::ErrorCode::Unsupported, std::string("cannot draw in the window: ") + SDL_GetError());
+    state->xErrors = XWindowErrors::watch(state->sdlWindow);
     // SDL starts with its text input on; nothing edits text yet.
     SDL_StopTextInput();
     state->wakeEvent = SDL_RegisterEvents(1);
@@ -555,6 +571,14 @@ void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)
             m_state->handle(event);
         got = SDL_PollEvent(&event);
     }
+    // A window destroyed by another program ends the app as a close does.
+    if (m_state->windowGone())
+        m_state->loop->stop();
+}
+
+bool SdlHost::windowGone() const
+{
+    return m_state->windowGone();
 }
 
 void SdlHost::wake()

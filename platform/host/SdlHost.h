@@ -40,6 +40,8 @@ public:
     void run();
     // Brings the window to the front, restored if it was minimised (another start of the program asked).
     void raise();
+    // Whether another program destroyed the window (on X11): the app can only end then.
+    bool windowGone() const;
     // Whether the pointer shows the I-beam of text to edit (it is over a field or the text being edited).
     bool showsTextCursor() const;
     // What paints the window's frames (a test compares them with what the window shows).

@@ -26,6 +26,7 @@
     X(SDL_GetMouseState)                                                                                               \
     X(SDL_GetRendererOutputSize)                                                                                       \
     X(SDL_GetWindowSize)                                                                                               \
+    X(SDL_GetWindowWMInfo)                                                                                             \
     X(SDL_HasClipboardText)                                                                                            \
     X(SDL_Init)                                                                                                        \
     X(SDL_PollEvent)                                                                                                   \
@@ -79,6 +80,10 @@ base::Expected<void> loadSdl()
 #define VANTOR_SDL_FORWARD(name, ...)                                                                                  \
     return reinterpret_cast<decltype(&::name)>(host::loaded().function(host::Function::name))(__VA_ARGS__)
 
+// Declared as SDL_syswm.h does, without the X headers it pulls in (their macros break other code of a unity unit).
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 extern "C" {
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
@@ -124,6 +129,11 @@ void SDL_DestroyTexture(SDL_Texture* texture)
 void SDL_DestroyWindow(SDL_Window* window)
 {
     VANTOR_SDL_FORWARD(SDL_DestroyWindow, window);
+}
+
+SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info)
+{
+    VANTOR_SDL_FORWARD(SDL_GetWindowWMInfo, window, info);
 }
 
 char* SDL_GetClipboardText()

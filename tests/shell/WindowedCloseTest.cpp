@@ -1,6 +1,7 @@
 // The window's close on a desktop (an X server of the test's own): the window host ends the app as the headless one
 // does. What the editing screen shows is stored and the app ends; a canvas that cannot be stored keeps the window
-// open with the alert and is kept aside, and the app ends only when the user quits anyway.
+// open with the alert and is kept aside, and the app ends only when the user quits anyway. A window destroyed by
+// another program ends the app the same way, with no window left to keep open.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -204,6 +205,39 @@ TEST_F(WindowedCloseTest, AClosedWindowStoresTheCanvasAndEnds)
     auto listed = LMProjectManager::shared().listProjects();
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->size(), 1u) << "the canvas was stored before the app ended";
+}
+
+TEST_F(WindowedCloseTest, AWindowDestroyedByAnotherProgramStoresTheCanvasAndEnds)
+{
+    int status = runWindow([this] {
+        openCanvasThen([this] {
+            auto xWindow = m_x.viewableWindow("Vantor");
+            ASSERT_NE(xWindow, 0u);
+            m_x.destroyWindow(xWindow);
+        });
+    });
+    EXPECT_FALSE(m_gaveUp) << "the app noticed the window was gone";
+    EXPECT_EQ(status, 0);
+    auto listed = LMProjectManager::shared().listProjects();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 1u) << "the canvas was stored before the app ended";
+}
+
+TEST_F(WindowedCloseTest, ADestroyedWindowWhoseCanvasCannotBeStoredKeepsItAsideAndEnds)
+{
+    int status = runWindow([this] {
+        openCanvasThen([this] {
+            auto projects = *LMProjectManager::shared().baseURL();
+            std::filesystem::remove_all(projects);
+            ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+            auto xWindow = m_x.viewableWindow("Vantor");
+            ASSERT_NE(xWindow, 0u);
+            m_x.destroyWindow(xWindow);
+        });
+    });
+    EXPECT_FALSE(m_gaveUp);
+    EXPECT_EQ(status, 1) << "the canvas could not be stored";
+    EXPECT_EQ(LMKeptCanvases::list().size(), 1u) << "the kept canvas waits for the next start";
 }
 
 TEST_F(WindowedCloseTest, AWindowWhoseCanvasCannotBeStoredStaysUntilTheUserQuits)

@@ -190,6 +190,12 @@ void TestXServer::releaseKey(const std::string& name)
     sync();
 }
 
+void TestXServer::destroyWindow(unsigned long window)
+{
+    XDestroyWindow(displayOf(m_display), window);
+    sync();
+}
+
 unsigned long TestXServer::focusOtherWindow()
 {
     Display* display = displayOf(m_display);

@@ -39,6 +39,8 @@ public:
     // A key of the keyboard down or up, by its X name ("Shift_L", "Tab", "Escape").
     void pressKey(const std::string& name);
     void releaseKey(const std::string& name);
+    // Destroys a window of another client outright, as a program that manages windows can.
+    void destroyWindow(unsigned long window);
     // A small window of the test's own, mapped and given the focus, as when the user works in another program.
     unsigned long focusOtherWindow();
     // What a click-to-focus desktop does: the focus moves to the window as the button goes down, the focus change

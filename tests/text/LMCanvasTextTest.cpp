@@ -78,23 +78,23 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     EXPECT_EQ(first->font()->pointSize(), 35);
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(board->document().hasEdits());
-    first->fillColor = gfx::Color { 1, 0, 0, 1 };
-    first->_outlineWidth = 4;
-    first->_shadowDistance = 3;
+    first->setFillColor(gfx::Color { 1, 0, 0, 1 });
+    first->setOutlineWidth(4);
+    first->setShadowDistance(3);
     first->setUnderlineEnabled(true);
     first->setFontName("Arial-BoldMT");
 
     // A bubble keeps the default style and does not seed the next text.
     auto bubble = LMCanvasText::addText(
         *board, "bubble", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::comic);
-    EXPECT_NE(bubble->fillColor, first->fillColor);
+    EXPECT_NE(bubble->fillColor(), first->fillColor());
     EXPECT_EQ(board->objects().lastAddedTextObject(), first);
 
     auto heading = LMCanvasText::addFixedText(
         *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Right, false);
-    EXPECT_EQ(heading->fillColor, first->fillColor);
-    EXPECT_EQ(heading->_outlineWidth, 4);
-    EXPECT_EQ(heading->_shadowDistance, 3);
+    EXPECT_EQ(heading->fillColor(), first->fillColor());
+    EXPECT_EQ(heading->outlineWidth(), 4);
+    EXPECT_EQ(heading->shadowDistance(), 3);
     EXPECT_TRUE(heading->underlineEnabled());
     EXPECT_EQ(heading->textAlignment(), text::TextAlignment::Left);
     EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
@@ -161,18 +161,18 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
         auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, false);
         board->imgView()->setBackgroundColor(c.background);
         auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
-        object->fillColor = c.fill;
+        object->setFillColor(c.fill);
         LMCanvasText::ensureTextContrast(*board, *object);
-        EXPECT_EQ(object->fillColor, c.expected);
+        EXPECT_EQ(object->fillColor(), c.expected);
     }
     // With a photo nothing changes.
     auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
     photo->designBackground().setDesignBackgroundImage(photo->inputs().image, false);
     photo->imgView()->setBackgroundColor(gfx::Color::white());
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
-    object->fillColor = gfx::Color::white();
+    object->setFillColor(gfx::Color::white());
     LMCanvasText::ensureTextContrast(*photo, *object);
-    EXPECT_EQ(object->fillColor, gfx::Color::white());
+    EXPECT_EQ(object->fillColor(), gfx::Color::white());
 }
 
 TEST_F(LMCanvasTextTest, BubbleKeepsAnOutlineOnABareDesignCanvasOfItsColour)
@@ -197,8 +197,8 @@ TEST_F(LMCanvasTextTest, BubbleKeepsAnOutlineOnABareDesignCanvasOfItsColour)
         auto bubble = LMCanvasText::addText(
             *board, "Hi", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::talk);
         ASSERT_TRUE(bubble);
-        EXPECT_EQ(bubble->_outlineWidth, c.outline);
-        EXPECT_EQ(bubble->_outlineColor, gfx::Color::black());
+        EXPECT_EQ(bubble->outlineWidth(), c.outline);
+        EXPECT_EQ(bubble->outlineColor(), gfx::Color::black());
     }
 }
 

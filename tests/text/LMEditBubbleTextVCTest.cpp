@@ -18,7 +18,7 @@ protected:
         bubble = LMTextObjectView::create({ 0, 0, 300, 300 });
         bubble->setBubbleType(LM_BUBBLE_TYPE::comic);
         bubble->updateBubbleType();
-        bubble->_outlineWidth = 3;
+        bubble->setOutlineWidth(3);
         bubble->updateOutline();
         bubble->setText("Boom");
         panel = base::makeRef<LMEditBubbleTextVC>();
@@ -55,7 +55,7 @@ TEST_F(BubblePanelTest, OutlineDragToZeroDimsItsColourAndUndoBringsItBack)
     EXPECT_FALSE(colour("btnOutlineColor").isUserInteractionEnabled());
     ASSERT_EQ(bubble->backupManager()->pathArray.size(), 1u);
     bubble->backupManager()->undo();
-    EXPECT_EQ(bubble->_outlineWidth, 3);
+    EXPECT_EQ(bubble->outlineWidth(), 3);
     EXPECT_EQ(outline().selectedMaximum(), 3);
     EXPECT_EQ(colour("btnOutlineColor").alpha(), 1.0);
 }

@@ -316,10 +316,10 @@ TEST(EditTextPanelFillTest, FillPickerLeftAsOpenedKeepsTheFill)
         SCOPED_TRACE(c.name);
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
         object->setText("Fill");
-        object->fillColor = c.colour;
+        object->setFillColor(c.colour);
         if (c.image) {
-            object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
-            object->fillImageUrl = "https://example.com/pattern.png";
+            object->setFillImage(gfx::Image::createTransparent({ 4, 4 }).value());
+            object->setFillImageUrl("https://example.com/pattern.png");
         }
         object->updateFill();
         auto panel = base::makeRef<LMEditTextVC>();
@@ -327,16 +327,16 @@ TEST(EditTextPanelFillTest, FillPickerLeftAsOpenedKeepsTheFill)
         auto navigation = base::makeRef<ui::NavigationController>(panel);
         navigation->loadViewIfNeeded();
         panel->loadViewIfNeeded();
-        auto before = object->fillColor;
-        auto image = object->fillImage;
+        auto before = object->fillColor();
+        auto image = object->fillImage();
         viewById<ui::Control>(*panel, "btnTextColor").sendActions(ui::ControlEvent::TouchUpInside);
         auto* picker = navigation->topViewController();
         ASSERT_NE(picker, panel.get()) << "the fill picker is shown";
         viewById<ui::Button>(*picker, "btnApply").sendActions(ui::ControlEvent::TouchUpInside);
         EXPECT_EQ(navigation->topViewController(), panel.get());
-        EXPECT_EQ(object->fillColor, before);
-        EXPECT_EQ(object->fillImage, image);
-        EXPECT_EQ(object->fillImageUrl,
+        EXPECT_EQ(object->fillColor(), before);
+        EXPECT_EQ(object->fillImage(), image);
+        EXPECT_EQ(object->fillImageUrl(),
             c.image ? std::optional<std::string>("https://example.com/pattern.png") : std::nullopt);
     }
 }

@@ -45,11 +45,11 @@ protected:
         object->setCenter({ 120, 200 });
         object->setTransform(gfx::AffineTransform::makeRotation(0.25));
         object->setOpacity(0.75);
-        object->_outlineColor = gfx::Color { 0, 0, 1, 1 };
-        object->_outlineWidth = 3;
+        object->setOutlineColor(gfx::Color { 0, 0, 1, 1 });
+        object->setOutlineWidth(3);
         object->updateOutline();
-        object->_shadowDistance = 4;
-        object->_shadowAngle = 1;
+        object->setShadowDistance(4);
+        object->setShadowAngle(1);
         object->updateShadow();
         object->setShadowColor({ 0, 0, 0, 0.5 });
         object->setShadowRadius(5);
@@ -61,7 +61,7 @@ protected:
         object->setLineHeightScale(1.25);
         object->setTextAlignment(text::TextAlignment::Justified);
         object->setUnderlineEnabled(true);
-        object->fillColor = gfx::Color { 1, 0, 0, 1 };
+        object->setFillColor(gfx::Color { 1, 0, 0, 1 });
         object->updateFill();
         object->setLocked(true);
         object->setTextAnimation(LM_Text_EFFECT_Type::_bottom_top, 1.5);
@@ -103,9 +103,9 @@ TEST_F(TextObjectRecordTest, LocalAndWebRecordsReadBackAtScalesOneAndTwo)
         auto doubled = reread(record, isLocal, 2);
         EXPECT_NEAR(doubled->center().x, 240, 1e-6);
         EXPECT_NEAR(doubled->font()->pointSize(), 60, 1e-6);
-        EXPECT_NEAR(doubled->_shadowDistance, 8, 1e-6);
-        EXPECT_NEAR(doubled->_outlineWidth, 6, 1e-6);
-        EXPECT_NEAR(doubled->_shadowRadius, 5, 1e-6);
+        EXPECT_NEAR(doubled->shadowDistance(), 8, 1e-6);
+        EXPECT_NEAR(doubled->outlineWidth(), 6, 1e-6);
+        EXPECT_NEAR(doubled->shadowRadius(), 5, 1e-6);
         EXPECT_NEAR(doubled->textBackgroundCornerRadius(), 6, 1e-6);
         EXPECT_NEAR(doubled->letterSpacing(), 4, 1e-6);
         double rotation = std::atan2(doubled->transform().b, doubled->transform().a);
@@ -167,9 +167,9 @@ TEST_F(TextObjectRecordTest, ReaderFallbacksAndHostileValues)
             { { "text", "a" }, { "outlineColor", 0x1FF0000 }, { "dropShadowColor", -5 },
                 { "style", { { "_fill", 0xFFFFFFFFFF } } } },
             [](LMTextObjectView& o) {
-                EXPECT_EQ(shell::hexString(*o._outlineColor), "#FF0000FF");
-                EXPECT_EQ(shell::hexString(o._shadowColor), "#000000FF");
-                EXPECT_EQ(shell::hexString(*o.fillColor), "#FFFFFFFF");
+                EXPECT_EQ(shell::hexString(*o.outlineColor()), "#FF0000FF");
+                EXPECT_EQ(shell::hexString(o.shadowColor()), "#000000FF");
+                EXPECT_EQ(shell::hexString(*o.fillColor()), "#FFFFFFFF");
             } },
         { "shadow switch with no distance", { { "dropShadowEnabled", true }, { "dropShadowDistance", 0 } },
             [](LMTextObjectView& o) { EXPECT_FALSE(o.enableShadow()); } },
@@ -194,15 +194,15 @@ TEST_F(TextObjectRecordTest, FillImagesStayInTheProjectAndAreStoredOnce)
     auto bitmap = gfx::BitmapContext::create({ 4, 4 }, 1).value();
     bitmap->context().setFillColor({ 0, 1, 0, 1 });
     bitmap->context().fillRect({ 0, 0, 4, 4 });
-    object->fillImage = bitmap->makeImage();
+    object->setFillImage(bitmap->makeImage());
     object->updateFill();
     auto first = object->toDictionary(projectId, true);
     auto path = first["style"]["_fillImage"].get<std::string>();
     EXPECT_TRUE(path.starts_with("data/")) << path;
     auto second = object->toDictionary(projectId, true);
     EXPECT_EQ(second["style"]["_fillImage"], path) << "an unchanged image is not stored again";
-    EXPECT_TRUE(reread(first, true)->fillImage);
-    EXPECT_FALSE(reread(first, false)->fillImage) << "web documents never read files";
+    EXPECT_TRUE(reread(first, true)->fillImage());
+    EXPECT_FALSE(reread(first, false)->fillImage()) << "web documents never read files";
 
     // References that leave the data folder are refused.
     for (const char* reference :
@@ -210,7 +210,7 @@ TEST_F(TextObjectRecordTest, FillImagesStayInTheProjectAndAreStoredOnce)
         SCOPED_TRACE(reference);
         auto record = first;
         record["style"]["_fillImage"] = reference;
-        EXPECT_FALSE(reread(record, true)->fillImage);
+        EXPECT_FALSE(reread(record, true)->fillImage());
     }
 }
 

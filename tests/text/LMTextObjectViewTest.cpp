@@ -30,9 +30,9 @@ TEST(LMTextObjectViewTest, NewObjectIsPlainBlackCentredArial)
     ui::testing::ManualMainLoop loop;
     auto object = textObject();
     EXPECT_EQ(object->text(), "");
-    EXPECT_EQ(object->fillColor, gfx::Color::black());
-    EXPECT_EQ(object->_outlineColor, gfx::Color::black());
-    EXPECT_EQ(object->_outlineWidth, 0);
+    EXPECT_EQ(object->fillColor(), gfx::Color::black());
+    EXPECT_EQ(object->outlineColor(), gfx::Color::black());
+    EXPECT_EQ(object->outlineWidth(), 0);
     EXPECT_FALSE(object->enableBackground());
     EXPECT_FALSE(object->enableShadow());
     EXPECT_EQ(object->textAlignment(), text::TextAlignment::Center);
@@ -115,14 +115,14 @@ TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
     ui::testing::ManualMainLoop loop;
     auto object = textObject();
     object->setText("Hi");
-    object->_shadowDistance = 10;
-    object->_shadowAngle = 0;
+    object->setShadowDistance(10);
+    object->setShadowAngle(0);
     object->updateShadow();
     auto& layer = object->contentView()->layer();
     EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(layer.shadowOffset(), (gfx::Size { 10, 0 }));
     EXPECT_NEAR(layer.shadowOpacity(), 0.7, 1e-9);
-    object->_shadowDistance = 0;
+    object->setShadowDistance(0);
     object->updateShadow();
     EXPECT_FALSE(object->enableShadow());
     EXPECT_EQ(layer.shadowOpacity(), 0);
@@ -132,9 +132,9 @@ TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
     auto bubble = textObject({ 0, 0, 300, 300 });
     bubble->setBubbleType(LM_BUBBLE_TYPE::talk);
     bubble->updateBubbleType();
-    bubble->_shadowDistance = 10;
-    bubble->_shadowAngle = 0;
-    bubble->_shadowOpacity = 0.2;
+    bubble->setShadowDistance(10);
+    bubble->setShadowAngle(0);
+    bubble->setShadowOpacity(0.2);
     bubble->updateShadow();
     auto offset = bubble->bubbleImageView()->layer().shadowOffset();
     EXPECT_NEAR(offset.width, 7.0710678, 1e-6);
@@ -147,14 +147,14 @@ TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
     ui::testing::ManualMainLoop loop;
     // The talk template is 300 x 240: a 300 wide object becomes 330 x (300 * 0.8 + 30).
     auto object = textObject({ 0, 0, 300, 300 });
-    object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
+    object->setFillImage(gfx::Image::createTransparent({ 4, 4 }).value());
     object->setBubbleType(LM_BUBBLE_TYPE::talk);
     object->updateBubbleType();
     EXPECT_FALSE(object->isTextOrBubble());
     EXPECT_NEAR(object->frame().width(), 330, 1e-9);
     EXPECT_NEAR(object->frame().height(), 270, 1e-9);
-    EXPECT_EQ(object->fillColor, gfx::Color::black());
-    EXPECT_FALSE(object->fillImage);
+    EXPECT_EQ(object->fillColor(), gfx::Color::black());
+    EXPECT_FALSE(object->fillImage());
     ASSERT_TRUE(object->bubbleImageView());
     EXPECT_EQ(object->subviews().front(), object->bubbleImageView());
 
@@ -198,9 +198,9 @@ TEST(LMTextObjectViewTest, FillImageShowsOnlyInsideTheLetters)
         bitmap->context().fillRect({ 0, 0, 8, 8 });
         red = bitmap->makeImage();
     }
-    object->fillImage = red;
+    object->setFillImage(red);
     object->updateFill();
-    EXPECT_FALSE(object->fillColor);
+    EXPECT_FALSE(object->fillColor());
     EXPECT_EQ(object->fillContainerViewForTesting()->mask(), object->lblMaskTextForTesting());
     auto image = text_testing::renderView(*object);
     int redInside = 0;
@@ -349,14 +349,14 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
         { "outline colour (before)",
             [&] {
                 object->backupOutlineColor(gfx::Color { 0, 0, 1, 1 });
-                object->_outlineColor = gfx::Color { 0, 0, 1, 1 };
+                object->setOutlineColor(gfx::Color { 0, 0, 1, 1 });
                 object->updateOutline();
             },
-            [&] { return colorText(object->_outlineColor); } },
+            [&] { return colorText(object->outlineColor()); } },
         { "outline width (after)",
             [&] {
-                double before = object->_outlineWidth;
-                object->_outlineWidth = 6;
+                double before = object->outlineWidth();
+                object->setOutlineWidth(6);
                 object->updateOutline();
                 object->backupOutlineWidth(before);
             },
@@ -391,13 +391,13 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
             [&] {
                 auto image = gfx::Image::createTransparent({ 2, 2 }).value();
                 object->backupFill(std::nullopt, image, "u");
-                object->fillImage = image;
-                object->fillImageUrl = "u";
+                object->setFillImage(image);
+                object->setFillImageUrl("u");
                 object->updateFill();
             },
             [&] {
-                return colorText(object->fillColor) + (object->fillImage ? " image" : "")
-                    + object->fillImageUrl.value_or("");
+                return colorText(object->fillColor()) + (object->fillImage() ? " image" : "")
+                    + object->fillImageUrl().value_or("");
             } },
         { "opacity (after)",
             [&] {
@@ -410,10 +410,10 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 object->backupShadowColor({ 1, 0, 0, 1 });
                 object->setShadowColor({ 1, 0, 0, 1 });
             },
-            [&] { return object->_shadowColor.toString(); } },
+            [&] { return object->shadowColor().toString(); } },
         { "shadow distance",
             [&] {
-                object->_shadowDistance = 5;
+                object->setShadowDistance(5);
                 object->updateShadow();
                 object->backupShadowValue(LMShadowValue::distance, 0);
             },
@@ -423,22 +423,22 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
             } },
         { "shadow angle",
             [&] {
-                double before = object->_shadowAngle;
-                object->_shadowAngle = 2;
+                double before = object->shadowAngle();
+                object->setShadowAngle(2);
                 object->updateShadow();
                 object->backupShadowValue(LMShadowValue::angle, before);
             },
             [&] { return object->contentView()->layer().shadowOffset().toString(); } },
         { "shadow opacity",
             [&] {
-                double before = object->_shadowOpacity;
+                double before = object->shadowOpacity();
                 object->setShadowOpacity(0.3);
                 object->backupShadowValue(LMShadowValue::opacity, before);
             },
             [&] { return std::to_string(object->contentView()->layer().shadowOpacity()); } },
         { "shadow radius",
             [&] {
-                double before = object->_shadowRadius;
+                double before = object->shadowRadius();
                 object->setShadowRadius(9);
                 object->backupShadowValue(LMShadowValue::radius, before);
             },
@@ -500,10 +500,10 @@ TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
     ui::testing::ManualMainLoop loop;
     auto object = textObject({ 10, 10, 300, 300 });
     object->setText("Copy me");
-    object->_outlineWidth = 4;
+    object->setOutlineWidth(4);
     object->updateOutline();
     object->setEnableBackground(true);
-    object->_shadowDistance = 3;
+    object->setShadowDistance(3);
     object->updateShadow();
     object->setFillImageAngle(0.5);
     object->setFillImageScale(2);
@@ -512,7 +512,7 @@ TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
     object->setTransform(gfx::AffineTransform::makeRotation(0.3));
     auto copy = object->makeCopy();
     EXPECT_EQ(copy->text(), "Copy me");
-    EXPECT_EQ(copy->_outlineWidth, 4);
+    EXPECT_EQ(copy->outlineWidth(), 4);
     EXPECT_TRUE(copy->enableBackground());
     EXPECT_TRUE(copy->enableShadow());
     EXPECT_TRUE(copy->isCurveMode());

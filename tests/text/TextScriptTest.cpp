@@ -76,12 +76,12 @@ public:
 
         auto plain = add({ 30, 20, 330, 120 }, "Outline &\nshadow");
         plain->setFont(text::Font::named("Anton-Regular", 44));
-        plain->fillColor = gfx::Color(1, 0.85, 0.1);
+        plain->setFillColor(gfx::Color(1, 0.85, 0.1));
         plain->updateFill();
-        plain->_outlineColor = gfx::Color(0.1, 0.1, 0.3);
-        plain->_outlineWidth = 6;
+        plain->setOutlineColor(gfx::Color(0.1, 0.1, 0.3));
+        plain->setOutlineWidth(6);
         plain->updateOutline();
-        plain->_shadowDistance = 6;
+        plain->setShadowDistance(6);
         plain->updateShadow();
         plain->setShadowRadius(4);
         plain->setEnableBackground(true);
@@ -93,16 +93,16 @@ public:
         auto bubble = add({ 40, 190, 200, 200 }, "");
         bubble->setBubbleType(LM_BUBBLE_TYPE::talk);
         bubble->updateBubbleType();
-        bubble->_outlineWidth = 3;
+        bubble->setOutlineWidth(3);
         bubble->updateOutline();
         bubble->setText("Hello there!");
         bubble->setAccessibilityIdentifier("bubbleText");
 
         auto curved = add({ 60, 420, 270, 120 }, "");
         curved->setFont(text::Font::named("Bangers-Regular", 40));
-        curved->fillColor = gfx::Color(0.95, 0.3, 0.3);
-        curved->_outlineColor = gfx::Color::white();
-        curved->_outlineWidth = 3;
+        curved->setFillColor(gfx::Color(0.95, 0.3, 0.3));
+        curved->setOutlineColor(gfx::Color::white());
+        curved->setOutlineWidth(3);
         curved->setText("Curved text");
         curved->updateFill();
         curved->setCurveAngle(140);
@@ -112,10 +112,10 @@ public:
         auto filled = add({ 60, 560, 270, 110 }, "");
         filled->setFont(text::Font::named("Anton-Regular", 60));
         filled->setText("FILLED");
-        filled->fillImage = stripes();
+        filled->setFillImage(stripes());
         filled->updateFill();
-        filled->_outlineColor = gfx::Color::black();
-        filled->_outlineWidth = 2;
+        filled->setOutlineColor(gfx::Color::black());
+        filled->setOutlineWidth(2);
         filled->updateOutline();
         filled->setAccessibilityIdentifier("filledText");
 
@@ -133,7 +133,7 @@ public:
             [this] {
                 if (auto* o = selected()) {
                     o->backupOutlineColor(gfx::Color(0.9, 0.1, 0.1));
-                    o->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+                    o->setOutlineColor(gfx::Color(0.9, 0.1, 0.1));
                     o->updateOutline();
                 }
             },
@@ -428,8 +428,8 @@ TEST_F(TextScriptTest, LooksSelectionDuplicateUndoAndRedo)
     EXPECT_NEAR(copy.bounds().width(), bubble.bounds().width(), 1e-6);
     EXPECT_GE(screen->editRequests, 1);
     // The red outline was undone and redone on the copy; the spacing was undone.
-    ASSERT_TRUE(copy._outlineColor);
-    EXPECT_NEAR(copy._outlineColor->red, 0.9, 1e-9);
+    ASSERT_TRUE(copy.outlineColor());
+    EXPECT_NEAR(copy.outlineColor()->red, 0.9, 1e-9);
     EXPECT_EQ(copy.letterSpacing(), 0);
 }
 
@@ -456,7 +456,7 @@ TEST_F(TextScriptTest, TextPanelToolsChangeTheSelectedText)
         << viewById<ui::Label>(*panel, "lblCurveValue").text();
     EXPECT_NE(plain.curveAngle(), 0);
     EXPECT_TRUE(plain.textAnimation());
-    EXPECT_GT(plain._outlineWidth, 6);
+    EXPECT_GT(plain.outlineWidth(), 6);
     EXPECT_TRUE(plain.enableShadow());
 }
 

@@ -1,8 +1,10 @@
 #include "platform/ui/render/FadeBlend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,13 +24,17 @@ namespace {
         return std::uint8_t((product + (product >> 8)) >> 8);
     }
 
-    // The four bytes of a pixel each scaled by `by`.
+    // The four bytes of a pixel each scaled by `by`, as scaled() scales one, all at once: each byte in 16 bits of
+    // its own, where neither the product nor the rounding reaches the next.
     [[gnu::always_inline]] inline std::uint32_t scaledPixel(std::uint32_t pixel, unsigned by)
     {
-        std::uint32_t result = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            result |= std::uint32_t(scaled((pixel >> shift) & 0xff, by)) << shift;
-        return result;
+        constexpr std::uint64_t kLowBytes = 0x00ff00ff00ff00ffu;
+        std::uint64_t lanes = (pixel & 0xffu) | (std::uint64_t(pixel & 0xff00u) << 8)
+            | (std::uint64_t(pixel & 0xff0000u) << 16) | (std::uint64_t(pixel & 0xff000000u) << 24);
+        std::uint64_t product = lanes * by + 0x0080008000800080u;
+        std::uint64_t result = ((product + ((product >> 8) & kLowBytes)) >> 8) & kLowBytes;
+        return std::uint32_t((result & 0xffu) | ((result >> 8) & 0xff00u) | ((result >> 16) & 0xff0000u)
+            | ((result >> 24) & 0xff000000u));
     }
 
     // Two pixels scaled by alphas that add up to 255 add without any byte carrying into the next: each byte's
@@ -45,13 +51,23 @@ namespace {
         return pixel;
     }
 
+    void storePixel(std::uint8_t* at, std::uint32_t pixel)
+    {
+        std::memcpy(at, &pixel, 4);
+    }
+
     // The loops below work a vector at a time and end with one more that overlaps the last: what they write
-    // depends only on the pictures read, never on the output. Shorter stretches take a byte at a time.
+    // depends only on the pictures read, never on the output. Shorter stretches take a pixel at a time.
     struct Bytes {
         [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
             const std::uint8_t* back, std::size_t bytes, unsigned coverage)
         {
-            for (std::size_t index = 0; index < bytes; ++index)
+            std::size_t index = 0;
+            for (; index + 4 <= bytes; index += 4)
+                storePixel(out + index,
+                    addPixels(scaledPixel(loadPixel(front + index), coverage),
+                        scaledPixel(loadPixel(back + index), 255 - coverage)));
+            for (; index < bytes; ++index)
                 out[index] = std::uint8_t(scaled(front[index], coverage) + scaled(back[index], 255 - coverage));
         }
 
@@ -59,7 +75,10 @@ namespace {
         [[gnu::always_inline]] static inline void blendFlat(
             std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
         {
-            for (std::size_t index = 0; index < bytes; ++index)
+            std::size_t index = 0;
+            for (; index + 4 <= bytes; index += 4)
+                storePixel(out + index, addPixels(term, scaledPixel(loadPixel(pixels + index), by)));
+            for (; index < bytes; ++index)
                 out[index] = std::uint8_t(((term >> (8 * (index % 4))) & 0xff) + scaled(pixels[index], by));
         }
 
@@ -119,82 +138,38 @@ namespace {
     using Narrow = Plain;
 #endif
 
-    // A picture's row as the loops below take it: no library types, so that the AVX2 copy of the loop stays
-    // apart from every other function.
-    struct RowPointers {
-        const std::uint8_t* pixels;
-        int origin;
-        const FlatSpans::Span* span;
-        const FlatSpans::Span* end;
-    };
-
-    RowPointers pointers(const PictureRow& row)
-    {
-        return { row.pixels, row.origin, row.flat.data(), row.flat.data() + row.flat.size() };
-    }
-
     // Two pixels of one colour each blended at `coverage`.
     [[gnu::always_inline]] inline std::uint32_t blendedPixel(std::uint32_t front, std::uint32_t back, unsigned coverage)
     {
         return addPixels(scaledPixel(front, coverage), scaledPixel(back, 255 - coverage));
     }
 
-    // `kept`: the coverage of the blend the output holds, or kUnknownCoverage.
-    template<typename Vector>
-    [[gnu::always_inline]] inline void blendSpans(std::uint8_t* out, int from, int to, RowPointers front,
-        RowPointers back, unsigned coverage, SameColour same, int kept)
-    {
-        for (int x = from; x < to;) {
-            // The first span of each picture not wholly left of x, and whether x lies in it.
-            while (front.span != front.end && front.span->to + front.origin <= x)
-                ++front.span;
-            while (back.span != back.end && back.span->to + back.origin <= x)
-                ++back.span;
-            bool frontFlat = front.span != front.end && front.span->from + front.origin <= x;
-            bool backFlat = back.span != back.end && back.span->from + back.origin <= x;
-            int end = to;
-            if (front.span != front.end) {
-                int edge = (frontFlat ? front.span->to : front.span->from) + front.origin;
-                end = edge < end ? edge : end;
-            }
-            if (back.span != back.end) {
-                int edge = (backFlat ? back.span->to : back.span->from) + back.origin;
-                end = edge < end ? edge : end;
-            }
-            std::uint8_t* target = out + std::size_t(x - from) * 4;
-            const std::uint8_t* frontPixels = front.pixels + std::size_t(x - front.origin) * 4;
-            const std::uint8_t* backPixels = back.pixels + std::size_t(x - back.origin) * 4;
-            std::size_t count = std::size_t(end - x);
-            if (frontFlat && backFlat && same != SameColour::Written && front.span->colour == back.span->colour) {
-                // Each byte scaled by the coverage and by its complement adds up to itself again (the rounding
-                // never takes both halves up, as 255 is odd): the colour itself, written only where missing, and
-                // not even read where the output is known to hold it.
-                if (same == SameColour::Left)
-                    Vector::refill(target, front.span->colour, count);
-            } else if (frontFlat && backFlat) {
-                // Two colours close together blend alike over many coverages (a pale panel under a white cover):
-                // the output holding their earlier blend has this one already.
-                std::uint32_t colour = blendedPixel(front.span->colour, back.span->colour, coverage);
-                if (kept == kUnknownCoverage
-                    || colour != blendedPixel(front.span->colour, back.span->colour, unsigned(kept)))
-                    Vector::fill(target, colour, count);
-            } else if (frontFlat) {
-                Vector::blendFlat(
-                    target, backPixels, count * 4, 255 - coverage, scaledPixel(front.span->colour, coverage));
-            } else if (backFlat) {
-                Vector::blendFlat(
-                    target, frontPixels, count * 4, coverage, scaledPixel(back.span->colour, 255 - coverage));
-            } else {
-                Vector::blend(target, frontPixels, backPixels, count * 4, coverage);
-            }
-            x = end;
-        }
-    }
+    using Run = BlendPlan::Run;
+    using Kind = BlendPlan::Kind;
 
-    void blendSpansNarrow(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
-        SameColour same, int kept)
+    // One picture's row as the loops below take it: no library types, so that the AVX2 copy of the loop stays
+    // apart from every other function.
+    struct RowAt {
+        const std::uint8_t* pixels;
+        int origin;
+        const std::uint8_t* at(int x) const { return pixels + std::size_t(x - origin) * 4; }
+    };
+
+    // What a frame of the plan takes, as the loops below take it.
+    struct FrameColours {
+        unsigned coverage;
+        // Each of the plan's colours as the frame blends it, and for each Fill whether the output has it already
+        // (null: not known).
+        const std::uint32_t* colours;
+        const std::uint8_t* unchanged;
+    };
+
+#include "platform/ui/render/FadeBlendRuns.h"
+
+    void blendRunsNarrow(std::uint8_t* out, int from, int to, const Run* run, const Run* end, RowAt front, RowAt back,
+        FrameColours frame, SameColour same)
     {
-        blendSpans<Narrow>(out, from, to, front, back, coverage, same, kept);
+        blendRuns<Narrow>(out, from, to, run, end, front, back, frame, same);
     }
 
     render::RenderSwitch narrowVectors;
@@ -227,33 +202,40 @@ namespace {
 #include "platform/ui/render/FadeBlendLoops.h"
     } // namespace avx2
 
-    // Called, not inlined, from the loop over a row's spans, which is compiled without AVX.
+    // Inlined into the AVX2 copy of the loop over a row's runs below.
     struct Avx2 {
         using Loops = avx2::VectorLoops<Avx2Lanes, Narrow>;
 
-        static void blend(std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes,
-            unsigned coverage)
+        [[gnu::always_inline]] static inline void blend(std::uint8_t* out, const std::uint8_t* front,
+            const std::uint8_t* back, std::size_t bytes, unsigned coverage)
         {
             Loops::blend(out, front, back, bytes, coverage);
         }
 
-        static void blendFlat(
+        [[gnu::always_inline]] static inline void blendFlat(
             std::uint8_t* out, const std::uint8_t* pixels, std::size_t bytes, unsigned by, std::uint32_t term)
         {
             Loops::blendFlat(out, pixels, bytes, by, term);
         }
 
-        static void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count) { Loops::fill(out, pixel, count); }
-        static void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        [[gnu::always_inline]] static inline void fill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
+        {
+            Loops::fill(out, pixel, count);
+        }
+        [[gnu::always_inline]] static inline void refill(std::uint8_t* out, std::uint32_t pixel, std::size_t count)
         {
             Loops::refill(out, pixel, count);
         }
     };
 
-    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
-        SameColour same, int kept)
+    namespace avx2runs {
+#include "platform/ui/render/FadeBlendRuns.h"
+    } // namespace avx2runs
+
+    void blendRunsAvx2(std::uint8_t* out, int from, int to, const Run* run, const Run* end, RowAt front, RowAt back,
+        FrameColours frame, SameColour same)
     {
-        blendSpans<Avx2>(out, from, to, front, back, coverage, same, kept);
+        avx2runs::blendRuns<Avx2>(out, from, to, run, end, front, back, frame, same);
     }
 
 #pragma GCC pop_options
@@ -262,21 +244,42 @@ namespace {
     {
         return false;
     }
-    void blendSpansAvx2(std::uint8_t* out, int from, int to, RowPointers front, RowPointers back, unsigned coverage,
-        SameColour same, int kept)
+    void blendRunsAvx2(std::uint8_t* out, int from, int to, const Run* run, const Run* end, RowAt front, RowAt back,
+        FrameColours frame, SameColour same)
     {
-        blendSpansNarrow(out, from, to, front, back, coverage, same, kept);
+        blendRunsNarrow(out, from, to, run, end, front, back, frame, same);
     }
 #endif
 
+    // The bits every one of `count` pixels has.
+    std::uint32_t allPixelsAnded(const std::uint8_t* pixels, int count)
+    {
+        std::uint32_t all = 0xffffffff;
+        int index = 0;
+#if defined(__SSE2__)
+        __m128i lanes = _mm_set1_epi32(-1);
+        for (; index + 4 <= count; index += 4)
+            lanes = _mm_and_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + index * 4)));
+        lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, 0x4e));
+        lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, 0xb1));
+        all = std::uint32_t(_mm_cvtsi128_si32(lanes));
+#endif
+        for (; index < count; ++index)
+            all &= loadPixel(pixels + std::size_t(index) * 4);
+        return all;
+    }
+
     const cairo_user_data_key_t kFlatSpansKey {};
+    const cairo_user_data_key_t kBlendPlanKey {};
 
 } // namespace
 
 FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int width, int height,
     const std::vector<bool>& oneColour, std::uint32_t colour)
 {
+    static std::atomic<std::uint64_t> serials { 0 };
     FlatSpans found;
+    found.m_serial = ++serials;
     found.m_rowStarts.reserve(std::size_t(height > 0 ? height : 0) + 1);
     bool known = oneColour.size() == std::size_t(height > 0 ? height : 0);
     for (int y = 0; y < height; ++y) {
@@ -289,9 +292,7 @@ FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int widt
         }
         const std::uint8_t* row = data + std::size_t(y) * stride;
         // Every pixel's alpha, read while the row is at hand.
-        std::uint32_t all = 0xffffffff;
-        for (int x = 0; x < width; ++x)
-            all &= loadPixel(row + std::size_t(x) * 4);
+        std::uint32_t all = allPixelsAnded(row, width);
         found.m_opaque = found.m_opaque && (all >> 24) == 0xff;
         Span open;
         auto close = [&] {
@@ -374,6 +375,7 @@ bool opaqueKeepingFlatSpans(cairo_surface_t* surface)
 void forgetFlatSpans(cairo_surface_t* surface)
 {
     cairo_surface_set_user_data(surface, &kFlatSpansKey, nullptr, nullptr);
+    cairo_surface_set_user_data(surface, &kBlendPlanKey, nullptr, nullptr);
 }
 
 bool keepFlatSpans(cairo_surface_t* surface, FlatSpans spans)
@@ -386,17 +388,218 @@ bool keepFlatSpans(cairo_surface_t* surface, FlatSpans spans)
     return true;
 }
 
+namespace {
+
+    // A plan kept with its front surface, and what it was made for.
+    struct KeptPlan {
+        cairo_surface_t* back { nullptr };
+        std::uint64_t frontSerial { 0 };
+        std::uint64_t backSerial { 0 };
+        int frontX { 0 }, frontY { 0 }, backX { 0 }, backY { 0 };
+        BlendPlan plan;
+    };
+
+} // namespace
+
+std::uint32_t BlendPlan::colourOf(Kind kind, std::uint32_t front, std::uint32_t back)
+{
+    std::uint64_t key = (std::uint64_t(kind) << 56) ^ (std::uint64_t(front) << 24) ^ back;
+    auto [found, added] = m_colourIndex.try_emplace(key, std::uint32_t(m_colours.size()));
+    if (added)
+        m_colours.push_back({ kind, front, back });
+    // Colours alike in their key are told apart by what they hold.
+    else if (auto& known = m_colours[found->second]; known.kind != kind || known.front != front || known.back != back) {
+        m_colours.push_back({ kind, front, back });
+        return std::uint32_t(m_colours.size() - 1);
+    }
+    return found->second;
+}
+
+void BlendPlan::addRow(int from, int to, std::span<const FlatSpans::Span> frontFlat, int frontOrigin,
+    std::span<const FlatSpans::Span> backFlat, int backOrigin)
+{
+    const FlatSpans::Span* frontSpan = frontFlat.data();
+    const FlatSpans::Span* frontEnd = frontSpan + frontFlat.size();
+    const FlatSpans::Span* backSpan = backFlat.data();
+    const FlatSpans::Span* backEnd = backSpan + backFlat.size();
+    std::size_t rowStart = m_runs.size();
+    for (int x = from; x < to;) {
+        // The first span of each picture not wholly left of x, and whether x lies in it.
+        while (frontSpan != frontEnd && frontSpan->to + frontOrigin <= x)
+            ++frontSpan;
+        while (backSpan != backEnd && backSpan->to + backOrigin <= x)
+            ++backSpan;
+        bool frontIsFlat = frontSpan != frontEnd && frontSpan->from + frontOrigin <= x;
+        bool backIsFlat = backSpan != backEnd && backSpan->from + backOrigin <= x;
+        int end = to;
+        if (frontSpan != frontEnd)
+            end = std::min(end, (frontIsFlat ? frontSpan->to : frontSpan->from) + frontOrigin);
+        if (backSpan != backEnd)
+            end = std::min(end, (backIsFlat ? backSpan->to : backSpan->from) + backOrigin);
+        std::uint32_t frontColour = frontIsFlat ? frontSpan->colour : 0;
+        std::uint32_t backColour = backIsFlat ? backSpan->colour : 0;
+        Run run { x, end, Kind::Blend, 0 };
+        if (frontIsFlat && backIsFlat && frontColour == backColour) {
+            run = { x, end, Kind::Same, frontColour };
+        } else if (frontIsFlat && backIsFlat) {
+            run = { x, end, Kind::Fill, colourOf(Kind::Fill, frontColour, backColour) };
+        } else if (frontIsFlat) {
+            run = { x, end, Kind::FrontFlat, colourOf(Kind::FrontFlat, frontColour, 0) };
+        } else if (backIsFlat) {
+            run = { x, end, Kind::BackFlat, colourOf(Kind::BackFlat, 0, backColour) };
+        }
+        // A stretch of one colour meeting one of the same colours goes on as one.
+        Run* last = m_runs.size() > rowStart ? &m_runs.back() : nullptr;
+        bool oneColour = run.kind == Kind::Same || run.kind == Kind::Fill;
+        if (oneColour && last && last->to == x && last->kind == run.kind && last->colour == run.colour)
+            last->to = end;
+        else
+            m_runs.push_back(run);
+        x = end;
+    }
+    for (std::size_t index = rowStart; index < m_runs.size(); ++index) {
+        if (m_runs[index].kind != Kind::Same)
+            m_changing.push_back(m_runs[index]);
+    }
+}
+
+BlendPlan BlendPlan::make(const Placed& front, const Placed& back)
+{
+    BlendPlan plan;
+    int top = std::max(front.y, back.y), bottom = std::min(front.y + front.height, back.y + back.height);
+    int left = std::max(front.x, back.x), right = std::min(front.x + front.width, back.x + back.width);
+    plan.m_top = top;
+    if (bottom <= top || right <= left)
+        return plan;
+    plan.m_rowStarts.reserve(std::size_t(bottom - top) + 1);
+    plan.m_changingStarts.reserve(std::size_t(bottom - top) + 1);
+    for (int y = top; y < bottom; ++y) {
+        plan.m_rowStarts.push_back(std::uint32_t(plan.m_runs.size()));
+        plan.m_changingStarts.push_back(std::uint32_t(plan.m_changing.size()));
+        plan.addRow(left, right, front.spans->row(y - front.y), front.x, back.spans->row(y - back.y), back.x);
+    }
+    plan.m_rowStarts.push_back(std::uint32_t(plan.m_runs.size()));
+    plan.m_changingStarts.push_back(std::uint32_t(plan.m_changing.size()));
+    // Only finding the colours needs it.
+    plan.m_colourIndex = {};
+    return plan;
+}
+
+BlendPlan BlendPlan::ofRow(int from, int to, const PictureRow& front, const PictureRow& back)
+{
+    BlendPlan plan;
+    plan.m_rowStarts.push_back(0);
+    plan.m_changingStarts.push_back(0);
+    if (to > from)
+        plan.addRow(from, to, front.flat, front.origin, back.flat, back.origin);
+    plan.m_rowStarts.push_back(std::uint32_t(plan.m_runs.size()));
+    plan.m_changingStarts.push_back(std::uint32_t(plan.m_changing.size()));
+    return plan;
+}
+
+std::span<const BlendPlan::Run> BlendPlan::row(int y) const
+{
+    if (y < m_top || std::size_t(y - m_top) + 1 >= m_rowStarts.size())
+        return {};
+    std::uint32_t start = m_rowStarts[std::size_t(y - m_top)];
+    return std::span<const Run>(m_runs).subspan(start, m_rowStarts[std::size_t(y - m_top) + 1] - start);
+}
+
+std::span<const BlendPlan::Run> BlendPlan::changing(int y) const
+{
+    if (y < m_top || std::size_t(y - m_top) + 1 >= m_changingStarts.size())
+        return {};
+    std::uint32_t start = m_changingStarts[std::size_t(y - m_top)];
+    return std::span<const Run>(m_changing).subspan(start, m_changingStarts[std::size_t(y - m_top) + 1] - start);
+}
+
+BlendPlan::Frame BlendPlan::frameAt(unsigned coverage, int keptCoverage) const
+{
+    Frame frame;
+    frame.coverage = coverage;
+    frame.kept = keptCoverage >= 0 && keptCoverage <= 255 ? keptCoverage : kUnknownCoverage;
+    frame.colours.reserve(m_colours.size());
+    if (frame.kept != kUnknownCoverage)
+        frame.unchanged.reserve(m_colours.size());
+    for (const Colour& colour : m_colours) {
+        switch (colour.kind) {
+        case Kind::Fill: {
+            std::uint32_t now = blendedPixel(colour.front, colour.back, coverage);
+            frame.colours.push_back(now);
+            if (frame.kept != kUnknownCoverage)
+                frame.unchanged.push_back(now == blendedPixel(colour.front, colour.back, unsigned(frame.kept)));
+            continue;
+        }
+        case Kind::FrontFlat:
+            frame.colours.push_back(scaledPixel(colour.front, coverage));
+            break;
+        case Kind::BackFlat:
+            frame.colours.push_back(scaledPixel(colour.back, 255 - coverage));
+            break;
+        case Kind::Same:
+        case Kind::Blend:
+            frame.colours.push_back(0);
+            break;
+        }
+        if (frame.kept != kUnknownCoverage)
+            frame.unchanged.push_back(0);
+    }
+    return frame;
+}
+
+void blendPlannedRow(std::uint8_t* out, int from, int to, const BlendPlan& plan, int y, const BlendPlan::Frame& frame,
+    const std::uint8_t* frontPixels, int frontOrigin, const std::uint8_t* backPixels, int backOrigin, SameColour same)
+{
+    bool kept = same == SameColour::Kept && frame.kept != kUnknownCoverage;
+    // The output holds this very blend.
+    if ((kept && frame.kept == int(frame.coverage)) || to <= from)
+        return;
+    // Over an output known to hold the stretches of one colour alike in both, only the others are walked.
+    auto runs = same == SameColour::Kept ? plan.changing(y) : plan.row(y);
+    // The first run reaching past `from`.
+    const Run* run = std::partition_point(
+        runs.data(), runs.data() + runs.size(), [from](const Run& each) { return each.to <= from; });
+    const Run* end = runs.data() + runs.size();
+    FrameColours colours { frame.coverage, frame.colours.data(), kept ? frame.unchanged.data() : nullptr };
+    if (useAvx2())
+        blendRunsAvx2(out, from, to, run, end, { frontPixels, frontOrigin }, { backPixels, backOrigin }, colours, same);
+    else
+        blendRunsNarrow(
+            out, from, to, run, end, { frontPixels, frontOrigin }, { backPixels, backOrigin }, colours, same);
+}
+
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
     SameColour same, int keptCoverage)
 {
-    int kept = same == SameColour::Kept && keptCoverage >= 0 && keptCoverage <= 255 ? keptCoverage : kUnknownCoverage;
-    // The output holds this very blend.
-    if (kept == int(coverage))
-        return;
-    if (useAvx2())
-        blendSpansAvx2(out, from, to, pointers(front), pointers(back), coverage, same, kept);
-    else
-        blendSpansNarrow(out, from, to, pointers(front), pointers(back), coverage, same, kept);
+    auto plan = BlendPlan::ofRow(from, to, front, back);
+    blendPlannedRow(out, from, to, plan, 0,
+        plan.frameAt(coverage, same == SameColour::Kept ? keptCoverage : kUnknownCoverage), front.pixels, front.origin,
+        back.pixels, back.origin, same);
+}
+
+const BlendPlan& blendPlanOf(
+    cairo_surface_t* front, int frontX, int frontY, cairo_surface_t* back, int backX, int backY)
+{
+    const FlatSpans& frontFlat = flatSpansOf(front);
+    const FlatSpans& backFlat = flatSpansOf(back);
+    auto* kept = static_cast<KeptPlan*>(cairo_surface_get_user_data(front, &kBlendPlanKey));
+    if (kept && kept->back == back && kept->frontSerial == frontFlat.serial() && kept->backSerial == backFlat.serial()
+        && kept->frontX == frontX && kept->frontY == frontY && kept->backX == backX && kept->backY == backY)
+        return kept->plan;
+    auto made = std::make_unique<KeptPlan>(KeptPlan { back, frontFlat.serial(), backFlat.serial(), frontX, frontY,
+        backX, backY,
+        BlendPlan::make(
+            { &frontFlat, frontX, frontY, cairo_image_surface_get_width(front), cairo_image_surface_get_height(front) },
+            { &backFlat, backX, backY, cairo_image_surface_get_width(back), cairo_image_surface_get_height(back) }) });
+    auto destroy = [](void* plan) { delete static_cast<KeptPlan*>(plan); };
+    // Spans not kept (no memory for them) have no serial to tell them by: such a plan serves this once.
+    if (!frontFlat.serial() || !backFlat.serial()
+        || cairo_surface_set_user_data(front, &kBlendPlanKey, made.get(), destroy) != CAIRO_STATUS_SUCCESS) {
+        static thread_local KeptPlan once;
+        once = std::move(*made);
+        return once.plan;
+    }
+    return made.release()->plan;
 }
 
 bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <cairo.h>
@@ -38,8 +39,12 @@ public:
     bool empty() const { return m_spans.empty(); }
     // Whether every pixel read (and the colour of the rows not read) has full alpha.
     bool opaque() const { return m_opaque; }
+    // Told apart from every other picture's spans found in the process (0 for spans not found): what was worked
+    // out from these holds while the serial does.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
+    std::uint64_t m_serial { 0 };
     std::vector<Span> m_spans;
     // Where each row's spans begin in m_spans, and one past the last row's end.
     std::vector<std::uint32_t> m_rowStarts;
@@ -80,6 +85,98 @@ enum class SameColour {
 constexpr int kUnknownCoverage = -1;
 void blendRow(std::uint8_t* out, int from, int to, const PictureRow& front, const PictureRow& back, unsigned coverage,
     SameColour = SameColour::Written, int keptCoverage = kUnknownCoverage);
+
+// How two pictures placed in an output blend along its rows, worked out once from their flat spans for every frame
+// of a fade: the stretches where both are one colour (alike or not), where one of them is, and where neither is.
+// Each frame then walks only the stretches (those that change, over an output known to hold an earlier blend), and
+// works out each colour the stretches share once.
+class BlendPlan {
+public:
+    enum class Kind : std::uint8_t {
+        // Both one colour, the same one, which blends to itself.
+        Same,
+        // Both one colour, two colours: one colour at each coverage.
+        Fill,
+        // The front one colour over the back's pixels.
+        FrontFlat,
+        // The front's pixels over the back's one colour.
+        BackFlat,
+        Blend,
+    };
+    struct Run {
+        // Output pixels [from, to).
+        int from { 0 };
+        int to { 0 };
+        Kind kind { Kind::Blend };
+        // Same: the colour. Fill, FrontFlat, BackFlat: which of the plan's colours (what each frame works out
+        // from them, in Frame::colours).
+        std::uint32_t colour { 0 };
+
+        bool operator==(const Run&) const = default;
+    };
+    // A picture's flat spans, its size and the output pixel its first pixel lands on.
+    struct Placed {
+        const FlatSpans* spans { nullptr };
+        int x { 0 };
+        int y { 0 };
+        int width { 0 };
+        int height { 0 };
+    };
+
+    static BlendPlan make(const Placed& front, const Placed& back);
+    // The plan of output pixels [from, to) of one row, output row 0, both pictures' rows reaching over all of it.
+    static BlendPlan ofRow(int from, int to, const PictureRow& front, const PictureRow& back);
+
+    // Output row y's stretches, left to right, over the pixels both pictures reach; none where they do not.
+    std::span<const Run> row(int y) const;
+    // The same less the stretches of one colour alike in both.
+    std::span<const Run> changing(int y) const;
+
+    // What one frame blends at: coverage `coverage` (0-255), over an output holding the blend at `keptCoverage`
+    // where it is kept (or kUnknownCoverage).
+    struct Frame {
+        unsigned coverage { 0 };
+        int kept { kUnknownCoverage };
+        // For each of the plan's colours: a Fill's blended colour, a FrontFlat's or BackFlat's one colour scaled.
+        std::vector<std::uint32_t> colours;
+        // For each Fill: whether its colour at `kept` is the same.
+        std::vector<std::uint8_t> unchanged;
+    };
+    Frame frameAt(unsigned coverage, int keptCoverage = kUnknownCoverage) const;
+
+private:
+    void addRow(int from, int to, std::span<const FlatSpans::Span> frontFlat, int frontOrigin,
+        std::span<const FlatSpans::Span> backFlat, int backOrigin);
+    std::uint32_t colourOf(Kind, std::uint32_t front, std::uint32_t back);
+
+    int m_top { 0 };
+    std::vector<Run> m_runs;
+    // Where each row's runs begin in m_runs, and one past the last row's end; the same for m_changing.
+    std::vector<std::uint32_t> m_rowStarts;
+    std::vector<Run> m_changing;
+    std::vector<std::uint32_t> m_changingStarts;
+    // The colours the runs share: the kind and the two pictures' colours (0 for one not flat).
+    struct Colour {
+        Kind kind;
+        std::uint32_t front;
+        std::uint32_t back;
+    };
+    std::vector<Colour> m_colours;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_colourIndex;
+};
+
+// As blendRow, along a plan's stretches of output row `y` over [from, to) (within what the plan covers), at `frame`
+// (made by the same plan); each picture's row given by its pixels and the output pixel its first pixel lands on. With
+// SameColour::Kept, the frame's kept coverage is the one the output holds.
+void blendPlannedRow(std::uint8_t* out, int from, int to, const BlendPlan&, int y, const BlendPlan::Frame&,
+    const std::uint8_t* frontPixels, int frontOrigin, const std::uint8_t* backPixels, int backOrigin,
+    SameColour = SameColour::Written);
+
+// The plan of blending `front` over `back` (opaque ARGB32 image surfaces, their flat spans as flatSpansOf gives
+// them), their first pixels at output pixels (frontX, frontY) and (backX, backY): made on first use and kept with
+// the front surface while both keep their flat spans and places.
+const BlendPlan& blendPlanOf(
+    cairo_surface_t* front, int frontX, int frontY, cairo_surface_t* back, int backX, int backY);
 
 // Whether the `count` 32-bit pixels at `pixels` are all `colour` (a pixel as stored).
 bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour);

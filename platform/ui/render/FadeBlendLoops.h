@@ -15,6 +15,7 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
     // The same bits as 16-bit and 32-bit lanes, for the arithmetic that reads alike at every width.
     using Words [[gnu::vector_size(kBytes)]] = std::uint16_t;
     using Pixels [[gnu::vector_size(kBytes)]] = std::uint32_t;
+    using Octets [[gnu::vector_size(kBytes)]] = std::uint8_t;
 
     [[gnu::always_inline]] static inline Vector load(const std::uint8_t* at)
     {
@@ -26,11 +27,14 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
     [[gnu::always_inline]] static inline Vector splat16(std::uint16_t value) { return Vector(Words {} + value); }
     [[gnu::always_inline]] static inline Vector splat32(std::uint32_t value) { return Vector(Pixels {} + value); }
     [[gnu::always_inline]] static inline Vector add16(Vector a, Vector b) { return Vector(Words(a) + Words(b)); }
+    [[gnu::always_inline]] static inline Vector add8(Vector a, Vector b) { return Vector(Octets(a) + Octets(b)); }
 
     // `step` at each vector's first byte, the last one overlapping the one before where the bytes do not fill it.
     template<typename Step> [[gnu::always_inline]] static inline void eachVector(std::size_t bytes, Step step)
     {
         std::size_t index = 0;
+        // Two vectors a turn: the loop's own count and test cost a vector's arithmetic a fifth again.
+#pragma GCC unroll 2
         for (; index + kBytes <= bytes; index += kBytes)
             step(index);
         if (index < bytes)
@@ -76,14 +80,15 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
         }
         Vector zero {};
         Vector pixelsBy = splat16(std::uint16_t(by));
-        // Unpacked, either half of sixteen bytes holds two whole pixels: the term's lanes repeat alike.
-        Vector terms = Lanes::unpackLow8(splat32(term), zero);
+        // The term's bytes and the scaled ones add up to at most 255 each (their alphas add up to 255): added
+        // once packed, a byte at a time.
+        Vector terms = splat32(term);
         eachVector(
             bytes, [&](std::size_t index) __attribute__((always_inline)) {
                 Vector p = load(pixels + index);
-                Vector low = add16(terms, scaled(Lanes::unpackLow8(p, zero), pixelsBy));
-                Vector high = add16(terms, scaled(Lanes::unpackHigh8(p, zero), pixelsBy));
-                store(out + index, Lanes::pack16(low, high));
+                Vector low = scaled(Lanes::unpackLow8(p, zero), pixelsBy);
+                Vector high = scaled(Lanes::unpackHigh8(p, zero), pixelsBy);
+                store(out + index, add8(terms, Lanes::pack16(low, high)));
             });
     }
 

@@ -99,8 +99,10 @@ bool FadeCache::drawInBands(const gfx::IntRect& pixels, const gfx::AffineTransfo
     std::uint32_t alpha = 0xff000000;
     for (int top = 0; top < pixels.height; top += kBandRows) {
         if (top > 0) {
+            // Only the band's own rows are taken: what the margins held is never read, as drawing a pixel reads
+            // only that pixel below it.
             cairo_surface_flush(scratch);
-            std::memset(scratchData, 0, scratchStride * size_t(kBandRows + 2 * kBandMargin));
+            std::memset(scratchData + scratchStride * size_t(kBandMargin), 0, scratchStride * size_t(kBandRows));
             cairo_surface_mark_dirty(scratch);
         }
         auto& context = band.value()->context();

@@ -156,44 +156,47 @@ gfx::IntRect FadeOverBackdrop::blendPixels(Pending& below, gfx::GraphicsContext&
     size_t targetStride = size_t(cairo_image_surface_get_stride(target));
     size_t frontStride = size_t(cairo_image_surface_get_stride(front));
     size_t backStride = size_t(cairo_image_surface_get_stride(back));
-    // Where either picture is one colour along a row, that colour is read once.
-    const auto& frontFlat = fadeBlend::flatSpansOf(front);
-    const auto& backFlat = fadeBlend::flatSpansOf(back);
+    // Where either picture is one colour along a row, that colour is read once; the stretches where neither
+    // changes the other are worked out once for the whole fade.
+    const fadeBlend::BlendPlan& plan
+        = fadeBlend::blendPlanOf(front, picturePixels.x, picturePixels.y, back, below.pixels.x, below.pixels.y);
+    // The steady stretches are kept at the last blend's coverage; the others hold anything.
+    const fadeBlend::BlendPlan::Frame frame = plan.frameAt(
+        coverage, steadySame == fadeBlend::SameColour::Kept ? steadyCoverage : fadeBlend::kUnknownCoverage);
     // The steady pixels in the context's device pixels.
     gfx::IntRect steadyPixels { steady.x - dx, steady.y - dy, steady.width, steady.height };
     for (const auto& part : parts) {
         for (int y = part.y; y < part.y + part.height; ++y) {
             std::uint8_t* out = targetData + size_t(y + dy) * targetStride;
-            fadeBlend::PictureRow frontRow { frontData + size_t(y - picturePixels.y) * frontStride, picturePixels.x,
-                frontFlat.row(y - picturePixels.y) };
-            fadeBlend::PictureRow backRow { backData + size_t(y - below.pixels.y) * backStride, below.pixels.x,
-                backFlat.row(y - below.pixels.y) };
+            const std::uint8_t* frontRow = frontData + size_t(y - picturePixels.y) * frontStride;
+            const std::uint8_t* backRow = backData + size_t(y - below.pixels.y) * backStride;
             // Where a sublayer moves the picture leaves a hole: the backdrop alone shows there until it is drawn.
             int holeFrom = part.x + part.width, holeTo = holeFrom;
             if (y >= moving.y && y < moving.y + moving.height) {
                 holeFrom = std::clamp(moving.x, part.x, part.x + part.width);
                 holeTo = std::clamp(moving.x + moving.width, holeFrom, part.x + part.width);
             }
+            bool steadyRow = y >= steadyPixels.y && y < steadyPixels.maxY();
             auto blend = [&](int from, int to) {
                 if (to <= from)
                     return;
                 int steadyFrom = to, steadyTo = to;
-                if (y >= steadyPixels.y && y < steadyPixels.maxY()) {
+                if (steadyRow) {
                     steadyFrom = std::clamp(steadyPixels.x, from, to);
                     steadyTo = std::clamp(steadyPixels.maxX(), steadyFrom, to);
                 }
-                auto blendPart = [&](int partFrom, int partTo, fadeBlend::SameColour same, int keptCoverage) {
+                auto blendPart = [&](int partFrom, int partTo, fadeBlend::SameColour same) {
                     if (partTo > partFrom)
-                        fadeBlend::blendRow(out + size_t(partFrom + dx) * 4, partFrom, partTo, frontRow, backRow,
-                            coverage, same, keptCoverage);
+                        fadeBlend::blendPlannedRow(out + size_t(partFrom + dx) * 4, partFrom, partTo, plan, y, frame,
+                            frontRow, picturePixels.x, backRow, below.pixels.x, same);
                 };
-                blendPart(from, steadyFrom, fadeBlend::SameColour::Written, fadeBlend::kUnknownCoverage);
-                blendPart(steadyFrom, steadyTo, steadySame, steadyCoverage);
-                blendPart(steadyTo, to, fadeBlend::SameColour::Written, fadeBlend::kUnknownCoverage);
+                blendPart(from, steadyFrom, fadeBlend::SameColour::Written);
+                blendPart(steadyFrom, steadyTo, steadySame);
+                blendPart(steadyTo, to, fadeBlend::SameColour::Written);
             };
             blend(part.x, holeFrom);
             if (holeTo > holeFrom)
-                std::memcpy(out + size_t(holeFrom + dx) * 4, backRow.pixels + size_t(holeFrom - below.pixels.x) * 4,
+                std::memcpy(out + size_t(holeFrom + dx) * 4, backRow + size_t(holeFrom - below.pixels.x) * 4,
                     size_t(holeTo - holeFrom) * 4);
             blend(holeTo, part.x + part.width);
         }

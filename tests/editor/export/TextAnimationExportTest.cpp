@@ -59,7 +59,7 @@ protected:
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
         text->setSuperViewSize(canvas.imgView()->bounds().size);
         text->setText("HHHH");
-        text->fillColor = gfx::Color::white();
+        text->setFillColor(gfx::Color::white());
         text->updateFill();
         text->layoutTextContent();
         text->setEnableBackground(true);

@@ -169,7 +169,7 @@ TEST_F(TransparencyPatternTest, KeptPicturesStayClearAroundTextAndCutout)
         auto text = LMTextObjectView::create({ 0, 0, 200, 200 });
         text->setSuperViewSize(canvas->imgView()->bounds().size);
         text->setText("Hello");
-        text->fillColor = gfx::Color::black();
+        text->setFillColor(gfx::Color::black());
         text->updateFill();
         text->layoutTextContent();
         text->setCenter({ 150, 70 });

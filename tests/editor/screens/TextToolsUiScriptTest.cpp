@@ -122,8 +122,8 @@ expect #toolPickerView
             if (added.size() != 1)
                 return nullptr;
             auto heading = added[0];
-            heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
-            heading->_outlineWidth = 4;
+            heading->setOutlineColor(gfx::Color(0.9, 0.1, 0.1));
+            heading->setOutlineWidth(4);
             heading->updateOutline();
             heading->setEnableBackground(true);
             heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
@@ -198,10 +198,10 @@ expect #outlineSlider
                   "screenshot 35-background\ntap \"CURVE\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"LAYER\"\n"
                   "wait 0.4\ntap \"SPACING\"\nwait 0.4\n",
             "style");
-        EXPECT_GT(heading->_outlineWidth, 0);
+        EXPECT_GT(heading->outlineWidth(), 0);
         EXPECT_TRUE(heading->enableShadow());
         EXPECT_TRUE(heading->enableBackground());
-        double outline = heading->_outlineWidth;
+        double outline = heading->outlineWidth();
         run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.2\nscreenshot 36-spacing\n", "spacing");
         EXPECT_GT(heading->letterSpacing(), 0);
         double spacing = heading->letterSpacing();
@@ -213,7 +213,7 @@ expect #outlineSlider
         EXPECT_EQ(heading->letterSpacing(), 0);
         run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
         EXPECT_EQ(heading->letterSpacing(), spacing);
-        EXPECT_EQ(heading->_outlineWidth, outline);
+        EXPECT_EQ(heading->outlineWidth(), outline);
 
         run("tap \"LAYER\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"CURVE\"\nwait 0.4\n", "curve-tool");
         run(slide("curveSlider", 0.5, 0.65)
@@ -280,7 +280,7 @@ screenshot 43-small-text
                 + "type \"small print\"\ntap #btnOk\nwait 0.4\n",
             "small");
         ASSERT_EQ(texts(*canvas).size(), 2u);
-        double outline = heading->_outlineWidth;
+        double outline = heading->outlineWidth();
         double spacing = heading->letterSpacing();
 
         // Saved by back, then opened again: both texts as they were.
@@ -304,7 +304,7 @@ screenshot 43-small-text
         EXPECT_NEAR(back[0]->curveAngle(), curve, 1e-4);
         EXPECT_TRUE(back[0]->textAnimation());
         EXPECT_TRUE(back[0]->enableBackground());
-        EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
+        EXPECT_NEAR(back[0]->outlineWidth(), outline, 1e-6);
         EXPECT_EQ(back[1]->text(), "small print");
         // The first canvas showed the play button once its heading was animated; the reopened one has the
         // animated text too, which the play button plays.
@@ -356,17 +356,17 @@ screenshot 52-bubble-added
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj(), bubble);
 
-        double before = bubble->_outlineWidth;
+        double before = bubble->outlineWidth();
         run(slideFromStart("outlineSlider", 0.8)
                 + "\nwait 0.2\ntap #btnFlipHorizontal\nwait 0.2\nscreenshot 53-bubble-styled\n",
             "bubble-style");
-        EXPECT_GT(bubble->_outlineWidth, before);
+        EXPECT_GT(bubble->outlineWidth(), before);
         EXPECT_TRUE(bubble->isFlipHorizontal());
         run("tap #btnUndo\nwait 0.2\ntap #btnUndo\nwait 0.2\nscreenshot 54-bubble-undone\n", "bubble-undo");
         EXPECT_FALSE(bubble->isFlipHorizontal());
-        EXPECT_EQ(bubble->_outlineWidth, before);
+        EXPECT_EQ(bubble->outlineWidth(), before);
         run("tap #btnRedo\nwait 0.2\n", "bubble-redo");
-        EXPECT_GT(bubble->_outlineWidth, before);
+        EXPECT_GT(bubble->outlineWidth(), before);
 
         // The object menu's duplicate: a second thought bubble of the same size, selected with its own panel.
         run("longpress " + at(host->centerOf(*bubble))

@@ -371,6 +371,79 @@ namespace {
         });
     }
 
+    // An opaque image surface holding rows of letters (as rowOf), one string a row, all as wide.
+    cairo_surface_t* surfaceOf(const std::vector<std::string>& rows)
+    {
+        int width = int(rows.front().size()), height = int(rows.size());
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_flush(surface);
+        for (int y = 0; y < height; ++y) {
+            auto row = rowOf(rows[size_t(y)]);
+            std::memcpy(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface), row.data(),
+                size_t(width) * 4);
+        }
+        cairo_surface_mark_dirty(surface);
+        return surface;
+    }
+
+    TEST(FadeBlendTest, APlanKeptWithThePicturesBlendsAsEveryPixelWouldUntilEitherChangesOrMoves)
+    {
+        // Rows of one colour alike in both, of two colours, of one colour over noise and noise over noise.
+        const std::vector<std::string> frontRows { repeat('A', 70), repeat('A', 30) + repeat('.', 40),
+            repeat('.', 10) + repeat('B', 60), repeat('.', 70) };
+        cairo_surface_t* front = surfaceOf(frontRows);
+        cairo_surface_t* back = surfaceOf({ repeat('A', 80), repeat('C', 40) + repeat('A', 40),
+            repeat('.', 5) + repeat('B', 75), repeat('A', 80), repeat('.', 80) });
+        struct Place {
+            int frontX, frontY, backX, backY;
+        };
+        // Each frame blends the whole overlap at a new coverage into an output, as a fade's frames do.
+        auto checkFrames = [&](Place at, const char* what) {
+            SCOPED_TRACE(what);
+            const BlendPlan& plan = blendPlanOf(front, at.frontX, at.frontY, back, at.backX, at.backY);
+            EXPECT_EQ(&plan, &blendPlanOf(front, at.frontX, at.frontY, back, at.backX, at.backY)) << "made again";
+            auto* frontData = cairo_image_surface_get_data(front);
+            auto* backData = cairo_image_surface_get_data(back);
+            int frontStride = cairo_image_surface_get_stride(front), backStride = cairo_image_surface_get_stride(back);
+            int top = std::max(at.frontY, at.backY), bottom = std::min(at.frontY + 4, at.backY + 5);
+            int from = std::max(at.frontX, at.backX), to = std::min(at.frontX + 70, at.backX + 80);
+            for (unsigned coverage : { 255u, 200u, 31u }) {
+                auto frame = plan.frameAt(coverage);
+                for (int y = top; y < bottom; ++y) {
+                    const std::uint8_t* frontRow = frontData + (y - at.frontY) * frontStride;
+                    const std::uint8_t* backRow = backData + (y - at.backY) * backStride;
+                    std::vector<std::uint8_t> out(size_t(to - from) * 4, 0x5a);
+                    blendPlannedRow(out.data(), from, to, plan, y, frame, frontRow, at.frontX, backRow, at.backX);
+                    for (int x = from; x < to; ++x) {
+                        for (int channel = 0; channel < 4; ++channel) {
+                            size_t frontByte = size_t(x - at.frontX) * 4 + size_t(channel);
+                            size_t backByte = size_t(x - at.backX) * 4 + size_t(channel);
+                            ASSERT_EQ(out[size_t(x - from) * 4 + size_t(channel)],
+                                expectedByte(frontRow[frontByte], backRow[backByte], coverage))
+                                << "coverage " << coverage << ", row " << y << ", pixel " << x;
+                        }
+                    }
+                }
+            }
+        };
+        checkFrames({ 0, 0, 0, 0 }, "both at the origin");
+        checkFrames({ 6, 1, -2, 0 }, "moved");
+        // The back drawn again with other colours where it was one colour alike with the front.
+        forgetFlatSpans(back);
+        cairo_surface_destroy(back);
+        back = surfaceOf(
+            { repeat('D', 80), repeat('A', 80), repeat('.', 80), repeat('C', 20) + repeat('A', 60), repeat('B', 80) });
+        checkFrames({ 6, 1, -2, 0 }, "another back");
+        forgetFlatSpans(front);
+        cairo_surface_flush(front);
+        auto noise = rowOf(repeat('.', 70));
+        std::memcpy(cairo_image_surface_get_data(front), noise.data(), 70 * 4);
+        cairo_surface_mark_dirty(front);
+        checkFrames({ 6, 1, -2, 0 }, "the front drawn again");
+        cairo_surface_destroy(front);
+        cairo_surface_destroy(back);
+    }
+
     TEST(FadeBlendTest, ASurfacesFlatSpansAreFoundAgainOnceForgotten)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 2);
