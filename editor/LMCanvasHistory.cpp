@@ -17,8 +17,8 @@ LMCanvasHistory::LMCanvasHistory(const LMEditorView& canvas)
         m_managers.push_back(background);
     for (const auto& view : canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
-        if (object && object->backupManager)
-            m_managers.push_back(object->backupManager);
+        if (object && object->backupManager())
+            m_managers.push_back(object->backupManager());
     }
 }
 

@@ -59,8 +59,8 @@ std::optional<base::Url> bundleFileURL(const std::optional<std::string>& text)
 Ref<LMImageObjectView> makeImageObject(LMEditorView& canvas, gfx::Rect frame)
 {
     auto object = LMImageObjectView::create(frame);
-    object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-    object->enableMoveRestriction = false;
+    object->setDelegate(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
+    object->setEnableMoveRestriction(false);
     return object;
 }
 

@@ -88,7 +88,7 @@ void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        if ((hooks.isActiveHotspot && hooks.isActiveHotspot(*object)) || object->isSelected) {
+        if ((hooks.isActiveHotspot && hooks.isActiveHotspot(*object)) || object->isSelected()) {
             m_canvas.deselectAll(nullptr);
             return;
         }

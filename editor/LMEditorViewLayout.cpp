@@ -224,7 +224,7 @@ void LMEditorView::tapDetectedForPhotoView()
             continue;
         bool activeHotspot
             = registry.stageRecords().isActiveHotspot && registry.stageRecords().isActiveHotspot(*object);
-        if (activeHotspot || object->isSelected) {
+        if (activeHotspot || object->isSelected()) {
             deselectAll();
             return;
         }
@@ -244,7 +244,7 @@ namespace {
 bool takesTwoFingerGestures(const LMObjectView& object)
 {
     auto type = object.objectViewType();
-    return object.isSelected
+    return object.isSelected()
         && (type == LMObjectViewType::image || type == LMObjectViewType::gif || type == LMObjectViewType::text);
 }
 

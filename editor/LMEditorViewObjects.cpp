@@ -33,7 +33,7 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
     if (m_collage->collageView())
         m_collage->collageView()->setUserInteractionEnabled(false);
     auto* screen = host();
-    if (object.isLocked) {
+    if (object.isLocked()) {
         if (screen)
             screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, &object });
         return;

@@ -49,9 +49,9 @@ void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
     Ref<ui::View> target;
     for (const auto& view : m_objects->arrayObjects()) {
         auto* other = dynamic_cast<LMObjectView*>(view.get());
-        if (!other || other->isLocked || !other->contentView)
+        if (!other || other->isLocked() || !other->contentView())
             continue;
-        auto frame = other->convertRectToView(other->contentView->frame(), superview);
+        auto frame = other->convertRectToView(other->contentView()->frame(), superview);
         auto plain = ui::View::create(frame);
         views.push_back(plain);
         if (other == &object)

@@ -52,9 +52,9 @@ void LMEffectView::updateFill(
 
 void LMEffectView::setupFillContainer()
 {
-    if (!m_isBasicShape || m_fillContainerView || !contentView || !m_imageView)
+    if (!m_isBasicShape || m_fillContainerView || !contentView() || !m_imageView)
         return;
-    auto bounds = contentView->bounds();
+    auto bounds = contentView()->bounds();
     auto container = ui::View::create(bounds);
     container->setBackgroundColor(m_fillColor);
     container->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
@@ -68,10 +68,10 @@ void LMEffectView::setupFillContainer()
     // The rendered shape becomes the fill's mask, so the fill shows only inside the shape's silhouette.
     m_imageView->removeFromSuperview();
     container->setMask(m_imageView);
-    if (m_outlineImageView && m_outlineImageView->superview() == contentView.get())
-        contentView->insertSubviewAbove(container, *m_outlineImageView);
+    if (m_outlineImageView && m_outlineImageView->superview() == contentView().get())
+        contentView()->insertSubviewAbove(container, *m_outlineImageView);
     else
-        contentView->insertSubview(container, 0);
+        contentView()->insertSubview(container, 0);
     m_fillContainerView = container;
     m_fillImageView = fillPicture;
 }
@@ -79,15 +79,15 @@ void LMEffectView::setupFillContainer()
 void LMEffectView::setShadowOpacity(double opacity)
 {
     _shadowOpacity = opacity;
-    if (contentView)
-        contentView->layer().setShadowOpacity(_shadowDistance != 0 ? _shadowOpacity : 0);
+    if (contentView())
+        contentView()->layer().setShadowOpacity(_shadowDistance != 0 ? _shadowOpacity : 0);
 }
 
 void LMEffectView::updateDropShadow()
 {
-    if (!contentView)
+    if (!contentView())
         return;
-    auto& layer = contentView->layer();
+    auto& layer = contentView()->layer();
     if (_shadowDistance == 0) {
         layer.setShadowOffset({ 0, 0 });
         layer.setShadowOpacity(0);
@@ -100,7 +100,8 @@ void LMEffectView::updateDropShadow()
 void LMEffectView::setupImageView(ui::View* container)
 {
     auto self = std::static_pointer_cast<LMObjectView>(shared_from_this());
-    backupManager->delegate = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
+    backupManager()->delegate
+        = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
     if (!container)
         return;
     if (m_imageView)
@@ -153,17 +154,17 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
         m_imageView->setUserInteractionEnabled(true);
     }
     if (resetFrame) {
-        if (!contentView)
+        if (!contentView())
             return;
-        auto content = contentView->bounds().size;
+        auto content = contentView()->bounds().size;
         auto picture = m_image->size();
         if (!m_isSticker) {
             m_imageView->setTransform(gfx::AffineTransform::identity());
-            isFlipHorizontal = false;
-            isFlipVertical = false;
+            setFlipHorizontal(false);
+            setFlipVertical(false);
             double scale = std::max(content.width / picture.width, content.height / picture.height);
             double width = picture.width * scale, height = picture.height * scale;
-            auto contentFrame = contentView->frame();
+            auto contentFrame = contentView()->frame();
             m_imageView->setFrame(
                 { -(width - contentFrame.width()) / 2, -(height - contentFrame.height()) / 2, width, height });
             m_imageView->layoutIfNeeded();

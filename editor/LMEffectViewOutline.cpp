@@ -20,17 +20,17 @@ void LMEffectView::updateOutline()
     m_outlineImageView->setHidden(false);
     if (!_outlineColor)
         _outlineColor = gfx::Color::fromWhite(1);
-    if (!contentView)
+    if (!contentView())
         return;
-    m_outlineImageView->setFrame(contentView->bounds().insetBy(-_outlineWidth, -_outlineWidth));
+    m_outlineImageView->setFrame(contentView()->bounds().insetBy(-_outlineWidth, -_outlineWidth));
     renderOutlineImage();
 }
 
 void LMEffectView::renderOutlineImage()
 {
-    if (!contentView || !_outlineColor || !m_outlineImageView)
+    if (!contentView() || !_outlineColor || !m_outlineImageView)
         return;
-    auto size = contentView->bounds().size;
+    auto size = contentView()->bounds().size;
     // The base picture is kept while the content keeps its whole-point size, so a width change only
     // stamps the outline again.
     bool cached = _lastOutlineBaseImage && std::trunc(_lastOutlineBaseImage->size().width) == std::trunc(size.width)

@@ -105,7 +105,7 @@ void LMEffectView::backupAppliedEffect(std::optional<base::Json> effect, double 
     LMAnyDictionary previous { { "filters", m_appliedEffect ? std::any(*m_appliedEffect) : std::any() },
         { "strength", m_effectStrength } };
     LMAnyDictionary after { { "filters", effect ? std::any(*effect) : std::any() }, { "strength", strength } };
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::filters, previous, after));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::filters, previous, after));
 }
 
 void LMEffectView::applyFiltersBackup(const std::any& value)
@@ -122,7 +122,7 @@ void LMEffectView::applyFiltersBackup(const std::any& value)
 
 void LMEffectView::backupEffectStrength(double earlierStrength)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, m_effectStrength));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, m_effectStrength));
 }
 
 void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
@@ -135,7 +135,7 @@ void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
     LMAnyDictionary after = previous;
     if (opened.type)
         after[keyOf(opened)] = opened.value;
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::adjust, previous, after));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::adjust, previous, after));
 }
 
 void LMEffectView::applyAdjustListBackup(const std::any& value)
@@ -149,7 +149,7 @@ void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierVal
     if (!item.type)
         return;
     auto key = keyOf(item);
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::adjust_strength,
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::adjust_strength,
         LMAnyDictionary { { key, earlierValue } }, LMAnyDictionary { { key, item.value } }));
 }
 

@@ -53,12 +53,12 @@ bool fileExists(const std::optional<base::Url>& url)
 
 base::Json LMGIFObjectView::toDictionary(const std::string& projectId, bool storesData)
 {
-    if (!contentView)
+    if (!contentView())
         return base::Json::object();
     auto own = transform();
-    auto contentBounds = contentView->bounds();
+    auto contentBounds = contentView()->bounds();
     base::Json record = base::Json::object();
-    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["id"] = objectId() ? *objectId() : base::Uuid::generate().toString();
     record["type"] = "GIF";
     record["width"] = contentBounds.width();
     record["height"] = contentBounds.height();
@@ -68,10 +68,10 @@ base::Json LMGIFObjectView::toDictionary(const std::string& projectId, bool stor
     record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
     record["blendMode"] = 0;
     record["rotation"] = std::atan2(own.b, own.a);
-    record["flipHorizontal"] = isFlipHorizontal;
-    record["flipVertical"] = isFlipVertical;
-    record["locked"] = isLocked;
-    record["permLocked"] = isPermLocked;
+    record["flipHorizontal"] = isFlipHorizontal();
+    record["flipVertical"] = isFlipVertical();
+    record["locked"] = isLocked();
+    record["permLocked"] = isPermLocked();
     if (!storesData) {
         // A GIF that never came from the web is named by its file in the project.
         record["dataUrl"] = gifWebUrl.empty() ? gifLocalUrl : gifWebUrl;
@@ -101,7 +101,7 @@ base::Json LMGIFObjectView::toDictionary(const std::string& projectId, bool stor
 void LMGIFObjectView::load(const std::string& projectId, const base::Json& record, double scale)
 {
     auto placed = document_fields::placement(record, 0);
-    objectId = placed.id;
+    setObjectId(placed.id);
     setFrame({ 0, 0, placed.width * scale + 2 * globalInset, placed.height * scale + 2 * globalInset });
     setCenter({ placed.x * scale, placed.y * scale });
     setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
@@ -140,15 +140,15 @@ void LMGIFObjectView::load(const std::string& projectId, const base::Json& recor
         break;
     }
     setTransform(gfx::AffineTransform::makeRotation(placed.rotation));
-    if (contentView)
-        contentView->setAlpha(placed.alpha);
+    if (contentView())
+        contentView()->setAlpha(placed.alpha);
     if (placed.flipHorizontal)
         flipHorizontal();
     if (placed.flipVertical)
         flipVertical();
-    isLocked = placed.locked;
-    isPermLocked = placed.permLocked;
-    setUserInteractionEnabled(!isPermLocked);
+    setLocked(placed.locked);
+    setPermLocked(placed.permLocked);
+    setUserInteractionEnabled(!isPermLocked());
     hideEditingHandles(true);
 }
 
@@ -190,8 +190,8 @@ base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
                 width = height * gif->size().width / gif->size().height;
             }
             auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
-            object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-            object->enableMoveRestriction = true;
+            object->setDelegate(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
+            object->setEnableMoveRestriction(true);
             object->setGIF(gif, webUrl, false);
             return object;
         }));

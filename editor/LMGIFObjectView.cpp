@@ -31,15 +31,15 @@ LMGIFObjectView::~LMGIFObjectView() = default;
 void LMGIFObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::gif;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::gif);
+    setHasContentInset(true);
     isSticker = true;
-    auto view = kit::AnimatedImageView::create(contentView->bounds());
+    auto view = kit::AnimatedImageView::create(contentView()->bounds());
     view->setBackgroundColor(gfx::Color::clear());
     view->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     view->setContentMode(ui::ContentMode::ScaleToFill);
     view->setAccessibilityIdentifier("imageView");
-    contentView->insertSubview(view, 0);
+    contentView()->insertSubview(view, 0);
     imageView = view;
     setupHandlesAndGestures();
 }
@@ -52,15 +52,15 @@ void LMGIFObjectView::setupContentView()
 void LMGIFObjectView::setEnableBackground(bool enabled)
 {
     _enableBackground = enabled;
-    if (contentView)
-        contentView->setBackgroundColor(enabled ? _objectBackgroundColor : gfx::Color::clear());
+    if (contentView())
+        contentView()->setBackgroundColor(enabled ? _objectBackgroundColor : gfx::Color::clear());
 }
 
 void LMGIFObjectView::setObjectBackgroundColor(std::optional<gfx::Color> color)
 {
     _objectBackgroundColor = color;
-    if (contentView)
-        contentView->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
+    if (contentView())
+        contentView()->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
 }
 
 void LMGIFObjectView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::string> webUrl, bool resize)
@@ -70,8 +70,8 @@ void LMGIFObjectView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::str
         return;
     }
     gifWebUrl = webUrl.value_or("");
-    if (resize && contentView) {
-        auto content = contentView->bounds().size;
+    if (resize && contentView()) {
+        auto content = contentView()->bounds().size;
         auto image = gif->size();
         if (isSticker) {
             gfx::Size size = content.height >= content.width
@@ -80,9 +80,9 @@ void LMGIFObjectView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::str
             setBounds({ 0, 0, size.width + 2 * globalInset, size.height + 2 * globalInset });
         } else {
             imageView->setTransform(gfx::AffineTransform::identity());
-            isFlipHorizontal = false;
-            isFlipVertical = false;
-            double cw = contentView->frame().width(), ch = contentView->frame().height();
+            setFlipHorizontal(false);
+            setFlipVertical(false);
+            double cw = contentView()->frame().width(), ch = contentView()->frame().height();
             double iw = image.width, ih = image.height;
             if (ih < iw) {
                 double a = ch * iw / ih;
@@ -152,13 +152,13 @@ void LMGIFObjectView::resumeAnimating()
 
 void LMGIFObjectView::fillExportLayer(ui::Layer& objectLayer, double s)
 {
-    if (!gifImage || !imageView || !contentView)
+    if (!gifImage || !imageView || !contentView())
         return;
     // The content's mirror on top of the object's own turn, its opacity and its background.
-    auto content = contentView->transform();
+    auto content = contentView()->transform();
     objectLayer.setAffineTransform(gfx::AffineTransform(content.a, content.b, content.c, content.d, 0, 0)
                                        .concatenating(objectLayer.affineTransform()));
-    objectLayer.setOpacity(contentView->alpha());
+    objectLayer.setOpacity(contentView()->alpha());
     objectLayer.setBackgroundColor(_enableBackground ? _objectBackgroundColor : gfx::Color::clear());
     // The view names its decoded frames "frame"; this is its place in the content view.
     auto place = static_cast<const ui::View&>(*imageView).frame();

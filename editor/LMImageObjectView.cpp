@@ -28,12 +28,12 @@ LMImageObjectView::~LMImageObjectView() = default;
 void LMImageObjectView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::image;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::image);
+    setHasContentInset(true);
     m_isSticker = true;
-    setupImageView(contentView.get());
+    setupImageView(contentView().get());
     setupHandlesAndGestures();
-    enableMoveRestriction = false;
+    setEnableMoveRestriction(false);
     mHueValue = 0;
     mOrgImage = nullptr;
     m_hueInProgress->store(false);
@@ -55,15 +55,15 @@ void LMImageObjectView::layoutSubviews()
 void LMImageObjectView::setEnableBackground(bool enabled)
 {
     _enableBackground = enabled;
-    if (contentView)
-        contentView->setBackgroundColor(enabled ? _objectBackgroundColor : gfx::Color::clear());
+    if (contentView())
+        contentView()->setBackgroundColor(enabled ? _objectBackgroundColor : gfx::Color::clear());
 }
 
 void LMImageObjectView::setObjectBackgroundColor(std::optional<gfx::Color> color)
 {
     _objectBackgroundColor = color;
-    if (contentView)
-        contentView->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
+    if (contentView())
+        contentView()->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
 }
 
 void LMImageObjectView::flipHorizontal()
@@ -107,15 +107,15 @@ void LMImageObjectView::setImage(Ref<gfx::Image> newImage, std::optional<std::st
 void LMImageObjectView::setShadowColor(gfx::Color color)
 {
     _shadowColor = color;
-    if (contentView)
-        contentView->layer().setShadowColor(color);
+    if (contentView())
+        contentView()->layer().setShadowColor(color);
 }
 
 void LMImageObjectView::setShadowRadius(double radius)
 {
     _shadowRadius = radius;
-    if (contentView)
-        contentView->layer().setShadowRadius(radius);
+    if (contentView())
+        contentView()->layer().setShadowRadius(radius);
 }
 
 void LMImageObjectView::setOutlineColor(std::optional<gfx::Color> color)

@@ -56,28 +56,28 @@ base::Json colorOrZero(const std::optional<gfx::Color>& color)
 
 base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool isLocal)
 {
-    if (!contentView)
+    if (!contentView())
         return base::Json::object();
     auto centre = center();
-    auto content = contentView->bounds();
+    auto content = contentView()->bounds();
     auto t = transform();
     double rotation = std::atan2(t.b, t.a);
 
     base::Json record = base::Json::object();
-    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["id"] = objectId() ? *objectId() : base::Uuid::generate().toString();
     record["type"] = "Sprite";
     record["width"] = content.width();
     record["height"] = content.height();
     record["x"] = centre.x;
     record["y"] = centre.y;
-    record["alpha"] = contentView->alpha();
+    record["alpha"] = contentView()->alpha();
     record["anchor"] = base::Json { { "x", 0.5 }, { "y", 0.5 } };
     record["blendMode"] = 0;
     record["rotation"] = rotation;
-    record["flipHorizontal"] = isFlipHorizontal;
-    record["flipVertical"] = isFlipVertical;
-    record["locked"] = isLocked;
-    record["permLocked"] = isPermLocked;
+    record["flipHorizontal"] = isFlipHorizontal();
+    record["flipVertical"] = isFlipVertical();
+    record["locked"] = isLocked();
+    record["permLocked"] = isPermLocked();
 
     bool webSource = isMakersWebAddress(imageWebUrl()) || imageWebUrl().starts_with("data:image/svg+xml");
     std::string sourceReference = webSource ? imageWebUrl() : m_imageLocalUrl;
@@ -118,7 +118,7 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
 void LMImageObjectView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
     auto placed = document_fields::placement(record, 0);
-    objectId = placed.id;
+    setObjectId(placed.id);
     setFrame({ 0, 0, placed.width * scale + 2 * globalInset, placed.height * scale + 2 * globalInset });
     setCenter({ placed.x * scale, placed.y * scale });
 
@@ -216,7 +216,7 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
     }
 
     setTransform(gfx::AffineTransform::makeRotation(placed.rotation));
-    contentView->setAlpha(placed.alpha);
+    contentView()->setAlpha(placed.alpha);
     if (placed.flipHorizontal)
         flipHorizontal();
     if (placed.flipVertical)
@@ -230,9 +230,9 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
             m_hueFromRecord = angle;
     }
 
-    isLocked = placed.locked;
-    isPermLocked = placed.permLocked;
-    setUserInteractionEnabled(!isPermLocked);
+    setLocked(placed.locked);
+    setPermLocked(placed.permLocked);
+    setUserInteractionEnabled(!isPermLocked());
     hideEditingHandles(true);
 }
 

@@ -8,19 +8,19 @@
 void LMImageObjectView::backupFill(
     std::optional<gfx::Color> previousColor, Ref<gfx::Image> previousImage, std::optional<std::string> previousImageUrl)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
         FillUndoValue { previousColor, std::move(previousImage), std::move(previousImageUrl) }.toAny(),
         FillUndoValue { fillColor(), fillImage(), m_fillImageUrl }.toAny()));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, previous, _outlineWidth));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, previous, _outlineWidth));
 }
 
 void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         shadowValueBackup(which, previous, { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius },
             { LMBackupType::graphic_shadow_width, LMBackupType::graphic_shadow_angle,
                 LMBackupType::graphic_shadow_opacity, LMBackupType::graphic_shadow_radius }));
@@ -28,25 +28,25 @@ void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 
 void LMImageObjectView::backupOutlineColor(std::optional<gfx::Color> newColor)
 {
-    backupManager->addBackup(LMBackupItem::create(
+    backupManager()->addBackup(LMBackupItem::create(
         LMBackupType::graphic_outline_color, optionalColor(_outlineColor), optionalColor(newColor)));
 }
 
 void LMImageObjectView::backupShadowColor(std::optional<gfx::Color> newColor)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         LMBackupItem::create(LMBackupType::graphic_shadow_color, _shadowColor, optionalColor(newColor)));
 }
 
 void LMImageObjectView::backupEnableBackground(bool newValue)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         LMBackupItem::create(LMBackupType::graphic_enable_background, _enableBackground, newValue));
 }
 
 void LMImageObjectView::backupBackgroundColor(std::optional<gfx::Color> newColor)
 {
-    backupManager->addBackup(LMBackupItem::create(
+    backupManager()->addBackup(LMBackupItem::create(
         LMBackupType::graphic_background_color, optionalColor(_objectBackgroundColor), optionalColor(newColor)));
 }
 
@@ -83,8 +83,8 @@ void LMImageObjectView::applyGraphicBackupItem(LMBackupItem& item)
     const std::any& value = item.value();
     switch (item.type) {
     case LMBackupType::graphic_opacity:
-        if (auto alpha = anyValue<double>(value); alpha && contentView)
-            contentView->setAlpha(*alpha);
+        if (auto alpha = anyValue<double>(value); alpha && contentView())
+            contentView()->setAlpha(*alpha);
         break;
     case LMBackupType::graphic_fill:
         applyFillBackup(value);

@@ -164,6 +164,6 @@ void LMObjectMenu::onObjectLock()
     const auto& object = m_canvas.objects().activeObjectView();
     if (!object)
         return;
-    object->isLocked = true;
+    object->setLocked(true);
     object->didChangeLockStatus();
 }

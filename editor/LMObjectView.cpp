@@ -71,7 +71,7 @@ Ref<LMObjectView> LMObjectView::create(gfx::Rect frame)
 
 LMObjectView::LMObjectView(gfx::Rect frame)
     : ui::View(raisedToLeastSide(frame))
-    , backupManager(LMBackupManager::create())
+    , m_backupManager(LMBackupManager::create())
 {
     setBackgroundColor(gfx::Color::clear());
     setMultipleTouchEnabled(true);
@@ -88,8 +88,8 @@ LMObjectView::~LMObjectView()
         }
     };
     clearDelegate(gestureRecognizers());
-    if (contentView)
-        clearDelegate(contentView->gestureRecognizers());
+    if (m_contentView)
+        clearDelegate(m_contentView->gestureRecognizers());
     // The outer handles live in the host view; they go with the object.
     for (auto* handle : { &m_igvRotate, &m_igvMove, &m_igvDelete }) {
         if (*handle)
@@ -100,7 +100,8 @@ LMObjectView::~LMObjectView()
 void LMObjectView::initWithFrame()
 {
     auto self = std::static_pointer_cast<LMObjectView>(shared_from_this());
-    backupManager->delegate = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
+    m_backupManager->delegate
+        = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
     setupContentView();
 }
 
@@ -120,7 +121,7 @@ void LMObjectView::setupHandlesAndGestures(bool stretchTopAndBottom)
     addLockHandle();
     addBorder();
     addGestures();
-    enableMoveRestriction = false;
+    m_enableMoveRestriction = false;
     hideAllHandleViews();
 }
 
@@ -143,13 +144,13 @@ std::function<void(ui::GestureRecognizer&)> LMObjectView::actionFor(
 
 void LMObjectView::delegateCall(const std::function<void(LMObjectViewDelegate&)>& call)
 {
-    if (auto target = delegate.lock())
+    if (auto target = m_delegate.lock())
         call(*target);
 }
 
 bool LMObjectView::delegateAsk(const std::function<bool(LMObjectViewDelegate&)>& question)
 {
-    if (auto target = delegate.lock())
+    if (auto target = m_delegate.lock())
         return question(*target);
     return false;
 }
@@ -241,13 +242,13 @@ void LMObjectView::layoutEditingHandles()
 {
     if (m_border)
         m_border->setHidden(false);
-    if (isLocked) {
+    if (m_isLocked) {
         hideAllHandleViews();
         if (m_igvLock)
             m_igvLock->setHidden(false);
         return;
     }
-    gfx::Size content = contentView ? contentView->bounds().size : gfx::Size {};
+    gfx::Size content = m_contentView ? m_contentView->bounds().size : gfx::Size {};
     bool small = content.width < minContentSize || content.height < minContentSize;
     auto show = [](Ref<ui::ImageView>& handle, bool shown) {
         if (handle)
@@ -344,7 +345,7 @@ void LMObjectView::setCurrentObject(const Ref<LMObjectView>& object)
 void LMObjectView::showEditingHandles(bool select)
 {
     if (select)
-        isSelected = true;
+        m_isSelected = true;
     if (m_isShowingEditingHandles)
         return;
     m_isShowingEditingHandles = true;
@@ -358,7 +359,7 @@ void LMObjectView::showEditingHandles(bool select)
 void LMObjectView::hideEditingHandles(bool deselect)
 {
     if (deselect)
-        isSelected = false;
+        m_isSelected = false;
     if (!m_isShowingEditingHandles)
         return;
     m_isShowingEditingHandles = false;
@@ -375,12 +376,12 @@ void LMObjectView::hideEditingHandles(bool deselect)
 
 void LMObjectView::flipHorizontal()
 {
-    mirrorObjectView(*this, contentView.get(), true);
+    mirrorObjectView(*this, m_contentView.get(), true);
 }
 
 void LMObjectView::flipVertical()
 {
-    mirrorObjectView(*this, contentView.get(), false);
+    mirrorObjectView(*this, m_contentView.get(), false);
 }
 
 void LMObjectView::rotateLeft()
@@ -465,6 +466,6 @@ void LMObjectView::addContentView(gfx::Rect frame, gfx::Color background, bool c
     content->setAutoresizesSubviews(true);
     content->setClipsToBounds(clipsToBounds);
     content->setAccessibilityIdentifier("contentView");
-    contentView = content;
+    m_contentView = content;
     addSubview(content);
 }

@@ -52,16 +52,32 @@ public:
     static constexpr double globalInset = 15;
     static constexpr double handleSize = 30;
 
-    WeakRef<LMObjectViewDelegate> delegate;
-    Ref<ui::View> contentView;
-    Ref<LMBackupManager> backupManager;
-    std::optional<std::string> objectId;
-    bool isSelected { false };
-    bool isFlipHorizontal { false };
-    bool isFlipVertical { false };
-    bool enableMoveRestriction { false };
-    bool isLocked { false };
-    bool isPermLocked { false };
+    // Hears of the object's edits: the canvas that placed it, or another host of it.
+    const WeakRef<LMObjectViewDelegate>& delegate() const { return m_delegate; }
+    void setDelegate(WeakRef<LMObjectViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The view holding the object's content (null until the kind makes it).
+    const Ref<ui::View>& contentView() const { return m_contentView; }
+    // The object's own undo stacks, made with the object.
+    const Ref<LMBackupManager>& backupManager() const { return m_backupManager; }
+    // The id kept in the project document (none for an object never saved or read).
+    const std::optional<std::string>& objectId() const { return m_objectId; }
+    void setObjectId(std::optional<std::string> id) { m_objectId = std::move(id); }
+    bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected) { m_isSelected = selected; }
+    // Whether the content is mirrored; flipHorizontal and flipVertical mirror it and toggle these.
+    bool isFlipHorizontal() const { return m_isFlipHorizontal; }
+    void setFlipHorizontal(bool flipped) { m_isFlipHorizontal = flipped; }
+    bool isFlipVertical() const { return m_isFlipVertical; }
+    void setFlipVertical(bool flipped) { m_isFlipVertical = flipped; }
+    // Whether a move must keep the object wholly inside its parent (each axis on its own).
+    bool enableMoveRestriction() const { return m_enableMoveRestriction; }
+    void setEnableMoveRestriction(bool enabled) { m_enableMoveRestriction = enabled; }
+    // A locked object neither moves nor resizes. The second lock flag is kept in the project document and
+    // copied on duplicate; the kinds that read it take touches away from the object while it is set.
+    bool isLocked() const { return m_isLocked; }
+    void setLocked(bool locked) { m_isLocked = locked; }
+    bool isPermLocked() const { return m_isPermLocked; }
+    void setPermLocked(bool locked) { m_isPermLocked = locked; }
 
     // The kind, and whether its content sits inside the handle margin (see globalInset).
     LMObjectViewType objectViewType() const { return m_objectViewType; }
@@ -204,6 +220,8 @@ protected:
     Ref<ui::ImageView> makeHandle(const char* imageName, gfx::Rect frame, ui::AutoresizingMask);
     // Makes contentView and adds it: the given frame, resizing with the object and its subviews with it.
     void addContentView(gfx::Rect frame, gfx::Color background, bool clipsToBounds);
+    // For a kind that makes its content view its own way (and adds it itself).
+    void setContentView(Ref<ui::View> content) { m_contentView = std::move(content); }
     // A recogniser action that calls the handler on this object while it lives.
     std::function<void(ui::GestureRecognizer&)> actionFor(void (LMObjectView::*handler)(ui::GestureRecognizer&));
     void delegateCall(const std::function<void(LMObjectViewDelegate&)>&);
@@ -231,6 +249,23 @@ protected:
     void followGesture(
         ui::GestureRecognizer&, bool blocked, const std::function<void()>& began, const std::function<void()>& changed);
 
+    // The kind and its content margin, fixed by the kind as it is made.
+    void setObjectViewType(LMObjectViewType type) { m_objectViewType = type; }
+    void setHasContentInset(bool inset) { m_hasContentInset = inset; }
+    // The tap on the content that selects the object; a kind may put its own in its place.
+    const Ref<ui::TapGestureRecognizer>& contentTapGesture() const { return m_contentTapGesture; }
+    void setContentTapGesture(Ref<ui::TapGestureRecognizer> tap) { m_contentTapGesture = std::move(tap); }
+
+    // State of the gesture in flight that the kinds' own gestures share: the bounds a resize started from,
+    // the centre a move started from, the corner drag and the 45-degree hold.
+    gfx::Rect initialBounds() const { return m_initialBounds; }
+    void setInitialBounds(gfx::Rect bounds) { m_initialBounds = bounds; }
+    gfx::Point beginningCenter() const { return m_beginningCenter; }
+    void setBeginningCenter(gfx::Point center) { m_beginningCenter = center; }
+    void setCornerResizeMode(bool on) { m_isCornerResizeMode = on; }
+    void setSnappedRotation(bool held) { m_isSnappedRotation = held; }
+
+private:
     std::optional<gfx::Color> _borderColor;
     LMObjectViewType m_objectViewType { LMObjectViewType::object };
     bool m_hasContentInset { false };
@@ -249,18 +284,27 @@ protected:
     Ref<ui::ShapeLayer> m_border;
     Ref<ui::PanGestureRecognizer> m_moveGesture;
     Ref<ui::PinchGestureRecognizer> pinchGesture;
-    Ref<ui::TapGestureRecognizer> contentTapGesture;
+    Ref<ui::TapGestureRecognizer> m_contentTapGesture;
     bool m_isShowingEditingHandles { false };
 
-    // State of the gesture in flight that the kinds' own gestures share.
-    gfx::Rect initialBounds;
-    gfx::Point beginningCenter;
+    // State of the gesture in flight.
+    gfx::Rect m_initialBounds;
+    gfx::Point m_beginningCenter;
     gfx::Point beginningPoint;
     bool m_isCornerResizeMode { false };
     bool m_isSnappedRotation { false };
     std::optional<LMAnyDictionary> m_beginFrame;
 
-private:
+    WeakRef<LMObjectViewDelegate> m_delegate;
+    Ref<ui::View> m_contentView;
+    Ref<LMBackupManager> m_backupManager;
+    std::optional<std::string> m_objectId;
+    bool m_isSelected { false };
+    bool m_isFlipHorizontal { false };
+    bool m_isFlipVertical { false };
+    bool m_enableMoveRestriction { false };
+    bool m_isLocked { false };
+    bool m_isPermLocked { false };
     bool mIsSelectAnimation { false };
     gfx::AffineTransform mBeginTransform;
     double deltaAngle { 0 };

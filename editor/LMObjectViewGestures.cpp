@@ -40,11 +40,11 @@ void LMObjectView::addGestures()
     m_moveGesture->setMinimumNumberOfTouches(1);
     m_moveGesture->setMaximumNumberOfTouches(1);
     m_moveGesture->setDelegate(this);
-    if (contentView)
-        contentView->addGestureRecognizer(m_moveGesture);
+    if (m_contentView)
+        m_contentView->addGestureRecognizer(m_moveGesture);
 
-    contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
-    addGestureRecognizer(contentTapGesture);
+    m_contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
+    addGestureRecognizer(m_contentTapGesture);
 
     pinchGesture = ui::PinchGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
@@ -76,7 +76,7 @@ bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
         return true;
     if (m_objectViewType == LMObjectViewType::hotspot)
         return true;
-    return isSelected;
+    return m_isSelected;
 }
 
 bool LMObjectView::gestureRecognizerShouldRecognizeSimultaneously(
@@ -166,7 +166,7 @@ void LMObjectView::moveCenterTo(gfx::Point target)
     if (!parent)
         return;
     gfx::Point next = target;
-    if (enableMoveRestriction) {
+    if (m_enableMoveRestriction) {
         auto box = frame();
         auto current = center();
         double halfWidth = box.width() / 2, halfHeight = box.height() / 2;
@@ -185,13 +185,13 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
     if (!parent)
         return;
     followGesture(
-        recognizer, isLocked || m_isCornerResizeMode, [&] { beginningCenter = center(); },
+        recognizer, m_isLocked || m_isCornerResizeMode, [&] { m_beginningCenter = center(); },
         [&] {
             auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
             if (!pan)
                 return;
             auto translation = pan->translation(parent);
-            moveCenterTo({ beginningCenter.x + translation.x, beginningCenter.y + translation.y });
+            moveCenterTo({ m_beginningCenter.x + translation.x, m_beginningCenter.y + translation.y });
             tellEditingChanged();
             delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
         });
@@ -203,14 +203,15 @@ void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
     if (!parent)
         return;
     followGesture(
-        recognizer, isLocked || m_isCornerResizeMode,
+        recognizer, m_isLocked || m_isCornerResizeMode,
         [&] {
             beginningPoint = recognizer.location(parent);
-            beginningCenter = center();
+            m_beginningCenter = center();
         },
         [&] {
             auto p = recognizer.location(parent);
-            moveCenterTo({ beginningCenter.x + p.x - beginningPoint.x, beginningCenter.y + p.y - beginningPoint.y });
+            moveCenterTo(
+                { m_beginningCenter.x + p.x - beginningPoint.x, m_beginningCenter.y + p.y - beginningPoint.y });
             tellEditingChanged();
             delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
         });
@@ -221,12 +222,12 @@ void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
     if (!recognizer)
         return;
     followGesture(
-        *recognizer, isLocked || m_isCornerResizeMode, [&] { initialBounds = bounds(); },
+        *recognizer, m_isLocked || m_isCornerResizeMode, [&] { m_initialBounds = bounds(); },
         [&] {
             if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
                 double s = pinch->scale();
-                gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s,
-                    initialBounds.size.width * s, initialBounds.size.height * s };
+                gfx::Rect candidate { m_initialBounds.origin.x * s, m_initialBounds.origin.y * s,
+                    m_initialBounds.size.width * s, m_initialBounds.size.height * s };
                 double least = 2 * globalInset + 1;
                 if (candidate.size.width >= least && candidate.size.height >= least)
                     setBounds(candidate);
@@ -255,7 +256,7 @@ void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
     if (!recognizer)
         return;
     followGesture(
-        *recognizer, isLocked || m_isCornerResizeMode, [] {},
+        *recognizer, m_isLocked || m_isCornerResizeMode, [] {},
         [&] {
             auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(recognizer);
             if (!rotation)
@@ -282,7 +283,7 @@ void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
 void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
 {
     auto* handle = recognizer.view();
-    if (isLocked || !handle)
+    if (m_isLocked || !handle)
         return;
     auto state = recognizer.state();
     if ((state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Failed)) {
@@ -370,7 +371,7 @@ void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
 {
     auto state = recognizer.state();
     // A drag that started still ends when the object was locked or a handle drag began meanwhile.
-    bool blocked = isLocked || m_isCornerResizeMode;
+    bool blocked = m_isLocked || m_isCornerResizeMode;
     if (blocked && (state == GestureRecognizerState::Began || state == GestureRecognizerState::Changed))
         return;
     auto* parent = superview();
@@ -418,7 +419,7 @@ void LMObjectView::contentTapped(ui::GestureRecognizer& recognizer)
 {
     if (recognizer.state() != GestureRecognizerState::Ended)
         return;
-    if (!isSelected) {
+    if (!m_isSelected) {
         showEditingHandles(true);
         vibrateDevice();
     } else {
@@ -428,7 +429,7 @@ void LMObjectView::contentTapped(ui::GestureRecognizer& recognizer)
 
 void LMObjectView::didLongPress(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked)
+    if (m_isLocked)
         return;
     if (recognizer.state() == GestureRecognizerState::Began)
         selectAndShowMenu();
@@ -436,15 +437,15 @@ void LMObjectView::didLongPress(ui::GestureRecognizer& recognizer)
 
 void LMObjectView::didDoubleTapped(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || recognizer.state() != GestureRecognizerState::Ended)
+    if (m_isLocked || recognizer.state() != GestureRecognizerState::Ended)
         return;
     selectAndShowMenu();
 }
 
 void LMObjectView::selectAndShowMenu()
 {
-    if (!isSelected) {
-        isSelected = true;
+    if (!m_isSelected) {
+        m_isSelected = true;
         if (!m_isShowingEditingHandles) {
             m_isShowingEditingHandles = true;
             refreshEditingHandles();

@@ -13,34 +13,34 @@ void LMObjectView::backupFrameChange()
     auto now = frameInfo();
     if (!now || !m_beginFrame)
         return;
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *m_beginFrame, *now));
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *m_beginFrame, *now));
     m_beginFrame.reset();
 }
 
 void LMObjectView::backupOpacity(double opacity)
 {
-    double previous = contentView ? contentView->alpha() : 1.0;
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_opacity, previous, opacity));
+    double previous = m_contentView ? m_contentView->alpha() : 1.0;
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_opacity, previous, opacity));
 }
 
 void LMObjectView::backupFlipHorizontal()
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
 }
 
 void LMObjectView::backupFlipVertical()
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_vertical, {}, {}));
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_vertical, {}, {}));
 }
 
 void LMObjectView::backupRotateLeft()
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
 }
 
 void LMObjectView::backupRotateRight()
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_right, {}, {}));
+    m_backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_right, {}, {}));
 }
 
 void LMObjectView::applyBackupItem(LMBackupManager&, LMBackupItem& item)

@@ -11,11 +11,11 @@
 void fetchObjectContent(LMObjectView& object, const std::string& address, std::size_t maxBytes,
     std::function<void(LMObjectView&, bool success, std::optional<std::string> data)> arrived)
 {
-    if (auto target = object.delegate.lock())
+    if (auto target = object.delegate().lock())
         target->objectViewShouldShowLoadingIndicator(object);
     auto url = base::Url::parse(address);
     if (!url) {
-        if (auto target = object.delegate.lock())
+        if (auto target = object.delegate().lock())
             target->objectViewShouldHideLoadingIndicator(object);
         return;
     }

@@ -10,9 +10,11 @@ void mirrorObjectView(LMObjectView& object, ui::View* mirrored, bool horizontal)
     if (!mirrored)
         return;
     mirrored->setTransform(mirrored->transform().scaled(horizontal ? -1 : 1, horizontal ? 1 : -1));
-    bool& flag = horizontal ? object.isFlipHorizontal : object.isFlipVertical;
-    flag = !flag;
-    if (auto target = object.delegate.lock())
+    if (horizontal)
+        object.setFlipHorizontal(!object.isFlipHorizontal());
+    else
+        object.setFlipVertical(!object.isFlipVertical());
+    if (auto target = object.delegate().lock())
         target->objectViewDidFlip(object);
 }
 
@@ -24,20 +26,20 @@ void turnQuarter(ui::View* turned, int direction)
 
 void copyObjectState(const LMObjectView& source, LMObjectView& copy)
 {
-    copy.delegate = source.delegate;
-    copy.isFlipHorizontal = source.isFlipHorizontal;
-    copy.isFlipVertical = source.isFlipVertical;
-    copy.isLocked = source.isLocked;
-    copy.isPermLocked = source.isPermLocked;
-    copy.setUserInteractionEnabled(!source.isPermLocked);
-    copy.enableMoveRestriction = source.enableMoveRestriction;
+    copy.setDelegate(source.delegate());
+    copy.setFlipHorizontal(source.isFlipHorizontal());
+    copy.setFlipVertical(source.isFlipVertical());
+    copy.setLocked(source.isLocked());
+    copy.setPermLocked(source.isPermLocked());
+    copy.setUserInteractionEnabled(!source.isPermLocked());
+    copy.setEnableMoveRestriction(source.enableMoveRestriction());
 }
 
 void copyContentLook(const LMObjectView& source, LMObjectView& copy)
 {
-    if (!copy.contentView)
+    if (!copy.contentView())
         return;
-    copy.contentView->setAlpha(source.contentView ? source.contentView->alpha() : 1.0);
-    if (source.contentView)
-        copy.contentView->setTransform(source.contentView->transform());
+    copy.contentView()->setAlpha(source.contentView() ? source.contentView()->alpha() : 1.0);
+    if (source.contentView())
+        copy.contentView()->setTransform(source.contentView()->transform());
 }

@@ -10,7 +10,7 @@
 template<typename View> Ref<View> makeObjectOn(LMEditorView& canvas)
 {
     auto object = View::create({ 0, 0, 300, 300 });
-    object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    object->setDelegate(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
     return object;
 }
 

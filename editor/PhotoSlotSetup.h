@@ -27,11 +27,11 @@ std::function<void(ui::GestureRecognizer&)> slotAction(Slot& slot, void (Slot::*
 template<typename Slot> Ref<ui::Button> setUpPhotoSlot(Slot& slot)
 {
     auto weak = base::weakSelf(&slot);
-    auto button = makeAddPhotoButton(slot.contentView.get(), [weak] {
+    auto button = makeAddPhotoButton(slot.contentView().get(), [weak] {
         if (auto self = weak.lock())
             self->clickAddPhotoButton();
     });
-    slot.setupImageView(slot.contentView.get());
+    slot.setupImageView(slot.contentView().get());
 
     auto pan = ui::PanGestureRecognizer::create(slotAction(slot, &Slot::panDetected));
     pan->setMinimumNumberOfTouches(1);

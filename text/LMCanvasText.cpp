@@ -48,9 +48,9 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     gfx::Rect frame = plain ? box : gfx::Rect { 0, 0, W / 3, H / 3 };
     auto object = LMTextObjectView::create(frame);
     auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-    object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
+    object->setDelegate(std::static_pointer_cast<LMObjectViewDelegate>(self));
     object->setTextDelegate(textDelegateFor(canvas));
-    object->enableMoveRestriction = false;
+    object->setEnableMoveRestriction(false);
     object->setSuperViewSize({ W - 2 * object->globalInset, H - 2 * object->globalInset });
     object->setBubbleType(bubble);
     object->updateBubbleType();

@@ -86,7 +86,7 @@ void LMEditBubbleTextVC::registerScene()
 LMEditBubbleTextVC::~LMEditBubbleTextVC()
 {
     if (m_textObj)
-        m_textObj->backupManager->notifyDelegate.reset();
+        m_textObj->backupManager()->notifyDelegate.reset();
     base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
 }
 
@@ -241,7 +241,7 @@ void LMEditBubbleTextVC::onFlipHorizontal()
         m_textObj->backupFlipHorizontal();
         if (m_textObj->bubbleImageView()) {
             m_textObj->bubbleImageView()->setTransform(m_textObj->bubbleImageView()->transform().scaled(-1, 1));
-            m_textObj->isFlipHorizontal = !m_textObj->isFlipHorizontal;
+            m_textObj->setFlipHorizontal(!m_textObj->isFlipHorizontal());
         }
     }
     markCanvasEdited();
@@ -253,7 +253,7 @@ void LMEditBubbleTextVC::onFlipVertical()
         m_textObj->backupFlipVertical();
         if (m_textObj->bubbleImageView()) {
             m_textObj->bubbleImageView()->setTransform(m_textObj->bubbleImageView()->transform().scaled(1, -1));
-            m_textObj->isFlipVertical = !m_textObj->isFlipVertical;
+            m_textObj->setFlipVertical(!m_textObj->isFlipVertical());
         }
     }
     markCanvasEdited();

@@ -68,7 +68,7 @@ void LMEditTextVC::setInputs(LMEditTextInputs inputs)
 LMEditTextVC::~LMEditTextVC()
 {
     if (m_textObj)
-        m_textObj->backupManager->notifyDelegate.reset();
+        m_textObj->backupManager()->notifyDelegate.reset();
     base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
     if (m_animateCollectionView) {
         m_animateCollectionView->setDataSource(nullptr);
@@ -251,11 +251,11 @@ void LMEditTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
         m_textObj->backupShadowValue(LMShadowValue::distance, m_beginValue);
     } else if (&slider == m_bgCornerRadiusSlider.get()) {
         m_textObj->layoutEditingHandles();
-        if (!m_textObj->isLocked && m_textObj->isCurveMode()) {
+        if (!m_textObj->isLocked() && m_textObj->isCurveMode()) {
             m_textObj->hideAllHandleViews();
             m_textObj->attachOuterHandles();
         }
-        m_textObj->backupManager->addBackup(LMBackupItem::create(
+        m_textObj->backupManager()->addBackup(LMBackupItem::create(
             LMBackupType::text_background_radius, m_beginValue, m_textObj->textBackgroundCornerRadius()));
     } else if (&slider == m_spacingSlider.get()) {
         m_textObj->backupLetterSpacing(m_beginValue);

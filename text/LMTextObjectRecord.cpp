@@ -80,9 +80,9 @@ std::optional<std::string> weightText(const base::Json& style)
 
 base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isLocal)
 {
-    if (!contentView)
+    if (!contentView())
         return base::Json::object();
-    gfx::Size size = contentView->bounds().size;
+    gfx::Size size = contentView()->bounds().size;
     if (!m_isTextOrBubble && m_bubbleImageView)
         size = m_bubbleImageView->bounds().size;
     auto position = center();
@@ -90,7 +90,7 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     auto labelFont = font();
 
     base::Json record = base::Json::object();
-    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["id"] = objectId() ? *objectId() : base::Uuid::generate().toString();
     record["type"] = "Text";
     record["width"] = size.width;
     record["height"] = size.height;
@@ -98,7 +98,7 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     record["y"] = position.y;
     record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
     record["rotation"] = std::atan2(t.b, t.a);
-    record["alpha"] = contentView->alpha();
+    record["alpha"] = contentView()->alpha();
     record["text"] = text();
     record["fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
     if (isLocal) {
@@ -153,8 +153,8 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
             style["_fontWeight"] = std::get<std::string>(styleAndWeight.weight);
     }
     record["style"] = std::move(style);
-    record["locked"] = isLocked;
-    record["permLocked"] = isPermLocked;
+    record["locked"] = isLocked();
+    record["permLocked"] = isPermLocked();
     record["dropShadowEnabled"] = m_enableShadow;
     record["dropShadowColor"] = documentColorValue(_shadowColor, isLocal);
     record["dropShadowDistance"] = _shadowDistance;
@@ -176,8 +176,8 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
                 = { { "top", insets[0] }, { "left", insets[1] }, { "bottom", insets[2] }, { "right", insets[3] } };
         }
         record["bubbleColor"] = documentColorValue(_bubbleColor, isLocal);
-        record["flipHorizontal"] = isFlipHorizontal;
-        record["flipVertical"] = isFlipVertical;
+        record["flipHorizontal"] = isFlipHorizontal();
+        record["flipVertical"] = isFlipVertical();
     }
     return record;
 }
@@ -187,7 +187,7 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     double g = globalInset;
     // A document without "alpha" means an opaque text, not an invisible one.
     auto placed = document_fields::placement(record, 1.0);
-    objectId = placed.id;
+    setObjectId(placed.id);
     double x = placed.x;
     double y = placed.y;
     double width = placed.width;
@@ -282,11 +282,11 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
         setOpacity(alpha);
         if (m_bubbleImageView && placed.flipHorizontal) {
             m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(-1, 1));
-            isFlipHorizontal = !isFlipHorizontal;
+            setFlipHorizontal(!isFlipHorizontal());
         }
         if (m_bubbleImageView && placed.flipVertical) {
             m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(1, -1));
-            isFlipVertical = !isFlipVertical;
+            setFlipVertical(!isFlipVertical());
         }
     } else {
         m_bubbleType = LM_BUBBLE_TYPE::none;
@@ -338,9 +338,9 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     if (isBubble)
         refitFonts();
     updateText(false);
-    isLocked = placed.locked;
-    isPermLocked = placed.permLocked;
-    setUserInteractionEnabled(!isPermLocked);
+    setLocked(placed.locked);
+    setPermLocked(placed.permLocked);
+    setUserInteractionEnabled(!isPermLocked());
     setCurveAngle(curve);
     if (auto* animation = base::member(record, "animation"); animation && animation->is_object()) {
         auto type = optionalString(*animation, "type");

@@ -96,8 +96,8 @@ void LMTextObjectView::setupContentView()
 void LMTextObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::text;
-    m_hasContentInset = true;
+    setObjectViewType(LMObjectViewType::text);
+    setHasContentInset(true);
     _text = "";
     m_textAlignment = text::TextAlignment::Center;
     m_insetsForBubble = std::vector<float> { 0, 0, 0, 0 };
@@ -108,20 +108,21 @@ void LMTextObjectView::initWithFrame()
     insertSubview(m_backgroundView, 0);
 
     auto font = defaultTextFont();
-    gfx::Size contentSize = contentView ? contentView->bounds().size : gfx::Size { 2 * globalInset, 2 * globalInset };
+    gfx::Size contentSize
+        = contentView() ? contentView()->bounds().size : gfx::Size { 2 * globalInset, 2 * globalInset };
     gfx::Rect contentRect { 0, 0, contentSize.width, contentSize.height };
 
     m_lblOutlineText = makeTextLabel(contentRect, font, m_textAlignment);
     m_lblOutlineText->setTextColor(ui::DynamicColor(gfx::Color::clear()));
     m_lblOutlineText->setUserInteractionEnabled(true);
     m_lblOutlineText->setAccessibilityIdentifier("lblOutlineText");
-    contentView->addSubview(m_lblOutlineText);
+    contentView()->addSubview(m_lblOutlineText);
 
     m_curveOutlineTextView = ArcTextView::create(contentRect);
     m_curveOutlineTextView->setBackgroundColor(gfx::Color::clear());
     m_curveOutlineTextView->setTextFont(font);
     m_curveOutlineTextView->setHidden(true);
-    contentView->addSubview(m_curveOutlineTextView);
+    contentView()->addSubview(m_curveOutlineTextView);
 
     m_fillContainerView = ui::View::create(contentRect);
     m_fillContainerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
@@ -134,7 +135,7 @@ void LMTextObjectView::initWithFrame()
     m_lblMaskText = makeTextLabel(m_fillContainerView->bounds(), font, m_textAlignment);
     m_lblMaskText->setTextColor(ui::DynamicColor(gfx::Color::black()));
     m_lblMaskText->setUserInteractionEnabled(false);
-    contentView->addSubview(m_fillContainerView);
+    contentView()->addSubview(m_fillContainerView);
 
     curveMaskTextView = ArcTextView::create(contentRect);
     curveMaskTextView->setBackgroundColor(gfx::Color::clear());
@@ -143,21 +144,21 @@ void LMTextObjectView::initWithFrame()
 
     setupHandlesAndGestures(false);
     // A single tap on a selected text asks for editing instead of deselecting; two taps always do.
-    if (contentTapGesture)
-        removeGestureRecognizer(*contentTapGesture);
+    if (contentTapGesture())
+        removeGestureRecognizer(*contentTapGesture());
     WeakRef<ui::View> weak = weak_from_this();
-    contentTapGesture = ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+    setContentTapGesture(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
             static_cast<LMTextObjectView&>(*view).contentTappedOnText(recognizer);
-    });
-    addGestureRecognizer(contentTapGesture);
+    }));
+    addGestureRecognizer(contentTapGesture());
     auto doubleTap = ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
         if (auto view = weak.lock())
             static_cast<LMTextObjectView&>(*view).contentDoubleTapped(recognizer);
     });
     doubleTap->setNumberOfTapsRequired(2);
-    contentView->addGestureRecognizer(doubleTap);
-    enableMoveRestriction = false;
+    contentView()->addGestureRecognizer(doubleTap);
+    setEnableMoveRestriction(false);
 
     _outlineColor = gfx::Color::black();
     updateOutline();
@@ -363,22 +364,22 @@ void LMTextObjectView::setShadowColor(gfx::Color color)
     _shadowColor = color;
     if (!m_isTextOrBubble && m_bubbleImageView)
         m_bubbleImageView->layer().setShadowColor(color);
-    else if (m_isTextOrBubble && contentView)
-        contentView->layer().setShadowColor(color);
+    else if (m_isTextOrBubble && contentView())
+        contentView()->layer().setShadowColor(color);
 }
 
 void LMTextObjectView::setShadowOpacity(double opacity)
 {
     _shadowOpacity = opacity;
-    if (contentView)
-        contentView->layer().setShadowOpacity(m_enableShadow ? static_cast<float>(opacity) : 0);
+    if (contentView())
+        contentView()->layer().setShadowOpacity(m_enableShadow ? static_cast<float>(opacity) : 0);
 }
 
 void LMTextObjectView::setShadowRadius(double radius)
 {
     _shadowRadius = radius;
-    if (contentView)
-        contentView->layer().setShadowRadius(radius);
+    if (contentView())
+        contentView()->layer().setShadowRadius(radius);
 }
 
 void LMTextObjectView::updateShadow()
@@ -388,8 +389,8 @@ void LMTextObjectView::updateShadow()
     ui::Layer* layer = nullptr;
     if (!m_isTextOrBubble && m_bubbleImageView)
         layer = &m_bubbleImageView->layer();
-    else if (m_isTextOrBubble && contentView)
-        layer = &contentView->layer();
+    else if (m_isTextOrBubble && contentView())
+        layer = &contentView()->layer();
     if (!layer)
         return;
     if (!m_enableShadow) {
@@ -406,13 +407,13 @@ void LMTextObjectView::updateShadow()
 
 double LMTextObjectView::opacity() const
 {
-    return contentView ? contentView->alpha() : 1.0;
+    return contentView() ? contentView()->alpha() : 1.0;
 }
 
 void LMTextObjectView::setOpacity(double alpha)
 {
-    if (contentView)
-        contentView->setAlpha(alpha);
+    if (contentView())
+        contentView()->setAlpha(alpha);
 }
 
 gfx::Size LMTextObjectView::textContentSize() const
@@ -457,8 +458,8 @@ void LMTextObjectView::layoutTextContent()
         width = w * (1 - l - r);
         height = h * (1 - t - b);
     }
-    if (contentView)
-        contentView->setFrame({ cx - width / 2, cy - height / 2, width, height });
+    if (contentView())
+        contentView()->setFrame({ cx - width / 2, cy - height / 2, width, height });
     gfx::Rect inner { 0, 0, width, height };
     for (ui::View* view :
         { static_cast<ui::View*>(m_lblOutlineText.get()), static_cast<ui::View*>(m_curveOutlineTextView.get()),
@@ -489,8 +490,8 @@ void LMTextObjectView::setCurveAngle(double degrees)
         updateFill();
         updateOutline();
         setShadowColor(_shadowColor);
-        if (contentView)
-            contentView->layer().setShadowRadius(_shadowRadius);
+        if (contentView())
+            contentView()->layer().setShadowRadius(_shadowRadius);
         updateShadow();
     };
     if (degrees != 0 && m_isCurveMode) {
@@ -508,7 +509,7 @@ void LMTextObjectView::setCurveAngle(double degrees)
         m_lblOutlineText->setHidden(false);
         m_curveOutlineTextView->setHidden(true);
         refreshLook();
-        if (isSelected)
+        if (isSelected())
             layoutEditingHandles();
     }
 }
@@ -568,8 +569,8 @@ void LMTextObjectView::setTextAnimation(LM_Text_EFFECT_Type type, double duratio
     }
     auto animation = std::make_shared<LMTextAnimation>(type, false, duration);
     animation->value = 1.0;
-    if (contentView) {
-        Ref<ui::Layer> layer = contentView->layer().shared_from_this();
+    if (contentView()) {
+        Ref<ui::Layer> layer = contentView()->layer().shared_from_this();
         animation->apply(layer, true, false);
     }
     m_textAnimation = animation;

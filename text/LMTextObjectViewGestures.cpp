@@ -37,10 +37,10 @@ void LMTextObjectView::contentTappedOnText(ui::GestureRecognizer& recognizer)
 {
     if (recognizer.state() != GestureRecognizerState::Ended)
         return;
-    if (!isSelected) {
+    if (!isSelected()) {
         showEditingHandles(true);
         vibrateDevice();
-    } else if (!isLocked) {
+    } else if (!isLocked()) {
         if (auto target = m_textDelegate.lock())
             target->textObjectViewDidSelectEdit(*this);
     }
@@ -50,7 +50,7 @@ void LMTextObjectView::contentDoubleTapped(ui::GestureRecognizer& recognizer)
 {
     if (recognizer.state() != GestureRecognizerState::Ended)
         return;
-    if (!isSelected)
+    if (!isSelected())
         showEditingHandles(true);
     if (auto target = m_textDelegate.lock())
         target->textObjectViewDidSelectEdit(*this);
@@ -62,12 +62,12 @@ void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
     followGesture(
-        *recognizer, isLocked || m_isCornerResizeMode || m_isCurveMode, [&] { initialBounds = bounds(); },
+        *recognizer, isLocked() || isCornerResizeMode() || m_isCurveMode, [&] { setInitialBounds(bounds()); },
         [&] {
             double s = pinch ? pinch->scale() : 1;
-            setBounds(
-                { initialBounds.minX() * s, initialBounds.minY() * s, std::max(initialBounds.width() * s, minSelfWidth),
-                    std::max(initialBounds.height() * s, minSelfHeight) });
+            gfx::Rect start = initialBounds();
+            setBounds({ start.minX() * s, start.minY() * s, std::max(start.width() * s, minSelfWidth),
+                std::max(start.height() * s, minSelfHeight) });
             layoutTextContent();
             refitFonts();
             tellEditingChanged();
@@ -81,16 +81,16 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         return;
     auto state = recognizer.state();
     if (state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Failed
-        || ((isLocked || m_isCurveMode) && state == GestureRecognizerState::Ended)) {
+        || ((isLocked() || m_isCurveMode) && state == GestureRecognizerState::Ended)) {
         // A drag taken away (or ended on a text that was locked or curved meanwhile) still ends.
-        if (m_isCornerResizeMode)
+        if (isCornerResizeMode())
             endHandleDrag(recognizer);
         return;
     }
-    if (isLocked || m_isCurveMode)
+    if (isLocked() || m_isCurveMode)
         return;
     // A finger of a pinch or turn on a handle does not drag it; a drag refused at its start stays refused.
-    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !m_isCornerResizeMode)
+    if (state == GestureRecognizerState::Began ? twoFingerGestureRuns() : !isCornerResizeMode())
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
@@ -103,12 +103,12 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         bool stretch;
     };
     const Rule rules[] = {
-        { m_igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
-        { m_igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
-        { m_igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
-        { m_igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
-        { m_igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
-        { m_igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
+        { igvResizeLeftTop().get(), { 1, 1 }, -1, -1, false },
+        { igvResizeRightTop().get(), { 0, 1 }, 1, -1, false },
+        { igvResizeLeftBottom().get(), { 1, 0 }, -1, 1, false },
+        { igvResizeRightBottom().get(), { 0, 0 }, 1, 1, false },
+        { igvStretchLeft().get(), { 1, 0.5 }, -1, 0, true },
+        { igvStretchRight().get(), { 0, 0.5 }, 1, 0, true },
     };
     const Rule* rule = nullptr;
     for (auto& candidate : rules) {
@@ -116,7 +116,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
             rule = &candidate;
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
-        m_isCornerResizeMode = true;
+        setCornerResizeMode(true);
         commonGestureBegin(recognizer);
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
@@ -162,10 +162,10 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
 void LMTextObjectView::layoutEditingHandles()
 {
     LMObjectView::layoutEditingHandles();
-    if (!isLocked && m_isCurveMode) {
+    if (!isLocked() && m_isCurveMode) {
         hideAllHandleViews();
-        if (m_border)
-            m_border->setHidden(false);
+        if (border())
+            border()->setHidden(false);
         attachOuterHandles();
     }
 }
@@ -174,7 +174,7 @@ void LMTextObjectView::flipHorizontal()
 {
     if (m_bubbleImageView) {
         m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(-1, 1));
-        isFlipHorizontal = !isFlipHorizontal;
+        setFlipHorizontal(!isFlipHorizontal());
     }
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
 }
@@ -183,16 +183,16 @@ void LMTextObjectView::flipVertical()
 {
     if (m_bubbleImageView) {
         m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(1, -1));
-        isFlipVertical = !isFlipVertical;
+        setFlipVertical(!isFlipVertical());
     }
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
 }
 
 void LMTextObjectView::scaleBounds(double factor)
 {
-    if (m_isCurveMode || !contentView)
+    if (m_isCurveMode || !contentView())
         return;
-    auto content = contentView->bounds().size;
+    auto content = contentView()->bounds().size;
     setBounds({ 0, 0, content.width * factor + 2 * globalInset, content.height * factor + 2 * globalInset });
     layoutTextContent();
     refitFonts();
@@ -225,7 +225,7 @@ void LMTextObjectView::setFrameInfo(const std::any& value)
 Ref<LMTextObjectView> LMTextObjectView::makeCopy()
 {
     auto copy = LMTextObjectView::create({ 0, 0, bounds().width(), bounds().height() });
-    copy->delegate = delegate;
+    copy->setDelegate(delegate());
     copy->m_textDelegate = m_textDelegate;
     copy->m_bubbleType = m_bubbleType;
     copy->updateBubbleType();
@@ -252,7 +252,7 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
     copy->updateFill();
     if (copy->m_fillImageView && m_fillImageView)
         copy->m_fillImageView->setTransform(m_fillImageView->transform());
-    copy->setOpacity(contentView ? contentView->alpha() : 1.0);
+    copy->setOpacity(contentView() ? contentView()->alpha() : 1.0);
     copy->_bubbleColor = _bubbleColor;
     copy->_outlineColor = _outlineColor;
     copy->updateOutline();

@@ -26,47 +26,47 @@ std::optional<gfx::Color> colorOrNone(const std::any& value)
 void LMTextObjectView::backupFont(std::optional<text::Font> previous)
 {
     auto current = font();
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_font, previous ? std::any(*previous) : std::any(),
-        current ? std::any(*current) : std::any()));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_font,
+        previous ? std::any(*previous) : std::any(), current ? std::any(*current) : std::any()));
 }
 
 void LMTextObjectView::backupFill(
     std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_fill,
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_fill,
         FillUndoValue { m_fillColor, m_fillImage, m_fillImageUrl }.toAny(),
         FillUndoValue { color, std::move(image), std::move(url) }.toAny()));
 }
 
 void LMTextObjectView::backupAlignment(text::TextAlignment alignment)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_alignment, m_textAlignment, alignment));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_alignment, m_textAlignment, alignment));
 }
 
 void LMTextObjectView::backupOpacity(double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_opacity, previous, opacity()));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_opacity, previous, opacity()));
 }
 
 void LMTextObjectView::backupOutlineColor(std::optional<gfx::Color> color)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         LMBackupItem::create(LMBackupType::text_outline_color, optionalColor(_outlineColor), optionalColor(color)));
 }
 
 void LMTextObjectView::backupOutlineWidth(double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_outline_width, previous, _outlineWidth));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_outline_width, previous, _outlineWidth));
 }
 
 void LMTextObjectView::backupShadowColor(gfx::Color color)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_color, _shadowColor, color));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_shadow_color, _shadowColor, color));
 }
 
 void LMTextObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         shadowValueBackup(which, previous, { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius },
             { LMBackupType::text_shadow_width, LMBackupType::text_shadow_angle, LMBackupType::text_shadow_opacity,
                 LMBackupType::text_shadow_radius }));
@@ -74,28 +74,28 @@ void LMTextObjectView::backupShadowValue(LMShadowValue which, double previous)
 
 void LMTextObjectView::backupEnableBackground(bool enabled)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_enable_background, _enableBackground, enabled));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_enable_background, _enableBackground, enabled));
 }
 
 void LMTextObjectView::backupBackgroundColor(std::optional<gfx::Color> color)
 {
-    backupManager->addBackup(LMBackupItem::create(
+    backupManager()->addBackup(LMBackupItem::create(
         LMBackupType::text_background_color, optionalColor(_textBackgroundColor), optionalColor(color)));
 }
 
 void LMTextObjectView::backupLetterSpacing(double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_letter_spacing, previous, _letterSpacing));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_letter_spacing, previous, _letterSpacing));
 }
 
 void LMTextObjectView::backupLineHeight(double previous)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_line_height, previous, _lineHeightScale));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::text_line_height, previous, _lineHeightScale));
 }
 
 void LMTextObjectView::backupBubbleColor(std::optional<gfx::Color> color)
 {
-    backupManager->addBackup(
+    backupManager()->addBackup(
         LMBackupItem::create(LMBackupType::bubble_color, optionalColor(_bubbleColor), optionalColor(color)));
 }
 

@@ -168,14 +168,14 @@ void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color> color,
 
 void listenToUndo(LMTextObjectView& text, const std::shared_ptr<LMBackupManagerNotifyDelegate>& listener)
 {
-    text.backupManager->notifyDelegate = listener;
+    text.backupManager()->notifyDelegate = listener;
 }
 
 void removeTextFromCanvas(LMTextObjectView& text)
 {
     text.hideEditingHandles(true);
     text.removeFromSuperview();
-    if (auto canvas = text.delegate.lock())
+    if (auto canvas = text.delegate().lock())
         canvas->objectViewDidDelete(text);
 }
 

@@ -79,7 +79,7 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
 {
     for (size_t index = 0; index < pictures.size(); ++index) {
         auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-        object->delegate = canvas;
+        object->setDelegate(canvas);
         canvas->imgView()->addSubview(object);
         object->setImage(pictures[index], std::nullopt, false);
         object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });

@@ -26,7 +26,7 @@ LMShapeCutoutView::LMShapeCutoutView(gfx::Rect frame)
 LMShapeCutoutView::~LMShapeCutoutView()
 {
     if (mImageObjectView)
-        mImageObjectView->delegate.reset();
+        mImageObjectView->setDelegate({});
 }
 
 void LMShapeCutoutView::setupLayers()
@@ -52,8 +52,8 @@ void LMShapeCutoutView::setupLayers()
     mOverlayImageView->setMask(mMaskImageView);
 
     mImageObjectView = LMImageObjectView::create(bounds());
-    mImageObjectView->delegate = std::dynamic_pointer_cast<LMShapeCutoutView>(shared_from_this());
-    mImageObjectView->enableMoveRestriction = false;
+    mImageObjectView->setDelegate(std::dynamic_pointer_cast<LMShapeCutoutView>(shared_from_this()));
+    mImageObjectView->setEnableMoveRestriction(false);
     mImageObjectView->removeDeleteHandle();
     mImageObjectView->setAccessibilityIdentifier("shapeFrame");
     mImageObjectView->setHidden(true);
@@ -104,7 +104,7 @@ void LMShapeCutoutView::setShape(Ref<gfx::Image> shape)
 
 void LMShapeCutoutView::syncMaskToObject()
 {
-    auto& content = *mImageObjectView->contentView;
+    auto& content = *mImageObjectView->contentView();
     mMaskImageView->setTransform(mImageObjectView->transform());
     mMaskImageView->setCenter(mImageObjectView->convertPointToView(content.center(), this));
     mMaskImageView->setBounds(content.bounds());

@@ -37,7 +37,7 @@ MaskView::~MaskView() = default;
 void MaskView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::mask;
+    setObjectViewType(LMObjectViewType::mask);
     setClipsToBounds(true);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
@@ -50,8 +50,8 @@ void MaskView::setupContentView()
 
 void MaskView::reloadImage()
 {
-    if (contentView)
-        contentView->setBackgroundColor(image() ? gfx::Color::clear() : kColorContentBackground);
+    if (contentView())
+        contentView()->setBackgroundColor(image() ? gfx::Color::clear() : kColorContentBackground);
     LMEffectView::reloadImage();
 }
 
@@ -64,15 +64,15 @@ void MaskView::deleteImage()
 
 void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
 {
-    if (!shape || !contentView)
+    if (!shape || !contentView())
         return;
     auto size = shape->frame();
     auto cell = bounds();
     shape->setFrame(
         { (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(), size.height() });
-    contentView->layer().setMask(shape);
-    if (!contentView->layer().masksToBounds())
-        contentView->layer().setMasksToBounds(true);
+    contentView()->layer().setMask(shape);
+    if (!contentView()->layer().masksToBounds())
+        contentView()->layer().setMasksToBounds(true);
     auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
     if (!shapeLayer)
         return;
@@ -91,9 +91,9 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
 
 bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
 {
-    if (!contentView)
+    if (!contentView())
         return false;
-    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView->layer().mask());
+    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView()->layer().mask());
     if (!mask || !maskBorderLayer)
         return false;
     auto cell = bounds();
@@ -108,13 +108,13 @@ bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
 
 void MaskView::drawBorder()
 {
-    if (!maskBorderLayer || !contentView)
+    if (!maskBorderLayer || !contentView())
         return;
     maskBorderLayer->removeFromSuperlayer();
     maskBorderLayer->setLineWidth(4.0);
     maskBorderLayer->setStrokeColor(shell::colorFromHexString("#04D9DE"));
     maskBorderLayer->setFillColor(gfx::Color::clear());
-    contentView->layer().addSublayer(maskBorderLayer);
+    contentView()->layer().addSublayer(maskBorderLayer);
 }
 
 void MaskView::setActive(bool active)
@@ -147,15 +147,15 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
-        beginningCenter = imageView()->center();
-        m_beginFrame = frameInfo();
+        setBeginningCenter(imageView()->center());
+        beginFrameChange();
     }
     auto cell = bounds();
     auto photo = imageView()->frame();
     double extraWidth = std::max(photo.width() - cell.width(), 0.0);
     double extraHeight = std::max(photo.height() - cell.height(), 0.0);
     auto translation = pan.translation(this);
-    gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
+    gfx::Point center { beginningCenter().x + translation.x, beginningCenter().y + translation.y };
     imageView()->setCenter(center);
     photo = imageView()->frame();
     double x = photo.minX(), y = photo.minY();
@@ -183,7 +183,7 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     imageView()->setTransform(imageView()->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
     if (pinch.state() == GestureRecognizerState::Ended)
@@ -196,7 +196,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     imageView()->setTransform(imageView()->transform().rotated(rotation.rotation()));
     rotation.setRotation(0);
     if (rotation.state() == GestureRecognizerState::Ended)
@@ -215,13 +215,13 @@ std::optional<LMAnyDictionary> MaskView::frameInfo() const
 {
     if (!imageView())
         return std::nullopt;
-    return mirroredFrameDictionary(*imageView(), isFlipHorizontal, isFlipVertical);
+    return mirroredFrameDictionary(*imageView(), isFlipHorizontal(), isFlipVertical());
 }
 
 void MaskView::setFrameInfo(const std::any& value)
 {
     if (imageView())
-        applyMirroredFrameDictionary(*imageView(), value, isFlipHorizontal, isFlipVertical);
+        applyMirroredFrameDictionary(*imageView(), value, *this);
 }
 
 bool MaskView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)

@@ -38,10 +38,10 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
     if (!imageView())
         return base::Json::object();
     base::Json record = base::Json::object();
-    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["id"] = objectId() ? *objectId() : base::Uuid::generate().toString();
     record["type"] = "Sprite";
     // The mirror lives in the flags; the angle is that of the unmirrored photo, so it is not applied twice.
-    writeMirroredContent(record, *imageView(), isFlipHorizontal, isFlipVertical);
+    writeMirroredContent(record, *imageView(), isFlipHorizontal(), isFlipVertical());
     record["hotspot"] = hotspot;
     record["textureFrame"] = textureFrame(image() ? image()->size() : gfx::Size());
 
@@ -63,7 +63,7 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
 
 void MaskView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
-    objectId = optionalString(record, "id");
+    setObjectId(optionalString(record, "id"));
     double width = number(record, "width"), height = number(record, "height");
     double x = number(record, "x"), y = number(record, "y");
     double rotation = number(record, "rotation"), alpha = number(record, "alpha");
@@ -76,8 +76,8 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     restoreImageSettings(record, isLocal);
     setImageWebUrl(currentBundleAddress(optionalString(record, "webUrl").value_or("")));
     // The flags are set from the record below; a photo set in between must not take them as its own.
-    isFlipHorizontal = false;
-    isFlipVertical = false;
+    setFlipHorizontal(false);
+    setFlipVertical(false);
 
     auto dataUrl = optionalString(record, "dataUrl");
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {

@@ -53,7 +53,7 @@ base::Json textureFrame(gfx::Size size)
     return { { "x", 0 }, { "y", 0 }, { "width", size.width }, { "height", size.height }, { "type", 1 } };
 }
 
-bool applyMirroredFrameDictionary(ui::View& view, const std::any& value, bool& flipHorizontal, bool& flipVertical)
+bool applyMirroredFrameDictionary(ui::View& view, const std::any& value, LMObjectView& holder)
 {
     if (!applyFrameDictionary(view, value))
         return false;
@@ -66,7 +66,7 @@ bool applyMirroredFrameDictionary(ui::View& view, const std::any& value, bool& f
     if (horizontal)
         transform = transform.scaled(-1, 1);
     view.setTransform(transform);
-    flipHorizontal = horizontal;
-    flipVertical = vertical;
+    holder.setFlipHorizontal(horizontal);
+    holder.setFlipVertical(vertical);
     return true;
 }

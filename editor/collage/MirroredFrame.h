@@ -7,6 +7,7 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Size.h"
 
+class LMObjectView;
 namespace ui {
 class View;
 }
@@ -23,9 +24,9 @@ double unmirroredRotation(const gfx::AffineTransform&, bool flipHorizontal, bool
 // The frame information of the content view with the rotation unmirrored and the flags kept as
 // "flipHorizontal" and "flipVertical" (bool), so undo brings the mirror back with the frame.
 LMAnyDictionary mirroredFrameDictionary(const ui::View&, bool flipHorizontal, bool flipVertical);
-// Applies such a dictionary (or one without the flags, as unmirrored) and sets the flags; false when the
-// value is not a complete frame dictionary, leaving view and flags untouched.
-bool applyMirroredFrameDictionary(ui::View&, const std::any&, bool& flipHorizontal, bool& flipVertical);
+// Applies such a dictionary (or one without the flags, as unmirrored) to the content and sets the flags of
+// the object holding it; false when the value is not a complete frame dictionary, leaving both untouched.
+bool applyMirroredFrameDictionary(ui::View& content, const std::any&, LMObjectView& holder);
 
 // The document's fields of the content as it is shown, added to `record`: "width" and "height" as scaled,
 // "x" and "y" of its centre, "alpha", "anchor", "blendMode", then the unmirrored "rotation" and the flags.

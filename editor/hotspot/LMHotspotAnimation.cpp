@@ -35,7 +35,7 @@ void LMHotspotView::resumeAnimating()
 
 Ref<ui::Layer> LMHotspotView::maskLayerCopy() const
 {
-    if (!contentView || !contentView->layer().mask() || !maskSVGImage)
+    if (!contentView() || !contentView()->layer().mask() || !maskSVGImage)
         return nullptr;
     // The same tree the slot masks with, made anew from its SVG at the slot's size and placed as it is.
     auto copy = gfx::SvgDocument::parse(std::string_view(maskSVG.value_or(std::string())));
@@ -44,7 +44,7 @@ Ref<ui::Layer> LMHotspotView::maskLayerCopy() const
     copy.value()->setSize(bounds().size);
     auto layer = kit::makeLayerTree(copy.value()->layerTree());
     if (layer)
-        layer->setFrame(contentView->layer().mask()->frame());
+        layer->setFrame(contentView()->layer().mask()->frame());
     return layer;
 }
 

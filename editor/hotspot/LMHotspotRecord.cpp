@@ -148,7 +148,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     base::Json content = base::Json::object();
     content["type"] = m_isGIFMode ? "GIF" : "Sprite";
     // The mirror lives in the flags; the angle is that of the unmirrored content, so it is not applied twice.
-    writeMirroredContent(content, *inner, isFlipHorizontal, isFlipVertical);
+    writeMirroredContent(content, *inner, isFlipHorizontal(), isFlipVertical());
     content["textureFrame"] = textureFrame(contentSize);
     auto [settings, effect] = exportImageSettings(isLocal);
     content["imageSettings"] = settings;
@@ -212,8 +212,8 @@ void LMHotspotView::restore(const std::string& projectId, const base::Json& reco
     setImageWebUrl(optionalString(*content, "webUrl").value_or(""));
     auto dataUrl = optionalString(*content, "dataUrl");
     // The flags come from the record below; content set in between must not take them as its own.
-    isFlipHorizontal = false;
-    isFlipVertical = false;
+    setFlipHorizontal(false);
+    setFlipVertical(false);
 
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {

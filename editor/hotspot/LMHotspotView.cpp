@@ -61,7 +61,7 @@ void LMHotspotView::setHotspotDelegate(WeakRef<LMHotspotViewDelegate> delegate, 
 void LMHotspotView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    m_objectViewType = LMObjectViewType::hotspot;
+    setObjectViewType(LMObjectViewType::hotspot);
     setClipsToBounds(false);
 
     m_btnAddPhoto = setUpPhotoSlot(*this);
@@ -75,11 +75,11 @@ void LMHotspotView::initWithFrame()
     gifView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     gifView->setContentMode(ui::ContentMode::ScaleToFill);
     gifView->setAccessibilityIdentifier("gifImageView");
-    if (contentView) {
-        if (imageView() && imageView()->superview() == contentView.get())
-            contentView->insertSubviewAbove(gifView, *imageView());
+    if (contentView()) {
+        if (imageView() && imageView()->superview() == contentView().get())
+            contentView()->insertSubviewAbove(gifView, *imageView());
         else
-            contentView->insertSubview(gifView, 0);
+            contentView()->insertSubview(gifView, 0);
     }
     gifImageView = gifView;
     resetGIFMode();
@@ -104,8 +104,8 @@ bool LMHotspotView::hasImage() const
 
 void LMHotspotView::reloadImage()
 {
-    if (contentView)
-        contentView->setBackgroundColor(hasImage() ? gfx::Color::clear() : mColorContentBackground);
+    if (contentView())
+        contentView()->setBackgroundColor(hasImage() ? gfx::Color::clear() : mColorContentBackground);
     LMEffectView::reloadImage();
 }
 
@@ -117,10 +117,10 @@ void LMHotspotView::deleteImage()
 
 gfx::Rect LMHotspotView::aspectFillFrame(gfx::Size contentSize) const
 {
-    if (!contentView || !(contentSize.width > 0 && contentSize.height > 0))
+    if (!contentView() || !(contentSize.width > 0 && contentSize.height > 0))
         return {};
-    auto bounds = contentView->bounds().size;
-    auto frame = contentView->frame().size;
+    auto bounds = contentView()->bounds().size;
+    auto frame = contentView()->frame().size;
     double w = contentSize.width, h = contentSize.height;
     if (h < w) {
         double cw = bounds.height * w / h;
@@ -150,11 +150,11 @@ void LMHotspotView::setGIF(Ref<kit::AnimatedImage> gif, std::optional<std::strin
     gifImageView->setAnimatedImage(gif);
     gifImageView->startAnimating();
     if (fit) {
-        if (!contentView)
+        if (!contentView())
             return;
         gifImageView->setTransform(gfx::AffineTransform::identity());
-        isFlipHorizontal = false;
-        isFlipVertical = false;
+        setFlipHorizontal(false);
+        setFlipVertical(false);
         gifImageView->setFrame(aspectFillFrame(gif->size()));
         gifImageView->layoutIfNeeded();
     }
@@ -199,15 +199,15 @@ void LMHotspotView::layoutSubviews()
 
 void LMHotspotView::applyMaskLayer(const Ref<ui::Layer>& layer)
 {
-    if (!layer || !contentView)
+    if (!layer || !contentView())
         return;
     auto slot = bounds();
     auto frame = layer->frame();
     auto centred = gfx::Rect { (slot.width() - frame.width()) * 0.5, (slot.height() - frame.height()) * 0.5,
         frame.width(), frame.height() };
     layer->setFrame(centred);
-    contentView->layer().setMask(layer);
-    contentView->layer().setMasksToBounds(true);
+    contentView()->layer().setMask(layer);
+    contentView()->layer().setMasksToBounds(true);
 
     ui::Layer* outline = layer.get();
     while (!dynamic_cast<ui::ShapeLayer*>(outline) && outline->sublayers().size() == 1)
@@ -249,7 +249,7 @@ void LMHotspotView::activate()
     if (m_isActiveState)
         return;
     m_isActiveState = true;
-    isSelected = true;
+    setSelected(true);
     showActiveBorder();
     delegateDidChangeActiveState();
 }
@@ -259,7 +259,7 @@ void LMHotspotView::deactivate()
     if (!m_isActiveState)
         return;
     m_isActiveState = false;
-    isSelected = false;
+    setSelected(false);
     if (myBorderLayer)
         myBorderLayer->removeFromSuperlayer();
     delegateDidChangeActiveState();
@@ -330,16 +330,16 @@ void LMHotspotView::panDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
-        beginningCenter = inner->center();
+        setBeginningCenter(inner->center());
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     auto slot = bounds();
     auto frame = inner->frame();
     double extraWidth = std::max(frame.width() - slot.width(), 0.0);
     double extraHeight = std::max(frame.height() - slot.height(), 0.0);
     auto translation = pan.translation(this);
-    gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
+    gfx::Point center { beginningCenter().x + translation.x, beginningCenter().y + translation.y };
     inner->setCenter(center);
     frame = inner->frame();
     double x = frame.minX() < slot.minX() - extraWidth ? slot.minX() - extraWidth : frame.minX();
@@ -363,7 +363,7 @@ void LMHotspotView::pinchDetected(ui::GestureRecognizer& recognizer)
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     inner->setTransform(inner->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
@@ -381,23 +381,23 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        m_beginFrame = frameInfo();
+        beginFrameChange();
     }
     // The angle is read from the unmirrored content so a mirrored photo snaps to the steps it shows.
     auto start = inner->transform();
     auto turned = start.rotated(rotation.rotation());
-    double angle = unmirroredRotation(turned, isFlipHorizontal, isFlipVertical);
+    double angle = unmirroredRotation(turned, isFlipHorizontal(), isFlipVertical());
     double step = std::round(angle / kSnapStep) * std::numbers::pi * 0.25;
     if (std::abs(angle - step) < kSnapBand) {
         // A mirror turns the shown angle the other way.
-        double sense = isFlipHorizontal != isFlipVertical ? -1 : 1;
-        turned = start.rotated(sense * (step - unmirroredRotation(start, isFlipHorizontal, isFlipVertical)));
-        if (!m_isSnappedRotation) {
-            m_isSnappedRotation = true;
+        double sense = isFlipHorizontal() != isFlipVertical() ? -1 : 1;
+        turned = start.rotated(sense * (step - unmirroredRotation(start, isFlipHorizontal(), isFlipVertical())));
+        if (!isSnappedRotation()) {
+            setSnappedRotation(true);
             vibrateDevice();
         }
     } else {
-        m_isSnappedRotation = false;
+        setSnappedRotation(false);
         rotation.setRotation(0);
     }
     inner->setTransform(turned);
@@ -432,13 +432,13 @@ std::optional<LMAnyDictionary> LMHotspotView::frameInfo() const
     auto* inner = innerView();
     if (!inner)
         return std::nullopt;
-    return mirroredFrameDictionary(*inner, isFlipHorizontal, isFlipVertical);
+    return mirroredFrameDictionary(*inner, isFlipHorizontal(), isFlipVertical());
 }
 
 void LMHotspotView::setFrameInfo(const std::any& value)
 {
     if (auto* inner = innerView())
-        applyMirroredFrameDictionary(*inner, value, isFlipHorizontal, isFlipVertical);
+        applyMirroredFrameDictionary(*inner, value, *this);
 }
 
 void LMHotspotView::scaleContent(double factor)

@@ -124,7 +124,7 @@ void LMEditMainVC::installTextTools()
             screen->m_activeEditObject
                 = object ? std::static_pointer_cast<LMObjectView>(object->shared_from_this()) : nullptr;
             screen->updateObjectEditButtons();
-            screen->m_activeBackupManager = object ? object->backupManager : nullptr;
+            screen->m_activeBackupManager = object ? object->backupManager() : nullptr;
             screen->refreshUndoRedoMenu();
         }));
 

@@ -137,7 +137,7 @@ void LMGIFObjectEditVC::viewDidLoad()
 void LMGIFObjectEditVC::setupToolPicker()
 {
     text_panels::setUpToolPicker(*toolPickerView, this, this);
-    backupManager = gifObject ? gifObject->backupManager : nullptr;
+    backupManager = gifObject ? gifObject->backupManager() : nullptr;
     if (backupManager) {
         auto self = std::static_pointer_cast<LMGIFObjectEditVC>(shared_from_this());
         backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);

@@ -57,7 +57,7 @@ void LMObjectUnlockVC::onUnlock()
 {
     if (!editObject)
         return;
-    editObject->isLocked = false;
+    editObject->setLocked(false);
     editObject->didChangeLockStatus();
 }
 

@@ -76,7 +76,7 @@ struct CanvasScene {
     Ref<LMImageObjectView> addImageObject(gfx::Rect frame)
     {
         auto object = LMImageObjectView::create(frame);
-        object->delegate = delegate;
+        object->setDelegate(delegate);
         container->addSubview(object);
         return object;
     }
@@ -153,7 +153,7 @@ public:
         auto view = Ref<TestCellView>(new TestCellView(frame));
         view->initWithFrame();
         if (setUpPicture)
-            view->setupImageView(view->contentView.get());
+            view->setupImageView(view->contentView().get());
         return view;
     }
 
@@ -161,7 +161,7 @@ public:
     {
         auto content = ui::View::create(bounds());
         content->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-        contentView = content;
+        setContentView(content);
         addSubview(content);
     }
 

@@ -139,9 +139,9 @@ TEST(LMEffectViewTest, CellFlipsAndTurnsOnlyItsPicture)
     auto cell = TestCellView::create({ 0, 0, 200, 200 });
     scene.container->addSubview(cell);
     cell->flipHorizontal();
-    EXPECT_TRUE(cell->isFlipHorizontal);
+    EXPECT_TRUE(cell->isFlipHorizontal());
     EXPECT_EQ(cell->imageView()->transform(), gfx::AffineTransform::makeScale(-1, 1));
-    EXPECT_TRUE(cell->contentView->transform().isIdentity());
+    EXPECT_TRUE(cell->contentView()->transform().isIdentity());
     cell->rotateRight();
     EXPECT_TRUE(cell->transform().isIdentity()) << "the cell stays in place";
 
@@ -154,7 +154,7 @@ TEST(LMEffectViewTest, CellFlipsAndTurnsOnlyItsPicture)
 
     auto bare = TestCellView::create({ 0, 0, 200, 200 }, false);
     bare->flipHorizontal();
-    EXPECT_FALSE(bare->isFlipHorizontal) << "no image view: not even the flag";
+    EXPECT_FALSE(bare->isFlipHorizontal()) << "no image view: not even the flag";
     EXPECT_FALSE(bare->frameInfo());
 }
 
@@ -392,7 +392,7 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
     CanvasScene scene;
     auto object = scene.addImageObject({ 0, 0, 100, 100 });
     object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
-    auto& manager = *object->backupManager;
+    auto& manager = *object->backupManager();
 
     // filters: undoing the first effect removes it, whatever strength the record holds.
     object->setEffectStrength(0.7);

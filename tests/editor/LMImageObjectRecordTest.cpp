@@ -38,7 +38,7 @@ protected:
     Ref<LMImageObjectView> reread(const base::Json& record, bool isLocal, double scale = 1)
     {
         auto object = LMImageObjectView::create({ 0, 0, 300, 300 });
-        object->delegate = scene.delegate;
+        object->setDelegate(scene.delegate);
         object->restore(projectId, record, isLocal, scale);
         scene.container->addSubview(object);
         return object;
@@ -50,7 +50,7 @@ protected:
         auto object = scene.addImageObject({ 50, 80, 130, 90 });
         object->setImage(solidImage(20, 12, gfx::Color(1, 0.5, 0)), std::nullopt, false);
         object->setTransform(gfx::AffineTransform::makeRotation(0.25));
-        object->contentView->setAlpha(0.75);
+        object->contentView()->setAlpha(0.75);
         object->setOutlineWidth(3);
         object->setOutlineColor(gfx::Color(0, 0, 1));
         object->setShadowDistance(4);
@@ -59,7 +59,7 @@ protected:
         object->setShadowRadius(5);
         object->updateDropShadow();
         object->setEnableBackground(true);
-        object->isLocked = true;
+        object->setLocked(true);
         for (auto& item : object->mAdjustList()) {
             if (item->type == LM_ADJUST_TYPE::_CONTRAST) {
                 item->selected = true;
@@ -105,7 +105,7 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     auto dataUrl = record["dataUrl"].get<std::string>();
     EXPECT_TRUE(isProjectDataReference(dataUrl));
     EXPECT_EQ(object->imageLocalUrl(), dataUrl);
-    EXPECT_FALSE(object->objectId) << "the written id is not kept on the object";
+    EXPECT_FALSE(object->objectId()) << "the written id is not kept on the object";
     EXPECT_TRUE(isProjectDataReference(record["fillImage"].get<std::string>()));
 
     auto copy = reread(record, true);
@@ -113,7 +113,7 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     EXPECT_EQ(copy->image()->pixelSize(), object->originalImage()->pixelSize());
     EXPECT_EQ(copy->fillImage()->pixelSize(), object->fillImage()->pixelSize());
     EXPECT_TRUE(pointsNear(copy->center(), object->center()));
-    EXPECT_FALSE(copy->isSelected);
+    EXPECT_FALSE(copy->isSelected());
     EXPECT_EQ(copy->mEffectFilters().size(), 2u) << "effect step and the contrast adjustment";
     auto again = copy->toDictionary(projectId, true);
     EXPECT_EQ(again["dataUrl"], record["dataUrl"]) << "an unchanged picture read back names the file it came from";
@@ -170,7 +170,7 @@ TEST_F(ImageObjectRecordTest, ShadowOffsetSurvivesAReload)
         auto object = reread(record, true, 2);
         EXPECT_DOUBLE_EQ(object->shadowDistance(), c.expectedDistance);
         if (c.expectedDistance > 0) {
-            EXPECT_NEAR(object->contentView->layer().shadowOffset().width, 8 * std::cos(std::numbers::pi / 4), 1e-9);
+            EXPECT_NEAR(object->contentView()->layer().shadowOffset().width, 8 * std::cos(std::numbers::pi / 4), 1e-9);
         }
     }
 }
@@ -179,7 +179,7 @@ TEST_F(ImageObjectRecordTest, MissingValuesTakeTheirFallbacks)
 {
     auto object = reread({ { "type", "Sprite" } }, true);
     EXPECT_TRUE(rectsNear(object->bounds(), { 0, 0, 30, 30 }));
-    EXPECT_DOUBLE_EQ(object->contentView->alpha(), 0) << "no alpha reads as 0";
+    EXPECT_DOUBLE_EQ(object->contentView()->alpha(), 0) << "no alpha reads as 0";
     EXPECT_FALSE(object->hasImage());
     EXPECT_DOUBLE_EQ(object->shadowAngle(), std::numbers::pi / 4);
     EXPECT_FALSE(object->enableBackground());
@@ -203,7 +203,7 @@ TEST_F(ImageObjectRecordTest, ImportScaleAppliesToSizesButNotToTheBlur)
         { "alpha", 1.0 }, { "outlineWidth", 3.0 }, { "dropShadowEnabled", true }, { "dropShadowDistance", 5.0 },
         { "dropShadowBlur", 4.0 } };
     auto object = reread(record, true, 2);
-    EXPECT_TRUE(rectsNear(object->contentView->bounds(), { 0, 0, 100, 80 }));
+    EXPECT_TRUE(rectsNear(object->contentView()->bounds(), { 0, 0, 100, 80 }));
     EXPECT_TRUE(pointsNear(object->center(), { 200, 120 }));
     EXPECT_DOUBLE_EQ(object->outlineWidth(), 6);
     EXPECT_DOUBLE_EQ(object->shadowDistance(), 10);
@@ -309,7 +309,7 @@ TEST_F(ImageObjectRecordTest, PicturesBeyondTheBudgetReadAsMissing)
             { { "type", "Sprite" }, { "alpha", 0.5 }, { "width", 40.0 }, { "height", 20.0 }, { "dataUrl", c.dataUrl } },
             true);
         EXPECT_FALSE(object->hasImage()) << "taken as a missing picture";
-        EXPECT_DOUBLE_EQ(object->contentView->alpha(), 0.5) << "the rest of the record is read";
+        EXPECT_DOUBLE_EQ(object->contentView()->alpha(), 0.5) << "the rest of the record is read";
     }
 }
 

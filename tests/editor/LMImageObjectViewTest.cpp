@@ -50,7 +50,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.backupShadowValue(LMShadowValue::distance, before);
             },
             [&](LMImageObjectView& o) {
-                return number(o.shadowDistance()) + " " + number(o.contentView->layer().shadowOffset().width);
+                return number(o.shadowDistance()) + " " + number(o.contentView()->layer().shadowOffset().width);
             } },
         { "shadow colour", LMBackupType::graphic_shadow_color,
             [](LMImageObjectView& o) {
@@ -58,7 +58,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.setShadowColor(gfx::Color(0, 0, 1));
             },
             [&](LMImageObjectView& o) {
-                return colour(o.shadowColor()) + colour(o.contentView->layer().shadowColor());
+                return colour(o.shadowColor()) + colour(o.contentView()->layer().shadowColor());
             } },
         { "shadow angle", LMBackupType::graphic_shadow_angle,
             [](LMImageObjectView& o) {
@@ -81,7 +81,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.backupShadowValue(LMShadowValue::radius, before);
             },
             [&](LMImageObjectView& o) {
-                return number(o.shadowRadius()) + number(o.contentView->layer().shadowRadius());
+                return number(o.shadowRadius()) + number(o.contentView()->layer().shadowRadius());
             } },
         { "background switch", LMBackupType::graphic_enable_background,
             [](LMImageObjectView& o) {
@@ -89,7 +89,7 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.setEnableBackground(true);
             },
             [&](LMImageObjectView& o) {
-                return std::to_string(o.enableBackground()) + colour(o.contentView->backgroundColor());
+                return std::to_string(o.enableBackground()) + colour(o.contentView()->backgroundColor());
             } },
         { "background colour", LMBackupType::graphic_background_color,
             [](LMImageObjectView& o) {
@@ -113,9 +113,9 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
         { "opacity", LMBackupType::graphic_opacity,
             [](LMImageObjectView& o) {
                 o.backupOpacity(0.3);
-                o.contentView->setAlpha(0.3);
+                o.contentView()->setAlpha(0.3);
             },
-            [&](LMImageObjectView& o) { return number(o.contentView->alpha()); } },
+            [&](LMImageObjectView& o) { return number(o.contentView()->alpha()); } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,11 +127,11 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
         c.change(*object);
         auto after = c.read(*object);
         ASSERT_NE(before, after);
-        ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
-        EXPECT_EQ(object->backupManager->pathArray[0]->type, c.type);
-        object->backupManager->undo();
+        ASSERT_EQ(object->backupManager()->pathArray.size(), 1u);
+        EXPECT_EQ(object->backupManager()->pathArray[0]->type, c.type);
+        object->backupManager()->undo();
         EXPECT_EQ(c.read(*object), before);
-        object->backupManager->redo();
+        object->backupManager()->redo();
         EXPECT_EQ(c.read(*object), after);
     }
 }
@@ -144,17 +144,17 @@ TEST(LMImageObjectViewTest, AbsentColoursInRecords)
     object->setOutlineColor(std::nullopt);
     object->backupOutlineColor(gfx::Color(1, 0, 0));
     object->setOutlineColor(gfx::Color(1, 0, 0));
-    object->backupManager->undo();
+    object->backupManager()->undo();
     EXPECT_FALSE(object->outlineColor());
     // A shadow colour record with an absent value changes nothing.
     object->setShadowColor(gfx::Color(0, 1, 0));
-    object->backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_color, {}, {}));
-    object->backupManager->undo();
+    object->backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_color, {}, {}));
+    object->backupManager()->undo();
     EXPECT_EQ(object->shadowColor(), gfx::Color(0, 1, 0));
     // A value of another type changes nothing.
-    object->backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, std::string("5"), {}));
+    object->backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, std::string("5"), {}));
     object->setOutlineWidth(2);
-    object->backupManager->undo();
+    object->backupManager()->undo();
     EXPECT_EQ(object->outlineWidth(), 2);
 }
 
@@ -162,58 +162,58 @@ TEST(LMImageObjectViewTest, BackgroundShowsOnlyWhenEnabled)
 {
     CanvasScene scene;
     auto object = scene.addImageObject({ 0, 0, 200, 200 });
-    EXPECT_EQ(object->contentView->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(object->contentView()->backgroundColor(), gfx::Color::clear());
     object->setEnableBackground(true);
-    EXPECT_EQ(object->contentView->backgroundColor(), shell::colorFromHexString("#53D6FB"));
+    EXPECT_EQ(object->contentView()->backgroundColor(), shell::colorFromHexString("#53D6FB"));
     object->setEnableBackground(false);
     object->setObjectBackgroundColor(gfx::Color(1, 0, 0));
-    EXPECT_EQ(object->contentView->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(object->contentView()->backgroundColor(), gfx::Color::clear());
     object->setEnableBackground(true);
-    EXPECT_EQ(object->contentView->backgroundColor(), gfx::Color(1, 0, 0));
+    EXPECT_EQ(object->contentView()->backgroundColor(), gfx::Color(1, 0, 0));
 }
 
 TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
 {
     CanvasScene scene;
     auto source = scene.addImageObject({ 40, 40, 200, 120 });
-    source->objectId = "object-1";
+    source->setObjectId("object-1");
     source->setImage(solidImage(20, 12, gfx::Color(1, 0, 0)), "https://example.com/s.png", false);
     source->flipHorizontal();
-    source->isPermLocked = true;
+    source->setPermLocked(true);
     source->setOutlineWidth(4);
     source->setOutlineColor(gfx::Color(0, 0, 1));
     source->setShadowDistance(6);
     source->setShadowColor(gfx::Color(0, 1, 0));
     source->updateDropShadow();
     source->setEnableBackground(true);
-    source->contentView->setAlpha(0.6);
+    source->contentView()->setAlpha(0.6);
     source->svgData = "<svg/>";
     source->applyEffect(base::Json { { "Effect", { { { "filter", "sepia" } } } } }, false, 0.3);
     source->setTransform(gfx::AffineTransform::makeRotation(0.5));
 
     auto copy = source->makeCopy();
-    EXPECT_FALSE(copy->objectId);
+    EXPECT_FALSE(copy->objectId());
     EXPECT_EQ(copy->superview(), nullptr);
-    EXPECT_FALSE(copy->isSelected);
-    EXPECT_TRUE(copy->isFlipHorizontal);
-    EXPECT_EQ(copy->contentView->transform(), gfx::AffineTransform::makeScale(-1, 1))
+    EXPECT_FALSE(copy->isSelected());
+    EXPECT_TRUE(copy->isFlipHorizontal());
+    EXPECT_EQ(copy->contentView()->transform(), gfx::AffineTransform::makeScale(-1, 1))
         << "the mirroring is copied with the flag";
-    EXPECT_TRUE(copy->isPermLocked);
+    EXPECT_TRUE(copy->isPermLocked());
     EXPECT_FALSE(copy->isUserInteractionEnabled());
     EXPECT_EQ(copy->image(), source->image());
     EXPECT_EQ(copy->imageWebUrl(), "https://example.com/s.png");
     EXPECT_EQ(copy->outlineWidth(), 4);
     EXPECT_EQ(copy->outlineColor(), gfx::Color(0, 0, 1));
-    EXPECT_EQ(copy->contentView->layer().shadowOffset(), source->contentView->layer().shadowOffset());
-    EXPECT_EQ(copy->contentView->layer().shadowColor(), gfx::Color(0, 1, 0));
+    EXPECT_EQ(copy->contentView()->layer().shadowOffset(), source->contentView()->layer().shadowOffset());
+    EXPECT_EQ(copy->contentView()->layer().shadowColor(), gfx::Color(0, 1, 0));
     EXPECT_TRUE(copy->enableBackground());
-    EXPECT_DOUBLE_EQ(copy->contentView->alpha(), 0.6);
+    EXPECT_DOUBLE_EQ(copy->contentView()->alpha(), 0.6);
     EXPECT_EQ(copy->svgData, "<svg/>");
     EXPECT_DOUBLE_EQ(copy->mEffectStrength(), 0.3);
     EXPECT_EQ(copy->mEffectFilters().size(), 1u);
     EXPECT_EQ(copy->transform(), source->transform());
     EXPECT_TRUE(rectsNear(copy->bounds(), source->bounds()));
-    EXPECT_TRUE(copy->backupManager->pathArray.empty());
+    EXPECT_TRUE(copy->backupManager()->pathArray.empty());
 }
 
 void waitForHue(CanvasScene& scene, LMImageObjectView& object)

@@ -50,16 +50,16 @@ TEST(LMObjectGesturesTest, MoveRecordsOneFrameStepThatUndoAndRedoApply)
     EXPECT_TRUE(pointsNear(object->center(), { 300, 160 }));
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
     EXPECT_GT(scene.delegate->alignmentUpdates, 0);
-    ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
-    auto& record = *object->backupManager->pathArray[0];
+    ASSERT_EQ(object->backupManager()->pathArray.size(), 1u);
+    auto& record = *object->backupManager()->pathArray[0];
     EXPECT_EQ(record.type, LMBackupType::frame);
     EXPECT_EQ(anyValue<gfx::Point>(frameRecordValue(record.previous), "center"), gfx::Point(200, 200));
     EXPECT_FALSE(object->beginFrame());
     EXPECT_FALSE(object->border()->isHidden()) << "handles come back at the end";
 
-    object->backupManager->undo();
+    object->backupManager()->undo();
     EXPECT_TRUE(pointsNear(object->center(), { 200, 200 }));
-    object->backupManager->redo();
+    object->backupManager()->redo();
     EXPECT_TRUE(pointsNear(object->center(), { 300, 160 }));
 }
 
@@ -81,11 +81,11 @@ TEST(LMObjectGesturesTest, TheLocationMoveFollowsTheFingerAndRecordsOneStep)
     EXPECT_GT(moved.y, 200 + 30);
     EXPECT_LE(moved.y, 250 + 1e-6);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
-    ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
-    object->backupManager->undo();
+    ASSERT_EQ(object->backupManager()->pathArray.size(), 1u);
+    object->backupManager()->undo();
     EXPECT_TRUE(pointsNear(object->center(), { 200, 200 }));
 
-    object->isLocked = true;
+    object->setLocked(true);
     scene.driver.drag(start, start + gfx::Point(-70, 50));
     EXPECT_TRUE(pointsNear(object->center(), { 200, 200 })) << "a locked object stays";
 }
@@ -101,8 +101,8 @@ TEST(LMObjectGesturesTest, MoveBackToTheStartStillRecordsOneStep)
     for (int i = 4; i >= 0; --i)
         scene.driver.move(1, start + gfx::Point(8.0 * i, 0));
     scene.driver.up(1, start);
-    ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
-    auto& record = *object->backupManager->pathArray[0];
+    ASSERT_EQ(object->backupManager()->pathArray.size(), 1u);
+    auto& record = *object->backupManager()->pathArray[0];
     EXPECT_EQ(anyValue<gfx::Point>(frameRecordValue(record.previous), "center"),
         anyValue<gfx::Point>(frameRecordValue(record.after), "center"));
 }
@@ -111,7 +111,7 @@ TEST(LMObjectGesturesTest, RestrictedMoveStopsAtTheParentEdgePerAxis)
 {
     CanvasScene scene;
     auto object = selectedObject(scene, { 20, 100, 100, 100 });
-    object->enableMoveRestriction = true;
+    object->setEnableMoveRestriction(true);
     auto start = windowCentre(*object);
     // Steps of 6 points: x = 52 is the last centre that keeps the object inside; y follows on.
     scene.driver.drag(start, start + gfx::Point(-60, 30));
@@ -125,14 +125,14 @@ TEST(LMObjectGesturesTest, UnselectedOrLockedObjectsDoNotMove)
         CanvasScene scene;
         auto object = scene.addImageObject({ 100, 100, 200, 200 });
         if (locked) {
-            object->isLocked = true;
+            object->setLocked(true);
             object->showEditingHandles(true);
             scene.loop.advance(1);
         }
         auto start = windowCentre(*object);
         scene.driver.drag(start, start + gfx::Point(80, 0));
         EXPECT_TRUE(pointsNear(object->center(), { 200, 200 }));
-        EXPECT_TRUE(object->backupManager->pathArray.empty());
+        EXPECT_TRUE(object->backupManager()->pathArray.empty());
     }
 }
 
@@ -143,18 +143,18 @@ TEST(LMObjectGesturesTest, TapSelectsWithATickAndTapsAgainToDeselect)
     auto centre = windowCentre(*object);
     scene.driver.tap(centre);
     scene.loop.advance(1);
-    EXPECT_TRUE(object->isSelected);
+    EXPECT_TRUE(object->isSelected());
     EXPECT_EQ(scene.vibrations.count, 1);
     scene.driver.tap(centre);
     scene.loop.advance(1);
-    EXPECT_FALSE(object->isSelected);
+    EXPECT_FALSE(object->isSelected());
     EXPECT_EQ(scene.vibrations.count, 1);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "show", "hide" }));
 
-    object->isLocked = true;
+    object->setLocked(true);
     scene.driver.tap(centre);
     scene.loop.advance(1);
-    EXPECT_TRUE(object->isSelected) << "a tap still selects a locked object";
+    EXPECT_TRUE(object->isSelected()) << "a tap still selects a locked object";
 }
 
 TEST(LMObjectGesturesTest, PinchScalesTheBoundsAndSkipsStepsBelowTheLeastSide)
@@ -177,7 +177,7 @@ TEST(LMObjectGesturesTest, PinchScalesTheBoundsAndSkipsStepsBelowTheLeastSide)
         scene.driver.twoFingers(windowCentre(*object), 100, c.endDistance, 0, 0);
         EXPECT_TRUE(rectsNear(object->bounds(), { { 0, 0 }, c.expected }, 1e-6));
         EXPECT_TRUE(object->transform().isIdentity()) << "a pinch changes the bounds, not the transform";
-        EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
+        EXPECT_EQ(object->backupManager()->pathArray.size(), 1u);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(LMObjectGesturesTest, RotationHoldsAtFortyFiveDegreeStepsWhenAsked)
         auto shown = turnFingers(scene, *object, windowCentre(*object), c.fingerAngles);
         EXPECT_EQ(shown, c.shownAngles);
         EXPECT_EQ(scene.vibrations.count, c.vibrations);
-        EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
+        EXPECT_EQ(object->backupManager()->pathArray.size(), 1u);
     }
 }
 
@@ -273,7 +273,7 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
         }
         EXPECT_EQ(object->layer().anchorPoint(), gfx::Point(0.5, 0.5));
         EXPECT_FALSE(object->isCornerResizeMode());
-        EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
+        EXPECT_EQ(object->backupManager()->pathArray.size(), 1u);
         EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
     }
 }
@@ -297,12 +297,12 @@ TEST(LMObjectGesturesTest, CancelledHandleDragEndsLikeAFinishedOne)
     EXPECT_TRUE(rectsNear(object->frame(), frameBeforeCancel));
     EXPECT_FALSE(object->border()->isHidden());
     EXPECT_FALSE(object->igvResizeRightBottom()->isHidden());
-    EXPECT_EQ(object->backupManager->pathArray.size(), 1u) << "the size it reached can be undone";
+    EXPECT_EQ(object->backupManager()->pathArray.size(), 1u) << "the size it reached can be undone";
 
     // Other gestures are not blocked afterwards.
     auto start = windowCentre(*object);
     scene.driver.drag(start, start + gfx::Point(0, 50));
-    EXPECT_EQ(object->backupManager->pathArray.size(), 2u);
+    EXPECT_EQ(object->backupManager()->pathArray.size(), 2u);
 }
 
 TEST(LMObjectGesturesTest, ObjectReleasedMidGestureLeavesTheTouchHarmless)
@@ -327,7 +327,7 @@ TEST(LMObjectGesturesTest, CancelledMoveAddsNoRecord)
     auto start = windowCentre(*object);
     scene.driver.drag(start, start + gfx::Point(60, 0), 10, false);
     scene.driver.cancel(1);
-    EXPECT_TRUE(object->backupManager->pathArray.empty());
+    EXPECT_TRUE(object->backupManager()->pathArray.empty());
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin" }));
 }
 
@@ -368,7 +368,7 @@ TEST(LMObjectGesturesTest, RotateHandleTurnsAboutTheCentreAndSnaps)
         double a = radians(c.fingerDegrees);
         scene.driver.up(1, centre + gfx::Point(std::cos(a), std::sin(a)) * radius);
         EXPECT_EQ(scene.vibrations.count, c.vibrations);
-        EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
+        EXPECT_EQ(object->backupManager()->pathArray.size(), 1u);
     }
 }
 
@@ -380,7 +380,7 @@ TEST(LMObjectGesturesTest, DeleteHandleRemovesTheObjectAndTellsTheDelegate)
     scene.driver.tap(point);
     scene.loop.advance(1);
     EXPECT_EQ(object->superview(), nullptr);
-    EXPECT_FALSE(object->isSelected);
+    EXPECT_FALSE(object->isSelected());
     EXPECT_EQ(object->igvDelete()->superview(), nullptr);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "hide", "delete" }));
 }
@@ -397,7 +397,7 @@ TEST(LMObjectGesturesTest, LongPressAsksForTheMenuAndHidesTheHandlesWhileItShows
         scene.loop.advance(1);
         scene.driver.up(1, centre);
         EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "menu?" }));
-        EXPECT_TRUE(object->isSelected);
+        EXPECT_TRUE(object->isSelected());
         EXPECT_TRUE(object->isShowingEditingHandles());
         EXPECT_EQ(object->border()->isHidden(), menuShown);
     }

@@ -24,14 +24,14 @@ TEST(LMObjectViewTest, MadeFromAFrameWithLeastSidesAndHiddenHandles)
     EXPECT_EQ(object->objectViewType(), LMObjectViewType::image);
     EXPECT_TRUE(object->hasContentInset());
     EXPECT_TRUE(object->isSticker());
-    EXPECT_FALSE(object->isSelected);
+    EXPECT_FALSE(object->isSelected());
     for (auto* handle : { &object->igvResizeLeftTop(), &object->igvResizeRightBottom(), &object->igvStretchLeft(),
              &object->igvStretchTop(), &object->igvLock(), &object->igvRotate(), &object->igvMove(),
              &object->igvDelete() }) {
         ASSERT_TRUE(*handle);
         EXPECT_TRUE((*handle)->isHidden());
     }
-    EXPECT_EQ(object->backupManager->delegate.lock().get(), static_cast<LMBackupManagerDelegate*>(object.get()));
+    EXPECT_EQ(object->backupManager()->delegate.lock().get(), static_cast<LMBackupManagerDelegate*>(object.get()));
 }
 
 TEST(LMObjectViewTest, HandlesShownFollowTheContentSize)
@@ -95,7 +95,7 @@ TEST(LMObjectViewTest, LockedObjectShowsOnlyItsLockBadge)
 {
     CanvasScene scene;
     auto object = scene.addImageObject({ 100, 100, 200, 200 });
-    object->isLocked = true;
+    object->setLocked(true);
     object->showEditingHandles(true);
     EXPECT_FALSE(object->igvLock()->isHidden());
     EXPECT_TRUE(object->border()->isHidden());
@@ -206,13 +206,13 @@ TEST(LMObjectViewTest, MirroringAndQuarterTurnsOfAnImageObject)
     CanvasScene scene;
     auto object = scene.addImageObject({ 100, 100, 100, 60 });
     object->flipHorizontal();
-    EXPECT_TRUE(object->isFlipHorizontal);
-    EXPECT_EQ(object->contentView->transform(), gfx::AffineTransform::makeScale(-1, 1));
+    EXPECT_TRUE(object->isFlipHorizontal());
+    EXPECT_EQ(object->contentView()->transform(), gfx::AffineTransform::makeScale(-1, 1));
     object->flipHorizontal();
-    EXPECT_FALSE(object->isFlipHorizontal);
-    EXPECT_TRUE(object->contentView->transform().isIdentity());
+    EXPECT_FALSE(object->isFlipHorizontal());
+    EXPECT_TRUE(object->contentView()->transform().isIdentity());
     object->flipVertical();
-    EXPECT_EQ(object->contentView->transform(), gfx::AffineTransform::makeScale(1, -1));
+    EXPECT_EQ(object->contentView()->transform(), gfx::AffineTransform::makeScale(1, -1));
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "flip", "flip", "flip" }));
 
     object->rotateRight();
@@ -249,7 +249,7 @@ TEST(LMObjectViewTest, LockChangePostsOnceWhetherOrNotHandlesShow)
                 EXPECT_TRUE(sender && sender->get() == object.get());
                 ++posts;
             });
-        object->isLocked = true;
+        object->setLocked(true);
         object->didChangeLockStatus();
         base::NotificationCenter::defaultCenter().removeObserver(id);
         EXPECT_EQ(posts, 1);
@@ -276,13 +276,13 @@ TEST(LMObjectViewTest, RecordsApplyThroughTheObjectsOwnOperations)
         SCOPED_TRACE(c.name);
         CanvasScene scene;
         auto object = scene.addImageObject({ 100, 100, 100, 100 });
-        object->backupManager->addBackup(LMBackupItem::create(c.type, {}, {}));
-        object->backupManager->undo();
+        object->backupManager()->addBackup(LMBackupItem::create(c.type, {}, {}));
+        object->backupManager()->undo();
         EXPECT_NEAR(editor_testing::degrees(editor_testing::rotationOf(*object)), c.rotationAfterUndo, 1e-9);
-        EXPECT_EQ(object->isFlipHorizontal, c.flippedAfterUndo);
-        object->backupManager->redo();
+        EXPECT_EQ(object->isFlipHorizontal(), c.flippedAfterUndo);
+        object->backupManager()->redo();
         EXPECT_NEAR(editor_testing::degrees(editor_testing::rotationOf(*object)), c.rotationAfterRedo, 1e-9);
-        EXPECT_FALSE(object->isFlipHorizontal);
+        EXPECT_FALSE(object->isFlipHorizontal());
     }
 }
 
@@ -291,16 +291,16 @@ TEST(LMObjectViewTest, OpacityRecordAppliesOnlyOnImageObjects)
     CanvasScene scene;
     auto object = scene.addImageObject({ 100, 100, 100, 100 });
     object->backupOpacity(0.4);
-    object->contentView->setAlpha(0.4);
-    object->backupManager->undo();
-    EXPECT_DOUBLE_EQ(object->contentView->alpha(), 1);
-    object->backupManager->redo();
-    EXPECT_DOUBLE_EQ(object->contentView->alpha(), 0.4);
+    object->contentView()->setAlpha(0.4);
+    object->backupManager()->undo();
+    EXPECT_DOUBLE_EQ(object->contentView()->alpha(), 1);
+    object->backupManager()->redo();
+    EXPECT_DOUBLE_EQ(object->contentView()->alpha(), 0.4);
 
     auto plain = LMObjectView::create({ 0, 0, 100, 100 });
     plain->backupOpacity(0.2);
-    EXPECT_EQ(std::any_cast<double>(plain->backupManager->pathArray.back()->previous), 1.0);
-    plain->backupManager->undo();
+    EXPECT_EQ(std::any_cast<double>(plain->backupManager()->pathArray.back()->previous), 1.0);
+    plain->backupManager()->undo();
 }
 
 TEST(ObjectViewTypeTest, RawValuesMatchExactly)

@@ -107,21 +107,21 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
         },
         [&] {
             object->backupOpacity(0.5);
-            object->contentView->setAlpha(0.5);
+            object->contentView()->setAlpha(0.5);
         },
     };
     for (auto& edit : edits)
         edit();
     auto edited = recordText(*object, projectId);
     ASSERT_NE(edited, original);
-    ASSERT_EQ(object->backupManager->pathArray.size(), edits.size());
+    ASSERT_EQ(object->backupManager()->pathArray.size(), edits.size());
 
-    while (object->backupManager->canUndo())
-        object->backupManager->undo();
+    while (object->backupManager()->canUndo())
+        object->backupManager()->undo();
     EXPECT_EQ(recordText(*object, projectId), original);
 
-    while (object->backupManager->canRedo())
-        object->backupManager->redo();
+    while (object->backupManager()->canRedo())
+        object->backupManager()->redo();
     EXPECT_EQ(recordText(*object, projectId), edited);
 }
 

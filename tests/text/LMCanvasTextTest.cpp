@@ -80,7 +80,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
         = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font()->pointSize(), 35);
-    EXPECT_TRUE(first->isSelected);
+    EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(board->document().hasEdits());
     first->setFillColor(gfx::Color { 1, 0, 0, 1 });
     first->setOutlineWidth(4);

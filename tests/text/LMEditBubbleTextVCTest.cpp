@@ -53,8 +53,8 @@ TEST_F(BubblePanelTest, OutlineDragToZeroDimsItsColourAndUndoBringsItBack)
     panel->rangeSliderDidEndTouches(outline());
     EXPECT_EQ(colour("btnOutlineColor").alpha(), 0.5);
     EXPECT_FALSE(colour("btnOutlineColor").isUserInteractionEnabled());
-    ASSERT_EQ(bubble->backupManager->pathArray.size(), 1u);
-    bubble->backupManager->undo();
+    ASSERT_EQ(bubble->backupManager()->pathArray.size(), 1u);
+    bubble->backupManager()->undo();
     EXPECT_EQ(bubble->outlineWidth(), 3);
     EXPECT_EQ(outline().selectedMaximum(), 3);
     EXPECT_EQ(colour("btnOutlineColor").alpha(), 1.0);
@@ -63,19 +63,19 @@ TEST_F(BubblePanelTest, OutlineDragToZeroDimsItsColourAndUndoBringsItBack)
 TEST_F(BubblePanelTest, FlipsMirrorOnlyTheBubbleAndColoursRecordEachPick)
 {
     tap("btnFlipHorizontal");
-    EXPECT_TRUE(bubble->isFlipHorizontal);
+    EXPECT_TRUE(bubble->isFlipHorizontal());
     EXPECT_EQ(bubble->bubbleImageView()->transform().a, -1);
-    EXPECT_EQ(bubble->contentView->transform().a, 1) << "the text stays readable";
+    EXPECT_EQ(bubble->contentView()->transform().a, 1) << "the text stays readable";
     tap("btnFlipHorizontal");
-    EXPECT_FALSE(bubble->isFlipHorizontal);
+    EXPECT_FALSE(bubble->isFlipHorizontal());
     EXPECT_EQ(bubble->bubbleImageView()->transform().a, 1);
     // The bubble's colour, as its button opens the colour panel for it.
     tap("btnBubbleColor");
     for (auto color : { gfx::Color(1, 0, 0), gfx::Color(0, 1, 0), gfx::Color(0, 0, 1) })
         panel->applyColor(color);
-    EXPECT_EQ(bubble->backupManager->pathArray.size(), 5u);
+    EXPECT_EQ(bubble->backupManager()->pathArray.size(), 5u);
     EXPECT_EQ(bubble->bubbleColor(), gfx::Color(0, 0, 1));
-    bubble->backupManager->undo();
+    bubble->backupManager()->undo();
     EXPECT_EQ(colour("btnBubbleColor").color(), gfx::Color(0, 1, 0));
 }
 

@@ -89,7 +89,7 @@ TEST(EditTextPanelDeviceTest, SizeSlidersStopAtTheDevicesMaximum)
 
 TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
 {
-    auto& manager = *object->backupManager;
+    auto& manager = *object->backupManager();
     drag(outlet<kit::RangeSlider>("sizeSlider"), { 45, 52, 60 });
     ASSERT_EQ(manager.pathArray.size(), 1u);
     EXPECT_EQ(std::any_cast<text::Font>(manager.pathArray[0]->previous).pointSize(), 40);
@@ -208,7 +208,7 @@ TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
     panel->shadowValueDidEnd(LMShadowValue::distance, 0);
     EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(outlet<controls::LMColorButton>("btnShadowColor").alpha(), 1.0);
-    object->backupManager->undo();
+    object->backupManager()->undo();
     EXPECT_FALSE(object->enableShadow());
     EXPECT_EQ(outlet<kit::RangeSlider>("shadowSlider").selectedMaximum(), 0);
     EXPECT_EQ(outlet<controls::LMColorButton>("btnShadowColor").alpha(), 0.5);

@@ -63,7 +63,7 @@ protected:
         object->setUnderlineEnabled(true);
         object->setFillColor(gfx::Color { 1, 0, 0, 1 });
         object->updateFill();
-        object->isLocked = true;
+        object->setLocked(true);
         object->setTextAnimation(LM_Text_EFFECT_Type::_bottom_top, 1.5);
         return object;
     }
@@ -98,7 +98,7 @@ TEST_F(TextObjectRecordTest, LocalAndWebRecordsReadBackAtScalesOneAndTwo)
         EXPECT_EQ(withoutId(again), withoutId(record)) << again.dump(1) << "\n" << record.dump(1);
         EXPECT_EQ(copy->textAlignment(), text::TextAlignment::Justified);
         EXPECT_EQ(copy->font(), object->font());
-        EXPECT_EQ(copy->objectId, record["id"].get<std::string>());
+        EXPECT_EQ(copy->objectId(), record["id"].get<std::string>());
 
         auto doubled = reread(record, isLocal, 2);
         EXPECT_NEAR(doubled->center().x, 240, 1e-6);
@@ -135,7 +135,7 @@ TEST_F(TextObjectRecordTest, BubblesKeepTheirFontKindColourAndFlips)
     EXPECT_EQ(copy->bubbleType(), LM_BUBBLE_TYPE::thought);
     EXPECT_EQ(copy->font()->fontName(), "VantorTest-Italic") << "the face, not the family";
     EXPECT_EQ(shell::hexString(*copy->bubbleColor()), "#00FF00FF");
-    EXPECT_TRUE(copy->isFlipHorizontal);
+    EXPECT_TRUE(copy->isFlipHorizontal());
     EXPECT_EQ(copy->bubbleImageView()->transform().a, -1);
     EXPECT_NEAR(copy->bubbleImageView()->bounds().width(), bubble->bubbleImageView()->bounds().width(), 1e-6);
 

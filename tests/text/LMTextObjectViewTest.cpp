@@ -118,7 +118,7 @@ TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
     object->setShadowDistance(10);
     object->setShadowAngle(0);
     object->updateShadow();
-    auto& layer = object->contentView->layer();
+    auto& layer = object->contentView()->layer();
     EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(layer.shadowOffset(), (gfx::Size { 10, 0 }));
     EXPECT_NEAR(layer.shadowOpacity(), 0.7, 1e-9);
@@ -162,7 +162,7 @@ TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
     auto square = textObject({ 0, 0, 230, 130 });
     square->setInsetsForBubble(std::vector<float> { 0.06f, 0.06f, 0.22f, 0.06f });
     square->layoutTextContent();
-    auto content = square->contentView->frame();
+    auto content = square->contentView()->frame();
     EXPECT_NEAR(content.width(), 200 * 0.88, 1e-4);
     EXPECT_NEAR(content.height(), 100 * 0.72, 1e-4);
     EXPECT_NEAR(content.midY(), 65 - 100 * 0.08, 1e-4);
@@ -338,7 +338,7 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
     ui::testing::ManualMainLoop loop;
     auto object = textObject();
     object->setText("Undo");
-    auto& manager = *object->backupManager;
+    auto& manager = *object->backupManager();
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -419,7 +419,7 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
             },
             [&] {
                 return std::to_string(object->enableShadow())
-                    + std::to_string(object->contentView->layer().shadowOpacity());
+                    + std::to_string(object->contentView()->layer().shadowOpacity());
             } },
         { "shadow angle",
             [&] {
@@ -428,21 +428,21 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 object->updateShadow();
                 object->backupShadowValue(LMShadowValue::angle, before);
             },
-            [&] { return object->contentView->layer().shadowOffset().toString(); } },
+            [&] { return object->contentView()->layer().shadowOffset().toString(); } },
         { "shadow opacity",
             [&] {
                 double before = object->shadowOpacity();
                 object->setShadowOpacity(0.3);
                 object->backupShadowValue(LMShadowValue::opacity, before);
             },
-            [&] { return std::to_string(object->contentView->layer().shadowOpacity()); } },
+            [&] { return std::to_string(object->contentView()->layer().shadowOpacity()); } },
         { "shadow radius",
             [&] {
                 double before = object->shadowRadius();
                 object->setShadowRadius(9);
                 object->backupShadowValue(LMShadowValue::radius, before);
             },
-            [&] { return std::to_string(object->contentView->layer().shadowRadius()); } },
+            [&] { return std::to_string(object->contentView()->layer().shadowRadius()); } },
         { "background on",
             [&] {
                 object->backupEnableBackground(true);
@@ -521,7 +521,7 @@ TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
     EXPECT_EQ(copy->fillImageScale(), 2);
     EXPECT_FALSE(copy->textAnimation());
     EXPECT_EQ(copy->transform(), object->transform());
-    EXPECT_TRUE(copy->backupManager->pathArray.empty());
+    EXPECT_TRUE(copy->backupManager()->pathArray.empty());
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     object->setFont(text::testing::testFont(30, "VantorTest-Bold"));
     object->setText("Saved text");
     object->setCurveAngle(60);
-    object->objectId = "T1";
+    object->setObjectId("T1");
     canvas->imgView()->addSubview(object);
     canvas->objects().addToArrayObjects(object);
 
@@ -56,7 +56,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     EXPECT_EQ(text->text(), "Saved text");
     EXPECT_EQ(text->font()->fontName(), "VantorTest-Bold");
     EXPECT_EQ(text->curveAngle(), 60);
-    EXPECT_EQ(text->objectId, "T1");
+    EXPECT_EQ(text->objectId(), "T1");
     EXPECT_NEAR(text->center().x, object->center().x, 1e-6);
 }
 

@@ -133,11 +133,11 @@ public:
         addButton("duplicate", 10, [this] { duplicateSelected(); });
         addButton("undo", 140, [this] {
             if (auto* o = selected())
-                o->backupManager->undo();
+                o->backupManager()->undo();
         });
         addButton("redo", 270, [this] {
             if (auto* o = selected())
-                o->backupManager->redo();
+                o->backupManager()->redo();
         });
         addButton(
             "redOutline", 10,
@@ -191,7 +191,7 @@ public:
     LMTextObjectView* selected()
     {
         for (auto& object : objects) {
-            if (object->isSelected)
+            if (object->isSelected())
                 return object.get();
         }
         return nullptr;
@@ -455,7 +455,7 @@ TEST_F(TextScriptTest, FontPickerRestylesTheSelectedText)
     auto& curved = *screen->objects[2];
     ASSERT_TRUE(curved.font());
     EXPECT_NE(curved.font()->fontName(), before->fontName());
-    EXPECT_EQ(curved.backupManager->pathArray.size(), 1u);
+    EXPECT_EQ(curved.backupManager()->pathArray.size(), 1u);
     LMFontPickerVC::releaseShared();
 }
 
@@ -482,7 +482,7 @@ TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
     auto& bubble = *screen->objects[4];
     EXPECT_EQ(bubble.bubbleType(), LM_BUBBLE_TYPE::thought);
     EXPECT_EQ(bubble.text(), "Think big");
-    EXPECT_TRUE(bubble.isFlipHorizontal);
+    EXPECT_TRUE(bubble.isFlipHorizontal());
     screen->hooks.clear();
 }
 

@@ -173,7 +173,7 @@ void LMImageEditVC::setupEditTools()
     m_tools = toolsFor(editMode, m_isBasicShapeObject, slot && slot->isGIFMode());
     if (isObjectMode() && effectView) {
         m_editingEffectView = std::static_pointer_cast<LMEffectView>(effectView->shared_from_this());
-        m_backupManager = effectView->backupManager;
+        m_backupManager = effectView->backupManager();
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
         if (auto canvas = m_editorView.lock())
             m_backupManager = canvas->designBackground().designBackupManager();

@@ -74,7 +74,7 @@ void LMImageEditVC::setupStylePanel()
     for (auto* slider : { m_opacitySlider.get(), m_outlineSlider.get(), m_shadowSlider.get() })
         slider->setDelegate(this);
     text_panels::configureValueSlider(
-        *m_opacitySlider, 0, 1, object->contentView ? object->contentView->alpha() : 1.0, false, 0);
+        *m_opacitySlider, 0, 1, object->contentView() ? object->contentView()->alpha() : 1.0, false, 0);
     text_panels::showFill(*m_btnFillColor, object->fillColor(), object->fillImage());
     text_panels::showColor(*m_btnOutlineColor, object->outlineColor());
     text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->outlineWidth(), true, 0.1);
@@ -118,8 +118,8 @@ bool LMImageEditVC::styleSliderChanged(kit::RangeSlider& slider, double value)
 {
     auto object = m_stickerObjectView.lock();
     if (&slider == m_opacitySlider.get()) {
-        if (object && object->contentView)
-            object->contentView->setAlpha(value);
+        if (object && object->contentView())
+            object->contentView()->setAlpha(value);
         markEdited();
     } else if (&slider == m_outlineSlider.get()) {
         if (object) {
@@ -145,9 +145,9 @@ bool LMImageEditVC::styleSliderEnded(kit::RangeSlider& slider)
     auto object = m_stickerObjectView.lock();
     if (&slider == m_opacitySlider.get()) {
         // The object's own pusher takes the later alpha before the change; the drag has changed it already.
-        if (object && object->contentView)
-            object->backupManager->addBackup(
-                LMBackupItem::create(LMBackupType::graphic_opacity, m_beginValue, object->contentView->alpha()));
+        if (object && object->contentView())
+            object->backupManager()->addBackup(
+                LMBackupItem::create(LMBackupType::graphic_opacity, m_beginValue, object->contentView()->alpha()));
     } else if (&slider == m_outlineSlider.get()) {
         if (object)
             object->backupOutlineWidth(m_beginValue);
@@ -293,7 +293,7 @@ void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
     auto object = m_stickerObjectView.lock();
     switch (item.type) {
     case LMBackupType::graphic_opacity:
-        m_opacitySlider->setSelectedMaximum(object && object->contentView ? object->contentView->alpha() : 1.0);
+        m_opacitySlider->setSelectedMaximum(object && object->contentView() ? object->contentView()->alpha() : 1.0);
         break;
     case LMBackupType::graphic_fill:
         text_panels::showFill(*m_btnFillColor, object ? std::optional(object->fillColor()) : std::nullopt,

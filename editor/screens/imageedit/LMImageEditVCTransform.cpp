@@ -170,7 +170,7 @@ gfx::AffineTransform LMImageEditVC::shownPictureTransform() const
     auto view = m_editingEffectView.lock();
     if (!view)
         return {};
-    return gfx::AffineTransform::makeScale(view->isFlipHorizontal ? -1 : 1, view->isFlipVertical ? -1 : 1);
+    return gfx::AffineTransform::makeScale(view->isFlipHorizontal() ? -1 : 1, view->isFlipVertical() ? -1 : 1);
 }
 
 Ref<gfx::Image> LMImageEditVC::pictureAsShown() const
@@ -186,13 +186,13 @@ Ref<gfx::Image> LMImageEditVC::pictureAsKept(const Ref<gfx::Image>& shown) const
 
 void LMImageEditVC::replaceObjectPicture(LMEffectView& view, const Ref<gfx::Image>& shown)
 {
-    bool horizontal = view.isFlipHorizontal;
-    bool vertical = view.isFlipVertical;
+    bool horizontal = view.isFlipHorizontal();
+    bool vertical = view.isFlipVertical();
     view.setImage(pictureAsKept(shown), std::nullopt, true);
     // A picture framed anew inside its object forgets its mirror: the new picture is mirrored as the old one was.
-    if (horizontal && !view.isFlipHorizontal)
+    if (horizontal && !view.isFlipHorizontal())
         view.flipHorizontal();
-    if (vertical && !view.isFlipVertical)
+    if (vertical && !view.isFlipVertical())
         view.flipVertical();
 }
 

@@ -214,20 +214,20 @@ TEST_F(StickerPackPanelTest, OkDeselectsAndReturnsToTheToolRootWhileBackOnlyLeav
     auto canvas = openCanvas();
     auto bitmap = gfx::BitmapContext::create({ 20, 20 }, 1);
     auto object = canvas->objects().addGraphicImage(bitmap.value()->makeImage(), false, false, std::nullopt);
-    ASSERT_TRUE(object->isSelected);
+    ASSERT_TRUE(object->isSelected());
 
     auto middle = base::makeRef<ui::ViewController>();
     auto panel = openPanel({ { "ItemCount", 1 } }, kBase, middle);
     viewById<ui::Button>(*panel, "btnBack").sendActions(ui::ControlEvent::TouchUpInside);
     host->advance(0.5);
     EXPECT_EQ(toolNavigation->topViewController(), middle.get());
-    EXPECT_TRUE(object->isSelected) << "back leaves the canvas as it is";
+    EXPECT_TRUE(object->isSelected()) << "back leaves the canvas as it is";
 
     toolNavigation->pushViewController(panel, false);
     host->advance(0.5);
     viewById<ui::Button>(*panel, "btnOK").sendActions(ui::ControlEvent::TouchUpInside);
     host->advance(0.5);
-    EXPECT_FALSE(object->isSelected);
+    EXPECT_FALSE(object->isSelected());
     EXPECT_EQ(toolNavigation->viewControllers().size(), 1u);
 }
 

@@ -86,7 +86,7 @@ namespace {
             // The mask follows the frame wherever it goes.
             frame.setCenter({ 40, 50 });
             view->objectViewDidEndEditing(frame);
-            auto& content = *frame.contentView;
+            auto& content = *frame.contentView();
             auto center = frame.convertPointToView(content.center(), view.get());
             EXPECT_NEAR(maskOf(*view).center().x, center.x, 0.01);
             EXPECT_NEAR(maskOf(*view).center().y, center.y, 0.01);
@@ -140,7 +140,7 @@ namespace {
         ASSERT_EQ(savedCutouts().size(), 1u);
         ASSERT_EQ(receiver->received.size(), 1u);
         auto& cutout = *receiver->received.front();
-        auto content = viewById<LMImageObjectView>(view, "shapeFrame").contentView->bounds().size;
+        auto content = viewById<LMImageObjectView>(view, "shapeFrame").contentView()->bounds().size;
         double scale = 300.0 / 390;
         EXPECT_NEAR(cutout.size().width, content.width * scale, 2);
         EXPECT_NEAR(cutout.size().height, std::min(content.height * scale, 200.0), 2);

@@ -100,7 +100,7 @@ std::vector<std::string> listedIds(LMEditorView& canvas)
     std::vector<std::string> ids;
     for (const auto& view : canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
-        ids.push_back(object && object->objectId ? *object->objectId : std::string("?"));
+        ids.push_back(object && object->objectId() ? *object->objectId() : std::string("?"));
     }
     return ids;
 }

@@ -105,8 +105,8 @@ TEST_F(LMEditorViewAddingTest, PickedGraphicNotificationAddsAnImageAndSelectingD
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 100));
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 50));
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 2u);
-    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected);
-    EXPECT_TRUE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[1]).isSelected);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected());
+    EXPECT_TRUE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[1]).isSelected());
 }
 
 TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAsRecent)

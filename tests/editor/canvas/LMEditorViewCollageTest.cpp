@@ -153,7 +153,7 @@ namespace {
         EXPECT_EQ(collage->arrayMaskViews().size(), 3u);
         EXPECT_EQ(canvas->objects().arrayObjects().size(), 3u) << "the sticker container is read once";
         EXPECT_NE(collage->arrayMaskViews()[0]->image(), nullptr) << "the cells are restored";
-        EXPECT_TRUE(collage->arrayMaskViews()[0]->isFlipHorizontal);
+        EXPECT_TRUE(collage->arrayMaskViews()[0]->isFlipHorizontal());
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
     }
 

@@ -73,7 +73,7 @@ TEST_F(LMEditorViewCutoutTest, AFinishedCutoutIsPlacedSmallAndSelected)
         auto& placed = dynamic_cast<LMImageObjectView&>(*canvas->objects().arrayObjects().back());
         EXPECT_EQ(placed.bounds().size, testCase.frame);
         EXPECT_EQ(placed.center(), (gfx::Point { 200, 200 }));
-        EXPECT_TRUE(placed.isSelected);
+        EXPECT_TRUE(placed.isSelected());
     }
     auto count = canvas->objects().arrayObjects().size();
     canvas->didFinishCutout(nullptr);

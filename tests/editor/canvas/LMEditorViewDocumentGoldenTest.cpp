@@ -192,7 +192,7 @@ protected:
         collage->layoutIfNeeded();
         ASSERT_EQ(collage->arrayMaskViews().size(), 3u);
         for (size_t i = 0; i < 3; ++i)
-            collage->arrayMaskViews()[i]->objectId = "GOLDEN-CELL-" + std::to_string(i);
+            collage->arrayMaskViews()[i]->setObjectId("GOLDEN-CELL-" + std::to_string(i));
         auto& first = *collage->arrayMaskViews()[0];
         first.setImage(makeImage(150, 200, { 0.1, 0.7, 0.3, 1 }), std::nullopt, true);
         first.rotateRight();
@@ -275,11 +275,11 @@ protected:
         }
         for (int index = 0; index < kObjectCount; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 110, 90 });
-            object->delegate = canvas;
+            object->setDelegate(canvas);
             canvas->imgView()->addSubview(object);
             object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
-            object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
+            object->setObjectId("GOLDEN-OBJECT-" + std::to_string(index));
             canvas->objects().addToArrayObjects(object);
         }
         // A painted stroke with a brush the panel changed, so the paint record and its picture are written.

@@ -118,7 +118,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "only the Sprite child is an object";
     EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().x, 100 * scale, 1e-6);
     EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().y, 80 * scale, 1e-6);
-    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected());
     EXPECT_FALSE(canvas->document().hasEdits());
 
     auto second = makeCanvas({ 390, 600 });
@@ -138,7 +138,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
     std::vector<Ref<LMImageObjectView>> objects;
     for (int index = 0; index < 3; ++index) {
         auto object = canvas->objects().addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
-        object->objectId = std::string(1, char('A' + index));
+        object->setObjectId(std::string(1, char('A' + index)));
         objects.push_back(object);
     }
     canvas->imgView()->bringSubviewToFront(*objects[1]);
@@ -152,7 +152,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
     auto reread = makeCanvas();
     reread->document().importObjects("1700000000400", container, true, 1, 10, -5);
     ASSERT_EQ(reread->objects().arrayObjects().size(), 3u);
-    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->objects().topmostObjectView()).objectId, "B");
+    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->objects().topmostObjectView()).objectId(), "B");
     EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().x, objects[0]->center().x + 10, 1e-6)
         << "moved by the offset";
     EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().y, objects[0]->center().y - 5, 1e-6);
@@ -247,7 +247,7 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     std::vector<LMObjectView*> filled;
     base::HookRegistrations installed;
     installed.add(hooks.isHotspot.install(
-        [](LMObjectView& view) { return view.objectId == std::optional<std::string>("slot"); }));
+        [](LMObjectView& view) { return view.objectId() == std::optional<std::string>("slot"); }));
     installed.add(hooks.placeMemePhoto.install(
         [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); }));
     auto slot = sprite(50, 50);

@@ -65,7 +65,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     // A tap selects, a drag then moves the selected object.
     host->tap(host->centerOf(*red));
     host->settle();
-    EXPECT_TRUE(red->isSelected);
+    EXPECT_TRUE(red->isSelected());
     EXPECT_EQ(canvas->objects().activeObjectView(), red);
     auto before = red->center();
     host->drag(host->centerOf(*red), gfx::Point { host->centerOf(*red).x + 60, host->centerOf(*red).y + 80 });
@@ -92,7 +92,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     // A tap outside the objects deselects; a tap on the bare photo then puts the photo in main editing.
     host->tap({ 20, 580 });
     host->settle();
-    EXPECT_FALSE(green->isSelected);
+    EXPECT_FALSE(green->isSelected());
     EXPECT_FALSE(canvas->objects().activeObjectView());
     m_host->panels.clear();
     auto photoFrame = canvas->photoImageView()->convertRectToView(canvas->photoImageView()->bounds(), nullptr);

@@ -177,7 +177,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesEachObjectPictureOnceAndTheCanvasAsItIsDr
     for (int index = 0; index < 5; ++index) {
         pictures.push_back(makeImage(60 + 10 * index, 50, { 0.2 * index, 0.6, 0.9 - 0.1 * index, 0.8 }));
         auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-        object->delegate = canvas;
+        object->setDelegate(canvas);
         canvas->imgView()->addSubview(object);
         // The same picture twice: one file.
         object->setImage(pictures[size_t(index % 4)], std::nullopt, false);
@@ -221,7 +221,7 @@ TEST_F(LMEditorViewSaveTest, ThumbnailAndStickerFilesAreTheThumbnailsEncodings)
         auto canvas = makePhotoCanvas();
         // Over the whole canvas: noise takes four bytes a pixel.
         auto object = LMImageObjectView::create({ 0, 0, 400, 400 });
-        object->delegate = canvas;
+        object->setDelegate(canvas);
         canvas->imgView()->addSubview(object);
         object->setImage(
             c.noisy ? testing_support::noisyPicture({ 600, 600 }, 5) : flatImage(40, 40), std::nullopt, false);

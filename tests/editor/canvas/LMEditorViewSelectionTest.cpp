@@ -26,7 +26,7 @@ protected:
         auto canvas = makePhotoCanvas();
         for (int index = 0; index < 3; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 80, 80 });
-            object->delegate = canvas;
+            object->setDelegate(canvas);
             object->setImage(makeImage(50, 50, { 0.9, 0.3 * index, 0.2, 1 }), std::nullopt, false);
             object->setCenter({ 60.0 + index * 90, 100 });
             canvas->imgView()->addSubview(object);
@@ -165,7 +165,7 @@ TEST_F(LMEditorViewSelectionTest, LockActionLocksTheActiveObject)
     canvas->objectMenu().onObjectLock();
     canvas->objects().setActiveObjectView(objects[0]);
     canvas->objectMenu().onObjectLock();
-    EXPECT_TRUE(objects[0]->isLocked);
+    EXPECT_TRUE(objects[0]->isLocked());
 }
 
 TEST_F(LMEditorViewSelectionTest, SelectingOpensTheKindsEditorAndLockedObjectsTheUnlockPanel)
@@ -178,10 +178,10 @@ TEST_F(LMEditorViewSelectionTest, SelectingOpensTheKindsEditorAndLockedObjectsTh
     EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ImageEdit);
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_STICKER);
 
-    objects[1]->isLocked = true;
+    objects[1]->setLocked(true);
     objects[1]->showEditingHandles(true);
     EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ObjectUnlock);
-    EXPECT_FALSE(objects[0]->isSelected) << "selecting one deselects the others";
+    EXPECT_FALSE(objects[0]->isSelected()) << "selecting one deselects the others";
 }
 
 TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
@@ -190,7 +190,7 @@ TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
     objects[0]->showEditingHandles(true);
     m_host->panels.clear();
     canvas->tapDetectedForPhotoView();
-    EXPECT_FALSE(objects[0]->isSelected);
+    EXPECT_FALSE(objects[0]->isSelected());
     EXPECT_FALSE(canvas->isActiveStateMainEditing());
     EXPECT_TRUE(m_host->panels.empty());
     canvas->tapDetectedForPhotoView();
@@ -225,7 +225,7 @@ TEST_F(LMEditorViewSelectionTest, GuidesFollowTheHintSwitchesAndSkipLockedObject
     delegate.objectViewUpdateAlignmentLines(*objects[0], true);
     EXPECT_TRUE(guides.otherViews.empty()) << "no guides for a rotation with rotation hints off";
 
-    objects[2]->isLocked = true;
+    objects[2]->setLocked(true);
     delegate.objectViewUpdateAlignmentLines(*objects[0], false);
     EXPECT_EQ(guides.otherViews.size(), 2u) << "the locked object is left out";
 

@@ -159,7 +159,7 @@ TEST(CollageViewTest, SpacingShrinksShapesInsideFixedFramesAndCornerRoundsThem)
         scene.collage->layoutIfNeeded();
         ASSERT_EQ(scene.collage->arrayMaskViews().size(), 3u);
         expectRectNear(cell.frame(), { 300, 0, 300, 200 });
-        auto mask = cell.contentView->layer().mask();
+        auto mask = cell.contentView()->layer().mask();
         ASSERT_NE(mask, nullptr);
         auto maskFrame = mask->frame();
         EXPECT_NEAR(maskFrame.width(), c.shapeSize.width, 1e-6);

@@ -68,7 +68,7 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     CellScene scene;
     auto& cell = *scene.cell;
     EXPECT_EQ(cell.objectViewType(), LMObjectViewType::mask);
-    EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
+    EXPECT_EQ(cell.contentView()->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
     ASSERT_TRUE(cell.btnAddPhoto());
     EXPECT_FALSE(cell.btnAddPhoto()->isHidden());
     // The bundle's drawn hand.
@@ -79,7 +79,7 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     scene.loop.advance(0.5);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string> { "add" });
     cell.setImage(photoOfSize(200, 80), std::nullopt, true);
-    EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(cell.contentView()->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(cell.btnAddPhoto()->isHidden());
 }
 
@@ -91,7 +91,7 @@ TEST(MaskViewTest, ActivationDrawsTheBorderOnceAndDeactivationAsksToHideDelete)
     cell.setActive(true);
     EXPECT_EQ(scene.vibrations.count, 1);
     ASSERT_TRUE(cell.maskBorderLayer);
-    EXPECT_EQ(cell.maskBorderLayer->superlayer(), &cell.contentView->layer());
+    EXPECT_EQ(cell.maskBorderLayer->superlayer(), &cell.contentView()->layer());
     EXPECT_DOUBLE_EQ(cell.maskBorderLayer->lineWidth(), 4.0);
     // A long press on an empty active cell asks for nothing.
     cell.longPressDetected(*cell.gestureRecognizers().back());
@@ -130,7 +130,7 @@ TEST(MaskViewTest, PanKeepsTheCellCoveredAndRecordsOneUndoStep)
         auto frame = cell.imageView()->frame();
         EXPECT_NEAR(frame.minX(), c.expected.minX(), 1e-6) << frame.toString();
         EXPECT_NEAR(frame.minY(), c.expected.minY(), 1e-6) << frame.toString();
-        EXPECT_EQ(cell.backupManager->pathArray.size(), 1u);
+        EXPECT_EQ(cell.backupManager()->pathArray.size(), 1u);
         ASSERT_FALSE(scene.delegate->events.empty());
         EXPECT_EQ(scene.delegate->events.back(), "pan-end");
         // The end point is in the superview's space.
@@ -148,7 +148,7 @@ TEST(MaskViewTest, GesturesOfAnInactiveCellDoNothing)
     scene.driver.drag({ 150, 140 }, { 250, 140 });
     scene.loop.advance(0.1);
     EXPECT_EQ(cell.imageView()->frame(), before);
-    EXPECT_EQ(cell.backupManager->pathArray.size(), 0u);
+    EXPECT_EQ(cell.backupManager()->pathArray.size(), 0u);
 }
 
 // A fresh home and project store holding the project "cells", on a manual main loop.
@@ -185,7 +185,7 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
         for (bool isLocal : { true, false }) {
             SCOPED_TRACE(isLocal ? "local" : "web");
             auto source = MaskView::create({ 0, 0, 120, 90 });
-            source->objectId = "CELL";
+            source->setObjectId("CELL");
             source->setImage(photoOfSize(60, 40), std::string("https://cdn.orvane.com/p.png"), true);
             source->imageView()->setTransform(source->imageView()->transform().rotated(c.rotation).scaled(1.5, 1.5));
             source->imageView()->setCenter({ 70, 40 });
@@ -217,9 +217,9 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
             EXPECT_NEAR(actual.b * sourceScale, expected.b, 1e-5);
             EXPECT_NEAR(actual.c * sourceScale, expected.c, 1e-5);
             EXPECT_NEAR(actual.d * sourceScale, expected.d, 1e-5);
-            EXPECT_EQ(copy->isFlipHorizontal, c.flipHorizontal);
-            EXPECT_EQ(copy->isFlipVertical, c.flipVertical);
-            EXPECT_EQ(copy->objectId, std::optional<std::string>("CELL"));
+            EXPECT_EQ(copy->isFlipHorizontal(), c.flipHorizontal);
+            EXPECT_EQ(copy->isFlipVertical(), c.flipVertical);
+            EXPECT_EQ(copy->objectId(), std::optional<std::string>("CELL"));
             // Written again, the record is the same.
             auto again = copy->toDictionary("cells", 2, false);
             EXPECT_NEAR(again["rotation"].get<double>(), record["rotation"].get<double>(), 1e-6);
@@ -268,5 +268,5 @@ TEST(MaskViewTest, FrameUndoKeepsTheMirror)
     EXPECT_NEAR(restored.b, mirrored.b, 1e-6);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-6);
     EXPECT_NEAR(restored.d, mirrored.d, 1e-6);
-    EXPECT_TRUE(cell->isFlipHorizontal);
+    EXPECT_TRUE(cell->isFlipHorizontal());
 }

@@ -305,7 +305,7 @@ TEST_F(AnimatedExportTest, GifObjectPlaysMirroredInTheVideo)
     auto generator = av::ImageGenerator::create(asset);
     auto photoFrame = canvas->imgView()->frame();
     auto centre = object->center();
-    double quarter = object->contentView->bounds().width() / 4;
+    double quarter = object->contentView()->bounds().width() / 4;
     // Mirrored: the GIF's right colour shows on the object's left.
     struct Sample {
         double seconds;
@@ -465,7 +465,7 @@ public:
     {
         auto object = Ref<ContentInsetObject>(new ContentInsetObject(frame));
         object->initWithFrame();
-        object->m_hasContentInset = inset;
+        object->setHasContentInset(inset);
         return object;
     }
 

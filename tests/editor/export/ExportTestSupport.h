@@ -51,9 +51,9 @@ public:
     void fillExportLayer(ui::Layer& layer, double) override
     {
         auto transform = layer.affineTransform();
-        if (isFlipVertical)
+        if (isFlipVertical())
             transform = transform.scaled(1, -1);
-        if (isFlipHorizontal)
+        if (isFlipHorizontal())
             transform = transform.scaled(-1, 1);
         layer.setAffineTransform(transform);
         layer.removeAllAnimations();

@@ -38,7 +38,7 @@ public:
     {
         auto probe = Ref<ExportProbe>(new ExportProbe({ 0, 0, 100, 60 }));
         probe->initWithFrame();
-        probe->m_objectViewType = kind;
+        probe->setObjectViewType(kind);
         probe->marginFactor = marginFactor;
         return probe;
     }

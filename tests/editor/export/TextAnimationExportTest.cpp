@@ -73,7 +73,7 @@ protected:
     static void animate(LMTextObjectView& text, T type, bool loop, double seconds)
     {
         auto animation = std::make_shared<LMTextAnimation>(type, loop, seconds);
-        animation->apply(text.contentView->layer().shared_from_this(), false, false);
+        animation->apply(text.contentView()->layer().shared_from_this(), false, false);
         text.setTextAnimation(animation);
     }
     static bool hasGroup(const LMTextObjectView& text)
@@ -136,7 +136,7 @@ TEST_F(TextAnimationTest, StopRestsTheTextWhereItIsAndResumeAndPlayFollowTheLoop
         SCOPED_TRACE(c.name);
         auto canvas = photoCanvas();
         auto text = addText(*canvas);
-        auto& layer = text->contentView->layer();
+        auto& layer = text->contentView()->layer();
         auto restingFrame = layer.frame();
         animate(*text, c.type, c.loop, 1);
         EXPECT_NEAR(layer.anchorPoint().x, c.anchor.x, 1e-9);
@@ -224,7 +224,7 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         auto result = m_host->exportResults.front();
         ASSERT_EQ(result->type, LMEditorResultType::video);
         EXPECT_EQ(text->textAnimation()->animation, onScreen);
-        EXPECT_EQ(text->textAnimation()->contentLayer.get(), &text->contentView->layer());
+        EXPECT_EQ(text->textAnimation()->contentLayer.get(), &text->contentView()->layer());
 
         auto asset = av::Asset::open(*result->contentURL).value();
         EXPECT_NEAR(asset->duration().seconds(), c.videoLength, 0.05);

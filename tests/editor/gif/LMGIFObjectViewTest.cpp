@@ -89,10 +89,10 @@ TEST_F(LMGIFObjectViewTest, LocalRecordsRoundTripAtEachScale)
         auto source = placedObject(c.webUrl);
         source->setTransform(gfx::AffineTransform::makeRotation(0.3));
         source->flipHorizontal();
-        source->isLocked = true;
+        source->setLocked(true);
         source->setObjectBackgroundColor(gfx::Color { 0, 1, 0, 1 });
         source->setEnableBackground(true);
-        source->objectId = "gif-1";
+        source->setObjectId("gif-1");
         auto record = source->toDictionary("p", true);
         EXPECT_EQ(record["type"], "GIF");
         EXPECT_EQ(record["backgroundColor"], "#00FF00FF");
@@ -100,14 +100,14 @@ TEST_F(LMGIFObjectViewTest, LocalRecordsRoundTripAtEachScale)
 
         auto read = LMGIFObjectView::create({ 0, 0, 300, 300 });
         read->load("p", record, c.scale);
-        EXPECT_EQ(read->objectId, std::optional<std::string>("gif-1"));
-        EXPECT_EQ(read->contentView->bounds().size, (gfx::Size { 80 * c.scale, 60 * c.scale }));
+        EXPECT_EQ(read->objectId(), std::optional<std::string>("gif-1"));
+        EXPECT_EQ(read->contentView()->bounds().size, (gfx::Size { 80 * c.scale, 60 * c.scale }));
         EXPECT_EQ(read->center(), (gfx::Point { 100 * c.scale, 50 * c.scale }));
         EXPECT_NEAR(std::atan2(read->transform().b, read->transform().a), 0.3, 1e-6);
-        EXPECT_TRUE(read->isFlipHorizontal);
-        EXPECT_FALSE(read->isFlipVertical);
-        EXPECT_EQ(read->contentView->transform().a, -1);
-        EXPECT_TRUE(read->isLocked);
+        EXPECT_TRUE(read->isFlipHorizontal());
+        EXPECT_FALSE(read->isFlipVertical());
+        EXPECT_EQ(read->contentView()->transform().a, -1);
+        EXPECT_TRUE(read->isLocked());
         EXPECT_TRUE(read->enableBackground());
         EXPECT_EQ(read->objectBackgroundColor(), (gfx::Color { 0, 1, 0, 1 }));
         ASSERT_TRUE(read->gifImage);
@@ -205,9 +205,9 @@ TEST_F(LMGIFObjectViewTest, AnUnchangedGifKeepsItsFile)
 TEST_F(LMGIFObjectViewTest, SetGIFSizesStickersAndPlainObjects)
 {
     auto sticker = LMGIFObjectView::create({ 0, 0, 230, 130 });
-    ASSERT_EQ(sticker->contentView->bounds().size, (gfx::Size { 200, 100 }));
+    ASSERT_EQ(sticker->contentView()->bounds().size, (gfx::Size { 200, 100 }));
     sticker->setGIF(animated(sizedGif(50, 100)), std::nullopt, true);
-    EXPECT_EQ(sticker->contentView->bounds().size, (gfx::Size { 50, 100 }));
+    EXPECT_EQ(sticker->contentView()->bounds().size, (gfx::Size { 50, 100 }));
     EXPECT_EQ(sticker->bounds().size, (gfx::Size { 80, 130 }));
     EXPECT_TRUE(viewById<kit::AnimatedImageView>(*sticker, "imageView").isAnimating());
 
@@ -229,7 +229,7 @@ TEST_F(LMGIFObjectViewTest, SetGIFSizesStickersAndPlainObjects)
         plain->flipHorizontal();
         plain->setGIF(animated(sizedGif(c.gif.width, c.gif.height)), std::nullopt, true);
         EXPECT_EQ(static_cast<ui::View&>(viewById<kit::AnimatedImageView>(*plain, "imageView")).frame(), c.imageFrame);
-        EXPECT_FALSE(plain->isFlipHorizontal);
+        EXPECT_FALSE(plain->isFlipHorizontal());
         EXPECT_EQ(plain->bounds().size, (gfx::Size { 230, 130 }));
     }
     sticker->clearGIF();
@@ -249,25 +249,25 @@ TEST_F(LMGIFObjectViewTest, ACopyShowsWhatTheSourceShows)
         SCOPED_TRACE(c.name);
         auto source = placedObject("https://media.example.com/a.gif");
         source->setTransform(gfx::AffineTransform::makeRotation(0.5));
-        source->contentView->setAlpha(0.4);
+        source->contentView()->setAlpha(0.4);
         source->setEnableBackground(true);
-        source->isPermLocked = true;
+        source->setPermLocked(true);
         if (c.flipHorizontal)
             source->flipHorizontal();
         if (c.flipVertical)
             source->flipVertical();
-        source->objectId = "kept";
+        source->setObjectId("kept");
         auto copy = source->makeCopy();
-        EXPECT_EQ(copy->isFlipHorizontal, c.flipHorizontal);
-        EXPECT_EQ(copy->isFlipVertical, c.flipVertical);
-        EXPECT_EQ(copy->contentView->transform(), source->contentView->transform());
+        EXPECT_EQ(copy->isFlipHorizontal(), c.flipHorizontal);
+        EXPECT_EQ(copy->isFlipVertical(), c.flipVertical);
+        EXPECT_EQ(copy->contentView()->transform(), source->contentView()->transform());
         EXPECT_EQ(copy->transform(), source->transform());
-        EXPECT_EQ(copy->contentView->alpha(), 0.4);
+        EXPECT_EQ(copy->contentView()->alpha(), 0.4);
         EXPECT_TRUE(copy->enableBackground());
         EXPECT_FALSE(copy->isUserInteractionEnabled());
         EXPECT_EQ(copy->gifImage, source->gifImage);
         EXPECT_EQ(copy->gifWebUrl, "https://media.example.com/a.gif");
-        EXPECT_FALSE(copy->objectId);
+        EXPECT_FALSE(copy->objectId());
     }
 }
 
@@ -298,12 +298,12 @@ TEST_F(LMGIFObjectViewTest, AddedGifsJoinTheCanvasAndItsPlayback)
         auto* object = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
         ASSERT_TRUE(object);
         double share = c.large ? 0.8 : 0.4;
-        auto content = object->contentView->bounds().size;
+        auto content = object->contentView()->bounds().size;
         EXPECT_TRUE(std::abs(content.width - share * container.width) < 1e-6
             || std::abs(content.height - share * container.height) < 1e-6);
         EXPECT_NEAR(content.width / content.height, c.aspect, 1e-6);
         EXPECT_EQ(object->center(), (gfx::Point { container.width / 2, container.height / 2 }));
-        EXPECT_TRUE(object->enableMoveRestriction);
+        EXPECT_TRUE(object->enableMoveRestriction());
         EXPECT_EQ(object->gifWebUrl, "https://media.example.com/g.gif");
         ASSERT_EQ(m_host->panels.size(), 1u);
         EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::GifObjectEdit);
@@ -324,7 +324,7 @@ TEST_F(LMGIFObjectViewTest, AddedGifsJoinTheCanvasAndItsPlayback)
     auto* copy = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, object);
-    EXPECT_EQ(copy->contentView->transform().a, -1);
+    EXPECT_EQ(copy->contentView()->transform().a, -1);
 }
 
 } // namespace

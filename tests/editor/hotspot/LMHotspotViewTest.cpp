@@ -89,7 +89,7 @@ struct SlotScene {
     {
         window->addSubview(slot);
         slot->setHotspotDelegate(slotDelegate);
-        slot->delegate = objectDelegate;
+        slot->setDelegate(objectDelegate);
     }
 };
 
@@ -156,9 +156,9 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     auto& slot = *scene.slot;
     slot.setMaskSVG(kCircleMask);
     slot.layoutIfNeeded();
-    ASSERT_NE(slot.contentView->layer().mask(), nullptr);
+    ASSERT_NE(slot.contentView()->layer().mask(), nullptr);
     EXPECT_EQ(borderOf(slot), nullptr) << "no border while inactive";
-    EXPECT_EQ(slot.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
+    EXPECT_EQ(slot.contentView()->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
 
     // Long press and double tap do nothing on an inactive slot.
     slot.longPressDetected(*slot.gestureRecognizers()[0]);
@@ -166,7 +166,7 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
 
     slot.tapDetected(*slot.gestureRecognizers()[0]);
     EXPECT_TRUE(slot.isActiveState());
-    EXPECT_TRUE(slot.isSelected);
+    EXPECT_TRUE(slot.isSelected());
     EXPECT_EQ(scene.vibrations.count, 1);
     auto* border = borderOf(slot);
     ASSERT_TRUE(border);
@@ -182,7 +182,7 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     // A resize redraws the mask at the new size on the next layout pass.
     slot.setBounds({ 0, 0, 160, 160 });
     slot.layoutIfNeeded();
-    EXPECT_NEAR(slot.contentView->layer().mask()->frame().width(), 160, 1e-6);
+    EXPECT_NEAR(slot.contentView()->layer().mask()->frame().width(), 160, 1e-6);
     border = borderOf(slot);
     ASSERT_TRUE(border);
     EXPECT_NEAR(border->frame().width(), 160, 1e-6);
@@ -214,8 +214,8 @@ TEST(LMHotspotViewTest, PanKeepsTheSlotCoveredAndEachGestureIsOneUndoStep)
         scene.driver.drag({ 150, 150 }, { 150 + c.dragX, 150 });
         scene.loop.advance(0.1);
         EXPECT_NEAR(slot.imageView()->frame().minX(), c.expectedMinX, 1e-6);
-        ASSERT_EQ(slot.backupManager->pathArray.size(), 1u);
-        slot.backupManager->undo();
+        ASSERT_EQ(slot.backupManager()->pathArray.size(), 1u);
+        slot.backupManager()->undo();
         EXPECT_EQ(slot.imageView()->frame(), before);
     }
 }
@@ -368,8 +368,8 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
         EXPECT_NEAR(actual.c * scale, expected.c, 1e-5);
         EXPECT_NEAR(actual.d * scale, expected.d, 1e-5);
         EXPECT_NEAR(copy->innerView()->frame().width(), source->innerView()->frame().width(), 1e-3);
-        EXPECT_EQ(copy->isFlipHorizontal, c.flipHorizontal);
-        EXPECT_EQ(copy->isFlipVertical, c.flipVertical);
+        EXPECT_EQ(copy->isFlipHorizontal(), c.flipHorizontal);
+        EXPECT_EQ(copy->isFlipVertical(), c.flipVertical);
 
         // Half the scale: half the sizes and centres, the same angles.
         auto half = LMHotspotView::create({ 0, 0, 300, 300 });

@@ -154,7 +154,7 @@ screenshot 12-video-saved
         auto object
             = canvas->objects().addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
         canvas->deselectAll();
-        object->isLocked = true;
+        object->setLocked(true);
         settle();
         run("screenshot 21-photo-with-locked-object\ntap " + at(host->centerOf(*object)) + R"(
 wait 0.5

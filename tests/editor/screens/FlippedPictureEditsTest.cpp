@@ -125,7 +125,7 @@ namespace {
             settle();
 
             if (object) {
-                EXPECT_TRUE(object->isFlipHorizontal) << "the object is still flipped";
+                EXPECT_TRUE(object->isFlipHorizontal()) << "the object is still flipped";
                 ASSERT_TRUE(object->image());
                 EXPECT_TRUE(isRedOnTheLeft(*object->image())) << "kept unflipped under the flip, so shown as made";
             } else {

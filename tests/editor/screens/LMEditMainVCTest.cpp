@@ -509,7 +509,7 @@ namespace {
             auto canvas = screen->editorView();
             for (int index = 0; index < 3; ++index) {
                 auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-                object->delegate = canvas;
+                object->setDelegate(canvas);
                 canvas->imgView()->addSubview(object);
                 object->setImage(makeImage(70 + 20 * index, 60), std::nullopt, false);
                 object->setCenter({ 50.0 + 40 * index, 60.0 + 10 * index });
@@ -646,7 +646,7 @@ namespace {
         auto canvas = screen->editorView();
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
-        object->isLocked = true;
+        object->setLocked(true);
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
         settle();
         auto panel = std::dynamic_pointer_cast<LMObjectUnlockVC>(screen->navBottomTool()->viewControllers().back());
@@ -663,11 +663,11 @@ namespace {
         EXPECT_EQ(object->superview(), canvas->imgView().get());
 
         // Unlocking: the object is free again and tells the canvas.
-        object->isLocked = true;
+        object->setLocked(true);
         auto again = controls::LMToolBaseVC::instantiate<LMObjectUnlockVC>(LMObjectUnlockVC::kClassName);
         again->editObject = object;
         again->onUnlock();
-        EXPECT_FALSE(object->isLocked);
+        EXPECT_FALSE(object->isLocked());
     }
 
     TEST_F(LMEditMainVCTest, ClosingAScreenClearsOnlyItsOwnCanvas)

@@ -63,7 +63,7 @@ TEST_F(LMGIFObjectEditVCTest, OpensOnFlipAndShowsOneToolViewAtATime)
     ASSERT_TRUE(object);
     auto& picker = viewById<controls::WheelPickerView>(panel, "toolPickerView");
     EXPECT_EQ(screen->activeEditObject(), object);
-    EXPECT_EQ(screen->activeBackupManager(), object->backupManager);
+    EXPECT_EQ(screen->activeBackupManager(), object->backupManager());
     EXPECT_EQ(picker.selectedItem(), 2u);
     EXPECT_EQ(shownToolViews(panel), (std::vector<bool> { false, false, true, false }));
     struct Case {
@@ -95,12 +95,12 @@ TEST_F(LMGIFObjectEditVCTest, TransformsRecordUndoAndMarkTheCanvas)
     tap(panel, "btnRotationLeft");
     EXPECT_NEAR(object->transform().a, -1, 1e-9);
     EXPECT_NEAR(object->transform().b, 0, 1e-9);
-    EXPECT_EQ(object->backupManager->pathArray.size(), 2u);
+    EXPECT_EQ(object->backupManager()->pathArray.size(), 2u);
     EXPECT_TRUE(canvas->document().hasEdits());
     tap(panel, "btnFlipHorizontal");
-    EXPECT_TRUE(object->isFlipHorizontal);
-    EXPECT_EQ(object->contentView->transform().a, -1);
-    EXPECT_EQ(object->backupManager->pathArray.size(), 3u);
+    EXPECT_TRUE(object->isFlipHorizontal());
+    EXPECT_EQ(object->contentView()->transform().a, -1);
+    EXPECT_EQ(object->backupManager()->pathArray.size(), 3u);
 
     auto centre = object->center();
     tap(panel, "btnMoveUp");

@@ -153,8 +153,8 @@ namespace {
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->editMode, Mode::_STICKER);
         EXPECT_EQ(panel->selectedTool(), Tool::_STYLE);
-        EXPECT_EQ(panel->backupManager(), object->backupManager);
-        EXPECT_EQ(screen->activeBackupManager(), object->backupManager);
+        EXPECT_EQ(panel->backupManager(), object->backupManager());
+        EXPECT_EQ(screen->activeBackupManager(), object->backupManager());
         EXPECT_FALSE(panel->btnDelete()->isHidden());
         EXPECT_TRUE(panel->btnReplace()->isHidden());
         EXPECT_FALSE(panel->viewRotation()->isHidden());
@@ -263,7 +263,7 @@ namespace {
         ASSERT_TRUE(panel);
         panel->showTool(Tool::_FILTERS);
         ASSERT_GT(panel->filterCount(), 0u);
-        auto& manager = *object->backupManager;
+        auto& manager = *object->backupManager();
         for (size_t cell = 1; cell <= panel->filterCount(); ++cell) {
             auto effect = panel->effectDescription(cell - 1);
             ASSERT_TRUE(effect);
@@ -316,7 +316,7 @@ namespace {
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
         panel->showTool(Tool::_ADVANCED);
-        auto& manager = *object->backupManager;
+        auto& manager = *object->backupManager();
         ASSERT_EQ(panel->adjustItems().size(), LMAdjustItem::defaultList().size());
         for (size_t index = 0; index < panel->adjustItems().size(); ++index) {
             auto item = panel->adjustItems()[index];
@@ -365,7 +365,7 @@ namespace {
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
         EXPECT_FALSE(panel->viewStyle()->isHidden());
-        auto& manager = *object->backupManager;
+        auto& manager = *object->backupManager();
         // No outline and no shadow: their colour buttons are greyed, the shadow details hidden.
         EXPECT_EQ(panel->btnOutlineColor()->alpha(), 0.5);
         EXPECT_EQ(panel->btnShadowColor()->alpha(), 0.5);
@@ -382,7 +382,7 @@ namespace {
             { "shadow", [&] { drag(*panel->shadowSlider(), 9); }, LMBackupType::graphic_shadow_width,
                 [&] { return object->shadowDistance(); } },
             { "opacity", [&] { drag(*panel->opacitySlider(), 0.4); }, LMBackupType::graphic_opacity,
-                [&] { return object->contentView->alpha(); } },
+                [&] { return object->contentView()->alpha(); } },
             { "outline colour",
                 [&] {
                     panel->setColorPickerMode(1);
@@ -469,7 +469,7 @@ namespace {
         Ref<LMEditMainVC> screen;
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
-        auto& manager = *object->backupManager;
+        auto& manager = *object->backupManager();
         size_t start = manager.pathArray.size();
         panel->onFlip(true);
         panel->onFlip(true);
@@ -690,7 +690,7 @@ namespace {
                         if (object) {
                             ASSERT_TRUE(picture->image());
                             EXPECT_NEAR(shape(picture->image()->size()), expected, 0.02);
-                            EXPECT_NEAR(shape(picture->contentView->bounds().size), expected, 0.02)
+                            EXPECT_NEAR(shape(picture->contentView()->bounds().size), expected, 0.02)
                                 << "the object takes the crop's shape";
                         } else {
                             ASSERT_TRUE(canvas->inputs().image);

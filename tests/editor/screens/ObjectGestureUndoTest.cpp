@@ -79,7 +79,7 @@ namespace {
                 *canvas, "Undo me", LM_BUBBLE_TYPE::none, std::nullopt, text::TextAlignment::Center, false, 40);
         ASSERT_TRUE(object);
         settle(0.5);
-        ASSERT_TRUE(object->isSelected) << "a new object comes selected";
+        ASSERT_TRUE(object->isSelected()) << "a new object comes selected";
         EXPECT_FALSE(viewById<ui::Button>(*screen, "btnUndo").isEnabled());
 
         auto before = geometryOf(*object);
@@ -104,7 +104,7 @@ namespace {
         if (c.deselectFirst) {
             canvas->deselectAll();
             settle(0.3);
-            ASSERT_FALSE(object->isSelected);
+            ASSERT_FALSE(object->isSelected());
         }
 
         ASSERT_FALSE(screen->viewMenuUndoRedo()->isHidden());

@@ -70,7 +70,7 @@ namespace {
         // The resting editor: the object's panel closed with the header's back.
         host->tap(host->centerOf(*screen->btnEditBack()));
         settle(0.5);
-        ASSERT_FALSE(object->isSelected);
+        ASSERT_FALSE(object->isSelected());
         ASSERT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
 
         if (c.press == Press::Long)
@@ -78,7 +78,7 @@ namespace {
         else
             host->doubleTap(host->centerOf(*object));
         settle(1.3);
-        EXPECT_TRUE(object->isSelected);
+        EXPECT_TRUE(object->isSelected());
         ASSERT_TRUE(canvas->objectMenu().objectPopoverForTesting()) << "the menu shows at the first press";
         auto* lock = host->findView("#btnObjectLock");
         ASSERT_TRUE(lock);
@@ -86,7 +86,7 @@ namespace {
 
         host->tap(host->centerOf(*lock));
         settle(0.3);
-        EXPECT_TRUE(object->isLocked) << "Lock is offered and locks";
+        EXPECT_TRUE(object->isLocked()) << "Lock is offered and locks";
     }
 
     const Case kCases[] = {

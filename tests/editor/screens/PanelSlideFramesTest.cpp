@@ -40,7 +40,7 @@ namespace {
         // Shrunk from their pictures and between device pixels, as stickers put on a canvas are.
         for (int index = 0; index < 12; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-            object->delegate = canvas;
+            object->setDelegate(canvas);
             canvas->imgView()->addSubview(object);
             object->setImage(stickerPicture(random), std::nullopt, false);
             object->setCenter({ 40.3 + (index % 6) * 55.7, 60.6 + (index / 6) * 90.2 });

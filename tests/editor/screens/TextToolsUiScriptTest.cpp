@@ -166,9 +166,9 @@ screenshot 33-heading-selected
         ASSERT_TRUE(heading->font());
         EXPECT_EQ(heading->font()->pointSize(), isPad() ? 80 : 50);
         EXPECT_EQ(heading->font()->fontName(), text::Font::named("Arial-BoldMT", 10)->fontName());
-        EXPECT_TRUE(heading->isSelected);
+        EXPECT_TRUE(heading->isSelected());
         EXPECT_EQ(screen->activeEditObject(), heading);
-        EXPECT_EQ(screen->activeBackupManager(), heading->backupManager);
+        EXPECT_EQ(screen->activeBackupManager(), heading->backupManager());
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj(), heading);
@@ -207,9 +207,9 @@ expect #outlineSlider
         double spacing = heading->letterSpacing();
 
         // Undo from the header takes the spacing back, redo brings it again.
-        size_t records = heading->backupManager->pathArray.size();
+        size_t records = heading->backupManager()->pathArray.size();
         run("tap #btnUndo\nwait 0.2\nscreenshot 37-undone\n", "undo");
-        EXPECT_EQ(heading->backupManager->pathArray.size(), records - 1);
+        EXPECT_EQ(heading->backupManager()->pathArray.size(), records - 1);
         EXPECT_EQ(heading->letterSpacing(), 0);
         run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
         EXPECT_EQ(heading->letterSpacing(), spacing);
@@ -325,7 +325,7 @@ screenshot 43-small-text
         run("tap " + at(host->centerOf(*back[1]))
                 + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
             "reopened-select");
-        EXPECT_TRUE(back[1]->isSelected);
+        EXPECT_TRUE(back[1]->isSelected());
         EXPECT_TRUE(back[1]->textDelegate().lock());
     }
 
@@ -350,7 +350,7 @@ screenshot 52-bubble-added
         auto bubble = added[0];
         EXPECT_EQ(bubble->bubbleType(), LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(bubble->text(), "Think big");
-        EXPECT_TRUE(bubble->isSelected);
+        EXPECT_TRUE(bubble->isSelected());
         EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
         auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
@@ -361,9 +361,9 @@ screenshot 52-bubble-added
                 + "\nwait 0.2\ntap #btnFlipHorizontal\nwait 0.2\nscreenshot 53-bubble-styled\n",
             "bubble-style");
         EXPECT_GT(bubble->outlineWidth(), before);
-        EXPECT_TRUE(bubble->isFlipHorizontal);
+        EXPECT_TRUE(bubble->isFlipHorizontal());
         run("tap #btnUndo\nwait 0.2\ntap #btnUndo\nwait 0.2\nscreenshot 54-bubble-undone\n", "bubble-undo");
-        EXPECT_FALSE(bubble->isFlipHorizontal);
+        EXPECT_FALSE(bubble->isFlipHorizontal());
         EXPECT_EQ(bubble->outlineWidth(), before);
         run("tap #btnRedo\nwait 0.2\n", "bubble-redo");
         EXPECT_GT(bubble->outlineWidth(), before);
@@ -379,7 +379,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(copy->bubbleType(), LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(copy->text(), "Think big");
         EXPECT_NEAR(copy->bounds().width(), bubble->bounds().width(), 1e-6);
-        EXPECT_TRUE(copy->isSelected);
+        EXPECT_TRUE(copy->isSelected());
         panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj(), copy);

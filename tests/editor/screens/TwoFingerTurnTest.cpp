@@ -67,8 +67,8 @@ namespace {
             auto other = addWord(*canvas, 80);
             host->tap(host->centerOf(*selected));
             settle(0.5);
-            ASSERT_TRUE(selected->isSelected);
-            ASSERT_FALSE(other->isSelected);
+            ASSERT_TRUE(selected->isSelected());
+            ASSERT_FALSE(other->isSelected());
             auto otherTransform = other->transform();
 
             // One finger rests on the other object, the other turns about it on the empty canvas.
@@ -97,8 +97,8 @@ namespace {
             window.sendTouches({ { 901, ui::TouchPhase::Ended, moved }, { 902, ui::TouchPhase::Ended, pivot } }, now());
             settle(0.5);
 
-            EXPECT_TRUE(selected->isSelected);
-            EXPECT_FALSE(other->isSelected);
+            EXPECT_TRUE(selected->isSelected());
+            EXPECT_FALSE(other->isSelected());
             EXPECT_EQ(canvas->objects().activeObjectView(), selected);
             EXPECT_GT(std::abs(selected->transform().b), 0.1);
             EXPECT_EQ(other->transform(), otherTransform);
@@ -134,7 +134,7 @@ namespace {
             }
             ASSERT_TRUE(object);
             settle(0.5);
-            ASSERT_TRUE(object->isSelected);
+            ASSERT_TRUE(object->isSelected());
             auto text = std::dynamic_pointer_cast<LMTextObjectView>(object);
             size_t lines = text ? lineCount(*text) : 0;
             auto size = object->bounds().size;

@@ -48,7 +48,7 @@ screenshot 72-brightness
     ASSERT_TRUE(brightness.selected);
     double moved = brightness.value;
     EXPECT_GT(moved, 0);
-    EXPECT_EQ(screen->activeBackupManager(), image->backupManager);
+    EXPECT_EQ(screen->activeBackupManager(), image->backupManager());
     run("tap #btnUndo\nwait 0.3\nscreenshot 73-undone", "undo");
     EXPECT_EQ(brightness.value, 0);
     run("tap #btnRedo\nwait 0.3", "redo");

@@ -197,13 +197,13 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
 {
     auto canvas = designCanvas();
     auto object = LMImageObjectView::create({ 0, 0, 60, 60 });
-    object->delegate = canvas;
+    object->setDelegate(canvas);
     canvas->imgView()->addSubview(object);
     canvas->objects().addToArrayObjects(object);
-    object->isSelected = true;
+    object->setSelected(true);
     m_host->panels.clear();
     canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
-    EXPECT_FALSE(object->isSelected);
+    EXPECT_FALSE(object->isSelected());
     EXPECT_TRUE(m_host->panels.empty());
     EXPECT_EQ(m_vibrations, 0);
 
@@ -330,7 +330,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
         auto canvas = designCanvas(300);
         canvas->designBackground().rescaleObjects(300, 300, 300, 300);
         auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
-        object->delegate = canvas;
+        object->setDelegate(canvas);
         canvas->imgView()->addSubview(object);
         canvas->objects().addToArrayObjects(object);
         object->setCenter({ 150, 150 });
