@@ -35,9 +35,7 @@ namespace {
             std::int64_t end = start + in;
             int first = int(start / out);
             int last = int((end - 1) / out);
-            auto rounded = [&](std::int64_t covered) {
-                return std::uint32_t((covered * kWeightSum + in / 2) / in);
-            };
+            auto rounded = [&](std::int64_t covered) { return std::uint32_t((covered * kWeightSum + in / 2) / in); };
             Taps& taps = axis.taps[std::size_t(o)];
             taps.first = first;
             taps.count = last - first + 1;

@@ -26,10 +26,7 @@ struct Bitmap {
     {
     }
     std::uint8_t* at(int x, int y) { return bytes.data() + std::size_t(y) * stride + std::size_t(x) * 4; }
-    const std::uint8_t* at(int x, int y) const
-    {
-        return bytes.data() + std::size_t(y) * stride + std::size_t(x) * 4;
-    }
+    const std::uint8_t* at(int x, int y) const { return bytes.data() + std::size_t(y) * stride + std::size_t(x) * 4; }
 };
 
 Bitmap shrunk(const Bitmap& source, IntSize to, std::size_t padding = 0, std::uint8_t fill = 0)
@@ -90,8 +87,7 @@ TEST(BoxDownscaleTest, KnownPixelsAverageExactly)
         { "4x down a column", { 1, 8 }, { 0, 0, 0, 0, 40, 40, 80, 80 }, { 1, 2 }, { 0, 60 } },
         // 2.5x: the middle pixel is shared half and half.
         { "odd width: a pixel split between two", { 5, 1 }, { 0, 100, 200, 40, 80 }, { 2, 1 }, { 80, 88 } },
-        { "odd height: the last row counts only in the last", { 1, 5 }, { 50, 50, 50, 0, 250 }, { 1, 2 },
-            { 50, 110 } },
+        { "odd height: the last row counts only in the last", { 1, 5 }, { 50, 50, 50, 0, 250 }, { 1, 2 }, { 50, 110 } },
         { "same size copies", { 2, 1 }, { 3, 250 }, { 2, 1 }, { 3, 250 } },
         { "to a single pixel", { 3, 1 }, { 255, 255, 0 }, { 1, 1 }, { 170 } },
     };
