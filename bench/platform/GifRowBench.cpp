@@ -2,13 +2,16 @@
 // screen (scale 3), each cell with its own animated image as the GIF lists load them, for 10 s of the manual clock
 // with a compositor drawing every 1/60 s. Reported: the CPU of the whole process per second of playback (every
 // thread: decoding, scaling, drawing), the main thread's CPU per second and per GIF frame shown, and the main
-// thread's wall time per GIF frame (what a frame step costs it, waits included).
+// thread's wall time per GIF frame (what a frame step costs it, waits included). The same row of 656 px GIFs made
+// here measures the frames shrunk to the cells' kept size wherever the bundled GIFs are smaller than the cells.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
 #include <span>
 #include <vector>
 
+#include "bench/support/MovingFrame.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
@@ -16,6 +19,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/gif/GifReader.h"
+#include "platform/gfx/gif/GifWriter.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"
 #include "platform/ui/Compositor.h"
@@ -48,16 +52,23 @@ std::vector<std::uint8_t> bundledGifBytes(int number)
     return { bytes.value().begin(), bytes.value().end() };
 }
 
-void BM_RowOfFiveBundledGifsIn100ptCellsAtScale3(benchmark::State& state)
+// Ten frames of a moving picture 656 px a side, a different motion for each `number`.
+std::vector<std::uint8_t> madeGifBytes(int number)
 {
-    std::vector<std::vector<std::uint8_t>> files;
-    for (int n = 1; n <= kCells; ++n) {
-        files.push_back(bundledGifBytes(n));
-        if (files.back().empty()) {
-            state.SkipWithError("no bundled GIFs");
-            return;
-        }
+    constexpr int kSide = 656, kFrames = 10;
+    gfx::GifWriter writer;
+    for (int i = 0; i < kFrames; ++i) {
+        auto frame
+            = benchsupport::movingFrame({ kSide, kSide }, i, kFrames, { 40.0 * number, 200, 60.0 + 10 * number });
+        if (!writer.addFrame(frame, 0.1).hasValue())
+            return {};
     }
+    auto bytes = writer.encode();
+    return bytes.hasValue() ? std::move(bytes.value()) : std::vector<std::uint8_t> {};
+}
+
+void playRow(benchmark::State& state, const std::vector<std::vector<std::uint8_t>>& files)
+{
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     double processCpu = 0, mainCpu = 0, mainWall = 0;
     size_t framesShown = 0;
@@ -106,6 +117,34 @@ void BM_RowOfFiveBundledGifsIn100ptCellsAtScale3(benchmark::State& state)
     state.counters["main_wall_ms_per_frame"] = 1000 * mainWall / frames;
     state.counters["frames_shown"] = double(framesShown) / double(state.iterations());
 }
+void BM_RowOfFiveBundledGifsIn100ptCellsAtScale3(benchmark::State& state)
+{
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int n = 1; n <= kCells; ++n) {
+        files.push_back(bundledGifBytes(n));
+        if (files.back().empty()) {
+            state.SkipWithError("no bundled GIFs");
+            return;
+        }
+    }
+    playRow(state, files);
+}
 BENCHMARK(BM_RowOfFiveBundledGifsIn100ptCellsAtScale3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RowOfFive656pxGifsIn100ptCellsAtScale3(benchmark::State& state)
+{
+    static const std::vector<std::vector<std::uint8_t>> files = [] {
+        std::vector<std::vector<std::uint8_t>> made;
+        for (int n = 1; n <= kCells; ++n)
+            made.push_back(madeGifBytes(n));
+        return made;
+    }();
+    if (std::any_of(files.begin(), files.end(), [](const auto& bytes) { return bytes.empty(); })) {
+        state.SkipWithError("the GIFs could not be made");
+        return;
+    }
+    playRow(state, files);
+}
+BENCHMARK(BM_RowOfFive656pxGifsIn100ptCellsAtScale3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

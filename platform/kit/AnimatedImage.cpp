@@ -8,6 +8,7 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/MemoryArenas.h"
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/gif/GifReader.h"
 
@@ -25,15 +26,15 @@ namespace {
             cairo_surface_destroy(surface);
             return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF frame of " + pixels.toString());
         }
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, double(pixels.width) / frame.pixelWidth(), double(pixels.height) / frame.pixelHeight());
-        cairo_set_source_surface(cr, frame.heldSurface().get(), 0, 0);
-        // The filter the compositor shrinks pictures with, so a kept frame looks as the full one drawn small did.
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        // Kept frames are only ever shrunk: an area average looks as the full frame drawn small did, at a fraction
+        // of the cost of the general filter.
+        auto held = frame.heldSurface();
+        cairo_surface_flush(held.get());
+        cairo_surface_flush(surface);
+        gfx::boxDownscale(cairo_image_surface_get_data(held.get()), frame.pixelSize(),
+            std::size_t(cairo_image_surface_get_stride(held.get())), cairo_image_surface_get_data(surface), pixels,
+            std::size_t(cairo_image_surface_get_stride(surface)));
+        cairo_surface_mark_dirty(surface);
         return gfx::Image::adoptSurface(surface, scale);
     }
 
