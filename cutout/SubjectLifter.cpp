@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -228,10 +229,13 @@ base::DispatchQueue& SubjectLifter::queue()
     return *m_queue;
 }
 
-Ref<LiftRun> SubjectLifter::prepare()
+Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
 {
-    if (m_preparing && m_preparation && !m_preparation->isCancelled())
+    if (m_preparing && m_preparation && !m_preparation->isCancelled()) {
+        if (ended)
+            m_preparationEnded.push_back(std::move(ended));
         return m_preparation;
+    }
     auto preparation = base::makeRef<LiftRun>();
     if (!isAvailable())
         return preparation;
@@ -243,6 +247,8 @@ Ref<LiftRun> SubjectLifter::prepare()
     }
     ++m_preparing;
     m_preparation = preparation;
+    if (ended)
+        m_preparationEnded.push_back(std::move(ended));
     queue().async([this] {
         {
             // The load only: the network's first pass costs about what a later one does (a few per cent more
@@ -253,7 +259,12 @@ Ref<LiftRun> SubjectLifter::prepare()
             loadModel(failure);
             endLoad();
         }
-        base::DispatchQueue::main().async([this] { --m_preparing; });
+        base::DispatchQueue::main().async([this] {
+            if (--m_preparing)
+                return;
+            for (auto& told : std::exchange(m_preparationEnded, {}))
+                told();
+        });
     });
     return preparation;
 }

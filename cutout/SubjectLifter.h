@@ -133,8 +133,10 @@ public:
     // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
     // and a lift tapped meanwhile would wait for it. For a screen that may cut out, as it opens; never at launch.
     // Cancelling the answer (the screen closed) changes nothing: the load goes on and is kept. A model that
-    // cannot be read is logged, and the next lift says why. Main thread.
-    Ref<LiftRun> prepare();
+    // cannot be read is logged, and the next lift says why. `ended`, when given, runs on the main queue once no
+    // preparation is under way any more (never inside the call, and not at all when the model is loaded already or
+    // cannot be lifted with: then isPreparing() is false on return). Main thread.
+    Ref<LiftRun> prepare(std::function<void()> ended = {});
     // A prepare() is queued or running, or its end is not yet handled on the main queue. Main thread.
     bool isPreparing() const;
     // The model is loaded and has made a pass since. Waits for a load or lift under way: not for the main thread.
@@ -186,9 +188,11 @@ private:
     std::vector<Waiting> m_waiting;
     std::optional<double> m_loadProgress;
     std::filesystem::path m_readyPath;
-    // Main thread only: the prepare() runs not yet ended on the main queue, and the latest one's answer.
+    // Main thread only: the prepare() runs not yet ended on the main queue, the latest one's answer, and whom to
+    // tell when none is under way any more.
     int m_preparing { 0 };
     Ref<LiftRun> m_preparation;
+    std::vector<std::function<void()>> m_preparationEnded;
     mutable std::mutex m_workMutex;
     // Under m_workMutex: the model loaded, in this process or in its own, and its path.
     VantorSubjectModel* m_model { nullptr };

@@ -582,13 +582,19 @@ namespace {
             threads.push_back(std::this_thread::get_id());
         });
         auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "prepared"));
-        lifter.prepare();
-        lifter.prepare();
+        // Each caller hears once that the load it began or joined has ended, never inside the call.
+        int ended = 0;
+        lifter.prepare([&] { ++ended; });
+        lifter.prepare([&] { ++ended; });
         EXPECT_TRUE(lifter.isPreparing());
+        EXPECT_EQ(ended, 0);
         ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
+        EXPECT_EQ(ended, 2);
         EXPECT_FALSE(lifter.loadProgress());
-        lifter.prepare();
+        lifter.prepare([&] { ++ended; });
         EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
+        loop.runUntilIdle();
+        EXPECT_EQ(ended, 2) << "nothing began, so nothing ends";
         EXPECT_TRUE(lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject).image);
         std::lock_guard lock(mutex);
         ASSERT_GE(steps.size(), 2u);
