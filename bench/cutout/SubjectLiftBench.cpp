@@ -117,18 +117,18 @@ void BM_SubjectFirstLift(benchmark::State& state)
 }
 BENCHMARK(BM_SubjectFirstLift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The first Auto of the process on a 12 MP photo, tapped as soon as the chooser shows.
+// The first Auto of the process on a 12 MP photo where nothing loaded the model before the tap (no chooser's
+// preload): the tap goes through the lifter's queue as the app's does, and loads the model itself.
 void BM_SubjectFirstAuto12MP(benchmark::State& state)
 {
     if (!prepare(state))
         return;
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedLoop { loop };
     auto photo = makePhoto(4000, 3000);
     for (auto _ : state) {
-        auto result = cutout::SubjectLifter::shared().liftNow(photo, cutout::LiftKind::Subject);
-        if (!result.image) {
-            state.SkipWithError(result.failure.c_str());
+        if (!tapAuto(state, loop, photo))
             return;
-        }
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
