@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -57,8 +56,6 @@ namespace {
         Mask,
         Close,
         FindFaces,
-        Input,
-        MaskInput,
     };
 
     // Opened on the first lift and kept for the run.
@@ -66,9 +63,8 @@ namespace {
     {
         static const std::string path = moduleFile().string();
         static const char* const libraries[] = { path.c_str() };
-        static const char* const names[]
-            = { "vantor_subject_model_read", "vantor_subject_model_mask", "vantor_subject_model_close",
-                  "vantor_subject_find_faces", "vantor_subject_model_input", "vantor_subject_model_mask_input" };
+        static const char* const names[] = { "vantor_subject_model_read", "vantor_subject_model_mask",
+            "vantor_subject_model_close", "vantor_subject_find_faces" };
         static const auto* functions = new base::LoadedFunctions(libraries, names, "the subject model module");
         return *functions;
     }
@@ -163,65 +159,6 @@ namespace {
     }
 
 } // namespace
-
-struct SubjectLifter::InputAhead {
-    InputAhead(Ref<gfx::Image> photo, int threads)
-        : photo(std::move(photo))
-        , threads(threads)
-    {
-    }
-
-    // Makes the input unless it is begun; returns once it is made, by whoever began it.
-    void make()
-    {
-        {
-            std::unique_lock lock(mutex);
-            if (state == State::Making)
-                changed.wait(lock, [this] { return state == State::Made; });
-            if (state == State::Made)
-                return;
-            state = State::Making;
-        }
-        Ref<gfx::Image> madeUpright;
-        std::vector<float> floats;
-        bool madeOk = false;
-        if (module().load().hasValue()) {
-            madeUpright = photo->redrawnUpright();
-            auto held = madeUpright->heldSurface();
-            cairo_surface_t* surface = held.get();
-            gfx::IntSize size = madeUpright->pixelSize();
-            floats.resize(kVantorSubjectInputFloats);
-            std::array<char, kErrorSize> error {};
-            madeOk = function<decltype(vantor_subject_model_input)>(Input)(cairo_image_surface_get_data(surface),
-                         size.width, size.height, size_t(cairo_image_surface_get_stride(surface)), threads,
-                         floats.data(), error.data(), error.size())
-                == 0;
-            if (!madeOk)
-                base::log(std::string("SubjectLifter: no input made ahead: ") + error.data());
-        }
-        std::lock_guard lock(mutex);
-        upright = std::move(madeUpright);
-        input = std::move(floats);
-        ok = madeOk;
-        state = State::Made;
-        changed.notify_all();
-    }
-
-    const Ref<gfx::Image> photo;
-    const int threads;
-    enum class State {
-        Unmade,
-        Making,
-        Made,
-    };
-    std::mutex mutex;
-    std::condition_variable changed;
-    State state { State::Unmade };
-    // Once made: the photo upright and its input, when `ok`.
-    Ref<gfx::Image> upright;
-    std::vector<float> input;
-    bool ok { false };
-};
 
 SubjectLifter& SubjectLifter::shared()
 {
@@ -386,36 +323,22 @@ Ref<LiftRun> SubjectLifter::lift(const Ref<gfx::Image>& photo, LiftKind kind,
 {
     auto run = base::makeRef<LiftRun>();
     auto& work = queue();
-    // A lift that will wait for the model has its photo made into the model's input meanwhile, on a worker: the
-    // model's read and build run on one thread, so the others are free.
-    std::shared_ptr<InputAhead> ahead;
-    if (photo && isAvailable()) {
-        auto path = modelPath();
-        std::lock_guard lock(m_mutex);
-        if (m_readyPath != path)
-            ahead = std::make_shared<InputAhead>(photo, int(base::defaultThreadCount()));
-    }
-    if (ahead)
-        base::ThreadPool::shared().submit([ahead] { ahead->make(); });
     std::shared_ptr<const std::function<void(LiftProgress)>> told;
     if (progress) {
         told = std::make_shared<const std::function<void(LiftProgress)>>(std::move(progress));
         std::lock_guard lock(m_mutex);
         m_waiting.push_back({ run, told });
     }
-    work.async([this, photo, kind, run, told, ahead, completion = std::move(completion)]() mutable {
-        auto result = liftWith(
-            photo, kind, run.get(),
-            [this, run, told] {
-                if (!told)
-                    return;
-                stopWaiting(run.get());
-                base::DispatchQueue::main().async([run, told] {
-                    if (!run->isCancelled())
-                        (*told)({});
-                });
-            },
-            ahead);
+    work.async([this, photo, kind, run, told, completion = std::move(completion)]() mutable {
+        auto result = liftWith(photo, kind, run.get(), [this, run, told] {
+            if (!told)
+                return;
+            stopWaiting(run.get());
+            base::DispatchQueue::main().async([run, told] {
+                if (!run->isCancelled())
+                    (*told)({});
+            });
+        });
         stopWaiting(run.get());
         // Asked again on the main thread, where cancel() is called: once it returns, nothing is delivered.
         base::DispatchQueue::main().async(
@@ -517,18 +440,6 @@ bool SubjectLifter::maskOf(const uint8_t* pixels, gfx::IntSize size, size_t stri
     return true;
 }
 
-bool SubjectLifter::maskOfInput(const float* input, uint8_t* mask, std::string& failure)
-{
-    failure = kDamagedModelMessage;
-    std::array<char, kErrorSize> error {};
-    if (function<decltype(vantor_subject_model_mask_input)>(MaskInput)(m_model, input, mask, error.data(), error.size())
-        != 0) {
-        base::log(std::string("SubjectLifter: the model failed: ") + error.data());
-        return false;
-    }
-    return true;
-}
-
 void SubjectLifter::markWarm()
 {
     m_warm = true;
@@ -551,8 +462,8 @@ LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, c
     return liftWith(photo, kind, run, {});
 }
 
-LiftResult SubjectLifter::liftWith(const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run,
-    const std::function<void()>& modelReady, const std::shared_ptr<InputAhead>& ahead)
+LiftResult SubjectLifter::liftWith(
+    const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run, const std::function<void()>& modelReady)
 {
     if (!photo)
         return { nullptr, "There is no photo to cut out." };
@@ -570,18 +481,8 @@ LiftResult SubjectLifter::liftWith(const Ref<gfx::Image>& photo, LiftKind kind, 
     if (modelReady)
         modelReady();
 
-    // An input made ahead is used when it could be made; the model in a process of its own takes the photo.
-    const float* input = nullptr;
-    Ref<gfx::Image> upright;
-    if (ahead) {
-        ahead->make();
-        upright = ahead->upright;
-        if (ahead->ok && !m_separateModel)
-            input = ahead->input.data();
-    }
     // The stored pixels are read where they lie: no copy and no change of format on the way to the model.
-    if (!upright)
-        upright = photo->redrawnUpright();
+    auto upright = photo->redrawnUpright();
     gfx::IntSize size = upright->pixelSize();
     auto held = upright->heldSurface();
     cairo_surface_t* surface = held.get();
@@ -589,7 +490,7 @@ LiftResult SubjectLifter::liftWith(const Ref<gfx::Image>& photo, LiftKind kind, 
     size_t stride = size_t(cairo_image_surface_get_stride(surface));
     constexpr gfx::IntSize maskSize { kVantorSubjectMaskSide, kVantorSubjectMaskSide };
     std::vector<uint8_t> mask(size_t(maskSize.width) * maskSize.height);
-    if (input ? !maskOfInput(input, mask.data(), failure) : !maskOf(pixels, size, stride, mask.data(), failure)) {
+    if (!maskOf(pixels, size, stride, mask.data(), failure)) {
         // A file that reads as a model but answers no mask is read again next time, so one put right is used.
         unloadModel();
         return { nullptr, failure };

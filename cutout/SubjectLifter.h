@@ -169,17 +169,12 @@ private:
     void markWarm();
     // Under m_workMutex, with the model loaded: its mask of the photo, or false with the message to show.
     bool maskOf(const uint8_t* pixels, gfx::IntSize, size_t stride, uint8_t* mask, std::string& failure);
-    // The same of an input made ahead, for the model in this process.
-    bool maskOfInput(const float* input, uint8_t* mask, std::string& failure);
     // Under m_workMutex, with the module loaded when a model is.
     void unloadModel();
     // A step of the load under way, or its end (nothing), for the observer and the lifts waiting.
     void reportLoad(const LoadStep&);
     void endLoad();
-    // A photo's model input made while the model loads, by a worker or, when none has begun it, by the lift.
-    struct InputAhead;
-    LiftResult liftWith(const Ref<gfx::Image>&, LiftKind, const LiftRun*, const std::function<void()>& modelReady,
-        const std::shared_ptr<InputAhead>& = nullptr);
+    LiftResult liftWith(const Ref<gfx::Image>&, LiftKind, const LiftRun*, const std::function<void()>& modelReady);
     void stopWaiting(const LiftRun*);
 
     mutable std::mutex m_mutex;

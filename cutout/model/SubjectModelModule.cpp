@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,8 @@
 
 struct VantorSubjectModel {
     cv::dnn::Net net;
-    // The inference threads it was read for.
-    int threads { 1 };
     // Kept between lifts: the input is 12 MB of floats.
-    std::vector<float> input;
+    cv::Mat input;
 };
 
 namespace {
@@ -44,55 +41,14 @@ cv::Mat wrap(const uint8_t* pixels, int width, int height, size_t stride)
     return cv::Mat(height, width, CV_8UC4, const_cast<uint8_t*>(pixels), stride);
 }
 
-// OpenCV's thread count is the process's, and changing it while its threads work is not safe: it changes under
-// this lock, which an input being made holds throughout.
-std::mutex threadsLock;
-int threadsSet = 0;
-
-void useThreads(int threads)
-{
-    threads = std::max(1, threads);
-    if (threads != threadsSet) {
-        cv::setNumThreads(threads);
-        threadsSet = threads;
-    }
-}
-
-// One pass over the photo to the model's side; then the planes are filled from that small copy only.
-void makeInput(const uint8_t* pixels, int width, int height, size_t stride, float* input)
-{
-    cv::Mat photo = wrap(pixels, width, height, stride);
-    cv::Mat small;
-    bool shrinking = width >= kSide && height >= kSide;
-    cv::resize(photo, small, { kSide, kSide }, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-    float* red = input;
-    float* green = input + size_t(kSide) * kSide;
-    float* blue = input + size_t(2) * kSide * kSide;
-    cv::parallel_for_(cv::Range(0, kSide), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const uint8_t* row = small.ptr<uint8_t>(y);
-            size_t base = size_t(y) * kSide;
-            for (int x = 0; x < kSide; ++x) {
-                red[base + x] = (row[x * 4 + kRed] - kMean) * kScale;
-                green[base + x] = (row[x * 4 + kGreen] - kMean) * kScale;
-                blue[base + x] = (row[x * 4 + kBlue] - kMean) * kScale;
-            }
-        }
-    });
-}
-
 } // namespace
 
 VantorSubjectModel* vantor_subject_model_read(
     const void* bytes, size_t size, int threads, char* error, size_t errorSize)
 {
     try {
-        {
-            std::lock_guard lock(threadsLock);
-            useThreads(threads);
-        }
+        cv::setNumThreads(std::max(1, threads));
         auto model = std::make_unique<VantorSubjectModel>();
-        model->threads = threads;
         model->net = cv::dnn::readNetFromONNX(static_cast<const char*>(bytes), size);
         if (model->net.empty()) {
             setError(error, errorSize, "the model file holds no network");
@@ -107,26 +63,32 @@ VantorSubjectModel* vantor_subject_model_read(
     }
 }
 
-int vantor_subject_model_input(const uint8_t* pixels, int width, int height, size_t stride, int threads, float* input,
-    char* error, size_t errorSize)
+int vantor_subject_model_mask(VantorSubjectModel* model, const uint8_t* pixels, int width, int height, size_t stride,
+    uint8_t* mask, char* error, size_t errorSize)
 {
     try {
-        std::lock_guard lock(threadsLock);
-        useThreads(threads);
-        makeInput(pixels, width, height, stride, input);
-        return 0;
-    } catch (const std::exception& exception) {
-        setError(error, errorSize, exception.what());
-        return -1;
-    }
-}
-
-int vantor_subject_model_mask_input(
-    VantorSubjectModel* model, const float* input, uint8_t* mask, char* error, size_t errorSize)
-{
-    try {
+        // One pass over the photo to the model's side; then the planes are filled from that small copy only.
+        cv::Mat photo = wrap(pixels, width, height, stride);
+        cv::Mat small;
+        bool shrinking = width >= kSide && height >= kSide;
+        cv::resize(photo, small, { kSide, kSide }, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
         const int shape[] = { 1, 3, kSide, kSide };
-        model->net.setInput(cv::Mat(4, shape, CV_32F, const_cast<float*>(input)));
+        model->input.create(4, shape, CV_32F);
+        float* red = model->input.ptr<float>(0, 0);
+        float* green = model->input.ptr<float>(0, 1);
+        float* blue = model->input.ptr<float>(0, 2);
+        cv::parallel_for_(cv::Range(0, kSide), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const uint8_t* row = small.ptr<uint8_t>(y);
+                size_t base = size_t(y) * kSide;
+                for (int x = 0; x < kSide; ++x) {
+                    red[base + x] = (row[x * 4 + kRed] - kMean) * kScale;
+                    green[base + x] = (row[x * 4 + kGreen] - kMean) * kScale;
+                    blue[base + x] = (row[x * 4 + kBlue] - kMean) * kScale;
+                }
+            }
+        });
+        model->net.setInput(model->input);
         cv::Mat output = model->net.forward();
         if (output.total() != size_t(kSide) * kSide) {
             setError(error, errorSize, "the model answered " + std::to_string(output.total()) + " values, not a mask");
@@ -140,22 +102,6 @@ int vantor_subject_model_mask_input(
         setError(error, errorSize, exception.what());
         return -1;
     }
-}
-
-int vantor_subject_model_mask(VantorSubjectModel* model, const uint8_t* pixels, int width, int height, size_t stride,
-    uint8_t* mask, char* error, size_t errorSize)
-{
-    try {
-        model->input.resize(kVantorSubjectInputFloats);
-        if (vantor_subject_model_input(
-                pixels, width, height, stride, model->threads, model->input.data(), error, errorSize)
-            != 0)
-            return -1;
-    } catch (const std::exception& exception) {
-        setError(error, errorSize, exception.what());
-        return -1;
-    }
-    return vantor_subject_model_mask_input(model, model->input.data(), mask, error, errorSize);
 }
 
 void vantor_subject_model_close(VantorSubjectModel* model)

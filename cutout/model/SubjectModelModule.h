@@ -23,17 +23,6 @@ VantorSubjectModel* vantor_subject_model_read(
 // the photo squeezed or stretched to the square); the caller lays it on the photo's own pixels. 0 on success.
 int vantor_subject_model_mask(VantorSubjectModel*, const uint8_t* pixels, int width, int height, size_t stride,
     uint8_t* mask, char* error, size_t errorSize);
-
-// The floats of the model's input: a plane of the side squared for red, green, then blue.
-constexpr size_t kVantorSubjectInputFloats = size_t(3) * kVantorSubjectMaskSide * kVantorSubjectMaskSide;
-// The model's input made from a photo as vantor_subject_model_mask makes it, on `threads` threads, with no model:
-// made while the model is read, a mask then waits for the model's pass alone. 0 on success. The inference
-// threads are the process's: a model read, or an input made, for another count changes them for all.
-int vantor_subject_model_input(const uint8_t* pixels, int width, int height, size_t stride, int threads, float* input,
-    char* error, size_t errorSize);
-// The mask, as vantor_subject_model_mask gives it, of an input vantor_subject_model_input made.
-int vantor_subject_model_mask_input(
-    VantorSubjectModel*, const float* input, uint8_t* mask, char* error, size_t errorSize);
 void vantor_subject_model_close(VantorSubjectModel*);
 
 // Frontal faces found by the cascade file at `cascadePath`, largest first, as x, y, width, height quadruples in

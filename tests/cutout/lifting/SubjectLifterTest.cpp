@@ -604,63 +604,6 @@ namespace {
         EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
     }
 
-    // A lift tapped while the model loads has its photo made into the model's input meanwhile, and gives what a lift
-    // gives once the model is loaded: for a photo stored upright and one stored turned, wide and narrow.
-    TEST_F(SubjectLifterTest, ALiftTappedDuringTheLoadGivesWhatALoadedModelGives)
-    {
-        base::ManualClock clock { 0 };
-        base::RunLoop loop { clock };
-        base::ScopedMainRunLoop scopedLoop { loop };
-        struct Case {
-            const char* name;
-            gfx::IntSize size;
-            gfx::ImageOrientation orientation;
-        };
-        const Case cases[] = {
-            { "upright, wide", { 96, 40 }, gfx::ImageOrientation::Up },
-            { "turned right", { 96, 40 }, gfx::ImageOrientation::Right },
-            { "turned left, narrow", { 20, 64 }, gfx::ImageOrientation::Left },
-        };
-        int index = 0;
-        for (const auto& testCase : cases) {
-            SCOPED_TRACE(testCase.name);
-            auto photo
-                = redAndDark(testCase.size, testCase.size.width / 2)->withScaleAndOrientation(1, testCase.orientation);
-            // The load is held once the file is read, as a slow build of the network would hold it.
-            std::mutex mutex;
-            std::condition_variable opened;
-            bool open = false;
-            std::atomic<bool> reached { false };
-            auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
-                if (step.done <= 0 || step.done >= 1)
-                    return;
-                reached.store(true);
-                base::DispatchQueue::main().async([] {});
-                std::unique_lock lock(mutex);
-                opened.wait(lock, [&] { return open; });
-            });
-            auto installed
-                = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "ahead" + std::to_string(index++)));
-            std::optional<cutout::LiftResult> answer;
-            lifter.lift(photo, LiftKind::Subject, [&](cutout::LiftResult result) { answer = std::move(result); });
-            ASSERT_TRUE(loop.runUntil([&] { return reached.load(); }, 60));
-            {
-                std::lock_guard lock(mutex);
-                open = true;
-                opened.notify_all();
-            }
-            ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, 60));
-            ASSERT_TRUE(answer->image) << answer->failure;
-            auto loaded = lifter.liftNow(photo, LiftKind::Subject);
-            ASSERT_TRUE(loaded.image) << loaded.failure;
-            ASSERT_EQ(answer->image->pixelSize(), loaded.image->pixelSize());
-            for (int y = 0; y < loaded.image->pixelHeight(); ++y) {
-                for (int x = 0; x < loaded.image->pixelWidth(); ++x)
-                    ASSERT_EQ(answer->image->pixelAt(x, y), loaded.image->pixelAt(x, y)) << x << ", " << y;
-            }
-        }
-    }
-
     // Preparing loads the model and makes no pass of it, so a lift tapped after the load waits for no pass but its
     // own, which is the model's first; a preparation cancelled (its screen closed) during the load keeps the load.
     TEST_F(SubjectLifterTest, PreparingLoadsTheModelAndLeavesTheFirstPassToTheLift)
