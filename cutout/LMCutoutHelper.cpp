@@ -1,5 +1,7 @@
 #include "cutout/LMCutoutHelper.h"
 
+#include <utility>
+
 bool LMCutoutHelper::isSubjectLiftingSupported()
 {
     return cutout::SubjectLifter::shared().isAvailable();
@@ -19,7 +21,7 @@ Ref<cutout::LiftRun> LMCutoutHelper::lift(const Ref<gfx::Image>& image, cutout::
     return cutout::SubjectLifter::shared().lift(image, kind, std::move(completion), std::move(progress));
 }
 
-Ref<cutout::LiftRun> LMCutoutHelper::prepareLifting()
+Ref<cutout::LiftRun> LMCutoutHelper::prepareLifting(std::function<void()> ended)
 {
-    return cutout::SubjectLifter::shared().prepare();
+    return cutout::SubjectLifter::shared().prepare(std::move(ended));
 }

@@ -23,6 +23,6 @@ public:
     static Ref<cutout::LiftRun> lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>,
         std::function<void(cutout::LiftProgress)> progress = {});
     // Loads the model off the main thread when lifting is possible here, so the first lift does not wait for it
-    // (cutout::SubjectLifter::prepare).
-    static Ref<cutout::LiftRun> prepareLifting();
+    // (cutout::SubjectLifter::prepare); `ended` hears when no load it began or joined is under way any more.
+    static Ref<cutout::LiftRun> prepareLifting(std::function<void()> ended = {});
 };

@@ -4,10 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,14 +35,14 @@ namespace {
     constexpr int kMaxFaces = 8;
     constexpr size_t kErrorSize = 512;
     constexpr const char* kNotAvailableMessage = "On-device cut-out is not available on this computer.";
-    // The model scripts/install-subject-model makes (the build's copy of scripts/models/subject-isnet.onnx.sha256).
-    constexpr const char* kBuiltInModelDigest = VANTOR_SUBJECT_MODEL_SHA256;
-    // The model is read this much at a time, so its load can tell how far it is.
-    constexpr size_t kReadChunk = size_t(8) << 20;
-    // The parts of a load by the time each takes: reading the file, checking its digest, then (the rest) building
-    // the network.
-    constexpr double kReadShare = 0.55;
-    constexpr double kCheckShare = 0.15;
+    // The model scripts/install-subject-model makes (the build's copy of
+    // scripts/models/subject-isnet.onnx.pieces.sha256): the SHA-256 of each piece, one after the other.
+    constexpr std::string_view kBuiltInModelPieces = VANTOR_SUBJECT_MODEL_PIECES;
+    constexpr size_t kBuiltInModelPieceBytes = VANTOR_SUBJECT_MODEL_PIECE_BYTES;
+    constexpr size_t kDigestHexLength = 64;
+    // The parts of a load by the time each takes: reading the file and checking its pieces, then (the rest)
+    // building the network.
+    constexpr double kReadShare = 0.7;
 
     std::filesystem::path moduleFile()
     {
@@ -81,85 +80,39 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
-    // Hashes a buffer on a thread of its own while it fills, so that the check of a model costs little more than
-    // its read. The part filled is published under the lock and never written again.
-    class HashWhileFilling {
-    public:
-        explicit HashWhileFilling(const char* bytes)
-            : m_bytes(bytes)
-            , m_digest(net::Digest::Algorithm::Sha256)
-            , m_thread([this] { run(); })
-        {
-        }
-        ~HashWhileFilling() { end(); }
-        HashWhileFilling(const HashWhileFilling&) = delete;
-        HashWhileFilling& operator=(const HashWhileFilling&) = delete;
-
-        void filled(size_t length)
-        {
-            std::lock_guard lock(m_mutex);
-            m_filled = length;
-            m_changed.notify_one();
-        }
-        // The SHA-256 (lower-case hex) of the part filled, once it is hashed.
-        std::string finishHex()
-        {
-            end();
-            return m_digest.finishHex();
-        }
-
-    private:
-        void run()
-        {
-            size_t hashed = 0;
-            for (;;) {
-                size_t upTo = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [&] { return m_filled > hashed || m_ended; });
-                    upTo = m_filled;
-                }
-                if (upTo <= hashed)
-                    return;
-                m_digest.update(std::string_view(m_bytes + hashed, upTo - hashed));
-                hashed = upTo;
-            }
-        }
-        void end()
-        {
-            {
-                std::lock_guard lock(m_mutex);
-                m_ended = true;
-                m_changed.notify_one();
-            }
-            if (m_thread.joinable())
-                m_thread.join();
-        }
-
-        const char* m_bytes;
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        size_t m_filled { 0 };
-        bool m_ended { false };
-        net::Digest::Stream m_digest;
-        std::thread m_thread;
-    };
-
     struct ModelFile {
         // Left unset until read: setting 176 MB first would cost as much as reading them.
         std::unique_ptr<char[]> data;
         size_t size { 0 };
-        // The SHA-256 (lower-case hex) of those very bytes.
-        std::string sha256;
+        // The SHA-256 (lower-case hex) of each piece of those very bytes, in order.
+        std::vector<std::string> pieces;
 
         std::string_view bytes() const { return { data.get(), size }; }
     };
 
-    // The file's bytes in one buffer of the size it had when opened, and their digest, hashed as they arrive; told
-    // `read(fraction)` as it goes: a buffer grown as it fills would hold the model twice while it moves. Only a
-    // regular file is read, and opening waits for nothing: a pipe put in the model's place must not hold the
-    // lifter's queue.
-    base::Expected<ModelFile> readModelFile(const std::filesystem::path& path, const std::function<void(double)>& read)
+    // `length` bytes of the file from `offset`, or false when it ends first or cannot be read.
+    bool readAt(int fd, char* into, size_t length, size_t offset)
+    {
+        while (length) {
+            ssize_t count = ::pread(fd, into, length, off_t(offset));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return false;
+            into += count;
+            offset += size_t(count);
+            length -= size_t(count);
+        }
+        return true;
+    }
+
+    // The file's bytes in one buffer of the size it had when opened, and the digest of each of its pieces of
+    // `pieceBytes`: a piece is read and hashed on each worker at once, as one thread could hash no faster than
+    // the whole file is read. Told `read(fraction)` as pieces end, one call at a time. Only a regular file is
+    // read, and opening waits for nothing: a pipe put in the model's place must not hold the lifter's queue. A
+    // file that shrank meanwhile cannot be read.
+    base::Expected<ModelFile> readModelFile(
+        const std::filesystem::path& path, size_t pieceBytes, const std::function<void(double)>& read)
     {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
@@ -170,31 +123,39 @@ namespace {
             return base::makeError(base::ErrorCode::TooLarge, path.string() + " is no model file of ours");
         }
         ModelFile file;
-        size_t size = size_t(info.st_size);
-        file.data.reset(new char[size]);
-        size_t filled = 0;
-        {
-            HashWhileFilling hashing(file.data.get());
-            while (filled < size) {
-                ssize_t count = ::read(fd, file.data.get() + filled, std::min(kReadChunk, size - filled));
-                if (count < 0 && errno == EINTR)
-                    continue;
-                if (count < 0) {
-                    ::close(fd);
-                    return base::makeError(base::ErrorCode::Io, "cannot read " + path.string());
+        file.size = size_t(info.st_size);
+        file.data.reset(new char[file.size]);
+        size_t count = (file.size + pieceBytes - 1) / pieceBytes;
+        file.pieces.resize(count);
+        std::mutex progress;
+        size_t done = 0;
+        std::atomic<bool> failed { false };
+        base::parallelFor(count, 1, [&](size_t begin, size_t end) {
+            for (size_t piece = begin; piece < end && !failed.load(std::memory_order_relaxed); ++piece) {
+                size_t offset = piece * pieceBytes;
+                size_t length = std::min(pieceBytes, file.size - offset);
+                char* bytes = file.data.get() + offset;
+                if (!readAt(fd, bytes, length, offset)) {
+                    failed.store(true, std::memory_order_relaxed);
+                    return;
                 }
-                if (count == 0)
-                    break;
-                filled += size_t(count);
-                hashing.filled(filled);
-                read(double(filled) / double(size));
+                file.pieces[piece] = net::Digest::hex(net::Digest::Algorithm::Sha256, { bytes, length });
+                std::lock_guard lock(progress);
+                read(double(++done) / double(count));
             }
-            ::close(fd);
-            file.sha256 = hashing.finishHex();
-        }
-        // A file that shrank meanwhile is what was read of it.
-        file.size = filled;
+        });
+        ::close(fd);
+        if (failed.load())
+            return base::makeError(base::ErrorCode::Io, "cannot read " + path.string() + " whole");
         return file;
+    }
+
+    SubjectLifter::TrustedModel builtInModel()
+    {
+        SubjectLifter::TrustedModel model { kBuiltInModelPieceBytes, {} };
+        for (size_t at = 0; at + kDigestHexLength <= kBuiltInModelPieces.size(); at += kDigestHexLength)
+            model.pieces.emplace_back(kBuiltInModelPieces.substr(at, kDigestHexLength));
+        return model;
     }
 
 } // namespace
@@ -222,9 +183,9 @@ SubjectLifter::ModelPathRegistration SubjectLifter::installModelPath(std::filesy
     return m_modelPathOverride.install(std::move(path));
 }
 
-SubjectLifter::DigestRegistration SubjectLifter::trustModelDigest(std::string digest)
+SubjectLifter::DigestRegistration SubjectLifter::trustModel(TrustedModel model)
 {
-    return m_trustedDigest.install(std::move(digest));
+    return m_trustedModel.install(std::move(model));
 }
 
 SubjectLifter::ProgramRegistration SubjectLifter::installModelProgram(std::vector<std::string> command)
@@ -268,10 +229,13 @@ base::DispatchQueue& SubjectLifter::queue()
     return *m_queue;
 }
 
-Ref<LiftRun> SubjectLifter::prepare()
+Ref<LiftRun> SubjectLifter::prepare(std::function<void()> ended)
 {
-    if (m_preparing && m_preparation && !m_preparation->isCancelled())
+    if (m_preparing && m_preparation && !m_preparation->isCancelled()) {
+        if (ended)
+            m_preparationEnded.push_back(std::move(ended));
         return m_preparation;
+    }
     auto preparation = base::makeRef<LiftRun>();
     if (!isAvailable())
         return preparation;
@@ -283,6 +247,8 @@ Ref<LiftRun> SubjectLifter::prepare()
     }
     ++m_preparing;
     m_preparation = preparation;
+    if (ended)
+        m_preparationEnded.push_back(std::move(ended));
     queue().async([this] {
         {
             // The load only: the network's first pass costs about what a later one does (a few per cent more
@@ -293,7 +259,12 @@ Ref<LiftRun> SubjectLifter::prepare()
             loadModel(failure);
             endLoad();
         }
-        base::DispatchQueue::main().async([this] { --m_preparing; });
+        base::DispatchQueue::main().async([this] {
+            if (--m_preparing)
+                return;
+            for (auto& told : std::exchange(m_preparationEnded, {}))
+                told();
+        });
     });
     return preparation;
 }
@@ -406,17 +377,15 @@ bool SubjectLifter::loadModel(std::string& failure)
         return false;
     };
     report(0);
-    auto file = readModelFile(path, [&](double read) { report(read * kReadShare); });
+    auto trusted = m_trustedModel.value().value_or(builtInModel());
+    auto file = readModelFile(path, trusted.pieceBytes, [&](double read) { report(read * kReadShare); });
     if (!file.hasValue())
         return fail(file.error().toString(), kDamagedModelMessage);
     auto bytes = file.value().bytes();
     // The very bytes that are checked are read: the file may change after the check. They go as soon as the
     // network is built from them.
-    auto trusted = m_trustedDigest.value();
-    if (trusted.empty())
-        trusted = kBuiltInModelDigest;
-    step.separate = file.value().sha256 != trusted;
-    report(kReadShare + kCheckShare);
+    step.separate = file.value().pieces != trusted.pieces;
+    report(kReadShare);
     if (step.separate) {
         auto command = m_modelProgram.value();
         if (command.empty())

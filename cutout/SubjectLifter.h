@@ -80,12 +80,21 @@ public:
     std::filesystem::path modelPath() const;
     // For tests and the benchmark: another model file, or none (an empty path), while the registration lives.
     [[nodiscard]] ModelPathRegistration installModelPath(std::filesystem::path);
-    using DigestRegistration = base::Installed<std::string, std::mutex>::Registration;
-    // For tests: the SHA-256 (lower-case hex) of the model read in this process, in place of the one the build
-    // holds, while the registration lives.
-    [[nodiscard]] DigestRegistration trustModelDigest(std::string);
+    // The model read in this process: the SHA-256 (lower-case hex) of each piece of `pieceBytes` of its file, in
+    // order, the last piece being what is left. A model smaller than a piece has one: the SHA-256 of the file.
+    struct TrustedModel {
+        size_t pieceBytes { 0 };
+        std::vector<std::string> pieces;
+    };
+    // The pieces the build's digests are of: a model is read and checked a piece on each worker at once.
+    static constexpr size_t kModelPieceBytes = size_t(8) << 20;
+    using DigestRegistration = base::Installed<std::optional<TrustedModel>, std::mutex>::Registration;
+    // For tests: the model read in this process, in place of the one the build holds, while the registration
+    // lives.
+    [[nodiscard]] DigestRegistration trustModel(TrustedModel);
 
-    // A step of a model load, told on the thread that loads: the model, the inference threads it is read for,
+    // A step of a model load, told on a thread of the load, one step at a time: the model, the inference threads it
+    // is read for,
     // the part of the load done (0 as it begins, 1 once the model is ready) and, once its bytes are checked,
     // whether it is read in a process of its own.
     struct LoadStep {
@@ -124,8 +133,10 @@ public:
     // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
     // and a lift tapped meanwhile would wait for it. For a screen that may cut out, as it opens; never at launch.
     // Cancelling the answer (the screen closed) changes nothing: the load goes on and is kept. A model that
-    // cannot be read is logged, and the next lift says why. Main thread.
-    Ref<LiftRun> prepare();
+    // cannot be read is logged, and the next lift says why. `ended`, when given, runs on the main queue once no
+    // preparation is under way any more (never inside the call, and not at all when the model is loaded already or
+    // cannot be lifted with: then isPreparing() is false on return). Main thread.
+    Ref<LiftRun> prepare(std::function<void()> ended = {});
     // A prepare() is queued or running, or its end is not yet handled on the main queue. Main thread.
     bool isPreparing() const;
     // The model is loaded and has made a pass since. Waits for a load or lift under way: not for the main thread.
@@ -169,7 +180,7 @@ private:
     mutable std::mutex m_mutex;
     base::Installed<std::optional<std::filesystem::path>, std::mutex> m_modelPathOverride;
     base::Installed<std::function<void(const LoadStep&)>, std::mutex> m_loadObservers;
-    base::Installed<std::string, std::mutex> m_trustedDigest;
+    base::Installed<std::optional<TrustedModel>, std::mutex> m_trustedModel;
     base::Installed<std::vector<std::string>, std::mutex> m_modelProgram;
     // Under m_mutex: the work queue, the lifts waiting for the model, the load's progress and the path of the
     // model loaded, which the main thread may read.
@@ -177,9 +188,11 @@ private:
     std::vector<Waiting> m_waiting;
     std::optional<double> m_loadProgress;
     std::filesystem::path m_readyPath;
-    // Main thread only: the prepare() runs not yet ended on the main queue, and the latest one's answer.
+    // Main thread only: the prepare() runs not yet ended on the main queue, the latest one's answer, and whom to
+    // tell when none is under way any more.
     int m_preparing { 0 };
     Ref<LiftRun> m_preparation;
+    std::vector<std::function<void()>> m_preparationEnded;
     mutable std::mutex m_workMutex;
     // Under m_workMutex: the model loaded, in this process or in its own, and its path.
     VantorSubjectModel* m_model { nullptr };

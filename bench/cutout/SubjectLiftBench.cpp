@@ -117,18 +117,18 @@ void BM_SubjectFirstLift(benchmark::State& state)
 }
 BENCHMARK(BM_SubjectFirstLift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The first Auto of the process on a 12 MP photo, tapped as soon as the chooser shows.
+// The first Auto of the process on a 12 MP photo where nothing loaded the model before the tap (no chooser's
+// preload): the tap goes through the lifter's queue as the app's does, and loads the model itself.
 void BM_SubjectFirstAuto12MP(benchmark::State& state)
 {
     if (!prepare(state))
         return;
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedLoop { loop };
     auto photo = makePhoto(4000, 3000);
     for (auto _ : state) {
-        auto result = cutout::SubjectLifter::shared().liftNow(photo, cutout::LiftKind::Subject);
-        if (!result.image) {
-            state.SkipWithError(result.failure.c_str());
+        if (!tapAuto(state, loop, photo))
             return;
-        }
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
@@ -205,11 +205,46 @@ BENCHMARK(BM_SubjectFirstAuto12MPAfterPreload)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// The model's first load in the process, alone, as the chooser's opening starts it: the time and CPU from the
+// preload call to the model being ready, "read_ms" the file read and checked, "build_ms" the network built from
+// it. The part of a first Auto tapped at once that a warm one does not wait for, but for the first pass's own
+// set-up. Alone in its process.
+void BM_SubjectModelLoad(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedLoop { loop };
+    auto& lifter = cutout::SubjectLifter::shared();
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::optional<Clock::time_point> read, built;
+    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep& step) {
+        std::lock_guard lock(mutex);
+        (step.done < 1 ? read : built) = Clock::now();
+    });
+    for (auto _ : state) {
+        auto opened = Clock::now();
+        lifter.prepare();
+        if (!loop.runUntil([&] { return !lifter.isPreparing(); }, 600) || !lifter.isModelLoaded()) {
+            state.SkipWithError("the model did not load");
+            return;
+        }
+        std::lock_guard lock(mutex);
+        if (read && built) {
+            state.counters["read_ms"] = std::chrono::duration<double, std::milli>(*read - opened).count();
+            state.counters["build_ms"] = std::chrono::duration<double, std::milli>(*built - *read).count();
+        }
+    }
+}
+BENCHMARK(BM_SubjectModelLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 // The first Auto of the process on a 12 MP photo tapped `tap_ms` after the chooser opens, while the model's load
 // (and whatever else its opening starts) may still run: the chooser's preload call, then the tap through the
 // lifter's queue as the app's, timed from the tap to the cut-out. "warm_ms" is the mean of three Autos after it in
 // the same process and "vs_warm" the first's time over it; "load_ms" is when the load ended after the opening
-// ("read_ms", "check_ms" and "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to the cut-out
+// ("read_ms", the file read and checked, and "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to
+// the cut-out
 // ("warm_CPU_s" that of a warm one). The tap's time stands for the wall clock a person
 // waits, so the delay before it is a real one. Each alone in its process.
 void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
@@ -221,7 +256,7 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
     auto photo = makePhoto(4000, 3000);
     auto& lifter = cutout::SubjectLifter::shared();
     using Clock = std::chrono::steady_clock;
-    // When the load began, when its read, its check and its build ended (the steps it tells at those points).
+    // When the load began, and when each of its steps ended.
     std::mutex mutex;
     std::vector<std::pair<double, Clock::time_point>> steps;
     auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep& step) {
@@ -248,12 +283,11 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
             };
             if (!steps.empty() && steps.back().first >= 1)
                 state.counters["load_ms"] = ms(opened, steps.back().second);
-            // The step ending the read is the last of the reading ones before the check's.
-            auto checked = std::find_if(steps.begin(), steps.end(), [](const auto& step) { return step.first > 0.55; });
-            if (checked != steps.end() && checked != steps.begin() && steps.back().first >= 1) {
-                state.counters["read_ms"] = ms(steps.front().second, std::prev(checked)->second);
-                state.counters["check_ms"] = ms(std::prev(checked)->second, checked->second);
-                state.counters["build_ms"] = ms(checked->second, steps.back().second);
+            // The read ends with the last step before the one that tells the model is built.
+            if (steps.size() >= 2 && steps.back().first >= 1) {
+                auto read = std::prev(steps.end(), 2);
+                state.counters["read_ms"] = ms(steps.front().second, read->second);
+                state.counters["build_ms"] = ms(read->second, steps.back().second);
             }
         }
         constexpr int kWarmLifts = 3;

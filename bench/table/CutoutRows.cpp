@@ -3,8 +3,9 @@
 // the table's pool size and once pinned to two cores with a pool of two. The warm lift and its floor, the model's
 // own pass on its 1024 px input (the size the lift hands the model), are timed alike and in turns in one process,
 // each the mean of three after an untimed first; that process first times the model's cold load and first pass,
-// which get their own row. The first Auto after the chooser's preload is compared with the Autos after it in its
-// own process, and so are first Autos tapped 0, 1 and 3 s after the chooser opens, through the app's queue.
+// which get their own row, as does the model's load alone. The first Auto after the chooser's preload is compared
+// with the Autos after it in its own process, and so are first Autos tapped 0, 1 and 3 s after the chooser opens,
+// through the app's queue.
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,18 @@ namespace {
             double loadMs = paired.counter("load_ms"), firstMs = paired.counter("first_pass_ms");
             printRow(coldWork, seconds(loadMs + firstMs), seconds(passMs) + " warm pass", (loadMs + firstMs) / passMs,
                 "information: load " + seconds(loadMs) + " + first pass " + seconds(firstMs), true);
+        }
+
+        // The model's load alone, the part of an Auto tapped at once that a warm one does not wait for.
+        BenchRun load = runBench(setting, "BM_SubjectModelLoad");
+        std::string loadWork = "cut-out: model's load (read and check, build), " + setting.name;
+        if (!load.ok()) {
+            printNotRun(loadWork, "information", load.failure);
+        } else {
+            printRow(loadWork, seconds(load.wallMs), format("CPU %.2f s", load.cpuMs / 1000), NAN,
+                "information: read and check " + seconds(load.counter("read_ms")) + ", build "
+                    + seconds(load.counter("build_ms")),
+                true);
         }
 
         // Tapped while what the chooser's opening starts may still run, through the app's queue.

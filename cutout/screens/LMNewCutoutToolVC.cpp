@@ -1,6 +1,7 @@
 #include "cutout/screens/LMNewCutoutToolVC.h"
 
 #include <algorithm>
+#include <string>
 
 #include "cutout/LMCutoutHelper.h"
 #include "cutout/LMCutoutManager.h"
@@ -75,6 +76,16 @@ void LMNewCutoutToolVC::viewDidLoad()
         option.title->setTextColor(gfx::Color::white());
         option.title->setTextAlignment(text::TextAlignment::Center);
         option.view->addSubview(option.title);
+        if (mode != Custom) {
+            option.note = ui::Label::create();
+            option.note->setText(kModelLoadingNote);
+            option.note->setFont(text::Font::systemFont(10));
+            option.note->setTextColor(kAccent);
+            option.note->setTextAlignment(text::TextAlignment::Center);
+            option.note->setAccessibilityIdentifier(std::string(spec.identifier) + "Loading");
+            option.note->setHidden(true);
+            option.view->addSubview(option.note);
+        }
         auto button = ui::Button::create(ui::ButtonType::Custom);
         button->setAccessibilityIdentifier(spec.identifier);
         button->setAccessibilityLabel(spec.title);
@@ -92,8 +103,14 @@ void LMNewCutoutToolVC::viewDidLoad()
     view().addSubview(m_btnNext);
 
     selectMode(Custom);
-    // Auto and Face are a tap away: the model's load starts now rather than on that tap.
-    m_preparation = LMCutoutHelper::prepareLifting();
+    // Auto and Face are a tap away: the model's load starts now rather than on that tap, and they say so while it
+    // runs.
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    m_preparation = LMCutoutHelper::prepareLifting([weakSelf] {
+        if (auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock()))
+            self->showModelLoading(false);
+    });
+    showModelLoading(cutout::SubjectLifter::shared().isPreparing());
 }
 
 LMNewCutoutToolVC::~LMNewCutoutToolVC()
@@ -126,7 +143,22 @@ void LMNewCutoutToolVC::viewDidLayoutSubviews()
         option.view->setFrame({ left + width * mode, optionsY, width, kOptionsHeight });
         option.picture->setFrame({ (width - kOptionSide) / 2, 8, kOptionSide, kOptionSide });
         option.radio->setFrame({ (width - kOptionSide) / 2 - 6, 2, 18, 18 });
-        option.title->setFrame({ 0, kOptionSide + 16, width, 24 });
+        option.title->setFrame({ 0, kOptionSide + 12, width, 22 });
+        if (option.note)
+            option.note->setFrame({ 0, kOptionSide + 34, width, 14 });
+    }
+}
+
+ui::Label* LMNewCutoutToolVC::modelLoadingNote(int mode) const
+{
+    return mode >= Custom && mode <= Face ? m_options[mode].note.get() : nullptr;
+}
+
+void LMNewCutoutToolVC::showModelLoading(bool loading)
+{
+    for (auto& option : m_options) {
+        if (option.note)
+            option.note->setHidden(!loading);
     }
 }
 

@@ -20,7 +20,8 @@ class Label;
 // cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
 // began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
 // still saved, but goes nowhere else. Opening it starts loading the subject model off the main thread, so that the
-// first Auto or Face does not wait for it; one tapped while the model still loads shows the load's progress first.
+// first Auto or Face does not wait for it; while it loads, Auto and Face say so, and one tapped meanwhile shows the
+// load's progress first.
 // Main thread only.
 class LMNewCutoutToolVC : public LMCutoutPhotoVC {
 public:
@@ -30,6 +31,8 @@ public:
     static std::string notAvailableMessage();
     static constexpr const char* kLoadingStatus = "Loading the cut-out model...";
     static constexpr const char* kProcessingStatus = "Processing...";
+    // Under Auto and Face while the model they use loads.
+    static constexpr const char* kModelLoadingNote = "Loading model...";
 
     enum Mode : int {
         Custom = 0,
@@ -55,6 +58,8 @@ public:
     ui::ImageView* igvPreview() const { return m_igvPreview.get(); }
     ui::ImageView* radioMark(int mode) const;
     ui::Button* btnNext() const { return m_btnNext.get(); }
+    // The note under Auto or Face that the model loads; null for Custom.
+    ui::Label* modelLoadingNote(int mode) const;
 
     ~LMNewCutoutToolVC() override;
 
@@ -68,9 +73,12 @@ private:
         Ref<ui::ImageView> picture;
         Ref<ui::ImageView> radio;
         Ref<ui::Label> title;
+        // Auto and Face: says while the model loads.
+        Ref<ui::Label> note;
     };
 
     void selectMode(int);
+    void showModelLoading(bool);
     // On this computer when it can, else by the service with this matting type, else an alert.
     void run(cutout::LiftKind, std::string_view mattingType);
     // Sends the photo to the service with this matting type; the answer comes back through didRemoveBackground.

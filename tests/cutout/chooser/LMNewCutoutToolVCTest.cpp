@@ -17,6 +17,7 @@
 #include "platform/kit/ProgressHud.h"
 #include "platform/net/Digest.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "services/WebServiceEnvironment.h"
@@ -450,6 +451,53 @@ namespace {
         EXPECT_TRUE(lifter.isModelLoaded());
         auto again = pushChooser(false);
         EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
+    }
+
+    // While the model the chooser's opening began to load still loads, Auto and Face say so under their titles, and
+    // no more once it is loaded; a chooser opened with the model loaded says nothing of it, nor does one with a model
+    // that cannot be read, once its load has failed.
+    TEST_F(LMNewCutoutToolVCTest, AutoAndFaceSayWhileTheModelLoads)
+    {
+        auto& lifter = cutout::SubjectLifter::shared();
+        photo = redL({ 120, 80 });
+        host->setFramesWaitForWorkers(false);
+        auto notes = [&](LMNewCutoutToolVC& chooser) {
+            std::vector<bool> shown;
+            for (int mode : { LMNewCutoutToolVC::Auto, LMNewCutoutToolVC::Face }) {
+                auto* note = chooser.modelLoadingNote(mode);
+                shown.push_back(note && host->isVisible(*note) && note->text() == LMNewCutoutToolVC::kModelLoadingNote);
+            }
+            return shown;
+        };
+        const std::vector<bool> both { true, true }, neither { false, false };
+        for (bool readable : { true, false }) {
+            SCOPED_TRACE(readable ? "a model" : "a damaged model");
+            auto damaged = home.path() / "damaged.onnx";
+            std::ofstream(damaged, std::ios::binary) << "no model";
+            modelPath = lifter.installModelPath(readable ? freshModel("noted") : damaged);
+            {
+                LoadGate gate;
+                auto chooser = pushChooser(false);
+                EXPECT_EQ(chooser->modelLoadingNote(LMNewCutoutToolVC::Custom), nullptr);
+                ASSERT_TRUE(runUntil([&] { return gate.isReached(); }));
+                settle();
+                EXPECT_EQ(notes(*chooser), both) << "while the load is held";
+                gate.open();
+                ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
+                settle();
+                EXPECT_EQ(notes(*chooser), neither) << "once the load has ended";
+                navigation->popToRootViewController(false);
+                settle();
+            }
+            auto again = pushChooser(false);
+            settle();
+            EXPECT_EQ(lifter.isModelLoaded(), readable);
+            if (readable) {
+                EXPECT_EQ(notes(*again), neither) << "the model is loaded already";
+            }
+            navigation->popToRootViewController(false);
+            settle();
+        }
     }
 
     // Auto tapped while the model still loads shows the load's progress, and then gives the cut-out it would have

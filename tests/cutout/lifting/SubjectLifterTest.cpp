@@ -8,8 +8,11 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -175,31 +178,55 @@ namespace {
         }
     }
 
-    // The inference library trusts the sizes a model file declares: only the model whose SHA-256 the build holds is
-    // read in this process, and any other in a process of its own. A crafted model (an unused weight declaring 192
-    // MB and holding 64 bytes, which crashed the app inside the library even with its own digest beside it) ends
-    // only that process, as a model that could not be read; the stand-in model gives the same cut-out either way.
+    // The SHA-256 of each piece of `bytes`, `pieceBytes` long but the last.
+    std::vector<std::string> pieceDigests(const std::string& bytes, size_t pieceBytes)
+    {
+        std::vector<std::string> digests;
+        for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+            digests.push_back(net::Digest::sha256Hex(bytes.substr(at, pieceBytes)));
+        return digests;
+    }
+
+    // The inference library trusts the sizes a model file declares: only the model whose pieces' SHA-256 the build
+    // holds is read in this process, and any other in a process of its own. A crafted model (an unused weight
+    // declaring 192 MB and holding 64 bytes, which crashed the app inside the library even with its own digest
+    // beside it) ends only that process, as a model that could not be read; the stand-in model gives the same
+    // cut-out either way. The pieces are checked each in its place: a model with one piece out of place, one short
+    // or one more is another model.
     TEST_F(SubjectLifterTest, OnlyTheModelTheBuildKnowsIsReadInTheAppsOwnProcess)
     {
         std::string good = fixture("subject-model.onnx");
         std::string crafted = fixture("subject-model-crafted.onnx");
         ASSERT_GT(crafted.size(), good.size());
+        constexpr size_t kPiece = 64;
+        ASSERT_GT(good.size(), 3 * kPiece);
+        ASSERT_NE(good.size() % kPiece, 0u) << "the last piece is shorter";
+        const SubjectLifter::TrustedModel whole { SubjectLifter::kModelPieceBytes, { net::Digest::sha256Hex(good) } };
+        const SubjectLifter::TrustedModel inPieces { kPiece, pieceDigests(good, kPiece) };
+        std::string swapped = good.substr(kPiece, kPiece) + good.substr(0, kPiece) + good.substr(2 * kPiece);
         struct Case {
             const char* name;
             std::string bytes;
-            // The digest the build holds, as far as the lifter knows; empty for the real one.
-            std::string trusted;
+            // The model the build holds, as far as the lifter knows; none for the real one.
+            std::optional<SubjectLifter::TrustedModel> trusted;
             bool separate;
-            bool lifts;
+            // Whether the model gives a cut-out; nothing where a process of its own decides what it reads.
+            std::optional<bool> lifts;
         };
-        const std::string goodDigest = net::Digest::sha256Hex(good);
         const Case cases[] = {
-            { "the model the build knows", good, goodDigest, false, true },
-            { "another model", good, "", true, true },
-            { "crafted", crafted, "", true, false },
-            { "crafted in the known model's place", crafted, goodDigest, true, false },
-            { "the known model cut short by a byte", good.substr(0, good.size() - 1), goodDigest, true, false },
-            { "empty", "", goodDigest, true, false },
+            { "the model the build knows, in one piece", good, whole, false, true },
+            { "the model the build knows, in pieces", good, inPieces, false, true },
+            { "another model", good, std::nullopt, true, true },
+            { "crafted", crafted, std::nullopt, true, false },
+            { "crafted in the known model's place", crafted, whole, true, false },
+            { "the known model cut short by a byte", good.substr(0, good.size() - 1), whole, true, false },
+            { "the known model cut short by a byte, in pieces", good.substr(0, good.size() - 1), inPieces, true,
+                false },
+            { "the known model without its last piece", good.substr(0, good.size() / kPiece * kPiece), inPieces, true,
+                std::nullopt },
+            { "the known model with a piece more", good + good.substr(0, kPiece), inPieces, true, std::nullopt },
+            { "the known model's first pieces swapped", swapped, inPieces, true, std::nullopt },
+            { "empty", "", whole, true, false },
         };
         // Where the latest load read its model, once its bytes were checked.
         std::optional<bool> separate;
@@ -217,11 +244,13 @@ namespace {
             std::ofstream(path.string() + ".sha256") << net::Digest::sha256Hex(testCase.bytes) << "\n";
             auto installed = lifter.installModelPath(path);
             std::optional<SubjectLifter::DigestRegistration> trust;
-            if (!testCase.trusted.empty())
-                trust = lifter.trustModelDigest(testCase.trusted);
+            if (testCase.trusted)
+                trust = lifter.trustModel(*testCase.trusted);
             auto result = lifter.liftNow(photo, LiftKind::Subject);
             EXPECT_EQ(separate, testCase.separate);
-            if (!testCase.lifts) {
+            if (!testCase.lifts)
+                continue;
+            if (!*testCase.lifts) {
                 EXPECT_FALSE(result.image);
                 EXPECT_EQ(result.failure, SubjectLifter::kDamagedModelMessage);
                 EXPECT_FALSE(lifter.isModelLoaded());
@@ -553,13 +582,19 @@ namespace {
             threads.push_back(std::this_thread::get_id());
         });
         auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "prepared"));
-        lifter.prepare();
-        lifter.prepare();
+        // Each caller hears once that the load it began or joined has ended, never inside the call.
+        int ended = 0;
+        lifter.prepare([&] { ++ended; });
+        lifter.prepare([&] { ++ended; });
         EXPECT_TRUE(lifter.isPreparing());
+        EXPECT_EQ(ended, 0);
         ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
+        EXPECT_EQ(ended, 2);
         EXPECT_FALSE(lifter.loadProgress());
-        lifter.prepare();
+        lifter.prepare([&] { ++ended; });
         EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
+        loop.runUntilIdle();
+        EXPECT_EQ(ended, 2) << "nothing began, so nothing ends";
         EXPECT_TRUE(lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject).image);
         std::lock_guard lock(mutex);
         ASSERT_GE(steps.size(), 2u);
