@@ -460,7 +460,7 @@ namespace {
     {
         auto& lifter = cutout::SubjectLifter::shared();
         photo = redL({ 120, 80 });
-        host->setFramesWaitForWorkers(false);
+        host->setFramesWaitForWorkersForTesting(false);
         auto notes = [&](LMNewCutoutToolVC& chooser) {
             std::vector<bool> shown;
             for (int mode : { LMNewCutoutToolVC::Auto, LMNewCutoutToolVC::Face }) {
