@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "editor/BundleAddresses.h"
+#include "editor/CanvasDocumentHost.h"
+#include "editor/LMCanvasContentView.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/LMEditorView.h"
+#include "editor/CanvasDocumentHost.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
@@ -16,9 +16,9 @@ namespace {
 LMObjectRecordKind imageObjectKind()
 {
     auto kind = objectRecordKindOf<LMImageObjectView>("Sprite");
-    kind.read
-        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
-              double scale) { static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale); };
+    kind.read = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+                    bool isLocal,
+                    double scale) { static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale); };
     kind.makeCopy = copyObject<LMImageObjectView>;
     return kind;
 }

@@ -12,7 +12,7 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 
-class LMEditorView;
+class CanvasDocumentHost;
 class LMObjectView;
 
 namespace ui {
@@ -31,12 +31,12 @@ struct LMObjectRecordKind {
     // True for a view of this kind (the writer tests kinds in registration order).
     std::function<bool(const LMObjectView&)> owns;
     // A new view of the kind with frame (0, 0, 300, 300), its delegates set to the canvas.
-    std::function<Ref<LMObjectView>(LMEditorView&)> make;
+    std::function<Ref<LMObjectView>(CanvasDocumentHost&)> make;
     // Fills the new view from its record (before it is added to the canvas).
-    std::function<void(LMObjectView&, LMEditorView&, const std::string& projectId, const base::Json& record,
+    std::function<void(LMObjectView&, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
         bool isLocal, double scale)>
         read;
-    std::function<base::Json(LMObjectView&, LMEditorView&, const std::string& projectId, bool isLocal)> write;
+    std::function<base::Json(LMObjectView&, CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
     // Makes an unselected copy, not yet on the canvas; null when the kind cannot be duplicated.
     std::function<Ref<LMObjectView>(LMObjectView&)> makeCopy;
 };
@@ -46,11 +46,11 @@ struct LMObjectRecordKind {
 struct LMDocumentSection {
     std::string key;
     // Absent: the key is not written. isLocal is false for the web form.
-    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> write;
+    std::function<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
     // Called with the key's value when it is an object (or any value for keys that are not objects) and
     // the whole document.
     std::function<void(
-        LMEditorView&, const std::string& projectId, const base::Json& value, const base::Json& document)>
+        CanvasDocumentHost&, const std::string& projectId, const base::Json& value, const base::Json& document)>
         read;
     bool inWebForm { false };
     // Read by the stage-children reader (templates, collage layouts) as well as the project reader.
@@ -63,32 +63,36 @@ struct LMDocumentSection {
 // the registration of. Absent functions: the canvas writes an empty container where one is required and skips
 // the record on reading.
 struct LMStageRecordHooks {
-    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> borderContainerWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& container)>
+        borderContainerRead;
     // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
-    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> collageWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> collageWrite;
+    base::Hook<void(
+        CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document)>
         collageRead;
     // Collage mode only: "hotspots" (absent without a collage view), "collageBackground" and its reader.
-    base::Hook<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> collageCellsWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
-    base::Hook<std::string(LMEditorView&, const std::string& projectId)> collageBackgroundValue;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& document)> collageBackgroundRead;
+    base::Hook<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)>
+        collageCellsWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
+    base::Hook<std::string(CanvasDocumentHost&, const std::string& projectId)> collageBackgroundValue;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& document)>
+        collageBackgroundRead;
     // Makes the collage's selected cell inactive and clears the selection; true when the cell was still
     // selected after its deactivation (the canvas then announces the change).
-    base::Hook<bool(LMEditorView&)> deselectCollageCell;
+    base::Hook<bool(CanvasDocumentHost&)> deselectCollageCell;
     // Template photo slots on a meme template receive the picked photo.
     base::Hook<bool(LMObjectView&)> isHotspot;
     base::Hook<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
     // The collage a new collage canvas starts from; absent, the canvas starts without one.
-    base::Hook<void(LMEditorView&)> setupCollage;
+    base::Hook<void(CanvasDocumentHost&)> setupCollage;
     // A template photo slot that is the active one.
     base::Hook<bool(LMObjectView&)> isActiveHotspot;
     // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
-    base::Hook<Ref<ui::View>(LMEditorView&)> firstCollageCell;
+    base::Hook<Ref<ui::View>(CanvasDocumentHost&)> firstCollageCell;
     // GIF objects: made from GIF bytes (null when they cannot be read).
     base::Hook<Ref<LMObjectView>(
-        LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
+        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
 };
 

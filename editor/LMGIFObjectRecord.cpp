@@ -1,11 +1,12 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectContentFetch.h"
@@ -167,8 +168,8 @@ void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data,
 base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
     auto kind = objectRecordKindOf<LMGIFObjectView>("GIF");
-    kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool,
-                    double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
+    kind.read = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+                    bool, double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
     kind.makeCopy = copyObject<LMGIFObjectView>;
     registry.registerObjectKind(std::move(kind));
 
@@ -176,7 +177,7 @@ base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
     // taller than the same share of its height, plus the handle margin.
     base::HookRegistrations registrations;
     registrations.add(registry.stageRecords().makeGifObject.install(
-        [](LMEditorView& canvas, const std::string& data, const std::optional<std::string>& webUrl,
+        [](CanvasDocumentHost& canvas, const std::string& data, const std::optional<std::string>& webUrl,
             bool isLarge) -> Ref<LMObjectView> {
             auto gif = decodedGIF(data);
             if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
@@ -190,7 +191,7 @@ base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
                 width = height * gif->size().width / gif->size().height;
             }
             auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
-            object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+            object->delegate = canvas.objectDelegate();
             object->enableMoveRestriction = true;
             object->setGIF(gif, webUrl, false);
             return object;

@@ -140,10 +140,10 @@ void installMemeHooks(LMDocumentRegistry& registry)
 {
     LMDocumentSection meme;
     meme.key = "meme";
-    meme.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
+    meme.write = [](CanvasDocumentHost& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
         return canvas.meme().memeDocument(isLocal);
     };
-    meme.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+    meme.read = [](CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) {
         if (value.is_object())
             canvas.meme().loadMemeDocument(value);
     };
@@ -153,8 +153,9 @@ void installMemeHooks(LMDocumentRegistry& registry)
 
     LMDocumentSection keepCalm;
     keepCalm.key = "keep_calm";
-    keepCalm.write = [](LMEditorView& canvas, const std::string&, bool) { return canvas.meme().keepCalmDocument(); };
-    keepCalm.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+    keepCalm.write
+        = [](CanvasDocumentHost& canvas, const std::string&, bool) { return canvas.meme().keepCalmDocument(); };
+    keepCalm.read = [](CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) {
         if (value.is_object())
             canvas.meme().loadKeepCalmDocument(value);
     };

@@ -149,12 +149,13 @@ void registerPaintLayer(LMDocumentRegistry& registry)
 {
     LMDocumentSection section;
     section.key = "paint";
-    section.write = [](LMEditorView& canvas, const std::string& projectId, bool) -> std::optional<base::Json> {
+    section.write = [](CanvasDocumentHost& canvas, const std::string& projectId, bool) -> std::optional<base::Json> {
         return canvas.paintLayer().paintToDictionary(projectId);
     };
-    section.read = [](LMEditorView& canvas, const std::string& projectId, const base::Json& value, const base::Json&) {
-        if (base::isObject(value))
-            canvas.paintLayer().restorePaint(projectId, value);
-    };
+    section.read
+        = [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& value, const base::Json&) {
+              if (base::isObject(value))
+                  canvas.paintLayer().restorePaint(projectId, value);
+          };
     registry.registerSection(std::move(section));
 }

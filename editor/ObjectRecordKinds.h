@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 
 // A new View at (0, 0, 300, 300) with the canvas as its delegate, as a kind's `make` starts.
-template<typename View> Ref<View> makeObjectOn(LMEditorView& canvas)
+template<typename View> Ref<View> makeObjectOn(CanvasDocumentHost& canvas)
 {
     auto object = View::create({ 0, 0, 300, 300 });
-    object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    object->delegate = canvas.objectDelegate();
     return object;
 }
 
@@ -21,8 +21,8 @@ template<typename View> LMObjectRecordKind objectRecordKindOf(std::string type)
     LMObjectRecordKind kind;
     kind.type = std::move(type);
     kind.owns = [](const LMObjectView& view) { return dynamic_cast<const View*>(&view) != nullptr; };
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> { return makeObjectOn<View>(canvas); };
-    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
+    kind.make = [](CanvasDocumentHost& canvas) -> Ref<LMObjectView> { return makeObjectOn<View>(canvas); };
+    kind.write = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, bool isLocal) {
         return static_cast<View&>(view).toDictionary(projectId, isLocal);
     };
     return kind;

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
 #include "editor/FillImageRecord.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/ObjectRecordKinds.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/Image.h"
@@ -354,13 +355,13 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
 void registerTextDocumentKind()
 {
     auto kind = objectRecordKindOf<LMTextObjectView>("Text");
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+    kind.make = [](CanvasDocumentHost& canvas) -> Ref<LMObjectView> {
         auto object = makeObjectOn<LMTextObjectView>(canvas);
         object->setTextDelegate(LMCanvasText::textDelegateFor(canvas));
         return object;
     };
-    kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,
-                    bool isLocal, double scale) {
+    kind.read = [](LMObjectView& view, CanvasDocumentHost& canvas, const std::string& projectId,
+                    const base::Json& record, bool isLocal, double scale) {
         auto& object = static_cast<LMTextObjectView&>(view);
         if (auto& container = canvas.imgView()) {
             object.setSuperViewSize({ container->bounds().width() - 2 * object.globalInset,

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectContentFetch.h"
 #include "editor/ObjectRecordKinds.h"
@@ -53,7 +53,7 @@ std::string removingAll(std::string text, std::string_view part)
 // Forwards the slot's questions to the canvas, which it holds weakly.
 class CanvasHotspotDelegate final : public LMHotspotViewDelegate {
 public:
-    explicit CanvasHotspotDelegate(WeakRef<LMEditorView> canvas)
+    explicit CanvasHotspotDelegate(WeakRef<CanvasDocumentHost> canvas)
         : m_canvas(std::move(canvas))
     {
     }
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    WeakRef<LMEditorView> m_canvas;
+    WeakRef<CanvasDocumentHost> m_canvas;
 };
 
 }
@@ -277,16 +277,15 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
 base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
 {
     auto kind = objectRecordKindOf<LMHotspotView>("Hotspot");
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+    kind.make = [](CanvasDocumentHost& canvas) -> Ref<LMObjectView> {
         auto slot = makeObjectOn<LMHotspotView>(canvas);
-        auto canvasRef = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvasRef);
+        auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvas.weakCanvas());
         slot->setHotspotDelegate(forwarder, forwarder);
         return slot;
     };
-    kind.read
-        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
-              double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
+    kind.read = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+                    bool isLocal,
+                    double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
     registry.registerObjectKind(std::move(kind));
     auto& hooks = registry.stageRecords();
     base::HookRegistrations registrations;

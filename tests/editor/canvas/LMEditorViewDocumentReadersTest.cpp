@@ -56,9 +56,9 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     base::HookRegistrations installed;
     installed.add(hooks.borderContainerRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); }));
-    installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); }));
+        [&](CanvasDocumentHost&, const std::string&, const base::Json&) { calls.push_back("border"); }));
+    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
+                                                const base::Json&) { calls.push_back("collage"); }));
     // The design background's readers are seen by what they leave: the design item on the canvas, and the
     // background picture, which only a reader given this project's id finds in the project's data folder.
     struct ObserverGuard {
@@ -206,8 +206,8 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::optional<base::Json> pending;
     base::HookRegistrations installed;
-    installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) { pending = document; }));
+    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
+                                                const base::Json& document) { pending = document; }));
     writeProject("1700000000321",
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
@@ -225,10 +225,10 @@ TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadT
     section.key = "zz_test_section";
     section.inWebForm = true;
     section.readWithStageChildren = true;
-    section.write = [](LMEditorView&, const std::string&, bool isLocal) -> std::optional<base::Json> {
+    section.write = [](CanvasDocumentHost&, const std::string&, bool isLocal) -> std::optional<base::Json> {
         return base::Json { { "local", isLocal } };
     };
-    section.read = [&](LMEditorView&, const std::string&, const base::Json& value, const base::Json&) {
+    section.read = [&](CanvasDocumentHost&, const std::string&, const base::Json& value, const base::Json&) {
         read.push_back(value.dump());
     };
     auto installedSection = LMDocumentRegistry::shared().installSection(section);
@@ -275,7 +275,7 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     int collageReads = 0;
     base::HookRegistrations installed;
     installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
+        [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
     auto canvas = makeCanvas();
     auto inputs = canvas->inputs();
     inputs.isEditTemplate = true;
