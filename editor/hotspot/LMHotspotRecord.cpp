@@ -5,6 +5,7 @@
 #include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectContentFetch.h"
 #include "editor/ObjectRecordKinds.h"
