@@ -256,20 +256,32 @@ void importBorderContainer(CanvasDocumentHost& canvas, const std::string& projec
     }
 }
 
+namespace {
+
+    class CustomBorderSection final : public LMDocumentSection {
+    public:
+        CustomBorderSection()
+            : LMDocumentSection("customBorder", InWebForm::Yes, ReadWithStageChildren::No)
+        {
+        }
+        std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string&, bool isLocal) const override
+        {
+            return customBorderInfo(canvas, isLocal);
+        }
+        void read(
+            CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) const override
+        {
+            if (value.is_object())
+                importCustomBorder(canvas, value);
+        }
+    };
+
+} // namespace
+
 base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
 {
-    LMDocumentSection section;
-    section.key = "customBorder";
-    section.inWebForm = true;
-    section.write = [](CanvasDocumentHost& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
-        return customBorderInfo(canvas, isLocal);
-    };
-    section.read = [](CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) {
-        if (value.is_object())
-            importCustomBorder(canvas, value);
-    };
     base::HookRegistrations registrations;
-    registrations.add(registry.installSection(std::move(section)));
+    registrations.add(registry.installSection(std::make_shared<CustomBorderSection>()));
     auto& stage = registry.stageRecords();
     registrations.add(
         stage.borderContainerWrite.install([](CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) {

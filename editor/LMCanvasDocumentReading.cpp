@@ -232,10 +232,10 @@ void LMCanvasDocument::finishOpening()
 void LMCanvasDocument::readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly)
 {
     for (const auto& section : LMDocumentRegistry::shared().sections()) {
-        if (!section.read || (stageChildrenOnly && !section.readWithStageChildren))
+        if (stageChildrenOnly && !section->readWithStageChildren())
             continue;
-        if (const auto* value = objectMember(document, section.key))
-            section.read(m_canvas, projectId, *value, document);
+        if (const auto* value = objectMember(document, section->key()))
+            section->read(m_canvas, projectId, *value, document);
     }
 }
 
@@ -464,7 +464,7 @@ Ref<ui::View> LMCanvasDocument::importChildren(const std::string& projectId, con
         if (!type || !type->is_string())
             continue;
         const auto* kind = registry.objectKind(type->get<std::string>());
-        if (!kind || !kind->make || !kind->read)
+        if (!kind)
             continue;
         auto object = kind->make(m_canvas);
         if (!object)

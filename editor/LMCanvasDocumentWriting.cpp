@@ -79,7 +79,7 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         if (!object)
             continue;
         const auto* kind = registry.kindOf(*object);
-        if (!kind || !kind->write)
+        if (!kind)
             continue;
         children.push_back(kind->write(*object, m_canvas, projectId, isLocal));
     }
@@ -196,12 +196,10 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         document["appliedEffect"] = m_canvas.photoEffectChain()->appliedEffectRecord().value_or(base::Json::object());
     }
     for (const auto& section : registry.sections()) {
-        if (!isLocal && !section.inWebForm)
+        if (!isLocal && !section->inWebForm())
             continue;
-        if (!section.write)
-            continue;
-        if (auto value = section.write(m_canvas, projectId, isLocal))
-            document[section.key] = *value;
+        if (auto value = section->write(m_canvas, projectId, isLocal))
+            document[section->key()] = *value;
     }
 
     base::Json stage {

@@ -164,7 +164,7 @@ void LMCanvasObjects::duplicateObject()
     if (!object || !admitsNewObject())
         return;
     const auto* kind = LMDocumentRegistry::shared().kindOf(*object);
-    if (!kind || !kind->makeCopy)
+    if (!kind)
         return;
     auto copy = kind->makeCopy(*object);
     if (!copy)

@@ -165,13 +165,27 @@ void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data,
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
+namespace {
+
+class GifObjectKind final : public ObjectRecordKindOf<LMGIFObjectView> {
+public:
+    GifObjectKind()
+        : ObjectRecordKindOf("GIF")
+    {
+    }
+    void read(LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record, bool,
+        double scale) const override
+    {
+        static_cast<LMGIFObjectView&>(view).load(projectId, record, scale);
+    }
+    Ref<LMObjectView> makeCopy(LMObjectView& view) const override { return copyObject<LMGIFObjectView>(view); }
+};
+
+} // namespace
+
 base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
-    auto kind = objectRecordKindOf<LMGIFObjectView>("GIF");
-    kind.read = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
-                    bool, double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
-    kind.makeCopy = copyObject<LMGIFObjectView>;
-    registry.registerObjectKind(std::move(kind));
+    registry.registerObjectKind(std::make_unique<GifObjectKind>());
 
     // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
     // taller than the same share of its height, plus the handle margin.

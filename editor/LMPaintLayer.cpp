@@ -145,17 +145,29 @@ std::optional<base::Json> LMPaintLayer::paintImageObjectRecord(const std::string
     return object->toDictionary(projectId, false);
 }
 
+namespace {
+
+class PaintSection final : public LMDocumentSection {
+public:
+    PaintSection()
+        : LMDocumentSection("paint", InWebForm::No, ReadWithStageChildren::No)
+    {
+    }
+    std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string& projectId, bool) const override
+    {
+        return canvas.paintLayer().paintToDictionary(projectId);
+    }
+    void read(CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& value,
+        const base::Json&) const override
+    {
+        if (base::isObject(value))
+            canvas.paintLayer().restorePaint(projectId, value);
+    }
+};
+
+} // namespace
+
 void registerPaintLayer(LMDocumentRegistry& registry)
 {
-    LMDocumentSection section;
-    section.key = "paint";
-    section.write = [](CanvasDocumentHost& canvas, const std::string& projectId, bool) -> std::optional<base::Json> {
-        return canvas.paintLayer().paintToDictionary(projectId);
-    };
-    section.read
-        = [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& value, const base::Json&) {
-              if (base::isObject(value))
-                  canvas.paintLayer().restorePaint(projectId, value);
-          };
-    registry.registerSection(std::move(section));
+    registry.registerSection(std::make_unique<PaintSection>());
 }

@@ -275,19 +275,34 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
-base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
-{
-    auto kind = objectRecordKindOf<LMHotspotView>("Hotspot");
-    kind.make = [](CanvasDocumentHost& canvas) -> Ref<LMObjectView> {
+namespace {
+
+// A slot cannot be duplicated.
+class HotspotKind final : public ObjectRecordKindOf<LMHotspotView> {
+public:
+    HotspotKind()
+        : ObjectRecordKindOf("Hotspot")
+    {
+    }
+    Ref<LMObjectView> make(CanvasDocumentHost& canvas) const override
+    {
         auto slot = makeObjectOn<LMHotspotView>(canvas);
         auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvas.weakCanvas());
         slot->setHotspotDelegate(forwarder, forwarder);
         return slot;
-    };
-    kind.read = [](LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
-                    bool isLocal,
-                    double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
-    registry.registerObjectKind(std::move(kind));
+    }
+    void read(LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+        bool isLocal, double scale) const override
+    {
+        static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale);
+    }
+};
+
+} // namespace
+
+base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
+{
+    registry.registerObjectKind(std::make_unique<HotspotKind>());
     auto& hooks = registry.stageRecords();
     base::HookRegistrations registrations;
     registrations.add(

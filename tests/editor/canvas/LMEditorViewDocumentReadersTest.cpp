@@ -220,18 +220,28 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
 
 TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadThroughTheRegistry)
 {
+    // Writes whether it was asked for the local form; keeps what it reads.
+    class TestSection final : public LMDocumentSection {
+    public:
+        explicit TestSection(std::vector<std::string>& read)
+            : LMDocumentSection("zz_test_section", InWebForm::Yes, ReadWithStageChildren::Yes)
+            , m_read(read)
+        {
+        }
+        std::optional<base::Json> write(CanvasDocumentHost&, const std::string&, bool isLocal) const override
+        {
+            return base::Json { { "local", isLocal } };
+        }
+        void read(CanvasDocumentHost&, const std::string&, const base::Json& value, const base::Json&) const override
+        {
+            m_read.push_back(value.dump());
+        }
+
+    private:
+        std::vector<std::string>& m_read;
+    };
     std::vector<std::string> read;
-    LMDocumentSection section;
-    section.key = "zz_test_section";
-    section.inWebForm = true;
-    section.readWithStageChildren = true;
-    section.write = [](CanvasDocumentHost&, const std::string&, bool isLocal) -> std::optional<base::Json> {
-        return base::Json { { "local", isLocal } };
-    };
-    section.read = [&](CanvasDocumentHost&, const std::string&, const base::Json& value, const base::Json&) {
-        read.push_back(value.dump());
-    };
-    auto installedSection = LMDocumentRegistry::shared().installSection(section);
+    auto installedSection = LMDocumentRegistry::shared().installSection(std::make_shared<TestSection>(read));
     auto canvas = makeCanvas();
     auto local = canvas->document().buildProjectDictionary("1700000000500", true);
     auto web = canvas->document().buildProjectDictionary("1700000000500", false);
