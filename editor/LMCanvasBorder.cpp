@@ -4,12 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/BitmapContext.h"
@@ -27,7 +27,7 @@ namespace canvas_border {
 
 namespace {
 
-    Ref<gfx::Image> frameImage(const LMEditorView& canvas)
+    Ref<gfx::Image> frameImage(const CanvasDocumentHost& canvas)
     {
         const auto& layer = canvas.frameLayers().imgBorderLayer();
         return layer ? layer->image() : nullptr;
@@ -69,11 +69,11 @@ namespace {
         return bitmap.value()->makeImage();
     }
 
-    void loadFrame(LMEditorView& canvas, const std::string& url, bool withHud)
+    void loadFrame(CanvasDocumentHost& canvas, const std::string& url, bool withHud)
     {
         if (withHud)
             LMProgressHUD::show();
-        auto weak = base::weakSelf(&canvas);
+        auto weak = canvas.weakCanvas();
         kit::ImageDownloader::shared().loadImage(
             url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
                 if (withHud)
@@ -86,13 +86,13 @@ namespace {
 
 } // namespace
 
-void setBorderImage(LMEditorView& canvas, Ref<gfx::Image> image)
+void setBorderImage(CanvasDocumentHost& canvas, Ref<gfx::Image> image)
 {
     if (const auto& layer = canvas.frameLayers().imgBorderLayer())
         layer->setImage(capped(std::move(image)));
 }
 
-void removeBorder(LMEditorView& canvas)
+void removeBorder(CanvasDocumentHost& canvas)
 {
     auto& frame = canvas.frameLayers();
     if (frame.imgBorderLayer())
@@ -105,14 +105,14 @@ void removeBorder(LMEditorView& canvas)
     frame.setBorderCornerRadius(0);
 }
 
-bool hasBorder(const LMEditorView& canvas)
+bool hasBorder(const CanvasDocumentHost& canvas)
 {
     const auto& frame = canvas.frameLayers();
     return frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0
         || frameImage(canvas) != nullptr;
 }
 
-void setBorderImageUrl(LMEditorView& canvas, const std::optional<std::string>& url)
+void setBorderImageUrl(CanvasDocumentHost& canvas, const std::optional<std::string>& url)
 {
     auto& frame = canvas.frameLayers();
     frame.setBorderImageWebUrl(url.value_or(""));
@@ -123,7 +123,7 @@ void setBorderImageUrl(LMEditorView& canvas, const std::optional<std::string>& u
     loadFrame(canvas, *url, true);
 }
 
-base::Json customBorderInfo(const LMEditorView& canvas, bool isLocal)
+base::Json customBorderInfo(const CanvasDocumentHost& canvas, bool isLocal)
 {
     const auto& frame = canvas.frameLayers();
     base::Json record = base::Json::object();
@@ -138,7 +138,7 @@ base::Json customBorderInfo(const LMEditorView& canvas, bool isLocal)
     return record;
 }
 
-void importCustomBorder(LMEditorView& canvas, const base::Json& record)
+void importCustomBorder(CanvasDocumentHost& canvas, const base::Json& record)
 {
     auto* enabled = base::member(record, "enabled");
     if (!enabled || !enabled->is_boolean() || !enabled->get<bool>())
@@ -151,7 +151,7 @@ void importCustomBorder(LMEditorView& canvas, const base::Json& record)
     frame.setBorderCornerRadius(document_fields::number(record, "cornerRadius"));
 }
 
-base::Json exportBorderContainer(LMEditorView& canvas, const std::string& projectId, bool isLocal)
+base::Json exportBorderContainer(CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal)
 {
     auto& frame = canvas.frameLayers();
     auto image = frameImage(canvas);
@@ -223,7 +223,7 @@ FrameSource frameSourceKind(std::string_view dataUrl)
     return FrameSource::refused;
 }
 
-void importBorderContainer(LMEditorView& canvas, const std::string& projectId, const base::Json& container)
+void importBorderContainer(CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container)
 {
     auto* children = base::member(container, "children");
     if (!children || !children->is_array() || children->empty() || !(*children)[0].is_object())
@@ -256,27 +256,39 @@ void importBorderContainer(LMEditorView& canvas, const std::string& projectId, c
     }
 }
 
+namespace {
+
+    class CustomBorderSection final : public LMDocumentSection {
+    public:
+        CustomBorderSection()
+            : LMDocumentSection("customBorder", InWebForm::Yes, ReadWithStageChildren::No)
+        {
+        }
+        std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string&, bool isLocal) const override
+        {
+            return customBorderInfo(canvas, isLocal);
+        }
+        void read(
+            CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) const override
+        {
+            if (value.is_object())
+                importCustomBorder(canvas, value);
+        }
+    };
+
+} // namespace
+
 base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
 {
-    LMDocumentSection section;
-    section.key = "customBorder";
-    section.inWebForm = true;
-    section.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
-        return customBorderInfo(canvas, isLocal);
-    };
-    section.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
-        if (value.is_object())
-            importCustomBorder(canvas, value);
-    };
     base::HookRegistrations registrations;
-    registrations.add(registry.installSection(std::move(section)));
+    registrations.add(registry.installSection(std::make_shared<CustomBorderSection>()));
     auto& stage = registry.stageRecords();
     registrations.add(
-        stage.borderContainerWrite.install([](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
+        stage.borderContainerWrite.install([](CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) {
             return exportBorderContainer(canvas, projectId, isLocal);
         }));
     registrations.add(stage.borderContainerRead.install(
-        [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
+        [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) {
             importBorderContainer(canvas, projectId, container);
         }));
     return registrations;

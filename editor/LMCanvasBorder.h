@@ -9,7 +9,7 @@
 #include "platform/gfx/Forward.h"
 
 class LMDocumentRegistry;
-class LMEditorView;
+class CanvasDocumentHost;
 
 // The canvas border's operations on top of the frame layers: the lines, the corner radius and the frame
 // image from the border catalogue, and their two document records, the "customBorder" section and the
@@ -17,19 +17,19 @@ class LMEditorView;
 namespace canvas_border {
 
 // Back to no lines, no radius and no frame image (the stored file and record id stay).
-void removeBorder(LMEditorView&);
-bool hasBorder(const LMEditorView&);
+void removeBorder(CanvasDocumentHost&);
+bool hasBorder(const CanvasDocumentHost&);
 // Loads the frame image from a catalogue address (a bundle file or https) through the image downloader,
 // under the progress HUD; the canvas shows no frame image until it has arrived. Other addresses load nothing.
-void setBorderImageUrl(LMEditorView&, const std::optional<std::string>& url);
+void setBorderImageUrl(CanvasDocumentHost&, const std::optional<std::string>& url);
 // A frame image, at most kMaximumFrameSide pixels on its longer side.
-void setBorderImage(LMEditorView&, Ref<gfx::Image>);
+void setBorderImage(CanvasDocumentHost&, Ref<gfx::Image>);
 inline constexpr int kMaximumFrameSide = 4096;
 
-base::Json customBorderInfo(const LMEditorView&, bool isLocal);
-void importCustomBorder(LMEditorView&, const base::Json& record);
-base::Json exportBorderContainer(LMEditorView&, const std::string& projectId, bool isLocal);
-void importBorderContainer(LMEditorView&, const std::string& projectId, const base::Json& container);
+base::Json customBorderInfo(const CanvasDocumentHost&, bool isLocal);
+void importCustomBorder(CanvasDocumentHost&, const base::Json& record);
+base::Json exportBorderContainer(CanvasDocumentHost&, const std::string& projectId, bool isLocal);
+void importBorderContainer(CanvasDocumentHost&, const std::string& projectId, const base::Json& container);
 
 // Whether a document's frame-image "dataUrl" may be loaded, and how: a file of the project's data folder or
 // a web address; anything else (absolute paths, "..", other folders, other schemes) is refused.

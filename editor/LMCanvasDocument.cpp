@@ -7,24 +7,18 @@
 #include <span>
 #include <utility>
 
+#include "editor/CanvasDocumentHost.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
-#include "editor/ViewGeometry.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/HelpedTask.h"
 #include "platform/base/Log.h"
 #include "platform/base/ThreadPool.h"
-#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BitmapPool.h"
-#include "platform/gfx/FinishedBitmap.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/window/Screen.h"
 #include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -81,7 +75,7 @@ struct LMCanvasDocument::PictureEncodes {
     }
 };
 
-LMCanvasDocument::LMCanvasDocument(LMEditorView& canvas)
+LMCanvasDocument::LMCanvasDocument(CanvasDocumentHost& canvas)
     : m_canvas(canvas)
 {
 }
@@ -155,7 +149,7 @@ void LMCanvasDocument::saveProject(SaveCompletion completion, std::function<void
     // The pictures the canvas shows now are encoded while the save waits: the same bytes it would make then.
     auto encodes = PictureEncodes::start(objectPictures());
     // The queued save keeps the canvas (and so its document) until it has run.
-    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    auto self = m_canvas.sharedCanvas();
     base::DispatchQueue::main().asyncAfter(kSaveDelaySeconds,
         [self, projectId, isNewProject, completion, whileEncoding = std::move(whileEncoding), encodes]() mutable {
             auto& document = self->document();
@@ -291,7 +285,7 @@ bool LMCanvasDocument::buildProjectDocument(const std::string& projectId, const 
     // The thumbnail as written: upright, one pixel a point.
     auto pixels = size * (thumbnail ? thumbnail->scale() : 1);
     pixels = { std::round(pixels.width), std::round(pixels.height) };
-    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    auto self = m_canvas.sharedCanvas();
     base::DispatchQueue::main().async([self, projectId = published.value(), size, pixels] {
         self->document().recordSavedProject(projectId, size, pixels);
     });
@@ -338,28 +332,6 @@ std::optional<std::string> LMCanvasDocument::buildDesignPreviewProject()
 Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
 {
     m_canvas.deselectAll();
-
-    // A video canvas shows its first frame in the thumbnail, over the video holder.
-    Ref<ui::ImageView> firstFrameView;
-    if (m_canvas.videoBackground().isEditableVideo()) {
-        if (auto frame = m_canvas.videoBackground().videoFirstFrame()) {
-            firstFrameView = ui::ImageView::create(m_canvas.giphyView()->frame());
-            firstFrameView->setImage(frame);
-            m_canvas.viewMainImageContainer()->insertSubviewAbove(firstFrameView, *m_canvas.giphyView());
-        }
-    }
-    Ref<gfx::Image> drawn;
-    auto size = m_canvas.viewMainImageContainer()->bounds().size;
-    if (size.width > 0 && size.height > 0) {
-        LMTransparencyPatternLeftOut leftOut(m_canvas.igvTransparentBackground());
-        m_canvas.layoutIfNeeded();
-        auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
-        if (bitmap.hasValue()) {
-            renderKeptPicture(m_canvas.viewMainImageContainer()->layer(), bitmap.value()->context());
-            drawn = gfx::finishBitmap(std::move(bitmap.value()));
-        }
-    }
-    if (firstFrameView)
-        firstFrameView->removeFromSuperview();
+    auto drawn = m_canvas.drawShownCanvas();
     return drawn ? drawn : photoedit::bundleImageNamed("app_icon_lumetto");
 }

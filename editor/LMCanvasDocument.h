@@ -14,7 +14,7 @@
 #include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
 
-class LMEditorView;
+class CanvasDocumentHost;
 namespace ui {
 class ActivityIndicator;
 class View;
@@ -50,7 +50,7 @@ public:
     static constexpr std::size_t kObjectsReadAtOnce = 1000;
     static constexpr const char* kOpeningStatus = "Opening the design...";
 
-    explicit LMCanvasDocument(LMEditorView&);
+    explicit LMCanvasDocument(CanvasDocumentHost&);
     ~LMCanvasDocument();
     LMCanvasDocument(const LMCanvasDocument&) = delete;
     LMCanvasDocument& operator=(const LMCanvasDocument&) = delete;
@@ -182,7 +182,7 @@ private:
     void onPhotoDataLoaded(const std::optional<std::string>& data);
 
     // The canvas owns its document and outlives it.
-    LMEditorView& m_canvas;
+    CanvasDocumentHost& m_canvas;
     bool m_isLocalProject { false };
     bool m_isOpenFromTemplate { false };
     double m_projectImportScale { 1.0 };

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentFields.h"
+#include "editor/LMCanvasContentView.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
+#include "editor/LMEditorHost.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -212,7 +215,7 @@ void LMCanvasDocument::readPendingObjects(std::size_t count)
     if (count > 0)
         LMProgressHUD::showProgress(double(pending->next) / double(total), kOpeningStatus);
     // On a timer rather than as a posted task: a frame that is due is drawn first, so the HUD shows each share.
-    auto weakCanvas = base::weakSelf(&m_canvas);
+    auto weakCanvas = m_canvas.weakCanvas();
     base::DispatchQueue::main().asyncAfter(0, [weakCanvas, pending] {
         auto canvas = weakCanvas.lock();
         if (canvas && canvas->document().m_pendingObjects == pending)
@@ -229,10 +232,10 @@ void LMCanvasDocument::finishOpening()
 void LMCanvasDocument::readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly)
 {
     for (const auto& section : LMDocumentRegistry::shared().sections()) {
-        if (!section.read || (stageChildrenOnly && !section.readWithStageChildren))
+        if (stageChildrenOnly && !section->readWithStageChildren())
             continue;
-        if (const auto* value = objectMember(document, section.key))
-            section.read(m_canvas, projectId, *value, document);
+        if (const auto* value = objectMember(document, section->key()))
+            section->read(m_canvas, projectId, *value, document);
     }
 }
 
@@ -461,7 +464,7 @@ Ref<ui::View> LMCanvasDocument::importChildren(const std::string& projectId, con
         if (!type || !type->is_string())
             continue;
         const auto* kind = registry.objectKind(type->get<std::string>());
-        if (!kind || !kind->make || !kind->read)
+        if (!kind)
             continue;
         auto object = kind->make(m_canvas);
         if (!object)
@@ -554,7 +557,7 @@ void LMCanvasDocument::startPhotoDownload(const std::string& address)
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumPhotoBytes;
     // The download keeps the canvas (and so its document) until it has run.
-    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    auto self = m_canvas.sharedCanvas();
     net::Session::shared().send(request, [self](base::Expected<net::Response> answer) {
         shell::AppUtils::completeOnMain(
             answer, [self](bool, std::optional<std::string> data) { self->document().onPhotoDataLoaded(data); });

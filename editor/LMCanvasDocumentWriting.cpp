@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "editor/BundleAddresses.h"
+#include "editor/CanvasDocumentHost.h"
+#include "editor/LMCanvasContentView.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
@@ -77,7 +79,7 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         if (!object)
             continue;
         const auto* kind = registry.kindOf(*object);
-        if (!kind || !kind->write)
+        if (!kind)
             continue;
         children.push_back(kind->write(*object, m_canvas, projectId, isLocal));
     }
@@ -194,12 +196,10 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         document["appliedEffect"] = m_canvas.photoEffectChain()->appliedEffectRecord().value_or(base::Json::object());
     }
     for (const auto& section : registry.sections()) {
-        if (!isLocal && !section.inWebForm)
+        if (!isLocal && !section->inWebForm())
             continue;
-        if (!section.write)
-            continue;
-        if (auto value = section.write(m_canvas, projectId, isLocal))
-            document[section.key] = *value;
+        if (auto value = section->write(m_canvas, projectId, isLocal))
+            document[section->key()] = *value;
     }
 
     base::Json stage {

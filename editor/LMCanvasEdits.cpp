@@ -21,7 +21,7 @@ void reportCanvasEdited()
 
 } // namespace
 
-void markCanvasEdited(LMEditorView& canvas)
+void markCanvasEdited(CanvasDocumentHost& canvas)
 {
     canvas.document().setHasEdits(true);
     reportCanvasEdited();

@@ -3,11 +3,12 @@
 #include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 
+class CanvasDocumentHost;
 class LMEditorView;
 
 // The one way a change leaves a canvas with unsaved edits: the canvas's document says so until the next save,
 // and the installed observer (tests count edits with it) hears of each mark. Main thread.
-void markCanvasEdited(LMEditorView& canvas);
+void markCanvasEdited(CanvasDocumentHost& canvas);
 // The same for the current canvas (LMEditorView::current()); the observer hears of it even when there is none.
 void markCanvasEdited();
 

@@ -6,14 +6,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/NotificationCenter.h"
@@ -44,7 +45,7 @@ bool anyAnimatedContent(const std::vector<Ref<ui::View>>& views, bool (LMAnimate
 
 } // namespace
 
-LMCanvasObjects::LMCanvasObjects(LMEditorView& canvas)
+LMCanvasObjects::LMCanvasObjects(CanvasDocumentHost& canvas)
     : m_canvas(canvas)
 {
 }
@@ -163,7 +164,7 @@ void LMCanvasObjects::duplicateObject()
     if (!object || !admitsNewObject())
         return;
     const auto* kind = LMDocumentRegistry::shared().kindOf(*object);
-    if (!kind || !kind->makeCopy)
+    if (!kind)
         return;
     auto copy = kind->makeCopy(*object);
     if (!copy)

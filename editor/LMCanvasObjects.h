@@ -11,7 +11,7 @@
 #include "platform/gfx/Point.h"
 #include "platform/gfx/Rect.h"
 
-class LMEditorView;
+class CanvasDocumentHost;
 class LMImageObjectView;
 class LMObjectView;
 namespace ui {
@@ -24,7 +24,7 @@ class View;
 // decides the selection. Owned by the canvas; main thread.
 class LMCanvasObjects {
 public:
-    explicit LMCanvasObjects(LMEditorView&);
+    explicit LMCanvasObjects(CanvasDocumentHost&);
     ~LMCanvasObjects();
     LMCanvasObjects(const LMCanvasObjects&) = delete;
     LMCanvasObjects& operator=(const LMCanvasObjects&) = delete;
@@ -120,7 +120,7 @@ private:
     void listNewObject(const Ref<LMObjectView>&, bool recorded);
 
     // The canvas owns its objects' list and outlives it.
-    LMEditorView& m_canvas;
+    CanvasDocumentHost& m_canvas;
     std::vector<Ref<ui::View>> m_arrayObjects;
     Ref<LMObjectView> m_activeObjectView;
     Ref<LMObjectView> m_lastAddedTextObject;

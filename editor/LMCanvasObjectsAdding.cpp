@@ -2,11 +2,12 @@
 
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -56,10 +57,10 @@ std::optional<base::Url> bundleFileURL(const std::optional<std::string>& text)
     return url;
 }
 
-Ref<LMImageObjectView> makeImageObject(LMEditorView& canvas, gfx::Rect frame)
+Ref<LMImageObjectView> makeImageObject(CanvasDocumentHost& canvas, gfx::Rect frame)
 {
     auto object = LMImageObjectView::create(frame);
-    object->setDelegate(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
+    object->setDelegate(canvas.objectDelegate());
     object->setEnableMoveRestriction(false);
     return object;
 }
@@ -92,7 +93,7 @@ void LMCanvasObjects::observeGraphicPicks()
 {
     if (m_graphicObserver)
         return;
-    auto weakCanvas = base::weakSelf(&m_canvas);
+    auto weakCanvas = m_canvas.weakCanvas();
     m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
         shell::selectedGraphicItemNotification, [weakCanvas](const base::Notification& notification) {
             auto canvas = weakCanvas.lock();
@@ -185,7 +186,7 @@ void LMCanvasObjects::downloadGraphic(const std::optional<std::string>& urlText,
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
     // The download keeps the canvas until it has run: a graphic picked just before leaving still lands.
-    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    auto self = m_canvas.sharedCanvas();
     std::string text = url->absoluteString();
     net::Session::shared().send(request, [self, text, isBasicShape, isLarge](base::Expected<net::Response> answer) {
         shell::AppUtils::completeOnMain(
@@ -221,7 +222,7 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
         LMProgressHUD::dismiss();
         return;
     }
-    auto weakSelf = base::weakSelf(&m_canvas);
+    auto weakSelf = m_canvas.weakCanvas();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
     net::Session::shared().send(
@@ -242,7 +243,7 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
 void LMCanvasObjects::addBundleSticker(
     const std::string& url, bool isBasicShape, bool isLarge, const std::optional<std::string>& recentUrl)
 {
-    auto weakSelf = base::weakSelf(&m_canvas);
+    auto weakSelf = m_canvas.weakCanvas();
     kit::ImageDownloader::shared().loadImageData(
         url, [weakSelf, recentUrl, isBasicShape, isLarge](base::Expected<std::string> data, const std::string&) {
             if (data.hasValue() && data.value().size() <= kMaximumGraphicBytes) {

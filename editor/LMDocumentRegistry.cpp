@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/LMEditorView.h"
+#include "editor/CanvasDocumentHost.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
@@ -13,15 +13,19 @@
 namespace {
 
 // Image objects are the canvas's own kind; the others register themselves when their modules start.
-LMObjectRecordKind imageObjectKind()
-{
-    auto kind = objectRecordKindOf<LMImageObjectView>("Sprite");
-    kind.read
-        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
-              double scale) { static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale); };
-    kind.makeCopy = copyObject<LMImageObjectView>;
-    return kind;
-}
+class ImageObjectKind final : public ObjectRecordKindOf<LMImageObjectView> {
+public:
+    ImageObjectKind()
+        : ObjectRecordKindOf("Sprite")
+    {
+    }
+    void read(LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+        bool isLocal, double scale) const override
+    {
+        static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale);
+    }
+    Ref<LMObjectView> makeCopy(LMObjectView& view) const override { return copyObject<LMImageObjectView>(view); }
+};
 
 } // namespace
 
@@ -33,7 +37,7 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 
 LMDocumentRegistry::LMDocumentRegistry()
 {
-    registerObjectKind(imageObjectKind());
+    registerObjectKind(std::make_unique<ImageObjectKind>());
     m_ownRecords.add(LMEditorViewCollage::installHooks(*this));
     m_ownRecords.add(installHotspotKind(*this));
     m_ownRecords.add(installGifObjectKind(*this));
@@ -41,10 +45,10 @@ LMDocumentRegistry::LMDocumentRegistry()
     installMemeHooks(*this);
 }
 
-void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)
+void LMDocumentRegistry::registerObjectKind(std::unique_ptr<LMObjectRecordKind> kind)
 {
     for (auto& existing : m_objectKinds) {
-        if (existing.type == kind.type) {
+        if (existing->type() == kind->type()) {
             existing = std::move(kind);
             return;
         }
@@ -52,25 +56,27 @@ void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)
     m_objectKinds.push_back(std::move(kind));
 }
 
-void LMDocumentRegistry::registerSection(LMDocumentSection section)
+void LMDocumentRegistry::registerSection(std::unique_ptr<LMDocumentSection> section)
 {
     m_ownRecords.add(installSection(std::move(section)));
 }
 
-LMDocumentRegistry::SectionRegistration LMDocumentRegistry::installSection(LMDocumentSection section)
+LMDocumentRegistry::SectionRegistration LMDocumentRegistry::installSection(
+    std::shared_ptr<const LMDocumentSection> section)
 {
-    auto slot = std::find_if(
-        m_sections.begin(), m_sections.end(), [&](const SectionSlot& existing) { return existing.key == section.key; });
+    auto slot = std::find_if(m_sections.begin(), m_sections.end(),
+        [&](const SectionSlot& existing) { return existing.key == section->key(); });
     if (slot == m_sections.end()) {
-        m_sections.push_back({ section.key, std::make_unique<base::Installed<LMDocumentSection>>() });
+        m_sections.push_back(
+            { section->key(), std::make_unique<base::Installed<std::shared_ptr<const LMDocumentSection>>>() });
         slot = std::prev(m_sections.end());
     }
     return slot->installed->install(std::move(section));
 }
 
-std::vector<LMDocumentSection> LMDocumentRegistry::sections() const
+std::vector<std::shared_ptr<const LMDocumentSection>> LMDocumentRegistry::sections() const
 {
-    std::vector<LMDocumentSection> inForce;
+    std::vector<std::shared_ptr<const LMDocumentSection>> inForce;
     for (const auto& slot : m_sections) {
         if (const auto* section = slot.installed->current())
             inForce.push_back(*section);
@@ -81,8 +87,8 @@ std::vector<LMDocumentSection> LMDocumentRegistry::sections() const
 const LMObjectRecordKind* LMDocumentRegistry::objectKind(const std::string& type) const
 {
     for (const auto& kind : m_objectKinds) {
-        if (kind.type == type)
-            return &kind;
+        if (kind->type() == type)
+            return kind.get();
     }
     return nullptr;
 }
@@ -90,8 +96,8 @@ const LMObjectRecordKind* LMDocumentRegistry::objectKind(const std::string& type
 const LMObjectRecordKind* LMDocumentRegistry::kindOf(const LMObjectView& view) const
 {
     for (const auto& kind : m_objectKinds) {
-        if (kind.owns && kind.owns(view))
-            return &kind;
+        if (kind->owns(view))
+            return kind.get();
     }
     return nullptr;
 }

@@ -12,7 +12,7 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 
-class LMEditorView;
+class CanvasDocumentHost;
 class LMObjectView;
 
 namespace ui {
@@ -24,37 +24,64 @@ class View;
 // background, meme, paint and border as they arrive) registers its record code once at start, and nothing
 // else in the document code names it. Registration order is the class-test order of the writer. Main thread.
 //
-// Object kinds are the children of the sticker container, dispatched by their "type".
-struct LMObjectRecordKind {
+// Object kinds are the children of the sticker container, dispatched by their "type". Each kind's module makes
+// its own and registers it.
+class LMObjectRecordKind {
+public:
+    explicit LMObjectRecordKind(std::string type)
+        : m_type(std::move(type))
+    {
+    }
+    virtual ~LMObjectRecordKind() = default;
+
     // The record's "type": "Sprite", "Text", "GIF", "Hotspot".
-    std::string type;
+    const std::string& type() const { return m_type; }
     // True for a view of this kind (the writer tests kinds in registration order).
-    std::function<bool(const LMObjectView&)> owns;
+    virtual bool owns(const LMObjectView&) const = 0;
     // A new view of the kind with frame (0, 0, 300, 300), its delegates set to the canvas.
-    std::function<Ref<LMObjectView>(LMEditorView&)> make;
+    virtual Ref<LMObjectView> make(CanvasDocumentHost&) const = 0;
     // Fills the new view from its record (before it is added to the canvas).
-    std::function<void(LMObjectView&, LMEditorView&, const std::string& projectId, const base::Json& record,
-        bool isLocal, double scale)>
-        read;
-    std::function<base::Json(LMObjectView&, LMEditorView&, const std::string& projectId, bool isLocal)> write;
+    virtual void read(LMObjectView&, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+        bool isLocal, double scale) const = 0;
+    virtual base::Json write(LMObjectView&, CanvasDocumentHost&, const std::string& projectId, bool isLocal) const = 0;
     // Makes an unselected copy, not yet on the canvas; null when the kind cannot be duplicated.
-    std::function<Ref<LMObjectView>(LMObjectView&)> makeCopy;
+    virtual Ref<LMObjectView> makeCopy(LMObjectView&) const { return nullptr; }
+
+private:
+    std::string m_type;
 };
 
 // A top-level key of the document written and read by another subsystem ("meme", "keep_calm", "paint",
 // "customBorder", "collageBackground", ...). Keys are written in registration order after the canvas's own.
-struct LMDocumentSection {
-    std::string key;
+class LMDocumentSection {
+public:
+    // Whether the web form carries the key too, and whether the stage-children reader (templates, collage layouts)
+    // reads it as well as the project reader.
+    enum class InWebForm { No, Yes };
+    enum class ReadWithStageChildren { No, Yes };
+
+    LMDocumentSection(std::string key, InWebForm inWebForm, ReadWithStageChildren readWithStageChildren)
+        : m_key(std::move(key))
+        , m_inWebForm(inWebForm == InWebForm::Yes)
+        , m_readWithStageChildren(readWithStageChildren == ReadWithStageChildren::Yes)
+    {
+    }
+    virtual ~LMDocumentSection() = default;
+
+    const std::string& key() const { return m_key; }
+    bool inWebForm() const { return m_inWebForm; }
+    bool readWithStageChildren() const { return m_readWithStageChildren; }
     // Absent: the key is not written. isLocal is false for the web form.
-    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> write;
+    virtual std::optional<base::Json> write(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const = 0;
     // Called with the key's value when it is an object (or any value for keys that are not objects) and
     // the whole document.
-    std::function<void(
-        LMEditorView&, const std::string& projectId, const base::Json& value, const base::Json& document)>
-        read;
-    bool inWebForm { false };
-    // Read by the stage-children reader (templates, collage layouts) as well as the project reader.
-    bool readWithStageChildren { false };
+    virtual void read(CanvasDocumentHost&, const std::string& projectId, const base::Json& value,
+        const base::Json& document) const = 0;
+
+private:
+    std::string m_key;
+    bool m_inWebForm;
+    bool m_readWithStageChildren;
 };
 
 // What the canvas asks of subsystems that plug into it: the collage (its layout record, cells and background),
@@ -63,32 +90,36 @@ struct LMDocumentSection {
 // the registration of. Absent functions: the canvas writes an empty container where one is required and skips
 // the record on reading.
 struct LMStageRecordHooks {
-    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> borderContainerWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& container)>
+        borderContainerRead;
     // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
-    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> collageWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> collageWrite;
+    base::Hook<void(
+        CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document)>
         collageRead;
     // Collage mode only: "hotspots" (absent without a collage view), "collageBackground" and its reader.
-    base::Hook<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> collageCellsWrite;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
-    base::Hook<std::string(LMEditorView&, const std::string& projectId)> collageBackgroundValue;
-    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& document)> collageBackgroundRead;
+    base::Hook<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)>
+        collageCellsWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
+    base::Hook<std::string(CanvasDocumentHost&, const std::string& projectId)> collageBackgroundValue;
+    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& document)>
+        collageBackgroundRead;
     // Makes the collage's selected cell inactive and clears the selection; true when the cell was still
     // selected after its deactivation (the canvas then announces the change).
-    base::Hook<bool(LMEditorView&)> deselectCollageCell;
+    base::Hook<bool(CanvasDocumentHost&)> deselectCollageCell;
     // Template photo slots on a meme template receive the picked photo.
     base::Hook<bool(LMObjectView&)> isHotspot;
     base::Hook<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
     // The collage a new collage canvas starts from; absent, the canvas starts without one.
-    base::Hook<void(LMEditorView&)> setupCollage;
+    base::Hook<void(CanvasDocumentHost&)> setupCollage;
     // A template photo slot that is the active one.
     base::Hook<bool(LMObjectView&)> isActiveHotspot;
     // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
-    base::Hook<Ref<ui::View>(LMEditorView&)> firstCollageCell;
+    base::Hook<Ref<ui::View>(CanvasDocumentHost&)> firstCollageCell;
     // GIF objects: made from GIF bytes (null when they cannot be read).
     base::Hook<Ref<LMObjectView>(
-        LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
+        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
 };
 
@@ -98,22 +129,22 @@ void installMemeHooks(LMDocumentRegistry&);
 
 class LMDocumentRegistry {
 public:
-    using SectionRegistration = base::Installed<LMDocumentSection>::Registration;
+    using SectionRegistration = base::Installed<std::shared_ptr<const LMDocumentSection>>::Registration;
 
     static LMDocumentRegistry& shared();
 
     // Replaces a kind of the same type.
-    void registerObjectKind(LMObjectRecordKind);
+    void registerObjectKind(std::unique_ptr<LMObjectRecordKind>);
     // A section of the registry's own, kept for the run.
-    void registerSection(LMDocumentSection);
+    void registerSection(std::unique_ptr<LMDocumentSection>);
     // A section in force while the registration lives, in place of one of the same key; a key keeps the place
     // of its first section.
-    [[nodiscard]] SectionRegistration installSection(LMDocumentSection);
+    [[nodiscard]] SectionRegistration installSection(std::shared_ptr<const LMDocumentSection>);
 
     const LMObjectRecordKind* objectKind(const std::string& type) const;
     const LMObjectRecordKind* kindOf(const LMObjectView&) const;
     // The sections in force, in the order of their keys.
-    std::vector<LMDocumentSection> sections() const;
+    std::vector<std::shared_ptr<const LMDocumentSection>> sections() const;
 
     LMStageRecordHooks& stageRecords() { return m_stageRecords; }
 
@@ -122,10 +153,10 @@ private:
 
     struct SectionSlot {
         std::string key;
-        std::unique_ptr<base::Installed<LMDocumentSection>> installed;
+        std::unique_ptr<base::Installed<std::shared_ptr<const LMDocumentSection>>> installed;
     };
 
-    std::vector<LMObjectRecordKind> m_objectKinds;
+    std::vector<std::unique_ptr<LMObjectRecordKind>> m_objectKinds;
     std::vector<SectionSlot> m_sections;
     LMStageRecordHooks m_stageRecords;
     // What the registry installs of its own kinds, kept for the run.

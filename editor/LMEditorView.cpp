@@ -20,6 +20,7 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/SetUpAfterMaking.h"
+#include "platform/base/Assert.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -48,6 +49,28 @@ Ref<LMEditorView> LMEditorView::current()
 LMEditorView::CurrentRegistration LMEditorView::installCurrent(Ref<LMEditorView> canvas)
 {
     return currentCanvases().install(std::move(canvas));
+}
+
+LMEditorView& LMEditorView::of(CanvasDocumentHost& host)
+{
+    auto* canvas = dynamic_cast<LMEditorView*>(&host);
+    VANTOR_ASSERT(canvas);
+    return *canvas;
+}
+
+Ref<CanvasDocumentHost> LMEditorView::sharedCanvas()
+{
+    return std::static_pointer_cast<LMEditorView>(shared_from_this());
+}
+
+WeakRef<CanvasDocumentHost> LMEditorView::weakCanvas()
+{
+    return std::static_pointer_cast<LMEditorView>(weak_from_this().lock());
+}
+
+Ref<LMObjectViewDelegate> LMEditorView::objectDelegate()
+{
+    return std::static_pointer_cast<LMEditorView>(shared_from_this());
 }
 
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
@@ -63,7 +64,8 @@ class LMEditorView : public ui::View,
                      public LMBackupManagerDelegate,
                      public ui::GestureRecognizerDelegate,
                      public LMPhotoEffectChainHost,
-                     public shell::LMCutoutToolDelegate {
+                     public shell::LMCutoutToolDelegate,
+                     public CanvasDocumentHost {
 public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
@@ -76,57 +78,66 @@ public:
     static Ref<LMEditorView> current();
     using CurrentRegistration = base::Installed<Ref<LMEditorView>>::Registration;
     static CurrentRegistration installCurrent(Ref<LMEditorView>);
+    // The canvas a document host is, for the kinds of records that work on the whole canvas (the collage): every
+    // host the document registry hands them is a canvas.
+    static LMEditorView& of(CanvasDocumentHost&);
+
+    // CanvasDocumentHost.
+    Ref<CanvasDocumentHost> sharedCanvas() override;
+    WeakRef<CanvasDocumentHost> weakCanvas() override;
+    Ref<LMObjectViewDelegate> objectDelegate() override;
+    Ref<gfx::Image> drawShownCanvas() override;
 
     // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
     // maxEditorSize and nothing else set).
     void setInputs(LMCanvasInputs);
-    const LMCanvasInputs& inputs() const { return m_inputs; }
+    const LMCanvasInputs& inputs() const override { return m_inputs; }
     // The inputs that change after the opening: the mode, emoji mode and photo a stored project or template
     // states, the project of the first save, the meme photo once a template slot took it, the clip a stored
     // project names, and the collage layout a change of layout brings.
-    void setEditMode(shell::LM_MODE);
-    void setEmojiEditMode(bool);
-    void setImage(Ref<gfx::Image>, std::optional<std::string> imageUrl);
+    void setEditMode(shell::LM_MODE) override;
+    void setEmojiEditMode(bool) override;
+    void setImage(Ref<gfx::Image>, std::optional<std::string> imageUrl) override;
     // A design canvas changed to another canvas item and size, or to another size alone.
     void setDesignCanvas(std::optional<base::Json> designItem, gfx::Size canvasSize);
     void setCanvasSize(gfx::Size);
-    void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl);
-    void setLocalProjectId(std::optional<std::string>);
+    void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl) override;
+    void setLocalProjectId(std::optional<std::string>) override;
     void setEditVideo(shell::LM_EDIT_SOURCE_TYPE, std::optional<std::filesystem::path> editVideoURL);
     void setDicCollageInfo(std::optional<base::Json>);
 
     // Parts.
     // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.
-    LMCanvasObjects& objects() const { return *m_objects; }
+    LMCanvasObjects& objects() const override { return *m_objects; }
     // The menu a long press on the selected object shows.
-    LMObjectMenu& objectMenu() const { return *m_objectMenu; }
+    LMObjectMenu& objectMenu() const override { return *m_objectMenu; }
     // The project document: reading and writing, and what it keeps between the two.
-    LMCanvasDocument& document() const { return *m_document; }
+    LMCanvasDocument& document() const override { return *m_document; }
     // The still, animated and video exports.
     LMCanvasExporter& exporter() const { return *m_exporter; }
     // The frame over the canvas (outer and inner border, corner radius).
-    LMCanvasFrameLayers& frameLayers() const { return *m_frameLayers; }
+    LMCanvasFrameLayers& frameLayers() const override { return *m_frameLayers; }
     // The freehand paint board over the photo.
-    LMPaintLayer& paintLayer() const { return *m_paintLayer; }
+    LMPaintLayer& paintLayer() const override { return *m_paintLayer; }
     // The clip under a video or GIF canvas.
-    LMVideoBackground& videoBackground() const { return *m_videoBackground; }
+    LMVideoBackground& videoBackground() const override { return *m_videoBackground; }
     // The collage of a collage canvas (its views; the collage extension makes them).
     LMCanvasCollage& collage() const { return *m_collage; }
     // The photo behind a design canvas, with its gestures, records and undo stack.
-    LMDesignBackground& designBackground() const { return *m_designBackground; }
+    LMDesignBackground& designBackground() const override { return *m_designBackground; }
     // The meme captions and the keep-calm block, with their records.
-    LMMemeCaptions& meme() const { return *m_meme; }
+    LMMemeCaptions& meme() const override { return *m_meme; }
     // The canvas's undo stack (object deletes, background pictures).
-    const Ref<LMBackupManager>& mainBackupManager() const { return m_mainBackupManager; }
+    const Ref<LMBackupManager>& mainBackupManager() const override { return m_mainBackupManager; }
     // The chain of the canvas photo's effects, whose logic belongs to the photo editing tools. It keeps
     // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
-    const Ref<LMPhotoEffectChain>& photoEffectChain() const { return m_photoEffectChain; }
+    const Ref<LMPhotoEffectChain>& photoEffectChain() const override { return m_photoEffectChain; }
     // The editing screen, while it lives.
-    LMEditorHost* host() const;
+    LMEditorHost* host() const override;
 
     // Views (nib outlets made by loadFromNib, and the layers the set-up makes inside imgView).
-    const Ref<ui::View>& viewMainImageContainer() const { return m_viewMainImageContainer; }
-    const Ref<LMCanvasContentView>& imgView() const { return m_imgView; }
+    const Ref<ui::View>& viewMainImageContainer() const override { return m_viewMainImageContainer; }
+    const Ref<LMCanvasContentView>& imgView() const override { return m_imgView; }
     // The video holder under imgView.
     const Ref<ui::View>& giphyView() const { return m_giphyView; }
     const Ref<LMTransparencyPatternView>& igvTransparentBackground() const { return m_igvTransparentBackground; }
@@ -136,10 +147,10 @@ public:
     const Ref<ui::Button>& btnCompare() const { return m_btnCompare; }
     // The touch-up tool covering the photo inside touchupContainerView (made by setupTouchupTool).
     const Ref<LMTouchupToolView>& touchupToolView() const { return m_touchupToolView; }
-    const Ref<LMGpuScreenView>& photoImageView() const { return m_photoImageView; }
+    const Ref<LMGpuScreenView>& photoImageView() const override { return m_photoImageView; }
     const Ref<ui::ImageView>& imgEffectBorderLayer() const { return m_imgEffectBorderLayer; }
     // The free-drawing surface while free drawing is on.
-    const Ref<ui::View>& pkCanvasView() const { return m_pkCanvasView; }
+    const Ref<ui::View>& pkCanvasView() const override { return m_pkCanvasView; }
 
     // Sizes: the content's own size and the shown size for each orientation.
     double widthReal() const { return m_widthReal; }
@@ -159,7 +170,7 @@ public:
     void setupEditor();
 
     // Layout and the layers inside imgView.
-    void setupPhotoLayer(double width, double height);
+    void setupPhotoLayer(double width, double height) override;
     void setupCanvasLayers(gfx::Rect rect);
     // Lays the container out for content of that size (kept as widthReal and heightReal); the shown size.
     gfx::Size updateCanvasLayout(double width, double height);
@@ -181,7 +192,7 @@ public:
     void touchOutside();
 
     // Selection and canvas undo.
-    void deselectAll(const LMObjectView* except = nullptr);
+    void deselectAll(const LMObjectView* except = nullptr) override;
     void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
     void backupBackgroundImage();
     // The photo chooser for a new image object, and the photo it chose (for the background or a new object).
@@ -194,12 +205,12 @@ public:
     void didCreateCutoutImage(const Ref<gfx::Image>&);
     void didFinishCutout(const Ref<gfx::Image>& cutout) override { didCreateCutoutImage(cutout); }
     // LMHotspotViewDelegate (template photo slots).
-    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
-    void hotspotViewDidReplaceImage(LMObjectView& slot);
+    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive) override;
+    void hotspotViewDidReplaceImage(LMObjectView& slot) override;
 
     // Photo source and loads: the chain ends in the design view or the photo view; loads share one counter,
     // so one HUD covers the effect pictures, the photo download and the collage's pictures.
-    void setupPhotoSource();
+    void setupPhotoSource() override;
     void showLoadingIndicator() override;
     void hideLoadingIndicator() override;
     std::int64_t progressCounter() const { return m_progressCounter; }

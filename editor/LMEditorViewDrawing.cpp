@@ -1,7 +1,14 @@
 #include "editor/LMEditorView.h"
 
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMTransparencyPattern.h"
+#include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FinishedBitmap.h"
 #include "platform/kit/DrawingView.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 
 Ref<ui::View> LMEditorView::createDrawingCanvas()
@@ -42,4 +49,31 @@ void LMEditorView::commitDrawing()
     if (!picture)
         return;
     m_objects->addGraphicImage(picture, false, false, std::nullopt, bounds);
+}
+
+Ref<gfx::Image> LMEditorView::drawShownCanvas()
+{
+    // A video canvas shows its first frame, over the video holder.
+    Ref<ui::ImageView> firstFrameView;
+    if (m_videoBackground->isEditableVideo()) {
+        if (auto frame = m_videoBackground->videoFirstFrame()) {
+            firstFrameView = ui::ImageView::create(m_giphyView->frame());
+            firstFrameView->setImage(frame);
+            m_viewMainImageContainer->insertSubviewAbove(firstFrameView, *m_giphyView);
+        }
+    }
+    Ref<gfx::Image> drawn;
+    auto size = m_viewMainImageContainer->bounds().size;
+    if (size.width > 0 && size.height > 0) {
+        LMTransparencyPatternLeftOut leftOut(m_igvTransparentBackground);
+        layoutIfNeeded();
+        auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
+        if (bitmap.hasValue()) {
+            renderKeptPicture(m_viewMainImageContainer->layer(), bitmap.value()->context());
+            drawn = gfx::finishBitmap(std::move(bitmap.value()));
+        }
+    }
+    if (firstFrameView)
+        firstFrameView->removeFromSuperview();
+    return drawn;
 }

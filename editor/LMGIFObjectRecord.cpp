@@ -1,11 +1,12 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectContentFetch.h"
@@ -164,19 +165,33 @@ void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data,
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
+namespace {
+
+class GifObjectKind final : public ObjectRecordKindOf<LMGIFObjectView> {
+public:
+    GifObjectKind()
+        : ObjectRecordKindOf("GIF")
+    {
+    }
+    void read(LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record, bool,
+        double scale) const override
+    {
+        static_cast<LMGIFObjectView&>(view).load(projectId, record, scale);
+    }
+    Ref<LMObjectView> makeCopy(LMObjectView& view) const override { return copyObject<LMGIFObjectView>(view); }
+};
+
+} // namespace
+
 base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
-    auto kind = objectRecordKindOf<LMGIFObjectView>("GIF");
-    kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool,
-                    double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
-    kind.makeCopy = copyObject<LMGIFObjectView>;
-    registry.registerObjectKind(std::move(kind));
+    registry.registerObjectKind(std::make_unique<GifObjectKind>());
 
     // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
     // taller than the same share of its height, plus the handle margin.
     base::HookRegistrations registrations;
     registrations.add(registry.stageRecords().makeGifObject.install(
-        [](LMEditorView& canvas, const std::string& data, const std::optional<std::string>& webUrl,
+        [](CanvasDocumentHost& canvas, const std::string& data, const std::optional<std::string>& webUrl,
             bool isLarge) -> Ref<LMObjectView> {
             auto gif = decodedGIF(data);
             if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
@@ -190,7 +205,7 @@ base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
                 width = height * gif->size().width / gif->size().height;
             }
             auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
-            object->setDelegate(std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()));
+            object->setDelegate(canvas.objectDelegate());
             object->setEnableMoveRestriction(true);
             object->setGIF(gif, webUrl, false);
             return object;

@@ -136,27 +136,46 @@ void LMMemeCaptions::loadKeepCalmDocument(const base::Json& keepCalm)
     m_keepCalmView->setTransform(gfx::AffineTransform {}.scaled(scale, scale).rotated(numberOf(keepCalm, "rotation")));
 }
 
-void installMemeHooks(LMDocumentRegistry& registry)
-{
-    LMDocumentSection meme;
-    meme.key = "meme";
-    meme.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
+namespace {
+
+class MemeSection final : public LMDocumentSection {
+public:
+    MemeSection()
+        : LMDocumentSection("meme", InWebForm::Yes, ReadWithStageChildren::Yes)
+    {
+    }
+    std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string&, bool isLocal) const override
+    {
         return canvas.meme().memeDocument(isLocal);
-    };
-    meme.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+    }
+    void read(CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) const override
+    {
         if (value.is_object())
             canvas.meme().loadMemeDocument(value);
-    };
-    meme.inWebForm = true;
-    meme.readWithStageChildren = true;
-    registry.registerSection(std::move(meme));
+    }
+};
 
-    LMDocumentSection keepCalm;
-    keepCalm.key = "keep_calm";
-    keepCalm.write = [](LMEditorView& canvas, const std::string&, bool) { return canvas.meme().keepCalmDocument(); };
-    keepCalm.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+class KeepCalmSection final : public LMDocumentSection {
+public:
+    KeepCalmSection()
+        : LMDocumentSection("keep_calm", InWebForm::No, ReadWithStageChildren::No)
+    {
+    }
+    std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string&, bool) const override
+    {
+        return canvas.meme().keepCalmDocument();
+    }
+    void read(CanvasDocumentHost& canvas, const std::string&, const base::Json& value, const base::Json&) const override
+    {
         if (value.is_object())
             canvas.meme().loadKeepCalmDocument(value);
-    };
-    registry.registerSection(std::move(keepCalm));
+    }
+};
+
+} // namespace
+
+void installMemeHooks(LMDocumentRegistry& registry)
+{
+    registry.registerSection(std::make_unique<MemeSection>());
+    registry.registerSection(std::make_unique<KeepCalmSection>());
 }

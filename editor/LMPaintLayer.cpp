@@ -145,16 +145,29 @@ std::optional<base::Json> LMPaintLayer::paintImageObjectRecord(const std::string
     return object->toDictionary(projectId, false);
 }
 
-void registerPaintLayer(LMDocumentRegistry& registry)
-{
-    LMDocumentSection section;
-    section.key = "paint";
-    section.write = [](LMEditorView& canvas, const std::string& projectId, bool) -> std::optional<base::Json> {
+namespace {
+
+class PaintSection final : public LMDocumentSection {
+public:
+    PaintSection()
+        : LMDocumentSection("paint", InWebForm::No, ReadWithStageChildren::No)
+    {
+    }
+    std::optional<base::Json> write(CanvasDocumentHost& canvas, const std::string& projectId, bool) const override
+    {
         return canvas.paintLayer().paintToDictionary(projectId);
-    };
-    section.read = [](LMEditorView& canvas, const std::string& projectId, const base::Json& value, const base::Json&) {
+    }
+    void read(CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& value,
+        const base::Json&) const override
+    {
         if (base::isObject(value))
             canvas.paintLayer().restorePaint(projectId, value);
-    };
-    registry.registerSection(std::move(section));
+    }
+};
+
+} // namespace
+
+void registerPaintLayer(LMDocumentRegistry& registry)
+{
+    registry.registerSection(std::make_unique<PaintSection>());
 }

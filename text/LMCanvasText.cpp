@@ -150,9 +150,9 @@ void ensureBubbleContrast(LMEditorView& canvas, LMTextObjectView& object)
     object.updateOutline();
 }
 
-WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
+WeakRef<LMTextObjectViewDelegate> textDelegateFor(CanvasDocumentHost& canvas)
 {
-    auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    auto self = canvas.sharedCanvas();
     if (auto own = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
         return own;
     return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.inputs().mEditMainVC.lock());

@@ -8,6 +8,7 @@
 #include "platform/text/ParagraphStyle.h"
 #include "text/LMBubbleType.h"
 
+class CanvasDocumentHost;
 class LMEditorView;
 class LMEnterTextVC;
 class LMTextObjectView;
@@ -37,7 +38,7 @@ void ensureTextContrast(LMEditorView&, LMTextObjectView&);
 void ensureBubbleContrast(LMEditorView&, LMTextObjectView&);
 
 // Who edits a canvas's texts when one asks for it: the canvas itself when it can, else its editing screen.
-WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView&);
+WeakRef<LMTextObjectViewDelegate> textDelegateFor(CanvasDocumentHost&);
 
 using EntryCompletion = std::function<void(
     const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline)>;

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
 #include "editor/FillImageRecord.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
 #include "editor/ObjectRecordKinds.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/Image.h"
@@ -351,23 +352,36 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     hideEditingHandles(true);
 }
 
-void registerTextDocumentKind()
-{
-    auto kind = objectRecordKindOf<LMTextObjectView>("Text");
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+namespace {
+
+class TextObjectKind final : public ObjectRecordKindOf<LMTextObjectView> {
+public:
+    TextObjectKind()
+        : ObjectRecordKindOf("Text")
+    {
+    }
+    Ref<LMObjectView> make(CanvasDocumentHost& canvas) const override
+    {
         auto object = makeObjectOn<LMTextObjectView>(canvas);
         object->setTextDelegate(LMCanvasText::textDelegateFor(canvas));
         return object;
-    };
-    kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,
-                    bool isLocal, double scale) {
+    }
+    void read(LMObjectView& view, CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& record,
+        bool isLocal, double scale) const override
+    {
         auto& object = static_cast<LMTextObjectView&>(view);
         if (auto& container = canvas.imgView()) {
             object.setSuperViewSize({ container->bounds().width() - 2 * object.globalInset,
                 container->bounds().height() - 2 * object.globalInset });
         }
         object.load(projectId, record, isLocal, scale);
-    };
-    kind.makeCopy = copyObject<LMTextObjectView>;
-    LMDocumentRegistry::shared().registerObjectKind(std::move(kind));
+    }
+    Ref<LMObjectView> makeCopy(LMObjectView& view) const override { return copyObject<LMTextObjectView>(view); }
+};
+
+} // namespace
+
+void registerTextDocumentKind()
+{
+    LMDocumentRegistry::shared().registerObjectKind(std::make_unique<TextObjectKind>());
 }

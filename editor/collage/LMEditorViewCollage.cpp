@@ -467,40 +467,42 @@ base::HookRegistrations installHooks(LMDocumentRegistry& registry)
 {
     auto& hooks = registry.stageRecords();
     base::HookRegistrations registrations;
-    registrations.add(hooks.setupCollage.install([](LMEditorView& canvas) { setupCollage(canvas); }));
-    registrations.add(hooks.collageWrite.install([](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
-        return exportCollage(canvas, projectId, isLocal);
-    }));
-    registrations.add(hooks.collageRead.install(
-        [](LMEditorView& canvas, const std::string& projectId, const base::Json& record, const base::Json& document) {
-            importCollage(canvas, projectId, record, document);
+    registrations.add(
+        hooks.setupCollage.install([](CanvasDocumentHost& host) { setupCollage(LMEditorView::of(host)); }));
+    registrations.add(
+        hooks.collageWrite.install([](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) {
+            return exportCollage(LMEditorView::of(host), projectId, isLocal);
         }));
+    registrations.add(hooks.collageRead.install(
+        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& record,
+            const base::Json& document) { importCollage(LMEditorView::of(host), projectId, record, document); }));
     registrations.add(hooks.collageCellsWrite.install(
-        [](LMEditorView& canvas, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
-            auto* view = collageViewOf(canvas);
+        [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
+            auto* view = collageViewOf(LMEditorView::of(host));
             if (!view)
                 return std::nullopt;
             return view->cellRecords(projectId, isLocal);
         }));
-    registrations.add(
-        hooks.collageCellsRead.install([](LMEditorView& canvas, const std::string& projectId, const base::Json& cells) {
-            importCollageCells(canvas, projectId, cells);
+    registrations.add(hooks.collageCellsRead.install(
+        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& cells) {
+            importCollageCells(LMEditorView::of(host), projectId, cells);
         }));
-    registrations.add(hooks.collageBackgroundValue.install(
-        [](LMEditorView& canvas, const std::string& projectId) { return exportCollageBackground(canvas, projectId); }));
+    registrations.add(hooks.collageBackgroundValue.install([](CanvasDocumentHost& host, const std::string& projectId) {
+        return exportCollageBackground(LMEditorView::of(host), projectId);
+    }));
     registrations.add(hooks.collageBackgroundRead.install(
-        [](LMEditorView& canvas, const std::string& projectId, const base::Json& document) {
-            importCollageBackground(canvas, projectId, document);
+        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& document) {
+            importCollageBackground(LMEditorView::of(host), projectId, document);
         }));
-    registrations.add(hooks.deselectCollageCell.install([](LMEditorView& canvas) {
-        auto* view = collageViewOf(canvas);
+    registrations.add(hooks.deselectCollageCell.install([](CanvasDocumentHost& host) {
+        auto* view = collageViewOf(LMEditorView::of(host));
         if (!view || !view->selectedMaskView())
             return false;
         view->deselectCell();
         return false;
     }));
-    registrations.add(hooks.firstCollageCell.install([](LMEditorView& canvas) -> Ref<ui::View> {
-        auto* view = collageViewOf(canvas);
+    registrations.add(hooks.firstCollageCell.install([](CanvasDocumentHost& host) -> Ref<ui::View> {
+        auto* view = collageViewOf(LMEditorView::of(host));
         if (!view || view->arrayMaskViews().empty())
             return nullptr;
         return view->arrayMaskViews().front();

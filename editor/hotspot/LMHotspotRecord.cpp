@@ -1,10 +1,11 @@
 #include <cmath>
 #include <span>
 
+#include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMEditorView.h"
+#include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectContentFetch.h"
 #include "editor/ObjectRecordKinds.h"
@@ -76,7 +77,7 @@ std::string removingAll(std::string text, std::string_view part)
 // Forwards the slot's questions to the canvas, which it holds weakly.
 class CanvasHotspotDelegate final : public LMHotspotViewDelegate {
 public:
-    explicit CanvasHotspotDelegate(WeakRef<LMEditorView> canvas)
+    explicit CanvasHotspotDelegate(WeakRef<CanvasDocumentHost> canvas)
         : m_canvas(std::move(canvas))
     {
     }
@@ -104,7 +105,7 @@ public:
     }
 
 private:
-    WeakRef<LMEditorView> m_canvas;
+    WeakRef<CanvasDocumentHost> m_canvas;
 };
 
 }
@@ -289,20 +290,34 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
-base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
-{
-    auto kind = objectRecordKindOf<LMHotspotView>("Hotspot");
-    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+namespace {
+
+// A slot cannot be duplicated.
+class HotspotKind final : public ObjectRecordKindOf<LMHotspotView> {
+public:
+    HotspotKind()
+        : ObjectRecordKindOf("Hotspot")
+    {
+    }
+    Ref<LMObjectView> make(CanvasDocumentHost& canvas) const override
+    {
         auto slot = makeObjectOn<LMHotspotView>(canvas);
-        auto canvasRef = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvasRef);
+        auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvas.weakCanvas());
         slot->setHotspotDelegate(forwarder, forwarder);
         return slot;
-    };
-    kind.read
-        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
-              double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
-    registry.registerObjectKind(std::move(kind));
+    }
+    void read(LMObjectView& view, CanvasDocumentHost&, const std::string& projectId, const base::Json& record,
+        bool isLocal, double scale) const override
+    {
+        static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale);
+    }
+};
+
+} // namespace
+
+base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
+{
+    registry.registerObjectKind(std::make_unique<HotspotKind>());
     auto& hooks = registry.stageRecords();
     base::HookRegistrations registrations;
     registrations.add(

@@ -17,7 +17,6 @@ TEST(TextModuleTest, RegistersTheTextKindAndTheScreens)
     ASSERT_TRUE(kind);
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
     EXPECT_TRUE(kind->owns(*object));
-    ASSERT_TRUE(kind->makeCopy);
     EXPECT_TRUE(std::dynamic_pointer_cast<LMTextObjectView>(kind->makeCopy(*object)));
     for (auto [storyboard, scene] : { std::pair { "PhotoEdit", "LMEnterTextVC" }, { "PhotoEdit", "LMEnterMemeTextVC" },
              { "EditorTool", "LMFontPickerVC" }, { "EditorTool", "LMEditShadowVC" }, { "EditorTool", "LMEditTextVC" },

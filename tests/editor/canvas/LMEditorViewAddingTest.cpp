@@ -146,17 +146,17 @@ TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
     auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
     {
         auto unreadable = makeGif.install(
-            [](LMEditorView&, const std::string&, const std::optional<std::string>&, bool) { return nullptr; });
+            [](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) { return nullptr; });
         canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     }
     EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF made, no object";
     std::optional<std::string> seenUrl = "unset";
     {
-        auto recording
-            = makeGif.install([&](LMEditorView&, const std::string&, const std::optional<std::string>& webUrl, bool) {
-                  seenUrl = webUrl;
-                  return LMObjectView::create({ 0, 0, 60, 60 });
-              });
+        auto recording = makeGif.install(
+            [&](CanvasDocumentHost&, const std::string&, const std::optional<std::string>& webUrl, bool) {
+                seenUrl = webUrl;
+                return LMObjectView::create({ 0, 0, 60, 60 });
+            });
         canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     }
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
 TEST_F(LMEditorViewAddingTest, AddingPastTheMaximumIsRefusedWithTheReason)
 {
     auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
-    auto gifs = makeGif.install([](LMEditorView&, const std::string&, const std::optional<std::string>&, bool) {
+    auto gifs = makeGif.install([](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) {
         return LMObjectView::create({ 0, 0, 60, 60 });
     });
     std::string cached = "https://stickers.invalid/full.svg";

@@ -56,9 +56,9 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     base::HookRegistrations installed;
     installed.add(hooks.borderContainerRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); }));
-    installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); }));
+        [&](CanvasDocumentHost&, const std::string&, const base::Json&) { calls.push_back("border"); }));
+    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
+                                                const base::Json&) { calls.push_back("collage"); }));
     // The design background's readers are seen by what they leave: the design item on the canvas, and the
     // background picture, which only a reader given this project's id finds in the project's data folder.
     struct ObserverGuard {
@@ -206,8 +206,8 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::optional<base::Json> pending;
     base::HookRegistrations installed;
-    installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) { pending = document; }));
+    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
+                                                const base::Json& document) { pending = document; }));
     writeProject("1700000000321",
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
@@ -220,18 +220,28 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
 
 TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadThroughTheRegistry)
 {
+    // Writes whether it was asked for the local form; keeps what it reads.
+    class TestSection final : public LMDocumentSection {
+    public:
+        explicit TestSection(std::vector<std::string>& read)
+            : LMDocumentSection("zz_test_section", InWebForm::Yes, ReadWithStageChildren::Yes)
+            , m_read(read)
+        {
+        }
+        std::optional<base::Json> write(CanvasDocumentHost&, const std::string&, bool isLocal) const override
+        {
+            return base::Json { { "local", isLocal } };
+        }
+        void read(CanvasDocumentHost&, const std::string&, const base::Json& value, const base::Json&) const override
+        {
+            m_read.push_back(value.dump());
+        }
+
+    private:
+        std::vector<std::string>& m_read;
+    };
     std::vector<std::string> read;
-    LMDocumentSection section;
-    section.key = "zz_test_section";
-    section.inWebForm = true;
-    section.readWithStageChildren = true;
-    section.write = [](LMEditorView&, const std::string&, bool isLocal) -> std::optional<base::Json> {
-        return base::Json { { "local", isLocal } };
-    };
-    section.read = [&](LMEditorView&, const std::string&, const base::Json& value, const base::Json&) {
-        read.push_back(value.dump());
-    };
-    auto installedSection = LMDocumentRegistry::shared().installSection(section);
+    auto installedSection = LMDocumentRegistry::shared().installSection(std::make_shared<TestSection>(read));
     auto canvas = makeCanvas();
     auto local = canvas->document().buildProjectDictionary("1700000000500", true);
     auto web = canvas->document().buildProjectDictionary("1700000000500", false);
@@ -275,7 +285,7 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     int collageReads = 0;
     base::HookRegistrations installed;
     installed.add(hooks.collageRead.install(
-        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
+        [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
     auto canvas = makeCanvas();
     auto inputs = canvas->inputs();
     inputs.isEditTemplate = true;

@@ -140,7 +140,7 @@ namespace {
         auto design = openToolGrid(600, 400);
         auto canvas = design->editorView();
         auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
-        ASSERT_TRUE(kind && kind->make);
+        ASSERT_TRUE(kind);
         auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
         ASSERT_TRUE(slot);
         canvas->imgView()->addSubview(slot);

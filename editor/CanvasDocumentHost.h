@@ -1,0 +1,88 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "shell/AppEnumerations.h"
+
+class LMBackupManager;
+class LMCanvasContentView;
+class LMCanvasDocument;
+class LMCanvasFrameLayers;
+class LMCanvasObjects;
+class LMDesignBackground;
+class LMEditorHost;
+class LMGpuScreenView;
+class LMMemeCaptions;
+class LMObjectMenu;
+class LMObjectView;
+class LMObjectViewDelegate;
+class LMPaintLayer;
+class LMPhotoEffectChain;
+class LMVideoBackground;
+struct LMCanvasInputs;
+namespace ui {
+class View;
+}
+
+// What the project document, the objects' list and the kinds of records they dispatch to ask of the canvas they
+// belong to: its parts, its inputs, the views objects and the photo live in, and the few things it does for them.
+// They hold the canvas only through this, so reading and writing a design never reaches into the editing view.
+// The canvas owns the document and the list: keeping the canvas (sharedCanvas) keeps them. Main thread.
+class CanvasDocumentHost {
+public:
+    virtual ~CanvasDocumentHost() = default;
+
+    // The canvas itself, for work queued past the call that must keep it (a save, a download) or only find it
+    // if it still lives (a later share of a long opening).
+    virtual Ref<CanvasDocumentHost> sharedCanvas() = 0;
+    virtual WeakRef<CanvasDocumentHost> weakCanvas() = 0;
+
+    // Parts.
+    virtual LMCanvasDocument& document() const = 0;
+    virtual LMCanvasObjects& objects() const = 0;
+    virtual LMObjectMenu& objectMenu() const = 0;
+    virtual LMDesignBackground& designBackground() const = 0;
+    virtual LMMemeCaptions& meme() const = 0;
+    virtual LMVideoBackground& videoBackground() const = 0;
+    virtual LMPaintLayer& paintLayer() const = 0;
+    virtual LMCanvasFrameLayers& frameLayers() const = 0;
+    virtual const Ref<LMPhotoEffectChain>& photoEffectChain() const = 0;
+    virtual const Ref<LMBackupManager>& mainBackupManager() const = 0;
+    // The editing screen, while it lives.
+    virtual LMEditorHost* host() const = 0;
+
+    // Inputs, and those a stored project or template states as it is read.
+    virtual const LMCanvasInputs& inputs() const = 0;
+    virtual void setEditMode(shell::LM_MODE) = 0;
+    virtual void setEmojiEditMode(bool) = 0;
+    virtual void setImage(Ref<gfx::Image>, std::optional<std::string> imageUrl) = 0;
+    virtual void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl) = 0;
+    virtual void setLocalProjectId(std::optional<std::string>) = 0;
+
+    // Views: the container the canvas shows in, imgView inside it (the objects' superview), the photo's view and
+    // the free-drawing surface while free drawing is on.
+    virtual const Ref<ui::View>& viewMainImageContainer() const = 0;
+    virtual const Ref<LMCanvasContentView>& imgView() const = 0;
+    virtual const Ref<LMGpuScreenView>& photoImageView() const = 0;
+    virtual const Ref<ui::View>& pkCanvasView() const = 0;
+    // The canvas drawn as it shows, for the project's thumbnail: laid out, without the transparency pattern, a
+    // video canvas with its clip's first frame over the video holder; null when the container has no size.
+    virtual Ref<gfx::Image> drawShownCanvas() = 0;
+
+    // The photo: its layer for content of that size, its effect chain's source, and the loading HUD the photo's
+    // and the objects' loads share.
+    virtual void setupPhotoLayer(double width, double height) = 0;
+    virtual void setupPhotoSource() = 0;
+    virtual void showLoadingIndicator() = 0;
+    virtual void hideLoadingIndicator() = 0;
+
+    // Objects: every object's selection cleared (but `except`'s), who new objects report to, and a template photo
+    // slot's changes.
+    virtual void deselectAll(const LMObjectView* except = nullptr) = 0;
+    virtual Ref<LMObjectViewDelegate> objectDelegate() = 0;
+    virtual void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive) = 0;
+    virtual void hotspotViewDidReplaceImage(LMObjectView& slot) = 0;
+};
