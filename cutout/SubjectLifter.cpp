@@ -178,22 +178,23 @@ std::filesystem::path SubjectLifter::modelPath() const
     return base::Bundle::main().resourcePath() / kModelResource;
 }
 
-SubjectLifter::ModelPathRegistration SubjectLifter::installModelPath(std::filesystem::path path)
+SubjectLifter::ModelPathRegistration SubjectLifter::installModelPathForTesting(std::filesystem::path path)
 {
     return m_modelPathOverride.install(std::move(path));
 }
 
-SubjectLifter::DigestRegistration SubjectLifter::trustModel(TrustedModel model)
+SubjectLifter::DigestRegistration SubjectLifter::trustModelForTesting(TrustedModel model)
 {
     return m_trustedModel.install(std::move(model));
 }
 
-SubjectLifter::ProgramRegistration SubjectLifter::installModelProgram(std::vector<std::string> command)
+SubjectLifter::ProgramRegistration SubjectLifter::installModelProgramForTesting(std::vector<std::string> command)
 {
     return m_modelProgram.install(std::move(command));
 }
 
-SubjectLifter::LoadObserverRegistration SubjectLifter::observeLoads(std::function<void(const LoadStep&)> observer)
+SubjectLifter::LoadObserverRegistration SubjectLifter::observeLoadsForTesting(
+    std::function<void(const LoadStep&)> observer)
 {
     return m_loadObservers.install(std::move(observer));
 }
@@ -215,7 +216,7 @@ std::optional<SubjectLifter::Missing> SubjectLifter::missing() const
     return Missing { Missing::Part::Model, model, !m_modelPathOverride.value() && named && *named };
 }
 
-bool SubjectLifter::isModelLoaded() const
+bool SubjectLifter::isModelLoadedForTesting() const
 {
     std::lock_guard lock(m_workMutex);
     return m_model || m_separateModel;
@@ -274,7 +275,7 @@ bool SubjectLifter::isPreparing() const
     return m_preparing > 0;
 }
 
-bool SubjectLifter::isModelWarm() const
+bool SubjectLifter::isModelWarmForTesting() const
 {
     std::lock_guard lock(m_workMutex);
     return m_warm;
@@ -457,7 +458,7 @@ void SubjectLifter::unloadModel()
     m_readyPath.clear();
 }
 
-LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run)
+LiftResult SubjectLifter::liftNowForTesting(const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run)
 {
     return liftWith(photo, kind, run, {});
 }

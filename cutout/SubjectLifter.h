@@ -79,7 +79,7 @@ public:
     // The model file: the newest installed path when one is, else $VANTOR_SUBJECT_MODEL, else the bundle's.
     std::filesystem::path modelPath() const;
     // For tests and the benchmark: another model file, or none (an empty path), while the registration lives.
-    [[nodiscard]] ModelPathRegistration installModelPath(std::filesystem::path);
+    [[nodiscard]] ModelPathRegistration installModelPathForTesting(std::filesystem::path);
     // The model read in this process: the SHA-256 (lower-case hex) of each piece of `pieceBytes` of its file, in
     // order, the last piece being what is left. A model smaller than a piece has one: the SHA-256 of the file.
     struct TrustedModel {
@@ -91,7 +91,7 @@ public:
     using DigestRegistration = base::Installed<std::optional<TrustedModel>, std::mutex>::Registration;
     // For tests: the model read in this process, in place of the one the build holds, while the registration
     // lives.
-    [[nodiscard]] DigestRegistration trustModel(TrustedModel);
+    [[nodiscard]] DigestRegistration trustModelForTesting(TrustedModel);
 
     // A step of a model load, told on a thread of the load, one step at a time: the model, the inference threads it
     // is read for,
@@ -106,11 +106,11 @@ public:
     using ProgramRegistration = base::Installed<std::vector<std::string>, std::mutex>::Registration;
     // For tests: the command (a program and its arguments) that runs models in a process of their own, in place of
     // vantor-subject-model beside the program, for the processes started while the registration lives.
-    [[nodiscard]] ProgramRegistration installModelProgram(std::vector<std::string> command);
+    [[nodiscard]] ProgramRegistration installModelProgramForTesting(std::vector<std::string> command);
 
     using LoadObserverRegistration = base::Installed<std::function<void(const LoadStep&)>, std::mutex>::Registration;
     // For tests: sees each step of every load while the registration lives; the load waits for it.
-    [[nodiscard]] LoadObserverRegistration observeLoads(std::function<void(const LoadStep&)>);
+    [[nodiscard]] LoadObserverRegistration observeLoadsForTesting(std::function<void(const LoadStep&)>);
 
     // Both the model file and the module are there. Cheap: nothing is read.
     bool isAvailable() const;
@@ -127,7 +127,7 @@ public:
     };
     std::optional<Missing> missing() const;
     // Waits for a load or lift under way: not for the main thread.
-    bool isModelLoaded() const;
+    bool isModelLoadedForTesting() const;
 
     // Reads the current model off the main thread, unless it is loaded or on its way, and makes no pass of it:
     // the network's first pass costs about what a later one does, so a lift gains nothing from one made ahead,
@@ -140,7 +140,7 @@ public:
     // A prepare() is queued or running, or its end is not yet handled on the main queue. Main thread.
     bool isPreparing() const;
     // The model is loaded and has made a pass since. Waits for a load or lift under way: not for the main thread.
-    bool isModelWarm() const;
+    bool isModelWarmForTesting() const;
     // The part of the model's load done while one runs (for prepare() or a lift), else nothing.
     std::optional<double> loadProgress() const;
 
@@ -150,7 +150,7 @@ public:
     Ref<LiftRun> lift(const Ref<gfx::Image>&, LiftKind, std::function<void(LiftResult)>,
         std::function<void(LiftProgress)> progress = {});
     // The same work on the calling thread; a cancelled run gives nothing and no failure.
-    LiftResult liftNow(const Ref<gfx::Image>&, LiftKind, const LiftRun* = nullptr);
+    LiftResult liftNowForTesting(const Ref<gfx::Image>&, LiftKind, const LiftRun* = nullptr);
 
 private:
     // A lift waiting for the model, with whom to tell how its load goes.

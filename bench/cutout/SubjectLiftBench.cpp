@@ -110,7 +110,7 @@ void BM_SubjectFirstLift(benchmark::State& state)
         // The process has read no model yet: this is the first lift.
         auto photo = makePhoto(16, 16);
         auto started = std::chrono::steady_clock::now();
-        auto result = cutout::SubjectLifter::shared().liftNow(photo, cutout::LiftKind::Subject);
+        auto result = cutout::SubjectLifter::shared().liftNowForTesting(photo, cutout::LiftKind::Subject);
         benchmark::DoNotOptimize(result);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
@@ -155,7 +155,7 @@ void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
     std::mutex mutex;
     std::condition_variable stepped;
     bool begun = false;
-    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep&) {
+    auto observing = lifter.observeLoadsForTesting([&](const cutout::SubjectLifter::LoadStep&) {
         std::lock_guard lock(mutex);
         begun = true;
         stepped.notify_all();
@@ -166,15 +166,15 @@ void BM_SubjectFirstAuto12MPAfterPreload(benchmark::State& state)
         auto opened = std::chrono::steady_clock::now();
         lifter.prepare();
         {
-            // The load tells its first step once it holds the model's lock; from then on isModelLoaded() waits
-            // for its end.
+            // The load tells its first step once it holds the model's lock; from then on isModelLoadedForTesting()
+            // waits for its end.
             std::unique_lock lock(mutex);
             if (!stepped.wait_for(lock, std::chrono::minutes(2), [&] { return begun; })) {
                 state.SkipWithError("the model's load did not begin");
                 return;
             }
         }
-        if (!lifter.isModelLoaded()) {
+        if (!lifter.isModelLoadedForTesting()) {
             state.SkipWithError("the model did not load");
             return;
         }
@@ -219,14 +219,14 @@ void BM_SubjectModelLoad(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::optional<Clock::time_point> read, built;
-    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep& step) {
+    auto observing = lifter.observeLoadsForTesting([&](const cutout::SubjectLifter::LoadStep& step) {
         std::lock_guard lock(mutex);
         (step.done < 1 ? read : built) = Clock::now();
     });
     for (auto _ : state) {
         auto opened = Clock::now();
         lifter.prepare();
-        if (!loop.runUntil([&] { return !lifter.isPreparing(); }, 600) || !lifter.isModelLoaded()) {
+        if (!loop.runUntil([&] { return !lifter.isPreparing(); }, 600) || !lifter.isModelLoadedForTesting()) {
             state.SkipWithError("the model did not load");
             return;
         }
@@ -259,7 +259,7 @@ void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
     // When the load began, and when each of its steps ended.
     std::mutex mutex;
     std::vector<std::pair<double, Clock::time_point>> steps;
-    auto observing = lifter.observeLoads([&](const cutout::SubjectLifter::LoadStep& step) {
+    auto observing = lifter.observeLoadsForTesting([&](const cutout::SubjectLifter::LoadStep& step) {
         std::lock_guard lock(mutex);
         if (steps.empty() || steps.back().first != step.done)
             steps.emplace_back(step.done, Clock::now());
@@ -319,9 +319,9 @@ void BM_SubjectLift12MP(benchmark::State& state)
         return;
     auto photo = makePhoto(4000, 3000);
     auto& lifter = cutout::SubjectLifter::shared();
-    lifter.liftNow(makePhoto(16, 16), cutout::LiftKind::Subject);
+    lifter.liftNowForTesting(makePhoto(16, 16), cutout::LiftKind::Subject);
     for (auto _ : state) {
-        auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
+        auto result = lifter.liftNowForTesting(photo, cutout::LiftKind::Subject);
         if (!result.image) {
             state.SkipWithError(result.failure.c_str());
             return;
@@ -433,14 +433,14 @@ void BM_SubjectLift12MPAgainstModelPass(benchmark::State& state)
         auto passing = Clock::now();
         direct.pass();
         state.counters["first_pass_ms"] = since(passing);
-        lifter.liftNow(makePhoto(16, 16), cutout::LiftKind::Subject);
+        lifter.liftNowForTesting(makePhoto(16, 16), cutout::LiftKind::Subject);
         double liftMs = 0, passMs = 0;
         for (int round = 0; round < kRounds; ++round) {
             passing = Clock::now();
             direct.pass();
             passMs += since(passing);
             auto lifting = Clock::now();
-            auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
+            auto result = lifter.liftNowForTesting(photo, cutout::LiftKind::Subject);
             liftMs += since(lifting);
             if (!result.image) {
                 state.SkipWithError(result.failure.c_str());

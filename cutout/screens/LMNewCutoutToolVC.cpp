@@ -149,7 +149,7 @@ void LMNewCutoutToolVC::viewDidLayoutSubviews()
     }
 }
 
-ui::Label* LMNewCutoutToolVC::modelLoadingNote(int mode) const
+ui::Label* LMNewCutoutToolVC::modelLoadingNoteForTesting(int mode) const
 {
     return mode >= Custom && mode <= Face ? m_options[mode].note.get() : nullptr;
 }

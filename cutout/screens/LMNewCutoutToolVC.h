@@ -59,7 +59,7 @@ public:
     ui::ImageView* radioMark(int mode) const;
     ui::Button* btnNext() const { return m_btnNext.get(); }
     // The note under Auto or Face that the model loads; null for Custom.
-    ui::Label* modelLoadingNote(int mode) const;
+    ui::Label* modelLoadingNoteForTesting(int mode) const;
 
     ~LMNewCutoutToolVC() override;
 

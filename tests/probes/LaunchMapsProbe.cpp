@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     printMapped("launched");
     auto& lifter = cutout::SubjectLifter::shared();
     std::cout << "launched: subject model "
-              << (lifter.isPreparing() || lifter.isModelLoaded() ? "loaded" : "not loaded") << std::endl;
+              << (lifter.isPreparing() || lifter.isModelLoadedForTesting() ? "loaded" : "not loaded") << std::endl;
     auto asset = av::Asset::open(argv[2]);
     if (!asset.hasValue()) {
         std::cerr << asset.error().toString() << std::endl;

@@ -81,7 +81,7 @@ namespace {
         // The test model on this computer, its subject as the photo, and Auto started from the pushed chooser.
         Ref<LMNewCutoutToolVC> startAutoOnThisComputer()
         {
-            modelPath = cutout::SubjectLifter::shared().installModelPath(
+            modelPath = cutout::SubjectLifter::shared().installModelPathForTesting(
                 testing_support::fixturePath("cutout/subject-model.onnx"));
             photo = redL({ 120, 80 });
             auto chooser = pushChooser(false);
@@ -362,7 +362,7 @@ namespace {
     class LoadGate {
     public:
         LoadGate()
-            : m_registration(cutout::SubjectLifter::shared().observeLoads([this](const auto& step) {
+            : m_registration(cutout::SubjectLifter::shared().observeLoadsForTesting([this](const auto& step) {
                 if (step.done <= 0) {
                     ++m_loads;
                     return;
@@ -403,10 +403,10 @@ namespace {
     TEST_F(LMNewCutoutToolVCTest, OpeningTheChooserLoadsTheModelOnceOffTheMainThread)
     {
         auto& lifter = cutout::SubjectLifter::shared();
-        modelPath = lifter.installModelPath(freshModel("opened"));
+        modelPath = lifter.installModelPathForTesting(freshModel("opened"));
         std::mutex mutex;
         std::vector<std::thread::id> loadThreads;
-        auto observer = lifter.observeLoads([&](const auto& step) {
+        auto observer = lifter.observeLoadsForTesting([&](const auto& step) {
             std::lock_guard lock(mutex);
             if (step.done == 0)
                 loadThreads.push_back(std::this_thread::get_id());
@@ -420,7 +420,7 @@ namespace {
         auto chooser = pushChooser(false);
         ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
         EXPECT_EQ(loads(), 1u) << "opening the chooser loads the model";
-        EXPECT_FALSE(lifter.isModelWarm()) << "and leaves the first pass to the first Auto";
+        EXPECT_FALSE(lifter.isModelWarmForTesting()) << "and leaves the first pass to the first Auto";
         auto again = pushChooser(false);
         EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
         again->onAuto();
@@ -435,7 +435,7 @@ namespace {
     TEST_F(LMNewCutoutToolVCTest, ClosingTheChooserKeepsTheModelsLoad)
     {
         auto& lifter = cutout::SubjectLifter::shared();
-        modelPath = lifter.installModelPath(freshModel("closed"));
+        modelPath = lifter.installModelPathForTesting(freshModel("closed"));
         photo = redL({ 120, 80 });
         host->setFramesWaitForWorkersForTesting(false);
         {
@@ -448,7 +448,7 @@ namespace {
             ASSERT_TRUE(runUntil([&] { return !lifter.isPreparing(); }));
             EXPECT_EQ(gate.loads(), 1);
         }
-        EXPECT_TRUE(lifter.isModelLoaded());
+        EXPECT_TRUE(lifter.isModelLoadedForTesting());
         auto again = pushChooser(false);
         EXPECT_FALSE(lifter.isPreparing()) << "the model is loaded already";
     }
@@ -464,7 +464,7 @@ namespace {
         auto notes = [&](LMNewCutoutToolVC& chooser) {
             std::vector<bool> shown;
             for (int mode : { LMNewCutoutToolVC::Auto, LMNewCutoutToolVC::Face }) {
-                auto* note = chooser.modelLoadingNote(mode);
+                auto* note = chooser.modelLoadingNoteForTesting(mode);
                 shown.push_back(note && host->isVisible(*note) && note->text() == LMNewCutoutToolVC::kModelLoadingNote);
             }
             return shown;
@@ -474,11 +474,11 @@ namespace {
             SCOPED_TRACE(readable ? "a model" : "a damaged model");
             auto damaged = home.path() / "damaged.onnx";
             std::ofstream(damaged, std::ios::binary) << "no model";
-            modelPath = lifter.installModelPath(readable ? freshModel("noted") : damaged);
+            modelPath = lifter.installModelPathForTesting(readable ? freshModel("noted") : damaged);
             {
                 LoadGate gate;
                 auto chooser = pushChooser(false);
-                EXPECT_EQ(chooser->modelLoadingNote(LMNewCutoutToolVC::Custom), nullptr);
+                EXPECT_EQ(chooser->modelLoadingNoteForTesting(LMNewCutoutToolVC::Custom), nullptr);
                 ASSERT_TRUE(runUntil([&] { return gate.isReached(); }));
                 settle();
                 EXPECT_EQ(notes(*chooser), both) << "while the load is held";
@@ -491,7 +491,7 @@ namespace {
             }
             auto again = pushChooser(false);
             settle();
-            EXPECT_EQ(lifter.isModelLoaded(), readable);
+            EXPECT_EQ(lifter.isModelLoadedForTesting(), readable);
             if (readable) {
                 EXPECT_EQ(notes(*again), neither) << "the model is loaded already";
             }
@@ -510,7 +510,7 @@ namespace {
         host->setFramesWaitForWorkersForTesting(false);
         for (bool cancel : { false, true }) {
             SCOPED_TRACE(cancel ? "cancelled" : "waited for");
-            modelPath = lifter.installModelPath(freshModel(cancel ? "cancelled" : "waited"));
+            modelPath = lifter.installModelPathForTesting(freshModel(cancel ? "cancelled" : "waited"));
             delegate->cutouts.clear();
             auto saved = savedCutouts().size();
             LoadGate gate;
@@ -546,7 +546,7 @@ namespace {
                 ASSERT_TRUE(runUntil([&] { return delegate->cutouts.size() == 1; }));
             }
             ASSERT_EQ(delegate->cutouts.size(), 1u);
-            auto expected = lifter.liftNow(photo, cutout::LiftKind::Subject);
+            auto expected = lifter.liftNowForTesting(photo, cutout::LiftKind::Subject);
             ASSERT_TRUE(expected.image);
             auto& delivered = delegate->cutouts[0];
             ASSERT_EQ(delivered->pixelSize(), expected.image->pixelSize());
@@ -601,7 +601,7 @@ namespace {
                 "VANTOR_SUBJECT_MODEL", testCase.namedByEnvironment ? model.c_str() : nullptr);
             cutout::SubjectLifter::ModelPathRegistration modelPath;
             if (!testCase.namedByEnvironment)
-                modelPath = cutout::SubjectLifter::shared().installModelPath(model);
+                modelPath = cutout::SubjectLifter::shared().installModelPathForTesting(model);
             configure(testCase.service
                     ? base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } }
                     : base::Json::object());

@@ -74,7 +74,7 @@ namespace {
         testing_support::TempHome home;
         SubjectLifter& lifter = SubjectLifter::shared();
         SubjectLifter::ModelPathRegistration model
-            = lifter.installModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+            = lifter.installModelPathForTesting(testing_support::fixturePath("cutout/subject-model.onnx"));
     };
 
     // The mask is laid on the photo's own pixels: the subject keeps its colours at full size, the rest goes,
@@ -83,10 +83,10 @@ namespace {
     {
         ASSERT_TRUE(lifter.isAvailable());
         auto photo = redAndDark({ 2048, 48 }, 1024, 2);
-        auto result = lifter.liftNow(photo, LiftKind::Subject);
+        auto result = lifter.liftNowForTesting(photo, LiftKind::Subject);
         ASSERT_TRUE(result.image) << result.failure;
         EXPECT_TRUE(result.failure.empty());
-        EXPECT_TRUE(lifter.isModelLoaded());
+        EXPECT_TRUE(lifter.isModelLoadedForTesting());
         EXPECT_EQ(result.image->scale(), 2);
         auto size = result.image->pixelSize();
         EXPECT_EQ(size.height, 48);
@@ -106,14 +106,14 @@ namespace {
     TEST_F(SubjectLifterTest, APhotoWithoutSubjectOrFaceSaysSo)
     {
         auto dark = redAndDark({ 64, 64 }, 0);
-        auto none = lifter.liftNow(dark, LiftKind::Subject);
+        auto none = lifter.liftNowForTesting(dark, LiftKind::Subject);
         EXPECT_FALSE(none.image);
         EXPECT_EQ(none.failure, "No subject was found in this photo.");
         // A red square is a subject but has no face.
-        auto face = lifter.liftNow(redAndDark({ 64, 64 }, 64), LiftKind::Face);
+        auto face = lifter.liftNowForTesting(redAndDark({ 64, 64 }, 64), LiftKind::Face);
         EXPECT_FALSE(face.image);
         EXPECT_EQ(face.failure, SubjectLifter::kNoFaceMessage);
-        EXPECT_EQ(lifter.liftNow(nullptr, LiftKind::Subject).failure, "There is no photo to cut out.");
+        EXPECT_EQ(lifter.liftNowForTesting(nullptr, LiftKind::Subject).failure, "There is no photo to cut out.");
     }
 
     // A drawn person from the chest up (tests/fixtures/cutout/make-drawn-figure.py), whole subject for the stand-in
@@ -123,8 +123,8 @@ namespace {
     {
         auto figure = gfx::decodeImageFile(testing_support::fixturePath("cutout/drawn-figure.png"));
         ASSERT_TRUE(figure.hasValue());
-        auto whole = lifter.liftNow(figure.value(), LiftKind::Subject);
-        auto head = lifter.liftNow(figure.value(), LiftKind::Face);
+        auto whole = lifter.liftNowForTesting(figure.value(), LiftKind::Subject);
+        auto head = lifter.liftNowForTesting(figure.value(), LiftKind::Face);
         ASSERT_TRUE(whole.image) << whole.failure;
         ASSERT_TRUE(head.image) << head.failure;
         // The figure: hair from y 75, chin at 275, shirt from 300 to the bottom (400), shirt 220 wide.
@@ -162,19 +162,19 @@ namespace {
             std::filesystem::remove(path);
             if (testCase.exists)
                 writeModel(testCase.bytes);
-            auto installed = lifter.installModelPath(path);
+            auto installed = lifter.installModelPathForTesting(path);
             EXPECT_EQ(lifter.isAvailable(), testCase.exists);
-            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            auto result = lifter.liftNowForTesting(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
             EXPECT_FALSE(result.image);
             EXPECT_EQ(result.failure, testCase.failure);
-            EXPECT_FALSE(lifter.isModelLoaded());
+            EXPECT_FALSE(lifter.isModelLoadedForTesting());
 
             writeModel(good);
-            auto repaired = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            auto repaired = lifter.liftNowForTesting(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
             EXPECT_TRUE(repaired.image) << repaired.failure;
             // The next case starts from a model that is not loaded.
-            auto elsewhere = lifter.installModelPath(home.path() / "elsewhere.onnx");
-            lifter.liftNow(redAndDark({ 8, 8 }, 8), LiftKind::Subject);
+            auto elsewhere = lifter.installModelPathForTesting(home.path() / "elsewhere.onnx");
+            lifter.liftNowForTesting(redAndDark({ 8, 8 }, 8), LiftKind::Subject);
         }
     }
 
@@ -230,9 +230,10 @@ namespace {
         };
         // Where the latest load read its model, once its bytes were checked.
         std::optional<bool> separate;
-        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) { separate = step.separate; });
+        auto observer
+            = lifter.observeLoadsForTesting([&](const SubjectLifter::LoadStep& step) { separate = step.separate; });
         auto photo = redAndDark({ 32, 32 }, 16);
-        auto expected = lifter.liftNow(photo, LiftKind::Subject);
+        auto expected = lifter.liftNowForTesting(photo, LiftKind::Subject);
         ASSERT_TRUE(expected.image) << expected.failure;
         int index = 0;
         for (const auto& testCase : cases) {
@@ -242,18 +243,18 @@ namespace {
             // come: that proves nothing.
             auto path = writeModel(testCase.bytes, "case" + std::to_string(index++));
             std::ofstream(path.string() + ".sha256") << net::Digest::sha256Hex(testCase.bytes) << "\n";
-            auto installed = lifter.installModelPath(path);
+            auto installed = lifter.installModelPathForTesting(path);
             std::optional<SubjectLifter::DigestRegistration> trust;
             if (testCase.trusted)
-                trust = lifter.trustModel(*testCase.trusted);
-            auto result = lifter.liftNow(photo, LiftKind::Subject);
+                trust = lifter.trustModelForTesting(*testCase.trusted);
+            auto result = lifter.liftNowForTesting(photo, LiftKind::Subject);
             EXPECT_EQ(separate, testCase.separate);
             if (!testCase.lifts)
                 continue;
             if (!*testCase.lifts) {
                 EXPECT_FALSE(result.image);
                 EXPECT_EQ(result.failure, SubjectLifter::kDamagedModelMessage);
-                EXPECT_FALSE(lifter.isModelLoaded());
+                EXPECT_FALSE(lifter.isModelLoadedForTesting());
                 continue;
             }
             ASSERT_TRUE(result.image) << result.failure;
@@ -298,9 +299,9 @@ namespace {
     // the next lift starts the process again. Out of memory, the system ends that process before the app.
     TEST_F(SubjectLifterTest, AModelsProcessThatEndsIsStartedAgainOnTheNextLift)
     {
-        auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "ends"));
+        auto installed = lifter.installModelPathForTesting(writeModel(fixture("subject-model.onnx"), "ends"));
         auto photo = redAndDark({ 32, 32 }, 16);
-        ASSERT_TRUE(lifter.liftNow(photo, LiftKind::Subject).image);
+        ASSERT_TRUE(lifter.liftNowForTesting(photo, LiftKind::Subject).image);
         auto children = childProcesses();
         ASSERT_EQ(children.size(), 1u);
         std::ifstream score("/proc/" + std::to_string(children[0]) + "/oom_score_adj");
@@ -308,11 +309,11 @@ namespace {
         score >> adjustment;
         EXPECT_EQ(adjustment, 1000);
         ASSERT_EQ(::kill(children[0], SIGSEGV), 0);
-        auto ended = lifter.liftNow(photo, LiftKind::Subject);
+        auto ended = lifter.liftNowForTesting(photo, LiftKind::Subject);
         EXPECT_FALSE(ended.image);
         EXPECT_EQ(ended.failure, SubjectLifter::kDamagedModelMessage);
         EXPECT_TRUE(childProcesses().empty()) << "the ended process is waited for";
-        auto again = lifter.liftNow(photo, LiftKind::Subject);
+        auto again = lifter.liftNowForTesting(photo, LiftKind::Subject);
         EXPECT_TRUE(again.image) << again.failure;
         EXPECT_EQ(childProcesses().size(), 1u);
     }
@@ -356,8 +357,9 @@ namespace {
             limits.set("VANTOR_SUBJECT_MODEL_SECONDS", testCase.seconds);
             limits.set("VANTOR_SUBJECT_MODEL_MEMORY_MB",
                 testCase.memoryMegabytes ? std::optional<std::string>(testCase.memoryMegabytes) : std::nullopt);
-            auto program = lifter.installModelProgram(fakeModelProgram(testCase.mode));
-            auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), testCase.mode));
+            auto program = lifter.installModelProgramForTesting(fakeModelProgram(testCase.mode));
+            auto installed
+                = lifter.installModelPathForTesting(writeModel(fixture("subject-model.onnx"), testCase.mode));
             std::optional<cutout::LiftResult> first, second;
             auto photo = redAndDark(testCase.photo, testCase.photo.width / 2);
             lifter.lift(photo, LiftKind::Subject, [&](cutout::LiftResult result) { first = std::move(result); });
@@ -383,8 +385,8 @@ namespace {
             if (testCase.first && testCase.second) {
                 EXPECT_TRUE(childProcesses().empty()) << "the process is ended and waited for";
             }
-            auto elsewhere = lifter.installModelPath(home.path() / "elsewhere.onnx");
-            lifter.liftNow(photo, LiftKind::Subject);
+            auto elsewhere = lifter.installModelPathForTesting(home.path() / "elsewhere.onnx");
+            lifter.liftNowForTesting(photo, LiftKind::Subject);
         }
     }
 
@@ -491,7 +493,7 @@ namespace {
             auto model = folder / "piped.onnx";
             if (pipe != model)
                 std::ofstream(model, std::ios::binary) << fixture("subject-model.onnx");
-            auto installed = lifter.installModelPath(model);
+            auto installed = lifter.installModelPathForTesting(model);
             std::optional<cutout::LiftResult> first, second;
             lifter.lift(redAndDark({ 32, 32 }, 16), LiftKind::Subject,
                 [&](cutout::LiftResult result) { first = std::move(result); });
@@ -518,9 +520,9 @@ namespace {
     TEST_F(SubjectLifterTest, AnInstalledEmptyModelPathMeansNoModel)
     {
         {
-            auto none = lifter.installModelPath({});
+            auto none = lifter.installModelPathForTesting({});
             EXPECT_FALSE(lifter.isAvailable());
-            EXPECT_EQ(lifter.liftNow(redAndDark({ 8, 8 }, 8), LiftKind::Subject).failure,
+            EXPECT_EQ(lifter.liftNowForTesting(redAndDark({ 8, 8 }, 8), LiftKind::Subject).failure,
                 "The cut-out model is not installed on this computer.");
         }
         EXPECT_EQ(lifter.modelPath(), testing_support::fixturePath("cutout/subject-model.onnx"));
@@ -544,7 +546,7 @@ namespace {
         };
         std::string good = fixture("subject-model.onnx");
         std::vector<int> read;
-        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+        auto observer = lifter.observeLoadsForTesting([&](const SubjectLifter::LoadStep& step) {
             if (step.done == 0)
                 read.push_back(step.threads);
         });
@@ -553,8 +555,9 @@ namespace {
             testing_support::ScopedEnvironment setting("VANTOR_THREADS", testCase.setting);
             read.clear();
             // A path the lifter has not loaded yet, so the model is read again.
-            auto installed = lifter.installModelPath(writeModel(good, testCase.setting ? testCase.setting : "unset"));
-            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            auto installed
+                = lifter.installModelPathForTesting(writeModel(good, testCase.setting ? testCase.setting : "unset"));
+            auto result = lifter.liftNowForTesting(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
             EXPECT_TRUE(result.image) << result.failure;
             int expected = testCase.threads ? testCase.threads : int(base::defaultThreadCount());
             EXPECT_EQ(read, std::vector<int> { expected });
@@ -569,19 +572,19 @@ namespace {
         base::RunLoop loop { clock };
         base::ScopedMainRunLoop scopedLoop { loop };
         {
-            auto none = lifter.installModelPath(home.path() / "none.onnx");
+            auto none = lifter.installModelPathForTesting(home.path() / "none.onnx");
             lifter.prepare();
             EXPECT_FALSE(lifter.isPreparing());
         }
         std::mutex mutex;
         std::vector<double> steps;
         std::vector<std::thread::id> threads;
-        auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+        auto observer = lifter.observeLoadsForTesting([&](const SubjectLifter::LoadStep& step) {
             std::lock_guard lock(mutex);
             steps.push_back(step.done);
             threads.push_back(std::this_thread::get_id());
         });
-        auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), "prepared"));
+        auto installed = lifter.installModelPathForTesting(writeModel(fixture("subject-model.onnx"), "prepared"));
         // Each caller hears once that the load it began or joined has ended, never inside the call.
         int ended = 0;
         lifter.prepare([&] { ++ended; });
@@ -595,7 +598,7 @@ namespace {
         EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
         loop.runUntilIdle();
         EXPECT_EQ(ended, 2) << "nothing began, so nothing ends";
-        EXPECT_TRUE(lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject).image);
+        EXPECT_TRUE(lifter.liftNowForTesting(redAndDark({ 32, 32 }, 16), LiftKind::Subject).image);
         std::lock_guard lock(mutex);
         ASSERT_GE(steps.size(), 2u);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), 0.0), 1) << "one load";
@@ -619,7 +622,7 @@ namespace {
             bool open = false;
             std::atomic<bool> reached { false };
             std::atomic<int> loads { 0 };
-            auto observer = lifter.observeLoads([&](const SubjectLifter::LoadStep& step) {
+            auto observer = lifter.observeLoadsForTesting([&](const SubjectLifter::LoadStep& step) {
                 if (step.done <= 0) {
                     loads.fetch_add(1);
                     return;
@@ -629,7 +632,8 @@ namespace {
                 std::unique_lock lock(mutex);
                 opened.wait(lock, [&] { return open; });
             });
-            auto installed = lifter.installModelPath(writeModel(fixture("subject-model.onnx"), cancel ? "c" : "a"));
+            auto installed
+                = lifter.installModelPathForTesting(writeModel(fixture("subject-model.onnx"), cancel ? "c" : "a"));
             auto preparation = lifter.prepare();
             ASSERT_TRUE(loop.runUntil([&] { return reached.load(); }, 60));
             if (cancel)
@@ -640,8 +644,8 @@ namespace {
                 opened.notify_all();
             }
             ASSERT_TRUE(loop.runUntil([&] { return !lifter.isPreparing(); }, 60));
-            EXPECT_TRUE(lifter.isModelLoaded());
-            EXPECT_FALSE(lifter.isModelWarm()) << "no pass made ahead of a lift";
+            EXPECT_TRUE(lifter.isModelLoadedForTesting());
+            EXPECT_FALSE(lifter.isModelWarmForTesting()) << "no pass made ahead of a lift";
             lifter.prepare();
             EXPECT_FALSE(lifter.isPreparing()) << "loaded already";
             std::optional<cutout::LiftResult> answer;
@@ -649,7 +653,7 @@ namespace {
                 [&](cutout::LiftResult result) { answer = std::move(result); });
             ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, 60));
             EXPECT_TRUE(answer->image) << answer->failure;
-            EXPECT_TRUE(lifter.isModelWarm());
+            EXPECT_TRUE(lifter.isModelWarmForTesting());
             EXPECT_EQ(loads.load(), 1) << "the lift used the prepared model";
         }
     }
@@ -678,7 +682,7 @@ namespace {
     {
         cutout::LiftRun cancelled;
         cancelled.cancel();
-        auto now = lifter.liftNow(redAndDark({ 40, 20 }, 20), LiftKind::Subject, &cancelled);
+        auto now = lifter.liftNowForTesting(redAndDark({ 40, 20 }, 20), LiftKind::Subject, &cancelled);
         EXPECT_FALSE(now.image);
         EXPECT_TRUE(now.failure.empty());
 

@@ -173,8 +173,8 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
 // the saved PNG.
 TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
 {
-    auto model
-        = cutout::SubjectLifter::shared().installModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+    auto model = cutout::SubjectLifter::shared().installModelPathForTesting(
+        testing_support::fixturePath("cutout/subject-model.onnx"));
     install(base::Json::object());
     // Red, the test model's subject, with a blue band across the middle.
     auto photo = addPhoto("banded.png", 300, 400);

@@ -335,7 +335,7 @@ TEST_P(MagicAIUiScriptTest, StickerIsStoredAsACutoutOnlyWhenItsBackgroundCameOff
         configure(true, c.removalKey);
         cutout::SubjectLifter::ModelPathRegistration model;
         if (c.modelOnThisComputer)
-            model = cutout::SubjectLifter::shared().installModelPath(
+            model = cutout::SubjectLifter::shared().installModelPathForTesting(
                 testing_support::fixturePath("cutout/subject-model.onnx"));
         auto removals = service.requestCount("/api/v1/matting");
         auto before = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
