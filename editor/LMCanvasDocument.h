@@ -136,12 +136,12 @@ public:
 
     // A stored project that could not be read is never written over: saveProject refuses.
     bool openFailed() const { return m_openFailed; }
-    void setOpenFailed(bool failed) { m_openFailed = failed; }
+    void setOpenFailedForTesting(bool failed) { m_openFailed = failed; }
 
     // The canvas photo's mirroring in its "Sprite" record.
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
-    void setFlipHorizontalPhoto(bool on) { m_isFlipHorizontalPhoto = on; }
-    void setFlipVerticalPhoto(bool on) { m_isFlipVerticalPhoto = on; }
+    void setFlipHorizontalPhotoForTesting(bool on) { m_isFlipHorizontalPhoto = on; }
+    void setFlipVerticalPhotoForTesting(bool on) { m_isFlipVerticalPhoto = on; }
 
     // The files and web addresses the records name, kept from the last read or write for the next write.
     const std::string& imageLocalUrl() const { return m_imageLocalUrl; }

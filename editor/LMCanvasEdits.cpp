@@ -44,7 +44,7 @@ base::ObserverId observeRecordedCanvasEdits(LMEditorView& canvas)
         });
 }
 
-CanvasEditedHook::Registration installCanvasEditedObserver(CanvasEditedHook::Function observer)
+CanvasEditedHook::Registration installCanvasEditedObserverForTesting(CanvasEditedHook::Function observer)
 {
     return canvasEditedObserver().install(std::move(observer));
 }

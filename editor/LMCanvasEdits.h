@@ -19,4 +19,4 @@ void markCanvasEdited();
 base::ObserverId observeRecordedCanvasEdits(LMEditorView& canvas);
 
 using CanvasEditedHook = base::Hook<void()>;
-CanvasEditedHook::Registration installCanvasEditedObserver(CanvasEditedHook::Function);
+CanvasEditedHook::Registration installCanvasEditedObserverForTesting(CanvasEditedHook::Function);

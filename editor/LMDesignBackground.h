@@ -94,7 +94,7 @@ public:
     // Undo: the frame before a change (a gesture's beginning), the record of the change, and the records of
     // the background's effect and adjustments.
     std::optional<LMAnyDictionary> designFrameInfo() const;
-    void setDesignBeginFrame(std::optional<LMAnyDictionary> frame) { mDesignBeginFrame = std::move(frame); }
+    void setDesignBeginFrameForTesting(std::optional<LMAnyDictionary> frame) { mDesignBeginFrame = std::move(frame); }
     void backupDesignFrameChange();
     void applyDesignBackupItem(LMBackupItem&);
     void backupEffectStrength(double earlierStrength);

@@ -279,7 +279,7 @@ void LMEffectView::layoutSubviews()
         m_fillContainerView->mask()->setFrame(m_fillContainerView->bounds());
 }
 
-Ref<gfx::Image> LMEffectView::renderedImage() const
+Ref<gfx::Image> LMEffectView::renderedImageForTesting() const
 {
     if (!m_imageView)
         return nullptr;

@@ -79,7 +79,7 @@ public:
     const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }
     double fillImageAngle() const { return m_fillImageAngle; }
     double fillImageScale() const { return m_fillImageScale; }
-    void setFillImageTransform(double angle, double scale)
+    void setFillImageTransformForTesting(double angle, double scale)
     {
         m_fillImageAngle = angle;
         m_fillImageScale = scale;
@@ -154,11 +154,11 @@ public:
     void layoutSubviews() override;
 
     // The rendered picture on screen, for snapshots and tests (none before the first render).
-    Ref<gfx::Image> renderedImage() const;
+    Ref<gfx::Image> renderedImageForTesting() const;
 
     // Where overlay textures of blend steps come from; the app's shared loader unless set (for hosts and
     // tests). Must outlive the object.
-    void setTextureLoader(LMEffectTextureLoader*);
+    void setTextureLoaderForTesting(LMEffectTextureLoader*);
     // Addresses of overlay textures still on their way; their steps join the chain when they arrive.
     std::vector<std::string> pendingTexturesForTesting() const;
 

@@ -15,7 +15,7 @@ void LMEffectView::resetAdjustList()
     m_adjustList = LMAdjustItem::defaultList();
 }
 
-void LMEffectView::setTextureLoader(LMEffectTextureLoader* loader)
+void LMEffectView::setTextureLoaderForTesting(LMEffectTextureLoader* loader)
 {
     m_textureLoader = loader;
 }

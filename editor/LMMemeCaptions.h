@@ -64,8 +64,8 @@ public:
     // The texts as entered; the captions show them after refreshMemeTexts, cut to what a screen can show.
     const std::string& topMemeText() const { return mTopMemeText; }
     const std::string& bottomMemeText() const { return mBottomMemeText; }
-    void setTopMemeText(std::string text) { mTopMemeText = std::move(text); }
-    void setBottomMemeText(std::string text) { mBottomMemeText = std::move(text); }
+    void setTopMemeTextForTesting(std::string text) { mTopMemeText = std::move(text); }
+    void setBottomMemeTextForTesting(std::string text) { mBottomMemeText = std::move(text); }
     bool isKeepCalmDropShadow() const { return mIsKeepCalmDropShadow; }
     // The keep-calm text as entered or read; its label shows it cut to what a screen can show.
     const std::string& keepCalmText() const { return m_keepCalmText; }

@@ -176,7 +176,7 @@ public:
     virtual void handleMoveGesture(ui::GestureRecognizer&);
     // The earlier move: follows the finger's location in the parent rather than the pan's translation. No
     // recogniser of the object uses it; one attached elsewhere may.
-    virtual void handleMoveGestureOld(ui::GestureRecognizer&);
+    virtual void handleMoveGestureOldForTesting(ui::GestureRecognizer&);
     virtual void handlePinchGesture(ui::GestureRecognizer*);
     virtual void handleRotationGesture(ui::GestureRecognizer*);
     virtual void handleResizeGesture(ui::GestureRecognizer&);

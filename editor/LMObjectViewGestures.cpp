@@ -197,7 +197,7 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
         });
 }
 
-void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
+void LMObjectView::handleMoveGestureOldForTesting(ui::GestureRecognizer& recognizer)
 {
     auto* parent = superview();
     if (!parent)

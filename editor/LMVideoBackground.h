@@ -56,7 +56,7 @@ public:
     const Ref<av::PlayerLooper>& videoPlayerLooperForTesting() const { return m_videoPlayerLooper; }
     const Ref<ui::Layer>& videoPlayerLayerForTesting() const { return m_videoPlayerLayer; }
     bool videoIsPlayingMode() const { return m_videoIsPlayingMode; }
-    void setVideoIsPlayingMode(bool playing) { m_videoIsPlayingMode = playing; }
+    void setVideoIsPlayingModeForTesting(bool playing) { m_videoIsPlayingMode = playing; }
 
 private:
     // The canvas owns its video background and outlives it.

@@ -105,7 +105,7 @@ base::Json LMCollageListBaseVC::collageInfo(
     return information;
 }
 
-std::optional<base::Url> LMCollageListBaseVC::catalogueBaseURL(
+std::optional<base::Url> LMCollageListBaseVC::catalogueBaseURLForTesting(
     const base::Json& assets, const std::string& catalogueKey)
 {
     auto cdn = stringOr(&assets, "CDNPath", "");

@@ -55,7 +55,8 @@ public:
     // The collage information of an item, without its "SVG_DATA".
     static base::Json collageInfo(int index, const base::Json* categoryInfo, const LMCollageAddresses&);
     // A catalogue's base address: "CDNPath" with the catalogue's "Path" as a path component.
-    static std::optional<base::Url> catalogueBaseURL(const base::Json& assets, const std::string& catalogueKey);
+    static std::optional<base::Url> catalogueBaseURLForTesting(
+        const base::Json& assets, const std::string& catalogueKey);
 
     // Opens the item (1-based) of the category: the editor, or the alert "Cannot load collage layout. Try
     // again later" when the layout cannot be had.

@@ -222,7 +222,7 @@ private:
 inline Ref<gfx::Image> shownPicture(ui::testing::ManualMainLoop& loop, LMEffectView& view)
 {
     loop.runUntilIdle();
-    return view.renderedImage();
+    return view.renderedImageForTesting();
 }
 
 } // namespace editor_testing

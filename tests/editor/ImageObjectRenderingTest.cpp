@@ -70,7 +70,7 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     EXPECT_TRUE(testing_support::matchesGoldenImage(*picture, "editor/image_objects.png", { .channel = 6 }));
 
     // The effect reached the sticker: its centre is nearly grey, not the source's orange.
-    auto shown = sticker->renderedImage();
+    auto shown = sticker->renderedImageForTesting();
     ASSERT_TRUE(shown);
     auto centre = shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2);
     EXPECT_LT(std::abs(int(centre.r) - int(centre.g)), 60);
@@ -84,7 +84,7 @@ TEST(ImageObjectRenderingTest, StickerWithoutEffectShowsItsPicturePixelForPixel)
     auto sticker = scene.addImageObject({ 10, 15, 120, 120 });
     sticker->setImage(picture, std::nullopt, false);
     scene.loop.runUntilIdle();
-    auto shown = sticker->renderedImage();
+    auto shown = sticker->renderedImageForTesting();
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->pixelSize(), picture->pixelSize());
     int differing = 0;

@@ -246,7 +246,7 @@ TEST(LMEffectViewTest, RenderedPictureGoesThroughTheChain)
 struct OverlayScene {
     OverlayScene()
     {
-        object->setTextureLoader(textures.loader.get());
+        object->setTextureLoaderForTesting(textures.loader.get());
         object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
     }
 

@@ -89,7 +89,7 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     object->setBasicShape(true);
     object->setupFillContainer();
     object->updateFill(gfx::Color(0, 1, 0), solidImage(6, 6, gfx::Color(1, 0, 1)), std::nullopt);
-    object->setFillImageTransform(0.5, 1.5);
+    object->setFillImageTransformForTesting(0.5, 1.5);
 
     auto record = object->toDictionary(projectId, true);
     EXPECT_EQ(record["type"], "Sprite");

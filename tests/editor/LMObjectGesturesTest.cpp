@@ -69,7 +69,8 @@ TEST(LMObjectGesturesTest, TheLocationMoveFollowsTheFingerAndRecordsOneStep)
     auto object = selectedObject(scene, { 100, 100, 200, 200 });
     object->moveGesture()->setEnabled(false);
     auto* raw = object.get();
-    auto pan = ui::PanGestureRecognizer::create([raw](ui::GestureRecognizer& r) { raw->handleMoveGestureOld(r); });
+    auto pan
+        = ui::PanGestureRecognizer::create([raw](ui::GestureRecognizer& r) { raw->handleMoveGestureOldForTesting(r); });
     object->addGestureRecognizer(pan);
     // Grabbed off its centre: the object keeps the offset to the finger.
     auto start = windowCentre(*object) + gfx::Point(40, 30);

@@ -367,7 +367,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     m_window->setRootViewController(screen);
     m_window->makeKeyAndVisible();
     auto presenters = installMemeTextPresenters(screen);
-    board->meme().setTopMemeText("before");
+    board->meme().setTopMemeTextForTesting("before");
 
     board->meme().memeTextClicked();
     loop.advance(1);

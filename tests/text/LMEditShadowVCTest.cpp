@@ -52,7 +52,7 @@ TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
 {
     ui::testing::ManualMainLoop loop;
     int edits = 0;
-    auto counting = installCanvasEditedObserver([&] { ++edits; });
+    auto counting = installCanvasEditedObserverForTesting([&] { ++edits; });
     auto owner = base::makeRef<RecordingOwner>();
     auto shadow = panel(owner, 5);
     drag(slider(*shadow, "opacitySlider"), *shadow, { 0.5, 0.6, 0.75 });

@@ -106,7 +106,7 @@ public:
     size_t filterCount() const { return m_filterCount; }
     // The colour the next applyPickedColor sets, as openColorPicker chooses it: 0 fill, 1 outline, 2 shadow,
     // 3 background.
-    void setColorPickerMode(int mode) { m_colorPickerMode = mode; }
+    void setColorPickerModeForTesting(int mode) { m_colorPickerMode = mode; }
 
     // Outlets (accessibility identifiers carry the same names).
     const Ref<ui::Button>& btnReplace() const { return m_btnReplace; }

@@ -254,7 +254,7 @@ protected:
             design.setAlpha(0.9);
             canvas->document().setCanvasBackgroundObjectId("GOLDEN-BACKGROUND");
             // Standard captions and a turned keep-calm block over the design.
-            canvas->meme().setTopMemeText("Golden caption");
+            canvas->meme().setTopMemeTextForTesting("Golden caption");
             canvas->meme().refreshMemeTexts();
             canvas->meme().applyEnteredKeepCalmText("Carry on", std::nullopt);
             canvas->meme().keepCalmView()->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
@@ -262,7 +262,7 @@ protected:
         canvas->document().setWebProjectTitle(std::string("Golden ") + c.folder);
         canvas->document().setWebProjectId("6F9619FF-8B86-D011-B42D-00C04FC964FF");
         if (c.withPhoto) {
-            canvas->document().setFlipVerticalPhoto(true);
+            canvas->document().setFlipVerticalPhotoForTesting(true);
             // Two adjustments and an effect, so the settings keys are written too.
             auto& adjustments = canvas->photoEffectChain()->mAdjustList;
             adjustments[1]->value = adjustments[1]->baseValue + 0.25;

@@ -366,7 +366,7 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
 TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
 {
     auto canvas = makePhotoCanvas();
-    canvas->document().setFlipHorizontalPhoto(true);
+    canvas->document().setFlipHorizontalPhotoForTesting(true);
     ASSERT_TRUE(save(*canvas).saved);
     std::string id = *canvas->inputs().localProjectId;
     auto webId = canvas->document().webProjectId();

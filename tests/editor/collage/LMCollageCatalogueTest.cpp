@@ -90,10 +90,10 @@ TEST(LMCollageCatalogueTest, CollageInformationCarriesTheCategoryFlags)
     EXPECT_EQ(LMCollageListBaseVC::itemNumberText(7, 0), "7");
 
     base::Json assets = { { "CDNPath", "https://cdn.example.com/" }, { "Collages", { { "Path", "collages" } } } };
-    auto catalogueBase = LMCollageListBaseVC::catalogueBaseURL(assets, "Collages");
+    auto catalogueBase = LMCollageListBaseVC::catalogueBaseURLForTesting(assets, "Collages");
     ASSERT_TRUE(catalogueBase);
     EXPECT_EQ(catalogueBase->absoluteString(), "https://cdn.example.com/collages/");
-    EXPECT_FALSE(LMCollageListBaseVC::catalogueBaseURL(assets, "CoverCollages"));
+    EXPECT_FALSE(LMCollageListBaseVC::catalogueBaseURLForTesting(assets, "CoverCollages"));
 }
 
 TEST(LMCollageCatalogueTest, OnlySvgAnswersAreKeptAsLayouts)
@@ -184,8 +184,9 @@ TEST(LMCollageCatalogueTest, TheBundleCataloguesOpenOffline)
         const base::Json& categories;
     };
     const Catalogue catalogues[] = {
-        { "Collages", LMCollageListBaseVC::catalogueBaseURL(*assets, "Collages"), (*assets)["Collages"]["items"] },
-        { "CoverCollages", LMCollageListBaseVC::catalogueBaseURL(*assets, "CoverCollages"),
+        { "Collages", LMCollageListBaseVC::catalogueBaseURLForTesting(*assets, "Collages"),
+            (*assets)["Collages"]["items"] },
+        { "CoverCollages", LMCollageListBaseVC::catalogueBaseURLForTesting(*assets, "CoverCollages"),
             (*assets)["CoverCollages"]["items"] },
         { "MemeCollages", base::Url::parse((*assets)["CDNPath"].get<std::string>()), (*assets)["MemeCollages"] },
     };

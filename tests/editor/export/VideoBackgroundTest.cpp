@@ -74,7 +74,7 @@ TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
     EXPECT_EQ(canvas->videoBackground().videoPlayerForTesting()->rate(), 1);
     canvas->videoBackground().videoPlayerForTesting()->pause();
-    canvas->videoBackground().setVideoIsPlayingMode(false);
+    canvas->videoBackground().setVideoIsPlayingModeForTesting(false);
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
     EXPECT_EQ(canvas->videoBackground().videoPlayerForTesting()->rate(), 0);
 }

@@ -90,7 +90,7 @@ const base::Json& EditScreenTest::bundleCollageCategory(int category)
 Ref<LMCollageListBaseVC> EditScreenTest::pushCollageList(int, bool fromChangeLayout)
 {
     auto list = base::makeRef<LMCollageListBaseVC>();
-    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURL(bundleAssets(), "Collages");
+    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURLForTesting(bundleAssets(), "Collages");
     list->fromChangeLayoutFlag = fromChangeLayout;
     navigation->pushViewController(list, false);
     settle();

@@ -411,7 +411,7 @@ namespace {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->editorView();
         canvas->document().setHasEdits(true);
-        canvas->document().setOpenFailed(true); // the save refuses to write
+        canvas->document().setOpenFailedForTesting(true); // the save refuses to write
         screen->goBack(false);
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the editor stays";
@@ -486,7 +486,7 @@ namespace {
         // A save that fails does not stop the share: the picture is still exported to the save screen.
         save->dismiss(false);
         settle();
-        screen->editorView()->document().setOpenFailed(true);
+        screen->editorView()->document().setOpenFailedForTesting(true);
         screen->exportAndShare();
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());

@@ -385,19 +385,19 @@ namespace {
                 [&] { return object->contentView()->alpha(); } },
             { "outline colour",
                 [&] {
-                    panel->setColorPickerMode(1);
+                    panel->setColorPickerModeForTesting(1);
                     panel->applyPickedColor(gfx::Color { 1, 0, 0, 1 });
                 },
                 LMBackupType::graphic_outline_color, [&] { return object->outlineColor()->green; } },
             { "shadow colour",
                 [&] {
-                    panel->setColorPickerMode(2);
+                    panel->setColorPickerModeForTesting(2);
                     panel->applyPickedColor(gfx::Color { 0, 0, 1, 1 });
                 },
                 LMBackupType::graphic_shadow_color, [&] { return object->shadowColor().blue; } },
             { "background colour",
                 [&] {
-                    panel->setColorPickerMode(3);
+                    panel->setColorPickerModeForTesting(3);
                     panel->applyPickedColor(gfx::Color { 0, 1, 0, 1 });
                 },
                 LMBackupType::graphic_background_color,

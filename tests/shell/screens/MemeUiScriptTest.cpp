@@ -195,7 +195,7 @@ TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
     const auto* collages = base::member(assets, "Collages");
     ASSERT_TRUE(collages && collages->contains("items"));
     auto list = base::makeRef<LMCollageListBaseVC>();
-    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURL(assets, "Collages");
+    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURLForTesting(assets, "Collages");
     navigation->pushViewController(list, false);
     host->advance(0.5);
     list->openCollage(2, &collages->at("items").at(0));

@@ -502,7 +502,7 @@ TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
     design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
     canvas->designBackground().setFlipHorizontal(true);
     auto mirrored = design.transform();
-    canvas->designBackground().setDesignBeginFrame(canvas->designBackground().designFrameInfo());
+    canvas->designBackground().setDesignBeginFrameForTesting(canvas->designBackground().designFrameInfo());
     design.setTransform(gfx::AffineTransform {}.rotated(1.0));
     canvas->designBackground().setFlipHorizontal(false);
     canvas->designBackground().backupDesignFrameChange();

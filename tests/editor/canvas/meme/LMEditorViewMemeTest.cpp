@@ -235,7 +235,7 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
     auto photo = photoCanvas();
     ASSERT_TRUE(photo->meme().lblBottomMeme());
     EXPECT_TRUE(photo->meme().lblBottomMeme()->isHidden());
-    photo->meme().setBottomMemeText("shown");
+    photo->meme().setBottomMemeTextForTesting("shown");
     photo->meme().refreshMemeTexts();
     EXPECT_FALSE(photo->meme().lblBottomMeme()->isHidden());
     auto meme = memeCanvas(MEME_STYLE::_STANDARD);
