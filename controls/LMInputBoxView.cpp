@@ -15,7 +15,7 @@
 
 namespace controls {
 
-std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int raw)
+std::optional<LMInputBoxType> inputBoxTypeFromRawValueForTesting(int raw)
 {
     if (raw < 0 || raw > 6)
         return std::nullopt;

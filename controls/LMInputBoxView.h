@@ -26,7 +26,7 @@ enum class LMInputBoxType {
 };
 
 // The type of a raw value; none outside 0 to 6.
-std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
+std::optional<LMInputBoxType> inputBoxTypeFromRawValueForTesting(int);
 
 class LMInputBoxView;
 

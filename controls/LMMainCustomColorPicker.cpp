@@ -108,7 +108,7 @@ std::string rawValue(LM_CustomColor_Type type)
     return std::string(shell::rawValueIn(kCustomColorTypes, type));
 }
 
-std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view raw)
+std::optional<LM_CustomColor_Type> customColorTypeFromRawValueForTesting(std::string_view raw)
 {
     return shell::valueForRawIn(kCustomColorTypes, raw);
 }

@@ -37,7 +37,7 @@ enum class LM_CustomColor_Type {
 
 std::string rawValue(LM_CustomColor_Type);
 // Exactly the raw values; any other text gives none.
-std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view);
+std::optional<LM_CustomColor_Type> customColorTypeFromRawValueForTesting(std::string_view);
 
 class LMMainCustomColorPickerDelegate {
 public:

@@ -88,9 +88,9 @@ public:
     std::optional<gfx::Color> borderColor() const { return m_borderColor; }
     void setBorderColor(std::optional<gfx::Color> color) { m_borderColor = color; }
     const Handler& willShowHandler() const { return m_willShowHandler; }
-    void setWillShowHandler(Handler handler) { m_willShowHandler = std::move(handler); }
+    void setWillShowHandlerForTesting(Handler handler) { m_willShowHandler = std::move(handler); }
     const Handler& willDismissHandler() const { return m_willDismissHandler; }
-    void setWillDismissHandler(Handler handler) { m_willDismissHandler = std::move(handler); }
+    void setWillDismissHandlerForTesting(Handler handler) { m_willDismissHandler = std::move(handler); }
     const Handler& didShowHandler() const { return m_didShowHandler; }
     void setDidShowHandler(Handler handler) { m_didShowHandler = std::move(handler); }
     const Handler& didDismissHandler() const { return m_didDismissHandler; }

@@ -77,7 +77,7 @@ void MidpointSlider::setCurrentValue(double value)
     setupLayers();
 }
 
-void MidpointSlider::setTrackTintColor(gfx::Color color)
+void MidpointSlider::setTrackTintColorForTesting(gfx::Color color)
 {
     m_trackTintColor = color;
     setupLayers();

@@ -34,7 +34,7 @@ public:
     double currentValue() const { return m_currentValue; }
     void setCurrentValue(double);
     gfx::Color trackTintColor() const { return m_trackTintColor; }
-    void setTrackTintColor(gfx::Color);
+    void setTrackTintColorForTesting(gfx::Color);
     gfx::Color trackBackgroundColor { gfx::Color::fromRGBA8(220, 220, 220) };
     double trackLineHeight { 2 };
     gfx::Color thumbTintColor() const { return m_thumbTintColor; }

@@ -118,7 +118,7 @@ void TagLinkLabel::setCustomColor(const TagLinkType& type, gfx::Color color)
     rebuildTextStorage(false);
 }
 
-void TagLinkLabel::setCustomSelectedColor(const TagLinkType& type, gfx::Color color)
+void TagLinkLabel::setCustomSelectedColorForTesting(const TagLinkType& type, gfx::Color color)
 {
     if (auto* existing = findIn(m_customSelectedColor, type))
         *existing = color;

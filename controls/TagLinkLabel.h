@@ -70,7 +70,7 @@ public:
     std::optional<text::Font> highlightFont() const;
     // The colours of a custom kind, normal and under the finger; a kind without one shows defaultCustomColor.
     void setCustomColor(const TagLinkType&, gfx::Color);
-    void setCustomSelectedColor(const TagLinkType&, gfx::Color);
+    void setCustomSelectedColorForTesting(const TagLinkType&, gfx::Color);
     gfx::Color defaultCustomColor { gfx::Color::black() };
 
     void handleMentionTap(std::function<void(const std::string&)>);

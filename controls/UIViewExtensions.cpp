@@ -191,7 +191,7 @@ namespace {
 
 } // namespace
 
-std::optional<LayerPropertyValue> layerProperty(const ui::View& view, std::string_view name)
+std::optional<LayerPropertyValue> layerPropertyForTesting(const ui::View& view, std::string_view name)
 {
     auto* property = namedLayerProperty(name);
     if (!property)
@@ -199,7 +199,7 @@ std::optional<LayerPropertyValue> layerProperty(const ui::View& view, std::strin
     return property->get(view);
 }
 
-bool setLayerProperty(ui::View& view, std::string_view name, const LayerPropertyValue& value)
+bool setLayerPropertyForTesting(ui::View& view, std::string_view name, const LayerPropertyValue& value)
 {
     auto* property = namedLayerProperty(name);
     return property && property->set(view, value);

@@ -74,8 +74,8 @@ namespace UIViewExtensions {
     // nullopt for another name. Setting goes through the property's setter and says whether it did: nothing
     // clears a colour; a value of another type than the property's (for a colour, anything that is not a
     // colour) and an unknown name leave the layer as it was.
-    std::optional<LayerPropertyValue> layerProperty(const ui::View&, std::string_view name);
-    bool setLayerProperty(ui::View&, std::string_view name, const LayerPropertyValue&);
+    std::optional<LayerPropertyValue> layerPropertyForTesting(const ui::View&, std::string_view name);
+    bool setLayerPropertyForTesting(ui::View&, std::string_view name, const LayerPropertyValue&);
 
     double x(const ui::View&);
     void setX(ui::View&, double);

@@ -51,7 +51,7 @@ void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
     relayout();
 }
 
-void WheelColorHandle::setAccessoryImage(Ref<gfx::Image> image)
+void WheelColorHandle::setAccessoryImageForTesting(Ref<gfx::Image> image)
 {
     auto view = ui::ImageView::create(std::move(image));
     view->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -76,7 +76,7 @@ void WheelControlStylable::setBorderColor(gfx::Color color)
     styleDidChange();
 }
 
-void WheelControlStylable::setShowsShadow(bool shows)
+void WheelControlStylable::setShowsShadowForTesting(bool shows)
 {
     m_showsShadow = shows;
     styleDidChange();

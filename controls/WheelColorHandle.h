@@ -27,7 +27,7 @@ public:
     gfx::Color borderColor() const { return m_borderColor; }
     void setBorderColor(gfx::Color);
     bool showsShadow() const { return m_showsShadow; }
-    void setShowsShadow(bool);
+    void setShowsShadowForTesting(bool);
     virtual void updateShadowIfNeeded() = 0;
 
 protected:
@@ -53,7 +53,7 @@ public:
     ui::View* accessoryView() const { return m_accessoryView.get(); }
     void setAccessoryView(Ref<ui::View>);
     // Shown aspect-fit in a new image view that becomes the accessory view.
-    void setAccessoryImage(Ref<gfx::Image>);
+    void setAccessoryImageForTesting(Ref<gfx::Image>);
     gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
     void setAccessoryViewEdgeInsets(gfx::EdgeInsets);
     ui::ShapeLayer& handleShapeForTesting() const { return *m_handleShape; }

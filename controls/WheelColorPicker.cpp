@@ -111,7 +111,7 @@ void WheelColorPicker::updateBorderIfNeeded()
     m_colorWheelView->setFrame({ bounds().midX() - side / 2, bounds().midY() - side / 2, side, side });
 }
 
-void WheelColorPicker::setHandleSize(gfx::Size size)
+void WheelColorPicker::setHandleSizeForTesting(gfx::Size size)
 {
     m_handleSize = size;
     setNeedsLayout();

@@ -30,7 +30,7 @@ public:
     WheelBrightnessSlider* brightnessSlider() const;
     gfx::Size handleSize() const { return m_handleSize; }
     // Every handle takes this size at the next layout, its tip still on its colour.
-    void setHandleSize(gfx::Size);
+    void setHandleSizeForTesting(gfx::Size);
     double handleHitboxExtensionY { 10.0 };
     const std::vector<Ref<WheelColorHandle>>& handles() const { return m_handles; }
     WheelColorHandle* currentHandleForTesting() const { return m_currentHandle.get(); }

@@ -50,7 +50,7 @@ std::string_view rawValue(LM_ADJUST_TYPE type)
     return shell::rawValueIn(kAdjustNames, type);
 }
 
-std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValue(std::string_view raw)
+std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValueForTesting(std::string_view raw)
 {
     return shell::valueForRawIn(kAdjustNames, raw);
 }

@@ -27,7 +27,7 @@ enum class LM_ADJUST_TYPE {
 
 std::string_view rawValue(LM_ADJUST_TYPE);
 // Exact raw values only ("shadows" is no kind: the key is "shadow").
-std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValue(std::string_view);
+std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValueForTesting(std::string_view);
 
 // One adjustment slider: its kind, look, range and current value, and whether it takes part in the filter
 // chain and in stored settings. Each chain holder keeps its own list (Ref<>s, main thread only).

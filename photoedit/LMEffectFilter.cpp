@@ -87,7 +87,7 @@ Ref<LMEffectFilter> record(Ref<LMGpuBaseFilter> filter, LM_FILTER_TYPE type)
 
 } // namespace
 
-std::optional<LM_FILTER_TYPE> filterTypeFromRawValue(std::int64_t raw)
+std::optional<LM_FILTER_TYPE> filterTypeFromRawValueForTesting(std::int64_t raw)
 {
     if (raw < 0 || raw > static_cast<std::int64_t>(LM_FILTER_TYPE::_BILATERAL))
         return std::nullopt;
@@ -100,7 +100,7 @@ bool LMEffectFilter::isBlendStepName(std::string_view name)
         blendSteps().begin(), blendSteps().end(), [&](const BlendStep& step) { return step.name == name; });
 }
 
-bool LMEffectFilter::isEffectStepName(std::string_view name)
+bool LMEffectFilter::isEffectStepNameForTesting(std::string_view name)
 {
     return name == "exposure" || isBlendStepName(name)
         || std::find(kPlainStepNames.begin(), kPlainStepNames.end(), name) != kPlainStepNames.end();

@@ -36,7 +36,7 @@ enum class LM_FILTER_TYPE {
 };
 
 // 0 to 19 only.
-std::optional<LM_FILTER_TYPE> filterTypeFromRawValue(std::int64_t);
+std::optional<LM_FILTER_TYPE> filterTypeFromRawValueForTesting(std::int64_t);
 
 // One built step of an effect chain (canvas photo or image object): its GPU filter, the overlay texture of a
 // blend step with the faded copy that feeds the filter's second input, the kind, the adjustment item of an
@@ -60,7 +60,7 @@ public:
 
     // The step names the vocabulary knows, "border" aside (the canvas handles that one itself).
     static bool isBlendStepName(std::string_view);
-    static bool isEffectStepName(std::string_view);
+    static bool isEffectStepNameForTesting(std::string_view);
 
     // The record one effect step builds, with its filter at its start values; null when the step is skipped
     // (unknown or missing name, "border", a blend step without a texture). The filter is not chained.

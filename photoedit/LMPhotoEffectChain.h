@@ -62,7 +62,7 @@ public:
     // The container the display copy is made for, in points, and the screen scale.
     void setDisplayContainer(gfx::Size sizeInPoints, double screenScale);
     // Non-null on a collage canvas.
-    void setCollage(LMEffectChainCollage* collage) { m_collage = collage; }
+    void setCollageForTesting(LMEffectChainCollage* collage) { m_collage = collage; }
     // Whether "border" steps show a picture (the canvas in every mode but collage).
     void setShowsEffectBorder(bool shows) { m_showsEffectBorder = shows; }
 
@@ -103,7 +103,7 @@ public:
 
     const Ref<LMGpuImageConsumer>& outputViewForTesting() const { return m_output; }
     // The display copy the preview renders from (null without a photo).
-    const Ref<gfx::Image>& displayImage() const { return m_displayImage; }
+    const Ref<gfx::Image>& displayImageForTesting() const { return m_displayImage; }
     // Picture addresses of the current effect still loading.
     std::vector<std::string> pendingPicturesForTesting() const;
 

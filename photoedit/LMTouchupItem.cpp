@@ -12,7 +12,7 @@ int rawValue(LM_TOUCHUP_TYPE type)
     return static_cast<int>(type);
 }
 
-std::optional<LM_TOUCHUP_TYPE> touchupTypeFromRawValue(int raw)
+std::optional<LM_TOUCHUP_TYPE> touchupTypeFromRawValueForTesting(int raw)
 {
     if (raw < 0 || raw > rawValue(LM_TOUCHUP_TYPE::_NONE))
         return std::nullopt;

@@ -20,7 +20,7 @@ enum class LM_TOUCHUP_TYPE {
 };
 
 int rawValue(LM_TOUCHUP_TYPE);
-std::optional<LM_TOUCHUP_TYPE> touchupTypeFromRawValue(int);
+std::optional<LM_TOUCHUP_TYPE> touchupTypeFromRawValueForTesting(int);
 
 // The fixed settings of one kind: what its filters start at and how its panels treat it.
 struct LMTouchupProfile {

@@ -125,7 +125,7 @@ void BM_CanvasPhotoChainStrengthDrag(benchmark::State& state)
         chain->setEffectStrength(0.5 + 0.001 * (++frame % 100));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["display_megapixels"]
-        = double(chain->displayImage()->pixelWidth()) * chain->displayImage()->pixelHeight() / 1e6;
+        = double(chain->displayImageForTesting()->pixelWidth()) * chain->displayImageForTesting()->pixelHeight() / 1e6;
 }
 BENCHMARK(BM_CanvasPhotoChainStrengthDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
 

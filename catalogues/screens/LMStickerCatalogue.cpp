@@ -100,7 +100,7 @@ std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, co
     return under(base, { text(leaf, "Path", ""), thumbnailFileName(leaf, number) });
 }
 
-bool isSVG(const base::Json& leaf)
+bool isSVGForTesting(const base::Json& leaf)
 {
     return text(leaf, "PathExt", "") == "svg";
 }

@@ -30,7 +30,7 @@ std::string thumbnailFileName(const base::Json& leaf, int number);
 std::optional<std::string> stickerURL(const std::optional<base::Url>& base, const base::Json& leaf, int number);
 std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, const base::Json& leaf, int number);
 // Exactly "svg": the canvas adds such a sticker as a vector.
-bool isSVG(const base::Json& leaf);
+bool isSVGForTesting(const base::Json& leaf);
 
 // Every leaf category holding stickers, depth first in catalogue order, as a category of the featured
 // catalogue (sequence in that order, the leaf's name as name and tag), so the catalogue screen lists the

@@ -28,7 +28,7 @@ std::string_view rawValue(LM_DESIGN_SOURCE source)
     return "_NONE";
 }
 
-std::optional<LM_DESIGN_SOURCE> designSourceFromRawValue(std::string_view text)
+std::optional<LM_DESIGN_SOURCE> designSourceFromRawValueForTesting(std::string_view text)
 {
     for (auto& [value, raw] : kRawValues) {
         if (raw == text)

@@ -18,4 +18,4 @@ enum class LM_DESIGN_SOURCE {
 
 std::string_view rawValue(LM_DESIGN_SOURCE);
 // Exactly the raw values; any other text gives none.
-std::optional<LM_DESIGN_SOURCE> designSourceFromRawValue(std::string_view);
+std::optional<LM_DESIGN_SOURCE> designSourceFromRawValueForTesting(std::string_view);

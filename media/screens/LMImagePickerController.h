@@ -76,7 +76,7 @@ public:
     // Where each item's load runs: the global queue unless a test hands the loads out itself, to finish them in
     // an order of its choosing, while the returned registration lives. Called off the main thread.
     using LoadSubmitter = base::Hook<void(std::function<void()>)>;
-    [[nodiscard]] LoadSubmitter::Registration installLoadSubmitter(LoadSubmitter::Function submitter)
+    [[nodiscard]] LoadSubmitter::Registration installLoadSubmitterForTesting(LoadSubmitter::Function submitter)
     {
         return m_loadSubmitter.install(std::move(submitter));
     }

@@ -41,7 +41,7 @@ public:
     void viewDidLayoutSubviews() override;
 
     // Whether the preview's playback is being checked against the range's end (while it plays).
-    bool isTimerRunning() const { return m_timerRunning; }
+    bool isTimerRunningForTesting() const { return m_timerRunning; }
 
 private:
     // Where the next trim goes: a new name each time, so a file handed on is never overwritten.

@@ -212,7 +212,7 @@ bool LMCropViewController::delegateAnswers(unsigned operation) const
     return receiver && (receiver->answeredOperations() & operation);
 }
 
-void LMCropViewController::setCustomAspectRatio(gfx::Size ratio)
+void LMCropViewController::setCustomAspectRatioForTesting(gfx::Size ratio)
 {
     m_customAspectRatio = ratio;
     setAspectRatioPreset(LMCropAspectPreset::LMCropAspectPresetCustom, false);
@@ -281,7 +281,7 @@ void LMCropViewController::setDoneButtonTitle(std::string title)
     toolbar().setDoneTextButtonTitle(std::move(title));
 }
 
-void LMCropViewController::setCancelButtonTitle(std::string title)
+void LMCropViewController::setCancelButtonTitleForTesting(std::string title)
 {
     m_cancelButtonTitle = title;
     toolbar().setCancelTextButtonTitle(std::move(title));

@@ -80,7 +80,7 @@ public:
     void setAspectRatioPreset(LMCropAspectPreset, bool animated);
     gfx::Size customAspectRatio() const { return m_customAspectRatio; }
     // Also applies the custom preset at once, without animation.
-    void setCustomAspectRatio(gfx::Size);
+    void setCustomAspectRatioForTesting(gfx::Size);
     bool aspectRatioLockEnabled();
     void setAspectRatioLockEnabled(bool);
     bool aspectRatioLockDimensionSwapEnabled { false };
@@ -98,7 +98,7 @@ public:
     const std::optional<std::string>& doneButtonTitle() const { return m_doneButtonTitle; }
     void setDoneButtonTitle(std::string);
     const std::optional<std::string>& cancelButtonTitle() const { return m_cancelButtonTitle; }
-    void setCancelButtonTitle(std::string);
+    void setCancelButtonTitleForTesting(std::string);
     // The share branch of done stays off on this platform.
     bool showActivitySheetOnDone { false };
     int angle();

@@ -27,7 +27,7 @@ Ref<gfx::Image> LMHomeToolItem::icon() const
     return controls::bundledImage(iconName, kIconSide);
 }
 
-std::optional<LM_Home_TOOL_TYPE> homeToolType(int rawValue)
+std::optional<LM_Home_TOOL_TYPE> homeToolTypeForTesting(int rawValue)
 {
     if (rawValue < 0 || rawValue > int(LM_Home_TOOL_TYPE::_STICKER))
         return std::nullopt;

@@ -25,7 +25,7 @@ enum class LM_Home_TOOL_TYPE {
     _COVER = 10,
     _STICKER = 11,
 };
-std::optional<LM_Home_TOOL_TYPE> homeToolType(int rawValue);
+std::optional<LM_Home_TOOL_TYPE> homeToolTypeForTesting(int rawValue);
 
 // One tool button of the home's strip.
 class LMHomeToolItem {

@@ -137,7 +137,7 @@ namespace {
         auto handle = picker->addHandle(gfx::Color::fromHSB(0.25, 0.8, 1));
         picker->layoutIfNeeded();
         EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 }));
-        picker->setHandleSize({ 30, 40 });
+        picker->setHandleSizeForTesting({ 30, 40 });
         EXPECT_EQ(handle->frame().size, (gfx::Size { 42, 52 })) << "applied by the next layout";
         picker->layoutIfNeeded();
         EXPECT_EQ(handle->frame().size, (gfx::Size { 30, 40 }));
@@ -274,7 +274,7 @@ namespace {
         EXPECT_EQ(handle->handleShapeForTesting().frame(), (gfx::Rect { 1.5, 1.5, 37, 47 }));
         EXPECT_EQ(handle->handleShapeForTesting().fillColor(), gfx::Color(1, 0, 0));
         EXPECT_DOUBLE_EQ(handle->layer().shadowOffset().height, 6.25);
-        handle->setShowsShadow(false);
+        handle->setShowsShadowForTesting(false);
         EXPECT_DOUBLE_EQ(handle->layer().shadowOpacity(), 0);
     }
 
@@ -295,7 +295,7 @@ namespace {
         EXPECT_DOUBLE_EQ(first->layer().cornerRadius(), 13);
 
         auto picture = gfx::Image::createTransparent({ 4, 4 }).value();
-        handle->setAccessoryImage(picture);
+        handle->setAccessoryImageForTesting(picture);
         EXPECT_EQ(first->layer().superlayer(), nullptr) << "the old accessory leaves the handle";
         auto* imageView = dynamic_cast<ui::ImageView*>(handle->accessoryView());
         ASSERT_TRUE(imageView);

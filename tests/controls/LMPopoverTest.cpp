@@ -33,8 +33,8 @@ namespace {
             auto popover = LMPopover::create(
                 std::move(options), [this] { events.push_back("didShow"); },
                 [this] { events.push_back("didDismiss"); });
-            popover->setWillShowHandler([this] { events.push_back("willShow"); });
-            popover->setWillDismissHandler([this] { events.push_back("willDismiss"); });
+            popover->setWillShowHandlerForTesting([this] { events.push_back("willShow"); });
+            popover->setWillDismissHandlerForTesting([this] { events.push_back("willDismiss"); });
             return popover;
         }
 

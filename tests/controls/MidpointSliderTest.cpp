@@ -117,7 +117,7 @@ namespace {
     TEST_F(MidpointSliderTest, TrackTintFillsFromTheMidpointToTheThumb)
     {
         auto slider = place({ 0, 100, 200, 30 });
-        slider->setTrackTintColor(gfx::Color(0, 1, 0));
+        slider->setTrackTintColorForTesting(gfx::Color(0, 1, 0));
         EXPECT_EQ(slider->trackTintColor(), gfx::Color(0, 1, 0));
         EXPECT_TRUE(slider->trackLayerForTesting().needsDisplay()) << "the track is drawn again";
         // The default value 7 of -10...10 puts the thumb's centre at 159.5 and the midpoint at 100.

@@ -626,11 +626,11 @@ namespace {
                  LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
                  LM_CustomColor_Type::_image }) {
             SCOPED_TRACE(rawValue(type));
-            EXPECT_EQ(customColorTypeFromRawValue(rawValue(type)), type);
+            EXPECT_EQ(customColorTypeFromRawValueForTesting(rawValue(type)), type);
         }
         EXPECT_EQ(rawValue(LM_CustomColor_Type::_gradient), "gradient");
         for (const char* other : { "", "Gradient", "gradients", " color" })
-            EXPECT_EQ(customColorTypeFromRawValue(other), std::nullopt) << other;
+            EXPECT_EQ(customColorTypeFromRawValueForTesting(other), std::nullopt) << other;
     }
 
 } // namespace

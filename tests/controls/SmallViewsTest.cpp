@@ -376,13 +376,13 @@ namespace {
     {
         for (int raw = 0; raw <= 6; ++raw) {
             SCOPED_TRACE(raw);
-            auto type = inputBoxTypeFromRawValue(raw);
+            auto type = inputBoxTypeFromRawValueForTesting(raw);
             ASSERT_TRUE(type);
             EXPECT_EQ(int(*type), raw);
         }
-        EXPECT_EQ(inputBoxTypeFromRawValue(4), LMInputBoxType::secureTextInput);
-        EXPECT_EQ(inputBoxTypeFromRawValue(-1), std::nullopt);
-        EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
+        EXPECT_EQ(inputBoxTypeFromRawValueForTesting(4), LMInputBoxType::secureTextInput);
+        EXPECT_EQ(inputBoxTypeFromRawValueForTesting(-1), std::nullopt);
+        EXPECT_EQ(inputBoxTypeFromRawValueForTesting(7), std::nullopt);
     }
 
 } // namespace

@@ -212,7 +212,7 @@ namespace {
         label->setCustomColor(code, red);
         EXPECT_EQ(colorAt(5), red) << "restyled at once";
         EXPECT_EQ(colorAt(16), label->defaultCustomColor) << "a kind without a colour";
-        label->setCustomSelectedColor(code, green);
+        label->setCustomSelectedColorForTesting(code, green);
         label->setCustomColor(code, gfx::Color(0, 0, 1));
         EXPECT_EQ(colorAt(5), gfx::Color(0, 0, 1)) << "a second colour replaces the first";
 

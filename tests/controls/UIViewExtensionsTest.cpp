@@ -44,22 +44,22 @@ namespace {
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
             auto view = ui::View::create({ 0, 0, 10, 10 });
-            EXPECT_TRUE(ext::setLayerProperty(*view, c.name, c.value));
-            auto read = ext::layerProperty(*view, c.name);
+            EXPECT_TRUE(ext::setLayerPropertyForTesting(*view, c.name, c.value));
+            auto read = ext::layerPropertyForTesting(*view, c.name);
             ASSERT_TRUE(read);
             if (auto* number = std::get_if<double>(&c.readBack))
                 EXPECT_NEAR(std::get<double>(*read), *number, 1e-9);
             else
                 EXPECT_EQ(*read, c.readBack);
             // Text is of no property's type (a colour written out is still no colour): the layer keeps its value.
-            EXPECT_FALSE(ext::setLayerProperty(*view, c.name, std::string("#00ff00")));
-            EXPECT_EQ(ext::layerProperty(*view, c.name), read);
+            EXPECT_FALSE(ext::setLayerPropertyForTesting(*view, c.name, std::string("#00ff00")));
+            EXPECT_EQ(ext::layerPropertyForTesting(*view, c.name), read);
         }
         auto view = ui::View::create();
-        EXPECT_FALSE(ext::setLayerProperty(*view, "layerBorderWidth", true)) << "a flag is no width";
-        EXPECT_FALSE(ext::setLayerProperty(*view, "layerBorderWidth", std::monostate {}));
-        EXPECT_FALSE(ext::setLayerProperty(*view, "layerOpacity", 0.5));
-        EXPECT_EQ(ext::layerProperty(*view, "layerOpacity"), std::nullopt);
+        EXPECT_FALSE(ext::setLayerPropertyForTesting(*view, "layerBorderWidth", true)) << "a flag is no width";
+        EXPECT_FALSE(ext::setLayerPropertyForTesting(*view, "layerBorderWidth", std::monostate {}));
+        EXPECT_FALSE(ext::setLayerPropertyForTesting(*view, "layerOpacity", 0.5));
+        EXPECT_EQ(ext::layerPropertyForTesting(*view, "layerOpacity"), std::nullopt);
     }
 
     TEST_F(UIViewExtensionsTest, NothingClearsAColourAndCornerRadiusMasks)
@@ -67,17 +67,17 @@ namespace {
         auto view = ui::View::create({ 0, 0, 10, 10 });
         ext::setLayerBorderColor(*view, gfx::Color(1, 0, 0));
         ext::setLayerShadowColor(*view, gfx::Color(0, 1, 0));
-        EXPECT_TRUE(ext::setLayerProperty(*view, "layerBorderColor", std::monostate {}));
-        EXPECT_TRUE(ext::setLayerProperty(*view, "layerShadowColor", std::monostate {}));
+        EXPECT_TRUE(ext::setLayerPropertyForTesting(*view, "layerBorderColor", std::monostate {}));
+        EXPECT_TRUE(ext::setLayerPropertyForTesting(*view, "layerShadowColor", std::monostate {}));
         EXPECT_EQ(ext::layerBorderColor(*view), std::nullopt);
         EXPECT_EQ(ext::layerShadowColor(*view), std::nullopt);
-        EXPECT_EQ(ext::layerProperty(*view, "layerBorderColor"), LayerPropertyValue(std::monostate {}));
+        EXPECT_EQ(ext::layerPropertyForTesting(*view, "layerBorderColor"), LayerPropertyValue(std::monostate {}));
         // A number where a colour belongs leaves the colour there.
         ext::setLayerBorderColor(*view, gfx::Color(1, 0, 0));
-        EXPECT_FALSE(ext::setLayerProperty(*view, "layerBorderColor", 1.0));
+        EXPECT_FALSE(ext::setLayerPropertyForTesting(*view, "layerBorderColor", 1.0));
         EXPECT_EQ(ext::layerBorderColor(*view), gfx::Color(1, 0, 0));
 
-        EXPECT_TRUE(ext::setLayerProperty(*view, "layerCornerRadius", 0.0));
+        EXPECT_TRUE(ext::setLayerPropertyForTesting(*view, "layerCornerRadius", 0.0));
         EXPECT_TRUE(view->layer().masksToBounds()) << "even a radius of 0 turns masking on";
     }
 

@@ -227,7 +227,7 @@ TEST_F(LMImagePickerControllerTest, PickedStillsComeInThePickedOrderWhicheverLoa
         picker.isStaticOnlyForImage = true;
         std::mutex lock;
         std::vector<std::function<void()>> loads;
-        auto submitter = picker.installLoadSubmitter([&](std::function<void()> load) {
+        auto submitter = picker.installLoadSubmitterForTesting([&](std::function<void()> load) {
             std::lock_guard guard(lock);
             loads.push_back(std::move(load));
         });

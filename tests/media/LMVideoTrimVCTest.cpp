@@ -189,7 +189,7 @@ TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
     trimmer(*trim).setRange(0.0, 1.0);
     tap(*trim, "btnPlay");
     EXPECT_TRUE(testing_support::viewById<ui::Button>(trim->view(), "btnPlay").isSelected()) << "shown playing";
-    EXPECT_TRUE(trim->isTimerRunning());
+    EXPECT_TRUE(trim->isTimerRunningForTesting());
     // Past the end of the range playback jumps back to its start: 1.4 s of play over a 1 s range ends early in
     // the second pass.
     for (int step = 0; step < 9; ++step)
@@ -204,12 +204,12 @@ TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
     // A handle being moved pauses and seeks; its release resumes, since the user had it playing.
     trimmer(*trim).moveStartHandle(0.5, false);
     EXPECT_EQ(0, player(*trim)->rate());
-    EXPECT_FALSE(trim->isTimerRunning());
+    EXPECT_FALSE(trim->isTimerRunningForTesting());
     loop.advance(0.2);
     EXPECT_NEAR(0.5, player(*trim)->currentTime().seconds(), 0.05);
     trimmer(*trim).moveStartHandle(0.5, true);
     EXPECT_NE(0, player(*trim)->rate());
-    EXPECT_TRUE(trim->isTimerRunning());
+    EXPECT_TRUE(trim->isTimerRunningForTesting());
 
     // Paused by the button, a release does not resume.
     tap(*trim, "btnPlay");
@@ -217,11 +217,11 @@ TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
     trimmer(*trim).movePositionBar(0.7, false);
     trimmer(*trim).movePositionBar(0.7, true);
     EXPECT_EQ(0, player(*trim)->rate());
-    EXPECT_FALSE(trim->isTimerRunning());
+    EXPECT_FALSE(trim->isTimerRunningForTesting());
 
     tap(*trim, "btnCancel");
     loop.advance(1.0);
-    EXPECT_FALSE(trim->isTimerRunning());
+    EXPECT_FALSE(trim->isTimerRunningForTesting());
     EXPECT_EQ(nullptr, opener->presentedViewController());
     EXPECT_TRUE(receiver->trimmed.empty());
 }

@@ -88,7 +88,7 @@ TEST_F(CropSettingsTest, ButtonTitlesReachTheBarAndKeepDoneAtItsEnd)
     EXPECT_EQ(toolbar.doneTextButton().currentTitle(), "Done");
 
     crop->setDoneButtonTitle("Use this crop");
-    crop->setCancelButtonTitle("Back");
+    crop->setCancelButtonTitleForTesting("Back");
     host->settle();
     EXPECT_EQ(crop->doneButtonTitle(), "Use this crop");
     EXPECT_EQ(toolbar.doneTextButtonTitle(), "Use this crop");
@@ -183,7 +183,7 @@ TEST_F(CropSettingsTest, ACustomRatioIsAppliedAtOnce)
 {
     auto crop = presentCropViewController(*root, photo(400, 300), {});
     host->advance(1);
-    crop->setCustomAspectRatio({ 2, 1 });
+    crop->setCustomAspectRatioForTesting({ 2, 1 });
     EXPECT_EQ(crop->customAspectRatio(), gfx::Size(2, 1));
     EXPECT_EQ(crop->aspectRatioPreset(), LMCropAspectPreset::LMCropAspectPresetCustom);
     EXPECT_EQ(crop->cropView().aspectRatio(), gfx::Size(2, 1));

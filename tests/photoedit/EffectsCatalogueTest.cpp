@@ -72,7 +72,7 @@ TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
             EXPECT_FALSE(effect["Effect"].empty());
             for (auto& step : effect["Effect"]) {
                 auto filter = step["filter"].get<std::string>();
-                EXPECT_TRUE(LMEffectFilter::isEffectStepName(filter) || filter == "border") << filter;
+                EXPECT_TRUE(LMEffectFilter::isEffectStepNameForTesting(filter) || filter == "border") << filter;
                 used.insert(filter);
             }
         }

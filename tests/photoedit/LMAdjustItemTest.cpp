@@ -48,10 +48,10 @@ TEST(LMAdjustItemTest, RawValuesRoundTripAndOnlyExactStringsMakeAKind)
     for (auto& c : cases) {
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(c.raw, rawValue(c.type));
-        EXPECT_EQ(c.type, adjustTypeFromRawValue(c.raw));
+        EXPECT_EQ(c.type, adjustTypeFromRawValueForTesting(c.raw));
     }
     for (auto* other : { "shadows", "highlights", "Brightness", "", "blur " })
-        EXPECT_FALSE(adjustTypeFromRawValue(other)) << other;
+        EXPECT_FALSE(adjustTypeFromRawValueForTesting(other)) << other;
 }
 
 TEST(LMAdjustItemTest, PlainItemHasNothing)

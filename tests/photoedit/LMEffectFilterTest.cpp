@@ -55,11 +55,11 @@ Ref<LMEffectFilter> build(const base::Json& step, Ref<gfx::Image> texture = null
 
 TEST(LMEffectFilterTest, FilterTypeRawValues)
 {
-    EXPECT_EQ(EffectType::_ADJUST, filterTypeFromRawValue(0));
-    EXPECT_EQ(EffectType::_SPEIA, filterTypeFromRawValue(10));
-    EXPECT_EQ(EffectType::_BILATERAL, filterTypeFromRawValue(19));
-    EXPECT_FALSE(filterTypeFromRawValue(20));
-    EXPECT_FALSE(filterTypeFromRawValue(-1));
+    EXPECT_EQ(EffectType::_ADJUST, filterTypeFromRawValueForTesting(0));
+    EXPECT_EQ(EffectType::_SPEIA, filterTypeFromRawValueForTesting(10));
+    EXPECT_EQ(EffectType::_BILATERAL, filterTypeFromRawValueForTesting(19));
+    EXPECT_FALSE(filterTypeFromRawValueForTesting(20));
+    EXPECT_FALSE(filterTypeFromRawValueForTesting(-1));
 }
 
 // Every step of the vocabulary: the filter and kind it builds, its start values, and what the render sets at

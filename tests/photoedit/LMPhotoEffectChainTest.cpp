@@ -183,9 +183,9 @@ TEST_F(LMPhotoEffectChainTest, DisplayCopyIsNoLargerThanTheContainerInPixels)
         SCOPED_TRACE(c.name);
         chain->setDisplayContainer(c.container, c.screenScale);
         showPhoto(gradientImage(int(c.photo.width), int(c.photo.height), c.photoScale));
-        ASSERT_TRUE(chain->displayImage());
-        EXPECT_EQ(c.display.first, chain->displayImage()->pixelWidth());
-        EXPECT_EQ(c.display.second, chain->displayImage()->pixelHeight());
+        ASSERT_TRUE(chain->displayImageForTesting());
+        EXPECT_EQ(c.display.first, chain->displayImageForTesting()->pixelWidth());
+        EXPECT_EQ(c.display.second, chain->displayImageForTesting()->pixelHeight());
         EXPECT_EQ(c.display, output->receivedSizes.back());
     }
 
@@ -202,7 +202,7 @@ TEST_F(LMPhotoEffectChainTest, WithoutAPhotoTheBlankImageIsShownWithoutEffects)
     chain->applyEffect(effect({ step("contrast", 1.3) }), false, 1);
     chain->setImage(nullptr);
     chain->setupPhotoSource();
-    EXPECT_FALSE(chain->displayImage());
+    EXPECT_FALSE(chain->displayImageForTesting());
     ASSERT_EQ((std::pair { 100, 100 }), output->receivedSizes.back());
     EXPECT_EQ(0, output->lastImage()->pixelAt(50, 50).a);
     ASSERT_TRUE(chain->mStillImageSource);
@@ -465,7 +465,7 @@ protected:
     LMPhotoEffectChainCollageTest()
     {
         collage.cellList.resize(3);
-        chain->setCollage(&collage);
+        chain->setCollageForTesting(&collage);
         chain->setShowsEffectBorder(false);
     }
 
@@ -513,7 +513,7 @@ TEST_F(LMPhotoEffectChainCollageTest, ExportRendersEveryCellOnceThenTheCanvas)
 
     // A collage without cells still completes its render.
     FakeCollage empty;
-    chain->setCollage(&empty);
+    chain->setCollageForTesting(&empty);
     chain->renderPhoto([&] { ++draws; });
     EXPECT_EQ(2, draws);
 }

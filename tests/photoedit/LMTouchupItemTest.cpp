@@ -27,9 +27,9 @@ TEST(LMTouchupItemTest, MenuListsTheSixKindsWithIconsInOrder)
     }
     EXPECT_NE(LMTouchupItem::defaultList()[0], list[0]) << "new items on every call";
     for (int raw : { -1, 7, 100 })
-        EXPECT_EQ(touchupTypeFromRawValue(raw), std::nullopt) << raw;
+        EXPECT_EQ(touchupTypeFromRawValueForTesting(raw), std::nullopt) << raw;
     for (int raw = 0; raw <= 6; ++raw)
-        EXPECT_EQ(rawValue(*touchupTypeFromRawValue(raw)), raw);
+        EXPECT_EQ(rawValue(*touchupTypeFromRawValueForTesting(raw)), raw);
 }
 
 TEST(LMTouchupItemTest, ProfilesAndStartFiltersPerKind)

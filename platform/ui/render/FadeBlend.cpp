@@ -616,7 +616,7 @@ bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour)
     return true;
 }
 
-render::RenderSwitch::Registration narrowVectorsOnly()
+render::RenderSwitch::Registration narrowVectorsOnlyForTesting()
 {
     return narrowVectors.turnOn();
 }

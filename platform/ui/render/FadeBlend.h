@@ -183,6 +183,6 @@ bool allPixelsAre(const std::uint8_t* pixels, int count, std::uint32_t colour);
 
 // AVX2 is used where the processor has it; while the registration lives, the narrower loops every processor has
 // are (for tests of those).
-[[nodiscard]] render::RenderSwitch::Registration narrowVectorsOnly();
+[[nodiscard]] render::RenderSwitch::Registration narrowVectorsOnlyForTesting();
 
 } // namespace ui::fadeBlend

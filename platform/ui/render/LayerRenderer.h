@@ -101,11 +101,11 @@ public:
     // While the registration lives, renderers draw every part, including those opaque layers hide, and keep no
     // picture of what lies below an animation, of a fading layer or of a mask: the plain repaint the shortcuts
     // must match, for tests.
-    [[nodiscard]] static SwitchRegistration drawEverything() { return s_drawsEverything.turnOn(); }
+    [[nodiscard]] static SwitchRegistration drawEverythingForTesting() { return s_drawsEverything.turnOn(); }
     static bool drawsEverything() { return s_drawsEverything.isOn(); }
     // While the registration lives, renderers blur every shadow afresh from what the clip lets through, keeping
     // none: the plain drawing kept shadows must match, for tests.
-    [[nodiscard]] static SwitchRegistration blurEveryShadow() { return s_blursEveryShadow.turnOn(); }
+    [[nodiscard]] static SwitchRegistration blurEveryShadowForTesting() { return s_blursEveryShadow.turnOn(); }
     static bool blursEveryShadow() { return s_blursEveryShadow.isOn(); }
 
     // What the frame tracker drawing a window's frames with this renderer uses of it (LayerRendererFrameSide.h).

@@ -170,8 +170,8 @@ TEST(StickerCatalogueTest, AddressesFollowTheCatalogueNames)
         "https://h/c/");
     EXPECT_FALSE(sticker_catalogue::baseURL(base::Json { { "StickersSVG", { { "Path", "s" } } } }));
     EXPECT_EQ(sticker_catalogue::itemCount({ { "ItemCount", -4 } }), 0);
-    EXPECT_TRUE(sticker_catalogue::isSVG({ { "PathExt", "svg" } }));
-    EXPECT_FALSE(sticker_catalogue::isSVG({ { "PathExt", "SVG" } }));
+    EXPECT_TRUE(sticker_catalogue::isSVGForTesting({ { "PathExt", "svg" } }));
+    EXPECT_FALSE(sticker_catalogue::isSVGForTesting({ { "PathExt", "SVG" } }));
 }
 
 // Where no web service answers, the catalogue screen lists each leaf that holds stickers as one category.

@@ -242,9 +242,9 @@ namespace {
             (std::vector<std::string> { "Templates", "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs", "Stickers" }));
         for (auto raw : { "_NONE", "Templates", "Pixabay", "Unsplash", "Tenor GIFs", "Giphy GIFs", "Backgrounds",
                  "Pro Images", "Stickers" })
-            EXPECT_EQ(rawValue(*designSourceFromRawValue(raw)), raw);
-        EXPECT_FALSE(designSourceFromRawValue("templates"));
-        EXPECT_FALSE(designSourceFromRawValue(""));
+            EXPECT_EQ(rawValue(*designSourceFromRawValueForTesting(raw)), raw);
+        EXPECT_FALSE(designSourceFromRawValueForTesting("templates"));
+        EXPECT_FALSE(designSourceFromRawValueForTesting(""));
     }
 
     TEST_F(TemplateChooserTest, PhotoServiceCreditNamesTheEdition)

@@ -238,7 +238,7 @@ TEST_F(HomeScreenTest, ToolStripPerEdition)
         ASSERT_TRUE(icon) << item->iconName;
         EXPECT_EQ(icon->size(), (gfx::Size { 60, 60 })) << item->iconName;
     }
-    EXPECT_EQ(std::nullopt, homeToolType(12));
+    EXPECT_EQ(std::nullopt, homeToolTypeForTesting(12));
 }
 
 TEST_F(HomeScreenTest, AToolGridThatOutlivesItsStripNoLongerCallsIt)

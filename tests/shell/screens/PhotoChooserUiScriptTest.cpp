@@ -309,7 +309,7 @@ TEST_P(CollageChooserUiScriptTest, PhotosPickedTogetherLandInTheOrderPicked)
     auto& picker = LMImagePickerController::shared();
     std::mutex lock;
     std::vector<std::function<void()>> loads;
-    auto submitter = picker.installLoadSubmitter([&](std::function<void()> load) {
+    auto submitter = picker.installLoadSubmitterForTesting([&](std::function<void()> load) {
         std::lock_guard guard(lock);
         loads.push_back(std::move(load));
     });

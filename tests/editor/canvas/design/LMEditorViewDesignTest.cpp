@@ -734,7 +734,7 @@ TEST_F(LMEditorViewDesignTest, APhotoThatLetItsPixelsGoEditsAndSavesAsOneThatKep
         canvas->document().setLocalProject(true);
         testing_support::waitUntilIdle(m_loop);
         EXPECT_EQ(photo->holdsPixelsForTesting(), photo == kept) << "only the display copy is needed now";
-        outcome.shown = pixelsOf(canvas->photoEffectChain()->displayImage());
+        outcome.shown = pixelsOf(canvas->photoEffectChain()->displayImageForTesting());
 
         outcome.cropped
             = pixelsOf(photoedit::croppedImageWithFrame(*canvas->inputs().image, { 20, 10, 100, 80 }, 90, false));

@@ -86,7 +86,7 @@ namespace {
     {
         for (bool wide : { true, false }) {
             SCOPED_TRACE(wide ? "wide vectors" : "narrow vectors");
-            auto narrow = wide ? render::RenderSwitch::Registration {} : narrowVectorsOnly();
+            auto narrow = wide ? render::RenderSwitch::Registration {} : narrowVectorsOnlyForTesting();
             check();
         }
     }

@@ -535,8 +535,8 @@ namespace {
                 }
                 root->addSublayer(holder);
                 root->addSublayer(bar);
-                auto afresh
-                    = c.shadowReachesTheBar ? LayerRenderer::blurEveryShadow() : LayerRenderer::SwitchRegistration {};
+                auto afresh = c.shadowReachesTheBar ? LayerRenderer::blurEveryShadowForTesting()
+                                                    : LayerRenderer::SwitchRegistration {};
                 Compositor compositor(loop.loop(), root, { 160, 60 }, scale);
                 compositor.renderFrame();
                 int draws = counted->draws;

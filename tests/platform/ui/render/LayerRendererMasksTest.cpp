@@ -117,7 +117,7 @@ namespace {
                 holder->setFrame({ shiftX / scale, shiftY / scale, 40, 40 });
             else
                 bitmap->context().translate(shiftX / scale, shiftY / scale);
-            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
+            auto plainly = plain ? LayerRenderer::drawEverythingForTesting() : LayerRenderer::SwitchRegistration {};
             root->renderInContext(bitmap->context(), 0);
             plainly.reset();
             holder->setFrame({ 0, 0, 40, 40 });
@@ -167,7 +167,7 @@ namespace {
             if (clip)
                 bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
-            auto plainly = plain ? LayerRenderer::drawEverything() : LayerRenderer::SwitchRegistration {};
+            auto plainly = plain ? LayerRenderer::drawEverythingForTesting() : LayerRenderer::SwitchRegistration {};
             LayerRenderer(0, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame)
                 .render(*root, bitmap->context());
             plainly.reset();

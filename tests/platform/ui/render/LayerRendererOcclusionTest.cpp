@@ -243,7 +243,7 @@ namespace {
                     belowDraws += drawn.below->draws;
                     // The window's own first frame paints all of it, everything drawn, from the same copies of the
                     // photo; its edges between pixels may round a level apart.
-                    auto plainly = LayerRenderer::drawEverything();
+                    auto plainly = LayerRenderer::drawEverythingForTesting();
                     Compositor repaint(loop.loop(), whole.root, { 80, 60 }, scale);
                     repaint.renderFrame();
                     auto expected = repaint.snapshot();

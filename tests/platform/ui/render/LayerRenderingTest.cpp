@@ -312,7 +312,7 @@ namespace {
                     card->addAnimation(still);
                 }
                 root->addSublayer(caster);
-                auto afresh = drawing == Drawing::Afresh ? LayerRenderer::blurEveryShadow()
+                auto afresh = drawing == Drawing::Afresh ? LayerRenderer::blurEveryShadowForTesting()
                                                          : LayerRenderer::SwitchRegistration {};
                 auto picture = renderLayer(*root, { 300, 300 }, scale);
                 afresh.reset();

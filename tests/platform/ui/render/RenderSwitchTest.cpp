@@ -37,8 +37,8 @@ namespace {
         EXPECT_FALSE(LayerRenderer::drawsEverything());
         EXPECT_FALSE(LayerRenderer::blursEveryShadow());
         {
-            auto plainly = LayerRenderer::drawEverything();
-            auto afresh = LayerRenderer::blurEveryShadow();
+            auto plainly = LayerRenderer::drawEverythingForTesting();
+            auto afresh = LayerRenderer::blurEveryShadowForTesting();
             EXPECT_TRUE(LayerRenderer::drawsEverything());
             EXPECT_TRUE(LayerRenderer::blursEveryShadow());
         }

@@ -45,7 +45,7 @@ inline Ref<gfx::Image> renderLayer(Layer& root, gfx::Size size, double scale, do
 // The tree drawn afresh with every part painted and nothing kept: what the renderer's shortcuts must match.
 inline Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
 {
-    auto plainly = LayerRenderer::drawEverything();
+    auto plainly = LayerRenderer::drawEverythingForTesting();
     return renderLayer(root, size, scale, time);
 }
 

@@ -108,7 +108,7 @@ namespace {
             SCOPED_TRACE(c.name);
             std::optional<LayerRenderer::SwitchRegistration> blurring;
             if (c.blurEveryShadow)
-                blurring.emplace(LayerRenderer::blurEveryShadow());
+                blurring.emplace(LayerRenderer::blurEveryShadowForTesting());
             auto layer = Layer::create();
             RenderNode node;
             node.layer = layer.get();
