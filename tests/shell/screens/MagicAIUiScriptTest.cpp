@@ -129,6 +129,8 @@ protected:
 
     std::size_t aiRequests() { return service.requestsTo("POST", "/apiv2/projectAssets/ai").size(); }
 
+    // The sticker catalogue's categories come from the fake service here; the later tests' bundle ones come back.
+    shell_ui_script_test::KeptCategoryLists categoryLists;
     base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
 };
 
