@@ -244,9 +244,8 @@ BENCHMARK(BM_SubjectModelLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // lifter's queue as the app's, timed from the tap to the cut-out. "warm_ms" is the mean of three Autos after it in
 // the same process and "vs_warm" the first's time over it; "load_ms" is when the load ended after the opening
 // ("read_ms", the file read and checked, and "build_ms" its parts), and "tap_CPU_s" the process's CPU from the tap to
-// the cut-out
-// ("warm_CPU_s" that of a warm one). The tap's time stands for the wall clock a person
-// waits, so the delay before it is a real one. Each alone in its process.
+// the cut-out ("warm_CPU_s" that of a warm one). The tap's time stands for the wall clock a person waits, so the
+// delay before it is a real one. Each alone in its process.
 void BM_SubjectAutoTappedAfterChooserOpens(benchmark::State& state)
 {
     if (!prepare(state))
