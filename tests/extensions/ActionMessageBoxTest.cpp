@@ -61,6 +61,9 @@ TEST(ActionMessageBoxTest, WhatCannotBeHandedOverIsSaidInABox)
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
         }
+        // The server may list the killed program's box a moment longer: the next case must not take it for its own.
+        testing_support::waitUntil([&] { return server.viewableWindow("Cannot open in Vantor") == 0; },
+            "the box of the program ended", 20);
     }
 }
 
