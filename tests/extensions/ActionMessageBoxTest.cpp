@@ -62,8 +62,8 @@ TEST(ActionMessageBoxTest, WhatCannotBeHandedOverIsSaidInABox)
             ::waitpid(pid, &status, 0);
         }
         // The server may list the killed program's box a moment longer: the next case must not take it for its own.
-        testing_support::waitUntil([&] { return server.viewableWindow("Cannot open in Vantor") == 0; },
-            "the box of the program ended", 20);
+        testing_support::waitUntil(
+            [&] { return server.viewableWindow("Cannot open in Vantor") == 0; }, "the box of the program ended", 20);
     }
 }
 
