@@ -21,8 +21,8 @@
 #define VANTOR_CALLGRIND_TOGGLE()
 #endif
 
-#include "bench/support/DesignMix.h"
 #include "bench/support/EditScreenWindow.h"
+#include "bench/support/StoredDesign.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -36,8 +36,6 @@
 
 namespace {
 
-// The canvas writes this many objects itself; the design's other objects are copies of their records.
-constexpr int kWrittenObjects = 600;
 constexpr int kNormalFrames = 10;
 
 // Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first or =normal counts the instructions
@@ -99,53 +97,6 @@ void resetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-base::Json* stickerContainer(base::Json& document)
-{
-    auto* stage = document.contains("stage") ? &document["stage"] : nullptr;
-    if (!stage || !stage->contains("children"))
-        return nullptr;
-    for (auto& child : (*stage)["children"]) {
-        if (child.value("knownObject", "") == "StickerContainer")
-            return &child;
-    }
-    return nullptr;
-}
-
-// A stored design of `count` objects: the canvas writes kWrittenObjects of the mix, then their records are repeated,
-// each copy with an id of its own and moved a little, up to `count`.
-bool writeDesign(const std::string& projectId, int count)
-{
-    {
-        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.maxEditorSize = { 390, 600 };
-        inputs.mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
-        benchsupport::addObjectMix(canvas, std::min(count, kWrittenObjects));
-        LMProjectManager::shared().createProjectFolder(projectId);
-        if (!canvas->document().buildProjectDocument(projectId))
-            return false;
-    }
-    auto document = LMProjectManager::shared().loadProject(projectId);
-    auto* container = document ? stickerContainer(*document) : nullptr;
-    if (!container)
-        return false;
-    auto written = (*container)["children"];
-    auto children = base::Json::array();
-    for (int index = 0; index < count; ++index) {
-        auto record = written[size_t(index) % written.size()];
-        if (index >= int(written.size())) {
-            record["id"] = "copy-" + std::to_string(index);
-            record["x"] = record.value("x", 0.0) + (index / int(written.size())) % 7;
-            record["y"] = record.value("y", 0.0) + (index / int(written.size())) % 5;
-        }
-        children.push_back(std::move(record));
-    }
-    (*container)["children"] = std::move(children);
-    return LMProjectManager::shared().writeJSON(projectId, *document);
-}
-
 void BM_OpenDesignOfManyObjects(benchmark::State& state)
 {
     benchsupport::EditScreenWindow window;
@@ -153,7 +104,7 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
     shell::AppData::shared().enableExportProject = true;
     int count = int(state.range(0));
     std::string projectId = "17000000" + std::to_string(10000 + count);
-    if (!writeDesign(projectId, count)) {
+    if (!benchsupport::writeDesign(projectId, count)) {
         state.SkipWithError("the design was not written");
         return;
     }

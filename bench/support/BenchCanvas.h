@@ -56,18 +56,42 @@ inline void fillCollageCells(CollageView& collage)
         cell->setImage(picture, std::nullopt, true);
 }
 
+// The side of a sticker picture, in points at scale 1.
+constexpr double kStickerPictureSide = 240;
+
+// One filled ellipse of a sticker picture, in the picture's points.
+struct StickerEllipse {
+    gfx::Color color;
+    gfx::Rect bounds;
+};
+
+// What each of `count` sticker pictures is drawn from: eight ellipses, in the order they are drawn.
+inline std::vector<std::vector<StickerEllipse>> stickerEllipses(int count)
+{
+    std::vector<std::vector<StickerEllipse>> pictures;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int index = 0; index < count; ++index) {
+        auto& ellipses = pictures.emplace_back();
+        for (int shape = 0; shape < 8; ++shape) {
+            gfx::Color color(unit(random), unit(random), unit(random), 0.9);
+            gfx::Rect bounds(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60);
+            ellipses.push_back({ color, bounds });
+        }
+    }
+    return pictures;
+}
+
 // Sticker-like pictures: soft shapes on transparency, each different.
 inline std::vector<Ref<gfx::Image>> stickerPictures(int count)
 {
     std::vector<Ref<gfx::Image>> pictures;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int index = 0; index < count; ++index) {
-        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
+    for (const auto& ellipses : stickerEllipses(count)) {
+        auto bitmap = gfx::BitmapContext::create({ kStickerPictureSide, kStickerPictureSide }, 1).valueOrFixme();
         auto& context = bitmap->context();
-        for (int shape = 0; shape < 8; ++shape) {
-            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
-            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
+        for (const auto& ellipse : ellipses) {
+            context.setFillColor(ellipse.color);
+            context.fillEllipseIn(ellipse.bounds);
         }
         pictures.push_back(bitmap->makeImage());
     }

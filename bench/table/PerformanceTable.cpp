@@ -5,13 +5,15 @@
 // are noisy; every timing is the best of a few runs.
 //
 //   bench_table                 the whole table
-//   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,stickers,gif,h264,video,launch picks rows)
+//   (VANTOR_TABLE_ROWS=filters,png,share,frames,scroll,cutout,road,objects,stickers,gif,h264,video,launch picks
+//   rows)
 //   bench_table
 //   --video-to-gif SOURCE DESTINATION FPS|clip   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone; "clip" asks for no rate, as the app)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
 //   bench_table --road-encodes PHOTO W H THUMB_W THUMB_H VIDEO_W VIDEO_H FRAMES FPS OUTPUT   (the road's
 //                               decode and encodes alone, run by the table under --measure)
+//   bench_table --many-objects-design COUNT HOME FOLDER   (the many-objects row's design, written by a child)
 //   bench_table --png-encode    (the PNG row's encode alone, for a child with another VANTOR_THREADS)
 //   bench_table --gif-encode RAW DESTINATION   (the GIF row's encode as a whole process, as its peer runs)
 //   bench_table --h264-encode RAW DESTINATION  (the H.264 row's encode as a whole process, as its peer runs)
@@ -62,14 +64,16 @@ int main(int argc, char** argv)
         return roadEncodesMain(argv + 2);
     if (argc == 4 && std::string(argv[1]) == "--h264-encode")
         return h264EncodeMain(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--many-objects-design")
+        return manyObjectsDesignMain(argv + 2);
     if (argc == 2 && std::string(argv[1]) == "--png-encode")
         return pngEncodeMain();
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,stickers,gif,h264,video,
-    // launch); all by default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,frames,scroll,slide,cutout,road,objects,stickers,gif,h264,
+    // video,launch); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -89,6 +93,8 @@ int main(int argc, char** argv)
         cutoutRows();
     if (wanted("road"))
         roadRow(self);
+    if (wanted("objects"))
+        manyObjectsRow(self);
     if (wanted("stickers"))
         stickerBrowserRow();
     if (wanted("launch"))

@@ -57,16 +57,6 @@ namespace {
         return {};
     }
 
-    ChildResult measured(
-        const std::string& self, std::vector<std::string> command, const std::vector<std::string>& environment)
-    {
-        command.insert(command.begin(), { self, "--measure" });
-        ChildResult result = runChild(command, environment);
-        result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
-        result.cpuMs = field(result.output, "cpu_ms").value_or(0);
-        return result;
-    }
-
     // The frames the encodes-alone child feeds the video encoder: the saved picture at the video's size with a
     // block the size of a text line moving across it, as the animated text does.
     void drawVideoFrame(gfx::GraphicsContext& context, const gfx::Image& picture, gfx::Size size, int frame)

@@ -105,6 +105,16 @@ ChildResult bestChild(const std::vector<std::string>& arguments, int runs)
     return best;
 }
 
+ChildResult measured(
+    const std::string& self, std::vector<std::string> command, const std::vector<std::string>& environment)
+{
+    command.insert(command.begin(), { self, "--measure" });
+    ChildResult result = runChild(command, environment);
+    result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
+    result.cpuMs = field(result.output, "cpu_ms").value_or(0);
+    return result;
+}
+
 std::optional<double> field(const std::string& text, const std::string& name)
 {
     auto at = text.find(name + "=");

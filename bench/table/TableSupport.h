@@ -44,6 +44,9 @@ struct ChildResult {
 ChildResult runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
 // The best wall time of `runs` runs of a whole process, with that run's CPU; not ok when no run succeeded.
 ChildResult bestChild(const std::vector<std::string>& arguments, int runs = 3);
+// A command run under `self --measure` (this program, freshly started), its CPU time and peak memory its own.
+ChildResult measured(
+    const std::string& self, std::vector<std::string> command, const std::vector<std::string>& environment = {});
 // The number after "NAME=" in a peer's output.
 std::optional<double> field(const std::string& text, const std::string& name);
 // The libvips peer program, when it was built (VIPS_CONCURRENCY=N in the environment sets its threads).
@@ -99,6 +102,11 @@ void slideRows();
 void cutoutRows();
 // The road a person takes through the whole program, against its encodes alone.
 void roadRow(const std::string& self);
+// A design of many objects opened from the projects tab by the whole program, against a vector editor rendering
+// the same design.
+void manyObjectsRow(const std::string& self);
+// Writes that design (COUNT HOME FOLDER): the project into HOME, the SVG file and its pictures into FOLDER.
+int manyObjectsDesignMain(char** arguments);
 // The road's encodes alone, for a child process whose CPU and peak are theirs alone.
 int roadEncodesMain(char** arguments);
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
