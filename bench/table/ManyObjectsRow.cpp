@@ -81,9 +81,11 @@ namespace {
             std::ofstream(folder / ("sticker-" + std::to_string(index) + ".png"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
         }
-        // The shapes are the first picture's outline filled with their colour.
+        // The shapes are the first picture's outline (its ellipses, cut at its edges) filled with their colour, at
+        // the ellipses' own opacity.
         std::string outline;
-        for (const auto& ellipse : benchsupport::stickerEllipses(1).front())
+        auto ellipses = benchsupport::stickerEllipses(1);
+        for (const auto& ellipse : ellipses.front())
             outline += ellipsePath(ellipse.bounds) + " ";
         double side = benchsupport::kMixObjectSide, scale = side / benchsupport::kStickerPictureSide;
         int written = std::min(count, benchsupport::kWrittenObjects);
@@ -93,6 +95,8 @@ namespace {
             << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
             << " xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' width='" << canvas.width << "' height='"
             << canvas.height << "' viewBox='0 0 " << canvas.width << " " << canvas.height << "'>\n"
+            << "<defs><clipPath id='picture'><rect width='" << benchsupport::kStickerPictureSide << "' height='"
+            << benchsupport::kStickerPictureSide << "'/></clipPath></defs>\n"
             << "<g inkscape:groupmode='layer' id='page' inkscape:label='Page'><rect width='" << canvas.width
             << "' height='" << canvas.height << "' fill='#ffffff'/></g>\n";
         for (int index = 0; index < count; ++index) {
@@ -108,8 +112,9 @@ namespace {
                 break;
             case benchsupport::MixObject::Kind::Shape:
                 svg << "<path transform='translate(" << number(centre.x - side / 2) << " "
-                    << number(centre.y - side / 2) << ") scale(" << number(scale) << ")' fill='" << rgb(object.fill)
-                    << "' d='" << outline << "'/>";
+                    << number(centre.y - side / 2) << ") scale(" << number(scale)
+                    << ")' clip-path='url(#picture)' fill-opacity='0.9' fill='" << rgb(object.fill) << "' d='"
+                    << outline << "'/>";
                 break;
             case benchsupport::MixObject::Kind::Text:
                 svg << "<text x='" << number(centre.x) << "' y='" << number(centre.y)
