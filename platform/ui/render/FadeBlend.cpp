@@ -18,11 +18,43 @@ namespace ui::fadeBlend {
 namespace {
 
     // Each byte times `by` (0-255) over 255, rounded, as cairo scales colours.
-    [[gnu::always_inline]] inline std::uint8_t scaled(unsigned value, unsigned by)
+    [[gnu::always_inline]] constexpr std::uint8_t scaled(unsigned value, unsigned by)
     {
         unsigned product = value * by + 0x80;
         return std::uint8_t((product + (product >> 8)) >> 8);
     }
+
+    // For each alpha a, a multiplier m for which (b * m + 2^14) >> 15, one rounding multiplication of 16-bit lanes
+    // (pmulhrsw), gives scaled(b, a) for every byte b: one of those next to 2^15 a / 255 does. A plain array, so that
+    // the AVX2 loops reading it call no library template.
+    struct Multipliers {
+        std::int16_t of[256];
+    };
+    constexpr Multipliers kRoundingMultipliers = [] {
+        Multipliers multipliers {};
+        for (unsigned alpha = 0; alpha < 256; ++alpha) {
+            unsigned near = std::min(32768u * alpha / 255, 32767u);
+            for (unsigned multiplier = near > 0 ? near - 1 : 0; multiplier <= std::min(near + 2, 32767u); ++multiplier) {
+                bool exact = true;
+                for (unsigned value = 0; value < 256 && exact; ++value)
+                    exact = (value * multiplier + 16384) >> 15 == scaled(value, alpha);
+                if (exact) {
+                    multipliers.of[alpha] = std::int16_t(multiplier);
+                    break;
+                }
+            }
+        }
+        return multipliers;
+    }();
+    static_assert(
+        [] {
+            for (unsigned alpha = 1; alpha < 256; ++alpha) {
+                if (kRoundingMultipliers.of[alpha] == 0)
+                    return false;
+            }
+            return true;
+        }(),
+        "every alpha has a multiplier");
 
     // The four bytes of a pixel each scaled by `by`, as scaled() scales one, all at once: each byte in 16 bits of
     // its own, where neither the product nor the rounding reaches the next.
@@ -101,7 +133,13 @@ namespace {
 #if defined(__SSE2__)
     struct Sse2Lanes {
         using Vector = __m128i;
-        static Vector mulhi16(Vector a, Vector b) { return _mm_mulhi_epu16(a, b); }
+        static Vector factor(unsigned alpha) { return _mm_set1_epi16(short(alpha)); }
+        // value * alpha + 0x80, then its top byte added and that top byte taken, in lanes that hold the sum.
+        static Vector scale(Vector values, Vector alpha)
+        {
+            Vector product = _mm_add_epi16(_mm_mullo_epi16(values, alpha), _mm_set1_epi16(0x80));
+            return _mm_mulhi_epu16(product, _mm_set1_epi16(0x101));
+        }
         static Vector unpackLow8(Vector a, Vector b) { return _mm_unpacklo_epi8(a, b); }
         static bool equal32(Vector a, Vector b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff; }
         static Vector unpackHigh8(Vector a, Vector b) { return _mm_unpackhi_epi8(a, b); }
@@ -191,7 +229,8 @@ namespace {
     // each 128-bit half, so the bytes come back in their order.
     struct Avx2Lanes {
         using Vector = __m256i;
-        static Vector mulhi16(Vector a, Vector b) { return _mm256_mulhi_epu16(a, b); }
+        static Vector factor(unsigned alpha) { return _mm256_set1_epi16(kRoundingMultipliers.of[alpha]); }
+        static Vector scale(Vector values, Vector factor) { return _mm256_mulhrs_epi16(values, factor); }
         static Vector unpackLow8(Vector a, Vector b) { return _mm256_unpacklo_epi8(a, b); }
         static bool equal32(Vector a, Vector b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
         static Vector unpackHigh8(Vector a, Vector b) { return _mm256_unpackhi_epi8(a, b); }

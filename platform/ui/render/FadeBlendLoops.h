@@ -41,12 +41,9 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
             step(bytes - kBytes);
     }
 
-    // Each byte times `by` (0-255) over 255, rounded, for bytes held as 16-bit lanes.
-    [[gnu::always_inline]] static inline Vector scaled(Vector values, Vector by)
-    {
-        Vector product = add16(Vector(Words(values) * Words(by)), splat16(0x80));
-        return Lanes::mulhi16(product, splat16(0x101));
-    }
+    // Each byte times an alpha (0-255) over 255, rounded, for bytes held as 16-bit lanes; `by` is the alpha as
+    // Lanes::factor gives it.
+    [[gnu::always_inline]] static inline Vector scaled(Vector values, Vector by) { return Lanes::scale(values, by); }
 
     [[gnu::always_inline]] static inline void blend(
         std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes, unsigned coverage)
@@ -56,8 +53,8 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
             return;
         }
         Vector zero {};
-        Vector frontBy = splat16(std::uint16_t(coverage));
-        Vector backBy = splat16(std::uint16_t(255 - coverage));
+        Vector frontBy = Lanes::factor(coverage);
+        Vector backBy = Lanes::factor(255 - coverage);
         eachVector(
             bytes, [&](std::size_t index) __attribute__((always_inline)) {
                 Vector f = load(front + index);
@@ -79,7 +76,7 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
             return;
         }
         Vector zero {};
-        Vector pixelsBy = splat16(std::uint16_t(by));
+        Vector pixelsBy = Lanes::factor(by);
         // The term's bytes and the scaled ones add up to at most 255 each (their alphas add up to 255): added
         // once packed, a byte at a time.
         Vector terms = splat32(term);

@@ -262,6 +262,40 @@ namespace {
         });
     }
 
+    TEST(FadeBlendTest, EveryByteAtEveryCoverageComesOutAsCairoRoundsIt)
+    {
+        // Every byte value, in pixels enough for whole vectors and an overlapping last one, against every byte in
+        // reverse and against one colour, which the blend takes from its flat spans.
+        constexpr int kPixels = 70;
+        std::vector<std::uint32_t> bytes(kPixels);
+        std::vector<std::uint32_t> reversed(kPixels);
+        for (int index = 0; index < kPixels * 4; ++index) {
+            reinterpret_cast<std::uint8_t*>(bytes.data())[index] = std::uint8_t(index);
+            reinterpret_cast<std::uint8_t*>(reversed.data())[index] = std::uint8_t(255 - index);
+        }
+        std::vector<std::uint32_t> flat(kPixels, 0xff80c041);
+        auto spansOf = [](const std::vector<std::uint32_t>& row) { return TwoRows::spansOf(row); };
+        const std::vector<std::uint32_t>* const pairs[][2]
+            = { { &bytes, &reversed }, { &flat, &bytes }, { &bytes, &flat } };
+        withEachVectorWidth([&] {
+            for (const auto& pair : pairs) {
+                FlatSpans frontFlat = spansOf(*pair[0]);
+                FlatSpans backFlat = spansOf(*pair[1]);
+                ASSERT_EQ(frontFlat.empty(), pair[0] != &flat);
+                PictureRow front { TwoRows::bytesOf(*pair[0]), 0, frontFlat.row(0) };
+                PictureRow back { TwoRows::bytesOf(*pair[1]), 0, backFlat.row(0) };
+                for (unsigned coverage = 0; coverage < 256; ++coverage) {
+                    std::vector<std::uint32_t> out(kPixels);
+                    blendRow(reinterpret_cast<std::uint8_t*>(out.data()), 0, kPixels, front, back, coverage);
+                    auto* o = reinterpret_cast<const std::uint8_t*>(out.data());
+                    for (int index = 0; index < kPixels * 4; ++index)
+                        ASSERT_EQ(o[index], expectedByte(front.pixels[index], back.pixels[index], coverage))
+                            << "coverage " << coverage << ", byte " << index;
+                }
+            }
+        });
+    }
+
     TEST(FadeBlendTest, BlendingOverFlatSpansGivesThePixelsOfBlendingEveryPixel)
     {
         // The two pictures lie at different places in the output, each with stretches of one colour that meet
