@@ -34,7 +34,8 @@ namespace {
         Multipliers multipliers {};
         for (unsigned alpha = 0; alpha < 256; ++alpha) {
             unsigned near = std::min(32768u * alpha / 255, 32767u);
-            for (unsigned multiplier = near > 0 ? near - 1 : 0; multiplier <= std::min(near + 2, 32767u); ++multiplier) {
+            for (unsigned multiplier = near > 0 ? near - 1 : 0; multiplier <= std::min(near + 2, 32767u);
+                 ++multiplier) {
                 bool exact = true;
                 for (unsigned value = 0; value < 256 && exact; ++value)
                     exact = (value * multiplier + 16384) >> 15 == scaled(value, alpha);

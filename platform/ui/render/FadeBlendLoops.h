@@ -24,7 +24,6 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
         return value;
     }
     [[gnu::always_inline]] static inline void store(std::uint8_t* at, Vector value) { std::memcpy(at, &value, kBytes); }
-    [[gnu::always_inline]] static inline Vector splat16(std::uint16_t value) { return Vector(Words {} + value); }
     [[gnu::always_inline]] static inline Vector splat32(std::uint32_t value) { return Vector(Pixels {} + value); }
     [[gnu::always_inline]] static inline Vector add16(Vector a, Vector b) { return Vector(Words(a) + Words(b)); }
     [[gnu::always_inline]] static inline Vector add8(Vector a, Vector b) { return Vector(Octets(a) + Octets(b)); }
@@ -43,7 +42,10 @@ template<typename Lanes, typename Shorter> struct VectorLoops {
 
     // Each byte times an alpha (0-255) over 255, rounded, for bytes held as 16-bit lanes; `by` is the alpha as
     // Lanes::factor gives it.
-    [[gnu::always_inline]] static inline Vector scaled(Vector values, Vector by) { return Lanes::scale(values, by); }
+    [[gnu::always_inline]] static inline Vector scaled(Vector values, Vector by)
+    {
+        return Lanes::scale(values, by);
+    }
 
     [[gnu::always_inline]] static inline void blend(
         std::uint8_t* out, const std::uint8_t* front, const std::uint8_t* back, std::size_t bytes, unsigned coverage)
