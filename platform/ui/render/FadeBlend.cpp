@@ -211,6 +211,17 @@ namespace {
         blendRuns<Narrow>(out, from, to, run, end, front, back, frame, same);
     }
 
+    // A stretch of whole blocks of FlatSpans::kBlock pixels of a row, [from, to) in blocks, all `colour`.
+    struct BlockStretch {
+        int from;
+        int to;
+        std::uint32_t colour;
+    };
+
+    // The stretches of the first `blocks` blocks of a row, each block that is one colour in the stretch before it if
+    // that is its colour, else starting one; their count. `anded` takes the bits every pixel of the blocks has.
+    int blockStretchesNarrow(const std::uint8_t* row, int blocks, BlockStretch* stretches, std::uint32_t& anded);
+
     render::RenderSwitch narrowVectors;
 
 #if defined(__x86_64__)
@@ -278,6 +289,34 @@ namespace {
         avx2runs::blendRuns<Avx2>(out, from, to, run, end, front, back, frame, same);
     }
 
+    // As blockStretchesNarrow, a block (eight pixels) a vector, read once for both.
+    int blockStretchesAvx2(const std::uint8_t* row, int blocks, BlockStretch* stretches, std::uint32_t& anded)
+    {
+        static_assert(FlatSpans::kBlock == 8);
+        __m256i all = _mm256_set1_epi32(-1);
+        __m256i open = _mm256_setzero_si256();
+        bool opened = false;
+        int count = 0;
+        for (int block = 0; block < blocks; ++block) {
+            __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::size_t(block) * 32));
+            all = _mm256_and_si256(all, pixels);
+            if (opened && _mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, open)) == -1) {
+                stretches[count - 1].to = block + 1;
+                continue;
+            }
+            auto first = std::uint32_t(_mm256_cvtsi256_si32(pixels));
+            open = _mm256_set1_epi32(int(first));
+            opened = _mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, open)) == -1;
+            if (opened)
+                stretches[count++] = { block, block + 1, first };
+        }
+        __m128i lanes = _mm_and_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+        lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, 0x4e));
+        lanes = _mm_and_si128(lanes, _mm_shuffle_epi32(lanes, 0xb1));
+        anded &= std::uint32_t(_mm_cvtsi128_si32(lanes));
+        return count;
+    }
+
 #pragma GCC pop_options
 #else
     bool useAvx2()
@@ -288,6 +327,10 @@ namespace {
         FrameColours frame, SameColour same)
     {
         blendRunsNarrow(out, from, to, run, end, front, back, frame, same);
+    }
+    int blockStretchesAvx2(const std::uint8_t* row, int blocks, BlockStretch* stretches, std::uint32_t& anded)
+    {
+        return blockStretchesNarrow(row, blocks, stretches, anded);
     }
 #endif
 
@@ -309,6 +352,26 @@ namespace {
         return all;
     }
 
+    int blockStretchesNarrow(const std::uint8_t* row, int blocks, BlockStretch* stretches, std::uint32_t& anded)
+    {
+        anded &= allPixelsAnded(row, blocks * FlatSpans::kBlock);
+        int count = 0;
+        bool opened = false;
+        for (int block = 0; block < blocks; ++block) {
+            const std::uint8_t* pixels = row + std::size_t(block) * FlatSpans::kBlock * 4;
+            // Mostly a block of the colour already running, one comparison.
+            if (opened && Narrow::allAre(pixels, stretches[count - 1].colour)) {
+                stretches[count - 1].to = block + 1;
+                continue;
+            }
+            std::uint32_t first = loadPixel(pixels);
+            opened = Narrow::allAre(pixels, first);
+            if (opened)
+                stretches[count++] = { block, block + 1, first };
+        }
+        return count;
+    }
+
     const cairo_user_data_key_t kFlatSpansKey {};
     const cairo_user_data_key_t kBlendPlanKey {};
 
@@ -322,6 +385,7 @@ FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int widt
     found.m_serial = ++serials;
     found.m_rowStarts.reserve(std::size_t(height > 0 ? height : 0) + 1);
     bool known = oneColour.size() == std::size_t(height > 0 ? height : 0);
+    std::vector<BlockStretch> stretches(std::size_t(width > 0 ? width / kBlock : 0) + 1);
     for (int y = 0; y < height; ++y) {
         found.m_rowStarts.push_back(std::uint32_t(found.m_spans.size()));
         if (known && oneColour[std::size_t(y)]) {
@@ -332,27 +396,18 @@ FlatSpans FlatSpans::find(const std::uint8_t* data, std::size_t stride, int widt
         }
         const std::uint8_t* row = data + std::size_t(y) * stride;
         // Every pixel's alpha, read while the row is at hand.
-        std::uint32_t all = allPixelsAnded(row, width);
+        std::uint32_t all = 0xffffffff;
+        int blocks = width / kBlock;
+        int count = useAvx2() ? blockStretchesAvx2(row, blocks, stretches.data(), all)
+                              : blockStretchesNarrow(row, blocks, stretches.data(), all);
+        for (int x = blocks * kBlock; x < width; ++x)
+            all &= loadPixel(row + std::size_t(x) * 4);
         found.m_opaque = found.m_opaque && (all >> 24) == 0xff;
-        Span open;
-        auto close = [&] {
-            if (open.to - open.from >= kMinPixels)
-                found.m_spans.push_back(open);
-            open = {};
-        };
-        for (int x = 0; x + kBlock <= width; x += kBlock) {
-            const std::uint8_t* block = row + std::size_t(x) * 4;
-            // Mostly a block of the colour already running, one comparison.
-            if (open.to > open.from && Narrow::allAre(block, open.colour)) {
-                open.to += kBlock;
-                continue;
-            }
-            close();
-            std::uint32_t colour = loadPixel(block);
-            if (Narrow::allAre(block, colour))
-                open = { x, x + kBlock, colour };
+        for (int index = 0; index < count; ++index) {
+            const BlockStretch& stretch = stretches[std::size_t(index)];
+            if ((stretch.to - stretch.from) * kBlock >= kMinPixels)
+                found.m_spans.push_back({ stretch.from * kBlock, stretch.to * kBlock, stretch.colour });
         }
-        close();
         // Each stretch reaches on over the pixels of its colour on either side, up to its neighbours: the few
         // pixels a block leaves at the row's end (or a stretch's edge) would each cost reading both pictures.
         std::size_t first = found.m_rowStarts.back();

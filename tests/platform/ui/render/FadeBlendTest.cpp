@@ -111,25 +111,27 @@ namespace {
                 { { 13, 63, colour('C') } } },
             { "noise only", repeat('.', 64), {} },
         };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            auto row = rowOf(c.row);
-            int width = int(row.size());
-            // The row twice, the second below a row of noise, so rows stay apart.
-            std::vector<std::uint32_t> picture(row);
-            auto noise = rowOf(repeat('.', width));
-            picture.insert(picture.end(), noise.begin(), noise.end());
-            picture.insert(picture.end(), row.begin(), row.end());
-            auto spans
-                = FlatSpans::find(reinterpret_cast<const std::uint8_t*>(picture.data()), size_t(width) * 4, width, 3);
-            for (int y : { 0, 2 }) {
-                auto found = spans.row(y);
-                EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()), c.expected) << "row " << y;
+        withEachVectorWidth([&] {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                auto row = rowOf(c.row);
+                int width = int(row.size());
+                // The row twice, the second below a row of noise, so rows stay apart.
+                std::vector<std::uint32_t> picture(row);
+                auto noise = rowOf(repeat('.', width));
+                picture.insert(picture.end(), noise.begin(), noise.end());
+                picture.insert(picture.end(), row.begin(), row.end());
+                auto spans = FlatSpans::find(
+                    reinterpret_cast<const std::uint8_t*>(picture.data()), size_t(width) * 4, width, 3);
+                for (int y : { 0, 2 }) {
+                    auto found = spans.row(y);
+                    EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()), c.expected) << "row " << y;
+                }
+                EXPECT_TRUE(spans.row(1).empty());
+                EXPECT_TRUE(spans.row(3).empty());
+                EXPECT_TRUE(spans.row(-1).empty());
             }
-            EXPECT_TRUE(spans.row(1).empty());
-            EXPECT_TRUE(spans.row(3).empty());
-            EXPECT_TRUE(spans.row(-1).empty());
-        }
+        });
     }
 
     TEST(FadeBlendTest, RowsKnownToBeOneColourAreTakenSoWithoutReadingThem)
@@ -171,36 +173,38 @@ namespace {
             { "a row known to be a translucent colour", -1, 0x80102030, false },
         };
         const int width = 85;
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            auto flat = rowOf(repeat('A', 40) + repeat('.', width - 40));
-            std::vector<std::uint32_t> picture(flat);
-            picture.insert(picture.end(), flat.begin(), flat.end());
-            picture.insert(picture.end(), flat.begin(), flat.end());
-            if (c.translucentAt >= 0)
-                picture[size_t(width + c.translucentAt)] &= 0x7fffffff;
-            std::vector<bool> known;
-            if (c.knownColour)
-                known = { false, true, false };
-            auto spans = FlatSpans::find(
-                reinterpret_cast<const std::uint8_t*>(picture.data()), width * 4, width, 3, known, c.knownColour);
-            EXPECT_EQ(spans.opaque(), c.opaque);
-            // As an image surface: its spans are kept only when it is opaque.
-            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 3);
-            cairo_surface_flush(surface);
-            for (int y = 0; y < 3; ++y) {
-                std::memcpy(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface),
-                    picture.data() + y * width, width * 4);
+        withEachVectorWidth([&] {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                auto flat = rowOf(repeat('A', 40) + repeat('.', width - 40));
+                std::vector<std::uint32_t> picture(flat);
+                picture.insert(picture.end(), flat.begin(), flat.end());
+                picture.insert(picture.end(), flat.begin(), flat.end());
+                if (c.translucentAt >= 0)
+                    picture[size_t(width + c.translucentAt)] &= 0x7fffffff;
+                std::vector<bool> known;
+                if (c.knownColour)
+                    known = { false, true, false };
+                auto spans = FlatSpans::find(
+                    reinterpret_cast<const std::uint8_t*>(picture.data()), width * 4, width, 3, known, c.knownColour);
+                EXPECT_EQ(spans.opaque(), c.opaque);
+                // As an image surface: its spans are kept only when it is opaque.
+                cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 3);
+                cairo_surface_flush(surface);
+                for (int y = 0; y < 3; ++y) {
+                    std::memcpy(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface),
+                        picture.data() + y * width, width * 4);
+                }
+                cairo_surface_mark_dirty(surface);
+                if (!c.knownColour) {
+                    EXPECT_EQ(opaqueKeepingFlatSpans(surface), c.opaque);
+                    auto found = flatSpansOf(surface).row(0);
+                    EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()),
+                        (std::vector<FlatSpans::Span> { { 0, 40, flat.front() } }));
+                }
+                cairo_surface_destroy(surface);
             }
-            cairo_surface_mark_dirty(surface);
-            if (!c.knownColour) {
-                EXPECT_EQ(opaqueKeepingFlatSpans(surface), c.opaque);
-                auto found = flatSpansOf(surface).row(0);
-                EXPECT_EQ(std::vector<FlatSpans::Span>(found.begin(), found.end()),
-                    (std::vector<FlatSpans::Span> { { 0, 40, flat.front() } }));
-            }
-            cairo_surface_destroy(surface);
-        }
+        });
         cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 2);
         EXPECT_FALSE(opaqueKeepingFlatSpans(plain));
         cairo_surface_destroy(plain);
