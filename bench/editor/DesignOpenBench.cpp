@@ -44,8 +44,8 @@ namespace {
 constexpr int kWrittenObjects = 600;
 constexpr int kNormalFrames = 10;
 
-// Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first or =normal counts the instructions
-// of that part alone.
+// Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first, =first_frame or =normal counts the
+// instructions of that part alone.
 class CollectedPart {
 public:
     explicit CollectedPart(const char* part)
@@ -193,9 +193,12 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
             CollectedPart collected("first");
             // The first frame after the read on its own, then the rest of the second.
             int steps = 0;
-            while (compositor.frameCount() == framesBefore && (steps + 1) * host::HeadlessHost::kStep < 1) {
-                window.advance(host::HeadlessHost::kStep);
-                ++steps;
+            {
+                CollectedPart firstFrame("first_frame");
+                while (compositor.frameCount() == framesBefore && (steps + 1) * host::HeadlessHost::kStep < 1) {
+                    window.advance(host::HeadlessHost::kStep);
+                    ++steps;
+                }
             }
             firstFrameCpu += cpuSeconds() - cpu;
             window.advance(1 - steps * host::HeadlessHost::kStep);
