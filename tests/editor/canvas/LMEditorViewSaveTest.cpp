@@ -17,6 +17,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Layer.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
