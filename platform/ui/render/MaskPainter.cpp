@@ -33,7 +33,7 @@ namespace {
     // Mask pixels kept around a piece of a mask: those drawing it at a part-pixel place reads beyond its edge.
     constexpr double kMaskReadMargin = 2;
 
-    // The coverages kept, by a hash of some of their pixels.
+    // The coverages kept, by a hash of their pixels.
     struct Coverages {
         std::mutex mutex;
         std::unordered_multimap<std::uint64_t, WeakRef<gfx::Image>> byHash;
@@ -46,26 +46,34 @@ namespace {
         return *kept;
     }
 
-    // Size, scale and a few hundred words spread over the rows: enough to tell most coverages apart, the rest by
-    // their bytes.
-    std::uint64_t sampledHash(cairo_surface_t* surface, double scale)
+    // Size, scale and every pixel: coverages of one size that differ (many stickers from many pictures) rarely share
+    // a hash, so their bytes are compared about once each.
+    std::uint64_t coverageHash(cairo_surface_t* surface, double scale)
     {
         int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
         int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::uint64_t hash = std::hash<double>()(scale) ^ (std::uint64_t(width) << 32) ^ std::uint64_t(height)
-            ^ (std::uint64_t(cairo_image_surface_get_format(surface)) << 56);
-        constexpr int kRows = 16, kPerRow = 16;
-        int rowBytes = width * 4;
-        for (int sample = 0; data && sample < kRows && height > 0; ++sample) {
-            const unsigned char* row = data + std::size_t(sample * (height - 1) / std::max(1, kRows - 1)) * stride;
-            for (int word = 0; word < kPerRow && rowBytes >= 4; ++word) {
-                std::uint32_t value;
-                std::memcpy(&value, row + std::size_t(word * (rowBytes / 4) / kPerRow) * 4, 4);
-                hash = (hash ^ value) * 0x100000001b3ull;
+        constexpr std::uint64_t kPrime = 0x100000001b3ull;
+        // Four lanes, so the multiplications do not wait on each other.
+        std::uint64_t lanes[4] = { std::hash<double>()(scale), std::uint64_t(width), std::uint64_t(height), 0 };
+        std::size_t rowBytes = std::size_t(width) * 4;
+        for (int y = 0; data && y < height; ++y) {
+            const unsigned char* row = data + std::size_t(y) * std::size_t(stride);
+            std::size_t at = 0;
+            for (; at + 32 <= rowBytes; at += 32) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    std::uint64_t word;
+                    std::memcpy(&word, row + at + std::size_t(lane) * 8, 8);
+                    lanes[lane] = (lanes[lane] ^ word) * kPrime;
+                }
+            }
+            for (; at + 4 <= rowBytes; at += 4) {
+                std::uint32_t word;
+                std::memcpy(&word, row + at, 4);
+                lanes[3] = (lanes[3] ^ word) * kPrime;
             }
         }
-        return hash;
+        return ((lanes[0] * kPrime ^ lanes[1]) * kPrime ^ lanes[2]) * kPrime ^ lanes[3];
     }
 
     bool sameCoverage(cairo_surface_t* a, cairo_surface_t* b)
@@ -96,7 +104,7 @@ Ref<gfx::Image> SharedCoverages::share(Ref<gfx::Image> drawn)
     if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return drawn;
     cairo_surface_flush(surface);
-    std::uint64_t hash = sampledHash(surface, drawn->scale());
+    std::uint64_t hash = coverageHash(surface, drawn->scale());
     auto& kept = coverages();
     std::lock_guard lock(kept.mutex);
     auto [first, last] = kept.byHash.equal_range(hash);
