@@ -73,7 +73,7 @@ namespace {
     // A drawing's target is stated by whoever makes the renderer: a window frame keeps resampled copies of what it
     // shows (made the second time at one place, taken within a hair of it); a picture takes only a copy resampled
     // exactly as it would resample, so it gives the same pixels whatever was drawn before.
-    TEST(LayerRenderingTest, OnlyAWindowFrameKeepsResampledCopiesOfContents)
+    TEST(LayerRenderingTest, APictureTakesOnlyResampledCopiesMadeExactlyAsItDraws)
     {
         auto root = plainLayer({ 0, 0, 60, 50 });
         auto shown = plainLayer({ 3.25, 4.5, 45, 37.5 });
