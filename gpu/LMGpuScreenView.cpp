@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -88,7 +89,10 @@ Ref<LMGpuScreenView> LMGpuScreenView::create(gfx::Rect frame, Ref<metal::Device>
     view->m_gpuView->setPresentationHandler([weakView](const Ref<metal::Texture>& texture) {
         if (!texture)
             return;
-        auto image = sharedImageOf(texture);
+        // A still picture shown untouched: the picture itself, shared with every view showing it.
+        auto image = LMGpuStaticImageSource::pictureReadBy(texture);
+        if (!image)
+            image = sharedImageOf(texture);
         if (!image)
             image = copiedImageOf(*texture);
         if (!image)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cairo.h>
+#include <mutex>
+#include <unordered_map>
 
 #include "gpu/LMGpuDefaultTexture.h"
 #include "gpu/LMGpuDevice.h"
@@ -14,6 +16,50 @@
 #include "platform/metal/Device.h"
 #include "platform/metal/Texture.h"
 #include "platform/metal/TextureLoader.h"
+
+namespace {
+
+// Textures reading a picture's own pixels, with the picture, while both live. Any thread.
+class PicturesReadByTextures {
+public:
+    void remember(const Ref<metal::Texture>& texture, const Ref<gfx::Image>& picture)
+    {
+        std::lock_guard guard(m_mutex);
+        m_pictures[texture.get()] = { texture, picture };
+        if (m_pictures.size() >= 2 * m_sizeAfterSweep) {
+            std::erase_if(m_pictures, [](const auto& entry) { return entry.second.texture.expired(); });
+            m_sizeAfterSweep = std::max<std::size_t>(kMinimumSweepSize, m_pictures.size());
+        }
+    }
+
+    Ref<gfx::Image> find(const Ref<metal::Texture>& texture)
+    {
+        std::lock_guard guard(m_mutex);
+        auto found = m_pictures.find(texture.get());
+        // Another texture may have come where a gone one was.
+        if (found == m_pictures.end() || found->second.texture.lock() != texture)
+            return nullptr;
+        return found->second.picture.lock();
+    }
+
+private:
+    struct Entry {
+        WeakRef<metal::Texture> texture;
+        WeakRef<gfx::Image> picture;
+    };
+    static constexpr std::size_t kMinimumSweepSize = 64;
+    std::mutex m_mutex;
+    std::unordered_map<const metal::Texture*, Entry> m_pictures;
+    std::size_t m_sizeAfterSweep { kMinimumSweepSize };
+};
+
+PicturesReadByTextures& picturesReadByTextures()
+{
+    static auto* pictures = new PicturesReadByTextures();
+    return *pictures;
+}
+
+} // namespace
 
 Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(Ref<gfx::Image> image)
 {
@@ -136,6 +182,11 @@ Ref<metal::Texture> LMGpuStaticImageSource::textureFromCGImage(const gfx::Image&
                 metal::TextureDescriptor::texture2D(metal::PixelFormat::BGRA8Unorm, std::size_t(picture.pixelWidth()),
                     std::size_t(picture.pixelHeight()), metal::TextureUsage::ShaderRead),
                 cairo_image_surface_get_data(surface), std::size_t(cairo_image_surface_get_stride(surface)), owner);
+            // Shown as it is, the texture shows these very pixels as the picture does.
+            auto held = std::const_pointer_cast<gfx::Image>(picture.weak_from_this().lock());
+            if (borrowed && held && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32
+                && picture.orientation() == gfx::ImageOrientation::Up && picture.scale() == 1)
+                picturesReadByTextures().remember(borrowed, held);
             if (borrowed)
                 return borrowed;
         }
@@ -153,6 +204,11 @@ Ref<metal::Texture> LMGpuStaticImageSource::textureFromCGImage(const gfx::Image&
         return nullptr;
     picture.copyRGBA(texture->data(), texture->bytesPerRow(), gfx::AlphaFormat::Premultiplied);
     return texture;
+}
+
+Ref<gfx::Image> LMGpuStaticImageSource::pictureReadBy(const Ref<metal::Texture>& texture)
+{
+    return texture ? picturesReadByTextures().find(texture) : nullptr;
 }
 
 Ref<metal::Texture> LMGpuStaticImageSource::textureFromImageData(const std::vector<std::uint8_t>& data)

@@ -42,6 +42,10 @@ public:
     static Ref<metal::Texture> textureFromImage(const gfx::Image& image);
     static Ref<metal::Texture> textureFromCGImage(const gfx::Image& cgimage);
     static Ref<metal::Texture> textureFromImageData(const std::vector<std::uint8_t>& imageData);
+    // The picture whose own pixels the texture reads, unchanged (made by textureFromCGImage from an upright picture
+    // of scale 1 with alpha): one view shown with it untouched shows that picture, so every view showing it shares
+    // the picture and what is kept with it. Null for any other texture.
+    static Ref<gfx::Image> pictureReadBy(const Ref<metal::Texture>& texture);
     // The texture's texels, taken as they stand, as an image of scale 1 and orientation up. The texture must
     // be RGBA8 and its GPU work finished.
     static Ref<gfx::Image> imageFromTexture(const metal::Texture& texture);

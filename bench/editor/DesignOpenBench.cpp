@@ -2,14 +2,17 @@
 // slide, over the start screen. The design mixes stickers made from 12 pictures, filled basic shapes and short
 // texts, written by the canvas's own writer. Reported apart, as process CPU (every thread) and wall time:
 //  - read: the screen's set-up, which reads the document, and the frames until every object is built;
-//  - first_second: the frames of the first second after it (the slide, and the canvas drawn the first time);
+//  - first_second: the frames of the first second after it (the slide, and the canvas drawn the first time), with
+//    the first of them apart and how many there were;
 //  - normal_frame: afterwards, one frame of the same canvas with one object moved, the cost the first frames are
 //    held against;
 // and memory: the resident set before the open and after the read, and its peak over the read and the first second
 // (freed memory the allocator kept from writing the design is used again, so the differences alone would flatter).
 // The cost per object must not grow with the number of objects.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,6 +33,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Json.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/Compositor.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "text/TextModule.h"
@@ -38,8 +42,8 @@ namespace {
 
 constexpr int kNormalFrames = 10;
 
-// Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first or =normal counts the instructions
-// of that part alone.
+// Under callgrind started with --collect-atstart=no, VANTOR_BENCH_COLLECT=first, =first_frame or =normal counts the
+// instructions of that part alone.
 class CollectedPart {
 public:
     explicit CollectedPart(const char* part)
@@ -109,7 +113,8 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         return;
     }
     window.advance(1);
-    double readCpu = 0, readWall = 0, firstCpu = 0, firstWall = 0, normalCpu = 0, normalWall = 0;
+    double readCpu = 0, readWall = 0, firstCpu = 0, firstWall = 0, firstFrameCpu = 0, firstFrames = 0, normalCpu = 0,
+           normalWall = 0;
     double beforeMB = 0, readMB = 0, firstPeakMB = 0;
     for (auto _ : state) {
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
@@ -132,13 +137,26 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
             break;
         }
 
+        auto& compositor = window.host->compositor();
+        auto framesBefore = compositor.frameCount();
         cpu = cpuSeconds(), wall = wallSeconds();
         {
             CollectedPart collected("first");
-            window.advance(1);
+            // The first frame after the read on its own, then the rest of the second.
+            int steps = 0;
+            {
+                CollectedPart firstFrame("first_frame");
+                while (compositor.frameCount() == framesBefore && (steps + 1) * host::HeadlessHost::kStep < 1) {
+                    window.advance(host::HeadlessHost::kStep);
+                    ++steps;
+                }
+            }
+            firstFrameCpu += cpuSeconds() - cpu;
+            window.advance(1 - steps * host::HeadlessHost::kStep);
         }
         firstCpu += cpuSeconds() - cpu;
         firstWall += wallSeconds() - wall;
+        firstFrames += double(compositor.frameCount() - framesBefore);
         firstPeakMB += statusMB("VmHWM");
 
         window.advance(1);
@@ -163,7 +181,15 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
     state.counters["read_cpu_ms_per_object"] = 1000 * readCpu / runs / count;
     state.counters["first_second_cpu_s"] = firstCpu / runs;
     state.counters["first_second_wall_s"] = firstWall / runs;
+    state.counters["first_frame_cpu_ms"] = 1000 * firstFrameCpu / runs;
+    state.counters["first_second_frames"] = firstFrames / runs;
     state.counters["normal_frame_cpu_ms"] = 1000 * normalCpu / runs / kNormalFrames;
+    // What the first frame, and the first second, cost against as many normal frames (the goal: at most 1).
+    if (normalCpu > 0) {
+        state.counters["first_frame_in_normal_frames"] = firstFrameCpu / (normalCpu / kNormalFrames);
+        state.counters["first_second_in_normal_frames"]
+            = firstCpu / (normalCpu / kNormalFrames) / std::max(1.0, firstFrames / runs);
+    }
     state.counters["normal_frame_wall_ms"] = 1000 * normalWall / runs / kNormalFrames;
     state.counters["resident_before_MB"] = beforeMB / runs;
     state.counters["resident_after_read_MB"] = readMB / runs;

@@ -522,20 +522,25 @@ void GraphicsContext::drawImageResampledOnce(const Image& image, Rect rect, Resa
         setInterpolationQuality(InterpolationQuality::None);
         drawing();
     };
-    if (copies == ResampledCopiesAllowed::Yes && resampledCopyAffordable(width * height, image.pixelSize())) {
+    if (resampledCopyAffordable(width * height, image.pixelSize())) {
         // Where it lands, a hair taken as none: positions worked out in floating point fall a hair apart, and a copy
         // made at one place then serves another the same fraction of a pixel in.
         auto snapped = [](double value) { return std::round(value / kHair) * kHair; };
         ResampledPlacement placement { { snapped(storedToCopy.a), snapped(storedToCopy.b), snapped(storedToCopy.c),
                                            snapped(storedToCopy.d), snapped(storedToCopy.tx),
                                            snapped(storedToCopy.ty) },
-            pixels, int(quality) };
+            pixels, int(quality), copyFromUser, storedToUser };
         // A picture shown much smaller than it is stored (a photo) costs far more to resample than its copy costs to
-        // make and copy: made at once, it is resampled once rather than also straight the first time.
+        // make and copy: made at once, it is resampled once rather than also straight the first time. Drawn once,
+        // the picture takes only a copy resampled exactly as it would be (the same sticker drawn many times into one
+        // picture), made the second time it is asked for.
         constexpr double kShrunkFar = 4;
         double storedPixels = double(image.pixelWidth()) * image.pixelHeight();
-        auto when = storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime : ResampledWhen::SecondTime;
-        Ref<Image> copy = image.resampledCopy(placement, when, [&]() -> Ref<Image> {
+        bool exactly = copies == ResampledCopiesAllowed::No;
+        auto when = !exactly && storedPixels >= kShrunkFar * width * height ? ResampledWhen::FirstTime
+                                                                            : ResampledWhen::SecondTime;
+        auto match = exactly ? ResampledMatch::Exactly : ResampledMatch::WithinHair;
+        Ref<Image> copy = image.resampledCopy(placement, when, match, [&]() -> Ref<Image> {
             // Kept long, so not from the pool of short-lived bitmaps.
             cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
             if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

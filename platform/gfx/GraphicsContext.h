@@ -32,9 +32,11 @@ struct Shadow {
     bool operator==(const Shadow&) const = default;
 };
 
-// Whether a picture drawn again and again at one place may come from a resampled copy kept with it: window frames,
-// which repeat. Anything else (exports, thumbnails, snapshots, and pictures kept for those to take) draws every picture
-// exactly, so what it gives never depends on what was drawn before. Each drawing states which it is.
+// Whether a picture drawn again and again at one place may come from a resampled copy kept with it, made within a
+// hair of where it lands: window frames, which repeat. Anything else (exports, thumbnails, snapshots, and pictures
+// kept for those to take) draws every picture exactly, so what it gives never depends on what was drawn before: from
+// a copy only where that was resampled with the very transforms it would be (the same picture drawn many times the
+// same way), which holds the very pixels. Each drawing states which it is.
 enum class ResampledCopiesAllowed {
     No,
     Yes,

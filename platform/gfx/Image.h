@@ -53,13 +53,29 @@ struct Pixel {
 };
 
 // Where a picture lands on a device, as far as resampling it goes: the map from its stored pixels into a bitmap of
-// the device pixels it touches (origin at their top left), and the filter.
+// the device pixels it touches (origin at their top left, within a hair of floating point), and the filter.
 struct ResampledPlacement {
     AffineTransform storedToPixels;
     IntSize pixels;
     int filter { 0 };
+    // The two transforms the copy is resampled with, as they were given: a copy resampled with the very same ones
+    // holds the very pixels resampling afresh gives.
+    AffineTransform pixelsFromUser;
+    AffineTransform storedToUser;
 
+    bool withinHairOf(const ResampledPlacement& other) const
+    {
+        return storedToPixels == other.storedToPixels && pixels == other.pixels && filter == other.filter;
+    }
     bool operator==(const ResampledPlacement&) const = default;
+};
+
+// Which kept copy serves a placement: one made within a hair of it (window frames, drawn again and again at one
+// place), or only one resampled exactly as it would be (anything drawn once, which must not depend on what was
+// drawn before).
+enum class ResampledMatch {
+    WithinHair,
+    Exactly,
 };
 
 // When a copy of a picture resampled for a placement is made: the second time the picture lands there, or the first
@@ -149,12 +165,13 @@ public:
     // do not (a picture's antialiased edges); none when a row between does not either. Read from the pixels once.
     std::optional<std::pair<int, int>> opaqueRows() const;
 
-    // The picture resampled for one placement, made by `make` (null when none could be made). Made the second time,
-    // it is made when the placement is among the last few the image was asked for without a copy (null otherwise),
-    // so a picture moving frame after frame makes none; made the first time, at once when the image has neither
-    // copies nor such placements. Copies are kept with the image, so they go when it does, a few per image; all
-    // images' copies share a budget of memory, the least recently used going first.
-    Ref<Image> resampledCopy(const ResampledPlacement&, ResampledWhen, const std::function<Ref<Image>()>& make) const;
+    // The picture resampled for one placement as `match` finds it, made by `make` (null when none could be made).
+    // Made the second time, it is made when the placement is among the last few the image was asked for without a
+    // copy (null otherwise), so a picture moving frame after frame makes none; made the first time, at once when the
+    // image has neither copies nor such placements. Copies are kept with the image, so they go when it does, a few per
+    // image; all images' copies share a budget of memory, the least recently used going first.
+    Ref<Image> resampledCopy(
+        const ResampledPlacement&, ResampledWhen, ResampledMatch, const std::function<Ref<Image>()>& make) const;
     // Bytes of every image's kept copies so far, and copies made, for tests and benchmarks that watch them.
     static std::size_t resampledBytesForTesting();
     static inline base::Tally resampledCount;

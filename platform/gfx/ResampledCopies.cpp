@@ -80,20 +80,23 @@ struct ResampledCopies {
     }
 };
 
-Ref<Image> Image::resampledCopy(
-    const ResampledPlacement& placement, ResampledWhen when, const std::function<Ref<Image>()>& make) const
+Ref<Image> Image::resampledCopy(const ResampledPlacement& placement, ResampledWhen when, ResampledMatch match,
+    const std::function<Ref<Image>()>& make) const
 {
+    auto serves = [&](const ResampledPlacement& kept) {
+        return match == ResampledMatch::Exactly ? kept == placement : kept.withinHairOf(placement);
+    };
     auto& copies = ResampledCopies::shared();
     {
         std::lock_guard lock(copies.mutex);
         for (auto& kept : m_resampled) {
-            if (kept.placement == placement) {
+            if (serves(kept.placement)) {
                 kept.lastUse = ++copies.clock;
                 return kept.copy;
             }
         }
         auto& asked = copies.wanted[this];
-        auto known = std::find(asked.begin(), asked.end(), placement);
+        auto known = std::find_if(asked.begin(), asked.end(), serves);
         // At once only for a picture not lately drawn elsewhere: one moving makes a copy only where it starts.
         bool atOnce = when == ResampledWhen::FirstTime && asked.empty() && m_resampled.empty();
         if (known != asked.end()) {
@@ -120,7 +123,7 @@ Ref<Image> Image::resampledCopy(
             return copy;
         // Another thread may have made the same copy meanwhile, or this one a copy for another placement.
         for (std::size_t index = m_resampled.size(); index-- > 0;) {
-            if (m_resampled[index].placement == placement)
+            if (m_resampled[index].placement.withinHairOf(placement))
                 copies.remove(*this, index, dropped);
         }
         if (m_resampled.size() >= kCopiesPerImage) {

@@ -73,6 +73,59 @@ TEST(LMGpuScreenViewTest, ShownPixelsAreTheDrawnOnesAndOutliveTheNextFrame)
     }
 }
 
+TEST(LMGpuScreenViewTest, ViewsShowingOneStillPictureUntouchedShareIt)
+{
+    // Stickers made from one picture each run a chain of their own; shown as it is, the picture itself is shown,
+    // so the views share it and what is kept with it. Other pictures show a copy of the same pixels.
+    auto picture = [](double scale, gfx::ImageOrientation orientation) {
+        auto bitmap = gfx::BitmapContext::createWithPixels({ 6, 4 }).valueOrFixme();
+        bitmap->context().setFillColor(gfx::Color(0.8, 0.2, 0.1, 0.5));
+        bitmap->context().fillRect({ 1, 1, 3, 2 });
+        return bitmap->makeImage()->withScaleAndOrientation(scale, orientation);
+    };
+    struct Case {
+        const char* name;
+        Ref<gfx::Image> picture;
+        bool shared;
+    };
+    const Case cases[] = {
+        { "upright, with alpha", picture(1, gfx::ImageOrientation::Up), true },
+        { "turned: shown redrawn upright", picture(1, gfx::ImageOrientation::Right), false },
+        { "at a scale of two", picture(2, gfx::ImageOrientation::Up), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::RunLoop loop;
+        base::ScopedMainRunLoop scopedMain(loop);
+        std::vector<Ref<ui::Layer>> shown;
+        std::vector<Ref<LMGpuScreenView>> screens;
+        std::vector<Ref<LMGpuStaticImageSource>> sources;
+        for (int view = 0; view < 2; ++view) {
+            auto screen = LMGpuScreenView::create({ 0, 0, 6, 4 });
+            // As a sticker's view shows its picture.
+            screen->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+            auto source = LMGpuStaticImageSource::create(c.picture);
+            source->addConsumer(screen->gpuView());
+            source->transmitTexture();
+            screens.push_back(screen);
+            sources.push_back(source);
+        }
+        loop.runUntilIdle();
+        auto first = screens[0]->layer().contents();
+        auto second = screens[1]->layer().contents();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first == c.picture, c.shared);
+        EXPECT_EQ(second == c.picture, c.shared);
+        auto upright = c.picture->redrawnUpright();
+        for (const auto& contents : { first, second }) {
+            ASSERT_EQ(contents->pixelSize(), upright->pixelSize());
+            EXPECT_EQ(
+                contents->toRGBA(gfx::AlphaFormat::Premultiplied), upright->toRGBA(gfx::AlphaFormat::Premultiplied));
+        }
+    }
+}
+
 TEST(LMGpuScreenViewTest, AViewGoneBeforeTheMainLoopRunsIsLeftAlone)
 {
     base::RunLoop loop;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -52,6 +53,17 @@ private:
     Key m_key;
     Ref<gfx::Image> m_picture;
     bool m_exact { false };
+};
+
+// Mask coverages as drawn, one picture for each distinct one: the stickers cut out by one picture's outline at one
+// size draw the same coverage, and keep it once, however many they are. Held only by the caches that keep them.
+// Any thread.
+class SharedCoverages {
+public:
+    // The coverage kept already with the very pixels and scale of `drawn`, or else `drawn`, kept from now on.
+    static Ref<gfx::Image> share(Ref<gfx::Image> drawn);
+    // Distinct coverages held now, for tests and benchmarks that watch them.
+    static std::size_t heldCount();
 };
 
 } // namespace ui

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include <cairo.h>
 
@@ -30,7 +33,101 @@ namespace {
     // Mask pixels kept around a piece of a mask: those drawing it at a part-pixel place reads beyond its edge.
     constexpr double kMaskReadMargin = 2;
 
+    // The coverages kept, by a hash of their pixels.
+    struct Coverages {
+        std::mutex mutex;
+        std::unordered_multimap<std::uint64_t, WeakRef<gfx::Image>> byHash;
+        std::size_t sizeAfterSweep { 64 };
+    };
+
+    Coverages& coverages()
+    {
+        static auto* kept = new Coverages();
+        return *kept;
+    }
+
+    // Size, scale and every pixel: coverages of one size that differ (many stickers from many pictures) rarely share
+    // a hash, so their bytes are compared about once each.
+    std::uint64_t coverageHash(cairo_surface_t* surface, double scale)
+    {
+        int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        constexpr std::uint64_t kPrime = 0x100000001b3ull;
+        // Four lanes, so the multiplications do not wait on each other.
+        std::uint64_t lanes[4] = { std::hash<double>()(scale), std::uint64_t(width), std::uint64_t(height), 0 };
+        std::size_t rowBytes = std::size_t(width) * 4;
+        for (int y = 0; data && y < height; ++y) {
+            const unsigned char* row = data + std::size_t(y) * std::size_t(stride);
+            std::size_t at = 0;
+            for (; at + 32 <= rowBytes; at += 32) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    std::uint64_t word;
+                    std::memcpy(&word, row + at + std::size_t(lane) * 8, 8);
+                    lanes[lane] = (lanes[lane] ^ word) * kPrime;
+                }
+            }
+            for (; at + 4 <= rowBytes; at += 4) {
+                std::uint32_t word;
+                std::memcpy(&word, row + at, 4);
+                lanes[3] = (lanes[3] ^ word) * kPrime;
+            }
+        }
+        return ((lanes[0] * kPrime ^ lanes[1]) * kPrime ^ lanes[2]) * kPrime ^ lanes[3];
+    }
+
+    bool sameCoverage(cairo_surface_t* a, cairo_surface_t* b)
+    {
+        int height = cairo_image_surface_get_height(a);
+        if (cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b)
+            || cairo_image_surface_get_width(a) != cairo_image_surface_get_width(b)
+            || height != cairo_image_surface_get_height(b))
+            return false;
+        std::size_t rowBytes = std::size_t(cairo_image_surface_get_width(a)) * 4;
+        int strideA = cairo_image_surface_get_stride(a), strideB = cairo_image_surface_get_stride(b);
+        const unsigned char* rowA = cairo_image_surface_get_data(a);
+        const unsigned char* rowB = cairo_image_surface_get_data(b);
+        if (!rowA || !rowB)
+            return false;
+        for (int y = 0; y < height; ++y, rowA += strideA, rowB += strideB) {
+            if (std::memcmp(rowA, rowB, rowBytes) != 0)
+                return false;
+        }
+        return true;
+    }
+
 } // namespace
+
+Ref<gfx::Image> SharedCoverages::share(Ref<gfx::Image> drawn)
+{
+    cairo_surface_t* surface = drawn ? drawn->cairoSurface() : nullptr;
+    if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return drawn;
+    cairo_surface_flush(surface);
+    std::uint64_t hash = coverageHash(surface, drawn->scale());
+    auto& kept = coverages();
+    std::lock_guard lock(kept.mutex);
+    auto [first, last] = kept.byHash.equal_range(hash);
+    for (auto found = first; found != last; ++found) {
+        auto held = found->second.lock();
+        if (held && held->scale() == drawn->scale() && sameCoverage(held->cairoSurface(), surface))
+            return held;
+    }
+    kept.byHash.emplace(hash, drawn);
+    if (kept.byHash.size() >= 2 * kept.sizeAfterSweep) {
+        std::erase_if(kept.byHash, [](const auto& entry) { return entry.second.expired(); });
+        kept.sizeAfterSweep = std::max<std::size_t>(64, kept.byHash.size());
+    }
+    return drawn;
+}
+
+std::size_t SharedCoverages::heldCount()
+{
+    auto& kept = coverages();
+    std::lock_guard lock(kept.mutex);
+    return std::size_t(std::count_if(
+        kept.byHash.begin(), kept.byHash.end(), [](const auto& entry) { return !entry.second.expired(); }));
+}
 
 MaskedLayerCache* MaskPainter::keptMaskedLayer(
     RenderNode& node, const gfx::GraphicsContext& context, bool blended, bool masked, RenderTarget target) const
@@ -141,9 +238,11 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
     // The bitmap's own pixels, not a copy: nothing draws into it any more.
     auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);
     ++MaskCache::drawCount;
-    if (keep)
+    if (keep) {
+        // Kept once however many masks draw the same coverage.
+        image = SharedCoverages::share(std::move(image));
         owner.ensureRenderCaches().masks().keep(key, image, exact);
-    else if (auto* caches = owner.renderCaches(); caches && !LayerRenderer::drawsEverything())
+    } else if (auto* caches = owner.renderCaches(); caches && !LayerRenderer::drawsEverything())
         caches->masks().clear();
     clipTo(image, maskRect);
 }

@@ -17,6 +17,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Layer.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -206,6 +207,63 @@ TEST_F(LMEditorViewSaveTest, SaveWritesEachObjectPictureOnceAndTheCanvasAsItIsDr
     auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
     ASSERT_TRUE(thumbnail.hasValue());
     EXPECT_TRUE(rgba(*thumbnail.value()) == rgba(*gfx::decodedAsPng(*canvas->document().renderThumbnail()).value()));
+}
+
+// Reopened, the objects made from one stored picture share one decoded picture, and show it: a design of many
+// stickers from a few pictures holds and resamples each picture once, not once an object. What is saved again is
+// what was saved.
+TEST_F(LMEditorViewSaveTest, ObjectsOfOneStoredPictureShareItWhenReopened)
+{
+    auto canvas = makePhotoCanvas();
+    std::vector<Ref<gfx::Image>> pictures { makeImage(60, 50, { 0.2, 0.6, 0.9, 0.8 }),
+        makeImage(70, 50, { 0.8, 0.3, 0.1, 0.6 }) };
+    for (int index = 0; index < 5; ++index) {
+        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
+        object->setDelegate(canvas);
+        canvas->imgView()->addSubview(object);
+        object->setImage(pictures[size_t(index % 2)], std::nullopt, false);
+        object->setCenter({ 60.0 + 50 * index, 80.0 + 20 * index });
+        canvas->objects().addToArrayObjects(object);
+    }
+    advance(0.1);
+    ASSERT_TRUE(save(*canvas).saved);
+    std::string id = *canvas->inputs().localProjectId;
+    auto firstDocument = documentOf(id);
+    canvas = nullptr;
+
+    auto reopened = openSavedProject(id);
+    advance(0.1);
+    const auto& objects = reopened->objects().arrayObjects();
+    ASSERT_EQ(objects.size(), 5u);
+    std::vector<Ref<gfx::Image>> read;
+    for (const auto& view : objects) {
+        auto* object = dynamic_cast<LMImageObjectView*>(view.get());
+        ASSERT_TRUE(object && object->image());
+        read.push_back(object->image());
+        EXPECT_EQ(object->imageView()->layer().contents(), object->image()) << "the view shows the picture itself";
+    }
+    for (size_t index = 2; index < read.size(); ++index)
+        EXPECT_EQ(read[index], read[index - 2]) << "object " << index;
+    EXPECT_NE(read[0], read[1]);
+    EXPECT_EQ(read[0]->toRGBA(gfx::AlphaFormat::Premultiplied),
+        gfx::decodedAsPng(*pictures[0]).value()->toRGBA(gfx::AlphaFormat::Premultiplied));
+
+    ASSERT_TRUE(save(*reopened).saved);
+    auto secondDocument = documentOf(id);
+    ASSERT_TRUE(firstDocument && secondDocument);
+    auto dataUrls = [](const base::Json& document) {
+        std::vector<std::string> urls;
+        auto stage = document.value("stage", base::Json::object());
+        for (const auto& child : stage.value("children", base::Json::array())) {
+            for (const auto& object : child.value("children", base::Json::array()))
+                urls.push_back(object.value("dataUrl", ""));
+        }
+        return urls;
+    };
+    auto saved = dataUrls(*firstDocument);
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const std::string& url) { return !url.empty(); }), 5);
+    EXPECT_EQ(dataUrls(*secondDocument), saved);
+    EXPECT_EQ(namesIn(projectFolder(id) / "data").size(), 3u) << "the photo and each picture once";
 }
 
 // The thumbnail and the sticker are encoded on another thread while the document is written: their files hold

@@ -336,22 +336,50 @@ TEST(ResampledImageTest, CopiesGoWithTheirPictureAndStayWithinABudget)
     EXPECT_EQ(Image::resampledBytesForTesting(), before);
 }
 
-// Outside window frames (an export, a thumbnail) a picture drawn again and again at one place is drawn exactly
-// each time and leaves no copy, so an export never depends on what was drawn before it.
-TEST(ResampledImageTest, OutsideFramesEveryDrawIsExactAndKeepsNothing)
+// Outside window frames (an export, a thumbnail, the same sticker drawn many times into one picture) a picture
+// drawn again and again at one place draws exactly the pixels resampling it afresh gives, so an export never
+// depends on what was drawn before it: from a copy only where that was resampled with the very same transforms,
+// never from one a frame made a hair away.
+TEST(ResampledImageTest, OutsideFramesAPictureTakesOnlyACopyResampledExactlyAsItWouldBe)
 {
     Ref<Image> photo = testing_support::noisyPicture({ 400, 300 }, 5);
+    Ref<Image> other = testing_support::noisyPicture({ 400, 300 }, 6);
     Rect rect { 0.25, 0.5, 45, 33.75 };
-    Ref<Image> expected = draw(*photo, rect, false, 2);
-    auto made = Image::resampledCount.watch();
-    for (int time = 0; time < 3; ++time) {
+    Rect hairOff = rect.offsetBy(1e-9, -1e-9);
+    auto drawInto = [&](const Image& image, Rect place, ResampledCopiesAllowed copies) {
         auto bitmap = BitmapContext::create({ 60, 50 }, 2).valueOrFixme();
         auto& context = bitmap->context();
         context.setFillColor(Color(0.4, 0.5, 0.6, 0.8));
         context.fillRect({ { 0, 0 }, { 60, 50 } });
-        context.drawImageResampledOnce(*photo, rect, ResampledCopiesAllowed::No);
-        EXPECT_EQ(bitmap->makeImage()->toRGBA(AlphaFormat::Premultiplied), expected->toRGBA(AlphaFormat::Premultiplied))
-            << "draw " << time;
+        context.drawImageResampledOnce(image, place, copies);
+        return bitmap->makeImage();
+    };
+    Ref<Image> expectedPhoto = draw(*photo, rect, false, 2);
+    Ref<Image> expectedOther = draw(*other, rect, false, 2);
+    struct Step {
+        const char* name;
+        const Image* image;
+        Rect place;
+        ResampledCopiesAllowed copies;
+        std::uint64_t made;
+    };
+    const Step steps[] = {
+        { "first drawn", photo.get(), rect, ResampledCopiesAllowed::No, 0 },
+        { "drawn again: the copy is made", photo.get(), rect, ResampledCopiesAllowed::No, 1 },
+        { "from the copy", photo.get(), rect, ResampledCopiesAllowed::No, 0 },
+        { "a frame a hair off takes it too", photo.get(), hairOff, ResampledCopiesAllowed::Yes, 0 },
+        { "another picture's frame a hair off, shrunk far: a copy at once", other.get(), hairOff,
+            ResampledCopiesAllowed::Yes, 1 },
+        { "that picture, not from the frame's copy", other.get(), rect, ResampledCopiesAllowed::No, 0 },
+        { "again: a copy made exactly", other.get(), rect, ResampledCopiesAllowed::No, 1 },
+        { "from that copy", other.get(), rect, ResampledCopiesAllowed::No, 0 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto made = Image::resampledCount.watch();
+        Ref<Image> drawn = drawInto(*step.image, step.place, step.copies);
+        EXPECT_EQ(made.count(), step.made);
+        const Image& expected = step.image == photo.get() ? *expectedPhoto : *expectedOther;
+        EXPECT_EQ(drawn->toRGBA(AlphaFormat::Premultiplied), expected.toRGBA(AlphaFormat::Premultiplied));
     }
-    EXPECT_EQ(made.count(), 0u);
 }

@@ -101,6 +101,35 @@ namespace {
         }
     }
 
+    // Stickers cut out alike (one picture's outline at one size) draw the same coverage wherever they stand: it is
+    // kept once for all of them, and each draws as a fresh drawing does, also once one of them changes.
+    TEST(LayerRendererMasksTest, OwnersCutOutAlikeKeepOneCoverage)
+    {
+        auto root = solid({ 0, 0, 160, 40 }, gfx::Color::white());
+        std::vector<Ref<ShapeLayer>> masks;
+        const gfx::Point places[] = { { 4, 6 }, { 34, 6 }, { 64.25, 8.5 }, { 94, 6 }, { 124, 6 } };
+        for (size_t index = 0; index < std::size(places); ++index) {
+            auto owner = solid({ places[index].x, places[index].y, 26, 26 }, gfx::Color(0.1 * double(index), 0.5, 0.8));
+            masks.push_back(ellipseMask());
+            owner->setMask(masks.back());
+            root->addSublayer(owner);
+        }
+        // The last is cut out otherwise.
+        masks.back()->setPath(gfx::Path::rect({ 2, 2, 10, 14 }));
+        std::size_t before = SharedCoverages::heldCount();
+        auto drawn = ui::testing::renderLayer(*root, { 160, 40 }, 2);
+        EXPECT_TRUE(samePixels(*drawn, *plainRepaint(*root, { 160, 40 }, 2)));
+        EXPECT_EQ(SharedCoverages::heldCount(), before + 2);
+        // One of the alike changes: its own coverage, the others keep theirs.
+        masks[1]->setFillColor(gfx::Color(0, 0, 0, 0.4));
+        drawn = ui::testing::renderLayer(*root, { 160, 40 }, 2);
+        EXPECT_TRUE(samePixels(*drawn, *plainRepaint(*root, { 160, 40 }, 2)));
+        EXPECT_EQ(SharedCoverages::heldCount(), before + 3);
+        root = nullptr;
+        masks.clear();
+        EXPECT_EQ(SharedCoverages::heldCount(), before);
+    }
+
     TEST(LayerRendererMasksTest, AKeptMaskServesItsOwnerMovedByWholePixelsAndDrawnAtTwoDensitiesInTurn)
     {
         auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());

@@ -70,9 +70,10 @@ namespace {
         return { root, caster, card, square };
     }
 
-    // A drawing's target is stated by whoever makes the renderer: only a window frame keeps resampled copies of what
-    // it shows, and a picture drawn after frames kept some takes none and gives the same pixels.
-    TEST(LayerRenderingTest, OnlyAWindowFrameKeepsResampledCopiesOfContents)
+    // A drawing's target is stated by whoever makes the renderer: a window frame keeps resampled copies of what it
+    // shows (made the second time at one place, taken within a hair of it); a picture takes only a copy resampled
+    // exactly as it would resample, so it gives the same pixels whatever was drawn before.
+    TEST(LayerRenderingTest, APictureTakesOnlyResampledCopiesMadeExactlyAsItDraws)
     {
         auto root = plainLayer({ 0, 0, 60, 50 });
         auto shown = plainLayer({ 3.25, 4.5, 45, 37.5 });
@@ -85,13 +86,11 @@ namespace {
         };
         auto made = gfx::Image::resampledCount.watch();
         auto picture = draw(RenderTarget::Picture);
+        EXPECT_EQ(made.count(), 0u);
+        // Drawn exactly so again, the copy is made: the same pixels.
         EXPECT_TRUE(samePixels(*draw(RenderTarget::Picture), *picture));
-        EXPECT_EQ(made.count(), 0u);
-        // Made the second time a frame shows the picture at one place.
-        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
-        EXPECT_EQ(made.count(), 0u);
-        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
         EXPECT_EQ(made.count(), 1u);
+        EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
         EXPECT_TRUE(samePixels(*draw(RenderTarget::Picture), *picture));
         EXPECT_TRUE(samePixels(*draw(RenderTarget::WindowFrame), *picture));
         EXPECT_EQ(made.count(), 1u);
