@@ -143,6 +143,11 @@ private:
     // sublayers that picture holds (0: none used, draw everything).
     size_t drawBackdrop(
         Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered);
+    // Whether the layer's subtree draws now as it would with no animations running: each running animation gives its
+    // layer the values it holds (a layout inside an animation that moved nothing), and none cross-dissolves. The
+    // animations found, with whether each runs, are added to `animations`: a picture drawn with them serves while the
+    // same ones are there.
+    bool standsStill(const Layer&, std::vector<const void*>& animations) const;
     // The layer's kept picture of its first `below` sublayers over `pixels`, made on the second frame in a row that
     // asks for it (at once for a window frame's fade that takes it); null when it is drawn directly this time.
     BackdropCache* keptBackdrop(Node&, size_t below, bool plainly, const gfx::IntRect& pixels,
