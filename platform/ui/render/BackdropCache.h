@@ -22,7 +22,7 @@ public:
     struct Key {
         std::uint64_t treeVersion { 0 };
         std::vector<const void*> sublayers;
-        // The animations attached in their subtrees, none changing what they draw, each with whether it runs.
+        // The animations running in their subtrees, none changing what they draw.
         std::vector<const void*> animations;
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;

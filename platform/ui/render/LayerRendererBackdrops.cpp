@@ -74,7 +74,7 @@ size_t LayerRenderer::drawBackdrop(
     // Only worth it below something animating; a layer animating itself changes its own picture.
     if (!node.children.empty() && !layer.hasAnimations() && layer.hasRunningAnimationsInTree(m_time)) {
         std::vector<const void*> animations;
-        while (below < node.children.size() && standsStill(*node.children[below].layer, animations))
+        while (below < node.children.size() && drawsModelValues(*node.children[below].layer, m_time, animations))
             ++below;
     }
     if (below == 0 || below == node.children.size())
@@ -157,22 +157,18 @@ size_t LayerRenderer::drawBackdrop(
     return below;
 }
 
-bool LayerRenderer::standsStill(const Layer& layer, std::vector<const void*>& animations) const
+bool LayerRenderer::drawsModelValues(const Layer& layer, double time, std::vector<const void*>& animations)
 {
-    if (!layer.hasRunningAnimationsInTree(m_time))
+    if (!layer.hasRunningAnimationsInTree(time))
         return true;
     auto still = [&](const Layer& each, auto& self) -> bool {
-        bool running = false, dissolves = false;
+        bool changes = false;
         each.forEachAnimation([&](const Animation& animation) {
-            bool runs = m_time < animation.endTime();
-            running = running || runs;
-            dissolves = dissolves || dynamic_cast<const TransitionAnimation*>(&animation);
+            // One ended but kept changes how its layer draws from when it ran (a slide's landing).
+            changes = changes || time >= animation.endTime() || dynamic_cast<const TransitionAnimation*>(&animation);
             animations.push_back(&animation);
-            animations.push_back(runs ? &each : nullptr);
         });
-        // It draws the model's values; how it draws them (a slide lands on whole pixels) follows the animations
-        // attached and whether they run, which the kept picture's key holds.
-        if (dissolves || (running && each.presentationAt(m_time) != each.model()))
+        if (changes || (each.hasAnimations() && each.presentationAt(time) != each.model()))
             return false;
         if (each.mask() && !self(*each.mask(), self))
             return false;
@@ -194,7 +190,7 @@ BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainl
         key.treeVersion -= node.children[index].layer->treeVersion();
     for (size_t index = 0; index < below; ++index) {
         key.sublayers.push_back(node.children[index].layer);
-        standsStill(*node.children[index].layer, key.animations);
+        drawsModelValues(*node.children[index].layer, m_time, key.animations);
     }
     key.deviceFromUser = deviceFromUser;
     key.userToBase = userToBase;
