@@ -14,14 +14,16 @@ namespace ui {
 
 // What a layer draws below its first animating sublayer (its background, content and the still sublayers
 // before that one), in device pixels: while a sublayer fades or moves over a still screen, each frame draws
-// this picture instead of everything below. Made on the second frame in a row that asks for the same picture,
-// so a single change pays nothing for it; kept while the layer's tree, the still sublayers, where the picture
-// lands and what the clip lets through stay the same.
+// this picture instead of everything below. A sublayer whose animations give it the values it holds counts as still.
+// Made on the second frame in a row that asks for the same picture, so a single change pays nothing for it; kept while
+// the layer's tree, the still sublayers, where the picture lands and what the clip lets through stay the same.
 class BackdropCache final : public KeptPicture {
 public:
     struct Key {
         std::uint64_t treeVersion { 0 };
         std::vector<const void*> sublayers;
+        // The animations running in their subtrees, none changing what they draw.
+        std::vector<const void*> animations;
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::IntRect deviceRect;

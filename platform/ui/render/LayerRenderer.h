@@ -103,6 +103,11 @@ public:
     // must match, for tests.
     [[nodiscard]] static SwitchRegistration drawEverythingForTesting() { return s_drawsEverything.turnOn(); }
     static bool drawsEverything() { return s_drawsEverything.isOn(); }
+    // Whether the layer's subtree draws at `time` as it would with no animations running: none runs, or each is
+    // running and gives its layer the values it holds (a layout inside an animation that moved nothing), and none
+    // cross-dissolves. The animations found, with whether each runs, are added to `animations`: a picture drawn
+    // with them serves while the same ones are there, as a slide lands on whole pixels while its animation is.
+    static bool drawsModelValues(const Layer&, double time, std::vector<const void*>& animations);
     // While the registration lives, renderers blur every shadow afresh from what the clip lets through, keeping
     // none: the plain drawing kept shadows must match, for tests.
     [[nodiscard]] static SwitchRegistration blurEveryShadowForTesting() { return s_blursEveryShadow.turnOn(); }

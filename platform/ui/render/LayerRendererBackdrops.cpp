@@ -11,6 +11,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/animation/TransitionAnimation.h"
 #include "platform/ui/render/DevicePixels.h"
 #include "platform/ui/render/FadeBlend.h"
 #include "platform/ui/render/KeptPicture.h"
@@ -72,7 +73,8 @@ size_t LayerRenderer::drawBackdrop(
     size_t below = 0;
     // Only worth it below something animating; a layer animating itself changes its own picture.
     if (!node.children.empty() && !layer.hasAnimations() && layer.hasRunningAnimationsInTree(m_time)) {
-        while (below < node.children.size() && !node.children[below].layer->hasRunningAnimationsInTree(m_time))
+        std::vector<const void*> animations;
+        while (below < node.children.size() && drawsModelValues(*node.children[below].layer, m_time, animations))
             ++below;
     }
     if (below == 0 || below == node.children.size())
@@ -155,6 +157,27 @@ size_t LayerRenderer::drawBackdrop(
     return below;
 }
 
+bool LayerRenderer::drawsModelValues(const Layer& layer, double time, std::vector<const void*>& animations)
+{
+    if (!layer.hasRunningAnimationsInTree(time))
+        return true;
+    auto still = [&](const Layer& each, auto& self) -> bool {
+        bool changes = false;
+        each.forEachAnimation([&](const Animation& animation) {
+            // One ended but kept changes how its layer draws from when it ran (a slide's landing).
+            changes = changes || time >= animation.endTime() || dynamic_cast<const TransitionAnimation*>(&animation);
+            animations.push_back(&animation);
+        });
+        if (changes || (each.hasAnimations() && each.presentationAt(time) != each.model()))
+            return false;
+        if (each.mask() && !self(*each.mask(), self))
+            return false;
+        return std::all_of(each.sublayers().begin(), each.sublayers().end(),
+            [&](const Ref<Layer>& sublayer) { return self(*sublayer, self); });
+    };
+    return still(layer, still);
+}
+
 BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainly, const gfx::IntRect& pixels,
     const gfx::AffineTransform& deviceFromUser, const gfx::AffineTransform& userToBase)
 {
@@ -165,8 +188,10 @@ BackdropCache* LayerRenderer::keptBackdrop(Node& node, size_t below, bool plainl
     key.treeVersion = layer.treeVersion();
     for (size_t index = below; index < node.children.size(); ++index)
         key.treeVersion -= node.children[index].layer->treeVersion();
-    for (size_t index = 0; index < below; ++index)
+    for (size_t index = 0; index < below; ++index) {
         key.sublayers.push_back(node.children[index].layer);
+        drawsModelValues(*node.children[index].layer, m_time, key.animations);
+    }
     key.deviceFromUser = deviceFromUser;
     key.userToBase = userToBase;
     key.deviceRect = pixels;

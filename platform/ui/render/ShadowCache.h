@@ -33,6 +33,8 @@ public:
         double a { 0 }, b { 0 }, c { 0 }, d { 0 };
         double fractionX { 0 }, fractionY { 0 };
         double radius { 0 };
+        // The animations in the subtree, each with whether it runs, when none changes what it draws.
+        std::vector<const void*> animations;
 
         bool operator==(const Key&) const = default;
         // The same placement and radius, whatever changed below the layer.
@@ -40,6 +42,7 @@ public:
         {
             Key mine = *this;
             mine.treeVersion = other.treeVersion;
+            mine.animations = other.animations;
             return mine == other;
         }
     };

@@ -49,7 +49,9 @@ ShadowPainter::Plan ShadowPainter::prepare(
     if (LayerRenderer::blursEveryShadow())
         return Plan::Uncached;
     // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
-    bool animating = layer.hasRunningAnimationsInTree(m_time);
+    // Animations that leave every layer as it is change nothing: the picture serves while they run.
+    std::vector<const void*> animations;
+    bool animating = !LayerRenderer::drawsModelValues(layer, m_time, animations);
     gfx::AffineTransform deviceFromUser = context.ctm();
     auto found = gridOf(node, deviceFromUser);
     if (!found)
@@ -68,6 +70,7 @@ ShadowPainter::Plan ShadowPainter::prepare(
     key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
+    key.animations = std::move(animations);
     ShadowCache* cache = layer.renderCaches() ? layer.renderCaches()->shadow() : nullptr;
     if (cache && m_steadyOutlines.contains(&layer) && cache->blurFits(key, maskSize, deviceRect.size())) {
         // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight

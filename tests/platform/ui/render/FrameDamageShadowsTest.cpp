@@ -159,6 +159,59 @@ namespace {
         }
     }
 
+    TEST(FrameDamageTest, AShadowCasterWhoseLayersAreAnimatedToTheValuesTheyHoldIsDrawnFromItsPicture)
+    {
+        // A layout inside an animation that moved nothing gives a canvas's layers animations from their place to the
+        // same place, while a card slides over the canvas: the canvas is drawn from its picture under the card, not
+        // afresh each frame. A layer that does move inside it is drawn every frame.
+        struct Case {
+            const char* name;
+            // Where the animated layer inside starts from, in the canvas's points.
+            gfx::Point from;
+            bool moves;
+        };
+        const Case cases[] = {
+            { "animated in place", { 37.25, 26.5 }, false },
+            { "moving", { 60, 40 }, true },
+        };
+        const double scales[] = { 1, 2, 1.75 };
+        for (const auto& testCase : cases) {
+            for (double scale : scales) {
+                SCOPED_TRACE(std::string(testCase.name) + " at " + std::to_string(scale));
+                ui::testing::ManualMainLoop loop;
+                auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+                auto canvas = solid({ 13.3, 11.7, 120.5, 80.25 }, gfx::Color(0.3, 0.5, 0.7));
+                canvas->setShadowOpacity(0.5);
+                canvas->setShadowRadius(14);
+                canvas->setShadowOffset({ 0, 1.5 });
+                auto drawn = base::makeRef<CountingLayer>();
+                drawn->setFrame({ 30.5, 20.25, 13.5, 12.5 });
+                canvas->addSublayer(drawn);
+                root->addSublayer(canvas);
+                auto card = solid({ 0, 0, 30, 20 }, gfx::Color(0.9, 0.9, 0.9));
+                root->addSublayer(card);
+                Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+                compositor.renderFrame();
+                drawn->addAnimation(animation("position", testCase.from, drawn->position()), "layout");
+                card->addAnimation(animation("position", gfx::Point { 20, 30 }, gfx::Point { 120, 80 }), "slide");
+                int before = drawn->draws;
+                for (int frame = 0; frame < 8; ++frame) {
+                    SCOPED_TRACE(frame);
+                    loop.advance(Compositor::kFrameInterval);
+                    compositor.renderFrame();
+                    EXPECT_TRUE(pixelBytes(*compositor.frameBuffer()->makeImage())
+                        == pixelBytes(*plainRepaint(*root, { 150, 110 }, scale, loop.now())));
+                }
+                // Drawn afresh every frame (about three times each: straight, and for the outline and the picture), or
+                // only while the picture and the outline are first made.
+                if (testCase.moves)
+                    EXPECT_GE(drawn->draws - before, 8);
+                else
+                    EXPECT_LE(drawn->draws - before, 4);
+            }
+        }
+    }
+
     TEST(FrameDamageTest, AnOpaqueShadowCastersPictureIsCopiedIntoEachFrameOfASlide)
     {
         // The editor sliding up for a panel: a clear layer carries a canvas with a wide shadow, drawn from its

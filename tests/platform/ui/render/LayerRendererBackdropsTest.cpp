@@ -35,6 +35,40 @@ namespace {
         expectPaintedOnce(fade, 9, BackdropCache::drawCount, *fade.scene.painted);
     }
 
+    TEST(LayerRendererBackdropsTest, ASublayerAnimatedToTheValuesItHoldsStaysInThePictureBelowAFade)
+    {
+        // A layout inside an animation that moved nothing gives the screen's layers animations from their place to
+        // the same place: the screen still draws from one picture while they run. One that moves draws every frame.
+        struct Case {
+            const char* name;
+            // Where the screen's layer stands, and where its animation starts from.
+            gfx::Rect frame;
+            gfx::Point from;
+            bool moves;
+        };
+        const Case cases[] = {
+            { "in place", { 36, 8, 14, 10 }, { 43, 13 }, false },
+            { "in place a fraction of a pixel off", { 36.3, 8.4, 14, 10 }, { 43.3, 13.4 }, false },
+            { "moving", { 36, 8, 14, 10 }, { 40, 20 }, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            fade.scene.painted->setFrame(c.frame);
+            fade.compositor.renderFrame();
+            auto move = animation("position", c.from, fade.scene.painted->position());
+            move->setDuration(2);
+            fade.scene.painted->addAnimation(move, "move");
+            auto made = BackdropCache::drawCount.watch();
+            FrameDraws draws { *fade.scene.painted };
+            EXPECT_TRUE(framesMatchPlainRepaint(fade, 8, nullptr, &draws));
+            EXPECT_EQ(draws.count, c.moves ? 8 : 1);
+            if (!c.moves) {
+                EXPECT_EQ(made.count(), 1u);
+            }
+        }
+    }
+
     TEST(LayerRendererBackdropsTest, APictureOfTheScreenBelowAFadeReplacesWhatIsBelowItOnlyWhereItIsOpaque)
     {
         // The screen below the fade is a container of its own over the root: where its kept picture is clear or
