@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/base/Ref.h"
@@ -7,10 +10,11 @@
 
 namespace ui {
 
-// A mask layer's coverage kept at two densities: the layer drawn in the frame and its shadow's outline on a coarse
-// grid each find theirs. Another drawing at the same density replaces the one of that density; a piece of a mask
-// kept whole (a thin strip of damage through the layer) is kept beside the whole one instead, so the frames that
-// show all of the layer again take the whole mask, and the layer's pictures drawn through it.
+// A mask layer's coverage kept for the few settings a layer is drawn at in turn: a drag draws it in the frame,
+// whole or as a thin strip of damage through it, and its shadow's outline on a coarse grid, each finding theirs.
+// Another drawing at the same density replaces those of that density; a piece of a mask kept whole is kept beside
+// the whole one instead, so the frames that show all of the layer again take the whole mask, and the layer's
+// pictures drawn through it. Past the slots, the mask used longest ago goes.
 class MaskPair {
 public:
     // The kept mask that serves `key`, drawn for it exactly so unless `copies` (a window frame, which may draw from
@@ -21,10 +25,18 @@ public:
     void keep(const MaskCache::Key&, Ref<gfx::Image> picture, bool exact);
     void clear();
 
+    // The layer in the frame, a piece of it, and its shadow's outline.
+    static constexpr std::size_t kSlots = 3;
+
 private:
-    std::unique_ptr<MaskCache> m_mask;
-    // The mask as drawn at another density, or the piece beside a whole mask.
-    std::unique_ptr<MaskCache> m_other;
+    struct Slot {
+        std::unique_ptr<MaskCache> mask;
+        std::uint64_t lastUse { 0 };
+    };
+    const MaskCache* use(Slot&);
+
+    std::array<Slot, kSlots> m_slots;
+    std::uint64_t m_uses { 0 };
 };
 
 } // namespace ui

@@ -22,7 +22,7 @@ namespace {
     const gfx::Rect kWhole { 0, 0, 100, 100 };
     const gfx::Rect kPiece { 0, 40, 100, 10 };
 
-    TEST(MaskPairTest, KeepsAMaskForEachOfTwoDensitiesAndAPieceBesideItsWholeMask)
+    TEST(MaskPairTest, KeepsTheMasksADragDrawsInTurnAndAPieceBesideItsWholeMask)
     {
         struct Kept {
             MaskCache::Key key;
@@ -45,10 +45,21 @@ namespace {
                 { { maskAt(2, kWhole), false, maskAt(2, kWhole) },
                     { maskAt(0.25, kWhole), false, maskAt(0.25, kWhole) },
                     { maskAt(1, kWhole), true, std::nullopt } } },
-            { "a third density replaces the one not kept last",
-                { { maskAt(2, kWhole), true }, { maskAt(0.25, kWhole), true }, { maskAt(1, kWhole), true } },
+            { "a drag's whole mask, its shadow's outline and a piece of damage each find theirs",
+                { { maskAt(2, kWhole), true }, { maskAt(0.25, kWhole), true }, { maskAt(2, kPiece), false } },
+                { { maskAt(0.25, kWhole), false, maskAt(0.25, kWhole) },
+                    { maskAt(2, kWhole), false, maskAt(2, kWhole) }, { maskAt(2, kPiece), true, maskAt(2, kPiece) } } },
+            { "a fourth density replaces the one used longest ago",
+                { { maskAt(2, kWhole), true }, { maskAt(0.25, kWhole), true }, { maskAt(1, kWhole), true },
+                    { maskAt(0.5, kWhole), true } },
                 { { maskAt(2, kWhole), true, std::nullopt }, { maskAt(0.25, kWhole), true, maskAt(0.25, kWhole) },
-                    { maskAt(1, kWhole), true, maskAt(1, kWhole) } } },
+                    { maskAt(1, kWhole), true, maskAt(1, kWhole) },
+                    { maskAt(0.5, kWhole), true, maskAt(0.5, kWhole) } } },
+            { "a new piece replaces the piece kept beside the whole mask",
+                { { maskAt(2, kWhole), true }, { maskAt(2, kPiece), false }, { maskAt(2, { 0, 60, 100, 10 }), false } },
+                { { maskAt(2, kPiece), false, std::nullopt },
+                    { maskAt(2, { 0, 60, 100, 10 }), true, maskAt(2, { 0, 60, 100, 10 }) },
+                    { maskAt(2, kWhole), false, maskAt(2, kWhole) } } },
             { "another drawing at the same density replaces the mask",
                 { { maskAt(2, kWhole), true }, { maskAt(2, kWhole, 4), true } },
                 { { maskAt(2, kWhole), true, std::nullopt }, { maskAt(2, kWhole, 4), false, maskAt(2, kWhole, 4) } } },
