@@ -46,7 +46,7 @@ void LayerRenderer::paintLayer(
         deviceFromUser.tx = deviceFromUser.ty = 0;
         keptPlace = MaskedLayerCache::Place { MaskedLayerCache::Key { node.layer->treeVersion(),
                                                   node.mask->layer->treeVersion(), deviceFromUser, userToBase,
-                                                  int(context.interpolationQuality()), {}, nullptr },
+                                                  int(context.interpolationQuality()), {}, nullptr, {} },
             device, { target.x0, target.y0 }, {} };
     }
     if (node.mask)

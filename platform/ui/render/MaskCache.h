@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/base/Tally.h"
@@ -28,6 +29,8 @@ public:
         gfx::AffineTransform userToBase;
         gfx::Rect maskRect;
         double density { 0 };
+        // Animations running that leave the mask as it is: the coverage serves while the same ones are there.
+        std::vector<const void*> animations;
 
         bool operator==(const Key&) const = default;
     };

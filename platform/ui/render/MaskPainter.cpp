@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <cairo.h>
 
@@ -137,9 +138,11 @@ MaskedLayerCache* MaskPainter::keptMaskedLayer(
     if (LayerRenderer::drawsEverything() || target != RenderTarget::WindowFrame)
         return nullptr;
     // A shadow is cast from what the mask lets through, a mask already set multiplies the coverage, and what
-    // animates changes from frame to frame.
+    // animates changes from frame to frame; animations that leave every layer as it is (a layout that moved
+    // nothing) change nothing, and the pictures serve while the same ones run.
+    std::vector<const void*> animations;
     bool keeps = !render::castsShadow(*node.state) && !blended && !masked && context.shadow().color.alpha <= 0
-        && !layer.hasRunningAnimationsInTree(m_time) && !node.mask->layer->hasRunningAnimationsInTree(m_time);
+        && LayerRenderer::drawsModelValues(layer, m_time, animations);
     if (!keeps) {
         if (auto* caches = layer.renderCaches())
             caches->dropMasked();
@@ -200,9 +203,10 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
         baseLinear = userToBase;
         baseLinear.tx = baseLinear.ty = 0;
     }
-    MaskCache::Key key { maskNode.layer->treeVersion(), maskNode.toParent, linear, baseLinear, maskRect, density };
-    // A mask that animates is drawn afresh each frame.
-    bool keep = !LayerRenderer::drawsEverything() && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    MaskCache::Key key { maskNode.layer->treeVersion(), maskNode.toParent, linear, baseLinear, maskRect, density, {} };
+    // A mask that animates is drawn afresh each frame, but for animations that leave it as it is.
+    bool keep
+        = !LayerRenderer::drawsEverything() && LayerRenderer::drawsModelValues(*maskNode.layer, m_time, key.animations);
     // Frames draw a mask the clip cuts (a piece of the window) from resampled copies, as it serves no picture made
     // once; a whole one exactly, so that such a picture may take it.
     bool copies = target == RenderTarget::WindowFrame;
@@ -212,6 +216,7 @@ void MaskPainter::applyMask(RenderNode& maskNode, gfx::GraphicsContext& context,
     // The picture covers `pictureRect`, which holds the rect the mask is drawn for.
     auto clipTo = [&](const Ref<gfx::Image>& picture, gfx::Rect pictureRect) {
         if (kept && keptPlace) {
+            LayerRenderer::drawsModelValues(owner, m_time, keptPlace->key.animations);
             keptPlace->key.maskRect = maskRect;
             keptPlace->key.maskPicture = picture.get();
             keptPlace->maskPicture = picture;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/base/Tally.h"
 #include "platform/gfx/AffineTransform.h"
@@ -38,6 +39,8 @@ public:
         gfx::Rect maskRect;
         // The mask's kept picture, held by its own cache only (placements tell it is still that one).
         const gfx::Image* maskPicture { nullptr };
+        // Animations running that leave the layer as it is: the pictures serve while the same ones are there.
+        std::vector<const void*> animations;
 
         bool operator==(const Key&) const = default;
     };

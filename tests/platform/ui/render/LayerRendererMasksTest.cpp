@@ -177,6 +177,7 @@ namespace {
         Ref<Layer> owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
         Ref<ShapeLayer> mask = ellipseMask();
         Ref<Layer> inside = solid({ 3, 14, 18, 9 }, gfx::Color(0.9, 0.3, 0.1, 0.7));
+        double time = 0;
 
         MaskedScene()
         {
@@ -197,7 +198,7 @@ namespace {
                 bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
             auto plainly = plain ? LayerRenderer::drawEverythingForTesting() : LayerRenderer::SwitchRegistration {};
-            LayerRenderer(0, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame)
+            LayerRenderer(time, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame)
                 .render(*root, bitmap->context());
             plainly.reset();
             return bitmap->makeImage();
@@ -255,6 +256,62 @@ namespace {
         }
         // Gone with their layers.
         EXPECT_EQ(MaskedLayerCache::keptBytes.load(), held);
+    }
+
+    TEST(LayerRendererMasksTest, AMaskedLayerAnimatedInPlaceKeepsItsPicturesWhileTheSameAnimationsRun)
+    {
+        // A layout inside an animation that moved nothing animates layers from their place to the same place.
+        struct Case {
+            const char* name;
+            std::function<Layer&(MaskedScene&)> animated;
+            const char* key;
+            // Where it starts from; none for where the layer stands.
+            std::optional<AnimationValue> from;
+            // Over the frames while it runs: layers composited from kept pictures, and masks drawn (when it matters).
+            std::size_t reused;
+            std::optional<std::size_t> masksDrawn;
+        };
+        const Case cases[] = {
+            { "the owner in place", [](MaskedScene& s) -> Layer& { return *s.owner; }, "position", std::nullopt, 3, 0 },
+            { "its sublayer in place", [](MaskedScene& s) -> Layer& { return *s.inside; }, "opacity", std::nullopt, 3,
+                0 },
+            { "the mask in place", [](MaskedScene& s) -> Layer& { return *s.mask; }, "position", std::nullopt, 3, 1 },
+            { "the owner moving", [](MaskedScene& s) -> Layer& { return *s.owner; }, "position",
+                AnimationValue(gfx::Point { 14, 16 }), 0, std::nullopt },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            MaskedScene scene;
+            scene.time = 100;
+            scene.draw(2);
+            scene.draw(2);
+            Layer& layer = c.animated(scene);
+            auto model = std::string(c.key) == "opacity" ? AnimationValue(double(layer.opacity()))
+                                                         : AnimationValue(layer.position());
+            auto layout = animation(c.key, c.from.value_or(model), model);
+            layout->setBeginTime(100);
+            layout->setDuration(10);
+            layer.addAnimation(layout, "layout");
+            std::size_t reused = 0, masksDrawn = 0;
+            for (int frame = 0; frame < 5; ++frame) {
+                scene.time = 100.5 + frame;
+                auto reuses = MaskedLayerCache::reuseCount.watch();
+                auto masks = MaskCache::drawCount.watch();
+                auto kept = scene.draw(2);
+                reused += reuses.count();
+                masksDrawn += masks.count();
+                EXPECT_TRUE(samePixels(*kept, *scene.draw(2, {}, true))) << "frame " << frame;
+            }
+            EXPECT_EQ(reused, c.reused);
+            if (c.masksDrawn) {
+                EXPECT_EQ(masksDrawn, *c.masksDrawn);
+            }
+            // Ending, and past it.
+            for (double time : { 110.0, 111.0, 112.0 }) {
+                scene.time = time;
+                EXPECT_TRUE(samePixels(*scene.draw(2), *scene.draw(2, {}, true))) << "at " << time;
+            }
+        }
     }
 
     TEST(LayerRendererMasksTest, AKeptMaskedLayerServesFramesDrawnWholePixelsAwayAndNoExport)
