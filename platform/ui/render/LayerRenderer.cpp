@@ -151,7 +151,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(
     if (render::castsShadow(state))
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
-    node.opaqueArea = OcclusionTracker::opaqueAreaOf(node, activeTransition(node).has_value());
+    m_occlusion.findOpaqueArea(node, activeTransition(node).has_value(), toDevice);
     // A screen whose own layers leave it unknown (content drawn opaque) is known opaque from its kept picture
     // while nothing in it changed.
     auto* caches = layer.renderCaches();

@@ -10,16 +10,17 @@
 
 namespace ui {
 
-std::optional<gfx::Rect> OcclusionTracker::opaqueAreaOf(const RenderNode& node, bool transition)
+void OcclusionTracker::findOpaqueArea(RenderNode& node, bool transition, const gfx::AffineTransform& toDevice) const
 {
+    node.opaqueArea.reset();
     const LayerState& state = *node.state;
     if (state.opacity < 1 || node.mask || transition)
-        return std::nullopt;
+        return;
     // A rounded rectangle holds its bounds inset by the radius.
     gfx::Rect inner
         = state.cornerRadius > 0 ? state.bounds.insetBy(state.cornerRadius, state.cornerRadius) : state.bounds;
     if (inner.isNull() || inner.isEmpty())
-        return std::nullopt;
+        return;
     std::optional<gfx::Rect> best;
     auto areaOf = [](gfx::Rect rect) { return rect.size.width * rect.size.height; };
     if (state.backgroundColor && state.backgroundColor->alpha >= 1)
@@ -29,12 +30,19 @@ std::optional<gfx::Rect> OcclusionTracker::opaqueAreaOf(const RenderNode& node, 
         if (!rect.isNull() && !rect.isEmpty() && (!best || areaOf(rect) > areaOf(*best)))
             best = rect;
     }
+    // A sublayer that slides is drawn landed on whole device pixels, up to half a pixel from where its place puts
+    // it: it surely covers its area short of a whole device pixel on each side, in this layer's space.
+    auto fromDevice = toDevice.inverted();
     for (auto& child : node.children) {
-        // Something moving within lands on whole device pixels as it is drawn, up to half a pixel from where its
-        // place puts it: what it covers is known only to the layer that moves (knownOpaquePixels).
-        if (!child.opaqueArea || child.animates || !render::axisAligned(child.toParent))
+        if (!child.opaqueArea || !render::axisAligned(child.toParent))
             continue;
         gfx::Rect rect = child.opaqueArea->applying(child.toParent);
+        if (child.animates && SlidePainter::slidesOnly(child, m_time)) {
+            if (!fromDevice)
+                continue;
+            rect = rect.insetBy(
+                std::abs(fromDevice->a) + std::abs(fromDevice->c), std::abs(fromDevice->b) + std::abs(fromDevice->d));
+        }
         if (state.masksToBounds)
             rect = rect.intersection(inner);
         if (rect.isNull() || rect.isEmpty())
@@ -42,7 +50,7 @@ std::optional<gfx::Rect> OcclusionTracker::opaqueAreaOf(const RenderNode& node, 
         if (!best || areaOf(rect) > areaOf(*best))
             best = rect;
     }
-    return best;
+    node.opaqueArea = best;
 }
 
 gfx::IntRect OcclusionTracker::knownOpaquePixels(

@@ -23,9 +23,10 @@ public:
     {
     }
 
-    // Where the subtree as drawn in its parent is surely opaque, from its sublayers' such areas (already found);
-    // none when it is faded, masked or shows a `transition`.
-    static std::optional<gfx::Rect> opaqueAreaOf(const RenderNode&, bool transition);
+    // Sets where the subtree as drawn in its parent is surely opaque (`opaqueArea`), from its sublayers' such areas
+    // (already found); none when it is faded, masked or shows a `transition`. `toDevice` places the layer's bounds
+    // space on the device, where sliding sublayers land on whole pixels.
+    void findOpaqueArea(RenderNode&, bool transition, const gfx::AffineTransform& toDevice) const;
     // The device pixels a sublayer surely paints opaque over, as drawn now in its parent; none when unknown.
     gfx::IntRect occludingPixels(const RenderNode&, const gfx::AffineTransform& deviceFromUser) const;
     // The same from the layers' opaque areas alone.

@@ -436,6 +436,18 @@ namespace {
                     b.screen->setShadowOpacity(0.8);
                     b.screen->setShadowRadius(3);
                 } },
+            { "casting a wide shadow from a picture sliding between pixels",
+                [](Bars& b) {
+                    // The outline is drawn on the blur's coarse grid, where the picture lands otherwise.
+                    b.screen->setFrame({ 6.3, 4.6, 60.2, 46.5 });
+                    b.screen->setBackgroundColor(std::nullopt);
+                    auto picture = solid({ 0, 0, 60.2, 46.5 }, gfx::Color(0.3, 0.7, 0.7));
+                    picture->addAnimation(
+                        animation("position", gfx::Point { 33.37, 26.13 }, gfx::Point { 27.9, 21.1 }), "slide");
+                    b.screen->insertSublayer(picture, 0);
+                    b.screen->setShadowOpacity(0.8);
+                    b.screen->setShadowRadius(12);
+                } },
             { "with its own drawing below the bars",
                 [](Bars& b) {
                     auto drawn = base::makeRef<CountingLayer>();

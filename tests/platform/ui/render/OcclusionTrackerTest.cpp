@@ -26,7 +26,8 @@ namespace {
     // Builds render nodes for plain layers, keeping the layers alive as long as the nodes.
     class Nodes {
     public:
-        RenderNode node(const Part& part, std::vector<RenderNode> children = {}, bool transition = false)
+        RenderNode node(const Part& part, std::vector<RenderNode> children = {}, bool transition = false,
+            const gfx::AffineTransform& toDevice = {})
         {
             m_layers.push_back(Layer::create());
             RenderNode node;
@@ -40,8 +41,9 @@ namespace {
             node.toParent = gfx::AffineTransform::makeTranslation(part.frame.origin.x, part.frame.origin.y);
             node.extent = node.state->bounds;
             node.children = std::move(children);
-            node.opaqueArea = OcclusionTracker::opaqueAreaOf(node, transition);
+            tracker().findOpaqueArea(node, transition, toDevice);
             // Moved by its only animation, it slides.
+            node.animates = part.slides;
             if (part.slides) {
                 auto slide = BasicAnimation::create("position");
                 slide->setFromValue(gfx::Point { 0, 40 });
@@ -122,6 +124,8 @@ namespace {
             bool masksToBounds { false };
             bool transition { false };
             std::optional<gfx::Rect> area;
+            // Device pixels a point.
+            double scale { 1 };
         };
         const Case cases[] = {
             { "an opaque background", { { 0, 0, 40, 30 } }, {}, false, false, gfx::Rect { 0, 0, 40, 30 } },
@@ -134,6 +138,15 @@ namespace {
             { "the same clipped to the bounds", { { 0, 0, 40, 30 } }, Part { { -10, -10, 80, 60 } }, true, false,
                 gfx::Rect { 0, 0, 40, 30 } },
             { "showing a transition", { { 0, 0, 40, 30 } }, {}, false, true, std::nullopt },
+            // Drawn landed on whole pixels, up to half a pixel from its place.
+            { "a clear layer over a sublayer sliding between pixels", { { 0, 0, 40, 30 }, false },
+                Part { { 5.25, 5, 10, 10 }, true, 0, true }, false, false, gfx::Rect { 6.25, 6, 8, 8 }, 1 },
+            { "the same on a screen of two pixels a point", { { 0, 0, 40, 30 }, false },
+                Part { { 5.25, 5, 10, 10 }, true, 0, true }, false, false, gfx::Rect { 5.75, 5.5, 9, 9 }, 2 },
+            { "a sliding sublayer no wider than a pixel", { { 0, 0, 40, 30 }, false },
+                Part { { 5.25, 5, 2, 10 }, true, 0, true }, false, false, std::nullopt },
+            { "an opaque layer larger than its sliding sublayer", { { 0, 0, 40, 30 } },
+                Part { { 5.25, 5, 10, 10 }, true, 0, true }, false, false, gfx::Rect { 0, 0, 40, 30 } },
         };
         for (const Case& test : cases) {
             SCOPED_TRACE(test.name);
@@ -143,7 +156,9 @@ namespace {
                 children.push_back(nodes.node(*test.child));
             RenderNode node = nodes.node(test.layer, std::move(children));
             const_cast<LayerState&>(*node.state).masksToBounds = test.masksToBounds;
-            EXPECT_EQ(OcclusionTracker::opaqueAreaOf(node, test.transition), test.area);
+            nodes.tracker().findOpaqueArea(
+                node, test.transition, gfx::AffineTransform::makeScale(test.scale, test.scale));
+            EXPECT_EQ(node.opaqueArea, test.area);
         }
     }
 
