@@ -19,6 +19,45 @@ namespace gfx {
 
 namespace {
 
+    // How far from a whole pixel an edge may lie and still be drawn as on it.
+    constexpr double kWholePixelTolerance = 1e-9;
+
+    // Paints the ARGB32 `source`, padded at its edges, into the A8 `coverage` as `matrix` (source to coverage
+    // pixels) places it, when that is a move by whole pixels: its alpha copied is then what painting gives. False,
+    // drawing nothing, otherwise.
+    bool copyAlphaMovedByWholePixels(cairo_surface_t* source, const cairo_matrix_t& matrix, cairo_surface_t* coverage)
+    {
+        if (cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE
+            || cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || matrix.xx != 1 || matrix.yy != 1
+            || matrix.xy != 0 || matrix.yx != 0 || std::abs(matrix.x0 - std::round(matrix.x0)) > kWholePixelTolerance
+            || std::abs(matrix.y0 - std::round(matrix.y0)) > kWholePixelTolerance)
+            return false;
+        int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
+        if (width <= 0 || height <= 0)
+            return false;
+        cairo_surface_flush(source);
+        cairo_surface_flush(coverage);
+        const uint8_t* from = cairo_image_surface_get_data(source);
+        int fromStride = cairo_image_surface_get_stride(source);
+        uint8_t* to = cairo_image_surface_get_data(coverage);
+        int toStride = cairo_image_surface_get_stride(coverage);
+        int toWidth = cairo_image_surface_get_width(coverage), toHeight = cairo_image_surface_get_height(coverage);
+        int moveX = int(std::round(matrix.x0)), moveY = int(std::round(matrix.y0));
+        // Columns of the coverage that read the source's own columns; those left and right of them read its edges.
+        int first = std::clamp(moveX, 0, toWidth), end = std::clamp(moveX + width, first, toWidth);
+        for (int y = 0; y < toHeight; ++y) {
+            const auto* row
+                = reinterpret_cast<const uint32_t*>(from + size_t(std::clamp(y - moveY, 0, height - 1)) * fromStride);
+            uint8_t* out = to + size_t(y) * toStride;
+            std::memset(out, uint8_t(row[0] >> 24), size_t(first));
+            for (int x = first; x < end; ++x)
+                out[x] = uint8_t(row[x - moveX] >> 24);
+            std::memset(out + end, uint8_t(row[width - 1] >> 24), size_t(toWidth - end));
+        }
+        cairo_surface_mark_dirty(coverage);
+        return true;
+    }
+
     // The alpha of an ARGB32 surface, blurred, from the pictures kept for shadows: a still or repeated
     // outline is blurred once.
     std::optional<ShadowBlurCache::Blurred> blurredAlpha(cairo_surface_t* picture, double sigma)
@@ -334,11 +373,23 @@ void GraphicsContext::clipToMask(Rect rect, const Image& mask)
               .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
     cairo_matrix_t imageMatrix { storedToUser.a, storedToUser.b, storedToUser.c, storedToUser.d, storedToUser.tx,
         storedToUser.ty };
+    // Unless the rectangle cuts into the coverage's pixels, its clip leaves them whole.
+    double left = rect.minX(), top = rect.minY(), right = rect.maxX(), bottom = rect.maxY();
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    bool clipCutsNone = std::min(left, right) <= kWholePixelTolerance && std::min(top, bottom) <= kWholePixelTolerance
+        && std::max(left, right) >= region->width - kWholePixelTolerance
+        && std::max(top, bottom) >= region->height - kWholePixelTolerance;
     cairo_transform(cr, &imageMatrix);
     cairo_surface_t* source = mask.hasAlpha() ? cairo_surface_reference(mask.heldSurface().get()) : luminanceMask(mask);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    cairo_matrix_t sourceToCoverage;
+    cairo_get_matrix(cr, &sourceToCoverage);
+    // A kept mask drawn at the device's density and moved by whole pixels (most masks of a still screen).
+    if (!clipCutsNone || !copyAlphaMovedByWholePixels(source, sourceToCoverage, coverage->surface)) {
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+    }
     cairo_surface_destroy(source);
     if (const auto& previous = state().mask) {
         // Masks intersect: coverage multiplies.

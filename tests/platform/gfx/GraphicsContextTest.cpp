@@ -1,5 +1,6 @@
 #include "platform/gfx/GraphicsContext.h"
 
+#include <cmath>
 #include <numbers>
 
 #include <cairo.h>
@@ -621,6 +622,78 @@ TEST(GraphicsContextTest, DrawingUnderAMaskLandsAsItsOwnPicturePutThroughTheMask
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 24; ++x)
                 ASSERT_EQ(actual->readPixel(x, y), expected->readPixel(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+TEST(GraphicsContextTest, AMaskMovedByWholePixelsClipsByItsOwnAlpha)
+{
+    struct Case {
+        const char* name;
+        Point move;
+        Rect clip;
+        Rect maskRect;
+        // Levels apart allowed: a mask painted lands in two steps where cairo's own lands in one (and its edges,
+        // clipped twice, are not compared).
+        int tolerance { 0 };
+    };
+    // Placed pixel for pixel (its alpha is copied) or not (painted); cut by a clip or reaching past the target.
+    const Case cases[] = {
+        { "in place", { 0, 0 }, { 0, 0, 40, 30 }, { 0, 0, 24, 16 } },
+        { "moved by whole pixels", { 7, 5 }, { 0, 0, 40, 30 }, { 3, 2, 24, 16 } },
+        { "cut by a clip", { 2, 3 }, { 6, 4, 11, 9 }, { 1, 1, 24, 16 } },
+        { "reaching past the target", { -5, 20 }, { -10, -10, 60, 50 }, { 0, 0, 24, 16 } },
+        { "between pixels", { 0.5, 0 }, { 0, 0, 40, 30 }, { 3, 2, 24, 16 }, 1 },
+        { "its edge between pixels", { 0, 0 }, { 0, 0, 40, 30 }, { 3, 2, 24.5, 16 }, 1 },
+    };
+    std::vector<uint8_t> coverage(24 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x)
+            coverage[size_t(y * 24 + x) * 4 + 3] = uint8_t((x * 11 + y * 7) % 256);
+    }
+    Ref<Image> mask = Image::fromRGBA(coverage.data(), { 24, 16 }, 24 * 4, AlphaFormat::Straight).valueOrFixme();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto actual = makeBitmap();
+        {
+            GraphicsContext& context = actual->context();
+            GraphicsStateSaver saver(context);
+            context.translate(c.move.x, c.move.y);
+            context.clipToRect(c.clip);
+            context.clipToMask(c.maskRect, *mask);
+            context.setFillColor(Color(1, 0, 0));
+            context.fillRect({ -20, -20, 80, 70 });
+        }
+        // The same through cairo's own mask.
+        auto expected = makeBitmap();
+        cairo_t* cr = expected->context().cairo();
+        cairo_save(cr);
+        cairo_translate(cr, c.move.x, c.move.y);
+        cairo_rectangle(cr, c.clip.origin.x, c.clip.origin.y, c.clip.size.width, c.clip.size.height);
+        cairo_clip(cr);
+        cairo_rectangle(cr, c.maskRect.origin.x, c.maskRect.origin.y, c.maskRect.size.width, c.maskRect.size.height);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_translate(cr, c.maskRect.origin.x, c.maskRect.origin.y);
+        cairo_scale(cr, c.maskRect.size.width / 24, c.maskRect.size.height / 16);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask->cairoSurface());
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_mask(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(cr);
+        cairo_surface_flush(expected->surface());
+        Rect shown = c.maskRect.intersection(c.clip).offsetBy(c.move.x, c.move.y);
+        auto inside = [&](int x, int y) {
+            return x >= std::ceil(shown.minX()) && x + 1 <= std::floor(shown.maxX()) && y >= std::ceil(shown.minY())
+                && y + 1 <= std::floor(shown.maxY());
+        };
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (c.tolerance == 0 || inside(x, y)) {
+                    ASSERT_TRUE(pixelNear(actual->readPixel(x, y), expected->readPixel(x, y), c.tolerance))
+                        << "pixel " << x << "," << y;
+                }
+            }
         }
     }
 }
