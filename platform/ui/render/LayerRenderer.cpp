@@ -224,12 +224,9 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
     if (m_keptPixels && m_drawnWhole == 0 && &context == m_keptPixels->context
         && render::reachedPixels(node.extent, context.ctm()).intersection(m_keptPixels->pixels).isEmpty())
         return;
-    if (m_reaching && &context == m_reaching->context) {
-        gfx::IntRect reached = render::reachedPixels(node.extent, context.ctm());
-        if (std::none_of(m_reaching->pixels.begin(), m_reaching->pixels.end(),
-                [&](gfx::IntRect pixels) { return !pixels.intersection(reached).isEmpty(); }))
-            return;
-    }
+    if (m_reaching && &context == m_reaching->context
+        && (*m_reaching->leavesOut)(render::reachedPixels(node.extent, context.ctm())))
+        return;
     if (auto transition = activeTransition(node)) {
         m_fadeBackdrop.touch();
         m_fadeBackdrop.drawHeld();

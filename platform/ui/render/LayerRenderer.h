@@ -280,11 +280,11 @@ private:
         gfx::IntRect pixels;
     };
     std::optional<KeptPixels> m_keptPixels;
-    // The device pixels of one context a caster's outline is drawn again in: layers reaching none of them are left
-    // out, the others drawn whole (nothing clips them), as when the whole outline is drawn.
+    // What a caster's outline drawn into one context leaves out (layers reaching none of the cells drawn again, or
+    // only cells already opaque); the others are drawn whole (nothing clips them), as when the whole outline is drawn.
     struct Reaching {
         const gfx::GraphicsContext* context { nullptr };
-        std::vector<gfx::IntRect> pixels;
+        const ShadowPainter::LeavesOut* leavesOut { nullptr };
     };
     std::optional<Reaching> m_reaching;
     int m_drawnWhole { 0 };

@@ -111,12 +111,12 @@ void LayerRenderer::paintLayer(
 ShadowPainter::PaintPicture LayerRenderer::paintCasterPicture()
 {
     return [this](Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
-               ShadowPainter::Drawn drawn, RenderTarget drawnFor, const std::vector<gfx::IntRect>* reaching) {
+               ShadowPainter::Drawn drawn, RenderTarget drawnFor, const ShadowPainter::LeavesOut* leavesOut) {
         DrawnFor target(*this, drawnFor);
         if (drawn == ShadowPainter::Drawn::AsCaster) {
             CoverReset kept(*this);
             auto saved = std::exchange(m_reaching,
-                reaching ? std::optional<Reaching>(Reaching { &context, *reaching }) : std::optional<Reaching>());
+                leavesOut ? std::optional<Reaching>(Reaching { &context, leavesOut }) : std::optional<Reaching>());
             paintPicture(node, context, userToBase);
             m_reaching = std::move(saved);
             return;

@@ -29,6 +29,43 @@ namespace {
     // whole pixels (scrolling) are reused.
     constexpr double kPixelFraction = 8;
 
+    // Whether every pixel of the bitmap within `pixels` is opaque.
+    bool opaqueIn(cairo_surface_t* surface, gfx::IntRect pixels)
+    {
+        cairo_surface_flush(surface);
+        pixels = pixels.intersection(
+            { 0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface) });
+        if (pixels.isEmpty())
+            return true;
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        auto opaque = [&](int x, int y) {
+            return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x] >> 24 == 255;
+        };
+        // The corners first: what is drawn seldom covers a rectangle wholly.
+        if (!opaque(pixels.x, pixels.y) || !opaque(pixels.maxX() - 1, pixels.y) || !opaque(pixels.x, pixels.maxY() - 1)
+            || !opaque(pixels.maxX() - 1, pixels.maxY() - 1))
+            return false;
+        for (int y = pixels.y; y < pixels.maxY(); ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            if (std::any_of(row + pixels.x, row + pixels.maxX(), [](uint32_t pixel) { return pixel >> 24 != 255; }))
+                return false;
+        }
+        return true;
+    }
+
+    void fillOpaque(cairo_surface_t* surface, gfx::IntRect pixels)
+    {
+        cairo_surface_flush(surface);
+        uint8_t* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = pixels.y; y < pixels.maxY(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            std::fill(row + pixels.x, row + pixels.maxX(), 0xff000000u);
+        }
+        cairo_surface_mark_dirty_rectangle(surface, pixels.x, pixels.y, pixels.width, pixels.height);
+    }
+
 } // namespace
 
 void ShadowPainter::setShadow(
@@ -293,19 +330,37 @@ bool ShadowPainter::drawCasterOutline(RenderNode& node, const Grid& grid, const 
     }
     // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
     outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
+    cairo_surface_t* surface = bitmap.value()->surface();
+    // The solid cells are opaque from the start (nothing drawn there is kept): a layer reaching only them and cells
+    // already opaque is left out too.
+    if (!solidCells.isEmpty())
+        fillOpaque(surface, solidCells);
+    // Drawing over never lowers alpha: a layer reaching only cells already opaque changes nothing the outline keeps
+    // (most of a crowded canvas, drawn over again and again), and is left out. Only asked of what is drawn
+    // straight into the bitmap: what a group holds may be kept as a picture.
+    bool leavesOutCovered = !LayerRenderer::drawsEverything();
+    auto covered = [&](gfx::IntRect reached) {
+        return leavesOutCovered && cairo_get_target(outlineContext.cairo()) == surface && opaqueIn(surface, reached);
+    };
     if (only) {
         // Not clipped to those cells (a mask the clip cuts is drawn from other pixels, which may land otherwise):
         // the layers reaching none of them are left out, the others drawn as when the whole outline is.
         strips.erase(std::remove_if(strips.begin(), strips.end(), [](gfx::IntRect strip) { return strip.isEmpty(); }),
             strips.end());
+        LeavesOut leavesOut = [&](gfx::IntRect reached) {
+            return std::none_of(strips.begin(), strips.end(), [&](gfx::IntRect strip) {
+                return !strip.intersection(reached).isEmpty();
+            }) || covered(reached);
+        };
         if (!strips.empty()) {
             gfx::GraphicsStateSaver saver(outlineContext);
             outlineContext.concatCTM(coarseFromUser);
             if (state.masksToBounds)
                 outlineContext.clip(render::boundsPath(state));
-            m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, &strips);
+            m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, &leavesOut);
         }
     }
+    LeavesOut leavesOut = covered;
     for (gfx::IntRect strip : only ? std::vector<gfx::IntRect> {} : strips) {
         if (strip.isEmpty())
             continue;
@@ -315,9 +370,8 @@ bool ShadowPainter::drawCasterOutline(RenderNode& node, const Grid& grid, const 
         if (state.masksToBounds)
             outlineContext.clip(render::boundsPath(state));
         // Nor copies kept for frames: the blur is exact, for pictures made once to take.
-        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, nullptr);
+        m_paintPicture(node, outlineContext, coarseFromUser, Drawn::AsCaster, RenderTarget::Picture, &leavesOut);
     }
-    cairo_surface_t* surface = bitmap.value()->surface();
     cairo_surface_flush(surface);
     const uint8_t* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);

@@ -37,10 +37,13 @@ public:
         // The same, a mask set on the context applying to each part as it is drawn.
         StraightUnderMask,
     };
+    // Asked of each layer of an outline about to be drawn into the context, with the device pixels its drawing can
+    // reach: true leaves the layer out, its drawing changing nothing the outline keeps there.
+    using LeavesOut = std::function<bool(gfx::IntRect reached)>;
     // The caster is drawn for the target given (an outline a blur is cast from is drawn as a picture). With
-    // `reaching`, only the layers whose drawing reaches those device pixels of the context are drawn, as whole.
+    // `leavesOut`, the layers it leaves out are not drawn, the others as whole.
     using PaintPicture = std::function<void(RenderNode&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
-        Drawn, RenderTarget, const std::vector<gfx::IntRect>* reaching)>;
+        Drawn, RenderTarget, const LeavesOut* leavesOut)>;
     // Whether drawing into the context lands as drawn (see LayerRenderer::drawsPlainly).
     using DrawsPlainly = std::function<bool(const gfx::GraphicsContext&)>;
 

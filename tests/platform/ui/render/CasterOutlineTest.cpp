@@ -221,5 +221,74 @@ namespace {
         }
     }
 
+    // A layer filling its bounds in its own drawing: opaque or not, nothing tells before it is drawn.
+    class FilledLayer : public Layer {
+    public:
+        explicit FilledLayer(gfx::Color color)
+            : m_color(color)
+        {
+        }
+
+        void draw(gfx::GraphicsContext& context) override
+        {
+            context.setFillColor(m_color);
+            context.fillRect(bounds());
+        }
+
+    private:
+        gfx::Color m_color;
+    };
+
+    // On a clear canvas casting a wide shadow, an object lying where what was drawn before it already made the
+    // outline opaque changes nothing there and is left out of the outline; one reaching past it, or lying over
+    // something translucent, is drawn into it. The frames, the first and those dragging the object, are the
+    // canvas drawn plainly.
+    TEST(CasterOutlineTest, ObjectsOverCellsTheOutlineHoldsOpaqueAlreadyAreLeftOutOfIt)
+    {
+        struct Case {
+            const char* name;
+            gfx::Rect place;
+            double belowAlpha;
+            // How often a frame draws the object: straight into the frame, and into the outline unless left out.
+            int draws;
+        };
+        const Case cases[] = {
+            { "wholly over an opaque drawing", { 30.5, 22.25, 16, 12 }, 1, 1 },
+            { "reaching past an opaque drawing", { 70.5, 22.25, 30, 12 }, 1, 2 },
+            { "over a translucent drawing", { 30.5, 22.25, 16, 12 }, 0.6, 2 },
+        };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 1.75 }) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+                ManualMainLoop loop;
+                auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+                auto canvas = Layer::create();
+                canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
+                canvas->setShadowOpacity(0.5);
+                canvas->setShadowRadius(14);
+                root->addSublayer(canvas);
+                auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8, c.belowAlpha));
+                below->setFrame({ 10.25, 8.5, 70, 55 });
+                canvas->addSublayer(below);
+                auto object = base::makeRef<CountingLayer>();
+                object->setFrame(c.place);
+                canvas->addSublayer(object);
+                Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+                compositor.renderFrame();
+                EXPECT_EQ(object->draws, c.draws);
+                EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
+                compositor.renderFrame();
+                for (int frame = 0; frame < 3; ++frame) {
+                    SCOPED_TRACE("dragged " + std::to_string(frame));
+                    int before = object->draws;
+                    object->setPosition({ object->position().x + 1.5, object->position().y + 1.25 });
+                    compositor.renderFrame();
+                    EXPECT_EQ(object->draws - before, c.draws);
+                    EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
+                }
+            }
+        }
+    }
+
 } // namespace
 } // namespace ui::testing

@@ -124,7 +124,7 @@ namespace {
             ShadowPainter painter(
                 0, c.castersAsPictures,
                 [&](RenderNode& painted, gfx::GraphicsContext& context, const gfx::AffineTransform&, Drawn how,
-                    RenderTarget, const std::vector<gfx::IntRect>*) {
+                    RenderTarget, const ShadowPainter::LeavesOut*) {
                     drawn.push_back(how);
                     context.setFillColor(gfx::Color(0.3, 0.5, 0.7));
                     context.fillRect(painted.state->bounds);
