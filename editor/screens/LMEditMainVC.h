@@ -245,11 +245,13 @@ private:
     void showSaveFailedAlert(const std::string& message);
     // Keeps the canvas that could not be saved as the app ends, shows why, and answers the failure for the host.
     base::Error keepUnsavedCanvas(LMEditorView&, const std::string& message);
-    // Asks for a folder and copies the kept project there, saying how that went.
-    void askWhereToSaveCopy(const std::filesystem::path& copy);
+    // Asks for a folder (offering the one typed before, else the home folder) and copies the kept project there,
+    // saying how that went.
+    void askWhereToSaveCopy(const std::filesystem::path& copy, const std::optional<std::string>& typed = {});
     void saveCopyInto(const std::filesystem::path& copy, const std::string& folder);
-    // How saving the kept copy elsewhere went, with Try Again when it was not saved.
-    void tellCopyOutcome(const std::filesystem::path& copy, const std::string& text, bool saved);
+    // How saving the kept copy into the typed folder went, with Try Again (offering that folder) when it was not saved.
+    void tellCopyOutcome(
+        const std::filesystem::path& copy, const std::string& typed, const std::string& text, bool saved);
     // The Images tool's pick for this screen's canvas.
     LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);

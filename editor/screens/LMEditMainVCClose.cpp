@@ -115,15 +115,15 @@ base::Error LMEditMainVC::keepUnsavedCanvas(LMEditorView& canvas, const std::str
     return base::makeError(base::ErrorCode::Io, text);
 }
 
-void LMEditMainVC::askWhereToSaveCopy(const std::filesystem::path& copy)
+void LMEditMainVC::askWhereToSaveCopy(const std::filesystem::path& copy, const std::optional<std::string>& typed)
 {
     auto ask = ui::AlertController::create(std::string(kSaveElsewhereTitle),
         std::string("Type the folder to save the canvas in, as a project that opens again."),
         ui::AlertControllerStyle::Alert);
-    ask->addTextField([](ui::TextField& field) {
+    ask->addTextField([text = typed.value_or(userHome())](ui::TextField& field) {
         field.setAccessibilityIdentifier("txfSaveFolder");
         field.setPlaceholder("Folder");
-        field.setText(userHome());
+        field.setText(text);
     });
     WeakRef<ui::AlertController> weakAsk = ask;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
@@ -150,11 +150,11 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
     std::filesystem::path folder(folderText);
     std::error_code error;
     if (folderText.empty() || !folder.is_absolute()) {
-        tellCopyOutcome(copy, "\"" + folderText + "\" is not a full folder path.", false);
+        tellCopyOutcome(copy, typed, "\"" + folderText + "\" is not a full folder path.", false);
         return;
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        tellCopyOutcome(copy,
+        tellCopyOutcome(copy, typed,
             folder.string() + " is not a folder" + (error ? " (" + error.message() + ")" : std::string()) + ".", false);
         return;
     }
@@ -165,17 +165,17 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
     auto cancelOffer = std::make_shared<kit::ProgressHud::CancelOffer>();
     auto progress = std::make_unique<CopyProgress>(
-        status, cancelOffer, [weakSelf, copy, folder](base::Expected<std::filesystem::path> saved) {
+        status, cancelOffer, [weakSelf, copy, typed, folder](base::Expected<std::filesystem::path> saved) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
             if (saved.hasValue())
-                self->tellCopyOutcome(copy, "The canvas is saved in " + saved.value().string() + ".", true);
+                self->tellCopyOutcome(copy, typed, "The canvas is saved in " + saved.value().string() + ".", true);
             else if (saved.error().code == base::ErrorCode::Cancelled)
-                self->tellCopyOutcome(
-                    copy, "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
+                self->tellCopyOutcome(copy, typed,
+                    "The copy into " + folder.string() + " was cancelled; nothing of it was left there.", false);
             else
-                self->tellCopyOutcome(copy,
+                self->tellCopyOutcome(copy, typed,
                     "The canvas could not be saved in " + folder.string() + " (" + saved.error().message + ").", false);
         });
     auto running = LMFolderCopy::start(copy, folder, "Vantor canvas " + copy.filename().string(), std::move(progress));
@@ -185,7 +185,8 @@ void LMEditMainVC::saveCopyInto(const std::filesystem::path& copy, const std::st
     });
 }
 
-void LMEditMainVC::tellCopyOutcome(const std::filesystem::path& copy, const std::string& text, bool saved)
+void LMEditMainVC::tellCopyOutcome(
+    const std::filesystem::path& copy, const std::string& typed, const std::string& text, bool saved)
 {
     auto told = ui::AlertController::create(
         std::string(saved ? "Saved" : kNotSavedTitle), text, ui::AlertControllerStyle::Alert);
@@ -196,10 +197,12 @@ void LMEditMainVC::tellCopyOutcome(const std::filesystem::path& copy, const std:
     } else {
         told->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
         auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
-        told->addAction(
-            ui::AlertAction::create(kTryAgainTitle, ui::AlertActionStyle::Default, [weakSelf, copy](ui::AlertAction&) {
+        // The folder typed is offered again: a copy cancelled or refused is most often tried there once more, or
+        // after a small mend of what was typed.
+        told->addAction(ui::AlertAction::create(
+            kTryAgainTitle, ui::AlertActionStyle::Default, [weakSelf, copy, typed](ui::AlertAction&) {
                 if (auto self = weakSelf.lock())
-                    self->askWhereToSaveCopy(copy);
+                    self->askWhereToSaveCopy(copy, typed);
             }));
     }
     present(told, true);

@@ -226,17 +226,19 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
         EXPECT_NE(told->message().value_or("").find("cancelled"), std::string::npos) << told->message().value_or("");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "only what was there";
     }
+    // Try Again offers the folder typed before: the cancelled copy's, then each refused one's.
+    std::string offered = elsewhere.string();
     for (const auto& attempt : typed) {
         SCOPED_TRACE(attempt.folder);
         auto* front = shownScreen<ui::AlertController>();
         ASSERT_TRUE(front);
-        // The first time from the close's alert, then from the refusal of the folder before.
-        perform(
-            *front, front->actions().size() == 3u ? LMEditMainVC::kSaveElsewhereTitle : LMEditMainVC::kTryAgainTitle);
+        perform(*front, LMEditMainVC::kTryAgainTitle);
         host->advance(1.0);
         auto* ask = shownScreen<ui::AlertController>();
         ASSERT_TRUE(ask && ask->textFields().size() == 1u) << "the folder is asked for";
+        EXPECT_EQ(ask->textFields().front()->text(), offered);
         ask->textFields().front()->setText(attempt.folder);
+        offered = attempt.folder;
         perform(*ask, "Save");
         host->advance(1.0);
         auto* told = shownScreen<ui::AlertController>();
