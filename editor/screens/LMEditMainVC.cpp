@@ -3,6 +3,7 @@
 #include "editor/LMEyeDropperView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "controls/BundleImages.h"
 #include "editor/LMAnimatedContent.h"
@@ -220,26 +221,35 @@ void LMEditMainVC::buildHeader(ui::View& root)
 
 void LMEditMainVC::buildDropDown(ui::View& root)
 {
-    double width = root.bounds().size.width;
-    m_viewDropDownMenu = ui::View::create({ width - 276, kHeaderHeight, 266, 170 });
+    // Each label is as wide as its words, and what follows it on its row starts past them: a fixed width
+    // let "Automatic" run into the next radio circle.
+    auto textWidth = [](ui::Label& label) { return std::ceil(label.intrinsicContentSize().width); };
+    m_viewDropDownMenu = ui::View::create({ 0, kHeaderHeight, 0, 170 });
     m_viewDropDownMenu->setAccessibilityIdentifier("viewDropDownMenu");
     m_viewDropDownMenu->setBackgroundColor(gfx::Color { 0.18, 0.185, 0.2, 1 });
     m_viewDropDownMenu->layer().setCornerRadius(10);
-    m_viewDropDownMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    m_viewDropDownMenu->addSubview(makeLabel("Alignment hints", { 14, 12, 150, 30 }));
-    m_switchAlignmentHints = ui::Switch::create({ 196, 12 });
+    auto alignmentLabel = makeLabel("Alignment hints", { kDropDownPadding, 12, 0, 30 });
+    auto rotationLabel = makeLabel("Rotation hints", { kDropDownPadding, 54, 0, 30 });
+    double hintsWidth = 0;
+    for (const auto& label : { alignmentLabel, rotationLabel }) {
+        label->setFrame({ label->frame().origin, { textWidth(*label), label->frame().height() } });
+        hintsWidth = std::max(hintsWidth, label->frame().maxX() + kDropDownGap + ui::Switch::kSize.width);
+        m_viewDropDownMenu->addSubview(label);
+    }
+    m_switchAlignmentHints = ui::Switch::create();
     m_switchAlignmentHints->setAccessibilityIdentifier("switchAlignmentHints");
     m_switchAlignmentHints->addAction([this](ui::Control&) { storeHintSwitch(true); }, ui::ControlEvent::ValueChanged);
     m_viewDropDownMenu->addSubview(m_switchAlignmentHints);
-    m_viewDropDownMenu->addSubview(makeLabel("Rotation hints", { 14, 54, 150, 30 }));
-    m_switchRotationHints = ui::Switch::create({ 196, 54 });
+    m_switchRotationHints = ui::Switch::create();
     m_switchRotationHints->setAccessibilityIdentifier("switchRotationHints");
     m_switchRotationHints->addAction([this](ui::Control&) { storeHintSwitch(false); }, ui::ControlEvent::ValueChanged);
     m_viewDropDownMenu->addSubview(m_switchRotationHints);
 
-    m_viewAppearance = ui::View::create({ 0, 96, 266, 70 });
+    m_viewAppearance = ui::View::create({ 0, 96, 0, 70 });
     m_viewAppearance->setAccessibilityIdentifier("viewAppearance");
-    m_viewAppearance->addSubview(makeLabel("Appearance", { 14, 0, 200, 26 }, 13));
+    auto appearanceLabel = makeLabel("Appearance", { kDropDownPadding, 0, 0, 26 }, 13);
+    appearanceLabel->setFrame({ kDropDownPadding, 0, textWidth(*appearanceLabel), 26 });
+    m_viewAppearance->addSubview(appearanceLabel);
     struct Choice {
         const char* identifier;
         const char* buttonIdentifier;
@@ -252,20 +262,35 @@ void LMEditMainVC::buildDropDown(ui::View& root)
         { "igvRadioboxLight", "btnLightMode", "Light", shell::LM_INTERFACE_STYLE::_LIGHT, &m_igvRadioboxLight },
         { "igvRadioboxDark", "btnDarkMode", "Dark", shell::LM_INTERFACE_STYLE::_DARK, &m_igvRadioboxDark },
     };
-    double x = 8;
+    constexpr double kRadioSide = 22;
+    constexpr double kRadioToLabel = 8;
+    double x = kDropDownPadding;
     for (auto& choice : choices) {
-        auto radio = ui::ImageView::create(gfx::Rect { x + 2, 34, 22, 22 });
+        auto radio = ui::ImageView::create(gfx::Rect { x, 34, kRadioSide, kRadioSide });
         radio->setAccessibilityIdentifier(choice.identifier);
         *choice.radio = radio;
         m_viewAppearance->addSubview(radio);
-        m_viewAppearance->addSubview(makeLabel(choice.title, { x + 28, 30, 56, 30 }, 12));
-        auto button = ui::Button::create(ui::ButtonType::Custom, { x, 26, 84, 40 });
+        auto label = makeLabel(choice.title, { x + kRadioSide + kRadioToLabel, 30, 0, 30 }, 12);
+        label->setFrame({ label->frame().origin, { textWidth(*label), 30 } });
+        m_viewAppearance->addSubview(label);
+        // The whole choice takes the tap, with half the gap to the next one on either side.
+        double half = kDropDownGap / 2;
+        auto button = ui::Button::create(
+            ui::ButtonType::Custom, { x - half, 26, label->frame().maxX() - x + kDropDownGap, 40 });
         button->setAccessibilityIdentifier(choice.buttonIdentifier);
         auto style = choice.style;
         button->addAction([this, style](ui::Control&) { onAppearance(style); }, ui::ControlEvent::TouchUpInside);
         m_viewAppearance->addSubview(button);
-        x += 84;
+        x = label->frame().maxX() + kDropDownGap;
     }
+    double width = std::max({ kDropDownMinimumWidth, hintsWidth + kDropDownPadding, x - kDropDownGap + kDropDownPadding,
+        appearanceLabel->frame().maxX() + kDropDownPadding });
+    m_viewDropDownMenu->setFrame({ 0, kHeaderHeight, width, 170 });
+    m_viewAppearance->setFrame({ 0, 96, width, 70 });
+    // The switches keep to the right edge, past the longest label.
+    double switchX = width - kDropDownPadding - ui::Switch::kSize.width;
+    m_switchAlignmentHints->setFrame({ { switchX, 12 }, ui::Switch::kSize });
+    m_switchRotationHints->setFrame({ { switchX, 54 }, ui::Switch::kSize });
     m_viewDropDownMenu->addSubview(m_viewAppearance);
     // Under the header, over all else while the drop-down is open: a tap outside closes it and goes no
     // further, so the drop-down cannot stay open over a tool it would then cover.
@@ -303,6 +328,13 @@ void LMEditMainVC::layoutScreen()
         m_viewMainEdit->setFrame(editFrame);
     m_viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - m_layoutBottomViewPortraitHeight,
         bounds.size.width, m_layoutBottomViewPortraitHeight });
+    // The drop-down hangs under the gear that opens it (on a wide window its right edge would be far from it),
+    // kept inside the window.
+    auto gear = m_btnSettings->convertRectToView(m_btnSettings->bounds(), &view());
+    auto menu = m_viewDropDownMenu->frame();
+    double menuX = std::clamp(
+        gear.minX(), kDropDownPadding, std::max(kDropDownPadding, bounds.size.width - menu.width() - kDropDownPadding));
+    m_viewDropDownMenu->setFrame({ menuX, top + kHeaderHeight, menu.width(), menu.height() });
     if (m_navBottomTool)
         m_navBottomTool->view().setFrame(m_viewToolsContainer->bounds());
 }

@@ -69,6 +69,10 @@ public:
     static constexpr std::string_view kClassName = "LMEditMainVC";
     static constexpr int kExportCoverTag = 808080;
     static constexpr double kHeaderHeight = 50;
+    // The settings drop-down: its inner margin, the room between a row's label and what follows it, its least width.
+    static constexpr double kDropDownPadding = 14;
+    static constexpr double kDropDownGap = 16;
+    static constexpr double kDropDownMinimumWidth = 266;
     static constexpr double kDefaultToolAreaHeight = 188;
     static constexpr double kTallToolAreaHeight = 300;
     static constexpr const char* kConfirmBackMessage
