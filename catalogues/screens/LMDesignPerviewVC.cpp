@@ -37,6 +37,8 @@ void LMDesignPerviewVC::loadView()
     auto done = makeHeaderButton("btnDone", "Done", { bounds.width() - 72, 8, 64, 36 });
     done->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     done->addAction([this](ui::Control&) { onDone(); }, ui::ControlEvent::TouchUpInside);
+    // Return takes the size shown, as the size dialog before it takes the size typed.
+    done->setKeyEquivalents({ ui::Key::Return });
     root->addSubview(done);
     contentView = ui::View::create(
         { 0, onlinemedia::kHeaderHeight, bounds.width(), bounds.height() - onlinemedia::kHeaderHeight });

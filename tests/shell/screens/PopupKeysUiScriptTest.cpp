@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "media/screens/LMPhotoPickerVC.h"
@@ -115,6 +116,39 @@ wait 0.5
         "custom-size");
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 800, 600 }));
+}
+
+// The canvas panel's size list goes through a preview of the new size, which takes it on Return as on its Done: a
+// size typed in the list's Custom cell and two Returns give the open canvas that size.
+TEST_P(PopupKeysUiScriptTest, TheCanvasSizePreviewIsDoneOnReturn)
+{
+    run(blankSquareCanvas() + R"(
+tap #tool_Background
+wait 1.0
+tap #btnChangeSize
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
+type "800"
+key tab
+type "600"
+key return
+wait 1.5
+expect "Preview"
+screenshot size-preview
+key return
+wait 1.0
+expect-not "Preview"
+expect #btnChangeSize
+)",
+        "preview");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 800, 600 }));
+    EXPECT_TRUE(canvas->document().hasEdits()) << "the new size is kept when the canvas closes";
 }
 
 // The screens a tool of the editor opens over it with a Back of their own (the text menu; the background eraser's
