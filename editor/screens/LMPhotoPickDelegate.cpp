@@ -1,6 +1,8 @@
 #include "editor/screens/LMPhotoPickDelegate.h"
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <system_error>
 
@@ -69,23 +71,48 @@ void LMPhotoPickDelegate::deliverClip(const base::Url& clip)
     gif.sourceUrl = clip.path();
     // The clip's frames are the GIF's own frames, each at its own delay.
     gif.keepsFrameTimes = true;
-    kit::ProgressHud::show();
-    // The request's receivers hold their targets weakly, so a copy may outlive this delegate.
-    kit::VideoToGif::createGif(gif, [receiver = m_request](base::Expected<std::filesystem::path> made) {
+    // A long clip takes a while: the making says what it does and how far it is, and its Cancel ends it at once
+    // for the person (the making stops at its next frame) and leaves the canvas as it was.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    gif.cancelled = cancelled;
+    gif.progress = [cancelled](double made) {
+        if (!cancelled->load())
+            kit::ProgressHud::showProgress(made, kMakingGifStatus);
+    };
+    kit::ProgressHud::showProgress(0, kMakingGifStatus);
+    auto offer = std::make_shared<kit::ProgressHud::CancelOffer>();
+    *offer = kit::ProgressHud::offerCancel([cancelled, weakOffer = std::weak_ptr(offer)] {
+        cancelled->store(true);
+        if (auto held = weakOffer.lock())
+            held->reset();
         kit::ProgressHud::dismiss();
-        if (!made.hasValue()) {
-            base::log("LMPhotoPickDelegate: the trimmed GIF cannot be made: ", made.error().toString());
-            return;
-        }
-        auto data = base::readFile(made.value());
-        std::error_code ignored;
-        std::filesystem::remove(made.value(), ignored);
-        if (!data.hasValue()) {
-            base::log("LMPhotoPickDelegate: the trimmed GIF cannot be read: ", data.error().toString());
-            return;
-        }
-        deliverGIF(receiver, data.value(), std::nullopt);
     });
+    // The request's receivers hold their targets weakly, so a copy may outlive this delegate.
+    kit::VideoToGif::createGif(
+        gif, [receiver = m_request, cancelled, offer](base::Expected<std::filesystem::path> made) {
+            offer->reset();
+            // The HUD went with the tap; one shown since is another work's.
+            if (cancelled->load()) {
+                if (made.hasValue()) {
+                    std::error_code ignored;
+                    std::filesystem::remove(made.value(), ignored);
+                }
+                return;
+            }
+            kit::ProgressHud::dismiss();
+            if (!made.hasValue()) {
+                base::log("LMPhotoPickDelegate: the trimmed GIF cannot be made: ", made.error().toString());
+                return;
+            }
+            auto data = base::readFile(made.value());
+            std::error_code ignored;
+            std::filesystem::remove(made.value(), ignored);
+            if (!data.hasValue()) {
+                base::log("LMPhotoPickDelegate: the trimmed GIF cannot be read: ", data.error().toString());
+                return;
+            }
+            deliverGIF(receiver, data.value(), std::nullopt);
+        });
 }
 
 void LMPhotoPickDelegate::deliverGIF(

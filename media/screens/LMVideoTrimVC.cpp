@@ -1,5 +1,6 @@
 #include "media/screens/LMVideoTrimVC.h"
 
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -73,8 +74,10 @@ void LMVideoTrimVC::loadView()
     };
     btnCancel = media_screens::makeWhiteTextButton("btnCancel", "Cancel");
     btnCancel->addAction(action(&LMVideoTrimVC::onCancel), ui::ControlEvent::TouchUpInside);
+    btnCancel->setKeyEquivalents({ ui::Key::Escape });
     btnDone = media_screens::makeWhiteTextButton("btnDone", "Done");
     btnDone->addAction(action(&LMVideoTrimVC::onDone), ui::ControlEvent::TouchUpInside);
+    btnDone->setKeyEquivalents({ ui::Key::Return });
     btnPlay = media_screens::makeWhiteTextButton("btnPlay", "Play");
     btnPlay->setTitle(std::string("Pause"), ui::ControlState::Selected);
     btnPlay->addAction(action(&LMVideoTrimVC::onPlay), ui::ControlEvent::TouchUpInside);
@@ -269,18 +272,41 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
         return;
     session->setOutputUrl(output);
     session->setTimeRange(av::TimeRange::fromStartToEnd(start, end));
-    kit::ProgressHud::showProgress(0);
+    // A long clip takes a while: the export says what it does and how far it is, and its Cancel stops it and
+    // leaves the screen as it was. The screen's own buttons wait meanwhile (the cover takes no keys).
+    setExporting(true);
+    kit::ProgressHud::showProgress(0, kExportStatus);
+    auto cancelled = std::make_shared<bool>(false);
     auto weak = base::weakSelf(this);
+    m_exportCancelOffer = kit::ProgressHud::offerCancel([weak, session, cancelled] {
+        *cancelled = true;
+        session->cancelExport();
+        kit::ProgressHud::dismiss();
+        if (auto self = weak.lock()) {
+            self->m_exportProgressTimer.stop();
+            self->m_exportCancelOffer.reset();
+            self->setExporting(false);
+        }
+    });
     m_exportProgressTimer.start(kExportProgressInterval, base::Timer::Repeats::Yes, [session] {
         if (session->status() == av::ExportSession::Status::Exporting)
-            kit::ProgressHud::showProgress(session->progress());
+            kit::ProgressHud::showProgress(session->progress(), kExportStatus);
     });
-    session->exportAsynchronously([weak, session, output] {
-        base::DispatchQueue::main().async([weak, session, output] {
-            kit::ProgressHud::dismiss();
+    session->exportAsynchronously([weak, session, output, cancelled] {
+        base::DispatchQueue::main().async([weak, session, output, cancelled] {
             auto self = weak.lock();
-            if (self)
+            // Cancelled: the HUD went with the tap, and a clip finished meanwhile is not wanted.
+            if (*cancelled) {
+                std::error_code ignored;
+                std::filesystem::remove(output, ignored);
+                return;
+            }
+            kit::ProgressHud::dismiss();
+            if (self) {
                 self->m_exportProgressTimer.stop();
+                self->m_exportCancelOffer.reset();
+                self->setExporting(false);
+            }
             switch (session->status()) {
             case av::ExportSession::Status::Completed: {
                 previousTrim() = output;
@@ -312,6 +338,12 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
                 self->showFailureAlert();
         });
     });
+}
+
+void LMVideoTrimVC::setExporting(bool exporting)
+{
+    btnDone->setEnabled(!exporting);
+    btnCancel->setEnabled(!exporting);
 }
 
 void LMVideoTrimVC::showFailureAlert()

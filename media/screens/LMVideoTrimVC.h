@@ -7,6 +7,7 @@
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/kit/VideoTrimmerView.h"
 #include "shell/EditorInputs.h"
 
@@ -29,6 +30,7 @@ public:
     static constexpr const char* kFailureTitle = "Cannot trim viedeo now. Try again later!";
     static constexpr double kPlaybackCheckInterval = 0.1;
     static constexpr double kExportProgressInterval = 0.1;
+    static constexpr const char* kExportStatus = "Trimming the video…";
 
     LMVideoTrimVC();
     ~LMVideoTrimVC() override;
@@ -55,6 +57,8 @@ private:
     void stopTimer();
     void playerItemDidReachEnd();
     void exportRange(av::Time start, av::Time end);
+    // Done and Cancel wait while the trim is exported.
+    void setExporting(bool);
     void showFailureAlert();
     void trimmerPositionBarMoving(kit::VideoTrimmerView&, av::Time) override;
     void trimmerDidStopMoving(kit::VideoTrimmerView&, av::Time) override;
@@ -74,5 +78,6 @@ private:
     bool m_timerRunning { false };
     // Shows how far the export is while it runs: a long clip takes a while.
     base::Timer m_exportProgressTimer;
+    kit::ProgressHud::CancelOffer m_exportCancelOffer;
     std::optional<base::ObserverId> m_endObserver;
 };

@@ -97,6 +97,12 @@ void ExportSession::setStatus(Status status, std::optional<base::Error> error)
     m_error = std::move(error);
 }
 
+base::Installed<ExportSession::FrameWritten, std::mutex>& ExportSession::frameWrittenHook()
+{
+    static base::Installed<FrameWritten, std::mutex> hook;
+    return hook;
+}
+
 void ExportSession::cancelExport()
 {
     m_cancelled = true;
@@ -232,6 +238,7 @@ base::Expected<void> ExportSession::run()
     std::optional<AudioBuffer> pendingAudio;
     bool audioDone = !audio;
     double total = range.duration.seconds();
+    auto frameWritten = frameWrittenHook().value();
     while (true) {
         if (m_cancelled) {
             writer->cancelWriting();
@@ -247,6 +254,8 @@ base::Expected<void> ExportSession::run()
         if (pendingVideo && (!pendingAudio || pendingVideo->time <= pendingAudio->presentationTime)) {
             RETURN_IF_ERROR(videoInput->appendImage(*pendingVideo->image, pendingVideo->time));
             m_progress = static_cast<float>(std::clamp(pendingVideo->time.seconds() / total, 0.0, 0.99));
+            if (frameWritten)
+                frameWritten(m_progress.load());
             ASSIGN_OR_RETURN(pendingVideo, video->next());
         } else {
             RETURN_IF_ERROR(audioInput->appendAudio(*pendingAudio));

@@ -9,6 +9,7 @@
 #include "platform/av/TimeRange.h"
 #include "platform/av/VideoComposition.h"
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 
 namespace av {
@@ -61,6 +62,11 @@ public:
     std::optional<base::Error> error() const;
     // 0..1, how much of the range is written.
     float progress() const { return m_progress.load(); }
+
+    // Called on the exporting thread after each video frame of any export is written, with its progress, while
+    // installed: a test holds an export midway there, also one a screen started.
+    using FrameWritten = std::function<void(float)>;
+    static base::Installed<FrameWritten, std::mutex>& frameWrittenHook();
 
 private:
     base::Expected<void> run();

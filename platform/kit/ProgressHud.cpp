@@ -242,6 +242,8 @@ ProgressHud::ProgressHud(gfx::Rect frame)
     m_cancelButton = ui::Button::create(ui::ButtonType::System);
     m_cancelButton->setTitle("Cancel");
     m_cancelButton->setAccessibilityIdentifier("progressHudCancel");
+    // In front of all else, it takes Escape before the screen under the HUD does.
+    m_cancelButton->setKeyEquivalents({ ui::Key::Escape });
     m_cancelButton->setHidden(true);
     m_cancelButton->addAction(
         [](ui::Control&) {

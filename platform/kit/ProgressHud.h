@@ -64,9 +64,9 @@ public:
     static void showError(std::string status = {});
     static void dismiss();
 
-    // Keeps a Cancel button under the status while it lives, for whatever the HUD is shown over; a tap runs the
-    // action once (which ends that work, and the work dismisses the HUD as it always does). The newest offer
-    // replaces an older one, and the button goes with the token that offered it. Move-only.
+    // Keeps a Cancel button under the status while it lives, for whatever the HUD is shown over; a tap (or
+    // Escape) runs the action once (which ends that work, and the work dismisses the HUD as it always does). The newest
+    // offer replaces an older one, and the button goes with the token that offered it. Move-only.
     class [[nodiscard]] CancelOffer {
     public:
         CancelOffer() = default;

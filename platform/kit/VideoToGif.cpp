@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/av/Asset.h"
@@ -195,6 +196,12 @@ double VideoToGif::scaleFactor(ScalePreset preset)
     return 1;
 }
 
+base::Installed<VideoToGif::BatchWritten, std::mutex>& VideoToGif::batchWrittenHook()
+{
+    static base::Installed<BatchWritten, std::mutex> hook;
+    return hook;
+}
+
 base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request)
 {
     ASSIGN_OR_RETURN(Ref<av::Asset> asset, av::Asset::open(request.sourceUrl));
@@ -266,7 +273,14 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         }
         return {};
     };
+    auto batchWritten = batchWrittenHook().value();
+    auto cancelled = [&] { return request.cancelled && request.cancelled->load(); };
+    auto cancelledError = [] { return base::makeError(base::ErrorCode::Cancelled, "the GIF's making was cancelled"); };
+    // The seconds of the movie written so far: the share made, whether frames are sampled or kept.
+    double writtenSeconds = 0;
     auto flush = [&]() -> base::Expected<void> {
+        if (cancelled())
+            return cancelledError();
         std::vector<std::optional<base::Expected<void>>> drawnFrames(filled);
         base::parallelFor(filled, 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
@@ -312,12 +326,20 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
                 return slot.chunk->error();
             RETURN_IF_ERROR(file.write(slot.chunk->value()));
             slot.chunk.reset();
+            writtenSeconds += slot.seconds;
         }
         filled = 0;
+        double made = length > 0 ? std::clamp(writtenSeconds / length, 0.0, 1.0) : 1;
+        if (request.progress)
+            request.progress(made);
+        if (batchWritten)
+            batchWritten(made);
         return {};
     };
     size_t added = 0;
     auto add = [&](const av::VideoFrame& source, double seconds) -> base::Expected<void> {
+        if (cancelled())
+            return cancelledError();
         slots[filled].source = source;
         slots[filled].seconds = seconds;
         ++filled;
@@ -360,6 +382,9 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     if (added == 0)
         return base::makeError(base::ErrorCode::InvalidArgument, "the video is too short for one GIF frame");
     RETURN_IF_ERROR(flush());
+    // A cancel that came during the last batch still leaves no GIF.
+    if (cancelled())
+        return cancelledError();
     RETURN_IF_ERROR(file.write({ 0x3B }));
     RETURN_IF_ERROR(file.commit());
     return destination;
@@ -367,6 +392,11 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
 
 void VideoToGif::createGif(Request request, std::function<void(base::Expected<std::filesystem::path>)> completion)
 {
+    if (auto progress = std::exchange(request.progress, nullptr)) {
+        request.progress = [progress = std::move(progress)](double made) {
+            base::DispatchQueue::main().async([progress, made] { progress(made); });
+        };
+    }
     base::DispatchQueue::global().async([request = std::move(request), completion = std::move(completion)]() mutable {
         base::Expected<std::filesystem::path> result = makeGif(request);
         if (!completion)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/gfx/gif/GifWriter.h"
 
 namespace kit {
@@ -44,14 +48,24 @@ public:
         std::optional<std::filesystem::path> destinationUrl;
         // Palettes are made once a scene, not once a frame, so the quantiser's slower, better steps cost little.
         gfx::GifWriter::Options quality;
+        // Set from any thread to stop the making between frames: it ends as Cancelled and leaves no file.
+        std::shared_ptr<const std::atomic<bool>> cancelled;
+        // The share of the movie made (0..1) after each batch of frames is written: on the making thread from
+        // makeGif, on the main queue from createGif.
+        std::function<void(double)> progress;
     };
+
+    // Called on the making thread after each batch of any GIF is written, with the share made, while installed:
+    // a test holds a making midway there, also one a screen started.
+    using BatchWritten = std::function<void(double)>;
+    static base::Installed<BatchWritten, std::mutex>& batchWrittenHook();
 
     static double scaleFactor(ScalePreset);
 
     // On the calling thread; the GIF's path, or why none was made (no video, a video shorter than one frame,
-    // a file that cannot be decoded).
+    // a file that cannot be decoded, a making cancelled).
     static base::Expected<std::filesystem::path> makeGif(const Request&);
-    // On a global queue; the completion runs on the main queue.
+    // On a global queue; the completion (and the progress) runs on the main queue.
     static void createGif(Request, std::function<void(base::Expected<std::filesystem::path>)> completion);
 };
 

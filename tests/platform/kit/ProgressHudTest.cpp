@@ -119,10 +119,12 @@ TEST_F(ProgressHudTest, MarksDismissThemselvesAndProgressIsClamped)
 }
 
 // Work shown behind the HUD may offer a Cancel: its button sits in the box, takes the tap even where the HUD lets
-// touches through, runs the newest offer's action and goes with the offer.
+// touches through, and Escape before the screen under the HUD does, runs the newest offer's action and goes with
+// the offer.
 TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
 {
     ui::testing::TouchDriver touches(loop, *window);
+    button->setKeyEquivalents({ ui::Key::Escape });
     for (auto mask : { ProgressHudMaskType::Black, ProgressHudMaskType::None }) {
         SCOPED_TRACE(int(mask));
         ProgressHud::setDefaultMaskType(mask);
@@ -150,6 +152,9 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
         EXPECT_EQ(newer, 1);
         EXPECT_EQ(older, 0);
         EXPECT_EQ(taps, 0) << "the tap went to Cancel, not through";
+        EXPECT_TRUE(window->sendKeyEvent(ui::KeyEvent(ui::Key::Escape)));
+        EXPECT_EQ(newer, 2);
+        EXPECT_EQ(taps, 0) << "Escape went to Cancel, not to the screen under the HUD";
 
         // Updates of the HUD keep the offer; the offer's end takes the button.
         ProgressHud::showProgress(0.5, "50% Complete");
@@ -157,6 +162,9 @@ TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
         second.reset();
         first.reset();
         EXPECT_FALSE(ProgressHud::isCancelOfferedForTesting());
+        EXPECT_TRUE(window->sendKeyEvent(ui::KeyEvent(ui::Key::Escape)));
+        EXPECT_EQ(taps, 1) << "without an offer Escape is the screen's";
+        EXPECT_EQ(newer, 2);
         ProgressHud::dismiss();
         loop.advance(1);
     }

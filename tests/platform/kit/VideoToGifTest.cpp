@@ -1,6 +1,9 @@
 #include "platform/kit/VideoToGif.h"
 
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "platform/base/Clock.h"
@@ -230,6 +233,54 @@ TEST_F(VideoToGifTest, ACompletedGifArrivesOnMain)
     ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->hasValue());
     EXPECT_EQ(readGif(result->value())->frameCount(), 8u);
+}
+
+// The share made reaches the main queue as the batches are written, rising to the whole, whether frames are sampled
+// or kept; a cancel between frames (here once the first batch is written) ends the making with no file left.
+TEST_F(VideoToGifTest, ProgressArrivesOnMainAndACancelLeavesNoFile)
+{
+    ClipSpec spec;
+    spec.frameCount = 40;
+    std::filesystem::path source = clip(spec);
+    for (bool keepsFrameTimes : { false, true }) {
+        for (bool cancelling : { false, true }) {
+            SCOPED_TRACE(
+                std::string(keepsFrameTimes ? "kept frames" : "sampled frames") + (cancelling ? ", cancelled" : ""));
+            auto cancelled = std::make_shared<std::atomic<bool>>(false);
+            VideoToGif::Request request;
+            request.sourceUrl = source;
+            request.keepsFrameTimes = keepsFrameTimes;
+            request.destinationUrl = home.path() / "out.gif";
+            request.cancelled = cancelled;
+            std::vector<double> shares;
+            request.progress = [&](double made) {
+                EXPECT_TRUE(loop.isCurrent());
+                shares.push_back(made);
+            };
+            auto cancelAtFirstBatch = cancelling
+                ? VideoToGif::batchWrittenHook().install([cancelled](double) { cancelled->store(true); })
+                : base::Installed<VideoToGif::BatchWritten, std::mutex>::Registration {};
+            std::optional<base::Expected<std::filesystem::path>> result;
+            VideoToGif::createGif(
+                request, [&](base::Expected<std::filesystem::path> outcome) { result = std::move(outcome); });
+            ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
+            ASSERT_FALSE(shares.empty());
+            EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+            EXPECT_GT(shares.front(), 0.0);
+            if (cancelling) {
+                ASSERT_FALSE(result->hasValue());
+                EXPECT_EQ(result->error().code, base::ErrorCode::Cancelled);
+                EXPECT_EQ(shares.size(), 1u) << "the making stopped at the cancel";
+                EXPECT_FALSE(std::filesystem::exists(home.path() / "out.gif"));
+            } else {
+                ASSERT_TRUE(result->hasValue()) << result->error().toString();
+                EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+                std::filesystem::remove(result->value());
+            }
+            for (const std::string& name : av::testing::filesIn(home.path()))
+                EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+        }
+    }
 }
 
 // The first frame's palette is the file's colour table, so that frame (and those after it that fit the same

@@ -15,15 +15,20 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/screens/LMImageWizardVC.h"
+#include "editor/screens/LMPhotoPickDelegate.h"
 #include "extensions/action/AEAppData.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "media/screens/MediaScreens.h"
+#include "platform/av/ExportSession.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Semaphore.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/AnimatedImage.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/kit/VideoToGif.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMProjectManager.h"
@@ -365,6 +370,98 @@ TEST_P(DropUiScriptTest, AVideoDroppedOnACanvasIsTrimmedOntoItAsAGifObjectAndSav
         "back");
     EXPECT_FALSE(editor());
     EXPECT_EQ(savedGifObjects(), 1u) << "the project keeps the video's GIF object";
+}
+
+// The long work after Done on the trim screen (Return presses it) says what it does and offers a Cancel, first while
+// the trim is exported, then while the clip is made a GIF: Cancel (a tap, or Escape) ends that work at once, the trim
+// screen staying after the first, the canvas as it was after the second, and nothing of the work is left behind.
+TEST_P(DropUiScriptTest, ADroppedVideosTrimAndGifSayWhatTheyDoAndAreCancelled)
+{
+    auto clip = desk / "clip.mp4";
+    av::testing::ClipSpec spec;
+    spec.frameCount = 30;
+    spec.framesPerSecond = 30;
+    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+    run(blankSquareCanvas(), "canvas");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    size_t before = objectCount();
+    run("drop " + quoted(clip) + "\nsettle\nwait 0.8\nexpect #trimmerView", "video");
+    auto leftovers = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(base::Paths::tmp())) {
+            if (entry.path().extension() == ".gif" || entry.path().extension() == ".part")
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto leftBefore = leftovers();
+
+    struct Stage {
+        const char* name;
+        std::string status;
+        bool byEscape;
+        bool trimScreenStays;
+    };
+    const Stage stages[] = {
+        { "the trim's export", LMVideoTrimVC::kExportStatus, false, true },
+        { "the GIF's making", LMPhotoPickDelegate::kMakingGifStatus, true, false },
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        // The stage's work is held at its first frame (or batch of frames) until it is cancelled; the frames go on
+        // meanwhile, as a window's do.
+        base::Semaphore reached, resume;
+        auto holdOnce = [reached, resume, first = std::make_shared<std::atomic<bool>>(true)](auto) mutable {
+            if (first->exchange(false)) {
+                reached.signal();
+                resume.wait();
+            }
+        };
+        auto heldExport = stage.trimScreenStays
+            ? av::ExportSession::frameWrittenHook().install(holdOnce)
+            : base::Installed<av::ExportSession::FrameWritten, std::mutex>::Registration {};
+        auto heldGif = stage.trimScreenStays
+            ? base::Installed<kit::VideoToGif::BatchWritten, std::mutex>::Registration {}
+            : kit::VideoToGif::batchWrittenHook().install(holdOnce);
+        struct Resumed {
+            base::Semaphore resume;
+            ~Resumed() { resume.signal(); }
+        } resumedOnAnyExit { resume };
+        host->setFramesWaitForWorkersForTesting(false);
+        ASSERT_TRUE(host->key(ui::Key::Return)) << "Return presses Done";
+        bool held = false;
+        for (int frame = 0; frame < 1200 && !(held = reached.wait(0.05)); ++frame)
+            host->advance(0.05);
+        ASSERT_TRUE(held) << "the work started";
+        host->advance(0.5);
+        ASSERT_TRUE(kit::ProgressHud::isVisible());
+        EXPECT_EQ(kit::ProgressHud::current()->kind(), kit::ProgressHud::Kind::Progress);
+        EXPECT_EQ(kit::ProgressHud::current()->status(), stage.status);
+        auto* words = host->findView(stage.status);
+        EXPECT_TRUE(words && host->isVisible(*words)) << "the HUD says what is done";
+        auto* cancel = host->findView("#progressHudCancel");
+        ASSERT_TRUE(cancel && host->isVisible(*cancel));
+        EXPECT_TRUE(
+            host->screenshot(shots / (std::string("87-held-") + (stage.trimScreenStays ? "trim" : "gif") + ".png"))
+                .hasValue());
+        if (stage.byEscape)
+            EXPECT_TRUE(host->key(ui::Key::Escape));
+        else
+            host->tap(host->centerOf(*cancel));
+        EXPECT_FALSE(kit::ProgressHud::isVisible()) << "the HUD goes with the Cancel";
+        resume.signal();
+        ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+        host->setFramesWaitForWorkersForTesting(true);
+        run("wait 1.0", "cancelled");
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        EXPECT_FALSE(alert()) << alert()->message().value_or("");
+        EXPECT_EQ(shownScreen<LMVideoTrimVC>() != nullptr, stage.trimScreenStays);
+        EXPECT_EQ(LMEditorView::current(), canvas) << "the editing screen stays";
+        EXPECT_EQ(objectCount(), before) << "the canvas is as it was";
+        EXPECT_EQ(leftovers(), leftBefore) << "nothing of the work is left";
+    }
 }
 
 TEST_P(DropUiScriptTest, AVideoDroppedWhileTheEditorShowsAChooserIsTrimmedOverIt)
