@@ -199,6 +199,7 @@ void BM_OpenDesignOfManyObjects(benchmark::State& state)
         / 1e6;
 }
 BENCHMARK(BM_OpenDesignOfManyObjects)
+    ->Arg(30)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

@@ -347,10 +347,13 @@ bool ShadowPainter::drawCasterOutline(RenderNode& node, const Grid& grid, const 
         // the layers reaching none of them are left out, the others drawn as when the whole outline is.
         strips.erase(std::remove_if(strips.begin(), strips.end(), [](gfx::IntRect strip) { return strip.isEmpty(); }),
             strips.end());
+        // Only the cells drawn again are kept from this drawing: a layer whose reach within them is already opaque
+        // changes nothing kept, whatever it would draw outside them.
         LeavesOut leavesOut = [&](gfx::IntRect reached) {
-            return std::none_of(strips.begin(), strips.end(), [&](gfx::IntRect strip) {
-                return !strip.intersection(reached).isEmpty();
-            }) || covered(reached);
+            return std::all_of(strips.begin(), strips.end(), [&](gfx::IntRect strip) {
+                gfx::IntRect part = strip.intersection(reached);
+                return part.isEmpty() || covered(part);
+            });
         };
         if (!strips.empty()) {
             gfx::GraphicsStateSaver saver(outlineContext);

@@ -290,5 +290,43 @@ namespace {
         }
     }
 
+    // Dragging one object draws the outline again only in the cells around it: an object reaching those cells where
+    // they are opaque already is left out, however far it reaches past them into cells kept as they were.
+    TEST(CasterOutlineTest, ObjectsOpaqueUnderInTheCellsDrawnAgainAreLeftOutOfADrag)
+    {
+        for (double scale : { 1.0, 2.0, 1.75 }) {
+            SCOPED_TRACE(scale);
+            ManualMainLoop loop;
+            auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+            auto canvas = Layer::create();
+            canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
+            canvas->setShadowOpacity(0.5);
+            canvas->setShadowRadius(14);
+            root->addSublayer(canvas);
+            auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8));
+            below->setFrame({ 10.25, 8.5, 70, 55 });
+            canvas->addSublayer(below);
+            auto dragged = base::makeRef<CountingLayer>();
+            dragged->setFrame({ 30.5, 24.25, 8, 8 });
+            canvas->addSublayer(dragged);
+            // Over the opaque drawing where the dragged one is, and past its edge far from it.
+            auto wide = base::makeRef<CountingLayer>();
+            wide->setFrame({ 20.5, 21.25, 95, 12 });
+            canvas->addSublayer(wide);
+            Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+            compositor.renderFrame();
+            compositor.renderFrame();
+            for (int frame = 0; frame < 3; ++frame) {
+                SCOPED_TRACE("dragged " + std::to_string(frame));
+                int before = wide->draws;
+                dragged->setPosition({ dragged->position().x + 1.5, dragged->position().y + 0.5 });
+                compositor.renderFrame();
+                // Straight into the frame's damage only.
+                EXPECT_EQ(wide->draws - before, 1);
+                EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
+            }
+        }
+    }
+
 } // namespace
 } // namespace ui::testing
