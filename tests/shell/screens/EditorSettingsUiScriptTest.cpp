@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
