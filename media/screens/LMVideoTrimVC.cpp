@@ -282,11 +282,8 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
         *cancelled = true;
         session->cancelExport();
         kit::ProgressHud::dismiss();
-        if (auto self = weak.lock()) {
-            self->m_exportProgressTimer.stop();
-            self->m_exportCancelOffer.reset();
+        if (auto self = weak.lock())
             self->setExporting(false);
-        }
     });
     m_exportProgressTimer.start(kExportProgressInterval, base::Timer::Repeats::Yes, [session] {
         if (session->status() == av::ExportSession::Status::Exporting)
@@ -302,11 +299,8 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
                 return;
             }
             kit::ProgressHud::dismiss();
-            if (self) {
-                self->m_exportProgressTimer.stop();
-                self->m_exportCancelOffer.reset();
+            if (self)
                 self->setExporting(false);
-            }
             switch (session->status()) {
             case av::ExportSession::Status::Completed: {
                 previousTrim() = output;
@@ -344,6 +338,10 @@ void LMVideoTrimVC::setExporting(bool exporting)
 {
     btnDone->setEnabled(!exporting);
     btnCancel->setEnabled(!exporting);
+    if (!exporting) {
+        m_exportProgressTimer.stop();
+        m_exportCancelOffer.reset();
+    }
 }
 
 void LMVideoTrimVC::showFailureAlert()

@@ -57,7 +57,7 @@ private:
     void stopTimer();
     void playerItemDidReachEnd();
     void exportRange(av::Time start, av::Time end);
-    // Done and Cancel wait while the trim is exported.
+    // Done and Cancel wait while the trim is exported; once it ends, its progress and Cancel go too.
     void setExporting(bool);
     void showFailureAlert();
     void trimmerPositionBarMoving(kit::VideoTrimmerView&, av::Time) override;

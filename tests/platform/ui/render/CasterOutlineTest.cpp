@@ -239,6 +239,32 @@ namespace {
         gfx::Color m_color;
     };
 
+    // A clear canvas casting a wide shadow, a drawing filling a part of it first (of the opacity given), and the
+    // objects a test adds above it.
+    struct CanvasOverADrawing {
+        Ref<Layer> root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> canvas = Layer::create();
+
+        explicit CanvasOverADrawing(double belowAlpha)
+        {
+            canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
+            canvas->setShadowOpacity(0.5);
+            canvas->setShadowRadius(14);
+            root->addSublayer(canvas);
+            auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8, belowAlpha));
+            below->setFrame({ 10.25, 8.5, 70, 55 });
+            canvas->addSublayer(below);
+        }
+
+        Ref<CountingLayer> add(gfx::Rect place)
+        {
+            auto object = base::makeRef<CountingLayer>();
+            object->setFrame(place);
+            canvas->addSublayer(object);
+            return object;
+        }
+    };
+
     // On a clear canvas casting a wide shadow, an object lying where what was drawn before it already made the
     // outline opaque changes nothing there and is left out of the outline; one reaching past it, or lying over
     // something translucent, is drawn into it. The frames, the first and those dragging the object, are the
@@ -261,18 +287,9 @@ namespace {
             for (double scale : { 1.0, 2.0, 1.75 }) {
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
                 ManualMainLoop loop;
-                auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
-                auto canvas = Layer::create();
-                canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
-                canvas->setShadowOpacity(0.5);
-                canvas->setShadowRadius(14);
-                root->addSublayer(canvas);
-                auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8, c.belowAlpha));
-                below->setFrame({ 10.25, 8.5, 70, 55 });
-                canvas->addSublayer(below);
-                auto object = base::makeRef<CountingLayer>();
-                object->setFrame(c.place);
-                canvas->addSublayer(object);
+                CanvasOverADrawing scene(c.belowAlpha);
+                auto object = scene.add(c.place);
+                auto& root = scene.root;
                 Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
                 compositor.renderFrame();
                 EXPECT_EQ(object->draws, c.draws);
@@ -297,22 +314,11 @@ namespace {
         for (double scale : { 1.0, 2.0, 1.75 }) {
             SCOPED_TRACE(scale);
             ManualMainLoop loop;
-            auto root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
-            auto canvas = Layer::create();
-            canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
-            canvas->setShadowOpacity(0.5);
-            canvas->setShadowRadius(14);
-            root->addSublayer(canvas);
-            auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8));
-            below->setFrame({ 10.25, 8.5, 70, 55 });
-            canvas->addSublayer(below);
-            auto dragged = base::makeRef<CountingLayer>();
-            dragged->setFrame({ 30.5, 24.25, 8, 8 });
-            canvas->addSublayer(dragged);
+            CanvasOverADrawing scene(1);
+            auto dragged = scene.add({ 30.5, 24.25, 8, 8 });
             // Over the opaque drawing where the dragged one is, and past its edge far from it.
-            auto wide = base::makeRef<CountingLayer>();
-            wide->setFrame({ 20.5, 21.25, 95, 12 });
-            canvas->addSublayer(wide);
+            auto wide = scene.add({ 20.5, 21.25, 95, 12 });
+            auto& root = scene.root;
             Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
             compositor.renderFrame();
             compositor.renderFrame();
