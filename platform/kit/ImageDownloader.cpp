@@ -37,7 +37,8 @@ void ImageLoadToken::cancel()
     Ref<net::DataTask> task;
     {
         std::lock_guard lock(m_mutex);
-        task = std::move(m_task);
+        task = m_task.lock();
+        m_task.reset();
     }
     if (task)
         task->cancel();
@@ -48,7 +49,7 @@ void ImageLoadToken::attachTask(Ref<net::DataTask> task)
     {
         std::lock_guard lock(m_mutex);
         if (!m_cancelled) {
-            m_task = std::move(task);
+            m_task = task;
             return;
         }
     }

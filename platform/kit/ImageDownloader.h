@@ -34,7 +34,10 @@ public:
 private:
     std::atomic<bool> m_cancelled { false };
     std::mutex m_mutex;
-    Ref<net::DataTask> m_task;
+    // Weak: the task's completion holds this token (and what the caller's completion holds, a cell's spinner),
+    // so a strong hold here would keep both alive for good once the completion is dropped unrun. The session
+    // keeps a running task.
+    std::weak_ptr<net::DataTask> m_task;
 };
 
 // Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file URL,
