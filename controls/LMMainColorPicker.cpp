@@ -76,6 +76,8 @@ void LMMainColorPicker::onCancel()
 
 void LMMainColorPicker::cancel()
 {
+    if (cancelled)
+        cancelled();
     if (completion)
         completion(orgColor);
     popSelf();

@@ -35,6 +35,9 @@ public:
 
     // The opening colour (white when none), the calling panel and the closure every change is reported to.
     void configure(std::optional<gfx::Color>, Ref<ui::ViewController> presenting, std::function<void(gfx::Color)>);
+    // Told when Cancel is pressed, just before the opening colour is reported again: a pick of that same colour
+    // is reported alike, and only this tells the two apart.
+    void setCancelHandler(std::function<void()> handler) { cancelled = std::move(handler); }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -47,6 +50,7 @@ public:
 
 private:
     std::function<void(gfx::Color)> completion;
+    std::function<void()> cancelled;
 
     void setupColorPanel();
     void refreshOpacitySlider();

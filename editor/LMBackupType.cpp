@@ -48,6 +48,7 @@ const char* toString(LMBackupType type)
         VANTOR_BACKUP_CASE(add_background_image)
         VANTOR_BACKUP_CASE(delete_object)
         VANTOR_BACKUP_CASE(delete_background_image)
+        VANTOR_BACKUP_CASE(meme_text)
 #undef VANTOR_BACKUP_CASE
     }
     return "?";

@@ -45,6 +45,9 @@ enum class LMBackupType {
     add_background_image,
     delete_object,
     delete_background_image,
+    // The meme text dialog's lines written into a design's own text lines; each value is the
+    // std::function<void()> that puts the lines' texts back as they were before or after.
+    meme_text,
 };
 
 // The case's name, for test messages and logs.

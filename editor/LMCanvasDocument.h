@@ -140,6 +140,12 @@ public:
 
     // The canvas photo's mirroring in its "Sprite" record.
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
+    bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
+    // Mirrors the canvas photo and its record's flag together, so a save, the thumbnail and a reopened project
+    // show the photo the same way. Nothing without a photo view.
+    void flipPhoto(bool horizontal);
+    // The photo shown as it came again, its flags off (a photo replaced by its crop).
+    void clearPhotoFlips();
     void setFlipHorizontalPhotoForTesting(bool on) { m_isFlipHorizontalPhoto = on; }
     void setFlipVerticalPhotoForTesting(bool on) { m_isFlipVerticalPhoto = on; }
 

@@ -526,14 +526,28 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
     double containerWidth = m_canvas.viewMainImageContainer()->bounds().size.width;
     m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : containerWidth / m_projectEditSize.width;
 
-    if (base::boolOr(record, "flipHorizontal", false) && m_canvas.photoImageView()) {
-        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(-1, 1));
-        m_isFlipHorizontalPhoto = !m_isFlipHorizontalPhoto;
-    }
-    if (base::boolOr(record, "flipVertical", false) && m_canvas.photoImageView()) {
-        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(1, -1));
-        m_isFlipVerticalPhoto = !m_isFlipVerticalPhoto;
-    }
+    if (base::boolOr(record, "flipHorizontal", false))
+        flipPhoto(true);
+    if (base::boolOr(record, "flipVertical", false))
+        flipPhoto(false);
+}
+
+void LMCanvasDocument::flipPhoto(bool horizontal)
+{
+    const auto& view = m_canvas.photoImageView();
+    if (!view)
+        return;
+    view->setTransform(view->transform().scaled(horizontal ? -1 : 1, horizontal ? 1 : -1));
+    bool& flag = horizontal ? m_isFlipHorizontalPhoto : m_isFlipVerticalPhoto;
+    flag = !flag;
+}
+
+void LMCanvasDocument::clearPhotoFlips()
+{
+    if (const auto& view = m_canvas.photoImageView())
+        view->setTransform({});
+    m_isFlipHorizontalPhoto = false;
+    m_isFlipVerticalPhoto = false;
 }
 
 void LMCanvasDocument::startPhotoDownload(const std::string& address)

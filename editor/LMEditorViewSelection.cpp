@@ -1,6 +1,7 @@
 #include "editor/LMEditorView.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "editor/AlignmentIndicatorManager.h"
@@ -76,6 +77,10 @@ void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
         applyBackgroundImageBackup(item);
     else if (item.type == LMBackupType::delete_object || item.type == LMBackupType::add_object)
         applyObjectBackup(item);
+    else if (item.type == LMBackupType::meme_text) {
+        if (const auto* texts = std::any_cast<std::function<void()>>(&item.value()); texts && *texts)
+            (*texts)();
+    }
 }
 
 void LMEditorView::applyObjectBackup(LMBackupItem& item)

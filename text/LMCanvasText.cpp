@@ -1,7 +1,11 @@
 #include "text/LMCanvasText.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
+#include "editor/LMBackupItem.h"
+#include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
@@ -12,6 +16,7 @@
 #include "shell/AppData.h"
 #include "text/FullScreenDialog.h"
 #include "text/LMEditTextVC.h"
+#include "text/LMEnterMemeTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMTextObjectView.h"
 #include "text/ZZYLabel.h"
@@ -262,8 +267,83 @@ std::shared_ptr<LMEditTextCanvasActions> textPanelCanvasActions()
     return std::make_shared<CurrentCanvasTextActions>();
 }
 
-void startMemeText(LMEditorView& canvas)
+namespace {
+
+    // A design's own caption lines, the highest text in its top third and the lowest in its bottom third.
+    struct CaptionLines {
+        Ref<LMTextObjectView> top;
+        Ref<LMTextObjectView> bottom;
+    };
+
+    std::optional<CaptionLines> ownCaptionLines(LMEditorView& canvas)
+    {
+        // Captions already written keep being edited as captions.
+        const auto& captions = canvas.meme();
+        if (!canvas.document().isOpenFromTemplate() || canvas.inputs().mEditMode == shell::LM_MODE::_MEME
+            || !captions.topMemeText().empty() || !captions.bottomMemeText().empty())
+            return std::nullopt;
+        double height = canvas.imgView()->bounds().height();
+        CaptionLines lines;
+        for (const auto& view : canvas.objects().arrayObjects()) {
+            auto line = std::dynamic_pointer_cast<LMTextObjectView>(view);
+            if (!line || line->isLocked() || line->isPermLocked() || line->bubbleType() != LM_BUBBLE_TYPE::none)
+                continue;
+            double y = line->center().y;
+            if (y < height / 3 && (!lines.top || y < lines.top->center().y))
+                lines.top = line;
+            if (y > height * 2 / 3 && (!lines.bottom || y > lines.bottom->center().y))
+                lines.bottom = line;
+        }
+        if (!lines.top || !lines.bottom)
+            return std::nullopt;
+        return lines;
+    }
+
+    // Writes the dialog's texts into the lines, undoably.
+    class EnteredCaptionLines final : public LMEnterMemeTextVCDelegate {
+    public:
+        EnteredCaptionLines(Ref<LMEditorView> canvas, CaptionLines lines)
+            : m_canvas(std::move(canvas))
+            , m_lines(std::move(lines))
+        {
+        }
+        void onSubmit(LMEnterMemeTextVC&, const std::optional<std::string>& top,
+            const std::optional<std::string>& bottom) override
+        {
+            auto texts = [lines = m_lines](std::string top, std::string bottom) {
+                return std::function<void()>([lines, top = std::move(top), bottom = std::move(bottom)] {
+                    lines.top->setText(top);
+                    lines.bottom->setText(bottom);
+                });
+            };
+            auto before = texts(m_lines.top->text(), m_lines.bottom->text());
+            auto after = texts(top.value_or(""), bottom.value_or(""));
+            after();
+            m_canvas->mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::meme_text, before, after));
+            markCanvasEdited(*m_canvas);
+        }
+
+    private:
+        Ref<LMEditorView> m_canvas;
+        CaptionLines m_lines;
+    };
+
+} // namespace
+
+void startMemeText(ui::ViewController* presenter, LMEditorView& canvas)
 {
+    if (auto lines = ownCaptionLines(canvas)) {
+        if (!presenter)
+            return;
+        auto dialog = makeFullScreenDialog<LMEnterMemeTextVC>();
+        dialog->memeStyle = shell::MEME_STYLE::_STANDARD;
+        dialog->strTop = lines->top->text();
+        dialog->strBottom = lines->bottom->text();
+        dialog->setDelegate(base::makeRef<EnteredCaptionLines>(
+            std::static_pointer_cast<LMEditorView>(canvas.shared_from_this()), std::move(*lines)));
+        presenter->present(dialog, true);
+        return;
+    }
     auto& captions = canvas.meme();
     if (captions.memeStyle() == shell::MEME_STYLE::_NONE || captions.memeStyle() == shell::MEME_STYLE::_FREE) {
         captions.changeMemeStyle(shell::MEME_STYLE::_STANDARD);

@@ -57,7 +57,10 @@ void addFixedTextFromEntry(ui::ViewController* presenter, LMEditorView&, FixedKi
 // without one).
 std::shared_ptr<LMEditTextCanvasActions> textPanelCanvasActions();
 
-// Meme text: a canvas without meme style gets the standard captions, then the caption dialog opens.
-void startMemeText(LMEditorView&);
+// Meme text: a canvas without meme style gets the standard captions, then the caption dialog opens. A design
+// opened from a template (or a project) that carries its own top and bottom text lines, as a meme template
+// does, has them written instead: the dialog, presented from `presenter`, starts from their texts and its OK
+// replaces them as one undo step of the canvas, with no captions laid over them.
+void startMemeText(ui::ViewController* presenter, LMEditorView&);
 
 } // namespace LMCanvasText

@@ -1,4 +1,6 @@
 // The painting tools, the sliders, undo and redo, and making the cut-out.
+#include <cmath>
+
 #include "cutout/CutoutTrim.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/screens/CutoutScreenParts.h"
@@ -153,10 +155,14 @@ Ref<gfx::Image> LMCutoutMainVC::maskedImage() const
 {
     if (!image || !imgDrawingBoard || imgDrawingBoard->strokes().empty())
         return nullptr;
-    auto strokes = imgDrawingBoard->image();
-    if (!strokes)
+    // The strokes' coverage at the photo's own pixels, not the board's colours (each stroke laid over the last
+    // left a faint seam where two met).
+    gfx::Size shown = image->size() * image->scale();
+    auto coverage
+        = imgDrawingBoard->coverage({ int(std::ceil(shown.width - 1e-9)), int(std::ceil(shown.height - 1e-9)) });
+    if (!coverage)
         return nullptr;
-    return photoedit::clipToMask(*image, strokes.get());
+    return photoedit::clipToMask(*image, coverage.get());
 }
 
 void LMCutoutMainVC::finishCutout()

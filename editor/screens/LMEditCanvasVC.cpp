@@ -1,5 +1,7 @@
 #include "editor/screens/LMEditCanvasVC.h"
 
+#include <utility>
+
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
@@ -182,6 +184,10 @@ void LMEditCanvasVC::pickBackgroundColor()
         if (auto self = weakSelf.lock())
             self->applyBackgroundColor(color);
     });
+    picker->setCancelHandler([weakSelf] {
+        if (auto self = weakSelf.lock(); self && self->m_colourPick)
+            self->m_colourPick->cancelling = true;
+    });
     if (auto* navigation = picker->mViewController ? picker->mViewController->navigationController() : nullptr)
         navigation->pushViewController(picker, false);
 }
@@ -197,8 +203,9 @@ void LMEditCanvasVC::openCanvasSizeList()
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
 {
-    if (m_colourPick && m_colourPick->transparent && color == m_colourPick->start) {
-        // The colour the panel opened with, as Cancel reports it: the background stays see-through.
+    bool cancelled = m_colourPick && std::exchange(m_colourPick->cancelling, false);
+    if (cancelled && m_colourPick->transparent) {
+        // Cancel on a see-through background: it stays see-through, whatever was picked before.
         text_panels::showColor(*btnBgColor, color);
         transparentSwitch->setOn(true);
         if (auto canvas = mEditorView.lock(); canvas && !canvas->enableTransparentBackground()) {

@@ -63,11 +63,13 @@ private:
     WeakRef<LMEditMainVC> mainVC;
 
     std::optional<base::ObserverId> m_backgroundObserver;
-    // The background when the colour panel opened: the colour panel reports its starting colour again on
-    // Cancel, which brings this back rather than ending a see-through background.
+    // The background when the colour panel opened: Cancel brings it back, a see-through one included (the
+    // colour panel reports its starting colour again, as it reports a pick of that colour).
     struct ColourPick {
         gfx::Color start;
         bool transparent;
+        // Set by the colour panel's Cancel for the report that follows it.
+        bool cancelling { false };
     };
     std::optional<ColourPick> m_colourPick;
 };

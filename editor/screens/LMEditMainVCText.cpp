@@ -35,8 +35,9 @@ public:
     }
     void addMemeText() override
     {
+        auto screen = m_screen.lock();
         if (auto canvas = this->canvas())
-            LMCanvasText::startMemeText(*canvas);
+            LMCanvasText::startMemeText(screen.get(), *canvas);
     }
     void selectKeepCalm() override
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <numbers>
 
 namespace kit {
 
@@ -151,6 +152,70 @@ namespace DrawingRenderer {
             strokePiece(cr, stroke, piece);
         cairo_destroy(cr);
         compositeMask(target, mask, stroke, stroke.bounds());
+    }
+
+    void fillCoverage(cairo_t* cr, const std::vector<const DrawingStroke*>& strokes, bool erase)
+    {
+        // Each stroke's line flattened as the stroker would flatten it, in user space.
+        struct Line {
+            std::vector<gfx::Point> points;
+            double radius;
+        };
+        std::vector<Line> lines;
+        cairo_save(cr);
+        for (const DrawingStroke* stroke : strokes) {
+            if (stroke->points.empty() || !(stroke->width > 0))
+                continue;
+            cairo_new_path(cr);
+            for (size_t piece = 0; piece < stroke->pieceCount(true); ++piece)
+                stroke->addPiece(cr, piece);
+            cairo_path_t* flat = cairo_copy_path_flat(cr);
+            Line line { {}, stroke->width / 2 };
+            for (int i = 0; flat->status == CAIRO_STATUS_SUCCESS && i < flat->num_data;
+                 i += flat->data[i].header.length) {
+                const cairo_path_data_t& data = flat->data[i];
+                if (data.header.type != CAIRO_PATH_MOVE_TO && data.header.type != CAIRO_PATH_LINE_TO)
+                    continue;
+                gfx::Point point { flat->data[i + 1].point.x, flat->data[i + 1].point.y };
+                // The pieces follow on from each other: one line through them all.
+                if (line.points.empty() || line.points.back() != point)
+                    line.points.push_back(point);
+            }
+            cairo_path_destroy(flat);
+            if (!line.points.empty())
+                lines.push_back(std::move(line));
+        }
+        // A round-capped, round-joined line covers the discs at its points and the bands between them. Every
+        // disc and band is wound the same way, so the non-zero fill is their union.
+        cairo_new_path(cr);
+        for (const Line& line : lines) {
+            for (size_t i = 0; i < line.points.size(); ++i) {
+                gfx::Point p = line.points[i];
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, p.x, p.y, line.radius, 0, 2 * std::numbers::pi);
+                if (i == 0)
+                    continue;
+                gfx::Point from = line.points[i - 1];
+                double dx = p.x - from.x;
+                double dy = p.y - from.y;
+                double length = std::hypot(dx, dy);
+                if (!(length > 0))
+                    continue;
+                // The normal on the side that winds the band as the discs are wound.
+                double nx = -dy / length * line.radius;
+                double ny = dx / length * line.radius;
+                cairo_move_to(cr, from.x - nx, from.y - ny);
+                cairo_line_to(cr, p.x - nx, p.y - ny);
+                cairo_line_to(cr, p.x + nx, p.y + ny);
+                cairo_line_to(cr, from.x + nx, from.y + ny);
+                cairo_close_path(cr);
+            }
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_operator(cr, erase ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_fill(cr);
+        cairo_restore(cr);
     }
 
 } // namespace DrawingRenderer

@@ -54,6 +54,10 @@ namespace DrawingRenderer {
     void compositeMask(cairo_t* target, cairo_surface_t* mask, const DrawingStroke&, gfx::Rect rectInPoints);
     // The whole stroke, finished, onto `target` (via `mask` for pen and marker).
     void renderStroke(cairo_t* target, cairo_surface_t* mask, const DrawingStroke&);
+    // Everything the strokes cover, filled onto `target` in one pass (cut away from it with `erase`): the
+    // coverage of their union, so where two strokes meet there is no seam of two antialiased edges laid over
+    // each other. Their colours play no part.
+    void fillCoverage(cairo_t* target, const std::vector<const DrawingStroke*>&, bool erase);
     gfx::Color paintColor(const DrawingStroke&);
 
 } // namespace DrawingRenderer

@@ -329,6 +329,30 @@ Ref<gfx::Image> DrawingView::image(gfx::Rect rect, double scale) const
     return imageOf(pair.picture, scale);
 }
 
+Ref<gfx::Image> DrawingView::coverage(gfx::IntSize pixelSize) const
+{
+    gfx::Size size = bounds().size;
+    if (m_strokes.empty() || size.width <= 0 || size.height <= 0 || pixelSize.width <= 0 || pixelSize.height <= 0
+        || double(pixelSize.width) * pixelSize.height > kMaximumPixels)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, pixelSize.width, pixelSize.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, pixelSize.width / size.width, pixelSize.height / size.height);
+    std::vector<const DrawingStroke*> run;
+    for (size_t i = 0; i < m_strokes.size(); ++i) {
+        run.push_back(&m_strokes[i]);
+        bool erase = m_strokes[i].tool == DrawingTool::Eraser;
+        if (i + 1 == m_strokes.size() || (m_strokes[i + 1].tool == DrawingTool::Eraser) != erase) {
+            DrawingRenderer::fillCoverage(cr, run, erase);
+            run.clear();
+        }
+    }
+    cairo_destroy(cr);
+    Ref<gfx::Image> image = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS ? imageOf(surface, 1) : nullptr;
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 gfx::Rect DrawingView::drawingBounds() const
 {
     gfx::Rect box = gfx::Rect::null();

@@ -90,6 +90,10 @@ public:
     Ref<gfx::Image> image(gfx::IntSize pixelSize) const;
     // The part of the drawing inside `rectInBoard` at `scale` pixels per point.
     Ref<gfx::Image> image(gfx::Rect rectInBoard, double scale) const;
+    // What the strokes cover, as the alpha of a picture `pixelSize` over the board: each run of pen and marker
+    // strokes is filled in one pass and the eraser strokes after it cut into it, so strokes that meet leave no
+    // seam. The loaded picture plays no part. Null for an empty size, a board without size or no strokes.
+    Ref<gfx::Image> coverage(gfx::IntSize pixelSize) const;
     // What the pen and marker strokes cover (null when none).
     gfx::Rect drawingBounds() const;
 

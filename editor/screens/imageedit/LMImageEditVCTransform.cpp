@@ -78,10 +78,8 @@ void LMImageEditVC::onFlip(bool horizontal)
         }
         break;
     case LM_ImageEdit_Mode::_PHOTO:
-        if (canvas && canvas->photoImageView()) {
-            const auto& view = canvas->photoImageView();
-            view->setTransform(view->transform().scaled(sx, sy));
-        }
+        if (canvas)
+            canvas->document().flipPhoto(horizontal);
         break;
     case LM_ImageEdit_Mode::_NONE:
         break;
@@ -208,8 +206,7 @@ void LMImageEditVC::forgetCanvasPictureTurns()
         if (const auto& view = design.designImgView())
             view->setTransform({});
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO) {
-        if (const auto& view = canvas->photoImageView())
-            view->setTransform({});
+        canvas->document().clearPhotoFlips();
     }
 }
 

@@ -94,6 +94,29 @@ namespace {
         EXPECT_EQ(stored->pixelSize(), cutout->pixelSize());
     }
 
+    // Six strokes side by side, each as wide as they lie apart, their edges meeting inside pixels: the cut-out is
+    // whole between them. Before, each stroke's antialiased edge was laid over the last, and the photo showed
+    // through a faint line where two met.
+    TEST_F(LMCutoutMainVCTest, StrokesThatMeetLeaveNoSeamInTheCutOut)
+    {
+        // Three photo pixels to a board point.
+        auto screen = open(solidImage({ 1170, 780 }, { 200, 40, 40, 255 }));
+        for (int i = 0; i < 6; ++i)
+            stroke(*screen, { { 60, 70.25 + 20 * i }, { 330, 70.25 + 20 * i } });
+        screen->clickOkBtn();
+        settle();
+        ASSERT_EQ(receiver->received.size(), 1u);
+        auto& cutout = *receiver->received.front();
+        EXPECT_NEAR(cutout.pixelHeight(), 120 * 3, 3) << "six bands of 20 points";
+        int x = cutout.pixelWidth() / 2;
+        int seeThrough = 0;
+        for (int y = 3; y < cutout.pixelHeight() - 3; ++y) {
+            if (alphaAt(cutout, x, y) != 255 && seeThrough++ < 5)
+                ADD_FAILURE() << "alpha " << alphaAt(cutout, x, y) << " at row " << y;
+        }
+        EXPECT_EQ(seeThrough, 0);
+    }
+
     TEST_F(LMCutoutMainVCTest, ErasedPaintIsLeftOutOfTheCutOut)
     {
         auto screen = open();

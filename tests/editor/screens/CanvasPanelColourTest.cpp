@@ -91,6 +91,8 @@ namespace {
         { "PickedThenCancelledWhileSeeThrough", true, kRed, false, true, gfx::Color::white() },
         { "PickedThenCancelled", false, kRed, false, false, gfx::Color::white() },
         { "PickedAndDoneWhileSeeThrough", true, kRed, true, false, kRed },
+        // The colour the panel opened with, picked, is a pick like any other.
+        { "StartingColourPickedAndDoneWhileSeeThrough", true, gfx::Color::white(), true, false, gfx::Color::white() },
     };
 
     INSTANTIATE_TEST_SUITE_P(Leaving, CanvasPanelColourTest, ::testing::ValuesIn(kCases),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
@@ -32,6 +33,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -148,6 +150,60 @@ screenshot 05-coloured
     EXPECT_EQ(viewById<ui::Label>(*save, "lblAlert").text(), "😎 Saved to device!");
     EXPECT_TRUE(shownScreen<shell::screens::LMFeedbackVC>());
     EXPECT_EQ(shell::screens::SavePopups::next(), std::optional<std::string>("LMShareAppPopupVC"));
+}
+
+// The colour the colour button shows, picked again while the background is see-through, colours it: only the
+// colour panel's Cancel keeps it see-through. Before, that pick was taken for a Cancel, the switch stayed on and
+// the saved PNG was empty.
+TEST_P(AppWaysInUiScriptTest, TheButtonsOwnColourPickedWhileSeeThroughColoursTheBackground)
+{
+    auto canvas = canvasAfter(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #designCell_Square
+wait 1.0
+expect #transparentSwitch
+tap #btnBgColor
+wait 0.5
+expect #colorsCollectionView
+)",
+        "blank");
+    ASSERT_TRUE(canvas);
+    auto swatch = colourSwatch();
+    run("tap " + swatch + R"(
+wait 0.4
+tap #btnApply
+wait 0.4
+tap #transparentSwitch
+wait 0.4
+)",
+        "see-through");
+    ASSERT_TRUE(canvas->enableTransparentBackground());
+    auto* button = dynamic_cast<controls::LMColorButton*>(host->findView("#btnBgColor"));
+    ASSERT_TRUE(button && button->color());
+    auto picked = *button->color();
+    ASSERT_NE(picked, gfx::Color::white());
+    run("tap #btnBgColor\nwait 0.5\ntap " + swatch + R"(
+wait 0.4
+tap #btnApply
+wait 0.4
+screenshot 09-own-colour-picked-again
+)",
+        "picked-again");
+    auto* transparent = dynamic_cast<ui::Switch*>(host->findView("#transparentSwitch"));
+    ASSERT_TRUE(transparent);
+    EXPECT_FALSE(transparent->isOn());
+    EXPECT_FALSE(canvas->enableTransparentBackground());
+    run("tap #btnOK\nwait 0.5\n" + testing_support::roads::shareThenSave(), "share");
+    waitForSaved(1);
+    auto saved = onlySavedPicture();
+    ASSERT_TRUE(saved);
+    auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
+    EXPECT_EQ(middle.a, 255);
+    EXPECT_NEAR(middle.r, picked.red * 255, 6);
+    EXPECT_NEAR(middle.g, picked.green * 255, 6);
+    EXPECT_NEAR(middle.b, picked.blue * 255, 6);
 }
 
 // The icon edition's start page: its three-button header in place of the strip; Blank Canvas opens the bundle's

@@ -3,7 +3,12 @@
 // PNG; and the short text menu of a collage canvas. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "catalogues/screens/LMMemeStyleListVC.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "controls/UIViewExtensions.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
@@ -12,6 +17,9 @@
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -19,10 +27,14 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "projects/store/LMProjectManager.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -50,6 +62,21 @@ wait 0.5
     {
         installedEnvironment.reset();
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+    }
+
+    // The home's row of the Memes templates, where the home shows it.
+    LMTemplateCategoryCell* memesRow() const
+    {
+        std::function<LMTemplateCategoryCell*(ui::View&)> find = [&](ui::View& view) -> LMTemplateCategoryCell* {
+            if (auto* row = dynamic_cast<LMTemplateCategoryCell*>(&view); row && row->lblCategory().text() == "Memes")
+                return row;
+            for (const auto& child : view.subviews()) {
+                if (auto* row = find(*child))
+                    return row;
+            }
+            return nullptr;
+        };
+        return find(*window);
     }
 };
 
@@ -115,6 +142,65 @@ screenshot 08-meme-text-standard
     ASSERT_TRUE(saved);
 }
 
+// A flip of the meme's photo, made in its photo panel, is stored by Back and shows in the project opened again.
+// Before, the photo turned on the canvas and in the thumbnail, but the document kept it unflipped.
+TEST_P(MemeUiScriptTest, AFlippedMemePhotoIsStoredAndReopenedFlipped)
+{
+    auto canvas = canvasAfter(testing_support::roads::memeTool() + R"(
+tap #memeCell0
+wait 1.0
+settle
+expect #styleCell3
+tap #styleCell3
+wait 1.5
+)" + std::string(kCaptions),
+        "meme");
+    ASSERT_TRUE(canvas && canvas->photoImageView());
+    run("tap " + at(host->centerOf(*canvas->photoImageView())) + R"(
+wait 0.6
+tap "FLIP"
+wait 0.4
+tap #btnFlipHorizontal
+wait 0.4
+screenshot 09-meme-photo-flipped
+tap "Done"
+wait 0.5
+tap #btnBack
+settle
+wait 1.0
+)",
+        "flip");
+    if (host->findView("Got it"))
+        run("tap \"Got it\"\nwait 0.5", "notice");
+    ASSERT_FALSE(editor()) << "Back left the editing screen";
+    auto projects = LMProjectManager::shared().listProjects();
+    ASSERT_TRUE(projects && projects->size() == 1u);
+    auto bytes
+        = base::readFile(*LMProjectManager::shared().baseURL() / projects->front() / LMProjectManager::kProjectFile);
+    ASSERT_TRUE(bytes.hasValue());
+    auto document = base::Json::parse(bytes.value(), nullptr, false);
+    const base::Json* photo = nullptr;
+    for (const auto& child : document["stage"]["children"]) {
+        if (child.value("type", "") == "Sprite")
+            photo = &child;
+    }
+    ASSERT_TRUE(photo) << "the meme's photo record";
+    EXPECT_EQ(photo->value("flipHorizontal", false), true);
+    EXPECT_EQ(photo->value("flipVertical", true), false);
+
+    run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(cell);
+    auto reopened = canvasAfter(
+        "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 10-meme-reopened-flipped",
+        "reopen");
+    ASSERT_TRUE(reopened && reopened->photoImageView());
+    EXPECT_TRUE(reopened->document().isFlipHorizontalPhoto());
+    EXPECT_EQ(reopened->photoImageView()->transform().a, -1) << "the photo shows mirrored again";
+    EXPECT_EQ(reopened->photoImageView()->transform().d, 1);
+}
+
 // The chooser offers the bundle's meme templates after its styles; one of them opens with the picked meme picture
 // in its photo slot, which the template's own picture, arriving later, does not take back.
 TEST_P(MemeUiScriptTest, MemeTemplateOpensWithThePickedPictureInItsSlot)
@@ -139,6 +225,74 @@ TEST_P(MemeUiScriptTest, MemeTemplateOpensWithThePickedPictureInItsSlot)
     ASSERT_TRUE(slot->image());
     EXPECT_EQ(slot->image()->pixelSize(), picked->pixelSize());
     EXPECT_EQ(slot->imageWebUrl(), chooser->imageUrl.value_or(""));
+}
+
+// "MEME Text" of the text menu on the home's first meme template writes the template's own two lines: no
+// captions are laid over them, a tap on a line selects it, and Undo brings the old lines back. Before, the
+// captions were drawn over the lines ("WHTOPHLINELD"), took every tap on them and could not be undone.
+TEST_P(MemeUiScriptTest, MemeTextOnATemplateRewritesItsOwnLinesUndoably)
+{
+    run("wait 1.5", "home");
+    LMTemplateCategoryCell* row = nullptr;
+    for (int scroll = 0; scroll < 10; ++scroll) {
+        row = memesRow();
+        if (row && host->isVisible(*row->itemCollectionView) && row->itemCollectionView->cellForItem({ 0, 0 })
+            && host->centerOf(*row->itemCollectionView).y < 700)
+            break;
+        row = nullptr;
+        run("drag 200 700 by 0 -300 0.5\nwait 0.5", "scroll");
+    }
+    ASSERT_TRUE(row) << "the home's Memes row";
+    auto canvas = canvasAfter(
+        "tap " + at(itemCentre(*row->itemCollectionView, 0)) + "\nwait 2.0\nsettle\nwait 1.0\nexpect #btnShare\n",
+        "template");
+    ASSERT_TRUE(canvas);
+    std::vector<LMTextObjectView*> lines;
+    for (const auto& view : canvas->objects().arrayObjects()) {
+        if (auto* line = dynamic_cast<LMTextObjectView*>(view.get()))
+            lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    if (lines[0]->center().y > lines[1]->center().y)
+        std::swap(lines[0], lines[1]);
+    ASSERT_EQ(lines[0]->text(), "WHEN THE WEEKEND");
+    ASSERT_EQ(lines[1]->text(), "FINALLY ARRIVES");
+
+    run(R"(
+tap #tool_Text
+wait 1.0
+tap #templateCell0
+wait 1.0
+expect #topTextView
+tap #btnClearTop
+tap #topTextView
+type "TOP LINE"
+tap #btnClearBottom
+tap #bottomTextView
+type "BOTTOM LINE"
+tap #btnOk
+wait 0.6
+expect-not #btnApply
+screenshot 14-template-lines-written
+)",
+        "meme-text");
+    EXPECT_EQ(lines[0]->text(), "TOP LINE");
+    EXPECT_EQ(lines[1]->text(), "BOTTOM LINE");
+    for (const auto& caption : { canvas->meme().lblTopMeme(), canvas->meme().lblBottomMeme() })
+        EXPECT_TRUE(!caption || caption->isHidden()) << "no caption over the template's lines";
+
+    run("tap #btnUndo\nwait 0.5\nscreenshot 15-lines-undone", "undo");
+    EXPECT_EQ(lines[0]->text(), "WHEN THE WEEKEND");
+    EXPECT_EQ(lines[1]->text(), "FINALLY ARRIVES");
+    run("tap #btnRedo\nwait 0.5", "redo");
+    EXPECT_EQ(lines[0]->text(), "TOP LINE");
+    EXPECT_EQ(lines[1]->text(), "BOTTOM LINE");
+
+    // Right of the middle: the template's hint about its photo slot lies over the line's left half.
+    auto onTheLine = host->centerOf(*lines[0]);
+    onTheLine.x += lines[0]->bounds().width() / 4;
+    run("tap " + at(onTheLine) + "\nwait 0.6\nexpect-not #topTextView\nscreenshot 16-line-selected", "select");
+    EXPECT_EQ(canvas->objects().activeObjectView().get(), lines[0]) << "a tap on a line selects it";
 }
 
 // The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).
