@@ -22,20 +22,41 @@ namespace {
 
 } // namespace
 
-std::string cutWithEllipsis(std::string_view text, size_t maxCharacters)
+std::string cutWithEllipsis(std::string_view text, size_t maxCharacters, size_t maxBytes)
 {
-    if (base::leadingGraphemes(text, maxCharacters).size() == text.size())
+    if (text.size() <= maxBytes && base::leadingGraphemes(text, maxCharacters).size() == text.size())
         return std::string(text);
-    if (maxCharacters == 0)
+    constexpr std::string_view ellipsis = "…";
+    if (maxCharacters == 0 || maxBytes < ellipsis.size())
         return {};
-    return std::string(base::leadingGraphemes(text, maxCharacters - 1)) + "…";
+    size_t budget = maxBytes - ellipsis.size();
+    auto kept = base::leadingGraphemes(text, maxCharacters - 1);
+    if (kept.size() > budget) {
+        // Boundaries before the budget's end are the text's own: only the last character counted may be cut.
+        size_t count = base::graphemeClusterCount(kept.substr(0, budget));
+        kept = base::leadingGraphemes(kept, count);
+        while (count > 0 && kept.size() > budget)
+            kept = base::leadingGraphemes(kept, --count);
+    }
+    if (kept.empty()) {
+        // One character longer than the budget: as many of its code points as fit.
+        size_t end = 0;
+        for (size_t at = 0; at <= budget && at < text.size();) {
+            if (!base::decodeUtf8At(text, at))
+                ++at;
+            if (at <= budget)
+                end = at;
+        }
+        kept = text.substr(0, end);
+    }
+    return std::string(kept) + std::string(ellipsis);
 }
 
 void AlertRequest::cutToFit()
 {
-    title = cutWithEllipsis(title, kMostTitleCharacters);
+    title = cutWithEllipsis(title, kMostTitleCharacters, kMostTitleBytes);
     if (message)
-        message = cutWithEllipsis(*message, kMostMessageCharacters);
+        message = cutWithEllipsis(*message, kMostMessageCharacters, kMostMessageBytes);
 }
 
 bool presentAlertController(ui::ViewController* screen, AlertRequest request)

@@ -48,18 +48,23 @@ struct AlertRequest {
     // take its buttons out of reach.
     static constexpr size_t kMostTitleCharacters = 100;
     static constexpr size_t kMostMessageCharacters = 500;
+    // The same in bytes: eight a character, room for a skin-toned emoji in every place, so that one character
+    // built of thousands of combining marks cannot bring the whole text through.
+    static constexpr size_t kMostTitleBytes = 8 * kMostTitleCharacters;
+    static constexpr size_t kMostMessageBytes = 8 * kMostMessageCharacters;
 
     std::string title;
     std::optional<std::string> message;
     std::vector<Action> actions;
 
-    // The title and message cut to the limits above, each between two user-perceived characters.
+    // The title and message cut to the limits above, each between two user-perceived characters where it can be.
     void cutToFit();
 };
 
-// The text's first maxCharacters user-perceived characters when it has more, the last of them replaced by "…";
-// otherwise the text as it is. A character (an accented letter, a flag) is never cut in two.
-std::string cutWithEllipsis(std::string_view text, size_t maxCharacters);
+// The text as it is when it has at most maxCharacters user-perceived characters and maxBytes bytes; otherwise its
+// start, ended by "…", within both. A character (an accented letter, a flag) is cut in two only when it alone is
+// longer than maxBytes, and then between two code points, never inside one.
+std::string cutWithEllipsis(std::string_view text, size_t maxCharacters, size_t maxBytes);
 
 // Presents the alert from the screen (null: from the top screen of the app's window); false when there is
 // nothing to present it on.

@@ -2,18 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/av/AudioBuffer.h"
 #include "platform/av/AudioCaptureDevice.h"
-#include "platform/av/Time.h"
+#include "platform/av/detail/DeviceReading.h"
 #include "platform/base/Expected.h"
-#include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
-#include "platform/base/Timer.h"
 
 namespace av {
 
@@ -24,7 +19,7 @@ namespace av {
 // does: each buffer waits for its time, so a headless script's two seconds of waiting give two seconds of
 // sound on any machine, and from the moment a buffer is due until it has been handed over the session counts
 // as outside work. A device keeps the world's clock. Lives on the main thread, which needs a RunLoop installed.
-class AudioCaptureSession : public std::enable_shared_from_this<AudioCaptureSession> {
+class AudioCaptureSession {
 public:
     using Handler = std::function<void(const AudioBuffer&)>;
     struct Input;
@@ -48,21 +43,14 @@ public:
     // Closes the device; no buffer read after this is handed over (one being handed over as it is called may
     // still arrive). Never waits for the reading thread, which may be inside a slow read.
     void stop();
-    bool isRunning() const { return m_shared != nullptr; }
+    bool isRunning() const { return m_reading.isRunning(); }
 
 private:
-    struct Shared;
-    void awaitBufferTime(Time);
-
     AudioCaptureDevice m_device;
     std::unique_ptr<Input> m_input;
     int m_sampleRate { 0 };
     int m_channelCount { 0 };
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
-    // Where a generated sound's first buffer met the app's clock: its source time and the clock then.
-    std::optional<std::pair<Time, double>> m_pacingStart;
-    base::Timer m_bufferTimer;
+    detail::DeviceReading m_reading;
 };
 
 } // namespace av

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -123,15 +124,36 @@ namespace {
             refused("the test picture's options must be written key=value"));
     }
 
+    // /dev/videoN, or a name the system gives such a node under /dev/v4l (by its maker, by its port). Any other path
+    // could be a file or another kind of device, which opening for capture would read or disturb.
+    base::Expected<void> checkNodePath(std::string_view path)
+    {
+        auto digitsOnly = [](std::string_view text) {
+            return !text.empty() && text.size() <= 3
+                && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+        };
+        constexpr std::string_view kNode = "/dev/video";
+        if (path.substr(0, kNode.size()) == kNode && digitsOnly(path.substr(kNode.size())))
+            return {};
+        for (std::string_view folder : { "/dev/v4l/by-id/", "/dev/v4l/by-path/" }) {
+            if (path.substr(0, folder.size()) != folder)
+                continue;
+            auto link = path.substr(folder.size());
+            bool plain = !link.empty() && link != "." && link != ".."
+                && std::all_of(link.begin(), link.end(),
+                    [](unsigned char c) { return std::isalnum(c) || c == '.' || c == ':' || c == '_' || c == '-'; });
+            if (plain)
+                return {};
+        }
+        return refused("a camera is named by its device's path, /dev/videoN or one under /dev/v4l");
+    }
+
 } // namespace
 
 base::Expected<void> CaptureDevice::check() const
 {
-    if (format == "v4l2") {
-        if (name.empty() || name.front() != '/')
-            return refused("a camera is named by its device's path");
-        return {};
-    }
+    if (format == "v4l2")
+        return checkNodePath(name);
     if (format == "lavfi")
         return checkGenerated(name);
     return refused("\"" + format + "\" is not a camera input");
@@ -148,13 +170,16 @@ std::optional<CaptureDevice> CaptureDevice::fromSetting(std::string_view setting
 {
     if (setting.empty() || setting == "none")
         return std::nullopt;
-    if (setting.front() == '/')
-        return CaptureDevice { "v4l2", std::string(setting) };
-    auto colon = setting.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == setting.size())
-        return std::nullopt;
+    CaptureDevice device;
+    if (setting.front() == '/') {
+        device = { "v4l2", std::string(setting) };
+    } else {
+        auto colon = setting.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon + 1 == setting.size())
+            return std::nullopt;
+        device = { std::string(setting.substr(0, colon)), std::string(setting.substr(colon + 1)) };
+    }
     // Only the inputs a camera can be: anything else could read files or the network.
-    CaptureDevice device { std::string(setting.substr(0, colon)), std::string(setting.substr(colon + 1)) };
     if (!device.check().hasValue())
         return std::nullopt;
     return device;

@@ -1,8 +1,6 @@
 #include "platform/av/CaptureSession.h"
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -13,16 +11,10 @@
 #include "platform/av/AudioCaptureSession.h"
 #include "platform/av/detail/DeviceInputs.h"
 #include "platform/av/detail/Ffmpeg.h"
-#include "platform/av/detail/FfmpegLibrary.h"
 #include "platform/av/detail/FrameConverter.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
-#include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
-
-extern "C" {
-#include <libavdevice/avdevice.h>
-}
 
 namespace av {
 
@@ -41,10 +33,6 @@ namespace {
 // What the device thread and the main thread share.
 struct CaptureSession::Shared {
     std::mutex mutex;
-    std::condition_variable wake;
-    bool stopRequested { false };
-    // The same, for FFmpeg's interrupt callback to read without the lock.
-    std::atomic<bool> stopping { false };
     gfx::IntSize frameSize;
     double frameRate { 30 };
 
@@ -69,12 +57,6 @@ struct CaptureSession::Shared {
     // A recording the device thread had to finish itself, for stopRecording to hand over.
     std::optional<base::Expected<std::filesystem::path>> finishedRecording;
 
-    // A generated source's next picture may go: the app's clock has reached its time.
-    bool pictureLetThrough { false };
-    // Held from the moment a generated picture is due until the device thread has handed it over and has the
-    // next one ready to wait for its time.
-    std::optional<base::OutsideWork::Token> pictureOwed;
-
     // Lock held. Lays the sound after what is recorded of it; a movie whose sound fails keeps its pictures.
     void recordSound(AudioBuffer buffer)
     {
@@ -92,6 +74,28 @@ struct CaptureSession::Shared {
             base::log("Recording without sound: " + appended.error().message);
             audioInput = nullptr;
         }
+    }
+
+    // Lock held. Records the picture when a recording is in progress and the picture comes after what it holds.
+    void recordPicture(const gfx::Image& image, Time time)
+    {
+        if (!input || recordFailure || (lastRecorded.isValid() && time <= lastRecorded))
+            return;
+        if (!recordStart) {
+            writer->startSession(time);
+            recordStart = time;
+            for (auto& sound : std::exchange(soundBeforePicture, {}))
+                recordSound(std::move(sound));
+        }
+        auto appended = input->appendImage(image, time);
+        if (appended.hasValue()) {
+            lastRecorded = time;
+            // The picture just recorded is shown for a frame's time too.
+            recordedSeconds = (time - *recordStart).seconds() + 1.0 / frameRate;
+        } else {
+            recordFailure = appended.error();
+        }
+        awaitingRecordedPicture.reset();
     }
 
     // Detaches the recording in progress; the caller finishes or cancels it.
@@ -129,50 +133,23 @@ namespace {
         return *observers;
     }
 
-    base::Expected<OpenedDevice> openDevice(const CaptureDevice& device, const std::atomic<bool>& stopping)
+    base::Expected<OpenedDevice> openDevice(const CaptureDevice& device, std::atomic<bool>* stopping)
     {
+        std::string what = "the camera " + device.name;
         if (auto allowed = device.check(); !allowed.hasValue())
-            return base::makeError(
-                allowed.error().code, "the camera " + device.name + " cannot be opened: " + allowed.error().message);
-        RETURN_IF_ERROR(detail::loadFfmpegDevices());
-        RETURN_IF_ERROR(detail::initializeFfmpeg());
-        const AVInputFormat* input = av_find_input_format(device.format.c_str());
-        if (!input)
-            return base::makeError(
-                base::ErrorCode::Unsupported, "the device input \"" + device.format + "\" is not available");
-        AVFormatContext* context = avformat_alloc_context();
-        if (!context)
-            return base::makeError(base::ErrorCode::Unknown, "out of memory");
-        context->interrupt_callback = { &detail::stopWasRequested, const_cast<std::atomic<bool>*>(&stopping) };
-        // Freed by FFmpeg when the open fails.
-        int result = avformat_open_input(&context, device.name.c_str(), input, nullptr);
-        if (result < 0)
-            return detail::ffmpegError(base::ErrorCode::Io, result, "the camera " + device.name + " cannot be opened");
+            return base::makeError(allowed.error().code, what + " cannot be opened: " + allowed.error().message);
         OpenedDevice opened;
-        opened.format.reset(context);
-        result = avformat_find_stream_info(context, nullptr);
+        ASSIGN_OR_RETURN(opened.format, detail::openDeviceInput(device.format, device.name, stopping, what));
+        AVFormatContext* context = opened.format.get();
+        int result = avformat_find_stream_info(context, nullptr);
         if (result < 0)
-            return detail::ffmpegError(base::ErrorCode::Io, result, "the camera " + device.name + " sends no picture");
-        for (unsigned index = 0; index < context->nb_streams; ++index) {
-            if (context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-                opened.streamIndex = static_cast<int>(index);
-                break;
-            }
-        }
+            return detail::ffmpegError(base::ErrorCode::Io, result, what + " sends no picture");
+        opened.streamIndex = detail::firstStreamOf(*context, AVMEDIA_TYPE_VIDEO);
         if (opened.streamIndex < 0)
-            return base::makeError(base::ErrorCode::NotFound, "the camera " + device.name + " sends no picture");
-        auto* parameters = context->streams[opened.streamIndex]->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
-        if (!decoder)
-            return base::makeError(base::ErrorCode::Unsupported, "the camera's picture format cannot be decoded");
-        opened.codec.reset(avcodec_alloc_context3(decoder));
-        if (!opened.codec)
-            return base::makeError(base::ErrorCode::Unknown, "out of memory");
-        result = avcodec_parameters_to_context(opened.codec.get(), parameters);
-        if (result >= 0)
-            result = avcodec_open2(opened.codec.get(), decoder, nullptr);
-        if (result < 0)
-            return detail::ffmpegError(base::ErrorCode::Decode, result, "the camera's picture cannot be decoded");
+            return base::makeError(base::ErrorCode::NotFound, what + " sends no picture");
+        ASSIGN_OR_RETURN(opened.codec,
+            detail::openDecoder(
+                *context->streams[opened.streamIndex]->codecpar, "the camera's picture cannot be decoded"));
         return opened;
     }
 
@@ -251,125 +228,61 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
     m_awaitingFirstPicture.emplace();
     auto shared = std::make_shared<Shared>();
     m_shared = shared;
-    WeakRef<CaptureSession> weak = weak_from_this();
-    m_thread = std::thread([shared, weak, device = m_device] {
-        // Once the session is stopped (or started anew) nothing of this thread reaches it.
-        auto toMain = [weak, shared](auto call) {
-            base::DispatchQueue::main().async([weak, shared, call = std::move(call)]() mutable {
-                if (auto self = weak.lock(); self && self->m_shared == shared)
-                    call(*self);
-            });
-        };
-        // Whatever way the thread ends, no picture stays owed.
-        struct OwedPictureRelease {
-            Shared& shared;
-            ~OwedPictureRelease()
-            {
-                std::lock_guard lock(shared.mutex);
-                shared.pictureOwed.reset();
+    bool live = !keepsAppClock(m_device);
+    // The calls to the main thread are dropped once the reading stops, which this session's end does first.
+    m_reading.start(live ? detail::DeviceReading::Pacing::Live : detail::DeviceReading::Pacing::AppClock,
+        detail::DeviceReading::FirstItem::NotAwaited,
+        [this, shared, device = m_device, live](detail::DeviceReading::Thread& thread) {
+            if (auto observer = openingObservers().value())
+                observer();
+            auto opened = openDevice(device, thread.stopping());
+            if (!opened.hasValue()) {
+                thread.toMain([this, error = opened.error()] { didOpen(error); });
+                return;
             }
-        } owedPictureRelease { *shared };
-        if (auto observer = openingObservers().value())
-            observer();
-        auto opened = openDevice(device, shared->stopping);
-        if (!opened.hasValue()) {
-            toMain([error = opened.error()](CaptureSession& self) { self.didOpen(error); });
-            return;
-        }
-        auto& codec = *opened.value().codec;
-        AVStream* stream = opened.value().format->streams[opened.value().streamIndex];
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->frameSize = { codec.width, codec.height };
-            if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
-                shared->frameRate = av_q2d(stream->avg_frame_rate);
-        }
-        toMain([](CaptureSession& self) { self.didOpen({}); });
+            auto& codec = *opened.value().codec;
+            AVStream* stream = opened.value().format->streams[opened.value().streamIndex];
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->frameSize = { codec.width, codec.height };
+                if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+                    shared->frameRate = av_q2d(stream->avg_frame_rate);
+            }
+            thread.toMain([this] { didOpen({}); });
 
-        bool live = !keepsAppClock(device);
-        detail::FrameConverter converter;
-        auto packet = detail::makePacket();
-        auto frame = detail::makeFrame();
-        std::optional<base::Error> failure;
-        while (!failure) {
+            detail::FrameConverter converter;
+            auto failure = thread.decodeUntilStopped(
+                *opened.value().format, opened.value().streamIndex, codec, [&](AVFrame& frame) {
+                    Time time = detail::timeFromTimestamp(frame.best_effort_timestamp, stream->time_base);
+                    auto image = converter.toImage(frame);
+                    if (!image.hasValue() || !time.isValid())
+                        return true;
+                    if (!live && !thread.awaitItemTime(time))
+                        return false;
+                    std::lock_guard lock(shared->mutex);
+                    shared->recordPicture(*image.value(), time);
+                    shared->newest = image.value();
+                    if (!shared->showPending) {
+                        shared->showPending = true;
+                        thread.toMain([this] { showNewestFrame(); });
+                    }
+                    return true;
+                });
+            if (!failure)
+                return;
+            // The device is gone: keep what was recorded before telling anyone.
+            std::optional<DetachedRecording> recording;
             {
                 std::lock_guard lock(shared->mutex);
-                if (shared->stopRequested)
-                    return;
+                recording = shared->takeRecording();
             }
-            int result = av_read_frame(opened.value().format.get(), packet.get());
-            if (result == AVERROR(EAGAIN))
-                continue;
-            if (result < 0) {
-                failure = stoppedError(result);
-                break;
-            }
-            if (packet->stream_index != opened.value().streamIndex) {
-                av_packet_unref(packet.get());
-                continue;
-            }
-            result = avcodec_send_packet(&codec, packet.get());
-            av_packet_unref(packet.get());
-            if (result < 0 && result != AVERROR(EAGAIN)) {
-                failure = stoppedError(result);
-                break;
-            }
-            while ((result = avcodec_receive_frame(&codec, frame.get())) >= 0) {
-                Time time = detail::timeFromTimestamp(frame->best_effort_timestamp, stream->time_base);
-                auto image = converter.toImage(*frame);
-                if (!image.hasValue() || !time.isValid())
-                    continue;
-                if (!live) {
-                    std::unique_lock lock(shared->mutex);
-                    shared->pictureLetThrough = false;
-                    // Asked before the owed picture is let go, so settling the app sees one or the other.
-                    toMain([time](CaptureSession& self) { self.awaitPictureTime(time); });
-                    shared->pictureOwed.reset();
-                    shared->wake.wait(lock, [&] { return shared->stopRequested || shared->pictureLetThrough; });
-                    if (shared->stopRequested)
-                        return;
-                }
+            if (recording) {
+                auto finished = finishRecording(std::move(*recording));
                 std::lock_guard lock(shared->mutex);
-                if (shared->input && !shared->recordFailure
-                    && (!shared->lastRecorded.isValid() || time > shared->lastRecorded)) {
-                    if (!shared->recordStart) {
-                        shared->writer->startSession(time);
-                        shared->recordStart = time;
-                        for (auto& sound : std::exchange(shared->soundBeforePicture, {}))
-                            shared->recordSound(std::move(sound));
-                    }
-                    auto appended = shared->input->appendImage(*image.value(), time);
-                    if (appended.hasValue()) {
-                        shared->lastRecorded = time;
-                        // The picture just recorded is shown for a frame's time too.
-                        shared->recordedSeconds = (time - *shared->recordStart).seconds() + 1.0 / shared->frameRate;
-                    } else {
-                        shared->recordFailure = appended.error();
-                    }
-                    shared->awaitingRecordedPicture.reset();
-                }
-                shared->newest = image.value();
-                if (!shared->showPending) {
-                    shared->showPending = true;
-                    toMain([](CaptureSession& self) { self.showNewestFrame(); });
-                }
+                shared->finishedRecording = std::move(finished);
             }
-            if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
-                failure = stoppedError(result);
-        }
-        // The device is gone: keep what was recorded before telling anyone.
-        std::optional<DetachedRecording> recording;
-        {
-            std::lock_guard lock(shared->mutex);
-            recording = shared->takeRecording();
-        }
-        if (recording) {
-            auto finished = finishRecording(std::move(*recording));
-            std::lock_guard lock(shared->mutex);
-            shared->finishedRecording = std::move(finished);
-        }
-        toMain([error = *failure](CaptureSession& self) { self.didInterrupt(error); });
-    });
+            thread.toMain([this, error = stoppedError(failure->code)] { didInterrupt(error); });
+        });
 }
 
 void CaptureSession::stop()
@@ -377,13 +290,7 @@ void CaptureSession::stop()
     stopSound();
     if (!m_shared)
         return;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->stopRequested = true;
-        m_shared->stopping.store(true, std::memory_order_release);
-    }
-    m_shared->wake.notify_all();
-    detail::joinOnAWorker(std::move(m_thread));
+    m_reading.stop();
     std::optional<DetachedRecording> abandoned;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -391,42 +298,8 @@ void CaptureSession::stop()
     }
     if (abandoned)
         abandoned->writer->cancelWriting();
-    m_pictureTimer.stop();
-    m_pacingStart.reset();
-    m_nextPictureAtOnce = false;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->pictureOwed.reset();
-    }
     m_shared.reset();
     m_awaitingFirstPicture.reset();
-}
-
-void CaptureSession::awaitPictureTime(Time time)
-{
-    auto* loop = base::RunLoop::main();
-    if (!loop)
-        return;
-    if (!m_pacingStart)
-        m_pacingStart = std::make_pair(time, loop->now());
-    double due = m_pacingStart->second + (time - m_pacingStart->first).seconds();
-    double delay = m_nextPictureAtOnce ? 0 : std::max(0.0, due - loop->now());
-    m_nextPictureAtOnce = false;
-    m_pictureTimer.start(delay, base::Timer::Repeats::No, [this] { letPictureThrough(); });
-}
-
-void CaptureSession::letPictureThrough()
-{
-    if (!m_shared)
-        return;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (m_shared->stopRequested)
-            return;
-        m_shared->pictureLetThrough = true;
-        m_shared->pictureOwed.emplace();
-    }
-    m_shared->wake.notify_all();
 }
 
 void CaptureSession::didOpen(base::Expected<void> result)
@@ -519,12 +392,7 @@ base::Expected<void> CaptureSession::startRecording(const std::filesystem::path&
     if (keepsAppClock(m_device)) {
         // The recording starts with the picture that is coming, at once rather than at its time, so that
         // settling the app has a first recorded picture to wait for without the clock moving.
-        if (m_pictureTimer.isActive()) {
-            m_pictureTimer.stop();
-            letPictureThrough();
-        } else {
-            m_nextPictureAtOnce = true;
-        }
+        m_reading.letNextGoAtOnce();
     }
     return {};
 }

@@ -4,18 +4,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/av/AudioCaptureDevice.h"
 #include "platform/av/CaptureDevice.h"
-#include "platform/av/Time.h"
+#include "platform/av/detail/DeviceReading.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Hook.h"
 #include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
-#include "platform/base/Timer.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntSize.h"
 
@@ -34,7 +32,7 @@ class AudioCaptureSession;
 // recording until its first picture is recorded, and from the moment a generated picture is due until it has been
 // handed over, the session counts as outside work, so settling the app waits for the picture a person would wait for.
 // Only a device that passes CaptureDevice::check is opened. Lives on the main thread, which needs a RunLoop installed.
-class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
+class CaptureSession {
 public:
     using OpeningObservers = base::Installed<std::function<void()>, std::mutex>;
     using SoundInputLookup = std::function<std::vector<AudioCaptureDevice>()>;
@@ -93,15 +91,11 @@ private:
     void didOpen(base::Expected<void>);
     void showNewestFrame();
     void didInterrupt(const base::Error&);
-    // A generated picture of the source's time `time` is ready: it is let through when the app's clock
-    // reaches its time.
-    void awaitPictureTime(Time);
-    void letPictureThrough();
     void stopSound();
 
     CaptureDevice m_device;
     std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
+    detail::DeviceReading m_reading;
     std::function<void(base::Expected<void>)> m_opened;
     Ref<gfx::Image> m_currentImage;
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
@@ -110,11 +104,6 @@ private:
     // The sound of the recording in progress.
     Ref<AudioCaptureSession> m_sound;
     std::optional<base::OutsideWork::Token> m_awaitingFirstPicture;
-    // Where a generated source's first picture met the app's clock: its source time and the clock then.
-    std::optional<std::pair<Time, double>> m_pacingStart;
-    base::Timer m_pictureTimer;
-    // The next generated picture goes at once: a recording has just started.
-    bool m_nextPictureAtOnce { false };
 };
 
 } // namespace av

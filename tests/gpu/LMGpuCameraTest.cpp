@@ -506,7 +506,8 @@ TEST_F(LMGpuCameraTest, ConfiguringTheDeviceReopensARunningCamera)
 TEST_F(LMGpuCameraTest, ACameraThatCannotOpenFailsThePendingPhoto)
 {
     auto made = LMGpuCamera::create("high", Position::Front, false, [&](Position) {
-        return std::optional<av::CaptureDevice>(av::CaptureDevice { "v4l2", (home.path() / "video9").string() });
+        // A camera's name, of a camera that is not there.
+        return std::optional<av::CaptureDevice>(av::CaptureDevice { "v4l2", "/dev/v4l/by-id/vantor-no-such-camera" });
     });
     ASSERT_TRUE(made.hasValue());
     auto source = made.value();

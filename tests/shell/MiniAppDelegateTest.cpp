@@ -392,12 +392,20 @@ TEST_F(MiniAppDelegateTest, PushAlertsShowOneAfterAnotherOnTheWindow)
             host->advance(0.05);
     }
     expected.push_back("A long one");
+    expected.push_back("One long character");
+    // A letter under 30,000 combining marks: one character of 60 KB.
+    std::string marked = "e";
+    while (marked.size() < 60 * 1024)
+        marked += "\xCC\x81";
     std::vector<std::string> shown;
     std::optional<std::string> longMessage;
+    std::optional<std::string> longCharacter;
     for (size_t turn = 0; turn < expected.size() + 2; ++turn) {
-        // The last one comes while the first ones are dismissed.
-        if (turn == 3)
+        // The last ones come while the first ones are dismissed.
+        if (turn == 3) {
             push("A long one", std::string(60 * 1024, 'w'));
+            push("One long character", marked);
+        }
         host->advance(1.0);
         auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
         if (!alert)
@@ -406,6 +414,8 @@ TEST_F(MiniAppDelegateTest, PushAlertsShowOneAfterAnotherOnTheWindow)
         shown.push_back(alert->alertTitle().value_or("?"));
         if (shown.back() == "A long one")
             longMessage = alert->message();
+        if (shown.back() == "One long character")
+            longCharacter = alert->message();
         // The box with its button is on the screen.
         auto* ok = host->findView("OK");
         ASSERT_TRUE(ok);
@@ -419,6 +429,9 @@ TEST_F(MiniAppDelegateTest, PushAlertsShowOneAfterAnotherOnTheWindow)
     ASSERT_TRUE(longMessage);
     EXPECT_EQ(longMessage->size(), AlertRequest::kMostMessageCharacters - 1 + std::string("…").size());
     EXPECT_TRUE(longMessage->ends_with("w…")) << longMessage->substr(longMessage->size() - 10);
+    ASSERT_TRUE(longCharacter);
+    EXPECT_LE(longCharacter->size(), AlertRequest::kMostMessageBytes);
+    EXPECT_TRUE(longCharacter->ends_with("\xCC\x81…")) << "cut between two of its marks";
     testing_support::closeKeyWindow(host, navigation, root, window);
 }
 

@@ -39,9 +39,9 @@ base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
 
     int outputRate = sampleRate > 0 ? sampleRate : context->sample_rate;
     int outputChannels = channelCount > 0 ? channelCount : context->ch_layout.nb_channels;
-    AVChannelLayout outputLayout;
+    AVChannelLayout outputLayout {};
     av_channel_layout_default(&outputLayout, outputChannels);
-    AVChannelLayout inputLayout;
+    AVChannelLayout inputLayout {};
     if (context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&inputLayout, context->ch_layout.nb_channels);
     else

@@ -1,5 +1,8 @@
 #include "platform/av/detail/AudioEncoder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace av::detail {
@@ -36,13 +39,14 @@ AudioEncoder::AudioEncoder(CodecContextPtr codec)
     : m_codec(std::move(codec))
 {
     m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, m_codec->ch_layout.nb_channels, m_codec->frame_size * 4));
+    m_fadeOutSamples = std::max(1, static_cast<int>(std::lround(m_codec->sample_rate * kFadeOutSeconds)));
 }
 
 base::Expected<void> AudioEncoder::prepareResampler(const AudioBuffer& buffer)
 {
     if (m_resampler && buffer.sampleRate == m_inputRate && buffer.channelCount == m_inputChannels)
         return {};
-    AVChannelLayout inputLayout;
+    AVChannelLayout inputLayout {};
     av_channel_layout_default(&inputLayout, buffer.channelCount);
     SwrContext* raw = nullptr;
     int result = swr_alloc_set_opts2(&raw, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_codec->sample_rate, &inputLayout,
@@ -92,7 +96,8 @@ base::Expected<void> AudioEncoder::encode(const AudioBuffer& buffer, int64_t fir
 base::Expected<void> AudioEncoder::encodeFrames(bool flushing, const PacketSink& sink)
 {
     int frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : 1024;
-    while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (flushing && av_audio_fifo_size(m_fifo.get()) > 0)) {
+    int keep = flushing ? 0 : m_fadeOutSamples;
+    while (av_audio_fifo_size(m_fifo.get()) >= frameSize + keep || (flushing && av_audio_fifo_size(m_fifo.get()) > 0)) {
         int count = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
         FramePtr frame = makeFrame();
         frame->nb_samples = count;
@@ -122,6 +127,28 @@ base::Expected<void> AudioEncoder::drain(const PacketSink& sink)
     });
 }
 
+void AudioEncoder::fadeOutQueue()
+{
+    int count = av_audio_fifo_size(m_fifo.get());
+    if (count <= 0)
+        return;
+    int channels = m_codec->ch_layout.nb_channels;
+    std::vector<std::vector<float>> planes(channels, std::vector<float>(count));
+    std::vector<void*> planePointers;
+    for (auto& plane : planes)
+        planePointers.push_back(plane.data());
+    if (av_audio_fifo_read(m_fifo.get(), planePointers.data(), count) < count)
+        return;
+    int fade = std::min(count, m_fadeOutSamples);
+    for (int i = 0; i < fade; ++i) {
+        // Half a cosine from full level down to nothing at the last sample.
+        float gain = 0.5f * (1 + std::cos(std::numbers::pi_v<float> * float(i + 1) / float(fade)));
+        for (auto& plane : planes)
+            plane[count - fade + i] *= gain;
+    }
+    av_audio_fifo_write(m_fifo.get(), planePointers.data(), count);
+}
+
 base::Expected<void> AudioEncoder::finish(const PacketSink& sink)
 {
     if (m_resampler && m_fifo) {
@@ -136,8 +163,10 @@ base::Expected<void> AudioEncoder::finish(const PacketSink& sink)
         if (converted > 0)
             av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(planePointers.data()), converted);
     }
-    if (m_fifo)
+    if (m_fifo) {
+        fadeOutQueue();
         RETURN_IF_ERROR(encodeFrames(true, sink));
+    }
     int result = avcodec_send_frame(m_codec.get(), nullptr);
     if (result < 0 && result != AVERROR_EOF)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot finish the AAC stream");

@@ -11,9 +11,12 @@
 namespace av::detail {
 
 // AAC encoding of interleaved float PCM, converted to the encoder's rate and channels. Samples are laid end
-// to end from the first one's time. One user at a time.
+// to end from the first one's time, and the last kFadeOutSeconds of them fade to silence, so that the sound does
+// not stop on a loud sample (a tick where it ends). One user at a time.
 class AudioEncoder {
 public:
+    static constexpr double kFadeOutSeconds = 0.01;
+
     static base::Expected<std::unique_ptr<AudioEncoder>> create(const AudioSettings&, bool globalHeader);
 
     explicit AudioEncoder(CodecContextPtr);
@@ -29,12 +32,16 @@ private:
     base::Expected<void> prepareResampler(const AudioBuffer&);
     base::Expected<void> encodeFrames(bool flushing, const PacketSink&);
     base::Expected<void> drain(const PacketSink&);
+    // Fades what is queued to silence over its last m_fadeOutSamples samples.
+    void fadeOutQueue();
 
     CodecContextPtr m_codec;
     SwrPtr m_resampler;
     int m_inputRate { 0 };
     int m_inputChannels { 0 };
     AudioFifoPtr m_fifo;
+    // Samples kept queued until the end or more come, for the fade to reach.
+    int m_fadeOutSamples { 0 };
     int64_t m_nextPts { 0 };
     bool m_started { false };
     PacketPtr m_packet { makePacket() };

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/av/detail/Ffmpeg.h"
 #include "platform/base/Expected.h"
 
 namespace av::detail {
@@ -23,5 +25,14 @@ void joinOnAWorker(std::thread);
 base::Expected<void> checkGeneratedOptions(std::string_view options,
     const std::function<base::Expected<void>(std::string_view key, std::string_view value)>& check,
     const base::Error& malformed);
+
+// Opens FFmpeg's device input `format` with the device `name` (checked by the caller), giving up any wait on the
+// device once `stopping` is set. `what` names the device in messages ("the camera /dev/video0").
+base::Expected<InputFormatPtr> openDeviceInput(
+    const std::string& format, const std::string& name, const std::atomic<bool>* stopping, const std::string& what);
+// The index of the input's first stream of the type, or -1.
+int firstStreamOf(const AVFormatContext&, AVMediaType);
+// A decoder for the stream's parameters, or `undecodable` with FFmpeg's reason.
+base::Expected<CodecContextPtr> openDecoder(const AVCodecParameters&, const std::string& undecodable);
 
 } // namespace av::detail

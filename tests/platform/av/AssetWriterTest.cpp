@@ -1,6 +1,8 @@
 #include "platform/av/AssetWriter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -316,6 +318,54 @@ TEST_F(AssetWriterTest, ReadinessCallbacksFeedTheInputOnItsQueueUntilFinished)
     ASSERT_TRUE(loop.runUntil([&] { return finished.load(); }));
     EXPECT_EQ(writer->status(), AssetWriter::Status::Completed);
     EXPECT_EQ(frameTimes(output()).size(), 5u);
+}
+
+// A movie's sound that stops on a loud sample ticks where it stops: its last milliseconds fade to silence, and
+// what comes before them is the sound as it was written. The tone here stops at its trough, as a recording stopped
+// at any moment may.
+TEST_F(AssetWriterTest, TheSoundFadesToSilenceAtItsEnd)
+{
+    constexpr int kRate = 48000;
+    // 504 ms: 221.76 periods of the 440 Hz tone.
+    constexpr int kSamples = kRate * 504 / 1000;
+    {
+        auto writer = AssetWriter::create(output()).value();
+        AudioSettings settings;
+        settings.sampleRate = kRate;
+        auto audio = writer->addAudioInput(settings).value();
+        ASSERT_TRUE(writer->startWriting().hasValue());
+        writer->startSession(Time::zero());
+        // In buffers as a sound input hands them over.
+        for (int start = 0; start < kSamples; start += 1000) {
+            auto appended = audio->appendAudio(
+                av::testing::makeTone(double(start) / kRate, std::min(1000, kSamples - start), kRate));
+            ASSERT_TRUE(appended.hasValue()) << appended.error().toString();
+        }
+        auto finished = writer->finishWriting();
+        ASSERT_TRUE(finished.hasValue()) << finished.error().toString();
+    }
+    auto asset = Asset::open(output()).value();
+    auto track = asset->firstTrack(MediaType::Audio);
+    ASSERT_TRUE(track);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addAudioOutput().hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    std::vector<float> sound;
+    while (auto buffer = reader->copyNextAudioBuffer())
+        sound.insert(sound.end(), buffer->samples.begin(), buffer->samples.end());
+    auto end = size_t(std::llround(track->timeRange.end().seconds() * kRate));
+    EXPECT_NEAR(double(end), kSamples, kRate / 1000) << "the sound ends where it was written to";
+    ASSERT_GE(sound.size(), end);
+    auto loudest = [&](size_t from, size_t to) {
+        float peak = 0;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(sound[i]));
+        return peak;
+    };
+    size_t fade = size_t(std::lround(kRate * 0.01));
+    EXPECT_NEAR(loudest(end - 4000, end - fade), 0.5f, 0.05f) << "the tone before the fade";
+    EXPECT_LT(loudest(end - kRate / 1000, end), 0.05f) << "the last millisecond";
+    EXPECT_LT(loudest(end, sound.size()), 0.05f) << "after the end";
 }
 
 TEST_F(AssetWriterTest, OptimizingForNetworkUsePutsTheIndexFirst)

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 
 #include "platform/av/Asset.h"
+#include "platform/av/AssetReader.h"
 #include "platform/base/BackgroundWork.h"
 #include "platform/base/Clock.h"
 #include "platform/base/OutsideWork.h"
@@ -45,6 +47,20 @@ TEST(CaptureDeviceTest, TheSettingNamesOnlyACameraInput)
         { ":testsrc", std::nullopt },
         { "testsrc", std::nullopt },
         { "v4l2:video0", std::nullopt },
+        // A camera is a video node, not any file or device a path can name.
+        { "v4l2:/dev/v4l/by-id/usb-Maker_Cam-video-index0",
+            CaptureDevice { "v4l2", "/dev/v4l/by-id/usb-Maker_Cam-video-index0" } },
+        { "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0",
+            CaptureDevice { "v4l2", "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0" } },
+        { "v4l2:/etc/passwd", std::nullopt },
+        { "/tmp/clip.mp4", std::nullopt },
+        { "/dev/watchdog", std::nullopt },
+        { "/dev/sda", std::nullopt },
+        { "/dev/video", std::nullopt },
+        { "/dev/video0/../sda", std::nullopt },
+        { "/dev/v4l/by-id/../../sda", std::nullopt },
+        { "/dev/v4l/by-id/..", std::nullopt },
+        { "/dev/v4l/by-id/", std::nullopt },
     };
     for (auto& test : cases)
         EXPECT_EQ(CaptureDevice::fromSetting(test.setting), test.device) << test.setting;
@@ -285,6 +301,51 @@ TEST_F(CaptureSessionTest, ARecordingHasTheSoundOfTheFirstInputThatOpens)
         }
         session->stop();
     }
+}
+
+// A recording stops wherever the tone is: its sound fades out over the last milliseconds rather than stopping on a
+// loud sample, heard as a tick at the movie's end.
+TEST_F(CaptureSessionTest, ARecordingsSoundFadesOutAtItsEnd)
+{
+    auto session = startSession("testsrc=size=160x120:rate=30");
+    ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+    session->setSoundInputsForTesting([] {
+        return std::vector { av::AudioCaptureDevice { "lavfi", "sine=frequency=440:sample_rate=8000" } };
+    });
+    auto path = home.path() / "tone.mp4";
+    ASSERT_TRUE(session->startRecording(path).hasValue());
+    advance(1.0);
+    auto movie = stopRecording(*session);
+    ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+    auto asset = av::Asset::open(path);
+    ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+    auto track = asset.value()->firstTrack(av::MediaType::Audio);
+    ASSERT_TRUE(track);
+    auto reader = av::AssetReader::create(asset.value()).value();
+    ASSERT_TRUE(reader->addAudioOutput(0, 1).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    std::vector<float> sound;
+    av::Time first = av::Time::invalid();
+    while (auto buffer = reader->copyNextAudioBuffer()) {
+        if (!first.isValid())
+            first = buffer->presentationTime;
+        sound.insert(sound.end(), buffer->samples.begin(), buffer->samples.end());
+    }
+    ASSERT_TRUE(first.isValid());
+    // Where the sound ends, as the movie says.
+    auto end = size_t(std::llround((track->timeRange.end() - first).seconds() * 8000));
+    ASSERT_GE(sound.size(), end);
+    ASSERT_GT(end, 800u);
+    auto loudest = [&](size_t from, size_t to) {
+        float peak = 0;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(sound[i]));
+        return peak;
+    };
+    // The generated tone's level is an eighth.
+    EXPECT_NEAR(loudest(end - 800, end - 100), 0.125f, 0.02f) << "the tone before the fade";
+    EXPECT_LT(loudest(end - 8, end), 0.02f) << "the last millisecond";
+    EXPECT_LT(loudest(end, sound.size()), 0.02f) << "after the end";
 }
 
 TEST_F(CaptureSessionTest, ACameraThatStopsMidRecordingKeepsWhatWasRecorded)
