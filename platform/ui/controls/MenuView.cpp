@@ -135,6 +135,14 @@ void MenuView::choose(size_t index)
     chosen.perform();
 }
 
+bool MenuView::accessibilityPerformEscape()
+{
+    if (!superview())
+        return false;
+    close();
+    return true;
+}
+
 void MenuView::close()
 {
     if (!superview())

@@ -1,6 +1,6 @@
 // The menus of the projects tab draw each action's symbol beside its title, in the title's colour: a folder's
-// Rename and Delete, reached from the start page by a long press, and the folder's own more menu. Every
-// symbol those menus and the project grid's menu name is a picture of the bundle.
+// Rename and Delete, reached from the start page by a long press (Escape closes it), and the folder's own more
+// menu. Every symbol of the project grid's menu is a picture of the bundle.
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Image.h"
@@ -67,7 +67,8 @@ TEST_P(MenuSymbolsUiScriptTest, AFoldersMenuAndItsMoreMenuShowTheirSymbols)
     auto red = ui::DynamicColor::systemRed().resolved();
     expectSymbols({ { "square.and.pencil", label }, { "trash", red } });
     run("appearance dark\nwait 0.3\nscreenshot 72-folder-menu-dark", "dark");
-    expectSymbols({ { "square.and.pencil", ui::DynamicColor::label().dark }, { "trash", ui::DynamicColor::systemRed().dark } });
+    expectSymbols(
+        { { "square.and.pencil", ui::DynamicColor::label().dark }, { "trash", ui::DynamicColor::systemRed().dark } });
     run("appearance light\nwait 0.3\nkey escape\nwait 0.3\nexpect-not \"Rename\"\ntap \"Trips\"\nwait 1.0\ntap "
         "#btnMore\nwait 0.3\nexpect \"Add projects\"\nscreenshot 73-folder-more-menu",
         "more menu");
