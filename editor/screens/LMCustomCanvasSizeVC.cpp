@@ -38,7 +38,10 @@ void LMCustomCanvasSizeVC::loadView()
         auto field = ui::TextField::create({ x, 60, 110, 40 });
         field->setAccessibilityIdentifier(identifier);
         field->setPlaceholder(placeholder);
+        // White in either appearance, so the text keeps the light appearance's colours.
         field->setBackgroundColor(gfx::Color::white());
+        field->setTextColor(ui::DynamicColor::label().light);
+        field->setPlaceholderColor(ui::DynamicColor::placeholderText().light);
         field->setTextAlignment(text::TextAlignment::Center);
         return field;
     };

@@ -165,25 +165,19 @@ void LMCropViewController::presentAnimatedFromParentViewController(
     ui::ViewController& parent, std::function<void()> completion)
 {
     loadViewIfNeeded();
-    // The platform presents at once; the fade below is the screen's own.
     m_inTransition = true;
     cropView().setSimpleRenderMode(true, false);
-    view().setAlpha(0);
+    // The platform's cross-dissolve keeps the screen below in view while this one fades in (a full-screen
+    // presentation takes that screen away once it has shown, so a fade of its own afterwards is not seen).
+    setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     auto weakSelf = base::weakSelf(this);
-    parent.present(shared_from_this(), false, [weakSelf, completion = std::move(completion)] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        ui::View::animate(
-            kTransitionDuration, [self] { self->view().setAlpha(1); },
-            [weakSelf, completion](bool) {
-                if (auto self = weakSelf.lock()) {
-                    self->m_inTransition = false;
-                    self->cropView().setSimpleRenderMode(false, true);
-                }
-                if (completion)
-                    completion();
-            });
+    parent.present(shared_from_this(), true, [weakSelf, completion = std::move(completion)] {
+        if (auto self = weakSelf.lock()) {
+            self->m_inTransition = false;
+            self->cropView().setSimpleRenderMode(false, true);
+        }
+        if (completion)
+            completion();
     });
 }
 
@@ -191,13 +185,6 @@ void LMCropViewController::dismissAnimated(std::function<void()> completion)
 {
     m_inTransition = true;
     cropView().setSimpleRenderMode(true, false);
-    auto weakSelf = base::weakSelf(this);
-    ui::View::animate(
-        kTransitionDuration, [this] { view().setAlpha(0); },
-        [weakSelf, completion = std::move(completion)](bool) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->dismiss(false, completion);
-        });
+    setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    dismiss(true, std::move(completion));
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/BundleSymbols.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -16,6 +18,8 @@ namespace {
     constexpr double kMargin = 8;
     constexpr double kCornerRadius = 13;
     constexpr double kTextInset = 16;
+    constexpr double kSymbolSide = 20;
+    constexpr double kSymbolGap = 8;
 
 } // namespace
 
@@ -68,11 +72,25 @@ MenuView::MenuView(base::PassKey<MenuView>, Menu menu, gfx::Rect frame)
     for (size_t index = 0; index < m_menu.actions.size(); ++index) {
         const MenuAction& action = m_menu.actions[index];
         auto row = Button::create(ButtonType::Custom, { 0, y, kWidth, kRowHeight });
+        DynamicColor color = action.destructive ? DynamicColor::systemRed() : DynamicColor::label();
         row->setTitle(action.title);
-        row->setTitleColor(action.destructive ? DynamicColor::systemRed() : DynamicColor::label());
+        row->setTitleColor(color);
         row->setTitleColor(DynamicColor::secondaryLabel(), ControlState::Disabled);
         row->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
-        row->setContentEdgeInsets({ 0, kTextInset, 0, kTextInset });
+        double trailing = kTextInset;
+        // The action's symbol sits at the row's end, in the colour of its title.
+        if (auto symbol = bundleSymbolImage(action.imageName, kSymbolSide)) {
+            auto icon = ImageView::create(
+                { kWidth - kTextInset - kSymbolSide, (kRowHeight - kSymbolSide) / 2, kSymbolSide, kSymbolSide });
+            icon->setImage(symbol);
+            icon->setContentMode(ContentMode::ScaleAspectFit);
+            icon->setTintColor(action.disabled ? DynamicColor::secondaryLabel() : color);
+            icon->setUserInteractionEnabled(false);
+            icon->setAccessibilityIdentifier("menuSymbol." + action.imageName);
+            row->addSubview(icon);
+            trailing += kSymbolSide + kSymbolGap;
+        }
+        row->setContentEdgeInsets({ 0, kTextInset, 0, trailing });
         row->setEnabled(!action.disabled);
         row->addAction([this, index](Control&) { choose(index); }, ControlEvent::TouchUpInside);
         m_list->addSubview(row);
@@ -115,6 +133,14 @@ void MenuView::choose(size_t index)
     Ref<View> protect = shared_from_this();
     close();
     chosen.perform();
+}
+
+bool MenuView::accessibilityPerformEscape()
+{
+    if (!superview())
+        return false;
+    close();
+    return true;
 }
 
 void MenuView::close()

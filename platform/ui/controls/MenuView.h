@@ -30,6 +30,8 @@ public:
     gfx::Rect listFrame() const;
     void close();
     void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
+    // Escape closes it without a choice, as a tap outside does.
+    bool accessibilityPerformEscape() override;
 
 private:
     void place(gfx::Rect anchorInWindow);

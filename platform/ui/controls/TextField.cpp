@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Strings.h"
@@ -19,6 +20,8 @@ namespace {
     constexpr double kCaretWidth = 2;
     constexpr double kRoundedCornerRadius = 5;
     constexpr double kMinimumHeight = 34;
+    // How far a touch moves before it selects rather than taps.
+    constexpr double kDragSlop = 4;
     constexpr const char* kBullet = "\xE2\x80\xA2";
 
     text::TextLayout singleLine(const std::string& string, const text::Font& font, gfx::Color color)
@@ -213,10 +216,16 @@ double TextField::textOriginX(const text::TextLayout& layout) const
 gfx::Rect TextField::caretRect() const
 {
     gfx::Rect area = textRect();
+    double lineHeight = m_font.lineHeight();
+    double y = area.midY() - lineHeight / 2;
+    if (m_model.length() == 0 && !m_placeholder.empty()) {
+        // Just before the placeholder, not across it where centred or right-aligned text would start.
+        double start = textOriginX(singleLine(m_placeholder, m_font, gfx::Color::black()));
+        return { std::max(area.minX(), std::floor(start) - kCaretWidth), y, kCaretWidth, lineHeight };
+    }
     auto layout = singleLine(displayedText(), m_font, gfx::Color::black());
     double caretX = m_model.length() > 0 ? layout.caretRect(displayIndex(m_model.caret())).minX() : 0;
-    double lineHeight = m_font.lineHeight();
-    return { std::floor(textOriginX(layout) + caretX), area.midY() - lineHeight / 2, kCaretWidth, lineHeight };
+    return { std::floor(textOriginX(layout) + caretX), y, kCaretWidth, lineHeight };
 }
 
 size_t TextField::indexAt(gfx::Point point) const
@@ -352,9 +361,47 @@ void TextField::setEnabled(bool enabled)
     setNeedsDisplay();
 }
 
+bool TextField::beginTracking(const Touch& touch, const Event& event)
+{
+    Control::beginTracking(touch, event);
+    m_touchDownPoint = touch.location(this);
+    m_touchDownIndex = indexAt(m_touchDownPoint);
+    m_dragSelecting = false;
+    return true;
+}
+
+bool TextField::continueTracking(const Touch& touch, const Event& event)
+{
+    Control::continueTracking(touch, event);
+    gfx::Point point = touch.location(this);
+    if (!m_dragSelecting) {
+        if (std::hypot(point.x - m_touchDownPoint.x, point.y - m_touchDownPoint.y) < kDragSlop)
+            return true;
+        if (!isFirstResponder() && !becomeFirstResponder())
+            return false;
+        m_dragSelecting = true;
+    }
+    dragSelectTo(point);
+    return true;
+}
+
+void TextField::dragSelectTo(gfx::Point point)
+{
+    m_model.moveCaret(m_touchDownIndex, false);
+    m_model.moveCaret(indexAt(point), true);
+    scrollCaretIntoView();
+    setNeedsDisplay();
+}
+
 void TextField::endTracking(const Touch* touch, const Event* event)
 {
     Control::endTracking(touch, event);
+    if (std::exchange(m_dragSelecting, false)) {
+        // The selection ends where the drag let go, inside the field or not.
+        if (touch && isFirstResponder())
+            dragSelectTo(touch->location(this));
+        return;
+    }
     if (!touch || !bounds().contains(touch->location(this)))
         return;
     bool editing = isFirstResponder();
@@ -367,6 +414,12 @@ void TextField::endTracking(const Touch* touch, const Event* event)
         m_model.moveCaret(indexAt(touch->location(this)), false);
     scrollCaretIntoView();
     setNeedsDisplay();
+}
+
+void TextField::cancelTracking(const Event* event)
+{
+    Control::cancelTracking(event);
+    m_dragSelecting = false;
 }
 
 gfx::Size TextField::intrinsicContentSize() const

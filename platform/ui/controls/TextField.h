@@ -50,9 +50,9 @@ enum class TextBorderStyle {
 };
 
 // One line of editable text (the platform's text field). A tap makes it the first responder (if the
-// delegate agrees) and places the caret; typed text, deletes and pastes go through the delegate's
-// should-change question; return asks should-return and sends editing-did-end-on-exit. Edits made by the
-// user send editing-changed and post kTextDidChangeNotification; setting the text from code sends nothing.
+// delegate agrees) and places the caret; a drag selects the text it passes over; typed text, deletes and pastes go
+// through the delegate's should-change question; return asks should-return and sends editing-did-end-on-exit. Edits
+// made by the user send editing-changed and post kTextDidChangeNotification; setting the text from code sends nothing.
 // Secure entry shows one bullet per character. Main thread only.
 class TextField : public Control, public TextInput {
 public:
@@ -112,7 +112,10 @@ public:
     bool canBecomeFirstResponder() const override;
     bool canResignFirstResponder() const override;
     void setEnabled(bool) override;
+    bool beginTracking(const Touch&, const Event&) override;
+    bool continueTracking(const Touch&, const Event&) override;
     void endTracking(const Touch*, const Event*) override;
+    void cancelTracking(const Event*) override;
     void layoutSubviews() override;
     gfx::Size intrinsicContentSize() const override;
     void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
@@ -129,6 +132,8 @@ private:
     size_t displayIndex(size_t index) const;
     bool showsSideView(TextFieldViewMode) const;
     void scrollCaretIntoView();
+    // Selects from where the touch went down to the point.
+    void dragSelectTo(gfx::Point);
 
     TextEditingModel m_model;
     std::string m_placeholder;
@@ -144,6 +149,10 @@ private:
     TextFieldDelegate* m_delegate { nullptr };
     // How far the text is shifted left to keep the caret in view.
     double m_scrollOffset { 0 };
+    // Where the tracked touch went down, and the index there; a drag past the slop selects from it.
+    gfx::Point m_touchDownPoint;
+    size_t m_touchDownIndex { 0 };
+    bool m_dragSelecting { false };
 };
 
 } // namespace ui

@@ -7,8 +7,10 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "media/screens/LMPhotoPickerVC.h"
+#include "photoedit/crop/LMCropViewController.h"
 #include "platform/gfx/Image.h"
 #include "platform/photos/PhotoPicker.h"
+#include "platform/ui/Layer.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
@@ -45,6 +47,35 @@ screenshot 65-cropped-on-canvas
     // The quarter turn made the landscape photo portrait; straightening zoomed in, so less than all of it.
     EXPECT_LT(image->image()->size().width, image->image()->size().height);
     EXPECT_LT(image->image()->size().height, 400);
+}
+
+// The crop screen fades in over the wizard and out again: halfway it is drawn half seen with
+// the screen below it still in the window.
+TEST_P(CropWizardUiScriptTest, CropScreenFadesInAndOutOverTheScreenBelow)
+{
+    auto photo = addPhoto("landscape.png", 400, 200);
+    run(testing_support::roads::blankCanvasImagesTool() + "screenshot 60-picker\n", "blank-canvas");
+    run(testing_support::roads::addPicked(pickerCell(photo)) + "expect #wizardImage\ntap #wizardCrop\n", "wizard");
+    auto* shown = host->findView("#wizardImage");
+    ASSERT_TRUE(shown);
+    // The wizard's picture, held to see whether it is still in the window under the fade.
+    Ref<ui::View> wizardImage = shown->shared_from_this();
+    auto drawnOpacity = [](ui::ViewController& screen) { return screen.view().layer().presentation().opacity; };
+
+    run("tap #wizardNext\nwait 0.2\nscreenshot 67-crop-fading-in", "fade in");
+    auto* crop = shownScreen<LMCropViewController>();
+    ASSERT_TRUE(crop);
+    EXPECT_GT(drawnOpacity(*crop), 0.1);
+    EXPECT_LT(drawnOpacity(*crop), 0.9) << "the crop screen is drawn whole at once";
+    EXPECT_TRUE(wizardImage->isDescendantOf(*window)) << "the wizard is gone from under the fade";
+    run("wait 0.35\nexpect #cropDone", "faded in");
+    EXPECT_EQ(drawnOpacity(*crop), 1);
+
+    run("tap #cropDone\nwait 0.15\nscreenshot 68-crop-fading-out", "fade out");
+    ASSERT_EQ(shownScreen<LMCropViewController>(), crop);
+    EXPECT_GT(drawnOpacity(*crop), 0.1);
+    EXPECT_LT(drawnOpacity(*crop), 0.9);
+    run("wait 0.5\nexpect-not #cropDone", "faded out");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropWizardUiScriptTest, ::testing::Values("iphone"));

@@ -1,0 +1,173 @@
+// Text fields as a person meets them from the start page: the canvas size dialog's fields show their text and
+// placeholders in both appearances, an empty field's caret stands before its placeholder, and a drag across
+// the search's text selects what it passes. Pixels are read from the rendered window.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/window/Screen.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/ViewById.h"
+
+namespace {
+
+using testing_support::viewById;
+
+// The pixels of a field's text: grey to black, unlike its white ground and its blue caret.
+bool isInk(gfx::Pixel pixel, double darkerThan)
+{
+    if (pixel.a == 0)
+        return false;
+    double r = pixel.r / double(pixel.a), g = pixel.g / double(pixel.a), b = pixel.b / double(pixel.a);
+    bool grey = std::max({ r, g, b }) - std::min({ r, g, b }) < 0.12;
+    return grey && 0.299 * r + 0.587 * g + 0.114 * b < darkerThan;
+}
+
+bool isCaret(gfx::Pixel pixel)
+{
+    return pixel.a > 0 && pixel.b / double(pixel.a) > 0.8 && pixel.r / double(pixel.a) < 0.3;
+}
+
+class TextFieldsUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    ~TextFieldsUiScriptTest() override
+    {
+        // The appearance is the process's: the next test starts light.
+        run("appearance light\nwait 0.3", "restore");
+    }
+
+    static std::string customSizeDialog()
+    {
+        return R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+expect #designCollectionView
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
+wait 0.5
+expect #txfWidth
+)";
+    }
+
+    // Where a field lies on the rendered window, in pixels, and what is drawn there.
+    struct Area {
+        int minX, minY, maxX, maxY;
+        double scale;
+    };
+    Area areaOf(const std::string& identifier)
+    {
+        auto* view = host->findView("#" + identifier);
+        EXPECT_TRUE(view) << identifier;
+        if (!view)
+            return { 0, 0, 0, 0, 1 };
+        auto rect = view->convertRectToView(view->bounds(), nullptr);
+        double scale = ui::Screen::main().scale();
+        return { int(rect.minX() * scale) + 1, int(rect.minY() * scale) + 1, int(rect.maxX() * scale) - 1,
+            int(rect.maxY() * scale) - 1, scale };
+    }
+    // The share of the field's pixels that are ink darker than that.
+    double inkShare(const std::string& identifier, double darkerThan)
+    {
+        auto area = areaOf(identifier);
+        auto shot = host->snapshot();
+        int ink = 0, all = 0;
+        for (int y = area.minY; y < area.maxY; ++y) {
+            for (int x = area.minX; x < area.maxX; ++x) {
+                ++all;
+                ink += isInk(shot->pixelAt(x, y), darkerThan);
+            }
+        }
+        return all ? double(ink) / all : 0;
+    }
+    // The leftmost ink column and the rightmost caret column of the field, in points from its left edge.
+    std::pair<std::optional<double>, std::optional<double>> inkStartAndCaretEnd(const std::string& identifier)
+    {
+        auto area = areaOf(identifier);
+        auto shot = host->snapshot();
+        std::optional<int> ink, caret;
+        for (int y = area.minY; y < area.maxY; ++y) {
+            for (int x = area.minX; x < area.maxX; ++x) {
+                auto pixel = shot->pixelAt(x, y);
+                if (isInk(pixel, 0.9))
+                    ink = std::min(ink.value_or(x), x);
+                if (isCaret(pixel))
+                    caret = std::max(caret.value_or(x), x);
+            }
+        }
+        auto points = [&](std::optional<int> x) -> std::optional<double> {
+            if (!x)
+                return std::nullopt;
+            return (*x - area.minX) / area.scale;
+        };
+        return { points(ink), points(caret) };
+    }
+};
+
+TEST_P(TextFieldsUiScriptTest, CanvasSizeFieldsShowTheirTextInBothAppearances)
+{
+    run(customSizeDialog() + "tap #txfWidth\ntype \"800\"\nwait 0.3\n", "typed");
+    for (const char* appearance : { "light", "dark" }) {
+        SCOPED_TRACE(appearance);
+        run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot custom-size-" + appearance, "look");
+        EXPECT_GT(inkShare("txfWidth", 0.5), 0.02) << "the typed digits are dark on the white field";
+        EXPECT_GT(inkShare("txfHeight", 0.9), 0.01) << "the placeholder shows";
+    }
+}
+
+TEST_P(TextFieldsUiScriptTest, AnEmptyFieldsCaretStandsBeforeItsPlaceholder)
+{
+    run(customSizeDialog() + "tap #txfHeight\nwait 0.3\nscreenshot custom-size-caret", "caret");
+    auto [ink, caret] = inkStartAndCaretEnd("txfHeight");
+    ASSERT_TRUE(ink) << "the placeholder is drawn";
+    ASSERT_TRUE(caret) << "the caret is drawn";
+    EXPECT_LE(*caret, *ink) << "the caret is drawn before \"Height\", not across it";
+    EXPECT_GT(*caret, 20) << "and beside it, where the centred word starts";
+}
+
+// A drag across part of the search's text selects it: what is typed next replaces it.
+TEST_P(TextFieldsUiScriptTest, ADragAcrossTheSearchsTextSelectsWhatItPasses)
+{
+    struct Case {
+        const char* name;
+        size_t from, to;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        { "rightwards over the last word", 9, 13, "party", "birthday party" },
+        { "leftwards over the first word", 8, 0, "happy", "happy cake" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("wait 1.5\ntap #mSearchBar\nwait 0.3\nkey ctrl+a\ntype \"birthday cake\"\nwait 0.3\n", "typed");
+        auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
+        auto& field = bar.searchTextField();
+        ASSERT_EQ(field.text(), "birthday cake");
+        // The first point of the field whose nearest caret place is that index, a little further in.
+        auto pointAt = [&](size_t index) {
+            double y = field.bounds().midY();
+            for (double x = field.textRect().minX(); x < field.bounds().maxX(); x += 0.5) {
+                if (field.indexAt({ x, y }) == index)
+                    return field.convertPointToView({ x + 1, y }, nullptr);
+            }
+            ADD_FAILURE() << "no place in the field for index " << index;
+            return gfx::Point {};
+        };
+        run("drag " + at(pointAt(c.from)) + " to " + at(pointAt(c.to)) + " 0.4\nwait 0.2\nscreenshot search-drag-"
+                + std::to_string(c.from) + "\ntype \"" + c.typed + "\"\nwait 0.2\n",
+            "drag");
+        EXPECT_EQ(field.text(), c.expected);
+        run("key escape\nwait 0.5\n", "leave");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, TextFieldsUiScriptTest, ::testing::Values("iphone"));
+INSTANTIATE_TEST_SUITE_P(Pad, TextFieldsUiScriptTest, ::testing::Values("ipad"));
+
+} // namespace
