@@ -29,7 +29,6 @@ public:
     // The pop-up list, in this view's space.
     gfx::Rect listFrame() const;
     void close();
-    void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
 
 private:
     void place(gfx::Rect anchorInWindow);
