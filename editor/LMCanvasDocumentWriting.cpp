@@ -213,8 +213,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
     auto children = base::Json::array();
     const auto& hooks = registry.stageRecords();
     auto borderContainer = [&] {
-        return hooks.borderContainerWrite ? hooks.borderContainerWrite(m_canvas, projectId, isLocal)
-                                          : emptyContainer("BorderContainer");
+        return hooks.writeBorderContainer(m_canvas, projectId, isLocal).value_or(emptyContainer("BorderContainer"));
     };
     switch (m_canvas.inputs().mEditMode) {
     case shell::LM_MODE::_DESIGN:
@@ -222,26 +221,20 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         children.push_back(m_canvas.designBackground().backgroundContainerDocument(projectId, isLocal));
         break;
     case shell::LM_MODE::_COLLAGE:
-        children.push_back(
-            hooks.collageWrite ? hooks.collageWrite(m_canvas, projectId, isLocal) : base::Json::object());
+        children.push_back(hooks.writeCollage(m_canvas, projectId, isLocal).value_or(base::Json::object()));
         if (isLocal) {
-            document["collageBackground"]
-                = hooks.collageBackgroundValue ? hooks.collageBackgroundValue(m_canvas, projectId) : std::string();
+            document["collageBackground"] = hooks.collageBackgroundValue(m_canvas, projectId);
             document["collageBackgroundWebUrl"] = storedBundleAddress(m_collageBackgroundImageWebUrl);
-            if (hooks.collageCellsWrite) {
-                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
-                    document["hotspots"] = *cells;
-            }
+            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+                document["hotspots"] = *cells;
         } else {
             // The web form names the background by its web address when it has one, and carries the cells too.
             document["collageBackground"] = m_collageBackgroundImageWebUrl.starts_with("https://")
                     || m_collageBackgroundImageWebUrl.starts_with("http://")
                 ? m_collageBackgroundImageWebUrl
                 : m_collageBackgroundImageLocalUrl;
-            if (hooks.collageCellsWrite) {
-                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
-                    document["hotspots"] = *cells;
-            }
+            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+                document["hotspots"] = *cells;
         }
         break;
     default:
