@@ -11,6 +11,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/window/Screen.h"
 
 namespace controls {
@@ -195,7 +196,7 @@ std::optional<gfx::Color> ColorWheelView::colorAtPoint(gfx::Point point) const
     auto inImageView = convertPointToView(point, m_imageView.get());
     auto& bitmap = *context.value();
     bitmap.context().translate(-inImageView.x, -inImageView.y);
-    m_imageView->layer().renderInContext(bitmap.context());
+    m_imageView->layer().renderInContext(bitmap.context(), ui::RenderTarget::Picture);
     auto pixel = bitmap.readPixel(0, 0);
     return gfx::Color(pixel.r / 255.0, pixel.g / 255.0, pixel.b / 255.0, 1);
 }

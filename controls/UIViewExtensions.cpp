@@ -15,6 +15,7 @@
 #include "platform/ui/Transaction.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/LayoutDirection.h"
 #include "platform/ui/window/Screen.h"
@@ -292,7 +293,7 @@ Ref<gfx::Image> renderLayerImage(ui::Layer& layer, gfx::Rect area)
     auto& context = bitmap.value()->context();
     context.save();
     context.translate(-area.origin.x, -area.origin.y);
-    layer.renderInContext(context);
+    layer.renderInContext(context, ui::RenderTarget::Picture);
     context.restore();
     return bitmap.value()->makeImage();
 }

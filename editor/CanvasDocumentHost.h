@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Point.h"
+#include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
 
 class LMBackupManager;
@@ -71,6 +74,17 @@ public:
     // The canvas drawn as it shows, for the project's thumbnail: laid out, without the transparency pattern, a
     // video canvas with its clip's first frame over the video holder; null when the container has no size.
     virtual Ref<gfx::Image> drawShownCanvas() = 0;
+
+    // What a written design holds of how the canvas shows: its size (the container's), where the photo lies and
+    // how see-through it is (none without the photo's view), and how many objects lie below the drawing.
+    struct PhotoPlace {
+        gfx::Size size;
+        gfx::Point center;
+        double alpha { 1 };
+    };
+    virtual gfx::Size canvasSize() const = 0;
+    virtual std::optional<PhotoPlace> photoPlace() const = 0;
+    virtual size_t objectsBelowDrawing() const = 0;
 
     // The photo: its layer for content of that size, its effect chain's source, and the loading HUD the photo's
     // and the objects' loads share.

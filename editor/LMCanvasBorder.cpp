@@ -282,15 +282,14 @@ base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
 {
     base::HookRegistrations registrations;
     registrations.add(registry.installSection(std::make_shared<CustomBorderSection>()));
-    auto& stage = registry.stageRecords();
-    registrations.add(
-        stage.borderContainerWrite.install([](CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) {
-            return exportBorderContainer(canvas, projectId, isLocal);
-        }));
-    registrations.add(stage.borderContainerRead.install(
-        [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) {
-            importBorderContainer(canvas, projectId, container);
-        }));
+    LMStageRecordHooks::Border border;
+    border.write = [](CanvasDocumentHost& canvas, const std::string& projectId, bool isLocal) {
+        return exportBorderContainer(canvas, projectId, isLocal);
+    };
+    border.read = [](CanvasDocumentHost& canvas, const std::string& projectId, const base::Json& container) {
+        importBorderContainer(canvas, projectId, container);
+    };
+    registrations.add(registry.stageRecords().install(std::move(border)));
     return registrations;
 }
 

@@ -159,8 +159,7 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
     if (name == "BackgroundContainer") {
         m_canvas.designBackground().loadBackgroundContainer(projectId, child);
     } else if (name == "BorderContainer") {
-        if (hooks.borderContainerRead)
-            hooks.borderContainerRead(m_canvas, projectId, child);
+        hooks.readBorderContainer(m_canvas, projectId, child);
     } else if (name == "StickerContainer") {
         // A second container's objects go above all of the first's.
         finishOpening();
@@ -244,10 +243,9 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
     if (m_canvas.inputs().mEditMode != shell::LM_MODE::_COLLAGE)
         return;
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    if (hooks.collageBackgroundRead)
-        hooks.collageBackgroundRead(m_canvas, projectId, document);
-    if (const auto* cells = base::member(document, "hotspots"); cells && cells->is_array() && hooks.collageCellsRead)
-        hooks.collageCellsRead(m_canvas, projectId, *cells);
+    hooks.readCollageBackground(m_canvas, projectId, document);
+    if (const auto* cells = base::member(document, "hotspots"); cells && cells->is_array())
+        hooks.readCollageCells(m_canvas, projectId, *cells);
 }
 
 bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
@@ -297,8 +295,8 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
             if (name == "Sprite") {
                 restorePhoto(projectId, child);
             } else if (name == "Graphics") {
-                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE && hooks.collageRead)
-                    hooks.collageRead(m_canvas, projectId, child, document);
+                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE)
+                    hooks.readCollage(m_canvas, projectId, child, document);
                 else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
                     m_canvas.designBackground().loadDesignItem(child);
             } else if (name == "Container" && !m_collageReadsStage) {
@@ -376,8 +374,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
                 restorePhoto(std::string(), child);
             } else if (type == "Graphics") {
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
-                    if (hooks.collageRead)
-                        hooks.collageRead(m_canvas, std::string(), child, document);
+                    hooks.readCollage(m_canvas, std::string(), child, document);
                     return;
                 }
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
@@ -387,13 +384,13 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     }
     loadStageChildren(document);
 
-    if (m_canvas.inputs().memeBaseImage && hooks.isHotspot && hooks.placeMemePhoto) {
+    if (m_canvas.inputs().memeBaseImage) {
         for (const auto& view : m_canvas.objects().arrayObjects()) {
             auto* object = dynamic_cast<LMObjectView*>(view.get());
-            if (!object || !hooks.isHotspot(*object))
+            if (!object || !hooks.isPhotoSlot(*object))
                 continue;
-            hooks.placeMemePhoto(*object, m_canvas.inputs().memeBaseImage, m_canvas.inputs().memeImageUrl);
-            m_canvas.setMemeBaseImage(nullptr, std::nullopt);
+            if (hooks.placeMemePhoto(*object, m_canvas.inputs().memeBaseImage, m_canvas.inputs().memeImageUrl))
+                m_canvas.setMemeBaseImage(nullptr, std::nullopt);
             break;
         }
     }
@@ -413,22 +410,20 @@ void LMCanvasDocument::showInstructionPopupIfNeeded()
     bool shownHotspot = defaults.boolValue("Instruction_Show_Hotspot");
     bool shownCollage = defaults.boolValue("Instruction_Show_Collage");
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    if (hooks.firstCollageCell) {
-        if (auto cell = hooks.firstCollageCell(m_canvas)) {
-            if (shownCollage)
-                return;
-            defaults.set("Instruction_Show_Collage", true);
-            (void)defaults.synchronize();
-            if (auto* screen = m_canvas.host())
-                screen->showInstructionPopup(cell);
+    if (auto cell = hooks.firstCollageCell(m_canvas)) {
+        if (shownCollage)
             return;
-        }
+        defaults.set("Instruction_Show_Collage", true);
+        (void)defaults.synchronize();
+        if (auto* screen = m_canvas.host())
+            screen->showInstructionPopup(cell);
+        return;
     }
-    if (shownHotspot || !hooks.isHotspot)
+    if (shownHotspot)
         return;
     for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
-        if (!object || !hooks.isHotspot(*object))
+        if (!object || !hooks.isPhotoSlot(*object))
             continue;
         defaults.set("Instruction_Show_Hotspot", true);
         (void)defaults.synchronize();

@@ -4,7 +4,6 @@
 
 #include "editor/BundleAddresses.h"
 #include "editor/CanvasDocumentHost.h"
-#include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
@@ -13,7 +12,6 @@
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
-#include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Date.h"
 #include "platform/base/Uuid.h"
@@ -60,7 +58,7 @@ std::vector<Ref<gfx::Image>> LMCanvasDocument::objectPictures() const
 base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool isLocal)
 {
     m_canvas.objects().sortObjectsByZOrder();
-    auto size = m_canvas.viewMainImageContainer()->bounds().size;
+    auto size = m_canvas.canvasSize();
     base::Json container {
         { "type", "Container" },
         { "knownObject", "StickerContainer" },
@@ -85,30 +83,8 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
     }
     // The web document carries the drawing among the objects, at the free-drawing view's place.
     if (!isLocal) {
-        if (auto paint = m_canvas.paintLayer().paintImageObjectRecord(projectId)) {
-            size_t p = 0;
-            const auto& subviews = m_canvas.imgView()->subviews();
-            for (size_t index = 0; m_canvas.pkCanvasView() && index < subviews.size(); ++index) {
-                if (subviews[index] == m_canvas.pkCanvasView())
-                    p = index;
-            }
-            size_t k = m_canvas.objects().arrayObjects().size();
-            for (size_t position = 0; position < m_canvas.objects().arrayObjects().size(); ++position) {
-                auto found = std::find(subviews.begin(), subviews.end(), m_canvas.objects().arrayObjects()[position]);
-                if (found == subviews.end()) {
-                    if (p == 0) {
-                        k = position;
-                        break;
-                    }
-                    continue;
-                }
-                if (size_t(found - subviews.begin()) >= p) {
-                    k = position;
-                    break;
-                }
-            }
-            children.insert(children.begin() + std::min<size_t>(k, children.size()), *paint);
-        }
+        if (auto paint = m_canvas.paintLayer().paintImageObjectRecord(projectId))
+            children.insert(children.begin() + std::min(m_canvas.objectsBelowDrawing(), children.size()), *paint);
     }
     container["children"] = children;
     return container;
@@ -116,19 +92,18 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
 
 std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string& projectId, bool isLocal)
 {
-    if (!m_canvas.inputs().image || !m_canvas.photoImageView())
+    auto place = m_canvas.photoPlace();
+    if (!m_canvas.inputs().image || !place)
         return std::nullopt;
-    auto bounds = m_canvas.photoImageView()->bounds();
-    auto center = m_canvas.imgView()->center();
     auto size = m_canvas.inputs().image->size();
     base::Json record {
         { "type", "Sprite" },
-        { "width", bounds.size.width },
-        { "height", bounds.size.height },
-        { "x", center.x },
-        { "y", center.y },
+        { "width", place->size.width },
+        { "height", place->size.height },
+        { "x", place->center.x },
+        { "y", place->center.y },
         { "rotation", 0 },
-        { "alpha", m_canvas.photoImageView()->alpha() },
+        { "alpha", place->alpha },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
         { "flipHorizontal", m_isFlipHorizontalPhoto },
@@ -155,7 +130,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
     finishOpening();
     auto& appData = shell::AppData::shared();
     auto& registry = LMDocumentRegistry::shared();
-    auto canvasSize = m_canvas.viewMainImageContainer()->bounds().size;
+    auto canvasSize = m_canvas.canvasSize();
     std::string createdBy = appData.me ? appData.me->accountID : std::string();
     base::Json renderer { { "width", canvasSize.width }, { "height", canvasSize.height } };
 
@@ -213,8 +188,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
     auto children = base::Json::array();
     const auto& hooks = registry.stageRecords();
     auto borderContainer = [&] {
-        return hooks.borderContainerWrite ? hooks.borderContainerWrite(m_canvas, projectId, isLocal)
-                                          : emptyContainer("BorderContainer");
+        return hooks.writeBorderContainer(m_canvas, projectId, isLocal).value_or(emptyContainer("BorderContainer"));
     };
     switch (m_canvas.inputs().mEditMode) {
     case shell::LM_MODE::_DESIGN:
@@ -222,26 +196,20 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         children.push_back(m_canvas.designBackground().backgroundContainerDocument(projectId, isLocal));
         break;
     case shell::LM_MODE::_COLLAGE:
-        children.push_back(
-            hooks.collageWrite ? hooks.collageWrite(m_canvas, projectId, isLocal) : base::Json::object());
+        children.push_back(hooks.writeCollage(m_canvas, projectId, isLocal).value_or(base::Json::object()));
         if (isLocal) {
-            document["collageBackground"]
-                = hooks.collageBackgroundValue ? hooks.collageBackgroundValue(m_canvas, projectId) : std::string();
+            document["collageBackground"] = hooks.collageBackgroundValue(m_canvas, projectId);
             document["collageBackgroundWebUrl"] = storedBundleAddress(m_collageBackgroundImageWebUrl);
-            if (hooks.collageCellsWrite) {
-                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
-                    document["hotspots"] = *cells;
-            }
+            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+                document["hotspots"] = *cells;
         } else {
             // The web form names the background by its web address when it has one, and carries the cells too.
             document["collageBackground"] = m_collageBackgroundImageWebUrl.starts_with("https://")
                     || m_collageBackgroundImageWebUrl.starts_with("http://")
                 ? m_collageBackgroundImageWebUrl
                 : m_collageBackgroundImageLocalUrl;
-            if (hooks.collageCellsWrite) {
-                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
-                    document["hotspots"] = *cells;
-            }
+            if (auto cells = hooks.writeCollageCells(m_canvas, projectId, isLocal))
+                document["hotspots"] = *cells;
         }
         break;
     default:

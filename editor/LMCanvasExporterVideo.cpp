@@ -29,6 +29,7 @@
 #include "platform/kit/VideoToGif.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/window/Screen.h"
 
 namespace {
@@ -166,7 +167,7 @@ struct FrameCompositor {
         if (canvasLayer) {
             context.save();
             context.translate(canvasRect.origin.x, canvasRect.origin.y);
-            ui::LayerRenderer(time.seconds()).render(*canvasLayer, context);
+            ui::LayerRenderer(time.seconds(), ui::RenderTarget::Picture).render(*canvasLayer, context);
             context.restore();
         }
         if (overlay)

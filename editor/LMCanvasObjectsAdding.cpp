@@ -273,10 +273,10 @@ void LMCanvasObjects::addSVGData(
 
 void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
 {
-    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
-    if (!makeGif || !admitsNewObject())
+    const auto& stage = LMDocumentRegistry::shared().stageRecords();
+    if (!stage.makesGifObjects() || !admitsNewObject())
         return;
-    auto object = makeGif(m_canvas, data, webUrl, isLarge);
+    auto object = stage.makeGifObject(m_canvas, data, webUrl, isLarge);
     if (!object)
         return;
     m_canvas.deselectAll();

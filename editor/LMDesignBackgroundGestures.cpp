@@ -83,12 +83,12 @@ void LMDesignBackground::backupDesignFrameChange()
 
 void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageRecords();
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        if ((hooks.isActiveHotspot && hooks.isActiveHotspot(*object)) || object->isSelected()) {
+        if (hooks.isActivePhotoSlot(*object) || object->isSelected()) {
             m_canvas.deselectAll(nullptr);
             return;
         }

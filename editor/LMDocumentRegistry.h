@@ -86,41 +86,95 @@ private:
 
 // What the canvas asks of subsystems that plug into it: the collage (its layout record, cells and background),
 // the "BorderContainer", template photo slots and GIF objects. The canvas's own parts (design background,
-// paint layer, video background) are called directly. Each is a slot that the subsystem installs into and keeps
-// the registration of. Absent functions: the canvas writes an empty container where one is required and skips
-// the record on reading.
-struct LMStageRecordHooks {
-    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> borderContainerWrite;
-    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& container)>
-        borderContainerRead;
-    // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
-    base::Hook<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> collageWrite;
-    base::Hook<void(
-        CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document)>
-        collageRead;
-    // Collage mode only: "hotspots" (absent without a collage view), "collageBackground" and its reader.
-    base::Hook<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)>
-        collageCellsWrite;
-    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
-    base::Hook<std::string(CanvasDocumentHost&, const std::string& projectId)> collageBackgroundValue;
-    base::Hook<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& document)>
-        collageBackgroundRead;
-    // Makes the collage's selected cell inactive and clears the selection; true when the cell was still
-    // selected after its deactivation (the canvas then announces the change).
-    base::Hook<bool(CanvasDocumentHost&)> deselectCollageCell;
+// paint layer, video background) are called directly. Each subsystem installs its part and keeps the
+// registrations; a function left empty installs nothing. Asked of a part that is not installed, the canvas gets
+// nothing back: it writes an empty container where one is required and skips the record on reading.
+class LMStageRecordHooks {
+public:
+    struct Border {
+        std::function<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
+        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& container)> read;
+    };
+    struct Collage {
+        // The collage a new collage canvas starts from; absent, the canvas starts without one.
+        std::function<void(CanvasDocumentHost&)> setup;
+        // The layout record and its reader (which runs loadStageChildren once a web layout arrives).
+        std::function<base::Json(CanvasDocumentHost&, const std::string& projectId, bool isLocal)> write;
+        std::function<void(
+            CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document)>
+            read;
+        // Collage mode only: "hotspots" (none without a collage view), "collageBackground" and its reader.
+        std::function<std::optional<base::Json>(CanvasDocumentHost&, const std::string& projectId, bool isLocal)>
+            writeCells;
+        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells)> readCells;
+        std::function<std::string(CanvasDocumentHost&, const std::string& projectId)> backgroundValue;
+        std::function<void(CanvasDocumentHost&, const std::string& projectId, const base::Json& document)>
+            readBackground;
+        // Makes the selected cell inactive and clears the selection; true when the cell was still selected after
+        // its deactivation (the canvas then announces the change).
+        std::function<bool(CanvasDocumentHost&)> deselectCell;
+        // The first cell when the canvas has a collage with cells (the instruction popup points at it).
+        std::function<Ref<ui::View>(CanvasDocumentHost&)> firstCell;
+    };
     // Template photo slots on a meme template receive the picked photo.
-    base::Hook<bool(LMObjectView&)> isHotspot;
-    base::Hook<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
-    // The collage a new collage canvas starts from; absent, the canvas starts without one.
-    base::Hook<void(CanvasDocumentHost&)> setupCollage;
-    // A template photo slot that is the active one.
-    base::Hook<bool(LMObjectView&)> isActiveHotspot;
-    // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
-    base::Hook<Ref<ui::View>(CanvasDocumentHost&)> firstCollageCell;
-    // GIF objects: made from GIF bytes (null when they cannot be read).
-    base::Hook<Ref<LMObjectView>(
-        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
-        makeGifObject;
+    struct PhotoSlots {
+        std::function<bool(LMObjectView&)> isSlot;
+        // A slot that is the active one.
+        std::function<bool(LMObjectView&)> isActiveSlot;
+        std::function<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)>
+            placeMemePhoto;
+    };
+    // Made from GIF bytes; null when they cannot be read.
+    using MakeGifObject = std::function<Ref<LMObjectView>(
+        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>;
+
+    // In force while the registrations live; installs nest, as hooks do.
+    [[nodiscard]] base::HookRegistrations install(Border);
+    [[nodiscard]] base::HookRegistrations install(Collage);
+    [[nodiscard]] base::HookRegistrations install(PhotoSlots);
+    [[nodiscard]] base::HookRegistrations installGifObjects(MakeGifObject);
+
+    std::optional<base::Json> writeBorderContainer(
+        CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+    void readBorderContainer(CanvasDocumentHost&, const std::string& projectId, const base::Json& container) const;
+
+    void setupCollage(CanvasDocumentHost&) const;
+    std::optional<base::Json> writeCollage(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+    void readCollage(
+        CanvasDocumentHost&, const std::string& projectId, const base::Json& record, const base::Json& document) const;
+    std::optional<base::Json> writeCollageCells(CanvasDocumentHost&, const std::string& projectId, bool isLocal) const;
+    void readCollageCells(CanvasDocumentHost&, const std::string& projectId, const base::Json& cells) const;
+    std::string collageBackgroundValue(CanvasDocumentHost&, const std::string& projectId) const;
+    void readCollageBackground(CanvasDocumentHost&, const std::string& projectId, const base::Json& document) const;
+    bool deselectCollageCell(CanvasDocumentHost&) const;
+    Ref<ui::View> firstCollageCell(CanvasDocumentHost&) const;
+
+    bool isPhotoSlot(LMObjectView&) const;
+    bool isActivePhotoSlot(LMObjectView&) const;
+    // False, leaving the image where it is, when no part places photos in slots.
+    bool placeMemePhoto(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl) const;
+
+    bool makesGifObjects() const { return bool(m_makeGifObject); }
+    Ref<LMObjectView> makeGifObject(
+        CanvasDocumentHost&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge) const;
+
+private:
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string&, bool)> m_borderContainerWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_borderContainerRead;
+    base::Hook<void(CanvasDocumentHost&)> m_setupCollage;
+    base::Hook<base::Json(CanvasDocumentHost&, const std::string&, bool)> m_collageWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&)> m_collageRead;
+    base::Hook<std::optional<base::Json>(CanvasDocumentHost&, const std::string&, bool)> m_collageCellsWrite;
+    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_collageCellsRead;
+    base::Hook<std::string(CanvasDocumentHost&, const std::string&)> m_collageBackgroundValue;
+    base::Hook<void(CanvasDocumentHost&, const std::string&, const base::Json&)> m_collageBackgroundRead;
+    base::Hook<bool(CanvasDocumentHost&)> m_deselectCollageCell;
+    base::Hook<Ref<ui::View>(CanvasDocumentHost&)> m_firstCollageCell;
+    base::Hook<bool(LMObjectView&)> m_isPhotoSlot;
+    base::Hook<bool(LMObjectView&)> m_isActivePhotoSlot;
+    base::Hook<void(LMObjectView&, const std::any&, const std::optional<std::string>&)> m_placeMemePhoto;
+    base::Hook<Ref<LMObjectView>(CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool)>
+        m_makeGifObject;
 };
 
 // The meme captions' "meme" and "keep_calm" sections.

@@ -316,7 +316,7 @@ void LMEditorView::setupNewCanvasContent()
                 setupPhotoLayer(limited->size().width, limited->size().height);
             }
         };
-        auto& hooks = LMDocumentRegistry::shared().stageRecords();
+        const auto& hooks = LMDocumentRegistry::shared().stageRecords();
         switch (m_inputs.mEditMode) {
         case shell::LM_MODE::_PHOTO:
         case shell::LM_MODE::_TOUCHUP:
@@ -326,13 +326,11 @@ void LMEditorView::setupNewCanvasContent()
             m_designBackground->setupDesignMode();
             break;
         case shell::LM_MODE::_COLLAGE:
-            if (hooks.setupCollage)
-                hooks.setupCollage(*this);
+            hooks.setupCollage(*this);
             break;
         case shell::LM_MODE::_MEME:
             if (m_inputs.dicCollageInfo) {
-                if (hooks.setupCollage)
-                    hooks.setupCollage(*this);
+                hooks.setupCollage(*this);
             } else {
                 setupPhoto();
             }

@@ -87,6 +87,9 @@ public:
     WeakRef<CanvasDocumentHost> weakCanvas() override;
     Ref<LMObjectViewDelegate> objectDelegate() override;
     Ref<gfx::Image> drawShownCanvas() override;
+    gfx::Size canvasSize() const override;
+    std::optional<PhotoPlace> photoPlace() const override;
+    size_t objectsBelowDrawing() const override;
 
     // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
     // maxEditorSize and nothing else set).

@@ -1,9 +1,12 @@
 #include "editor/LMEditorView.h"
 
+#include <algorithm>
+
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMTransparencyPattern.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/ViewGeometry.h"
+#include "gpu/LMGpuScreenView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/FinishedBitmap.h"
 #include "platform/kit/DrawingView.h"
@@ -76,4 +79,40 @@ Ref<gfx::Image> LMEditorView::drawShownCanvas()
     if (firstFrameView)
         firstFrameView->removeFromSuperview();
     return drawn;
+}
+
+gfx::Size LMEditorView::canvasSize() const
+{
+    return m_viewMainImageContainer->bounds().size;
+}
+
+std::optional<CanvasDocumentHost::PhotoPlace> LMEditorView::photoPlace() const
+{
+    if (!m_photoImageView)
+        return std::nullopt;
+    // The photo lies at the middle of the objects' view.
+    return PhotoPlace { m_photoImageView->bounds().size, m_imgView->center(), m_photoImageView->alpha() };
+}
+
+size_t LMEditorView::objectsBelowDrawing() const
+{
+    // The free-drawing view's place among the objects' view's subviews; without it the drawing lies at the bottom.
+    const auto& subviews = m_imgView->subviews();
+    size_t drawing = 0;
+    for (size_t index = 0; m_pkCanvasView && index < subviews.size(); ++index) {
+        if (subviews[index] == m_pkCanvasView)
+            drawing = index;
+    }
+    const auto& objects = m_objects->arrayObjects();
+    for (size_t position = 0; position < objects.size(); ++position) {
+        auto found = std::find(subviews.begin(), subviews.end(), objects[position]);
+        if (found == subviews.end()) {
+            if (drawing == 0)
+                return position;
+            continue;
+        }
+        if (size_t(found - subviews.begin()) >= drawing)
+            return position;
+    }
+    return objects.size();
 }

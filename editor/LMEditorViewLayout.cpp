@@ -222,9 +222,7 @@ void LMEditorView::tapDetectedForPhotoView()
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        bool activeHotspot
-            = registry.stageRecords().isActiveHotspot && registry.stageRecords().isActiveHotspot(*object);
-        if (activeHotspot || object->isSelected()) {
+        if (registry.stageRecords().isActivePhotoSlot(*object) || object->isSelected()) {
             deselectAll();
             return;
         }

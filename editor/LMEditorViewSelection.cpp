@@ -30,10 +30,8 @@ void LMEditorView::deselectAll(const LMObjectView* except)
     }
     resetObjectEditState();
     setMainEditingActive(false, false);
-    if (auto& deselect = LMDocumentRegistry::shared().stageRecords().deselectCollageCell) {
-        if (deselect(*this))
-            base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
-    }
+    if (LMDocumentRegistry::shared().stageRecords().deselectCollageCell(*this))
+        base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
     if (auto* screen = host())
         screen->hideInstructionPopup();
 }

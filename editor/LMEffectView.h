@@ -38,9 +38,7 @@ public:
     double mEffectStrength() const { return m_effectStrength; }
     void setEffectStrength(double strength) { m_effectStrength = strength; }
     const std::vector<Ref<LMEffectFilter>>& mEffectFilters() const { return m_effectFilters; }
-    void setEffectFilters(std::vector<Ref<LMEffectFilter>> filters) { m_effectFilters = std::move(filters); }
     const std::vector<Ref<LMAdjustItem>>& mAdjustList() const { return m_adjustList; }
-    void setAdjustList(std::vector<Ref<LMAdjustItem>> list) { m_adjustList = std::move(list); }
     const Ref<LMGpuScreenView>& imageView() const { return m_imageView; }
     const std::string& imageWebUrl() const { return m_imageWebUrl; }
     void setImageWebUrl(std::string url) { m_imageWebUrl = std::move(url); }

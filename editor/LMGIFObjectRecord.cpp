@@ -190,7 +190,7 @@ base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
     // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
     // taller than the same share of its height, plus the handle margin.
     base::HookRegistrations registrations;
-    registrations.add(registry.stageRecords().makeGifObject.install(
+    registrations.add(registry.stageRecords().installGifObjects(
         [](CanvasDocumentHost& canvas, const std::string& data, const std::optional<std::string>& webUrl,
             bool isLarge) -> Ref<LMObjectView> {
             auto gif = decodedGIF(data);

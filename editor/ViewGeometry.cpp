@@ -11,6 +11,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/animation/MediaTime.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 
 namespace {
 
@@ -141,13 +142,13 @@ void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)
     auto bounds = view.bounds();
     context.save();
     context.translate(-bounds.origin.x, -bounds.origin.y);
-    view.layer().renderInContext(context);
+    view.layer().renderInContext(context, ui::RenderTarget::Picture);
     context.restore();
 }
 
 void renderKeptPicture(ui::Layer& layer, gfx::GraphicsContext& context)
 {
-    ui::LayerRenderer renderer(ui::currentMediaTime(), ui::LayerRenderer::ShadowCasters::AsPictures);
+    ui::LayerRenderer renderer(ui::currentMediaTime(), ui::RenderTarget::Picture);
     renderer.render(layer, context, ui::LayerRenderer::OwnShadow::LeftOut);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/render/RenderTarget.h"
 
 UIViewSnapshotSource::UIViewSnapshotSource(Ref<ui::View> view)
     : m_view(std::move(view))
@@ -37,5 +38,5 @@ void UIViewSnapshotSource::renderLayer(gfx::GraphicsContext& context)
     auto viewBounds = m_view->bounds();
     gfx::GraphicsStateSaver saver(context);
     context.translate(-viewBounds.minX(), -viewBounds.minY());
-    m_view->layer().renderInContext(context);
+    m_view->layer().renderInContext(context, ui::RenderTarget::Picture);
 }

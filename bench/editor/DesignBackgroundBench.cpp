@@ -20,6 +20,7 @@
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -160,7 +161,7 @@ void BM_DesignBackgroundFrameOnly(benchmark::State& state)
         context.clearRect({ { 0, 0 }, compositor.size() });
         gfx::GraphicsStateSaver saver(context);
         context.translate(-root.bounds().origin.x, -root.bounds().origin.y);
-        root.renderInContext(context);
+        root.renderInContext(context, ui::RenderTarget::WindowFrame);
     }
 }
 BENCHMARK(BM_DesignBackgroundFrameOnly)->Unit(benchmark::kMillisecond);

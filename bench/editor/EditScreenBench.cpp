@@ -35,6 +35,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
@@ -313,7 +314,7 @@ void BM_WholeWindowRepaintOfTextAnimationScreen(benchmark::State& state)
     for (auto _ : state) {
         auto& context = frame->context();
         context.clearRect({ { 0, 0 }, compositor.size() });
-        compositor.rootLayer().renderInContext(context, bench.host->runLoop().now());
+        compositor.rootLayer().renderInContext(context, bench.host->runLoop().now(), ui::RenderTarget::WindowFrame);
         benchmark::DoNotOptimize(frame->readPixel(0, 0));
     }
 }

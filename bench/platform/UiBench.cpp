@@ -14,6 +14,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/render/BackdropCache.h"
 #include "platform/ui/render/FadeCache.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/support/HomeAndLoop.h"
 
 namespace {
@@ -99,7 +100,7 @@ void renderScreen(ui::View& screen, gfx::BitmapContext& frame)
 {
     auto& context = frame.context();
     context.clearRect({ { 0, 0 }, kScreen });
-    screen.layer().renderInContext(context, 0);
+    screen.layer().renderInContext(context, 0, ui::RenderTarget::WindowFrame);
     benchmark::DoNotOptimize(frame.readPixel(0, 0));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "text/BubbleImage.h"
 #include "text/LMTextObjectView.h"
 #include "text/ZZYLabel.h"
@@ -101,7 +102,7 @@ BENCHMARK(BM_PlainMeasuresOfTheSameProbes);
 void renderObject(LMTextObjectView& object, double scale)
 {
     auto bitmap = gfx::BitmapContext::create(object.bounds().size, scale).value();
-    ui::LayerRenderer renderer(0);
+    ui::LayerRenderer renderer(0, ui::RenderTarget::Picture);
     renderer.render(object.layer(), bitmap->context());
     benchmark::DoNotOptimize(bitmap->makeImage());
 }

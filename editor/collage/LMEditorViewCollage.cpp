@@ -465,49 +465,44 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
 
 base::HookRegistrations installHooks(LMDocumentRegistry& registry)
 {
-    auto& hooks = registry.stageRecords();
-    base::HookRegistrations registrations;
-    registrations.add(
-        hooks.setupCollage.install([](CanvasDocumentHost& host) { setupCollage(LMEditorView::of(host)); }));
-    registrations.add(
-        hooks.collageWrite.install([](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) {
-            return exportCollage(LMEditorView::of(host), projectId, isLocal);
-        }));
-    registrations.add(hooks.collageRead.install(
-        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& record,
-            const base::Json& document) { importCollage(LMEditorView::of(host), projectId, record, document); }));
-    registrations.add(hooks.collageCellsWrite.install(
-        [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
-            auto* view = collageViewOf(LMEditorView::of(host));
-            if (!view)
-                return std::nullopt;
-            return view->cellRecords(projectId, isLocal);
-        }));
-    registrations.add(hooks.collageCellsRead.install(
-        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& cells) {
-            importCollageCells(LMEditorView::of(host), projectId, cells);
-        }));
-    registrations.add(hooks.collageBackgroundValue.install([](CanvasDocumentHost& host, const std::string& projectId) {
+    LMStageRecordHooks::Collage collage;
+    collage.setup = [](CanvasDocumentHost& host) { setupCollage(LMEditorView::of(host)); };
+    collage.write = [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) {
+        return exportCollage(LMEditorView::of(host), projectId, isLocal);
+    };
+    collage.read
+        = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& record,
+              const base::Json& document) { importCollage(LMEditorView::of(host), projectId, record, document); };
+    collage.writeCells
+        = [](CanvasDocumentHost& host, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
+        auto* view = collageViewOf(LMEditorView::of(host));
+        if (!view)
+            return std::nullopt;
+        return view->cellRecords(projectId, isLocal);
+    };
+    collage.readCells = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& cells) {
+        importCollageCells(LMEditorView::of(host), projectId, cells);
+    };
+    collage.backgroundValue = [](CanvasDocumentHost& host, const std::string& projectId) {
         return exportCollageBackground(LMEditorView::of(host), projectId);
-    }));
-    registrations.add(hooks.collageBackgroundRead.install(
-        [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& document) {
-            importCollageBackground(LMEditorView::of(host), projectId, document);
-        }));
-    registrations.add(hooks.deselectCollageCell.install([](CanvasDocumentHost& host) {
+    };
+    collage.readBackground = [](CanvasDocumentHost& host, const std::string& projectId, const base::Json& document) {
+        importCollageBackground(LMEditorView::of(host), projectId, document);
+    };
+    collage.deselectCell = [](CanvasDocumentHost& host) {
         auto* view = collageViewOf(LMEditorView::of(host));
         if (!view || !view->selectedMaskView())
             return false;
         view->deselectCell();
         return false;
-    }));
-    registrations.add(hooks.firstCollageCell.install([](CanvasDocumentHost& host) -> Ref<ui::View> {
+    };
+    collage.firstCell = [](CanvasDocumentHost& host) -> Ref<ui::View> {
         auto* view = collageViewOf(LMEditorView::of(host));
         if (!view || view->arrayMaskViews().empty())
             return nullptr;
         return view->arrayMaskViews().front();
-    }));
-    return registrations;
+    };
+    return registry.stageRecords().install(std::move(collage));
 }
 
 } // namespace LMEditorViewCollage

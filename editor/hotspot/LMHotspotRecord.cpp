@@ -318,21 +318,18 @@ public:
 base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
 {
     registry.registerObjectKind(std::make_unique<HotspotKind>());
-    auto& hooks = registry.stageRecords();
-    base::HookRegistrations registrations;
-    registrations.add(
-        hooks.isHotspot.install([](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; }));
-    // The photo picked for a meme template goes into the template's first slot, framed afresh.
-    registrations.add(hooks.placeMemePhoto.install(
-        [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
-            auto* slot = dynamic_cast<LMHotspotView*>(&view);
-            const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
-            if (slot && picture && *picture)
-                slot->setImage(*picture, webUrl, true);
-        }));
-    registrations.add(hooks.isActiveHotspot.install([](LMObjectView& view) {
+    LMStageRecordHooks::PhotoSlots slots;
+    slots.isSlot = [](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; };
+    slots.isActiveSlot = [](LMObjectView& view) {
         auto* slot = dynamic_cast<LMHotspotView*>(&view);
         return slot && slot->isActiveState();
-    }));
-    return registrations;
+    };
+    // The photo picked for a meme template goes into the template's first slot, framed afresh.
+    slots.placeMemePhoto = [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
+        auto* slot = dynamic_cast<LMHotspotView*>(&view);
+        const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
+        if (slot && picture && *picture)
+            slot->setImage(*picture, webUrl, true);
+    };
+    return registry.stageRecords().install(std::move(slots));
 }

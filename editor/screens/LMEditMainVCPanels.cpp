@@ -202,8 +202,7 @@ void LMEditMainVC::finishObjectEditing()
         }
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
-        auto& hooks = LMDocumentRegistry::shared().stageRecords();
-        if (canvas->collage().collageView() && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
+        if (canvas->collage().collageView() && LMDocumentRegistry::shared().stageRecords().deselectCollageCell(*canvas))
             base::NotificationCenter::defaultCenter().post(shell::changeSelectedMaskInCollageNotification);
         hideInstructionPopup();
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/window/Screen.h"
 
 namespace {
@@ -114,7 +115,7 @@ void LMCropViewController::relayoutAcrossOrientation(bool vertical)
     gfx::Rect oldToolbar = toolbar().frame();
     auto snapshot = gfx::BitmapContext::create(oldToolbar.size, ui::Screen::main().scale());
     if (snapshot.hasValue()) {
-        toolbar().layer().renderInContext(snapshot.value()->context());
+        toolbar().layer().renderInContext(snapshot.value()->context(), ui::RenderTarget::Picture);
         auto image = ui::ImageView::create(snapshot.value()->makeImage());
         image->setFrame(oldToolbar);
         view().addSubview(image);

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/VisualEffectView.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/touch/Touch.h"
 #include "platform/ui/window/Screen.h"
 
@@ -26,7 +27,7 @@ Ref<gfx::Image> snapshotOf(ui::View& view)
     auto context = gfx::BitmapContext::create(view.bounds().size, ui::Screen::main().scale());
     if (!context.hasValue())
         return nullptr;
-    view.layer().renderInContext(context.value()->context());
+    view.layer().renderInContext(context.value()->context(), ui::RenderTarget::Picture);
     return context.value()->makeImage();
 }
 

@@ -38,7 +38,6 @@ public:
     std::optional<std::string> fragment() const;
 
     void setHost(const std::optional<std::string>&);
-    void setPort(std::optional<int> port) { m_port = port; }
     void setPath(std::string_view);
     void setFragment(const std::optional<std::string>&);
 
@@ -47,8 +46,6 @@ public:
     const std::optional<std::string>& percentEncodedFragment() const { return m_fragment; }
     void setPercentEncodedHost(std::optional<std::string> host) { m_host = std::move(host); }
     void setPercentEncodedPath(std::string path) { m_path = std::move(path); }
-    void setPercentEncodedQuery(std::optional<std::string> query) { m_query = std::move(query); }
-    void setPercentEncodedFragment(std::optional<std::string> fragment) { m_fragment = std::move(fragment); }
 
     // The query split at "&" and each item at its first "=", decoded; nullopt when there is no query.
     std::optional<std::vector<QueryItem>> queryItems() const;

@@ -52,9 +52,6 @@ public:
     double step() const { return m_step; }
     void setStep(double);
 
-    // A dragged handle grows by this factor.
-    void setSelectedHandleDiameterMultiplier(double multiplier) { m_selectedMultiplier = multiplier; }
-
     // Places the handles again for the current settings (every setter runs it too).
     void refresh();
 

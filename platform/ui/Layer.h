@@ -26,6 +26,8 @@ class FrameDamage;
 class LayerDelegate;
 class LayerHost;
 class LayerRenderCaches;
+// What a drawing is for (platform/ui/render/RenderTarget.h).
+enum class RenderTarget;
 
 // A node of the render tree (the platform's layer). Every view has one; plain layers can be added among a
 // view's sublayers and share one z-order with the layers of its subviews. A layer keeps model values, which
@@ -141,7 +143,6 @@ public:
 
     // Layout and display, done in the host's next frame or at once by the IfNeeded calls.
     void setNeedsLayout();
-    bool needsLayout() const { return m_needsLayout; }
     // Lays out the tree from the highest ancestor that needs it.
     void layoutIfNeeded();
     // Asks the delegate; subclasses may position sublayers here.
@@ -189,9 +190,10 @@ public:
     }
 
     // Draws the layer and its sublayers as they look at the current media time (or `time`), in the layer's
-    // bounds space: its own position and transform are not applied, its opacity, mask and shadow are.
-    void renderInContext(gfx::GraphicsContext&);
-    void renderInContext(gfx::GraphicsContext&, double time);
+    // bounds space, for what the caller draws: its own position and transform are not applied, its opacity, mask
+    // and shadow are.
+    void renderInContext(gfx::GraphicsContext&, RenderTarget);
+    void renderInContext(gfx::GraphicsContext&, double time, RenderTarget);
 
     // The root of a shown tree has a host, told about every change below it. The host must outlive its
     // registration.

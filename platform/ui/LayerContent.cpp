@@ -45,14 +45,14 @@ gfx::Rect Layer::contentExtent(const LayerState& state) const
     return state.bounds;
 }
 
-void Layer::renderInContext(gfx::GraphicsContext& context)
+void Layer::renderInContext(gfx::GraphicsContext& context, RenderTarget target)
 {
-    renderInContext(context, currentMediaTime());
+    renderInContext(context, currentMediaTime(), target);
 }
 
-void Layer::renderInContext(gfx::GraphicsContext& context, double time)
+void Layer::renderInContext(gfx::GraphicsContext& context, double time, RenderTarget target)
 {
-    LayerRenderer(time).render(*this, context);
+    LayerRenderer(time, target).render(*this, context);
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/GoldenImage.h"
 
@@ -29,7 +30,7 @@ Ref<gfx::Image> discPicture()
 Ref<gfx::Image> render(ui::View& view, double scale)
 {
     auto bitmap = gfx::BitmapContext::create(view.bounds().size, scale).value();
-    view.layer().renderInContext(bitmap->context());
+    view.layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
     return bitmap->makeImage();
 }
 

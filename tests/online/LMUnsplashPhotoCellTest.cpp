@@ -10,6 +10,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "services/LMUnsplashAPI.h"
 #include "tests/services/ServicesTestSupport.h"
 
@@ -47,7 +48,7 @@ TEST_F(LMUnsplashPhotoCellTest, ShowsTheNameAndOpensTheAttribution)
     // The thumbnail (one red pixel) fills the photo area; the name is drawn below it.
     cell->layoutIfNeeded();
     auto bitmap = gfx::BitmapContext::create({ 150, 200 }, 1).value();
-    cell->layer().renderInContext(bitmap->context());
+    cell->layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
     EXPECT_EQ((gfx::Pixel { 255, 0, 0, 255 }), bitmap->readPixel(75, 80));
     bool drawnText = false;
     for (int x = 4; x < 146 && !drawnText; ++x) {

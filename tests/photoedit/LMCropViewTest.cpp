@@ -18,6 +18,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -282,7 +283,7 @@ TEST_F(CropTest, StraightenDialStandsClearOfTheCropBox)
         dial.rotateDialEnded();
         double scale = 2;
         auto bitmap = gfx::BitmapContext::create(dial.bounds().size, scale).value();
-        dial.layer().renderInContext(bitmap->context());
+        dial.layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
         auto picture = bitmap->makeImage();
         int clearRows = int(LMCropDialView::kClearTop * scale);
         int strongest = 0;

@@ -11,6 +11,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/RenderTarget.h"
 
 namespace testing_support {
 
@@ -58,7 +59,8 @@ private:
     {
         ++m_frames;
         auto fresh = gfx::BitmapContext::create(m_compositor.size(), m_compositor.scale()).valueOrFixme();
-        m_compositor.rootLayer().renderInContext(fresh->context(), m_compositor.lastFrameTimeForTesting());
+        m_compositor.rootLayer().renderInContext(
+            fresh->context(), m_compositor.lastFrameTimeForTesting(), ui::RenderTarget::Picture);
         auto drawn = bytesOf(*frame.makeImage());
         auto expected = bytesOf(*fresh->makeImage());
         if (drawn == expected)

@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/platform/text/TextTestSupport.h"
 
 namespace text_testing {
@@ -17,7 +18,7 @@ inline Ref<gfx::Image> renderView(ui::View& view, double scale = 1)
 {
     auto bitmap = gfx::BitmapContext::create(view.bounds().size, scale);
     EXPECT_TRUE(bitmap.hasValue());
-    ui::LayerRenderer renderer(0);
+    ui::LayerRenderer renderer(0, ui::RenderTarget::Picture);
     renderer.render(view.layer(), bitmap.value()->context());
     return bitmap.value()->makeImage();
 }

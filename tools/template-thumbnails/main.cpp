@@ -41,6 +41,7 @@
 #include "platform/net/LocalService.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -110,7 +111,7 @@ base::Expected<Ref<gfx::Image>> drawThumbnail(ui::Layer& layer, gfx::Size size, 
         std::max(1, int(std::lround(size.height * scale))) };
     ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(pixels));
     bitmap->context().scale(pixels.width / size.width, pixels.height / size.height);
-    layer.renderInContext(bitmap->context());
+    layer.renderInContext(bitmap->context(), ui::RenderTarget::Picture);
     auto image = bitmap->makeImage();
     if (!image->opaqueAllOver())
         return image;

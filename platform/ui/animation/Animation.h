@@ -41,12 +41,9 @@ public:
     void setDuration(double seconds) { m_duration = seconds; }
     double speed() const { return m_speed; }
     void setSpeed(double speed) { m_speed = speed; }
-    void setTimeOffset(double seconds) { m_timeOffset = seconds; }
     // Passes to run; fractions run part of the last pass; infinity (or a huge count) repeats for ever.
     double repeatCount() const { return m_repeatCount; }
     void setRepeatCount(double count) { m_repeatCount = count; }
-    // When positive, the total active time instead of the repeat count.
-    void setRepeatDuration(double seconds) { m_repeatDuration = seconds; }
     bool autoreverses() const { return m_autoreverses; }
     void setAutoreverses(bool autoreverses) { m_autoreverses = autoreverses; }
     void setFillMode(FillMode mode) { m_fillMode = mode; }

@@ -28,7 +28,6 @@ public:
     const std::optional<AnimationValue>& toValue() const { return m_to; }
     void setToValue(std::optional<AnimationValue> value) { m_to = std::move(value); }
     const std::optional<AnimationValue>& byValue() const { return m_by; }
-    void setByValue(std::optional<AnimationValue> value) { m_by = std::move(value); }
 
 protected:
     BasicAnimation(const BasicAnimation&) = default;

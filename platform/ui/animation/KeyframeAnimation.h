@@ -34,9 +34,6 @@ public:
     // Non-decreasing fractions 0..1, one per value; ignored when the count does not match the values.
     const std::vector<double>& keyTimes() const { return m_keyTimes; }
     void setKeyTimes(std::vector<double> keyTimes) { m_keyTimes = std::move(keyTimes); }
-    // The pacing of each segment between two values (one fewer than the values); empty means linear.
-    void setTimingFunctions(std::vector<TimingFunction> functions) { m_timingFunctions = std::move(functions); }
-    void setCalculationMode(KeyframeCalculation mode) { m_calculation = mode; }
 
     // The value shown at a fraction of the pass, or none without values.
     std::optional<AnimationValue> valueAt(double progress) const;

@@ -115,11 +115,6 @@ void Button::setImage(Ref<gfx::Image> image, ControlState state)
     updateAppearance();
 }
 
-Ref<gfx::Image> Button::backgroundImage(ControlState state) const
-{
-    return valueSetFor(m_backgroundImages, state).value_or(nullptr);
-}
-
 void Button::setBackgroundImage(Ref<gfx::Image> image, ControlState state)
 {
     setValueFor(m_backgroundImages, state, std::move(image));

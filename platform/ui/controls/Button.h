@@ -48,7 +48,6 @@ public:
     void setTitleColor(std::optional<DynamicColor>, ControlState = ControlState::Normal);
     Ref<gfx::Image> image(ControlState) const;
     void setImage(Ref<gfx::Image>, ControlState = ControlState::Normal);
-    Ref<gfx::Image> backgroundImage(ControlState) const;
     void setBackgroundImage(Ref<gfx::Image>, ControlState = ControlState::Normal);
 
     // What the current state shows.

@@ -147,10 +147,7 @@ void MenuView::close()
 {
     if (!superview())
         return;
-    Ref<View> protect = shared_from_this();
     removeFromSuperview();
-    if (auto handler = std::move(m_onClose))
-        handler();
 }
 
 } // namespace ui

@@ -29,7 +29,6 @@ public:
     // The pop-up list, in this view's space.
     gfx::Rect listFrame() const;
     void close();
-    void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
     // Escape closes it without a choice, as a tap outside does.
     bool accessibilityPerformEscape() override;
 
@@ -39,7 +38,6 @@ private:
 
     Menu m_menu;
     Ref<View> m_list;
-    std::function<void()> m_onClose;
 };
 
 } // namespace ui

@@ -54,7 +54,6 @@ public:
     Button& cancelButton() const { return *m_cancelButton; }
 
     // No value draws the default backdrop; a null image draws none at all.
-    const std::optional<Ref<gfx::Image>>& backgroundImage() const { return m_backgroundImage; }
     void setBackgroundImage(std::optional<Ref<gfx::Image>>);
 
     // Must outlive the bar or clear itself first.

@@ -33,8 +33,6 @@ public:
     int selectedSegmentIndex() const { return m_selectedIndex; }
     // Out-of-range indexes select nothing.
     void setSelectedSegmentIndex(int);
-    // A momentary control does not keep a selection; each tap still sends value-changed.
-    void setMomentary(bool momentary) { m_momentary = momentary; }
 
     void setSelectedSegmentTintColor(DynamicColor);
     text::TextAttributes titleTextAttributes(ControlState) const;

@@ -65,7 +65,6 @@ public:
     void setTextContainerInset(gfx::EdgeInsets);
 
     void setEditable(bool);
-    void setSelectable(bool selectable) { m_selectable = selectable; }
     TextInputTraits& traits() { return m_traits; }
     const TextInputTraits& traits() const { return m_traits; }
 

@@ -66,7 +66,6 @@ public:
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
     // Holds back touch-ended for the view while this recogniser may still recognise.
     bool delaysTouchesEnded() const { return m_delaysTouchesEnded; }
-    void setDelaysTouchesEnded(bool delays) { m_delaysTouchesEnded = delays; }
 
     // Must outlive the recogniser or clear itself first.
     GestureRecognizerDelegate* delegate() const { return m_delegate; }

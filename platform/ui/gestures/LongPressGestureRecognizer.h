@@ -12,7 +12,6 @@ namespace ui {
 class LongPressGestureRecognizer final : public GestureRecognizerKind<LongPressGestureRecognizer> {
 public:
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
-    void setAllowableMovement(double points) { m_allowableMovement = points; }
     size_t mostFingers() const override { return kTouchesRequired; }
 
 private:

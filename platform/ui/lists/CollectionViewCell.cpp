@@ -19,28 +19,14 @@ void CollectionViewCell::setBackgroundView(Ref<View> view)
     replaceHeldBackdrop(*this, m_backgroundView, std::move(view), 0);
 }
 
-void CollectionViewCell::setSelectedBackgroundView(Ref<View> view)
-{
-    replaceHeldBackdrop(*this, m_selectedBackgroundView, std::move(view), m_backgroundView ? 1 : 0);
-    updateSelectedBackground();
-}
-
 void CollectionViewCell::setSelected(bool selected)
 {
     m_selected = selected;
-    updateSelectedBackground();
 }
 
 void CollectionViewCell::setHighlighted(bool highlighted)
 {
     m_highlighted = highlighted;
-    updateSelectedBackground();
-}
-
-void CollectionViewCell::updateSelectedBackground()
-{
-    if (m_selectedBackgroundView)
-        m_selectedBackgroundView->setHidden(!m_selected && !m_highlighted);
 }
 
 gfx::Size CollectionViewCell::preferredLayoutSize(gfx::Size estimated) const
@@ -67,8 +53,6 @@ void CollectionViewCell::layoutSubviews()
     m_contentView->setFrame(b);
     if (m_backgroundView)
         m_backgroundView->setFrame(b);
-    if (m_selectedBackgroundView)
-        m_selectedBackgroundView->setFrame(b);
 }
 
 } // namespace ui

@@ -25,7 +25,6 @@ public:
 
     View* backgroundView() const { return m_backgroundView.get(); }
     void setBackgroundView(Ref<View>);
-    void setSelectedBackgroundView(Ref<View>);
 
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool);
@@ -41,11 +40,8 @@ public:
     void layoutSubviews() override;
 
 private:
-    void updateSelectedBackground();
-
     Ref<View> m_contentView;
     Ref<View> m_backgroundView;
-    Ref<View> m_selectedBackgroundView;
     std::string m_reuseIdentifier;
     bool m_selected { false };
     bool m_highlighted { false };

@@ -71,7 +71,6 @@ public:
     void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
     void setKeyboardDismissMode(KeyboardDismissMode mode) { m_keyboardDismissMode = mode; }
-    void setScrollsToTop(bool scrolls) { m_scrollsToTop = scrolls; }
 
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
@@ -159,7 +158,6 @@ private:
     bool m_bouncesZoom { true };
     bool m_showsVerticalIndicator { true };
     bool m_showsHorizontalIndicator { true };
-    bool m_scrollsToTop { true };
     bool m_tracking { false };
     bool m_dragging { false };
     bool m_decelerating { false };

@@ -145,18 +145,6 @@ void TableView::setRowHeight(double height)
     invalidateGeometry();
 }
 
-void TableView::setSectionHeaderHeight(double height)
-{
-    m_sectionHeaderHeight = height;
-    invalidateGeometry();
-}
-
-void TableView::setSectionFooterHeight(double height)
-{
-    m_sectionFooterHeight = height;
-    invalidateGeometry();
-}
-
 void TableView::setTableHeaderView(Ref<View> view)
 {
     replaceHeldSubview(*this, m_tableHeaderView, std::move(view));
@@ -173,12 +161,6 @@ void TableView::setTableFooterView(Ref<View> view)
 void TableView::setSeparatorStyle(TableViewSeparatorStyle style)
 {
     m_separatorStyle = style;
-    setNeedsLayout();
-}
-
-void TableView::setSeparatorColor(DynamicColor color)
-{
-    m_separatorColor = color;
     setNeedsLayout();
 }
 
@@ -269,11 +251,6 @@ TableViewCell* TableView::cellForRow(IndexPath indexPath) const
 std::vector<TableViewCell*> TableView::visibleCells() const
 {
     return m_cells.visibleCells();
-}
-
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
-{
-    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const

@@ -71,19 +71,15 @@ public:
 
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double);
-    void setSectionHeaderHeight(double);
-    void setSectionFooterHeight(double);
     View* tableHeaderView() const { return m_tableHeaderView.get(); }
     // Its frame's height is kept; reassign after changing it.
     void setTableHeaderView(Ref<View>);
     View* tableFooterView() const { return m_tableFooterView.get(); }
     void setTableFooterView(Ref<View>);
     void setSeparatorStyle(TableViewSeparatorStyle);
-    void setSeparatorColor(DynamicColor);
 
     TableViewCell* cellForRow(IndexPath) const;
     std::vector<TableViewCell*> visibleCells() const;
-    std::vector<IndexPath> indexPathsForVisibleRows() const;
     std::optional<IndexPath> indexPathForCell(const TableViewCell&) const;
     // The row under a point in content coordinates.
     std::optional<IndexPath> indexPathForRow(gfx::Point) const;

@@ -137,7 +137,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
 
     // A frame reaches the renderer through its frame side alone. Frames repeat: a picture shown at one place is
     // resampled once, and what earlier frames kept serves. Snapshots and exports draw exactly.
-    LayerRenderer layerRenderer(time, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame);
+    LayerRenderer layerRenderer(time, RenderTarget::WindowFrame);
     LayerRenderer::FrameSide renderer = layerRenderer.frameSide();
     KeptPicture::startFrame();
     auto node = renderer.buildTree(root, rootToDevice);

@@ -273,7 +273,7 @@ std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::acti
 
 std::optional<LayerRenderer::Snapshot> LayerRenderer::snapshot(Layer& layer, double time, double scale)
 {
-    LayerRenderer renderer(time);
+    LayerRenderer renderer(time, RenderTarget::Picture);
     auto node = renderer.buildNode(layer, gfx::AffineTransform::makeScale(scale, scale));
     if (!node)
         return std::nullopt;

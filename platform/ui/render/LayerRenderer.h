@@ -39,21 +39,13 @@ class TransitionAnimation;
 // visible layer's drawn values and the area it can cover (content, sublayers, shadow, limited by clipping
 // and masks); the second pass paints back to front, skipping what lies outside the clip. Opacity, shadows
 // and masks composite a layer's whole subtree as one picture, so a shadow follows the subtree's combined
-// alpha. One renderer serves one render call on the main thread, for the target its maker states: a picture
-// made once unless told it draws a window's frame.
+// alpha. One renderer serves one render call on the main thread, for the target its maker states.
 class LayerRenderer {
 public:
-    // How a layer casting a wide shadow is drawn where it lands for the first time.
-    enum class ShadowCasters {
-        // Straight into the frame (cheaper while a gesture moves it), from its own picture the times after: frames.
-        DrawnStraightFirst,
-        // From its own picture, as every time after, so what was drawn before never changes the result: pictures
-        // made once (exports, thumbnails).
-        AsPictures,
-    };
-
-    explicit LayerRenderer(double time, ShadowCasters casters = ShadowCasters::DrawnStraightFirst,
-        RenderTarget target = RenderTarget::Picture)
+    // A layer casting a wide shadow where it lands for the first time is drawn straight into a window's frame
+    // (cheaper while a gesture moves it) and from its own picture the times after; a picture made once draws it
+    // from its own picture the first time too, so what was drawn before never changes the result.
+    LayerRenderer(double time, RenderTarget target)
         : m_time(time)
         , m_target(target)
         , m_occlusion(time)
@@ -64,7 +56,7 @@ public:
                   CoverReset whole(*this);
                   paint(node, context, userToBase);
               })
-        , m_shadows(time, casters == ShadowCasters::AsPictures, paintCasterPicture(),
+        , m_shadows(time, target == RenderTarget::Picture, paintCasterPicture(),
               [this](const gfx::GraphicsContext& context) { return drawsPlainly(context); })
         , m_slides(
               time, [this](RenderNode& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase) {

@@ -46,8 +46,6 @@ public:
 
     bool isNavigationBarHidden() const { return m_navigationBarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
-    // Kept for callers; this container has no toolbar to show.
-    void setToolbarHidden(bool hidden, bool /*animated*/ = false) { m_toolbarHidden = hidden; }
     NavigationBar& navigationBar();
 
     // Must outlive the controller or clear itself first.
@@ -80,7 +78,6 @@ private:
     Ref<PanGestureRecognizer> m_popRecognizer;
     NavigationControllerDelegate* m_delegate { nullptr };
     bool m_navigationBarHidden { false };
-    bool m_toolbarHidden { true };
 };
 
 } // namespace ui

@@ -65,7 +65,6 @@ public:
     std::optional<gfx::Rect> sourceRect() const { return m_sourceRect; }
     void setSourceRect(std::optional<gfx::Rect> rect) { m_sourceRect = rect; }
     PopoverArrowDirection permittedArrowDirections() const { return m_arrowDirections; }
-    void setPermittedArrowDirections(PopoverArrowDirection directions) { m_arrowDirections = directions; }
     // The colour of the popover's edge and arrow, the colour the content shows at its edges; none means the
     // system background.
     std::optional<DynamicColor> backgroundColor() const { return m_backgroundColor; }

@@ -62,7 +62,6 @@ public:
     // Where "Save a Copy" proposes to save: $XDG_DOWNLOAD_DIR, else ~/Downloads, else the home folder.
     static std::filesystem::path defaultFolder();
     const std::filesystem::path& folder() const { return m_folder; }
-    void setFolder(std::filesystem::path folder) { m_folder = std::move(folder); }
 
     // The desktop's ways: the desktop module's clipboard and file opener, which a test overrides.
     class DesktopActions {

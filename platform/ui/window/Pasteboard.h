@@ -17,7 +17,6 @@ public:
 
     std::optional<std::string> string() const;
     void setString(std::string);
-    bool hasStrings() const { return string().has_value(); }
 
     // The desktop clipboard as a window host reaches it.
     class Backend {

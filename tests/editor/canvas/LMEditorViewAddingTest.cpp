@@ -143,16 +143,16 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreFetchedOnlyOverHttps)
 TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
 {
     auto canvas = wideCanvas();
-    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
+    auto& stage = LMDocumentRegistry::shared().stageRecords();
     {
-        auto unreadable = makeGif.install(
+        auto unreadable = stage.installGifObjects(
             [](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) { return nullptr; });
         canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     }
     EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF made, no object";
     std::optional<std::string> seenUrl = "unset";
     {
-        auto recording = makeGif.install(
+        auto recording = stage.installGifObjects(
             [&](CanvasDocumentHost&, const std::string&, const std::optional<std::string>& webUrl, bool) {
                 seenUrl = webUrl;
                 return LMObjectView::create({ 0, 0, 60, 60 });
@@ -202,10 +202,10 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
 // says why, and leaves the canvas as it was; one below, adding still works.
 TEST_F(LMEditorViewAddingTest, AddingPastTheMaximumIsRefusedWithTheReason)
 {
-    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
-    auto gifs = makeGif.install([](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) {
-        return LMObjectView::create({ 0, 0, 60, 60 });
-    });
+    auto gifs = LMDocumentRegistry::shared().stageRecords().installGifObjects(
+        [](CanvasDocumentHost&, const std::string&, const std::optional<std::string>&, bool) {
+            return LMObjectView::create({ 0, 0, 60, 60 });
+        });
     std::string cached = "https://stickers.invalid/full.svg";
     ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kSticker, kit::ImageCache::cacheKey(cached)).hasValue());
     struct Case {

@@ -55,10 +55,14 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
     std::vector<std::string> calls;
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     base::HookRegistrations installed;
-    installed.add(hooks.borderContainerRead.install(
-        [&](CanvasDocumentHost&, const std::string&, const base::Json&) { calls.push_back("border"); }));
-    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
-                                                const base::Json&) { calls.push_back("collage"); }));
+    LMStageRecordHooks::Border border;
+    border.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&) { calls.push_back("border"); };
+    installed.add(hooks.install(std::move(border)));
+    LMStageRecordHooks::Collage collage;
+    collage.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) {
+        calls.push_back("collage");
+    };
+    installed.add(hooks.install(std::move(collage)));
     // The design background's readers are seen by what they leave: the design item on the canvas, and the
     // background picture, which only a reader given this project's id finds in the project's data folder.
     struct ObserverGuard {
@@ -206,8 +210,11 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::optional<base::Json> pending;
     base::HookRegistrations installed;
-    installed.add(hooks.collageRead.install([&](CanvasDocumentHost&, const std::string&, const base::Json&,
-                                                const base::Json& document) { pending = document; }));
+    LMStageRecordHooks::Collage collage;
+    collage.read = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json& document) {
+        pending = document;
+    };
+    installed.add(hooks.install(std::move(collage)));
     writeProject("1700000000321",
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
@@ -256,10 +263,11 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::vector<LMObjectView*> filled;
     base::HookRegistrations installed;
-    installed.add(hooks.isHotspot.install(
-        [](LMObjectView& view) { return view.objectId() == std::optional<std::string>("slot"); }));
-    installed.add(hooks.placeMemePhoto.install(
-        [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); }));
+    LMStageRecordHooks::PhotoSlots slots;
+    slots.isSlot = [](LMObjectView& view) { return view.objectId() == std::optional<std::string>("slot"); };
+    slots.placeMemePhoto
+        = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); };
+    installed.add(hooks.install(std::move(slots)));
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
@@ -284,8 +292,10 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     auto& hooks = LMDocumentRegistry::shared().stageRecords();
     int collageReads = 0;
     base::HookRegistrations installed;
-    installed.add(hooks.collageRead.install(
-        [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
+    LMStageRecordHooks::Collage collage;
+    collage.read
+        = [&](CanvasDocumentHost&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
+    installed.add(hooks.install(std::move(collage)));
     auto canvas = makeCanvas();
     auto inputs = canvas->inputs();
     inputs.isEditTemplate = true;

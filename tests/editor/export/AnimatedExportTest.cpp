@@ -16,6 +16,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/gif/GifReader.h"
 #include "platform/gfx/gif/GifWriter.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/Idle.h"
@@ -92,7 +93,7 @@ protected:
         auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
         bitmap->context().setFillColor(gfx::Color::black());
         bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
-        canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context());
+        canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
         return bitmap->makeImage();
     }
     static Ref<gfx::Image> frameAt(av::ImageGenerator& generator, double seconds)

@@ -7,6 +7,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/Idle.h"
@@ -243,7 +244,7 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
             auto bitmap = gfx::BitmapContext::createWithPixels(frame->pixelSize(), gfx::Opaque::Yes).value();
             bitmap->context().setFillColor(gfx::Color::black());
             bitmap->context().fillRect({ 0, 0, double(frame->pixelWidth()), double(frame->pixelHeight()) });
-            canvas->viewMainImageContainer()->layer().renderInContext(bitmap->context());
+            canvas->viewMainImageContainer()->layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
             auto expected = bitmap->makeImage();
             text->setCenter(center);
             text->setAlpha(1);

@@ -119,10 +119,11 @@ TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
 {
     SlotScene scene;
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    ASSERT_TRUE(hooks.isHotspot && hooks.placeMemePhoto) << "the program places a meme template's photo";
-    ASSERT_TRUE(hooks.isHotspot(*scene.slot));
+    ASSERT_TRUE(hooks.isPhotoSlot(*scene.slot)) << "the program knows a meme template's photo slot";
     EXPECT_FALSE(scene.slot->hasImage());
-    hooks.placeMemePhoto(*scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png"));
+    ASSERT_TRUE(
+        hooks.placeMemePhoto(*scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png")))
+        << "the program places a meme template's photo";
     ASSERT_TRUE(scene.slot->hasImage());
     EXPECT_EQ(scene.slot->imageView()->frame(), (gfx::Rect { -50, 0, 200, 100 }));
     // Anything but a picture leaves the slot as it is.

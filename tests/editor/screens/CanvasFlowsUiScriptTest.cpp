@@ -21,6 +21,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/kit/DrawingView.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -62,7 +63,7 @@ namespace {
             auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
             bitmap->context().setFillColor(gfx::Color::black());
             bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
-            canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context());
+            canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context(), ui::RenderTarget::Picture);
             return bitmap->makeImage();
         }
         static bool near(gfx::Pixel a, gfx::Pixel b, int tolerance)

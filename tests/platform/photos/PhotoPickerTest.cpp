@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/screens/AlertController.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/platform/ui/TouchDriver.h"
@@ -188,7 +189,7 @@ TEST_F(PhotoPickerTest, TheKindTagReadsOverALightPicture)
         cell->configure(white->makeImage(), c.kind, std::nullopt);
         cell->layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create({ 120, 120 }, 1).value();
-        cell->layer().renderInContext(bitmap->context(), 0);
+        cell->layer().renderInContext(bitmap->context(), 0, ui::RenderTarget::Picture);
         auto picture = bitmap->makeImage();
         // The darkest pixel of the bottom strip where the tag sits.
         std::vector<uint8_t> pixels(120 * 120 * 4);

@@ -239,21 +239,24 @@ namespace {
         gfx::Color m_color;
     };
 
-    // A clear canvas casting a wide shadow, a drawing filling a part of it first (of the opacity given), and the
-    // objects a test adds above it.
+    // A clear canvas casting a wide shadow, drawings filling parts of it first (of the opacity given; one unless
+    // told where), and the objects a test adds above them.
     struct CanvasOverADrawing {
         Ref<Layer> root = solid({ 0, 0, 150, 110 }, gfx::Color(0.95, 0.95, 0.9));
         Ref<Layer> canvas = Layer::create();
 
-        explicit CanvasOverADrawing(double belowAlpha)
+        explicit CanvasOverADrawing(
+            double belowAlpha, const std::vector<gfx::Rect>& drawings = { { 10.25, 8.5, 70, 55 } })
         {
             canvas->setFrame({ 13.3, 11.7, 120.5, 80.25 });
             canvas->setShadowOpacity(0.5);
             canvas->setShadowRadius(14);
             root->addSublayer(canvas);
-            auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8, belowAlpha));
-            below->setFrame({ 10.25, 8.5, 70, 55 });
-            canvas->addSublayer(below);
+            for (const auto& place : drawings) {
+                auto below = base::makeRef<FilledLayer>(gfx::Color(0.2, 0.4, 0.8, belowAlpha));
+                below->setFrame(place);
+                canvas->addSublayer(below);
+            }
         }
 
         Ref<CountingLayer> add(gfx::Rect place)
@@ -277,17 +280,21 @@ namespace {
             double belowAlpha;
             // How often a frame draws the object: straight into the frame, and into the outline unless left out.
             int draws;
+            std::vector<gfx::Rect> drawings { { 10.25, 8.5, 70, 55 } };
         };
         const Case cases[] = {
             { "wholly over an opaque drawing", { 30.5, 22.25, 16, 12 }, 1, 1 },
             { "reaching past an opaque drawing", { 70.5, 22.25, 30, 12 }, 1, 2 },
             { "over a translucent drawing", { 30.5, 22.25, 16, 12 }, 0.6, 2 },
+            // Its corners over opaque drawings, its middle over the clear canvas between them.
+            { "spanning a clear gap between two opaque drawings", { 25.5, 25.25, 70, 20 }, 1, 2,
+                { { 5.25, 5.5, 40, 70 }, { 75.25, 5.5, 40, 70 } } },
         };
         for (const auto& c : cases) {
             for (double scale : { 1.0, 2.0, 1.75 }) {
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
                 ManualMainLoop loop;
-                CanvasOverADrawing scene(c.belowAlpha);
+                CanvasOverADrawing scene(c.belowAlpha, c.drawings);
                 auto object = scene.add(c.place);
                 auto& root = scene.root;
                 Compositor compositor(loop.loop(), root, { 150, 110 }, scale);

@@ -20,6 +20,7 @@
 #include "platform/ui/render/FrameDamage.h"
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/MaskCache.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -68,7 +69,7 @@ namespace {
         Ref<gfx::Image> pictureMadeOnce(double scale, double time)
         {
             auto bitmap = gfx::BitmapContext::create(root->bounds().size, scale).value();
-            LayerRenderer renderer(time, LayerRenderer::ShadowCasters::AsPictures);
+            LayerRenderer renderer(time, RenderTarget::Picture);
             renderer.render(*root, bitmap->context());
             return bitmap->makeImage();
         }

@@ -21,6 +21,7 @@
 #include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/MaskCache.h"
 #include "platform/ui/render/MaskedLayerCache.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
@@ -147,7 +148,7 @@ namespace {
             else
                 bitmap->context().translate(shiftX / scale, shiftY / scale);
             auto plainly = plain ? LayerRenderer::drawEverythingForTesting() : LayerRenderer::SwitchRegistration {};
-            root->renderInContext(bitmap->context(), 0);
+            root->renderInContext(bitmap->context(), 0, RenderTarget::Picture);
             plainly.reset();
             holder->setFrame({ 0, 0, 40, 40 });
             return bitmap->makeImage();
@@ -198,8 +199,7 @@ namespace {
                 bitmap->context().clipToRect(*clip);
             bitmap->context().translate(shift.x / scale, shift.y / scale);
             auto plainly = plain ? LayerRenderer::drawEverythingForTesting() : LayerRenderer::SwitchRegistration {};
-            LayerRenderer(time, LayerRenderer::ShadowCasters::DrawnStraightFirst, RenderTarget::WindowFrame)
-                .render(*root, bitmap->context());
+            LayerRenderer(time, RenderTarget::WindowFrame).render(*root, bitmap->context());
             plainly.reset();
             return bitmap->makeImage();
         }

@@ -16,6 +16,7 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -44,7 +45,7 @@ namespace {
         std::shared_ptr<gfx::BitmapContext> bitmap = std::move(created.value());
         return [root, size, bitmap] {
             bitmap->context().clearRect({ { 0, 0 }, size });
-            root->renderInContext(bitmap->context(), 0);
+            root->renderInContext(bitmap->context(), 0, RenderTarget::Picture);
             return bitmap->makeImage();
         };
     }
@@ -81,7 +82,7 @@ namespace {
         root->addSublayer(shown);
         auto draw = [&](RenderTarget target) {
             auto bitmap = gfx::BitmapContext::create({ 60, 50 }, 1).value();
-            LayerRenderer(0, LayerRenderer::ShadowCasters::DrawnStraightFirst, target).render(*root, bitmap->context());
+            LayerRenderer(0, target).render(*root, bitmap->context());
             return bitmap->makeImage();
         };
         auto made = gfx::Image::resampledCount.watch();
@@ -182,7 +183,7 @@ namespace {
             square->setBackgroundColor(kBlue);
             caster->addSublayer(square);
             auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 3).value();
-            LayerRenderer(0, LayerRenderer::ShadowCasters::AsPictures).render(*caster, bitmap->context(), own);
+            LayerRenderer(0, RenderTarget::Picture).render(*caster, bitmap->context(), own);
             auto image = bitmap->makeImage();
 
             EXPECT_EQ(pixelString(*image, 60, 60), "255,0,0,255");

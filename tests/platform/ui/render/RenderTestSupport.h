@@ -15,6 +15,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/RenderTarget.h"
 
 namespace ui::testing {
 
@@ -38,7 +39,7 @@ inline Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
 inline Ref<gfx::Image> renderLayer(Layer& root, gfx::Size size, double scale, double time = 0)
 {
     auto bitmap = gfx::BitmapContext::create(size, scale).value();
-    root.renderInContext(bitmap->context(), time);
+    root.renderInContext(bitmap->context(), time, RenderTarget::Picture);
     return bitmap->makeImage();
 }
 

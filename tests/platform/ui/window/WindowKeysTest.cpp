@@ -66,9 +66,10 @@ namespace {
         }
     }
 
-    // The screen beneath a popup keeps its key-bound buttons to itself, whatever the popup does with the key: a
-    // Back bound to Escape or a Done bound to Return under it is never pressed while the popup shows.
-    TEST_F(WindowKeysTest, KeysOverAPopupNeverPressAButtonOfTheScreenBeneath)
+    // The screens beneath a popup keep their key-bound buttons to themselves, whatever the popup does with the key:
+    // a Back bound to Escape or a Done bound to Return under it is never pressed while the popup shows, whether the
+    // popup is over the first screen or over a screen that screen shows in turn.
+    TEST_F(WindowKeysTest, KeysOverAPopupNeverPressAButtonOfTheScreensBeneath)
     {
         struct Case {
             const char* name;
@@ -86,33 +87,49 @@ namespace {
             { "a popover", M::Popover, false },
         };
         for (const auto& c : cases) {
-            for (Key key : { Key::Escape, Key::Return }) {
-                SCOPED_TRACE(std::string(c.name) + (key == Key::Escape ? ", Escape" : ", Return"));
-                auto root = make("root");
-                show(root);
-                int pressesBeneath = 0;
-                for (Key bound : { Key::Escape, Key::Return }) {
-                    auto button
-                        = Button::create(ButtonType::System, { 20, 100 + 50.0 * int(bound == Key::Return), 100, 44 });
-                    button->setKeyEquivalents({ bound });
-                    button->addAction([&](Control&) { ++pressesBeneath; }, ControlEvent::TouchUpInside);
-                    root->view().addSubview(button);
-                }
-                auto popup = make("popup");
-                popup->setModalPresentationStyle(c.style);
-                popup->setModalInPresentation(c.modal);
-                // Two buttons of its own, neither bound to a key, so Return has no only action to take.
-                for (int index = 0; index < 2; ++index)
-                    popup->view().addSubview(Button::create(ButtonType::System, { 20, 300 + 50.0 * index, 100, 44 }));
-                root->present(popup, true);
-                finishAnimations();
-                ASSERT_EQ(root->presentedViewController(), popup.get());
+            for (bool throughAScreen : { false, true }) {
+                for (Key key : { Key::Escape, Key::Return }) {
+                    SCOPED_TRACE(std::string(c.name) + (throughAScreen ? " over a screen the first shows" : "")
+                        + (key == Key::Escape ? ", Escape" : ", Return"));
+                    int pressesBeneath = 0;
+                    auto bindKeys = [&](ViewController& screen) {
+                        for (Key bound : { Key::Escape, Key::Return }) {
+                            auto button = Button::create(
+                                ButtonType::System, { 20, 100 + 50.0 * int(bound == Key::Return), 100, 44 });
+                            button->setKeyEquivalents({ bound });
+                            button->addAction([&](Control&) { ++pressesBeneath; }, ControlEvent::TouchUpInside);
+                            screen.view().addSubview(button);
+                        }
+                    };
+                    auto root = make("root");
+                    show(root);
+                    bindKeys(*root);
+                    // The screen the popup is shown over: the root, or a sheet the root shows.
+                    Ref<ViewController> beneath = root;
+                    if (throughAScreen) {
+                        beneath = make("between");
+                        bindKeys(*beneath);
+                        root->present(beneath, true);
+                        finishAnimations();
+                        ASSERT_EQ(root->presentedViewController(), beneath.get());
+                    }
+                    auto popup = make("popup");
+                    popup->setModalPresentationStyle(c.style);
+                    popup->setModalInPresentation(c.modal);
+                    // Two buttons of its own, neither bound to a key, so Return has no only action to take.
+                    for (int index = 0; index < 2; ++index)
+                        popup->view().addSubview(
+                            Button::create(ButtonType::System, { 20, 300 + 50.0 * index, 100, 44 }));
+                    beneath->present(popup, true);
+                    finishAnimations();
+                    ASSERT_EQ(beneath->presentedViewController(), popup.get());
 
-                window->sendKeyEvent(key);
-                finishAnimations();
-                EXPECT_EQ(pressesBeneath, 0);
-                root->dismiss(false);
-                finishAnimations();
+                    window->sendKeyEvent(key);
+                    finishAnimations();
+                    EXPECT_EQ(pressesBeneath, 0);
+                    root->dismiss(false);
+                    finishAnimations();
+                }
             }
         }
     }
