@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
@@ -40,6 +41,9 @@ public:
     static constexpr std::size_t kMaxRecordTextBytes = 2 * 1024 * 1024;
     static constexpr std::size_t kMaxRecordValues = 4096;
     static constexpr std::size_t kMaxRecordDepth = 16;
+    // The parts the stage is laid out in besides the objects: its own children (the objects' containers among
+    // them) and the records of its other containers together.
+    static constexpr std::size_t kMaxStageParts = kMaxCanvasObjects;
     // Why a document is past those bounds, as the person is told; nothing when it is within them.
     static std::optional<std::string> boundsFailure(const base::Json& document);
     // What the person is told when an object is added to a canvas already holding kMaxCanvasObjects: a design
@@ -213,6 +217,10 @@ private:
     std::string m_collageBackgroundImageLocalUrl;
     std::string m_collageBackgroundImageWebUrl;
     Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+    // While a stage is read: the background container whose picture the canvas keeps, the only one read.
+    const base::Json* m_backgroundPicture { nullptr };
+    // The stored project's stage containers of kinds the editor does not read, kept as they were for the next save.
+    std::vector<base::Json> m_unknownStageParts;
     // The rest of the sticker container of the design being opened, with the document that holds it.
     std::shared_ptr<PendingObjects> m_pendingObjects;
     // The stored document while the project reader goes through its stage.

@@ -110,6 +110,22 @@ std::optional<std::string> LMCanvasDocument::boundsFailure(const base::Json& doc
         return "This design holds " + grouped(objects) + " objects, more than the " + grouped(kMaxCanvasObjects)
             + " the editor can open. It was left as it is.";
     }
+    // Then what else the stage is made of: its own children and what the containers other than the objects' hold.
+    // These are read (or kept for the next save) one by one as the objects are, so they have the same bound.
+    std::size_t parts = 0;
+    if (children && children->is_array()) {
+        parts = children->size();
+        for (const auto& child : *children) {
+            const auto* records
+                = isContainer(child) && !isStickerContainer(child) ? base::member(child, "children") : nullptr;
+            if (records && records->is_array())
+                parts += records->size();
+        }
+    }
+    if (parts > kMaxStageParts) {
+        return "This design is laid out in " + grouped(parts) + " parts, more than the " + grouped(kMaxStageParts)
+            + " the editor can open. It was left as it is.";
+    }
 
     bool withinBounds = true;
     for (const auto& [key, value] : document.items()) {

@@ -69,6 +69,29 @@ bool isDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool namesBackgroundPicture(const base::Json& child)
+{
+    if (base::stringOr(child, "knownObject", "") != "BackgroundContainer")
+        return false;
+    const auto* sprites = base::member(child, "children");
+    if (!sprites || !sprites->is_array() || sprites->empty() || !(*sprites)[0].is_object())
+        return false;
+    const auto* dataUrl = base::member((*sprites)[0], "dataUrl");
+    return dataUrl && dataUrl->is_string() && !dataUrl->get_ref<const std::string&>().empty();
+}
+
+// The canvas has one background: of many containers naming a picture, the last one's is the one it keeps, and the
+// only one read.
+const base::Json* lastBackgroundPicture(const base::Json& children)
+{
+    const base::Json* last = nullptr;
+    for (const auto& child : children) {
+        if (namesBackgroundPicture(child))
+            last = &child;
+    }
+    return last;
+}
+
 // The project whose document is kept while it opens, and the document once read.
 struct KeptStoredDocument {
     std::string projectId;
@@ -152,12 +175,17 @@ struct LMCanvasDocument::PendingObjects {
 void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child, bool inShares)
 {
     const auto* knownObject = base::member(child, "knownObject");
-    if (!knownObject || !knownObject->is_string())
-        return;
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
-    const auto& name = knownObject->get_ref<const std::string&>();
+    const auto& name = knownObject && knownObject->is_string() ? knownObject->get_ref<const std::string&>() : "";
+    if (name != "BackgroundContainer" && name != "BorderContainer" && name != "StickerContainer") {
+        // Nothing here shows it, yet it is the project's: the next save writes it back as it was.
+        if (m_isLocalProject)
+            m_unknownStageParts.push_back(child);
+        return;
+    }
     if (name == "BackgroundContainer") {
-        m_canvas.designBackground().loadBackgroundContainer(projectId, child);
+        m_canvas.designBackground().loadBackgroundContainer(
+            projectId, child, !m_backgroundPicture || m_backgroundPicture == &child);
     } else if (name == "BorderContainer") {
         hooks.readBorderContainer(m_canvas, projectId, child);
     } else if (name == "StickerContainer") {
@@ -266,6 +294,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
     }
 
     m_isLocalProject = true;
+    m_unknownStageParts.clear();
     m_canvas.setEditMode(*mode);
     m_canvas.videoBackground().setEditableVideo(false);
     m_canvas.setEmojiEditMode(base::boolOr(document, "isEmojiMode", false));
@@ -287,6 +316,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
     }
     const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     if (const auto* children = stageChildren(document)) {
+        m_backgroundPicture = lastBackgroundPicture(*children);
         for (const auto& child : *children) {
             const auto* type = base::member(child, "type");
             if (!type || !type->is_string())
@@ -306,6 +336,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
             }
         }
     }
+    m_backgroundPicture = nullptr;
     restoreImageSettings(document);
     if (!m_collageReadsStage)
         readCollageSettings(projectId, document);
@@ -324,10 +355,12 @@ void LMCanvasDocument::loadStageChildren(const std::optional<base::Json>& loaded
     // Documents that are not local projects (templates, web layouts) read no files of a local folder.
     std::string projectId = m_isLocalProject ? base::stringOr(document, "id", "") : std::string();
     if (const auto* children = stageChildren(document); children && !m_stageContainersRead) {
+        m_backgroundPicture = lastBackgroundPicture(*children);
         for (const auto& child : *children) {
             if (base::stringOr(child, "type", "") == "Container")
                 readContainer(projectId, child);
         }
+        m_backgroundPicture = nullptr;
         m_stageContainersRead = true;
     }
     restoreImageSettings(document);

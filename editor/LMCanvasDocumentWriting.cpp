@@ -218,6 +218,10 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         break;
     }
     children.push_back(borderContainer());
+    if (isLocal) {
+        for (const auto& kept : m_unknownStageParts)
+            children.push_back(kept);
+    }
     children.push_back(exportObjects(projectId, isLocal));
     stage["children"] = children;
     document["stage"] = stage;

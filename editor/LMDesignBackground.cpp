@@ -355,7 +355,8 @@ void LMDesignBackground::loadDesignItem(const base::Json& graphics)
     }
 }
 
-void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, const base::Json& container)
+void LMDesignBackground::loadBackgroundContainer(
+    const std::string& projectId, const base::Json& container, bool readsPicture)
 {
     auto& canvas = m_canvas;
     const auto* children = base::member(container, "children");
@@ -392,7 +393,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
     }
 
     const auto* dataValue = base::member(sprite, "dataUrl");
-    if (!dataValue || !dataValue->is_string() || dataValue->get<std::string>().empty())
+    if (!readsPicture || !dataValue || !dataValue->is_string() || dataValue->get<std::string>().empty())
         return;
     std::string dataUrl = dataValue->get<std::string>();
     const auto* web = base::member(sprite, "webUrl");

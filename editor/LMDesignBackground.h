@@ -83,7 +83,9 @@ public:
     base::Json designItemDocument(bool full);
     base::Json backgroundContainerDocument(const std::string& projectId, bool full);
     void loadDesignItem(const base::Json& graphics);
-    void loadBackgroundContainer(const std::string& projectId, const base::Json& container);
+    // Without `readsPicture` the record places the background but its picture is not read (a later container's is
+    // the one kept).
+    void loadBackgroundContainer(const std::string& projectId, const base::Json& container, bool readsPicture = true);
 
     // Gestures on the design view; a pan, pinch or rotation makes one frame undo record when it ends.
     void tapDetectedForDesignView(ui::GestureRecognizer&);

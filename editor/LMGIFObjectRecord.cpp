@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_map>
 
 #include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
@@ -15,6 +17,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
 #include "platform/base/Uuid.h"
+#include "platform/gfx/BitmapFile.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"
 #include "platform/net/Request.h"
@@ -42,6 +45,36 @@ Ref<kit::AnimatedImage> decodedGIF(const std::string& data)
 {
     auto gif = kit::AnimatedImage::create(bytesOf(data));
     return gif.hasValue() ? gif.value() : nullptr;
+}
+
+// The GIFs read from project files while any object shows them, by file: a design naming one GIF a thousand times
+// reads, scans and draws its first frame once, and its objects share the frames made for their size. A file
+// changed since (its stamp differs) is read again. Main thread, as the objects' reading is.
+Ref<kit::AnimatedImage> projectFileGIF(const std::filesystem::path& path)
+{
+    struct Entry {
+        gfx::FileStamp stamp;
+        WeakRef<kit::AnimatedImage> gif;
+    };
+    static std::unordered_map<std::string, Entry> read;
+    static std::size_t sizeAfterSweep = 64;
+    auto stamp = gfx::fileStampOf(path);
+    if (stamp.hasValue()) {
+        if (auto found = read.find(path.string()); found != read.end() && found->second.stamp == stamp.value()) {
+            if (auto gif = found->second.gif.lock())
+                return gif;
+        }
+    }
+    auto bytes = base::readFile(path, kMaximumGifBytes);
+    auto gif = bytes.hasValue() ? decodedGIF(bytes.value()) : nullptr;
+    if (gif && stamp.hasValue()) {
+        read[path.string()] = Entry { stamp.value(), gif };
+        if (read.size() >= 2 * sizeAfterSweep) {
+            std::erase_if(read, [](const auto& entry) { return entry.second.gif.expired(); });
+            sizeAfterSweep = std::max<std::size_t>(64, read.size());
+        }
+    }
+    return gif;
 }
 
 bool fileExists(const std::optional<base::Url>& url)
@@ -123,10 +156,8 @@ void LMGIFObjectView::load(const std::string& projectId, const base::Json& recor
         // One file of the project's data folder; a reference that leads anywhere else names no GIF.
         Ref<kit::AnimatedImage> gif;
         if (isProjectDataReference(*dataUrl)) {
-            if (auto url = LMProjectManager::shared().assetURL(projectId, *dataUrl); url && url->isFileUrl()) {
-                if (auto bytes = base::readFile(url->path(), kMaximumGifBytes); bytes.hasValue())
-                    gif = decodedGIF(bytes.value());
-            }
+            if (auto url = LMProjectManager::shared().assetURL(projectId, *dataUrl); url && url->isFileUrl())
+                gif = projectFileGIF(url->path());
         }
         // The web address the record names stays the GIF's own across its installation.
         setGIF(gif, webUrl, false);

@@ -107,7 +107,9 @@ void LMGIFObjectView::installGIF(Ref<kit::AnimatedImage> gif)
     imageView->setAnimatedImage(gif);
     if (gif)
         imageView->startAnimating();
-    base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
+    // Off the canvas (an object being read or made) nothing looks at it yet: listing it there tells of it.
+    if (superview())
+        base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
 }
 
 void LMGIFObjectView::clearGIF()

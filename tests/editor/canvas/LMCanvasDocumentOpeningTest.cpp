@@ -195,6 +195,77 @@ TEST_F(LMCanvasDocumentOpeningTest, SaveWhileOpeningWritesTheWholeDesign)
     EXPECT_EQ(writtenObjects.back().value("id", ""), "object-" + std::to_string(count - 1));
 }
 
+// The stage's own parts have a bound of their own, and a design past it is told so, not that a part is too large:
+// the maximum of objects, each in a container of its own beside the background's records; and records in
+// containers of a kind the editor does not read, as many as the objects may be and more.
+TEST_F(LMCanvasDocumentOpeningTest, StageOfTooManyPartsIsRefusedWithItsOwnReason)
+{
+    auto ownContainers = designOf(0);
+    auto& stage = ownContainers["stage"]["children"];
+    stage = base::Json::array({ base::Json { { "type", "Graphics" } },
+        base::Json {
+            { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "children", base::Json::array() } } });
+    for (std::size_t index = 0; index < LMCanvasDocument::kMaxCanvasObjects; ++index) {
+        stage.push_back(base::Json { { "type", "Container" }, { "knownObject", "StickerContainer" },
+            { "children", base::Json::array({ bareSprite(index) }) } });
+    }
+    expectRefusedAndUntouched("1700000010006", ownContainers,
+        "This design is laid out in 10,002 parts, more than the 10,000 the editor can open. It was left as it is.");
+
+    auto unknown = designOf(1);
+    auto records = base::Json::array();
+    for (std::size_t index = 0; index < LMCanvasDocument::kMaxStageParts; ++index)
+        records.push_back(bareSprite(index));
+    for (int container = 0; container < 2; ++container) {
+        unknown["stage"]["children"].push_back(
+            base::Json { { "type", "Container" }, { "knownObject", "LayerContainer" }, { "children", records } });
+    }
+    m_host->alerts.clear();
+    expectRefusedAndUntouched("1700000010007", unknown,
+        "This design is laid out in 20,003 parts, more than the 10,000 the editor can open. It was left as it is.");
+}
+
+// A container the editor does not read is the project's all the same: the next save writes it back as it was, with
+// the files it names, among the canvas's own.
+TEST_F(LMCanvasDocumentOpeningTest, ContainersOfAnUnknownKindAreKeptBySaving)
+{
+    auto design = designOf(2);
+    base::Json layers { { "type", "Container" }, { "knownObject", "LayerContainer" },
+        { "children", base::Json::array({ bareSprite(7), base::Json { { "dataUrl", "data/kept.png" } } }) } };
+    base::Json unnamed { { "type", "Container" }, { "note", "no kind" }, { "children", base::Json::array() } };
+    auto& stage = design["stage"]["children"];
+    stage.insert(stage.begin(), layers);
+    stage.push_back(unnamed);
+    writeDesign("1700000010008", design);
+    std::ofstream(projectFolder("1700000010008") / "data" / "kept.png") << "not read";
+
+    auto canvas = openSavedProject("1700000010008");
+    ASSERT_FALSE(canvas->document().openFailed());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(2));
+    bool saved = false;
+    canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    advance(1);
+    ASSERT_TRUE(saved);
+    auto written = base::parseJson(bytesOf(projectFolder("1700000010008") / "project.lumetto"));
+    ASSERT_TRUE(written);
+    const auto& writtenStage = (*written)["stage"]["children"];
+    EXPECT_EQ(std::count(writtenStage.begin(), writtenStage.end(), layers), 1);
+    EXPECT_EQ(std::count(writtenStage.begin(), writtenStage.end(), unnamed), 1);
+    EXPECT_EQ(writtenStage.back().value("knownObject", ""), "StickerContainer");
+    EXPECT_EQ(writtenStage.back()["children"].size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(projectFolder("1700000010008") / "data" / "kept.png"));
+
+    // Opened again from what was written, it is kept once more, not twice.
+    auto again = openSavedProject("1700000010008");
+    saved = false;
+    again->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    advance(1);
+    ASSERT_TRUE(saved);
+    written = base::parseJson(bytesOf(projectFolder("1700000010008") / "project.lumetto"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::count((*written)["stage"]["children"].begin(), (*written)["stage"]["children"].end(), layers), 1);
+}
+
 TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
 {
     auto design = designOf(3);
