@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/window/Application.h"
 
 namespace {
 
@@ -81,41 +85,89 @@ std::error_code listTree(const std::filesystem::path& source, std::vector<Entry>
     return error;
 }
 
-// The folder under `folder` the copy is made in, made only for it: a name nobody else uses.
-std::error_code makePartialFolder(const std::filesystem::path& folder, const std::string& name, std::string& partial)
+// The folder inside the target folder (open as `folder`) the copy is made in, made only for it: a name nobody else
+// uses.
+std::error_code makePartialFolder(int folder, const std::string& name, std::string& partial)
 {
-    partial = (folder / ("." + name + LMFolderCopy::kPartialInfix + "XXXXXX")).string();
-    if (!::mkdtemp(partial.data())) {
-        auto error = lastError();
-        partial.clear();
-        return error;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    for (int attempt = 0; attempt < kMostNamesTried; ++attempt) {
+        partial = "." + name + LMFolderCopy::kPartialInfix;
+        for (int i = 0; i < 6; ++i)
+            partial += kLetters[pick(random)];
+        // Readable as the folders the person makes.
+        if (::mkdirat(folder, partial.c_str(), 0755) == 0)
+            return {};
+        if (errno != EEXIST)
+            break;
     }
-    // Readable as the folders the person makes; mkdtemp makes it private.
-    ::chmod(partial.c_str(), 0755);
-    return {};
+    auto error = lastError();
+    partial.clear();
+    return error;
+}
+
+// Removes the tree `name` in the folder open as `folder`, never following a link, whatever became of the folder's
+// own name meanwhile.
+void removeTreeAt(int folder, const std::string& name)
+{
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* listing = ::fdopendir(fd)) {
+            std::vector<std::string> names;
+            while (auto* entry = ::readdir(listing)) {
+                std::string_view entryName(entry->d_name);
+                if (entryName != "." && entryName != "..")
+                    names.emplace_back(entryName);
+            }
+            for (const auto& child : names) {
+                if (::unlinkat(::dirfd(listing), child.c_str(), 0) != 0 && (errno == EISDIR || errno == EPERM))
+                    removeTreeAt(::dirfd(listing), child);
+            }
+            ::closedir(listing);
+        } else {
+            ::close(fd);
+        }
+    }
+    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        base::log("LMFolderCopy: cannot remove ", name, ": ", lastError().message());
 }
 
 // Renames the whole copy into place under its name, or the first of "name (2)", "name (3)", ... that is free.
-std::error_code renameIntoPlace(const std::string& partial, const std::filesystem::path& folder,
-    const std::string& name, std::filesystem::path& into)
+std::error_code renameIntoPlace(int folder, const std::string& partial, const std::string& name, std::string& into)
 {
     for (int n = 1; n <= kMostNamesTried; ++n) {
-        into = folder / (n == 1 ? name : name + " (" + std::to_string(n) + ")");
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, into.c_str(), RENAME_NOREPLACE) == 0)
+        into = n == 1 ? name : name + " (" + std::to_string(n) + ")";
+        if (::renameat2(folder, partial.c_str(), folder, into.c_str(), RENAME_NOREPLACE) == 0)
             return {};
         if (errno == EEXIST)
             continue;
         if (errno != EINVAL && errno != ENOSYS)
             return lastError();
         // A file system without the flag: a folder renamed onto an empty one would take its place.
-        std::error_code ignored;
-        if (std::filesystem::exists(std::filesystem::symlink_status(into, ignored)))
+        struct stat status { };
+        if (::fstatat(folder, into.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
             continue;
-        if (::rename(partial.c_str(), into.c_str()) == 0)
+        if (::renameat(folder, partial.c_str(), folder, into.c_str()) == 0)
             return {};
         return lastError();
     }
     return std::make_error_code(std::errc::file_exists);
+}
+
+// Where the folder open as `folder` is now (it may have been renamed since it was chosen), else `chosen`.
+std::filesystem::path whereNow(int folder, const std::filesystem::path& chosen)
+{
+    std::error_code error;
+    auto now = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+    return error || !now.is_absolute() ? chosen : now;
+}
+
+// The copies started and not yet told their end. Main thread.
+std::vector<std::weak_ptr<LMFolderCopy>>& running()
+{
+    static std::vector<std::weak_ptr<LMFolderCopy>> copies;
+    return copies;
 }
 
 } // namespace
@@ -139,15 +191,31 @@ Ref<LMFolderCopy> LMFolderCopy::start(
     std::filesystem::path source, std::filesystem::path folder, std::string name, std::unique_ptr<Observer> observer)
 {
     auto copy = base::makeRef<LMFolderCopy>(std::move(source), std::move(folder), std::move(name), std::move(observer));
+    // The app's end stops every copy, which then removes what it wrote: a copy of a gigabyte would outlast the
+    // time the end waits for work, and the process going would leave the partial copy in the person's folder.
+    static auto ending = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kWillTerminateNotification, [](const base::Notification&) { cancelAll(); });
+    (void)ending;
+    std::erase_if(running(), [](const auto& weak) { return weak.expired(); });
+    running().push_back(copy);
     base::DispatchQueue::global().async([copy] {
         auto copied = copy->run();
         base::DispatchQueue::main().async([copy, copied = std::move(copied)] {
+            std::erase_if(running(), [&](const auto& weak) { return weak.expired() || weak.lock() == copy; });
             // Told once; what the observer holds (the caller's progress display) goes with it.
             if (auto observer = std::move(copy->m_observer))
                 observer->folderCopyDidFinish(copied);
         });
     });
     return copy;
+}
+
+void LMFolderCopy::cancelAll()
+{
+    for (const auto& weak : running()) {
+        if (auto copy = weak.lock())
+            copy->cancel();
+    }
 }
 
 void LMFolderCopy::tellProgress(std::uint64_t copied, std::uint64_t total)
@@ -177,9 +245,15 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
         total += entry.bytes;
 
     auto pieceWritten = pieceWrittenHook().value();
+    // Everything in the target folder is done through the folder as it was opened: renamed or remounted while the
+    // copy runs, the copy still lands in it, or is removed from it.
+    OpenFile folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return failed(lastError());
     std::string partial;
-    if (auto error = makePartialFolder(m_folder, m_name, partial))
+    if (auto error = makePartialFolder(folder.get(), m_name, partial))
         return failed(error);
+    OpenFile partialFolder(::openat(folder.get(), partial.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // Only where the kernel cannot copy between the two files.
     std::vector<char> buffer;
     std::uint64_t copied = 0;
@@ -193,8 +267,8 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
             return lastError();
         if (!S_ISREG(status.st_mode))
             return std::make_error_code(std::errc::invalid_argument);
-        auto to = std::filesystem::path(partial) / entry.relative;
-        OpenFile out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        OpenFile out(::openat(
+            partialFolder.get(), entry.relative.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!out.isOpen())
             return lastError();
         // The kernel copies without the bytes passing through here, where the file systems allow it.
@@ -228,31 +302,31 @@ base::Expected<std::filesystem::path> LMFolderCopy::run()
         }
         return out.close() ? std::error_code() : lastError();
     };
-    std::error_code error;
+    std::error_code error = partialFolder.isOpen() ? std::error_code() : lastError();
     tellProgress(0, total);
     for (const auto& entry : entries) {
+        if (error)
+            break;
         if (m_cancelled) {
             error = std::make_error_code(std::errc::operation_canceled);
             break;
         }
         if (entry.isFolder)
-            error = ::mkdir((std::filesystem::path(partial) / entry.relative).c_str(), 0755) == 0 ? std::error_code()
-                                                                                                  : lastError();
+            error = ::mkdirat(partialFolder.get(), entry.relative.c_str(), 0755) == 0 ? std::error_code() : lastError();
         else
             error = copyFile(entry);
         if (error)
             break;
     }
-    std::filesystem::path into;
+    std::string into;
     if (!error && m_cancelled)
         error = std::make_error_code(std::errc::operation_canceled);
     if (!error)
-        error = renameIntoPlace(partial, m_folder, m_name, into);
+        error = renameIntoPlace(folder.get(), partial, m_name, into);
     if (error) {
-        std::error_code ignored;
-        std::filesystem::remove_all(partial, ignored);
+        removeTreeAt(folder.get(), partial);
         return failed(error);
     }
     tellProgress(total, total);
-    return into;
+    return whereNow(folder.get(), m_folder) / into;
 }

@@ -16,8 +16,10 @@
 // A folder copied into another folder off the main thread, as "Save Elsewhere…" copies a kept canvas, which may
 // hold a clip of a gigabyte. The files go into a hidden folder of a temporary name inside the target folder, which
 // takes its own name only once whole, so the target folder never shows half a copy; a cancel or a failure removes
-// what was written. Only folders and regular files are copied, never through a link. Started and cancelled on the
-// main thread, which hears the progress and the end; the copy keeps itself alive until it ends.
+// what was written, through the target folder as it was opened (renamed meanwhile, it is still the one written to
+// and cleaned). The app's end cancels every copy still running. Only folders and regular files are copied, never
+// through a link. Started and cancelled on the main thread, which hears the progress and the end; the copy keeps itself
+// alive until it ends.
 class LMFolderCopy : public std::enable_shared_from_this<LMFolderCopy> {
 public:
     // Who hears the copy, on the main thread. The copy owns it until it has told the end, then lets it go
@@ -47,6 +49,9 @@ public:
 
     // Stops the copy at the next piece; its completion then tells Cancelled, unless the copy was already whole.
     void cancel() { m_cancelled = true; }
+    // Cancels every copy still running, as the app's end does (each then removes what it wrote before the end's
+    // wait for background work is over).
+    static void cancelAll();
     bool isCancelled() const { return m_cancelled; }
 
     LMFolderCopy(

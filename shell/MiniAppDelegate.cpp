@@ -17,6 +17,7 @@
 #include "projects/store/LMKeptCanvases.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
 #include "projects/store/StoreNotices.h"
 #include "shell/AppData.h"
@@ -147,12 +148,25 @@ void MiniAppDelegate::showStoreNotices()
 {
     if (!m_presentAlert && (!m_window || !m_window->rootViewController()))
         return;
-    for (const auto& notice : store_notices::take()) {
-        bool projects = notice.store == "list of projects";
-        std::string message = mAppName + " could not use the file of its " + notice.store + " ("
-            + (notice.reason == "damaged"       ? "it is damaged"
-                    : notice.reason == "a link" ? "it is a link to another place"
-                                                : "it is not a file")
+    for (const auto& notice : store_notices::take())
+        presentAlert(storeNoticeAlert(notice));
+}
+
+AlertRequest MiniAppDelegate::storeNoticeAlert(const StoreNotice& notice) const
+{
+    bool projects = notice.store == "list of projects";
+    AlertRequest alert;
+    std::string message;
+    alert.actions.push_back({ "OK", AlertRequest::Action::Style::Cancel, nullptr });
+    auto what = [](const std::string& reason) {
+        return reason == "damaged" ? std::string("it is damaged")
+            : reason == "a link"   ? std::string("it is a link to another place")
+                                   : std::string("it is not a file");
+    };
+    switch (notice.kind) {
+    case StoreNotice::Kind::SetAside:
+        alert.title = projects ? "Your projects list was rebuilt" : "Your recent items were reset";
+        message = mAppName + " could not use the file of its " + notice.store + " (" + what(notice.reason)
             + "). It set the file aside, unchanged, as " + notice.keptAs.string() + ", and started a new one"
             + (projects ? " from the projects saved on this device" : "") + ". ";
         if (notice.rowsSaved > 0) {
@@ -162,9 +176,31 @@ void MiniAppDelegate::showStoreNotices()
             message += projects ? "Favourites and folders could not be read from the old file."
                                 : "Nothing could be read from the old file.";
         }
-        presentAlert({ projects ? "Your projects list was rebuilt" : "Your recent items were reset", message,
-            { { "OK", AlertRequest::Action::Style::Cancel, nullptr } } });
+        break;
+    case StoreNotice::Kind::SidecarSetAside:
+        alert.title = "A file beside your " + notice.store + " was set aside";
+        message = mAppName + " found something it could not use beside the file of its " + notice.store + " ("
+            + what(notice.reason) + "). It set it aside, unchanged, as " + notice.keptAs.string() + ". Your "
+            + notice.store + " is kept.";
+        break;
+    case StoreNotice::Kind::CannotOpen:
+        alert.title = projects ? "Your projects cannot be listed" : "Recent items cannot be kept";
+        message = mAppName + " cannot open the file of its " + notice.store + ", " + notice.keptAs.string() + " ("
+            + notice.reason + "). If the device is full, free some space: " + mAppName
+            + " tries again every few seconds" + (projects ? " and lists your projects once it can" : "")
+            + ". Nothing saved on this device is removed.";
+        break;
+    case StoreNotice::Kind::DeleteRefused:
+        alert.title = "Project not deleted";
+        message = "The project could not be deleted: "
+            + (notice.reason == "held"
+                    ? "another program is using the file of the " + notice.store + " (" + notice.keptAs.string() + ")"
+                    : "the file of the " + notice.store + " cannot be written (" + notice.reason + ")")
+            + ". Nothing was removed; try again in a moment.";
+        break;
     }
+    alert.message = std::move(message);
+    return alert;
 }
 
 void MiniAppDelegate::offerKeptCanvases()
@@ -252,6 +288,10 @@ bool MiniAppDelegate::presentAlert(AlertRequest alert)
 void MiniAppDelegate::applicationDidBecomeActive()
 {
     appData().applyInterfaceStyle(false);
+    // Damage, or a link put in a file's place, while the app was in the back is told now rather than at the
+    // next start.
+    LMProjectFolderManager::checkFileIfOpen();
+    LMRecentManager::checkFileIfOpen();
 }
 
 void MiniAppDelegate::applicationDidReceiveMemoryWarning()

@@ -25,6 +25,8 @@ namespace ui {
 class Window;
 }
 
+struct StoreNotice;
+
 namespace shell {
 
 class AppData;
@@ -127,9 +129,11 @@ public:
     void offerKeptCanvases();
     void openKeptCanvas(const std::filesystem::path& folder);
     void openAdoptedCanvas(const std::filesystem::path& folder, const base::Expected<std::string>& adopted);
-    // A store whose file was set aside and made anew (StoreNotices.h) is told of once, in an alert, as soon as
-    // there is a window to show it on: at the start, or when the store is first opened later.
+    // What a store tells (StoreNotices.h: a file set aside and made anew, one that cannot be opened, a delete it
+    // refused) is told of once, in an alert, as soon as there is a window to show it on: at the start, or when the
+    // store tells it later.
     void showStoreNotices();
+    AlertRequest storeNoticeAlert(const StoreNotice&) const;
 
     // The start page shows (again): a prompt that waited for a kept canvas opened at this start shows now.
     void startPageDidAppear();

@@ -6,6 +6,7 @@
 #include "editor/LMProgressHUD.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/Image.h"
@@ -26,6 +27,7 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
+#include "projects/store/StoreNotices.h"
 #include "services/LMProjectUpload.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
@@ -259,8 +261,16 @@ void uploadProject(const std::string& projectId)
 
 bool deleteLocalProject(const std::string& projectId)
 {
-    if (!LMProjectFolderManager::shared().deleteProject(projectId))
+    auto& rows = LMProjectFolderManager::shared();
+    if (!rows.deleteProject(projectId)) {
+        // The card and the folder stay: the person hears why, once however many were asked at once.
+        store_notices::post({ "list of projects",
+            rows.isHeld()             ? std::string("held")
+                : rows.dbConnection() ? std::string("it refused the change")
+                                      : std::string("it is not open"),
+            base::Paths::documents() / LMProjectFolderManager::kDatabaseFile, 0, StoreNotice::Kind::DeleteRefused });
         return false;
+    }
     if (!LMProjectManager::shared().deleteProject(projectId)) {
         // The next start's reconciliation gives the folder its row back, so it shows again and can be deleted.
         base::log("Project folder ", projectId, " could not be removed; it is left to the project reconciliation");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <sys/stat.h>
 #include <utility>
 
 #include "platform/base/Date.h"
@@ -49,11 +50,30 @@ constexpr std::string_view kTables[] = { "projects", "folders", "folder_projects
 
 constexpr std::string_view kProjectOrder = R"( ORDER BY "updated_at" DESC, "project_id" DESC)";
 
+// The instance made last, for the checks that must not make one.
+std::weak_ptr<LMProjectFolderManager>& inUse()
+{
+    static std::weak_ptr<LMProjectFolderManager> manager;
+    return manager;
+}
+
+// When the project's files were last written: its document, else its folder; nothing when neither reads.
+std::optional<std::int64_t> editedAt(const std::filesystem::path& folder)
+{
+    struct stat status { };
+    for (const auto& path : { folder / LMProjectManager::kProjectFile, folder }) {
+        if (::stat(path.c_str(), &status) == 0)
+            return std::int64_t(status.st_mtime);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<LMProjectFolderManager> LMProjectFolderManager::makeShared()
 {
     std::shared_ptr<LMProjectFolderManager> manager(new LMProjectFolderManager);
+    inUse() = manager;
     manager->openDatabase();
     // Runs once the code that made the first use has gone back to the main loop.
     base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(manager)] {
@@ -87,33 +107,81 @@ void LMProjectFolderManager::openDatabaseWaiting(int busyWaitMilliseconds)
     base::log("Project database path: ", base::Url::fileUrl(file).absoluteString());
     // Failures are printed by the database layer.
     auto opened = store_file::open(file, kSchema, busyWaitMilliseconds);
+    for (auto& sidecar : opened.sidecarsSetAside) {
+        store_notices::post({ "list of projects", std::move(sidecar.reason), std::move(sidecar.keptAs), 0,
+            StoreNotice::Kind::SidecarSetAside });
+    }
     if (opened.busy) {
+        m_held = true;
         base::log("the project database is held by another process; trying again in ", store_file::kRetrySeconds, " s");
         scheduleRetry();
         return;
     }
+    if (!opened.hasSchema) {
+        // A full disk, say: no list can be shown until the file opens, which a retry notices.
+        base::log("the project database cannot be opened (", opened.failure, "); trying again in ",
+            store_file::kRetrySeconds, " s");
+        m_dbConnection.reset();
+        m_isCreatedDB = false;
+        if (!std::exchange(m_failureTold, true))
+            store_notices::post({ "list of projects", opened.failure, file, 0, StoreNotice::Kind::CannotOpen });
+        scheduleRetry();
+        return;
+    }
+    m_failureTold = false;
     m_dbConnection = std::move(opened.database);
-    m_isCreatedDB = m_dbConnection && opened.hasSchema;
+    m_isCreatedDB = true;
+    m_openedFile = opened.identity;
     if (!opened.setAside)
         return;
     StoreNotice notice { "list of projects", opened.setAsideReason, *opened.setAside, 0 };
-    if (m_isCreatedDB && opened.setAsideReason == "damaged")
+    if (opened.setAsideReason == "damaged")
         notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
     store_notices::post(std::move(notice));
 }
 
-void LMProjectFolderManager::noteFailure()
+void LMProjectFolderManager::checkFileIfOpen()
+{
+    if (auto manager = inUse().lock())
+        manager->checkFile();
+}
+
+void LMProjectFolderManager::checkFile()
+{
+    if (!m_dbConnection || !m_openedFile || m_retryTimer.isActive())
+        return;
+    auto file = base::Paths::documents() / kDatabaseFile;
+    if (store_file::stillServes(file, *m_openedFile))
+        return;
+    base::log("the project database changed under the app; opening it again");
+    // What is there now is kept as found: this connection's close must not fold its log into it.
+    m_dbConnection->keepLogOnClose();
+    m_dbConnection.reset();
+    m_isCreatedDB = false;
+    m_openedFile.reset();
+    openDatabase();
+    importOldProjects();
+}
+
+bool LMProjectFolderManager::isHeld() const
+{
+    return m_held;
+}
+
+void LMProjectFolderManager::noteFailure(std::optional<store::Fault> fault)
 {
     if (!m_dbConnection)
         return;
-    switch (m_dbConnection->lastFault()) {
+    switch (fault.value_or(m_dbConnection->lastFault())) {
     case store::Fault::Busy:
         // Waited for once: until the retry finds the file free, every statement would stall the main thread again.
+        m_held = true;
         m_dbConnection->setBusyTimeout(0);
         scheduleRetry();
         break;
     case store::Fault::Damaged:
         // Reopening checks the pages and sets the file aside; the retry then gives the folders their rows again.
+        m_dbConnection->keepLogOnClose();
         m_dbConnection.reset();
         m_isCreatedDB = false;
         scheduleRetry();
@@ -125,11 +193,13 @@ void LMProjectFolderManager::noteFailure()
 
 void LMProjectFolderManager::scheduleRetry()
 {
-    store_file::scheduleRetry(m_retryScheduled, m_lifetime, [this] { retryStore(); });
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start(store_file::kRetrySeconds, base::Timer::Repeats::No, [this] { retryStore(); });
 }
 
 void LMProjectFolderManager::retryStore()
 {
+    m_held = false;
     // A file still held fails at once rather than stall the main thread at every try.
     if (!m_dbConnection) {
         openDatabaseWaiting(0);
@@ -139,7 +209,7 @@ void LMProjectFolderManager::retryStore()
     m_dbConnection->setBusyTimeout(0);
     if (writeKeptSaves())
         importOldProjects();
-    if (m_dbConnection && !m_retryScheduled)
+    if (m_dbConnection && !m_retryTimer.isActive())
         m_dbConnection->setBusyTimeout(store_file::kBusyWaitMilliseconds);
 }
 
@@ -170,7 +240,7 @@ void LMProjectFolderManager::importOldProjects()
                 continue;
             // A folder whose thumbnail is missing now gets its row at a later start.
             auto thumbnail = projectManager.thumbnailImage(projectId);
-            if (!thumbnail || !saveProject(projectId, thumbnail->size(), false, false)) {
+            if (!thumbnail || !adoptFolder(projectId, thumbnail->size())) {
                 coveredAll = false;
                 continue;
             }
@@ -206,6 +276,21 @@ Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& proje
     return project;
 }
 
+bool LMProjectFolderManager::adoptFolder(const std::string& projectId, gfx::Size thumbSize)
+{
+    const auto& projects = LMProjectManager::shared().baseURL();
+    auto at = projects ? editedAt(*projects / projectId) : std::nullopt;
+    if (!at)
+        at = base::Date::now().wholeSecondsSince1970();
+    RowSave save { projectId, wholeNumber(thumbSize.width), wholeNumber(thumbSize.height), false, false, std::nullopt,
+        *at };
+    if (!m_dbConnection || !writeRow(save))
+        return false;
+    forgetKeptSave(projectId);
+    LMRecentManager::shared().addRecentProject(projectId, std::nullopt, *at);
+    return true;
+}
+
 bool LMProjectFolderManager::writeRow(const RowSave& save)
 {
     auto updated = m_dbConnection->run(
@@ -231,7 +316,7 @@ bool LMProjectFolderManager::writeRow(const RowSave& save)
 void LMProjectFolderManager::keepForRetry(RowSave save)
 {
     // Only a file that is tried again can take the row later.
-    if (!m_retryScheduled)
+    if (!m_retryTimer.isActive())
         return;
     forgetKeptSave(save.projectId);
     m_keptSaves.push_back(std::move(save));
@@ -249,7 +334,7 @@ bool LMProjectFolderManager::writeKeptSaves()
         if (!m_dbConnection || !writeRow(saves[i])) {
             // Oldest first still, the one that failed among them.
             m_keptSaves.insert(m_keptSaves.begin(), saves.begin() + std::ptrdiff_t(i), saves.end());
-            if (!m_retryScheduled)
+            if (!m_retryTimer.isActive())
                 m_keptSaves.clear();
             return false;
         }
@@ -316,22 +401,37 @@ bool LMProjectFolderManager::deleteProject(const std::string& projectId)
         return false;
     // All or nothing: a half-done delete would leave memberships or covers naming a project that is gone
     // while the caller, told it failed, keeps the project's files.
-    auto transaction = m_dbConnection->beginTransaction();
-    if (!transaction.hasValue())
+    // The fault is taken before the transaction's rollback runs a statement of its own.
+    store::Fault fault = store::Fault::None;
+    auto failed = [&] {
+        fault = m_dbConnection->lastFault();
+        return std::nullopt;
+    };
+    auto changedFolders = [&]() -> std::optional<int> {
+        auto transaction = m_dbConnection->beginTransaction();
+        if (!transaction.hasValue())
+            return failed();
+        if (!m_dbConnection->run(R"(DELETE FROM "projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
+            return failed();
+        if (!m_dbConnection->run(R"(DELETE FROM "folder_projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
+            return failed();
+        auto covered
+            = m_dbConnection->query(R"(SELECT "id" FROM "folders" WHERE "preview_project" = ?1)", { projectId });
+        if (!covered.hasValue())
+            return failed();
+        std::vector<std::int64_t> folderIds;
+        for (const auto& row : covered.value())
+            folderIds.push_back(row.value(0).asInt64().value_or(0));
+        auto changed = repairCovers(folderIds);
+        if (!changed || !transaction.value().commit().hasValue())
+            return failed();
+        return changed;
+    }();
+    if (!changedFolders) {
+        // A held file is waited for once, a damaged one made anew.
+        noteFailure(fault);
         return false;
-    if (!m_dbConnection->run(R"(DELETE FROM "projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
-        return false;
-    if (!m_dbConnection->run(R"(DELETE FROM "folder_projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
-        return false;
-    auto covered = m_dbConnection->query(R"(SELECT "id" FROM "folders" WHERE "preview_project" = ?1)", { projectId });
-    if (!covered.hasValue())
-        return false;
-    std::vector<std::int64_t> folderIds;
-    for (const auto& row : covered.value())
-        folderIds.push_back(row.value(0).asInt64().value_or(0));
-    auto changedFolders = repairCovers(folderIds);
-    if (!changedFolders || !transaction.value().commit().hasValue())
-        return false;
+    }
     // Nor may a save kept from a held file bring the row back.
     forgetKeptSave(projectId);
     if (*changedFolders > 0)

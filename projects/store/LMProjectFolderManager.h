@@ -9,10 +9,13 @@
 
 #include "platform/base/Ref.h"
 #include "platform/base/SharedInstance.h"
+#include "platform/base/Timer.h"
 #include "platform/gfx/Size.h"
+#include "platform/store/Database.h"
 #include "platform/store/Forward.h"
 #include "platform/store/Value.h"
 #include "projects/store/Forward.h"
+#include "projects/store/StoreFile.h"
 
 // The project database "projects.sqlite" in the documents folder: one row per saved project (thumbnail
 // size, favourite flag, save times), the user's folders and their memberships. The project lists read only
@@ -26,7 +29,9 @@
 // taken over, the reconciliation gives every other folder its row, and a notice (StoreNotices.h) tells the person.
 // A file another process holds is tried again every store_file::kRetrySeconds, as is a row that could not be
 // written while it was held: each save meanwhile is kept and written, with its own time, once the file frees, then
-// the reconciliation gives any other folder its row.
+// the reconciliation gives any other folder its row. A file that cannot be opened at all (a full disk) is told of
+// once and tried again as often, and the list is made once it opens. Rows the reconciliation makes take the time
+// of the project's own files, so the lists keep the order of the last edits.
 class LMProjectFolderManager : public base::SharedStore<LMProjectFolderManager> {
 public:
     ~LMProjectFolderManager();
@@ -45,6 +50,15 @@ public:
     bool isCreatedDBForTesting() const { return m_isCreatedDB; }
 
     void openDatabase();
+    // Looks again at the file opened (as the app comes to the front): a file put in its place, anything that is no
+    // file under its sidecars' names, or pages that no longer check out are set aside and told of as at the start,
+    // and the list is made again. A file still being tried again is left to its retry.
+    void checkFile();
+    // checkFile() on the instance in use, if one was made; makes none.
+    static void checkFileIfOpen();
+    // Whether the file was found held by another process and has not been tried again since (a delete it refused,
+    // say).
+    bool isHeld() const;
     // Gives every whole project folder without a row one (not favourite, no notification each), then posts
     // refreshProjectsNotification once. Runs at every start: a folder can lose its row to a process ended midway.
     void importOldProjects();
@@ -101,7 +115,7 @@ private:
     std::optional<int> repairCovers(const std::vector<std::int64_t>& folderIds);
 
     // After a statement failed: a held file is tried again later, a damaged one set aside and made anew.
-    void noteFailure();
+    void noteFailure(std::optional<store::Fault> = std::nullopt);
     void openDatabaseWaiting(int busyWaitMilliseconds);
     void scheduleRetry();
     // Opens the file when it is not open, writes the saves kept meanwhile, then reconciles the folders with the rows.
@@ -117,6 +131,8 @@ private:
         std::optional<gfx::Size> thumbnailPixels;
         std::int64_t savedAt { 0 };
     };
+    // Gives the folder its row with the time of its own files, and the recent store the project if it lacks it.
+    bool adoptFolder(const std::string& projectId, gfx::Size thumbSize);
     // Updates or inserts the row; false, with the failure noted, when it was not written.
     bool writeRow(const RowSave&);
     // Keeps a save the file could not take while a retry is due, in place of an earlier one of the same project.
@@ -127,8 +143,10 @@ private:
 
     std::unique_ptr<store::Database> m_dbConnection;
     bool m_isCreatedDB { false };
-    bool m_retryScheduled { false };
+    std::optional<store_file::FileIdentity> m_openedFile;
+    // The file could not be opened and the person was told: not again until it opened.
+    bool m_failureTold { false };
+    bool m_held { false };
+    base::Timer m_retryTimer;
     std::vector<RowSave> m_keptSaves;
-    // Tasks queued for later hold it weakly, so none outlives the instance.
-    std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };

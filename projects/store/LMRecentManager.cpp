@@ -52,11 +52,19 @@ constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "i
 constexpr std::string_view kSchema[] = { kCreateProjectsTable, kCreateStickersTable, kCreateImagesTable };
 constexpr std::string_view kTables[] = { "projects", "stickers", "images" };
 
+// The instance made last, for the checks that must not make one.
+std::weak_ptr<LMRecentManager>& inUse()
+{
+    static std::weak_ptr<LMRecentManager> manager;
+    return manager;
+}
+
 } // namespace
 
 std::shared_ptr<LMRecentManager> LMRecentManager::makeShared()
 {
     std::shared_ptr<LMRecentManager> manager(new LMRecentManager);
+    inUse() = manager;
     manager->createFolder();
     manager->openDatabase();
     return manager;
@@ -81,8 +89,13 @@ void LMRecentManager::openDatabase()
 
 void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
 {
+    auto file = base::Paths::documents() / kDatabaseFile;
     // Failures are printed by the database layer.
-    auto opened = store_file::open(base::Paths::documents() / kDatabaseFile, kSchema, busyWaitMilliseconds);
+    auto opened = store_file::open(file, kSchema, busyWaitMilliseconds);
+    for (auto& sidecar : opened.sidecarsSetAside) {
+        store_notices::post({ "recent items", std::move(sidecar.reason), std::move(sidecar.keptAs), 0,
+            StoreNotice::Kind::SidecarSetAside });
+    }
     m_heldAtOpen = opened.busy;
     if (opened.busy) {
         base::log(
@@ -90,13 +103,47 @@ void LMRecentManager::openDatabaseWaiting(int busyWaitMilliseconds)
         scheduleRetry();
         return;
     }
+    if (!opened.hasSchema) {
+        base::log("the recent-items database cannot be opened (", opened.failure, "); trying again in ",
+            store_file::kRetrySeconds, " s");
+        m_dbConnection.reset();
+        if (!std::exchange(m_failureTold, true))
+            store_notices::post({ "recent items", opened.failure, file, 0, StoreNotice::Kind::CannotOpen });
+        scheduleRetry();
+        return;
+    }
+    m_failureTold = false;
     m_dbConnection = std::move(opened.database);
+    m_openedFile = opened.identity;
     if (!opened.setAside)
         return;
     StoreNotice notice { "recent items", opened.setAsideReason, *opened.setAside, 0 };
-    if (m_dbConnection && opened.hasSchema && opened.setAsideReason == "damaged")
+    if (opened.setAsideReason == "damaged")
         notice.rowsSaved = store_file::salvageRows(*opened.setAside, *m_dbConnection, kTables);
     store_notices::post(std::move(notice));
+}
+
+void LMRecentManager::checkFileIfOpen()
+{
+    if (auto manager = inUse().lock())
+        manager->checkFile();
+}
+
+void LMRecentManager::checkFile()
+{
+    if (!m_dbConnection || !m_openedFile || m_retryTimer.isActive())
+        return;
+    if (store_file::stillServes(base::Paths::documents() / kDatabaseFile, *m_openedFile))
+        return;
+    base::log("the recent-items database changed under the app; opening it again");
+    // What is there now is kept as found: this connection's close must not fold its log into it.
+    m_dbConnection->keepLogOnClose();
+    m_dbConnection.reset();
+    m_openedFile.reset();
+    openDatabase();
+    for (auto name :
+        { refreshRecentProjectsNotification, refreshRecentStickersNotification, refreshRecentImagesNotification })
+        base::NotificationCenter::defaultCenter().post(name);
 }
 
 bool LMRecentManager::isHeld() const
@@ -115,7 +162,8 @@ void LMRecentManager::deferWrite(std::function<void()> write)
 
 void LMRecentManager::scheduleRetry()
 {
-    store_file::scheduleRetry(m_retryScheduled, m_lifetime, [this] { retryStore(); });
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start(store_file::kRetrySeconds, base::Timer::Repeats::No, [this] { retryStore(); });
 }
 
 void LMRecentManager::retryStore()

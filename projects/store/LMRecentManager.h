@@ -14,10 +14,12 @@
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/base/SharedInstance.h"
+#include "platform/base/Timer.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Size.h"
 #include "platform/store/Forward.h"
 #include "projects/store/Forward.h"
+#include "projects/store/StoreFile.h"
 
 // The recent-items store: projects saved or copied, catalogue stickers placed and online images picked,
 // one table each in "recent_assets.sqlite" in the documents folder, and one file per sticker, image or
@@ -29,7 +31,8 @@
 // A damaged file or a link under the database's name is set aside (StoreFile.h), the rows that still read in it
 // are taken over, and a notice (StoreNotices.h) tells the person. A file another process holds is tried again
 // every store_file::kRetrySeconds; an item recorded meanwhile is recorded once it frees, and each kind's
-// notification is posted then.
+// notification is posted then. A file that cannot be opened at all (a full disk) is told of once and tried again
+// as often.
 class LMRecentManager : public base::SharedStore<LMRecentManager> {
 public:
     ~LMRecentManager();
@@ -44,6 +47,10 @@ public:
 
     void openDatabase();
     void createFolder();
+    // Looks again at the file opened (as the app comes to the front), as LMProjectFolderManager::checkFile does.
+    void checkFile();
+    // checkFile() on the instance in use, if one was made; makes none.
+    static void checkFileIfOpen();
 
     // Stores the bytes under a new name: the current millisecond (or the next one whose name is free), a
     // dot and the extension. Nothing without data or on failure.
@@ -76,12 +83,16 @@ public:
     void addRecentImage(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
         double width, double height);
     // Records a stored project by its thumbnail; nothing when the thumbnail cannot be read. thumbnailPixels, the
-    // size of the thumbnail just written, spares reading it back.
-    void addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels = std::nullopt);
+    // size of the thumbnail just written, spares reading it back. editedAt, the time of an edit of before (a list
+    // made again from the project folders), leaves a project listed already in its place and gives a new row that
+    // time.
+    void addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels = std::nullopt,
+        std::optional<std::int64_t> editedAt = std::nullopt);
     // A project id already recorded only renews its row. data is a document copy for projects that are not
     // local; a thumbnail of a project that is not local must be an https address.
     void saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
-        const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal);
+        const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal,
+        std::optional<std::int64_t> editedAt = std::nullopt);
 
     // Removes the local-project rows of the id; no file is touched and nothing is posted.
     bool deleteRecentProjects(const std::string& projectId);
@@ -118,8 +129,9 @@ private:
     std::unique_ptr<store::Database> m_dbConnection;
     std::optional<std::filesystem::path> m_baseURL;
     bool m_heldAtOpen { false };
-    bool m_retryScheduled { false };
+    std::optional<store_file::FileIdentity> m_openedFile;
+    // The file could not be opened and the person was told: not again until it opened.
+    bool m_failureTold { false };
+    base::Timer m_retryTimer;
     std::vector<std::function<void()>> m_deferredWrites;
-    // Tasks queued for later hold it weakly, so none outlives the instance.
-    std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };

@@ -199,25 +199,35 @@ void LMRecentManager::addRecentImage(std::optional<std::span<const std::uint8_t>
         [this, bytes = copyOf(data), url, width, height] { addRecentImage(spanOf(bytes), url, width, height); });
 }
 
-void LMRecentManager::addRecentProject(const std::string& projectId, std::optional<gfx::Size> thumbnailPixels)
+void LMRecentManager::addRecentProject(
+    const std::string& projectId, std::optional<gfx::Size> thumbnailPixels, std::optional<std::int64_t> editedAt)
 {
     auto thumbnail = LMProjectManager::shared().thumbnailURL(projectId);
     if (!thumbnail || thumbnail->empty())
         return;
-    // A project listed already only moves to the front: its thumbnail is decoded (for its size) for a new row
-    // alone, not on every save.
+    // A project listed already only moves to the front (or, for an edit of before, keeps its place): its thumbnail
+    // is decoded (for its size) for a new row alone, not on every save.
     bool held = !m_dbConnection && isHeld();
     if (m_dbConnection) {
-        auto renewed = m_dbConnection->run(R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)",
-            { base::Date::now().wholeSecondsSince1970(), projectId });
-        if (renewed.hasValue() && renewed.value() > 0) {
-            base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
+        base::Expected<int> listed = 0;
+        if (editedAt) {
+            auto rows = m_dbConnection->query(R"(SELECT 1 FROM "projects" WHERE "project_id" = ?1)", { projectId });
+            listed
+                = rows.hasValue() ? base::Expected<int>(int(rows.value().size())) : base::Expected<int>(rows.error());
+        } else {
+            listed = m_dbConnection->run(R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)",
+                { base::Date::now().wholeSecondsSince1970(), projectId });
+        }
+        if (listed.hasValue() && listed.value() > 0) {
+            if (!editedAt)
+                base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
             return;
         }
-        held = !renewed.hasValue() && isHeld();
+        held = !listed.hasValue() && isHeld();
     }
     if (held) {
-        deferWrite([this, projectId, thumbnailPixels] { addRecentProject(projectId, thumbnailPixels); });
+        deferWrite(
+            [this, projectId, thumbnailPixels, editedAt] { addRecentProject(projectId, thumbnailPixels, editedAt); });
         return;
     }
     if (!thumbnailPixels) {
@@ -227,22 +237,23 @@ void LMRecentManager::addRecentProject(const std::string& projectId, std::option
         thumbnailPixels = image.value()->size();
     }
     gfx::Size size = *thumbnailPixels;
-    saveRecentProject(projectId, std::nullopt, thumbnail->string(), size.width, size.height, false, true);
+    saveRecentProject(projectId, std::nullopt, thumbnail->string(), size.width, size.height, false, true, editedAt);
 }
 
 void LMRecentManager::saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
-    const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal)
+    const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal,
+    std::optional<std::int64_t> editedAt)
 {
     auto deferIfHeld = [&] {
         if (!isHeld())
             return;
-        deferWrite([this, projectId, bytes = copyOf(data), thumbnail, width, height, isEmoji, isLocal] {
-            saveRecentProject(projectId, spanOf(bytes), thumbnail, width, height, isEmoji, isLocal);
+        deferWrite([this, projectId, bytes = copyOf(data), thumbnail, width, height, isEmoji, isLocal, editedAt] {
+            saveRecentProject(projectId, spanOf(bytes), thumbnail, width, height, isEmoji, isLocal, editedAt);
         });
     };
     if (!m_dbConnection)
         return deferIfHeld();
-    std::int64_t now = base::Date::now().wholeSecondsSince1970();
+    std::int64_t now = editedAt.value_or(base::Date::now().wholeSecondsSince1970());
     if (!projectId.empty()) {
         auto renewed = m_dbConnection->run(
             R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)", { now, projectId });

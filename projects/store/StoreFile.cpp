@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "platform/base/Date.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PercentEncoding.h"
@@ -37,6 +36,14 @@ namespace {
         if (S_ISLNK(status.st_mode))
             return Kind::Link;
         return S_ISREG(status.st_mode) ? Kind::Other : Kind::NotAFile;
+    }
+
+    std::optional<FileIdentity> identityOf(const std::filesystem::path& file)
+    {
+        struct stat status { };
+        if (::stat(file.c_str(), &status) != 0)
+            return std::nullopt;
+        return FileIdentity { std::uint64_t(status.st_dev), std::uint64_t(status.st_ino) };
     }
 
     std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix)
@@ -96,6 +103,8 @@ namespace {
         std::unique_ptr<store::Database> database;
         store::Fault fault { store::Fault::None };
         bool hasSchema { false };
+        // The system's reason when the fault is neither busy nor damage.
+        std::string failure;
     };
 
     // Opens the file, checks its pages and runs the schema; the fault that stopped it, if any.
@@ -103,8 +112,10 @@ namespace {
     {
         Attempt result;
         auto opened = store::Database::open(file.string(), store::OpenMode::ReadWriteCreate, busyWait, result.fault);
-        if (!opened.hasValue())
+        if (!opened.hasValue()) {
+            result.failure = opened.error().message;
             return result;
+        }
         auto database = std::move(opened).value();
         // A damaged file is kept as it was found: the last connection's close would fold its log into it.
         auto damaged = [&] {
@@ -118,6 +129,7 @@ namespace {
             if (database->lastFault() == store::Fault::Damaged)
                 return damaged();
             result.fault = database->lastFault();
+            result.failure = check.error().message;
             return result;
         }
         if (check.value().asText().value_or("") != "ok") {
@@ -126,10 +138,11 @@ namespace {
         }
         database->setBusyTimeout(kBusyWaitMilliseconds);
         for (auto sql : schema) {
-            if (!database->execute(sql).hasValue()) {
+            if (auto made = database->execute(sql); !made.hasValue()) {
                 if (database->lastFault() == store::Fault::Damaged)
                     return damaged();
                 result.fault = database->lastFault();
+                result.failure = made.error().message;
                 if (result.fault != store::Fault::Busy)
                     result.database = std::move(database);
                 return result;
@@ -188,16 +201,24 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
         // file the store could never open.
         bool link = kind == Kind::Link;
         opened.setAside = moveAside(file, link ? "link" : "not-a-file", true);
-        if (!opened.setAside)
+        if (!opened.setAside) {
+            opened.failure = std::string("it is ") + (link ? "a link" : "not a file") + " and cannot be moved aside";
             return opened;
+        }
         opened.setAsideReason = link ? "a link" : "not a file";
     }
     for (auto sidecar : kSidecars) {
         auto side = withSuffix(file, sidecar);
         auto kind = kindOf(side);
-        if ((kind == Kind::Link || kind == Kind::NotAFile)
-            && !moveAside(side, kind == Kind::Link ? "link" : "not-a-file", false))
+        if (kind != Kind::Link && kind != Kind::NotAFile)
+            continue;
+        bool link = kind == Kind::Link;
+        auto kept = moveAside(side, link ? "link" : "not-a-file", false);
+        if (!kept) {
+            opened.failure = side.string() + " is " + (link ? "a link" : "not a file") + " and cannot be moved aside";
             return opened;
+        }
+        opened.sidecarsSetAside.push_back({ *kept, link ? "a link" : "not a file" });
     }
     bool hadLog = kindOf(withSuffix(file, "-wal")) != Kind::Missing;
     bool hadIndex = kindOf(withSuffix(file, "-shm")) != Kind::Missing;
@@ -209,8 +230,10 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
     if (first.fault == store::Fault::Damaged) {
         first.database.reset();
         auto aside = moveAside(file, "damaged", true);
-        if (!aside)
+        if (!aside) {
+            opened.failure = "it is damaged and cannot be moved aside";
             return opened;
+        }
         // The attempt's own log and index, empty of anything the file held, do not stay beside it.
         std::error_code ignored;
         if (!hadLog)
@@ -224,7 +247,36 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
     }
     opened.database = std::move(first.database);
     opened.hasSchema = first.hasSchema;
+    if (!opened.hasSchema && !opened.busy)
+        opened.failure = first.failure.empty() ? std::string("the file cannot be opened") : first.failure;
+    if (opened.hasSchema)
+        opened.identity = identityOf(file);
     return opened;
+}
+
+bool stillServes(const std::filesystem::path& file, const FileIdentity& identity)
+{
+    if (kindOf(file) != Kind::Other || identityOf(file) != identity)
+        return false;
+    for (auto sidecar : kSidecars) {
+        auto kind = kindOf(withSuffix(file, sidecar));
+        if (kind == Kind::Link || kind == Kind::NotAFile)
+            return false;
+    }
+    store::Fault fault = store::Fault::None;
+    auto reader = store::Database::open(file.string(), store::OpenMode::ReadOnly, 0, fault);
+    if (!reader.hasValue())
+        return fault != store::Fault::Damaged;
+    auto check = reader.value()->scalar("PRAGMA quick_check");
+    // Nor may this reader's close fold a damaged log into the file.
+    reader.value()->keepLogOnClose();
+    if (!check.hasValue())
+        return reader.value()->lastFault() != store::Fault::Damaged;
+    if (check.value().asText().value_or("") != "ok") {
+        base::log("the pages of ", file.string(), " do not check out: ", check.value().asText().value_or(""));
+        return false;
+    }
+    return true;
 }
 
 int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables)
@@ -263,20 +315,6 @@ int salvageRows(const std::filesystem::path& setAside, store::Database& into, st
     if (!transaction.value().commit().hasValue())
         return 0;
     return copied;
-}
-
-void scheduleRetry(bool& scheduled, std::weak_ptr<int> lifetime, std::function<void()> retry)
-{
-    if (scheduled)
-        return;
-    scheduled = true;
-    base::DispatchQueue::main().asyncAfter(
-        kRetrySeconds, [&scheduled, lifetime = std::move(lifetime), retry = std::move(retry)] {
-            if (!lifetime.lock())
-                return;
-            scheduled = false;
-            retry();
-        });
 }
 
 } // namespace store_file

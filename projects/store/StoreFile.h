@@ -3,13 +3,14 @@
 // Opening one of the stores' databases in the documents folder so that a file which cannot serve never keeps a
 // store closed for good. For the stores' own source files.
 
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/Forward.h"
 
@@ -21,6 +22,20 @@ inline constexpr int kBusyWaitMilliseconds = 1000;
 // How often a store that could not have its file tries again.
 inline constexpr double kRetrySeconds = 5;
 
+// Which file a path named when it was opened, to tell a file put in its place later.
+struct FileIdentity {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Something under one of the file's "-wal", "-shm" or "-journal" names that was moved aside.
+struct SidecarSetAside {
+    std::filesystem::path keptAs;
+    // "a link" or "not a file".
+    std::string reason;
+};
+
 struct Opened {
     // Null when the file is held by another process (busy) or could not be opened at all.
     std::unique_ptr<store::Database> database;
@@ -29,8 +44,13 @@ struct Opened {
     std::optional<std::filesystem::path> setAside;
     // Why it was: "damaged", "a link" or "not a file".
     std::string setAsideReason;
+    std::vector<SidecarSetAside> sidecarsSetAside;
     // Whether every schema statement ran.
     bool hasSchema { false };
+    // Why the file could not serve, when it is not busy and has no schema (a full disk: "disk I/O error").
+    std::string failure;
+    // The file opened, once it has its schema.
+    std::optional<FileIdentity> identity;
 };
 
 // Opens `file` read-write, creating it, and runs `schema` (CREATE ... IF NOT EXISTS). The file must be a file of
@@ -48,9 +68,9 @@ Opened open(const std::filesystem::path& file, std::span<const std::string_view>
 // are left out. Reads the file without writing to it or beside it. Answers the rows copied.
 int salvageRows(const std::filesystem::path& setAside, store::Database& into, std::span<const std::string_view> tables);
 
-// Runs `retry` on the main queue kRetrySeconds from now: once however often it is asked before then (`scheduled`
-// says whether it is due, and belongs to the store that `lifetime` stands for), and not at all once that store is
-// gone.
-void scheduleRetry(bool& scheduled, std::weak_ptr<int> lifetime, std::function<void()> retry);
+// Whether the file opened as `identity` still serves as it did: the same file under its name, nothing that is no
+// file under its sidecars' names, and pages that check out as read by a connection of their own (the open one
+// may answer from its cache). A file another process holds counts as serving: it is looked at again later.
+bool stillServes(const std::filesystem::path& file, const FileIdentity& identity);
 
 } // namespace store_file

@@ -1,5 +1,6 @@
 #include "projects/store/StoreNotices.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/NotificationCenter.h"
@@ -18,6 +19,8 @@ namespace {
 
 void post(StoreNotice notice)
 {
+    if (std::find(kept().begin(), kept().end(), notice) != kept().end())
+        return;
     kept().push_back(std::move(notice));
     base::NotificationCenter::defaultCenter().post(storeFileSetAsideNotification);
 }

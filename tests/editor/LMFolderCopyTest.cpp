@@ -11,6 +11,7 @@
 #include "editor/LMFolderCopy.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Semaphore.h"
+#include "platform/ui/window/Application.h"
 #include "tests/support/HomeAndLoop.h"
 #include "tests/support/Idle.h"
 
@@ -205,6 +206,61 @@ TEST_F(LMFolderCopyTest, ACancelOrAFailureMidwayLeavesNothing)
         std::filesystem::remove_all(source);
         std::filesystem::rename(kept, source);
     }
+}
+
+// The chosen folder renamed (or remounted) while the copy runs: the copy goes on in that folder, as it was opened,
+// and lands there whole under its name, or, cancelled, leaves nothing there.
+TEST_F(LMFolderCopyTest, AFolderRenamedMidwayTakesTheWholeCopyOrNothing)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    const Case cases[] = { { "finished", false }, { "cancelled", true } };
+    auto renamed = home.path() / "elsewhere renamed";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(renamed);
+        std::filesystem::create_directories(target);
+        outcome.reset();
+        auto copy = startHeld([&] { std::filesystem::rename(target, renamed); });
+        if (c.cancel)
+            copy->cancel();
+        resume();
+        ASSERT_TRUE(testing_support::waitUntilIdle(loop));
+        ASSERT_TRUE(outcome);
+        std::set<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(renamed))
+            left.insert(entry.path().filename().string());
+        if (c.cancel) {
+            ASSERT_FALSE(outcome->hasValue());
+            EXPECT_EQ(outcome->error().code, base::ErrorCode::Cancelled) << outcome->error().toString();
+            EXPECT_TRUE(left.empty()) << "left behind: " << *left.begin();
+        } else {
+            ASSERT_TRUE(outcome->hasValue()) << outcome->error().toString();
+            EXPECT_EQ(
+                std::filesystem::weakly_canonical(outcome->value()), std::filesystem::weakly_canonical(renamed / kName))
+                << "the person is told where the copy is now";
+            EXPECT_EQ(left, std::set<std::string> { kName });
+            EXPECT_EQ(filesIn(renamed / kName), filesIn(source));
+        }
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+// The app ends while a copy runs: the copy stops at its next piece and removes what it wrote, well within the time
+// the end waits for background work, rather than be cut off with the process and leave its partial folder.
+TEST_F(LMFolderCopyTest, TheAppsEndStopsACopyAndLeavesNothing)
+{
+    auto copy = startHeld();
+    ui::Application::shared().terminate();
+    EXPECT_TRUE(copy->isCancelled()) << "the end stops the copy";
+    resume();
+    ASSERT_TRUE(testing_support::waitUntilIdle(loop));
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->hasValue());
+    EXPECT_EQ(outcome->error().code, base::ErrorCode::Cancelled) << outcome->error().toString();
+    EXPECT_TRUE(namesInTarget().empty()) << *namesInTarget().begin();
 }
 
 // What cannot be started says so at once and writes nothing.

@@ -199,7 +199,8 @@ TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
     EXPECT_EQ("apple-1", LMAccountProvider::currentAccountID());
 }
 
-// A store whose file was set aside is told of once, in words that say why and where the file was kept.
+// What a store tells is told once, in words that say why and where: a file set aside, something beside it set
+// aside, a file that cannot be opened, a delete refused.
 TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
 {
     store_notices::take();
@@ -217,6 +218,13 @@ TEST_F(MiniAppDelegateTest, AStoreFileSetAsideIsToldOfOnceWithItsReason)
             "(it is a link to another place)", "Nothing could be read" },
         { { "list of projects", "not a file", "/d/projects.sqlite.not-a-file-1", 0 }, "Your projects list was rebuilt",
             "(it is not a file)", "Favourites and folders could not be read" },
+        { { "list of projects", "a link", "/d/projects.sqlite-journal.link-1", 0, StoreNotice::Kind::SidecarSetAside },
+            "A file beside your list of projects was set aside", "(it is a link to another place)",
+            "Your list of projects is kept" },
+        { { "list of projects", "disk I/O error", "/d/projects.sqlite", 0, StoreNotice::Kind::CannotOpen },
+            "Your projects cannot be listed", "(disk I/O error)", "tries again every few seconds" },
+        { { "list of projects", "held", "/d/projects.sqlite", 0, StoreNotice::Kind::DeleteRefused },
+            "Project not deleted", "another program is using", "Nothing was removed" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice.reason);

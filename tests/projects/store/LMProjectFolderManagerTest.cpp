@@ -3,6 +3,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,6 +361,14 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
         store.createProjectFolder(projectId);
         store.saveProject(projectId, { { "id", projectId } }, makeImage(30, 20));
     }
+    // A row made from a folder takes the time of the folder's document.
+    auto editedAt = [&](const char* projectId, double seconds) {
+        auto document = projectsFolder() / projectId / LMProjectManager::kProjectFile;
+        timeval times[2] = { { time_t(seconds), 0 }, { time_t(seconds), 0 } };
+        ASSERT_EQ(::utimes(document.c_str(), times), 0);
+    };
+    for (const char* projectId : { "1600000000000", "1600000000001", "1600000000002" })
+        editedAt(projectId, kStart);
     std::filesystem::remove(projectsFolder() / "1600000000001" / "thumbnail.png");
     writeText(projectsFolder() / "stray.txt", "not a project");
     m_notifications.clear();
@@ -378,6 +387,7 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
     // The next launch: existing rows are left as they are, the folder that gained a thumbnail gets its row.
     manager.setFavorite(manager.getAllProjects()[0]);
     store.saveProject("1600000000001", { { "id", "1600000000001" } }, makeImage(8, 8));
+    editedAt("1600000000001", kStart + 100);
     advanceSeconds(100);
     reopenFolderDatabase();
     m_notifications.clear();
@@ -394,6 +404,7 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
     // Every later start looks again: a whole folder that came without its row gets one.
     store.createProjectFolder("1700000000000");
     store.saveProject("1700000000000", { { "id", "1700000000000" } }, makeImage(8, 8));
+    editedAt("1700000000000", kStart + 200);
     reopenFolderDatabase();
     EXPECT_EQ(idsOf(database().getAllProjects()),
         (std::vector<std::string> { "1700000000000", "1600000000001", "1600000000002", "1600000000000" }));

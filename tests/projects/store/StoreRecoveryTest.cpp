@@ -6,9 +6,11 @@
 #include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include "platform/base/FileSystem.h"
 #include "platform/store/Database.h"
+#include "projects/screens/ProjectScreenSupport.h"
 #include "projects/store/LMFolder.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
@@ -16,6 +18,7 @@
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
 #include "projects/store/LMRecentSticker.h"
+#include "projects/store/StoreFile.h"
 #include "projects/store/StoreNotices.h"
 #include "tests/projects/support/ProjectStoreTest.h"
 
@@ -256,8 +259,13 @@ TEST_F(StoreRecoveryTest, AStoreFileThatIsALinkIsSetAsideAndNothingIsWrittenWher
         EXPECT_EQ(std::filesystem::read_symlink(kept[0]), target);
         EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
         ASSERT_TRUE(recent().dbConnection());
+        // Told once, the store's file or what was under its sidecar's name.
         auto notices = store_notices::take();
-        EXPECT_EQ(notices.size(), std::string(c.linkName) == c.storeFile ? 1u : 0u);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind,
+            std::string(c.linkName) == c.storeFile ? StoreNotice::Kind::SetAside : StoreNotice::Kind::SidecarSetAside);
+        EXPECT_EQ(notices[0].reason, "a link");
+        EXPECT_EQ(notices[0].keptAs, kept[0]);
 
         resetStores();
         std::filesystem::remove(kept[0]);
@@ -317,11 +325,10 @@ TEST_F(StoreRecoveryTest, SomethingThatIsNoFileUnderAStoreNameIsSetAside)
         ASSERT_TRUE(database().dbConnection()) << log();
         ASSERT_TRUE(recent().dbConnection()) << log();
         auto notices = store_notices::take();
-        ASSERT_EQ(notices.size(), main ? 1u : 0u);
-        if (main) {
-            EXPECT_EQ(notices[0].reason, "not a file");
-            EXPECT_EQ(notices[0].keptAs, kept[0]);
-        }
+        ASSERT_EQ(notices.size(), 1u) << "told once, the store's file or what was under its log's name";
+        EXPECT_EQ(notices[0].kind, main ? StoreNotice::Kind::SetAside : StoreNotice::Kind::SidecarSetAside);
+        EXPECT_EQ(notices[0].reason, "not a file");
+        EXPECT_EQ(notices[0].keptAs, kept[0]);
 
         resetStores();
         std::filesystem::remove_all(kept[0]);
@@ -608,4 +615,160 @@ TEST_F(StoreRecoveryTest, RowsStillInTheDamagedFilesLogAreTakenOver)
     EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size());
     for (const auto& name : namesIn(m_home.path() / "tmp"))
         EXPECT_FALSE(name.starts_with("salvage-")) << "the copy read is removed";
+}
+
+// A full disk at the start: neither store can open its file. The person is told once, each store tries again, and
+// the list is made once there is space again, without another word.
+TEST_F(StoreRecoveryTest, AStoreThatCannotBeOpenedIsToldOfOnceAndTriedAgainUntilItOpens)
+{
+    {
+        ScopedFileSizeLimit full(0);
+        start();
+        EXPECT_TRUE(database().getAllProjects().empty());
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), 2u) << log();
+        std::set<std::string> told;
+        for (const auto& notice : notices) {
+            EXPECT_EQ(notice.kind, StoreNotice::Kind::CannotOpen);
+            EXPECT_FALSE(notice.reason.empty());
+            told.insert(notice.store);
+        }
+        EXPECT_EQ(told, (std::set<std::string> { "list of projects", "recent items" }));
+        // Still full at the next try: not told again.
+        m_loop.advance(store_file::kRetrySeconds);
+        EXPECT_TRUE(store_notices::take().empty());
+        EXPECT_TRUE(database().getAllProjects().empty());
+    }
+    m_notifications.clear();
+    m_loop.advance(store_file::kRetrySeconds);
+    auto ids = idsOf(database().getAllProjects());
+    EXPECT_EQ(
+        std::set<std::string>(ids.begin(), ids.end()), std::set<std::string>(m_projectIds.begin(), m_projectIds.end()));
+    EXPECT_EQ(idsOf(database().getFavoriteProjects()).size(), 1u) << "the file is the one of before";
+    EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u) << "the list shows them";
+    EXPECT_TRUE(recent().dbConnection());
+    EXPECT_EQ(recent().getRecentProjects(std::nullopt).size(), m_projectIds.size());
+    EXPECT_TRUE(store_notices::take().empty());
+}
+
+// Damage, or something put in a file's place, while the app runs is found when the app comes to the front again:
+// set aside, told once as at a start, and the list made again.
+TEST_F(StoreRecoveryTest, AStoreFileDamagedWhileTheAppRunsIsFoundWhenItComesBack)
+{
+    auto outside = m_home.path() / "outside";
+    std::filesystem::create_directories(outside);
+    auto file = documents() / "projects.sqlite";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        StoreNotice::Kind kind;
+        const char* reason;
+        const char* keptName;
+        const char* label;
+    };
+    const Case cases[] = {
+        { "bytes flipped past the header", [&] { overwrite(file, 100, std::string(200, '\x5a')); },
+            StoreNotice::Kind::SetAside, "damaged", "projects.sqlite", "damaged" },
+        { "a link put in its place",
+            [&] {
+                std::filesystem::rename(file, outside / "moved.sqlite");
+                std::filesystem::create_symlink(outside / "moved.sqlite", file);
+            },
+            StoreNotice::Kind::SetAside, "a link", "projects.sqlite", "link" },
+        { "a link under its journal's name",
+            [&] { std::filesystem::create_symlink(outside / "elsewhere", documents() / "projects.sqlite-journal"); },
+            StoreNotice::Kind::SidecarSetAside, "a link", "projects.sqlite-journal", "link" },
+    };
+    std::string healthy = bytesAt(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetStores();
+        for (const auto& name : namesIn(documents())) {
+            if (name.starts_with("projects.sqlite"))
+                std::filesystem::remove(documents() / name);
+        }
+        writeText(file, healthy);
+        start();
+        ASSERT_EQ(database().getAllProjects().size(), m_projectIds.size());
+        LMProjectFolderManager::checkFileIfOpen();
+        EXPECT_TRUE(store_notices::take().empty()) << "a sound file is left as it is";
+
+        c.damage();
+        m_notifications.clear();
+        LMProjectFolderManager::checkFileIfOpen();
+        LMRecentManager::checkFileIfOpen();
+        auto kept = setAside(c.keptName, c.label);
+        ASSERT_EQ(kept.size(), 1u) << log();
+        auto notices = store_notices::take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, c.kind);
+        EXPECT_EQ(notices[0].store, "list of projects");
+        EXPECT_EQ(notices[0].reason, c.reason);
+        EXPECT_EQ(notices[0].keptAs, kept[0]);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size()) << "the list is there or made again";
+        EXPECT_GE(m_notifications.count(refreshProjectsNotification), 1u);
+
+        LMProjectFolderManager::checkFileIfOpen();
+        EXPECT_TRUE(store_notices::take().empty()) << "told once";
+        std::filesystem::remove(kept[0]);
+        std::filesystem::remove(outside / "moved.sqlite");
+    }
+}
+
+// A list made again from the project folders takes each project's time from its own files, so the projects and
+// the recent items keep the order of their last edits.
+TEST_F(StoreRecoveryTest, ARebuiltListKeepsTheOrderOfTheLastEdits)
+{
+    // Edited in another order than made: the first project last.
+    const std::int64_t edited[]
+        = { std::int64_t(kStart) + 300, std::int64_t(kStart) + 100, std::int64_t(kStart) + 200 };
+    for (size_t i = 0; i < m_projectIds.size(); ++i) {
+        auto document = folderOf(m_projectIds[i]) / LMProjectManager::kProjectFile;
+        timeval times[2] = { { edited[i], 0 }, { edited[i], 0 } };
+        ASSERT_EQ(::utimes(document.c_str(), times), 0);
+    }
+    for (const char* name : { "projects.sqlite", "recent_assets.sqlite" })
+        overwrite(documents() / name, 0, "not a database, no");
+    advanceSeconds(1000);
+
+    start();
+    const std::vector<std::string> newestFirst { m_projectIds[0], m_projectIds[2], m_projectIds[1] };
+    EXPECT_EQ(idsOf(database().getAllProjects()), newestFirst);
+    std::vector<std::string> recentIds;
+    std::vector<std::int64_t> recentTimes;
+    for (const auto& project : recent().getRecentProjects(std::nullopt)) {
+        recentIds.push_back(project->projectId);
+        recentTimes.push_back(project->createdAt);
+    }
+    EXPECT_EQ(recentIds, newestFirst);
+    EXPECT_EQ(recentTimes, (std::vector<std::int64_t> { edited[0], edited[2], edited[1] }));
+}
+
+// A delete the projects file refuses (another program writes to it) leaves the project, and the person is told
+// once, however many were asked at once; once the file frees, the delete goes through.
+TEST_F(StoreRecoveryTest, ADeleteTheHeldFileRefusesIsTold)
+{
+    ScopedSleeplessWaits sleepless;
+    start();
+    ASSERT_EQ(database().getAllProjects().size(), m_projectIds.size());
+    auto holder = store::Database::open((documents() / "projects.sqlite").string()).value();
+    ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE").hasValue());
+
+    EXPECT_FALSE(projectscreens::deleteLocalProject(m_projectIds[0]));
+    EXPECT_FALSE(projectscreens::deleteLocalProject(m_projectIds[1]));
+    EXPECT_TRUE(std::filesystem::is_directory(folderOf(m_projectIds[0]))) << "the project stays";
+    EXPECT_TRUE(std::filesystem::is_directory(folderOf(m_projectIds[1])));
+    auto notices = store_notices::take();
+    ASSERT_EQ(notices.size(), 1u) << "told once";
+    EXPECT_EQ(notices[0].kind, StoreNotice::Kind::DeleteRefused);
+    EXPECT_EQ(notices[0].reason, "held");
+    EXPECT_EQ(notices[0].keptAs, documents() / "projects.sqlite");
+
+    holder.reset();
+    m_loop.advance(store_file::kRetrySeconds);
+    EXPECT_TRUE(projectscreens::deleteLocalProject(m_projectIds[0]));
+    EXPECT_FALSE(std::filesystem::exists(folderOf(m_projectIds[0])));
+    EXPECT_EQ(database().getAllProjects().size(), m_projectIds.size() - 1);
+    EXPECT_TRUE(store_notices::take().empty());
 }

@@ -12,6 +12,7 @@
 #include "editor/LMFolderCopy.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Semaphore.h"
 #include "platform/kit/ProgressHud.h"
@@ -262,6 +263,51 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     EXPECT_TRUE(again->hasValue());
     EXPECT_EQ(storedTexts(), std::optional(std::vector<std::string> { "Kept on close" }));
     EXPECT_TRUE(LMKeptCanvases::list().empty());
+}
+
+// The window closed while "Save Elsewhere…" copies the canvas: the copy stops and removes what it wrote before the
+// app's end is over, rather than be cut off with the process and leave its hidden partial folder behind.
+TEST_P(WindowCloseUiScriptTest, ClosingTheWindowMidCopyLeavesNothingInTheChosenFolder)
+{
+    run(blankSquareCanvas() + kHeading, "text");
+    auto projects = *LMProjectManager::shared().baseURL();
+    std::filesystem::rename(projects, projects.parent_path() / "projects-away");
+    ASSERT_TRUE(base::writeFile(projects, "not a folder").hasValue());
+    ASSERT_FALSE(runner->run("close", "close").hasValue());
+    host->advance(1.0);
+    auto elsewhere = base::Paths::tmp() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+
+    base::Semaphore reached, resume;
+    auto held = LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
+        if (!std::exchange(first, false))
+            return;
+        reached.signal();
+        resume.wait();
+    });
+    host->setFramesWaitForWorkersForTesting(false);
+    perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
+    host->advance(1.0);
+    auto* ask = shownScreen<ui::AlertController>();
+    ASSERT_TRUE(ask && ask->textFields().size() == 1u);
+    ask->textFields().front()->setText(elsewhere.string());
+    perform(*ask, "Save");
+    host->advance(1.0);
+    ASSERT_TRUE(reached.wait(60)) << "the copy started";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "the partial folder";
+
+    // The window closed again (the headless host takes one close; its end is the application's): the copy goes on
+    // from its first piece only once the end has begun.
+    ui::Application::shared().terminate();
+    resume.signal();
+    auto finished = host->finishBackgroundWork();
+    ASSERT_TRUE(finished.hasValue()) << finished.error().toString();
+    host->setFramesWaitForWorkersForTesting(true);
+    host->advance(1.0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 0)
+        << "nothing of the copy is left in the folder";
+    std::filesystem::remove(projects);
+    std::filesystem::rename(projects.parent_path() / "projects-away", projects);
 }
 
 // Back's save is still waiting for its progress display when the window closes: both saves store the one canvas.
