@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
-// Addresses of the app bundle's own content (collage layouts, their backgrounds, bundled pictures) as project
-// documents keep them. The bundle lies elsewhere in another build or an installed app, so a document names such
-// a file relative to the bundle ("bundle:content/collages/grid/collage003.svg") and a reader finds it in the
-// bundle it runs with. Any thread.
+#include "platform/base/Json.h"
+
+// Addresses of the app bundle's own content (collage layouts, their backgrounds, bundled pictures, the effects
+// folder) as project documents keep them. The bundle lies elsewhere in another build or an installed app, so a
+// document names such a file relative to the bundle ("bundle:content/collages/grid/collage003.svg") and a
+// reader finds it in the bundle it runs with. Any thread.
 
 inline constexpr std::string_view kBundleAddressPrefix = "bundle:";
 
@@ -21,3 +23,13 @@ std::string storedBundleAddress(std::string_view address);
 // this bundle, when it has that file; anything else as it is.
 std::string currentBundleAddress(std::string_view stored, const std::filesystem::path& bundle);
 std::string currentBundleAddress(std::string_view stored);
+
+// An effect record as a document keeps it: a "basePath" naming a folder of the bundle (of this bundle or, as in
+// records read from older documents, of another) in its bundle-relative form ("bundle:content/effects/");
+// any other base as it is.
+base::Json storedEffectRecord(base::Json effect, const std::filesystem::path& bundle);
+base::Json storedEffectRecord(base::Json effect);
+// An effect record as read from a document: a bundle-relative "basePath", or another bundle's folder, as the
+// file URL of that folder in this bundle ("" when it has none); any other base as it is.
+base::Json currentEffectRecord(base::Json effect, const std::filesystem::path& bundle);
+base::Json currentEffectRecord(base::Json effect);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "editor/BundleAddresses.h"
 #include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMCanvasContentView.h"
@@ -435,6 +436,8 @@ void LMCanvasDocument::restoreImageSettings(const base::Json& document)
     auto& chain = *m_canvas.photoEffectChain();
     chain.setImage(m_canvas.inputs().image);
     chain.restoreImageSettings(document, m_isLocalProject);
+    if (chain.appliedEffect)
+        chain.appliedEffect = currentEffectRecord(std::move(*chain.appliedEffect));
 }
 
 void LMCanvasDocument::showInstructionPopupIfNeeded()

@@ -157,7 +157,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         if (m_canvas.inputs().image) {
             document["imageSettings"] = m_canvas.photoEffectChain()->imageSettingsDictionary(true);
             if (auto effect = m_canvas.photoEffectChain()->appliedEffectRecord())
-                document["appliedEffect"] = *effect;
+                document["appliedEffect"] = storedEffectRecord(*effect);
         }
         document["isEmojiMode"] = m_canvas.inputs().isEmojiEditMode;
     } else {

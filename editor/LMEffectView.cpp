@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/FillImageRecord.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ObjectKindParts.h"
@@ -81,6 +82,37 @@ void LMEffectView::setShadowOpacity(double opacity)
     _shadowOpacity = opacity;
     if (contentView())
         contentView()->layer().setShadowOpacity(_shadowDistance != 0 ? _shadowOpacity : 0);
+}
+
+void LMEffectView::applyShadowDistance(double distance)
+{
+    _shadowDistance = distance;
+    updateDropShadow();
+}
+
+void LMEffectView::applyShadowAngle(double angle)
+{
+    _shadowAngle = angle;
+    updateDropShadow();
+}
+
+void LMEffectView::applyOutlineWidth(double width)
+{
+    _outlineWidth = width;
+    if (m_outlineImageView)
+        updateOutline();
+}
+
+void LMEffectView::applyOutlineColor(std::optional<gfx::Color> color)
+{
+    _outlineColor = color;
+    if (m_outlineImageView)
+        updateOutline();
+}
+
+void LMEffectView::applyFillPlacement(const FillImageRecord& fill)
+{
+    fill.applyPlacement(m_fillImageAngle, m_fillImageScale, m_fillImageView.get());
 }
 
 void LMEffectView::updateDropShadow()
@@ -212,6 +244,12 @@ void LMEffectView::showBlankImage()
         m_blankFilter->addConsumer(m_imageView->gpuView());
         m_imageView->gpuView()->drawRect();
     }
+}
+
+void LMEffectView::setAddPhotoButtonHidden(bool hidden)
+{
+    if (m_btnAddPhoto)
+        m_btnAddPhoto->setHidden(hidden);
 }
 
 void LMEffectView::updateAddPhotoButton()

@@ -18,6 +18,7 @@ namespace ui {
 class Button;
 }
 class LMGpuPassThroughFilter;
+struct FillImageRecord;
 class LMGpuScreenView;
 
 // The base of every canvas object that shows a picture (image objects, hotspots, collage cells): the picture
@@ -163,6 +164,24 @@ public:
 protected:
     explicit LMEffectView(gfx::Rect frame);
 
+    // What the kinds change of the base's state, each through one operation that keeps what shows in step.
+    // A kind that shows stickers (outline, hue) says so before setupImageView.
+    void setSticker(bool sticker) { m_isSticker = sticker; }
+    // Photo slots: their add-photo button, shown while the slot has no picture (updateAddPhotoButton); a slot
+    // hides it while a photo it named is on its way, and shows it again when none came.
+    void setAddPhotoButton(Ref<ui::Button> button) { m_btnAddPhoto = std::move(button); }
+    void setAddPhotoButtonHidden(bool hidden);
+    void setActiveState(bool active) { m_isActiveState = active; }
+    // The outline and drop shadow values, shown at once: the outline redrawn when one is shown, the shadow laid
+    // again.
+    void applyOutlineWidth(double width);
+    void applyOutlineColor(std::optional<gfx::Color> color);
+    void applyShadowDistance(double distance);
+    void applyShadowAngle(double angle);
+    // The fill picture's turn and scale as a record names them, shown on the fill picture.
+    void applyFillPlacement(const FillImageRecord& fill);
+
+private:
     std::optional<base::Json> m_appliedEffect;
     double m_effectStrength { 0 };
     std::vector<Ref<LMEffectFilter>> m_effectFilters;
@@ -198,7 +217,6 @@ protected:
     double _shadowRadius { 3 };
     double _shadowOpacity { 0.7 };
 
-private:
     // mAdjustList becomes a fresh default adjust list.
     void resetAdjustList();
     LMEffectTextureLoader& textureLoader() const;

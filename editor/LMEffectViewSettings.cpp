@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "editor/BundleAddresses.h"
 #include "editor/LMBackupItem.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/EffectRecord.h"
@@ -67,7 +68,8 @@ std::pair<base::Json, std::optional<base::Json>> LMEffectView::exportImageSettin
     }
     std::optional<base::Json> effect;
     if (m_appliedEffect) {
-        effect = *m_appliedEffect;
+        // A project names the bundle's effects folder relative to the bundle, which moves with each install.
+        effect = isLocalProject ? storedEffectRecord(*m_appliedEffect) : *m_appliedEffect;
         (*effect)["zoom"] = m_effectStrength;
     }
     return { settings, effect };
@@ -92,7 +94,7 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
         }
     }
     if (auto* effect = base::member(record, "appliedEffect"); effect && isApplicableEffect(*effect)) {
-        m_appliedEffect = *effect;
+        m_appliedEffect = currentEffectRecord(*effect);
         m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         // A record without a strength was applied at full strength, as applying an effect does by default.
         auto* zoom = base::member(*effect, "zoom");

@@ -30,7 +30,7 @@ void LMImageObjectView::initWithFrame()
     LMEffectView::initWithFrame();
     setObjectViewType(LMObjectViewType::image);
     setHasContentInset(true);
-    m_isSticker = true;
+    setSticker(true);
     setupImageView(contentView().get());
     setupHandlesAndGestures();
     setEnableMoveRestriction(false);
@@ -48,7 +48,7 @@ void LMImageObjectView::setupContentView()
 void LMImageObjectView::layoutSubviews()
 {
     LMEffectView::layoutSubviews();
-    if (m_outlineImageView)
+    if (outlineImageView())
         updateOutline();
 }
 
@@ -100,26 +100,26 @@ void LMImageObjectView::setImage(Ref<gfx::Image> newImage, std::optional<std::st
 {
     LMEffectView::setImage(newImage, std::move(webUrl), resetFrame);
     // The hue change starts from the picture as given, not from an earlier hue result.
-    if (m_originalImage && m_originalImage != m_lastHueResult)
-        mOrgImage = m_originalImage;
+    if (originalImage() && originalImage() != m_lastHueResult)
+        mOrgImage = originalImage();
 }
 
 void LMImageObjectView::setShadowColor(gfx::Color color)
 {
-    _shadowColor = color;
+    LMEffectView::setShadowColor(color);
     if (contentView())
         contentView()->layer().setShadowColor(color);
 }
 
 void LMImageObjectView::setShadowRadius(double radius)
 {
-    _shadowRadius = radius;
+    LMEffectView::setShadowRadius(radius);
     if (contentView())
         contentView()->layer().setShadowRadius(radius);
 }
 
 void LMImageObjectView::setOutlineColor(std::optional<gfx::Color> color)
 {
-    _outlineColor = color;
+    LMEffectView::setOutlineColor(color);
     updateOutline();
 }

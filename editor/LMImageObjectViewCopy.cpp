@@ -40,22 +40,16 @@ Ref<LMImageObjectView> LMImageObjectView::makeCopy()
     copy->setBasicShape(isBasicShape());
     if (copy->isBasicShape())
         copy->setupFillContainer();
-    copy->updateFill(fillColor(), fillImage(), m_fillImageUrl);
+    copy->updateFill(fillColor(), fillImage(), fillImageUrl());
 
-    copy->_outlineWidth = _outlineWidth;
-    if (copy->outlineImageView())
-        copy->updateOutline();
-    copy->_outlineColor = _outlineColor;
-    if (copy->outlineImageView())
-        copy->updateOutline();
+    copy->applyOutlineWidth(outlineWidth());
+    copy->applyOutlineColor(outlineColor());
 
-    copy->setShadowColor(_shadowColor);
-    copy->_shadowDistance = _shadowDistance;
-    copy->updateDropShadow();
-    copy->_shadowAngle = _shadowAngle;
-    copy->updateDropShadow();
-    copy->setShadowRadius(_shadowRadius);
-    copy->setShadowOpacity(_shadowOpacity);
+    copy->setShadowColor(shadowColor());
+    copy->applyShadowDistance(shadowDistance());
+    copy->applyShadowAngle(shadowAngle());
+    copy->setShadowRadius(shadowRadius());
+    copy->setShadowOpacity(shadowOpacity());
 
     copy->setEnableBackground(_enableBackground);
     copy->setObjectBackgroundColor(_objectBackgroundColor);

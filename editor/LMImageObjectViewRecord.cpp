@@ -80,14 +80,14 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["permLocked"] = isPermLocked();
 
     bool webSource = isMakersWebAddress(imageWebUrl()) || imageWebUrl().starts_with("data:image/svg+xml");
-    std::string sourceReference = webSource ? imageWebUrl() : m_imageLocalUrl;
+    std::string sourceReference = webSource ? imageWebUrl() : imageLocalUrl();
     if (!isLocal) {
         record["dataUrl"] = sourceReference;
         return record;
     }
 
-    std::string path = storeImage(projectId, m_originalImage);
-    m_imageLocalUrl = path;
+    std::string path = storeImage(projectId, originalImage());
+    setImageLocalUrl(path);
     record["dataUrl"] = path;
     record["webUrl"] = sourceReference;
     auto [settings, effect] = exportImageSettings(true);
@@ -95,22 +95,22 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     if (effect)
         record["appliedEffect"] = *effect;
     record["isBasicShape"] = isBasicShape();
-    record["outlineWidth"] = _outlineWidth;
-    record["outlineColor"] = colorOrZero(_outlineColor);
-    record["dropShadowDistance"] = _shadowDistance;
+    record["outlineWidth"] = outlineWidth();
+    record["outlineColor"] = colorOrZero(outlineColor());
+    record["dropShadowDistance"] = shadowDistance();
     // Written so a reread object keeps its shadow offset; a reader without it applies the distance anyway.
-    record["dropShadowEnabled"] = _shadowDistance > 0;
-    record["dropShadowColor"] = shell::hexString(_shadowColor);
-    record["dropShadowAlpha"] = _shadowOpacity;
-    record["dropShadowBlur"] = _shadowRadius;
-    record["dropShadowRotation"] = static_cast<std::int64_t>(std::trunc(_shadowAngle / std::numbers::pi * 180));
+    record["dropShadowEnabled"] = shadowDistance() > 0;
+    record["dropShadowColor"] = shell::hexString(shadowColor());
+    record["dropShadowAlpha"] = shadowOpacity();
+    record["dropShadowBlur"] = shadowRadius();
+    record["dropShadowRotation"] = static_cast<std::int64_t>(std::trunc(shadowAngle() / std::numbers::pi * 180));
     record["backgroundEnabled"] = _enableBackground;
     record["backgroundColor"] = colorOrZero(_objectBackgroundColor);
     if (isBasicShape()) {
         record["fillColor"] = shell::hexString(fillColor());
         record["fillImage"] = storeImage(projectId, fillImage());
-        record["fillImageAngle"] = m_fillImageAngle;
-        record["fillImageScale"] = m_fillImageScale;
+        record["fillImageAngle"] = fillImageAngle();
+        record["fillImageScale"] = fillImageScale();
     }
     return record;
 }
@@ -134,22 +134,16 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
         setupFillContainer();
         auto fill = FillImageRecord::read(record, "", projectId, true);
         updateFill(color, fill.image, std::nullopt);
-        fill.applyPlacement(m_fillImageAngle, m_fillImageScale, m_fillImageView.get());
+        applyFillPlacement(fill);
     }
 
-    _outlineWidth = number(record, "outlineWidth") * scale;
-    if (m_outlineImageView)
-        updateOutline();
-    if (auto* outline = base::member(record, "outlineColor")) {
-        _outlineColor = colorFromDocumentValue(outline);
-        if (m_outlineImageView)
-            updateOutline();
-    }
+    applyOutlineWidth(number(record, "outlineWidth") * scale);
+    if (auto* outline = base::member(record, "outlineColor"))
+        applyOutlineColor(colorFromDocumentValue(outline));
 
     auto shadowEnabled = base::member(record, "dropShadowEnabled");
     bool applyDistance = shadowEnabled ? (shadowEnabled->is_boolean() && shadowEnabled->get<bool>()) : true;
-    _shadowDistance = applyDistance ? number(record, "dropShadowDistance") * scale : 0;
-    updateDropShadow();
+    applyShadowDistance(applyDistance ? number(record, "dropShadowDistance") * scale : 0);
 
     if (auto* shadowColor = base::member(record, "dropShadowColor"))
         setShadowColor(colorFromDocumentValue(shadowColor));
@@ -157,10 +151,8 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
         setShadowOpacity(*opacity);
     if (auto blur = numberIfNumber(record, "dropShadowBlur"))
         setShadowRadius(*blur);
-    if (auto angle = numberIfNumber(record, "dropShadowRotation")) {
-        _shadowAngle = *angle / 180 * std::numbers::pi;
-        updateDropShadow();
-    }
+    if (auto angle = numberIfNumber(record, "dropShadowRotation"))
+        applyShadowAngle(*angle / 180 * std::numbers::pi);
 
     setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
     setEnableBackground(optionalBool(record, "backgroundEnabled").value_or(false));

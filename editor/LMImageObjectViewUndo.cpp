@@ -10,18 +10,18 @@ void LMImageObjectView::backupFill(
 {
     backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
         FillUndoValue { previousColor, std::move(previousImage), std::move(previousImageUrl) }.toAny(),
-        FillUndoValue { fillColor(), fillImage(), m_fillImageUrl }.toAny()));
+        FillUndoValue { fillColor(), fillImage(), fillImageUrl() }.toAny()));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)
 {
-    backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, previous, _outlineWidth));
+    backupManager()->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, previous, outlineWidth()));
 }
 
 void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 {
     backupManager()->addBackup(
-        shadowValueBackup(which, previous, { _shadowDistance, _shadowAngle, _shadowOpacity, _shadowRadius },
+        shadowValueBackup(which, previous, { shadowDistance(), shadowAngle(), shadowOpacity(), shadowRadius() },
             { LMBackupType::graphic_shadow_width, LMBackupType::graphic_shadow_angle,
                 LMBackupType::graphic_shadow_opacity, LMBackupType::graphic_shadow_radius }));
 }
@@ -29,13 +29,13 @@ void LMImageObjectView::backupShadowValue(LMShadowValue which, double previous)
 void LMImageObjectView::backupOutlineColor(std::optional<gfx::Color> newColor)
 {
     backupManager()->addBackup(LMBackupItem::create(
-        LMBackupType::graphic_outline_color, optionalColor(_outlineColor), optionalColor(newColor)));
+        LMBackupType::graphic_outline_color, optionalColor(outlineColor()), optionalColor(newColor)));
 }
 
 void LMImageObjectView::backupShadowColor(std::optional<gfx::Color> newColor)
 {
     backupManager()->addBackup(
-        LMBackupItem::create(LMBackupType::graphic_shadow_color, _shadowColor, optionalColor(newColor)));
+        LMBackupItem::create(LMBackupType::graphic_shadow_color, shadowColor(), optionalColor(newColor)));
 }
 
 void LMImageObjectView::backupEnableBackground(bool newValue)
@@ -61,9 +61,7 @@ void LMImageObjectView::applyFillBackup(const std::any& value)
 
 void LMImageObjectView::applyOutlineColorBackup(const std::any& value)
 {
-    _outlineColor = anyValue<gfx::Color>(value);
-    if (m_outlineImageView)
-        updateOutline();
+    applyOutlineColor(anyValue<gfx::Color>(value));
 }
 
 void LMImageObjectView::applyShadowColorBackup(const std::any& value)
@@ -90,29 +88,22 @@ void LMImageObjectView::applyGraphicBackupItem(LMBackupItem& item)
         applyFillBackup(value);
         break;
     case LMBackupType::graphic_outline_width:
-        if (auto width = anyValue<double>(value)) {
-            _outlineWidth = *width;
-            if (m_outlineImageView)
-                updateOutline();
-        }
+        if (auto width = anyValue<double>(value))
+            applyOutlineWidth(*width);
         break;
     case LMBackupType::graphic_outline_color:
         applyOutlineColorBackup(value);
         break;
     case LMBackupType::graphic_shadow_width:
-        if (auto distance = anyValue<double>(value)) {
-            _shadowDistance = *distance;
-            updateDropShadow();
-        }
+        if (auto distance = anyValue<double>(value))
+            applyShadowDistance(*distance);
         break;
     case LMBackupType::graphic_shadow_color:
         applyShadowColorBackup(value);
         break;
     case LMBackupType::graphic_shadow_angle:
-        if (auto angle = anyValue<double>(value)) {
-            _shadowAngle = *angle;
-            updateDropShadow();
-        }
+        if (auto angle = anyValue<double>(value))
+            applyShadowAngle(*angle);
         break;
     case LMBackupType::graphic_shadow_opacity:
         if (auto opacity = anyValue<double>(value))

@@ -447,7 +447,10 @@ void LMObjectView::didChangeLockStatus()
 {
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
     if (m_isShowingEditingHandles) {
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
+        // A shown object just locked is handed to the canvas again, which puts the unlock panel in place of its
+        // editor. One just unlocked stays with the panel that unlocked it: choosing it again opens its editor.
+        if (m_isLocked)
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
         layoutEditingHandles();
     }
     base::NotificationCenter::defaultCenter().post(

@@ -42,12 +42,6 @@ Ref<LMBingObject> LMBingObject::initWithJSON(const base::Json& element)
     return object;
 }
 
-std::string LMBingAPI::cacheKey(const std::string& trimmedText, bool transparentOnly)
-{
-    // A separator no search text starts with keeps the two kinds of rows apart.
-    return transparentOnly ? "\x1ftransparent\x1f" + trimmedText : trimmedText;
-}
-
 void LMBingAPI::searchImages(
     const std::string& text, bool transparentOnly, std::int64_t offset, std::int64_t count, Completion completion)
 {
@@ -60,13 +54,12 @@ void LMBingAPI::searchImages(
             completion(std::nullopt, 0, true, std::nullopt);
         return;
     }
-    auto rowKey = cacheKey(trimmed, transparentOnly);
+    // The row is the search text alone: transparent and ordinary searches share their first page.
     if (offset == 0) {
-        auto cached = LMBingDB::shared().getResponse(rowKey);
+        auto cached = LMBingDB::shared().getResponse(trimmed);
         if (cached && !cached->empty()) {
             auto parsed = base::parseJson(*cached);
-            // An empty cached page says nothing about the search: ask the service.
-            if (parsed && base::isArrayOfObjects(*parsed) && !parsed->empty()) {
+            if (parsed && base::isArrayOfObjects(*parsed)) {
                 auto records = recordsOf(*parsed);
                 auto size = static_cast<std::int64_t>(records.size());
                 if (completion)
@@ -80,12 +73,12 @@ void LMBingAPI::searchImages(
     if (transparentOnly)
         query.emplace_back("imageType", "Transparent");
     sendServiceRequest(*endpoint + "/v7.0/images/search", query, { { "Ocp-Apim-Subscription-Key", key } },
-        [rowKey, cacheable = offset == 0, completion](
-            base::Expected<base::Json> answer) { handleSearchResponse(answer, rowKey, cacheable, completion); });
+        [trimmed, completion](
+            base::Expected<base::Json> answer) { handleSearchResponse(answer, trimmed, completion); });
 }
 
 void LMBingAPI::handleSearchResponse(
-    const base::Expected<base::Json>& answer, const std::string& rowKey, bool cacheable, const Completion& completion)
+    const base::Expected<base::Json>& answer, const std::string& trimmedText, const Completion& completion)
 {
     if (!answer.hasValue()) {
         if (completion)
@@ -107,9 +100,8 @@ void LMBingAPI::handleSearchResponse(
         else
             completion(std::move(records), 0, true, std::nullopt);
     }
-    // Only first pages are looked up, so only they are worth keeping.
-    if (cacheable)
-        LMBingDB::shared().saveResponse(rowKey, base::dumpPretty(*images));
+    // Every answer is offered; the cache keeps the first one of each text.
+    LMBingDB::shared().saveResponse(trimmedText, base::dumpPretty(*images));
 }
 
 } // namespace services

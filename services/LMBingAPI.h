@@ -37,9 +37,7 @@ public:
     static void searchImages(
         const std::string& text, bool transparentOnly, std::int64_t offset, std::int64_t count, Completion);
     static void handleSearchResponse(
-        const base::Expected<base::Json>&, const std::string& cacheKey, bool cacheable, const Completion&);
-    // The cache row of a search: transparent searches are kept apart from ordinary ones.
-    static std::string cacheKey(const std::string& trimmedText, bool transparentOnly);
+        const base::Expected<base::Json>&, const std::string& trimmedText, const Completion&);
 };
 
 } // namespace services

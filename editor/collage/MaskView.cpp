@@ -40,7 +40,7 @@ void MaskView::initWithFrame()
     setObjectViewType(LMObjectViewType::mask);
     setClipsToBounds(true);
 
-    m_btnAddPhoto = setUpPhotoSlot(*this);
+    setAddPhotoButton(setUpPhotoSlot(*this));
 }
 
 void MaskView::setupContentView()
@@ -76,7 +76,7 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
     auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
     if (!shapeLayer)
         return;
-    if (m_isActiveState && maskBorderLayer)
+    if (isActiveState() && maskBorderLayer)
         maskBorderLayer->removeFromSuperlayer();
     // The border needs the outline and where it lies; drawBorder gives it its look. The spacing and corner
     // sliders reshape every cell per tick, so nothing else of the shape is copied.
@@ -85,7 +85,7 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
     maskBorderLayer->setPath(shapeLayer->path());
     if (maskBorderLayer->fillRule() != shapeLayer->fillRule())
         maskBorderLayer->setFillRule(shapeLayer->fillRule());
-    if (m_isActiveState)
+    if (isActiveState())
         drawBorder();
 }
 
@@ -119,9 +119,9 @@ void MaskView::drawBorder()
 
 void MaskView::setActive(bool active)
 {
-    if (m_isActiveState == active)
+    if (isActiveState() == active)
         return;
-    m_isActiveState = active;
+    setActiveState(active);
     if (active) {
         setUserInteractionEnabled(true);
         drawBorder();
@@ -143,7 +143,7 @@ void MaskView::clickAddPhotoButton()
 
 void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView())
+    if (!isActiveState() || !imageView())
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
@@ -179,7 +179,7 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView())
+    if (!isActiveState() || !imageView())
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
@@ -192,7 +192,7 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!m_isActiveState || !imageView())
+    if (!isActiveState() || !imageView())
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
@@ -205,7 +205,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::longPressDetected(ui::GestureRecognizer&)
 {
-    if (!m_isActiveState || !image())
+    if (!isActiveState() || !image())
         return;
     if (auto cellDelegate = maskViewDelegate.lock())
         cellDelegate->maskViewWillShowDeleteButton(*this);

@@ -47,12 +47,12 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
 
     if (isLocal) {
         std::string path = LMProjectManager::shared().saveAssetImage(projectId, image());
-        m_imageLocalUrl = path;
+        setImageLocalUrl(path);
         record["dataUrl"] = path;
         // A picture of the app bundle is named relative to it, which holds wherever the bundle lies.
         record["webUrl"] = storedBundleAddress(imageWebUrl());
     } else {
-        record["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : m_imageLocalUrl;
+        record["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : imageLocalUrl();
     }
     auto [settings, effect] = exportImageSettings(isLocal);
     record["imageSettings"] = settings;
@@ -83,8 +83,7 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {
         setImageWebUrl(*dataUrl);
-        if (m_btnAddPhoto)
-            m_btnAddPhoto->setHidden(true);
+        setAddPhotoButtonHidden(true);
         auto indicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
         indicator->setColor(ui::DynamicColor(gfx::Color::white()));
         indicator->setCenter(bounds().center());
@@ -134,8 +133,8 @@ void MaskView::applyDownloadedPhoto(const std::optional<std::string>& data)
     }
     if (photo)
         setImage(photo, imageWebUrl(), false);
-    else if (m_btnAddPhoto)
-        m_btnAddPhoto->setHidden(false);
+    else
+        setAddPhotoButtonHidden(false);
     stopActivityIndicator();
 }
 

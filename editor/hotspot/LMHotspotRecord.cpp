@@ -156,7 +156,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     if (effect)
         content["appliedEffect"] = *effect;
     if (!isLocal) {
-        content["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : m_imageLocalUrl;
+        content["dataUrl"] = isMakersWebAddress(imageWebUrl()) ? imageWebUrl() : imageLocalUrl();
     } else {
         std::string path;
         if (m_isGIFMode && gifImage) {
@@ -168,7 +168,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
                 path = LMProjectManager::shared().saveAssetData(
                     projectId, std::span<const std::uint8_t>(png.value()), "png");
         }
-        m_imageLocalUrl = path;
+        setImageLocalUrl(path);
         content["dataUrl"] = path;
         content["webUrl"] = imageWebUrl();
     }
@@ -187,8 +187,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
 
 void LMHotspotView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
-    if (m_btnAddPhoto)
-        m_btnAddPhoto->setHidden(true);
+    setAddPhotoButtonHidden(true);
     if (auto* mask = base::member(record, "mask"); mask && mask->is_object()) {
         maskObjectId = optionalString(*mask, "id");
         setBounds({ 0, 0, number(*mask, "width") * scale, number(*mask, "height") * scale });

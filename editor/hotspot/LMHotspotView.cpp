@@ -64,7 +64,7 @@ void LMHotspotView::initWithFrame()
     setObjectViewType(LMObjectViewType::hotspot);
     setClipsToBounds(false);
 
-    m_btnAddPhoto = setUpPhotoSlot(*this);
+    setAddPhotoButton(setUpPhotoSlot(*this));
     addGestureRecognizer(ui::TapGestureRecognizer::create(slotAction(*this, &LMHotspotView::tapDetected)));
     auto doubleTap = ui::TapGestureRecognizer::create(slotAction(*this, &LMHotspotView::doubleTapDetected));
     doubleTap->setNumberOfTapsRequired(2);
@@ -214,7 +214,7 @@ void LMHotspotView::applyMaskLayer(const Ref<ui::Layer>& layer)
         outline = outline->sublayers().front().get();
     if (!dynamic_cast<ui::ShapeLayer*>(outline))
         return;
-    if (m_isActiveState && myBorderLayer)
+    if (isActiveState() && myBorderLayer)
         myBorderLayer->removeFromSuperlayer();
     auto copy = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*outline));
     // The outline sits inside the mask tree; the border copy is placed on the slot in the mask's space.
@@ -223,7 +223,7 @@ void LMHotspotView::applyMaskLayer(const Ref<ui::Layer>& layer)
         copy->setFrame(inMask.offsetBy(centred.minX(), centred.minY()));
     }
     myBorderLayer = copy;
-    if (m_isActiveState)
+    if (isActiveState())
         showActiveBorder();
 }
 
@@ -246,9 +246,9 @@ void LMHotspotView::delegateDidChangeActiveState()
 
 void LMHotspotView::activate()
 {
-    if (m_isActiveState)
+    if (isActiveState())
         return;
-    m_isActiveState = true;
+    setActiveState(true);
     setSelected(true);
     showActiveBorder();
     delegateDidChangeActiveState();
@@ -256,9 +256,9 @@ void LMHotspotView::activate()
 
 void LMHotspotView::deactivate()
 {
-    if (!m_isActiveState)
+    if (!isActiveState())
         return;
-    m_isActiveState = false;
+    setActiveState(false);
     setSelected(false);
     if (myBorderLayer)
         myBorderLayer->removeFromSuperlayer();
@@ -283,7 +283,7 @@ void LMHotspotView::tapDetected(ui::GestureRecognizer&)
 
 void LMHotspotView::longPressDetected(ui::GestureRecognizer&)
 {
-    if (!m_isActiveState)
+    if (!isActiveState())
         return;
     if (auto slotDelegate = m_hotspotDelegate.lock())
         slotDelegate->hotspotViewDidSelectAddPhoto(*this);

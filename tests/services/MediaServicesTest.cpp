@@ -396,19 +396,37 @@ TEST_F(MediaServicesTest, ImageSearchRequestsAndCachedFirstPages)
     auto cached = search("red fox", true, 0);
     EXPECT_EQ(1u, service.requestCount());
     EXPECT_EQ(1, cached.next);
-    // Ordinary searches have their own rows.
+    EXPECT_FALSE(cached.isEnd);
+    // The row is the text alone: an ordinary search gets the transparent search's first page, whatever it asks.
     auto ordinary = search("red fox", false, 0);
+    EXPECT_EQ(1u, service.requestCount());
+    ASSERT_TRUE(ordinary.records);
+    EXPECT_EQ(1u, ordinary.records->size());
+    // A later page is offered too; it is kept when the text has no row yet.
+    search("blue", false, 50);
     EXPECT_EQ(2u, service.requestCount());
     EXPECT_FALSE(service.requests().back().queryItem("imageType"));
-    // Later pages are never stored.
-    search("blue", false, 50);
+    EXPECT_TRUE(services::LMBingDB::shared().getResponse("blue"));
     search("blue", false, 0);
-    EXPECT_EQ(4u, service.requestCount());
+    EXPECT_EQ(2u, service.requestCount());
+    // A later page of a text with a row leaves the row as it was.
+    auto before50 = services::LMBingDB::shared().getResponse("red fox");
+    search("red fox", true, 50);
+    EXPECT_EQ(3u, service.requestCount());
+    EXPECT_EQ(before50, services::LMBingDB::shared().getResponse("red fox"));
 
-    // A cached empty array is a miss.
+    // A cached empty array is an answer: no records, next offset 0, not the end, and no request.
     EXPECT_TRUE(services::LMBingDB::shared().saveResponse("empty", "[]"));
-    search("empty", false, 0);
-    EXPECT_EQ(5u, service.requestCount());
+    auto empty = search("empty", false, 0);
+    EXPECT_EQ(3u, service.requestCount());
+    ASSERT_TRUE(empty.records);
+    EXPECT_TRUE(empty.records->empty());
+    EXPECT_EQ(0, empty.next);
+    EXPECT_FALSE(empty.isEnd);
+    // A cached text that is no array of objects is a miss.
+    EXPECT_TRUE(services::LMBingDB::shared().saveResponse("broken", "[1]"));
+    search("broken", false, 0);
+    EXPECT_EQ(4u, service.requestCount());
 
     struct Case {
         const char* name;

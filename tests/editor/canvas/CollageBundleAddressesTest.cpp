@@ -199,5 +199,47 @@ namespace {
         }
     }
 
+    // An applied effect names the catalogue's effects folder: a project keeps it relative to the bundle, and
+    // reads it, or an absolute folder of another bundle, as the folder of the bundle it runs with.
+    TEST_F(CollageBundleAddressesTest, EffectFoldersAreStoredRelativeToTheBundle)
+    {
+        for (auto* bundle : { &m_first, &m_second })
+            std::filesystem::create_directories(*bundle / "content/effects");
+        auto folderUrl
+            = [](const std::filesystem::path& path) { return base::Url::fileUrl(path, true).absoluteString(); };
+        struct Case {
+            const char* name;
+            base::Json basePath;
+            base::Json stored;
+            // What the stored record names while the app runs with the second bundle.
+            base::Json current;
+        };
+        const Case cases[] = {
+            { "the bundle's folder", folderUrl(m_first / "content/effects"), "bundle:content/effects/",
+                folderUrl(m_second / "content/effects") },
+            { "an older build's folder", "file:///gone/build/resources/content/effects/", "bundle:content/effects/",
+                folderUrl(m_second / "content/effects") },
+            { "a web folder", "https://cdn.orvane.com/effects/", "https://cdn.orvane.com/effects/",
+                "https://cdn.orvane.com/effects/" },
+            { "a folder outside the bundle", folderUrl(m_home.path()), folderUrl(m_home.path()),
+                folderUrl(m_home.path()) },
+            { "no text", 7, 7, 7 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            base::Json effect { { "Name", "Noir" }, { "Effect", base::Json::array() }, { "basePath", c.basePath } };
+            auto stored = storedEffectRecord(effect, m_first);
+            EXPECT_EQ(stored["basePath"], c.stored);
+            EXPECT_EQ(stored["Name"], "Noir");
+            EXPECT_EQ(currentEffectRecord(stored, m_second)["basePath"], c.current);
+        }
+        EXPECT_FALSE(storedEffectRecord({ { "Name", "Noir" } }, m_first).contains("basePath"));
+        EXPECT_EQ(currentEffectRecord({ { "basePath", "bundle:../../outside/" } }, m_second)["basePath"], "")
+            << "a stored folder leading out of the bundle names none";
+        EXPECT_EQ(
+            storedEffectRecord({ { "basePath", "bundle:content/none/" } }, m_first)["basePath"], "bundle:content/none/")
+            << "a stored form is kept as it is";
+    }
+
 } // namespace
 } // namespace editor_canvas_test

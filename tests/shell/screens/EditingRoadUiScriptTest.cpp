@@ -1,14 +1,22 @@
 // The editing road as a person walks it from the start page, driven by UI scripts: an image object dragged,
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
-// by its sheet's "Open".
+// by its sheet's "Open"; an image's effect kept by its project wherever the app lies; a locked image unlocked
+// from its panel.
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMObjectUnlockVC.h"
+#include "editor/screens/imageedit/LMImageEditVC.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Url.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/store/LMProjectManager.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -34,6 +42,20 @@ protected:
         if (!canvas || canvas->objects().arrayObjects().empty())
             return nullptr;
         return std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
+    }
+
+    // The first "appliedEffect" of a document, depth first.
+    static base::Json* appliedEffectIn(base::Json& value)
+    {
+        if (value.is_object() && value.contains("appliedEffect"))
+            return &value["appliedEffect"];
+        if (value.is_object() || value.is_array()) {
+            for (auto& child : value) {
+                if (auto* found = appliedEffectIn(child))
+                    return found;
+            }
+        }
+        return nullptr;
     }
 
     // The first project of the projects tab's grid.
@@ -105,6 +127,82 @@ screenshot 55-projects
         "sheet");
     ASSERT_TRUE(editor());
     EXPECT_EQ(LMEditorView::current()->inputs().localProjectId, std::optional<std::string>(projectId));
+}
+
+// The effect record keeps the bundle's effects folder by its place in the bundle: the stored project holds no
+// path of this install, it opens with the effect, and so does a project an older build stored with an
+// absolute path into a bundle that lay elsewhere.
+TEST_P(EditingRoadUiScriptTest, AnImagesEffectKeptByItsProjectWhereverTheAppLies)
+{
+    auto image = blankCanvasWithImage();
+    ASSERT_TRUE(image);
+    run("drag \"STYLE\" by -160 0\nwait 0.5\ntap \"FILTERS\"\nwait 0.5\ntap \"Noir\"\nwait 1.0\nscreenshot 59-noir",
+        "noir");
+    ASSERT_TRUE(image->appliedEffect());
+    ASSERT_EQ(base::stringOr(*image->appliedEffect(), "Name"), "Noir");
+    run("tap #btnApply\nwait 0.3\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\n"
+        "wait 0.8",
+        "save");
+    ASSERT_FALSE(editor());
+    auto listed = LMProjectManager::shared().listProjects();
+    ASSERT_TRUE(listed && listed->size() == 1u);
+    const auto& projects = LMProjectManager::shared().baseURL();
+    ASSERT_TRUE(projects);
+    auto file = *projects / listed->front() / "project.lumetto";
+    auto text = base::readFile(file).value();
+    auto bundle = base::Bundle::mainResourcePath();
+    auto document = base::parseJson(text).value();
+    auto* effect = appliedEffectIn(document);
+    ASSERT_TRUE(effect) << "the image's record keeps its effect";
+    EXPECT_EQ(effect->dump().find(bundle.string()), std::string::npos) << "no path of this install is stored";
+    EXPECT_EQ((*effect)["basePath"], "bundle:content/effects/");
+
+    auto effectsFolder = base::Url::fileUrl(bundle / "content" / "effects", true).absoluteString();
+    const std::string older = "file:///gone/build/resources/content/effects/";
+    for (const auto& stored : { std::string("bundle:content/effects/"), older }) {
+        SCOPED_TRACE(stored);
+        (*effect)["basePath"] = stored;
+        ASSERT_TRUE(base::writeFile(file, document.dump()).hasValue());
+        auto* cell = firstProjectCell();
+        ASSERT_TRUE(cell);
+        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 60-noir-reopened", "reopen");
+        ASSERT_TRUE(editor());
+        auto& objects = LMEditorView::current()->objects().arrayObjects();
+        ASSERT_EQ(objects.size(), 1u);
+        auto reopened = std::dynamic_pointer_cast<LMImageObjectView>(objects.front());
+        ASSERT_TRUE(reopened && reopened->appliedEffect());
+        EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "Name"), "Noir");
+        EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "basePath"), effectsFolder);
+        EXPECT_EQ(reopened->effectList().size(), image->effectList().size()) << "the effect's steps came back";
+        run("tap #btnBack\nsettle\nwait 1.0\nexpect #projectsCollectionView", "back");
+    }
+}
+
+// Unlock on a locked image's panel leaves the panel open on the unlocked image; Done closes it, and choosing the
+// image again opens its own editor.
+TEST_P(EditingRoadUiScriptTest, UnlockKeepsTheLockedObjectsPanelOpen)
+{
+    auto image = blankCanvasWithImage();
+    ASSERT_TRUE(image);
+    auto* screen = editor();
+    ASSERT_TRUE(screen);
+    auto topPanel = [&] { return screen->navBottomTool()->topViewController(); };
+    run("longpress " + at(host->centerOf(*image)) + "\nwait 0.5\ntap \"Lock\"\nwait 0.5\nexpect #btnUnlock\n"
+            + "screenshot 61-locked",
+        "lock");
+    ASSERT_TRUE(image->isLocked());
+    ASSERT_TRUE(dynamic_cast<LMObjectUnlockVC*>(topPanel()));
+
+    run("tap #btnUnlock\nwait 0.5\nexpect #btnUnlock\nscreenshot 62-unlocked", "unlock");
+    EXPECT_FALSE(image->isLocked());
+    EXPECT_TRUE(dynamic_cast<LMObjectUnlockVC*>(topPanel())) << "the panel stays open";
+    EXPECT_TRUE(image->isShowingEditingHandles()) << "the image stays selected";
+    EXPECT_EQ(LMEditorView::current()->objects().activeObjectView(), image);
+
+    run("tap \"Done\"\nwait 0.5\nexpect-not #btnUnlock", "done");
+    EXPECT_FALSE(image->isShowingEditingHandles());
+    run("tap " + at(host->centerOf(*image)) + "\nwait 0.5\nscreenshot 63-chosen-again", "chosen again");
+    EXPECT_TRUE(dynamic_cast<LMImageEditVC*>(topPanel())) << "choosing it again opens its editor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, EditingRoadUiScriptTest, ::testing::Values("iphone"));
