@@ -338,7 +338,7 @@ TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
         inputs.mEditMainVC = host;
         board->setInputs(inputs);
         dialogs = 0;
-        LMCanvasText::startMemeText(*board);
+        LMCanvasText::startMemeText(nullptr, *board);
         EXPECT_EQ(board->meme().memeStyle(), c.expected);
         EXPECT_EQ(dialogs, 1);
         if (c.expected == shell::MEME_STYLE::_STANDARD) {
