@@ -118,11 +118,13 @@ TEST_P(CutoutHandOnUiScriptTest, ACutOutThroughTheWizardJoinsTheHeadingInTheStor
         const char* cutout;
     };
     const Case cases[] = {
-        { "shape", "tap #wizardShape\ntap #wizardNext\nwait 1.0\ntap #shape_1\nwait 1.0\nscreenshot "
-                   "hand-on-shape\ntap #shapeOK\nwait 1.0\n" },
-        { "painted", "tap #wizardCutout\ntap #wizardNext\nwait 1.0\ntap #cutoutCustom\ntap #cutoutNext\nwait "
-                     "1.0\ndrag #cutoutDrawingBoard by 100 0\nwait 0.5\nscreenshot hand-on-painted\ntap "
-                     "#cutoutOK\nwait 1.0\n" },
+        { "shape",
+            "tap #wizardShape\ntap #wizardNext\nwait 1.0\ntap #shape_1\nwait 1.0\nscreenshot "
+            "hand-on-shape\ntap #shapeOK\nwait 1.0\n" },
+        { "painted",
+            "tap #wizardCutout\ntap #wizardNext\nwait 1.0\ntap #cutoutCustom\ntap #cutoutNext\nwait "
+            "1.0\ndrag #cutoutDrawingBoard by 100 0\nwait 0.5\nscreenshot hand-on-painted\ntap "
+            "#cutoutOK\nwait 1.0\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
