@@ -152,6 +152,7 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double sc
     // made.
     if (maximumPixels < kMaxImagePixels)
         RETURN_IF_ERROR(checkImageHeader(bytes, bytes.size(), maximumPixels));
+    picturesDecoded.add(1);
     switch (sniffImageFormat(bytes)) {
     case ImageFormat::Png:
         return detail::decodePng(bytes, scale);

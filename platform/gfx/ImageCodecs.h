@@ -9,6 +9,7 @@
 
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
+#include "platform/base/Tally.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Image.h"
 
@@ -32,6 +33,8 @@ ImageFormat sniffImageFormat(std::span<const uint8_t>);
 // JPEG of more scans than any encoder writes.
 base::Expected<Ref<Image>> decodeImage(
     std::span<const uint8_t>, double scale = 1, std::int64_t maximumPixels = kMaxImagePixels);
+// Pictures decodeImage began decoding, for tests and benchmarks.
+inline base::Tally picturesDecoded;
 // Checks what the first bytes of an image file of `fileBytes` bytes declare against the limits and budget
 // decodeImage applies (`maximumPixels` among them), so that a file can be refused before it is read: TooLarge
 // for a file or declared size beyond them, Unsupported for bytes of no known format, Decode for a header that

@@ -14,7 +14,10 @@
 #include "editor/LMProgressHUD.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/gif/GifReader.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/editor/export/GifBytes.h"
 
 namespace {
 
@@ -264,6 +267,53 @@ TEST_F(LMCanvasDocumentOpeningTest, ContainersOfAnUnknownKindAreKeptBySaving)
     written = base::parseJson(bytesOf(projectFolder("1700000010008") / "project.lumetto"));
     ASSERT_TRUE(written);
     EXPECT_EQ(std::count((*written)["stage"]["children"].begin(), (*written)["stage"]["children"].end(), layers), 1);
+}
+
+// The canvas has one background: a stage of many background containers reads the picture of the last one naming
+// one, once, and one GIF file named by many objects is read and its first frame drawn once for all of them.
+TEST_F(LMCanvasDocumentOpeningTest, PicturesNamedManyTimesAreReadOnce)
+{
+    auto design = designOf(0);
+    auto& stage = design["stage"]["children"];
+    auto background = [](const std::string& dataUrl) {
+        base::Json sprite { { "type", "Sprite" }, { "DesignBackground", true }, { "width", 100 }, { "height", 100 },
+            { "x", 50 }, { "y", 50 }, { "dataUrl", dataUrl } };
+        return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" },
+            { "children", base::Json::array({ sprite }) } };
+    };
+    for (int index = 0; index < 20; ++index)
+        stage.insert(stage.begin(), background(index % 2 ? "data/first.png" : "data/second.png"));
+    // The last to name a picture, then one naming none, before the objects' container.
+    stage.insert(stage.end() - 1, background("data/last.png"));
+    stage.insert(stage.end() - 1, background(""));
+    auto& objects = stage.back()["children"];
+    for (std::size_t index = 0; index < 50; ++index) {
+        auto gif = bareSprite(index);
+        gif["type"] = "GIF";
+        gif["dataUrl"] = "data/moving.gif";
+        objects.push_back(gif);
+    }
+    writeDesign("1700000010009", design);
+    auto data = projectFolder("1700000010009") / "data";
+    for (const char* name : { "first.png", "second.png", "last.png" }) {
+        auto png = gfx::encodePng(*makeImage(std::string(name) == "last.png" ? 30 : 20, 20));
+        ASSERT_TRUE(png.hasValue());
+        std::ofstream(data / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+    }
+    auto gif = editor_export_test::makeGifBytes({ { 0, 10 }, { 1, 10 } });
+    std::ofstream(data / "moving.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), std::streamsize(gif.size()));
+
+    auto pictures = gfx::picturesDecoded.watch();
+    auto frames = gfx::GifReader::framesDecoded.watch();
+    auto canvas = openSavedProject("1700000010009");
+    ASSERT_FALSE(canvas->document().openFailed());
+    ASSERT_TRUE(canvas->inputs().image);
+    EXPECT_EQ(canvas->inputs().image->pixelSize().width, 30);
+    EXPECT_EQ(pictures.count(), 1u);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 50u);
+    EXPECT_EQ(frames.count(), 1u);
 }
 
 TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)
