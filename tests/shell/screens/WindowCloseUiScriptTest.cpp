@@ -95,6 +95,29 @@ protected:
         }
         ADD_FAILURE() << "the alert has no action " << title;
     }
+    // Holds a Save Elsewhere copy at its first piece: `reached` is told there, and it goes on once `resume` is.
+    static auto holdCopyAtItsFirstPiece(base::Semaphore& reached, base::Semaphore& resume)
+    {
+        return LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
+            if (!std::exchange(first, false))
+                return;
+            reached.signal();
+            resume.wait();
+        });
+    }
+    // From the not-saved alert shown, Save Elsewhere into that folder; the frames go on while the copy runs, as a
+    // window's do.
+    void saveElsewhere(const std::filesystem::path& folder)
+    {
+        host->setFramesWaitForWorkersForTesting(false);
+        perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
+        host->advance(1.0);
+        auto* ask = shownScreen<ui::AlertController>();
+        ASSERT_TRUE(ask && ask->textFields().size() == 1u);
+        ask->textFields().front()->setText(folder.string());
+        perform(*ask, "Save");
+        host->advance(1.0);
+    }
     // Dark pixels of the window's picture in the canvas, in the strip left of the alert's box.
     size_t darkPixelsLeftOfTheAlert()
     {
@@ -191,21 +214,8 @@ TEST_P(WindowCloseUiScriptTest, AClosingCanvasThatCannotBeSavedIsKeptAndTheEndRe
     {
         SCOPED_TRACE("cancelled");
         base::Semaphore reached, resume;
-        auto held = LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
-            if (!std::exchange(first, false))
-                return;
-            reached.signal();
-            resume.wait();
-        });
-        // The frames go on while the copy is held, as a window's do.
-        host->setFramesWaitForWorkersForTesting(false);
-        perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
-        host->advance(1.0);
-        auto* ask = shownScreen<ui::AlertController>();
-        ASSERT_TRUE(ask && ask->textFields().size() == 1u);
-        ask->textFields().front()->setText(elsewhere.string());
-        perform(*ask, "Save");
-        host->advance(1.0);
+        auto held = holdCopyAtItsFirstPiece(reached, resume);
+        ASSERT_NO_FATAL_FAILURE(saveElsewhere(elsewhere));
         ASSERT_TRUE(reached.wait(60)) << "the copy started";
         host->advance(0.5);
         EXPECT_TRUE(kit::ProgressHud::isVisible());
@@ -279,20 +289,8 @@ TEST_P(WindowCloseUiScriptTest, ClosingTheWindowMidCopyLeavesNothingInTheChosenF
     std::filesystem::create_directories(elsewhere);
 
     base::Semaphore reached, resume;
-    auto held = LMFolderCopy::pieceWrittenHook().install([&, first = true](std::uint64_t) mutable {
-        if (!std::exchange(first, false))
-            return;
-        reached.signal();
-        resume.wait();
-    });
-    host->setFramesWaitForWorkersForTesting(false);
-    perform(*shownScreen<ui::AlertController>(), LMEditMainVC::kSaveElsewhereTitle);
-    host->advance(1.0);
-    auto* ask = shownScreen<ui::AlertController>();
-    ASSERT_TRUE(ask && ask->textFields().size() == 1u);
-    ask->textFields().front()->setText(elsewhere.string());
-    perform(*ask, "Save");
-    host->advance(1.0);
+    auto held = holdCopyAtItsFirstPiece(reached, resume);
+    ASSERT_NO_FATAL_FAILURE(saveElsewhere(elsewhere));
     ASSERT_TRUE(reached.wait(60)) << "the copy started";
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1) << "the partial folder";
 
