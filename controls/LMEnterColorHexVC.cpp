@@ -13,7 +13,8 @@ void LMEnterColorHexVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });
     root->setBackgroundColor(gfx::Color::black().withAlpha(0.6));
-    auto box = ui::View::create({ 45, 300, 300, 170 });
+    box = ui::View::create({ 45, 300, 300, 170 });
+    box->setAccessibilityIdentifier("viewHexBox");
     box->setBackgroundColor(ui::DynamicColor::systemBackground().resolved());
     box->layer().setCornerRadius(12);
     box->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin
@@ -44,6 +45,14 @@ void LMEnterColorHexVC::loadView()
     box->addSubview(ok);
     root->addSubview(box);
     setView(root);
+}
+
+// The box's ground is a plain colour: it is set again when the appearance changes while the entry is open.
+void LMEnterColorHexVC::traitCollectionDidChange(ui::InterfaceStyle previous)
+{
+    ui::ViewController::traitCollectionDidChange(previous);
+    if (box)
+        box->setBackgroundColor(ui::DynamicColor::systemBackground().resolved());
 }
 
 void LMEnterColorHexVC::viewDidLoad()

@@ -32,6 +32,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void traitCollectionDidChange(ui::InterfaceStyle previous) override;
     void onCancel();
     void onOk();
 
@@ -41,6 +42,7 @@ public:
 private:
     WeakRef<LMEnterColorHexVCDelegate> m_delegate;
     Ref<ui::TextField> txfColorHex;
+    Ref<ui::View> box;
 
     bool textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view) override;
     bool textFieldShouldReturn(ui::TextField&) override;

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/window/DynamicColor.h"
 
 namespace kit {
 
@@ -22,6 +23,12 @@ namespace {
     constexpr double kLabelWidth = 84;
     constexpr double kSwatchHeight = 56;
     constexpr double kTrackHeight = 8;
+
+    // The ground follows the appearance, as its labels and hex field do.
+    ui::DynamicColor groundColor()
+    {
+        return { gfx::Color::fromWhite(0.97), ui::DynamicColor::secondarySystemBackground().dark };
+    }
 
     int byteOf(double component)
     {
@@ -152,10 +159,17 @@ std::optional<gfx::Color> ColorDialog::colorFromHexText(std::string_view text)
     return gfx::Color::fromRGBA8(bytes[0], bytes[1], bytes[2]);
 }
 
+void ColorDialog::traitCollectionDidChange(ui::InterfaceStyle previous)
+{
+    ui::ViewController::traitCollectionDidChange(previous);
+    if (isViewLoaded())
+        view().setBackgroundColor(groundColor().resolved());
+}
+
 void ColorDialog::loadView()
 {
     auto root = ui::View::create({ {}, kContentSize });
-    root->setBackgroundColor(gfx::Color::fromWhite(0.97));
+    root->setBackgroundColor(groundColor().resolved());
     m_swatch = ui::View::create();
     m_swatch->layer().setCornerRadius(8);
     m_swatch->layer().setBorderWidth(1);

@@ -102,6 +102,7 @@ public:
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
+    void traitCollectionDidChange(ui::InterfaceStyle previous) override;
 
 private:
     std::optional<ui::ModalPresentationStyle> adaptivePresentationStyle(ui::PopoverPresentationController&) override

@@ -225,6 +225,23 @@ namespace {
         }
     }
 
+    // The box's ground follows an appearance change made while the entry is open, as its title and field do.
+    TEST_F(SmallViewsTest, HexEntrysBoxFollowsTheAppearanceWhileOpen)
+    {
+        auto root = base::makeRef<ui::ViewController>();
+        show(root);
+        auto entry = base::makeRef<LMEnterColorHexVC>();
+        root->present(entry, false);
+        host->advance(0.1);
+        auto& box = viewById<ui::View>(*entry, "viewHexBox");
+        for (auto style : { ui::InterfaceStyle::Dark, ui::InterfaceStyle::Light }) {
+            window->setOverrideUserInterfaceStyle(style);
+            host->advance(0.1);
+            EXPECT_EQ(box.backgroundColor(), ui::DynamicColor::systemBackground().resolved(style));
+        }
+        window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Unspecified);
+    }
+
     TEST_F(SmallViewsTest, CornerRadiusIsCutToHundredthsAndKeptFinite)
     {
         struct Case {

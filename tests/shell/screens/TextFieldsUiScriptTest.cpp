@@ -1,9 +1,11 @@
-// Text fields as a person meets them from the start page: the canvas size dialog's fields show their text and
-// placeholders in both appearances, an empty field's caret stands before its placeholder, and a drag across
+// Text fields as a person meets them from the start page: the canvas size dialog's fields and the colour
+// dialog's words show in both appearances, an empty field's caret stands before its placeholder, and a drag across
 // the search's text selects what it passes. Pixels are read from the rendered window.
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -61,10 +63,12 @@ expect #txfWidth
         int minX, minY, maxX, maxY;
         double scale;
     };
-    Area areaOf(const std::string& identifier)
+    Area areaOf(const std::string& identifier) { return areaFound("#" + identifier); }
+    // As areaOf, for a view found by a query ("#identifier", or a label's text).
+    Area areaFound(const std::string& query)
     {
-        auto* view = host->findView("#" + identifier);
-        EXPECT_TRUE(view) << identifier;
+        auto* view = host->findView(query);
+        EXPECT_TRUE(view) << query;
         if (!view)
             return { 0, 0, 0, 0, 1 };
         auto rect = view->convertRectToView(view->bounds(), nullptr);
@@ -85,6 +89,29 @@ expect #txfWidth
             }
         }
         return all ? double(ink) / all : 0;
+    }
+    // The share of the view's pixels that stand out from its ground (the commonest lightness) by half the
+    // range between black and white: its text, whatever the appearance.
+    double contrastShare(const std::string& query)
+    {
+        auto area = areaFound(query);
+        auto shot = host->snapshot();
+        std::vector<double> lightness;
+        for (int y = area.minY; y < area.maxY; ++y) {
+            for (int x = area.minX; x < area.maxX; ++x) {
+                auto pixel = shot->pixelAt(x, y);
+                double alpha = pixel.a ? pixel.a : 1;
+                lightness.push_back((0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b) / alpha);
+            }
+        }
+        if (lightness.empty())
+            return 0;
+        auto sorted = lightness;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        double ground = sorted[sorted.size() / 2];
+        auto standing = std::count_if(
+            lightness.begin(), lightness.end(), [&](double value) { return std::abs(value - ground) > 0.5; });
+        return double(standing) / lightness.size();
     }
     // The leftmost ink column and the rightmost caret column of the field, in points from its left edge.
     std::pair<std::optional<double>, std::optional<double>> inkStartAndCaretEnd(const std::string& identifier)
@@ -118,6 +145,36 @@ TEST_P(TextFieldsUiScriptTest, CanvasSizeFieldsShowTheirTextInBothAppearances)
         run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot custom-size-" + appearance, "look");
         EXPECT_GT(inkShare("txfWidth", 0.5), 0.02) << "the typed digits are dark on the white field";
         EXPECT_GT(inkShare("txfHeight", 0.9), 0.01) << "the placeholder shows";
+    }
+}
+
+// The colour dialog opened from a canvas's background colour: its words and its hex field stand out from its
+// ground in both appearances, and when the appearance changes while it is open.
+TEST_P(TextFieldsUiScriptTest, TheColourDialogShowsItsWordsInBothAppearances)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #designCell_Square
+wait 1.0
+tap #btnBgColor
+wait 1.0
+tap #btnMoreColors
+wait 1.0
+expect #colorDialog.hex
+tap #colorDialog.hex
+wait 0.3
+key ctrl+a
+type "12ab"
+wait 0.3
+)",
+        "open");
+    for (const char* appearance : { "light", "dark" }) {
+        SCOPED_TRACE(appearance);
+        run(std::string("appearance ") + appearance + "\nwait 0.3\nscreenshot colour-dialog-" + appearance, "look");
+        for (const char* query : { "Hue", "Saturation", "Brightness", "Opacity", "Hex #", "#colorDialog.hex" })
+            EXPECT_GT(contrastShare(query), 0.01) << query << " stands out from its ground";
     }
 }
 
