@@ -1,7 +1,7 @@
 // The editing road as a person walks it from the start page, driven by UI scripts: an image object dragged,
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
-// by its sheet's "Open"; an image's effect kept by its project wherever the app lies; a locked image unlocked
-// from its panel.
+// by its sheet's "Open"; an image's effect and a canvas's design kept by their project wherever the app lies; a
+// locked image unlocked from its panel.
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasObjects.h"
@@ -174,6 +174,58 @@ TEST_P(EditingRoadUiScriptTest, AnImagesEffectKeptByItsProjectWhereverTheAppLies
         EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "Name"), "Noir");
         EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "basePath"), effectsFolder);
         EXPECT_EQ(reopened->effectList().size(), image->effectList().size()) << "the effect's steps came back";
+        run("tap #btnBack\nsettle\nwait 1.0\nexpect #projectsCollectionView", "back");
+    }
+}
+
+// The blank canvas's Square design is kept by its place in the bundle: the stored project holds no path of this
+// install, and it opens on its design whether it was stored so or by an older build with an absolute path into a
+// bundle that lay elsewhere.
+TEST_P(EditingRoadUiScriptTest, ASquareDesignKeptByItsProjectWhereverTheAppLies)
+{
+    ASSERT_TRUE(blankCanvasWithImage());
+    run("tap #btnApply\nwait 0.3\ntap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\n"
+        "wait 0.8",
+        "save");
+    ASSERT_FALSE(editor());
+    auto listed = LMProjectManager::shared().listProjects();
+    ASSERT_TRUE(listed && listed->size() == 1u);
+    const auto& projects = LMProjectManager::shared().baseURL();
+    ASSERT_TRUE(projects);
+    auto file = *projects / listed->front() / "project.lumetto";
+    auto text = base::readFile(file).value();
+    auto bundle = base::Bundle::mainResourcePath();
+    EXPECT_EQ(text.find(bundle.string()), std::string::npos) << "no path of this install is stored";
+    auto document = base::parseJson(text).value();
+    auto& design = document["stage"]["children"][0]["designItem"];
+    ASSERT_TRUE(design.is_object()) << "the canvas's design is kept";
+    EXPECT_EQ(design["icon"], "bundle:content/designs/square.svg");
+    EXPECT_EQ(design["item"]["basePath"], "bundle:content/designs/");
+
+    auto designs = bundle / "content" / "designs";
+    const std::string older = "file:///gone/build/bin/resources/content/designs/";
+    const std::pair<std::string, std::string> storedForms[] = {
+        { "bundle:content/designs/square.svg", "bundle:content/designs/" },
+        { older + "square.svg", older },
+    };
+    for (const auto& [icon, basePath] : storedForms) {
+        SCOPED_TRACE(icon);
+        design["icon"] = icon;
+        design["item"]["basePath"] = basePath;
+        ASSERT_TRUE(base::writeFile(file, document.dump()).hasValue());
+        auto* cell = firstProjectCell();
+        ASSERT_TRUE(cell);
+        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 64-square-reopened",
+            "reopen");
+        ASSERT_TRUE(editor());
+        auto& canvas = *LMEditorView::current();
+        const auto& reopened = canvas.inputs().designItem;
+        ASSERT_TRUE(reopened && reopened->is_object());
+        EXPECT_EQ(base::stringOr(*reopened, "key"), "Square");
+        EXPECT_EQ(base::stringOr(*reopened, "icon"), base::Url::fileUrl(designs / "square.svg").absoluteString());
+        EXPECT_EQ(base::stringOr((*reopened)["item"], "basePath"), base::Url::fileUrl(designs, true).absoluteString());
+        EXPECT_EQ(canvas.inputs().canvasSize, (gfx::Size { 1080, 1080 }));
+        EXPECT_EQ(canvas.objects().arrayObjects().size(), 1u);
         run("tap #btnBack\nsettle\nwait 1.0\nexpect #projectsCollectionView", "back");
     }
 }
