@@ -140,14 +140,42 @@ std::string currentBundleAddress(std::string_view stored)
     return currentBundleAddress(stored, base::Bundle::mainResourcePath());
 }
 
+namespace {
+
+// An address of another bundle (a record read from an older document) is first taken to this one.
+std::string storedFolderOfAnyBundle(std::string_view address, const std::filesystem::path& bundle)
+{
+    if (address.starts_with(kBundleAddressPrefix))
+        return std::string(address);
+    return storedFolderAddress(currentFolderAddress(address, bundle), bundle);
+}
+
+std::string storedFileOfAnyBundle(std::string_view address, const std::filesystem::path& bundle)
+{
+    if (address.starts_with(kBundleAddressPrefix))
+        return std::string(address);
+    return storedBundleAddress(currentBundleAddress(address, bundle), bundle);
+}
+
+// The design item with its "icon" and its item's "basePath" passed through `file` and `folder`.
+base::Json withDesignAddresses(base::Json design, const std::function<std::string(std::string_view)>& file,
+    const std::function<std::string(std::string_view)>& folder)
+{
+    if (!design.is_object())
+        return design;
+    if (auto icon = design.find("icon"); icon != design.end() && icon->is_string())
+        *icon = file(icon->get_ref<const std::string&>());
+    if (auto item = design.find("item"); item != design.end())
+        *item = withBasePath(std::move(*item), folder);
+    return design;
+}
+
+} // namespace
+
 base::Json storedEffectRecord(base::Json effect, const std::filesystem::path& bundle)
 {
-    // An address of another bundle (a record read from an older document) is first taken to this one.
-    return withBasePath(std::move(effect), [&](std::string_view address) {
-        if (address.starts_with(kBundleAddressPrefix))
-            return std::string(address);
-        return storedFolderAddress(currentFolderAddress(address, bundle), bundle);
-    });
+    return withBasePath(
+        std::move(effect), [&](std::string_view address) { return storedFolderOfAnyBundle(address, bundle); });
 }
 
 base::Json storedEffectRecord(base::Json effect)
@@ -164,4 +192,28 @@ base::Json currentEffectRecord(base::Json effect, const std::filesystem::path& b
 base::Json currentEffectRecord(base::Json effect)
 {
     return currentEffectRecord(std::move(effect), base::Bundle::mainResourcePath());
+}
+
+base::Json storedDesignItem(base::Json design, const std::filesystem::path& bundle)
+{
+    return withDesignAddresses(
+        std::move(design), [&](std::string_view address) { return storedFileOfAnyBundle(address, bundle); },
+        [&](std::string_view address) { return storedFolderOfAnyBundle(address, bundle); });
+}
+
+base::Json storedDesignItem(base::Json design)
+{
+    return storedDesignItem(std::move(design), base::Bundle::mainResourcePath());
+}
+
+base::Json currentDesignItem(base::Json design, const std::filesystem::path& bundle)
+{
+    return withDesignAddresses(
+        std::move(design), [&](std::string_view address) { return currentBundleAddress(address, bundle); },
+        [&](std::string_view address) { return currentFolderAddress(address, bundle); });
+}
+
+base::Json currentDesignItem(base::Json design)
+{
+    return currentDesignItem(std::move(design), base::Bundle::mainResourcePath());
 }

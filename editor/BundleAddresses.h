@@ -7,8 +7,8 @@
 #include "platform/base/Json.h"
 
 // Addresses of the app bundle's own content (collage layouts, their backgrounds, bundled pictures, the effects
-// folder) as project documents keep them. The bundle lies elsewhere in another build or an installed app, so a
-// document names such a file relative to the bundle ("bundle:content/collages/grid/collage003.svg") and a
+// folder, the designs) as project documents keep them. The bundle lies elsewhere in another build or an installed
+// app, so a document names such a file relative to the bundle ("bundle:content/collages/grid/collage003.svg") and a
 // reader finds it in the bundle it runs with. Any thread.
 
 inline constexpr std::string_view kBundleAddressPrefix = "bundle:";
@@ -33,3 +33,10 @@ base::Json storedEffectRecord(base::Json effect);
 // file URL of that folder in this bundle ("" when it has none); any other base as it is.
 base::Json currentEffectRecord(base::Json effect, const std::filesystem::path& bundle);
 base::Json currentEffectRecord(base::Json effect);
+
+// A design item (a canvas's design: its "icon" picture and its item's "basePath" folder) as a document keeps it
+// and as it is read again, by the same rules as above.
+base::Json storedDesignItem(base::Json design, const std::filesystem::path& bundle);
+base::Json storedDesignItem(base::Json design);
+base::Json currentDesignItem(base::Json design, const std::filesystem::path& bundle);
+base::Json currentDesignItem(base::Json design);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "editor/BundleAddresses.h"
 #include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
@@ -199,7 +200,7 @@ base::Json exportBorderContainer(CanvasDocumentHost& canvas, const std::string& 
         { "dataUrl", dataUrl },
     };
     if (isLocal)
-        sprite["webUrl"] = frame.borderImageWebUrl();
+        sprite["webUrl"] = storedBundleAddress(frame.borderImageWebUrl());
     auto containerSize = canvas.viewMainImageContainer() ? canvas.viewMainImageContainer()->bounds().size : gfx::Size();
     auto children = base::Json::array();
     children.push_back(std::move(sprite));
@@ -233,7 +234,8 @@ void importBorderContainer(CanvasDocumentHost& canvas, const std::string& projec
     auto* id = base::member(sprite, "id");
     frame.setBorderImageObjectId(id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
     auto* webUrl = base::member(sprite, "webUrl");
-    frame.setBorderImageWebUrl(webUrl && webUrl->is_string() ? webUrl->get<std::string>() : std::string());
+    frame.setBorderImageWebUrl(
+        webUrl && webUrl->is_string() ? currentBundleAddress(webUrl->get<std::string>()) : std::string());
     auto* dataUrlValue = base::member(sprite, "dataUrl");
     if (!dataUrlValue || !dataUrlValue->is_string())
         return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/BundleAddresses.h"
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
 #include "editor/LMBackupManager.h"
@@ -271,7 +272,7 @@ base::Json LMDesignBackground::designItemDocument(bool full)
         record["fillColor"] = shell::rgbIntValue(colour);
     record["transparent"] = m_canvas.enableTransparentBackground();
     if (m_canvas.inputs().designItem)
-        record["designItem"] = *m_canvas.inputs().designItem;
+        record["designItem"] = full ? storedDesignItem(*m_canvas.inputs().designItem) : *m_canvas.inputs().designItem;
     return record;
 }
 
@@ -339,7 +340,7 @@ void LMDesignBackground::loadDesignItem(const base::Json& graphics)
         return;
     gfx::Size size { numberOf(*inner, "Width"), numberOf(*inner, "Height") };
     // A stored size the canvas refuses keeps the canvas's own size rather than a canvas of no area.
-    canvas.setDesignCanvas(*item, isAcceptableCanvasSize(size) ? size : canvas.inputs().canvasSize);
+    canvas.setDesignCanvas(currentDesignItem(*item), isAcceptableCanvasSize(size) ? size : canvas.inputs().canvasSize);
     setupDesignMode();
     double containerWidth = canvas.viewMainImageContainer()->bounds().size.width;
     canvas.document().setProjectImportScale(canvas.document().projectEditSize().width == 0

@@ -241,5 +241,59 @@ namespace {
             << "a stored form is kept as it is";
     }
 
+    // A canvas's design keeps its picture and its folder relative to the bundle, and reads them, or absolute
+    // addresses into another bundle, in the bundle it runs with.
+    TEST_F(CollageBundleAddressesTest, DesignItemsAreStoredRelativeToTheBundle)
+    {
+        for (auto* bundle : { &m_first, &m_second }) {
+            std::filesystem::create_directories(*bundle / "content/designs");
+            ASSERT_TRUE(base::writeFile(*bundle / "content/designs/square.svg", "<svg/>").hasValue());
+        }
+        auto folderUrl
+            = [](const std::filesystem::path& path) { return base::Url::fileUrl(path, true).absoluteString(); };
+        struct Case {
+            const char* name;
+            base::Json icon;
+            base::Json basePath;
+            base::Json storedIcon;
+            base::Json storedBasePath;
+            // What the stored item names while the app runs with the second bundle.
+            base::Json currentIcon;
+            base::Json currentBasePath;
+        };
+        const Case cases[] = {
+            { "the bundle's design", fileUrl(m_first / "content/designs/square.svg"),
+                folderUrl(m_first / "content/designs"), "bundle:content/designs/square.svg", "bundle:content/designs/",
+                fileUrl(m_second / "content/designs/square.svg"), folderUrl(m_second / "content/designs") },
+            { "an older install's design", "file:///usr/share/vantor/bin/resources/content/designs/square.svg",
+                "file:///usr/share/vantor/bin/resources/content/designs/", "bundle:content/designs/square.svg",
+                "bundle:content/designs/", fileUrl(m_second / "content/designs/square.svg"),
+                folderUrl(m_second / "content/designs") },
+            { "a web design", "https://cdn.orvane.com/designs/square.png", "https://cdn.orvane.com/designs/",
+                "https://cdn.orvane.com/designs/square.png", "https://cdn.orvane.com/designs/",
+                "https://cdn.orvane.com/designs/square.png", "https://cdn.orvane.com/designs/" },
+            { "a design outside the bundle", fileUrl(m_home.path() / "mine.svg"), folderUrl(m_home.path()),
+                fileUrl(m_home.path() / "mine.svg"), folderUrl(m_home.path()), fileUrl(m_home.path() / "mine.svg"),
+                folderUrl(m_home.path()) },
+            { "no text", 7, 7, 7, 7, 7, 7 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            base::Json design { { "key", "Square" }, { "icon", c.icon },
+                { "item", { { "Name", "Square" }, { "Width", 1080 }, { "basePath", c.basePath } } } };
+            auto stored = storedDesignItem(design, m_first);
+            EXPECT_EQ(stored["icon"], c.storedIcon);
+            EXPECT_EQ(stored["item"]["basePath"], c.storedBasePath);
+            EXPECT_EQ(stored["item"]["Width"], 1080);
+            EXPECT_EQ(stored["key"], "Square");
+            auto current = currentDesignItem(stored, m_second);
+            EXPECT_EQ(current["icon"], c.currentIcon);
+            EXPECT_EQ(current["item"]["basePath"], c.currentBasePath);
+        }
+        base::Json custom { { "key", "Custom" }, { "item", { { "Width", 800 }, { "Height", 600 } } } };
+        EXPECT_EQ(storedDesignItem(custom, m_first), custom) << "a design of no bundle file is kept as it is";
+        EXPECT_EQ(currentDesignItem(custom, m_second), custom);
+    }
+
 } // namespace
 } // namespace editor_canvas_test

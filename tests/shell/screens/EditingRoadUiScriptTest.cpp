@@ -1,9 +1,10 @@
 // The editing road as a person walks it from the start page, driven by UI scripts: an image object dragged,
 // undone and redone from the header; a saved project opened again from the projects tab by its thumbnail and
-// by its sheet's "Open"; an image's effect kept by its project wherever the app lies; a locked image unlocked
-// from its panel.
+// by its sheet's "Open"; an image's effect and a canvas's design kept by their project wherever the app lies; a
+// locked image unlocked from its panel.
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -174,6 +175,71 @@ TEST_P(EditingRoadUiScriptTest, AnImagesEffectKeptByItsProjectWhereverTheAppLies
         EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "Name"), "Noir");
         EXPECT_EQ(base::stringOr(*reopened->appliedEffect(), "basePath"), effectsFolder);
         EXPECT_EQ(reopened->effectList().size(), image->effectList().size()) << "the effect's steps came back";
+        run("tap #btnBack\nsettle\nwait 1.0\nexpect #projectsCollectionView", "back");
+    }
+}
+
+// The blank canvas's Square design and a catalogue frame are kept by their places in the bundle: the stored project
+// holds no path of this install, and it opens on its design and frame whether it was stored so or by an older build
+// with absolute paths into a bundle that lay elsewhere.
+TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWhereverTheAppLies)
+{
+    ASSERT_TRUE(blankCanvasWithImage());
+    run("tap #btnApply\nwait 0.3\ndrag #toolCollectionView by -300 0\nsettle\ntap #tool_Borders\nwait 0.5\n"
+        "tap #borderPack_Classic\nwait 0.5\ntap #border_3\nwait 0.5\ntap #btnApply\nwait 0.5\nexpect #tool_Borders",
+        "border");
+    auto bundle = base::Bundle::mainResourcePath();
+    auto border = base::Url::fileUrl(bundle / "content" / "borders" / "classic" / "img3.png").absoluteString();
+    ASSERT_EQ(LMEditorView::current()->frameLayers().borderImageWebUrl(), border);
+    run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
+    ASSERT_FALSE(editor());
+    auto listed = LMProjectManager::shared().listProjects();
+    ASSERT_TRUE(listed && listed->size() == 1u);
+    const auto& projects = LMProjectManager::shared().baseURL();
+    ASSERT_TRUE(projects);
+    auto file = *projects / listed->front() / "project.lumetto";
+    auto text = base::readFile(file).value();
+    EXPECT_EQ(text.find(bundle.string()), std::string::npos) << "no path of this install is stored";
+    auto document = base::parseJson(text).value();
+    auto& design = document["stage"]["children"][0]["designItem"];
+    auto& borderSprite = document["stage"]["children"][2]["children"][0];
+    EXPECT_EQ(borderSprite["webUrl"], "bundle:content/borders/classic/img3.png");
+    ASSERT_TRUE(design.is_object()) << "the canvas's design is kept";
+    EXPECT_EQ(design["icon"], "bundle:content/designs/square.svg");
+    EXPECT_EQ(design["item"]["basePath"], "bundle:content/designs/");
+
+    auto designs = bundle / "content" / "designs";
+    const std::string older = "file:///gone/build/bin/resources/content/designs/";
+    struct StoredForm {
+        std::string icon;
+        std::string basePath;
+        std::string border;
+    };
+    const StoredForm storedForms[] = {
+        { "bundle:content/designs/square.svg", "bundle:content/designs/", "bundle:content/borders/classic/img3.png" },
+        { older + "square.svg", older, "file:///gone/build/bin/resources/content/borders/classic/img3.png" },
+    };
+    for (const auto& form : storedForms) {
+        SCOPED_TRACE(form.icon);
+        design["icon"] = form.icon;
+        design["item"]["basePath"] = form.basePath;
+        borderSprite["webUrl"] = form.border;
+        ASSERT_TRUE(base::writeFile(file, document.dump()).hasValue());
+        auto* cell = firstProjectCell();
+        ASSERT_TRUE(cell);
+        run("tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 64-square-reopened",
+            "reopen");
+        ASSERT_TRUE(editor());
+        auto& canvas = *LMEditorView::current();
+        const auto& reopened = canvas.inputs().designItem;
+        ASSERT_TRUE(reopened && reopened->is_object());
+        EXPECT_EQ(base::stringOr(*reopened, "key"), "Square");
+        EXPECT_EQ(base::stringOr(*reopened, "icon"), base::Url::fileUrl(designs / "square.svg").absoluteString());
+        EXPECT_EQ(base::stringOr((*reopened)["item"], "basePath"), base::Url::fileUrl(designs, true).absoluteString());
+        EXPECT_EQ(canvas.inputs().canvasSize, (gfx::Size { 1080, 1080 }));
+        EXPECT_EQ(canvas.objects().arrayObjects().size(), 1u);
+        EXPECT_EQ(canvas.frameLayers().borderImageWebUrl(), border);
+        EXPECT_TRUE(canvas.frameLayers().borderImageLocalImage()) << "the frame came back";
         run("tap #btnBack\nsettle\nwait 1.0\nexpect #projectsCollectionView", "back");
     }
 }
