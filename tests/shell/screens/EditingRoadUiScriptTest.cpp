@@ -29,6 +29,16 @@ using testing_support::viewById;
 
 class EditingRoadUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
+    // The document file of the one project stored; a failure and an empty path when there is not exactly one.
+    static std::filesystem::path onlyStoredDocument()
+    {
+        auto listed = LMProjectManager::shared().listProjects();
+        const auto& projects = LMProjectManager::shared().baseURL();
+        EXPECT_TRUE(listed && listed->size() == 1u && projects) << "one project is stored";
+        if (!listed || listed->size() != 1u || !projects)
+            return {};
+        return *projects / listed->front() / std::string(LMProjectManager::kProjectFile);
+    }
     // A blank canvas from the start page with one image object from the library, selected as it comes.
     Ref<LMImageObjectView> blankCanvasWithImage()
     {
@@ -145,11 +155,8 @@ TEST_P(EditingRoadUiScriptTest, AnImagesEffectKeptByItsProjectWhereverTheAppLies
         "wait 0.8",
         "save");
     ASSERT_FALSE(editor());
-    auto listed = LMProjectManager::shared().listProjects();
-    ASSERT_TRUE(listed && listed->size() == 1u);
-    const auto& projects = LMProjectManager::shared().baseURL();
-    ASSERT_TRUE(projects);
-    auto file = *projects / listed->front() / "project.lumetto";
+    auto file = onlyStoredDocument();
+    ASSERT_FALSE(file.empty());
     auto text = base::readFile(file).value();
     auto bundle = base::Bundle::mainResourcePath();
     auto document = base::parseJson(text).value();
@@ -193,11 +200,8 @@ TEST_P(EditingRoadUiScriptTest, ASquareDesignAndItsFrameKeptByTheirProjectWherev
     ASSERT_EQ(LMEditorView::current()->frameLayers().borderImageWebUrl(), border);
     run("tap #btnBack\nsettle\nwait 1.0\ntap \"Got it\"\nwait 0.5\ntap #viewTabProjects\nwait 0.8", "save");
     ASSERT_FALSE(editor());
-    auto listed = LMProjectManager::shared().listProjects();
-    ASSERT_TRUE(listed && listed->size() == 1u);
-    const auto& projects = LMProjectManager::shared().baseURL();
-    ASSERT_TRUE(projects);
-    auto file = *projects / listed->front() / "project.lumetto";
+    auto file = onlyStoredDocument();
+    ASSERT_FALSE(file.empty());
     auto text = base::readFile(file).value();
     EXPECT_EQ(text.find(bundle.string()), std::string::npos) << "no path of this install is stored";
     auto document = base::parseJson(text).value();
