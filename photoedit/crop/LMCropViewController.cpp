@@ -48,6 +48,7 @@ Ref<LMCropViewController> LMCropViewController::create(LMCropStyle style, Ref<gf
 LMCropViewController::LMCropViewController(LMCropStyle style, Ref<gfx::Image> image)
     : m_image(std::move(image))
     , m_croppingStyle(style)
+    , m_transitionController(base::makeRef<LMCropViewControllerTransitioning>())
 {
     setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -149,6 +150,31 @@ void LMCropViewController::viewDidLoad()
         Ref<LMCropToolbarDelegate>(weak_from_this().lock(), static_cast<LMCropToolbarDelegate*>(this)));
     if (!title().empty())
         titleLabel();
+}
+
+bool LMCropViewController::usesOwnTransition() const
+{
+    return !navigationController() && modalTransitionStyle() != ui::ModalTransitionStyle::CoverVertical;
+}
+
+Ref<ui::AnimatedTransitioning> LMCropViewController::animationControllerForPresented(
+    ui::ViewController&, ui::ViewController&)
+{
+    if (!usesOwnTransition())
+        return nullptr;
+    cropView().setSimpleRenderMode(true, false);
+    m_transitionController->isDismissing = false;
+    return m_transitionController;
+}
+
+Ref<ui::AnimatedTransitioning> LMCropViewController::animationControllerForDismissed(ui::ViewController&)
+{
+    if (!usesOwnTransition())
+        return nullptr;
+    // Nothing flies to a place on the screen below: the picture fades with the rest.
+    cropView().setSimpleRenderMode(true, false);
+    m_transitionController->isDismissing = true;
+    return m_transitionController;
 }
 
 void LMCropViewController::viewWillAppear(bool animated)

@@ -6,6 +6,7 @@
 
 #include "photoedit/crop/LMCropToolbar.h"
 #include "photoedit/crop/LMCropView.h"
+#include "photoedit/crop/LMCropViewControllerTransitioning.h"
 #include "platform/ui/screens/ViewController.h"
 
 class LMCropViewController;
@@ -51,10 +52,14 @@ public:
 // The full-screen crop screen: the crop view above a toolbar with cancel, done, rotate, reset and aspect-ratio
 // controls. Done works out the crop rectangle in image points and the whole-degree angle, renders the result
 // where the receiver wants one and hands it out 0.03 s later; the receiver dismisses the screen. It fades in
-// and out over 0.45 s. Main thread only.
-class LMCropViewController : public ui::ViewController, private LMCropViewDelegate, private LMCropToolbarDelegate {
+// and out over 0.45 s, the time of its animator, which the platform asks the screen for as its own transitioning
+// delegate. Main thread only.
+class LMCropViewController : public ui::ViewController,
+                             public ui::ViewControllerTransitioningDelegate,
+                             private LMCropViewDelegate,
+                             private LMCropToolbarDelegate {
 public:
-    static constexpr double kTransitionDuration = double(0.45f);
+    static constexpr double kTransitionDuration = LMCropViewControllerTransitioning::kTransitionDuration;
     static constexpr double kResultDelay = 0.03;
 
     static Ref<LMCropViewController> create(Ref<gfx::Image>);
@@ -158,6 +163,11 @@ private:
     void rotateClockwiseButtonTapped(LMCropToolbar&) override { rotateCropViewClockwise(); }
     void clampButtonTapped(LMCropToolbar&) override { showAspectRatioDialog(); }
     void resetButtonTapped(LMCropToolbar&) override { resetCropViewLayout(); }
+    // The fade's timing, or none where the platform's own slide is used (inside a navigation controller, and
+    // with cover-vertical).
+    Ref<ui::AnimatedTransitioning> animationControllerForPresented(ui::ViewController&, ui::ViewController&) override;
+    Ref<ui::AnimatedTransitioning> animationControllerForDismissed(ui::ViewController&) override;
+    bool usesOwnTransition() const;
     Ref<LMCropViewControllerDelegate> liveDelegate() const { return delegate.lock(); }
     bool delegateAnswers(unsigned operation) const;
     void relayoutAcrossOrientation(bool vertical);
@@ -172,6 +182,7 @@ private:
     Ref<LMCropToolbar> m_toolbar;
     Ref<ui::Label> m_titleLabel;
     Ref<ui::View> m_toolbarSnapshotView;
+    Ref<LMCropViewControllerTransitioning> m_transitionController;
     LMCropAspectPreset m_aspectRatioPreset { LMCropAspectPreset::LMCropAspectPresetOriginal };
     gfx::Size m_customAspectRatio;
     std::optional<std::string> m_doneButtonTitle;

@@ -167,9 +167,9 @@ void LMCropViewController::presentAnimatedFromParentViewController(
 {
     loadViewIfNeeded();
     m_inTransition = true;
-    cropView().setSimpleRenderMode(true, false);
     // The platform's cross-dissolve keeps the screen below in view while this one fades in (a full-screen
-    // presentation takes that screen away once it has shown, so a fade of its own afterwards is not seen).
+    // presentation takes that screen away once it has shown, so a fade of its own afterwards is not seen); the
+    // screen's animator times it.
     setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     auto weakSelf = base::weakSelf(this);
     parent.present(shared_from_this(), true, [weakSelf, completion = std::move(completion)] {
@@ -185,7 +185,6 @@ void LMCropViewController::presentAnimatedFromParentViewController(
 void LMCropViewController::dismissAnimated(std::function<void()> completion)
 {
     m_inTransition = true;
-    cropView().setSimpleRenderMode(true, false);
     setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     dismiss(true, std::move(completion));
 }

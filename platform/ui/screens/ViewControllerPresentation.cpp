@@ -13,6 +13,7 @@
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ScreenTransition.h"
 #include "platform/ui/screens/ViewControllerPresentation.h"
+#include "platform/ui/screens/ViewControllerTransitioning.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -26,6 +27,12 @@ namespace {
     bool isAlert(const ViewController& controller)
     {
         return dynamic_cast<const AlertController*>(&controller) != nullptr;
+    }
+
+    // A presented screen times its own coming and going when it is a transitioning delegate.
+    ViewControllerTransitioningDelegate* transitioningDelegate(ViewController& presented)
+    {
+        return dynamic_cast<ViewControllerTransitioningDelegate*>(&presented);
     }
 
     bool isContextStyle(ModalPresentationStyle style)
@@ -319,9 +326,14 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
         if (chromeView)
             chromeView->setAlpha(0);
     });
+    double duration = ScreenTransition::kDuration;
+    if (auto* delegate = transitioningDelegate(*presented); delegate && animated) {
+        if (auto animator = delegate->animationControllerForPresented(*presented, *this))
+            duration = animator->transitionDuration();
+    }
     WeakRef<ViewController> weakSelf = protect;
     auto transition = ScreenTransition::run(
-        animated, ScreenTransition::kDuration,
+        animated, duration,
         [&] {
             if (transitionStyle == ModalTransitionStyle::CoverVertical)
                 presentedView->setFrame(frame);
@@ -403,9 +415,14 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     gfx::Rect frame = presentedView->frame();
     double travel = presentedView->superview() ? presentedView->superview()->bounds().height() : frame.height();
+    double duration = ScreenTransition::kDuration;
+    if (auto* delegate = transitioningDelegate(*presented); delegate && animated) {
+        if (auto animator = delegate->animationControllerForDismissed(*presented))
+            duration = animator->transitionDuration();
+    }
     WeakRef<ViewController> weakSelf = protect;
     auto transition = ScreenTransition::run(
-        animated, ScreenTransition::kDuration,
+        animated, duration,
         [&] {
             if (transitionStyle == ModalTransitionStyle::CoverVertical)
                 presentedView->setFrame(frame.offsetBy(0, travel));

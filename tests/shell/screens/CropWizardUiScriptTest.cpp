@@ -49,8 +49,8 @@ screenshot 65-cropped-on-canvas
     EXPECT_LT(image->image()->size().height, 400);
 }
 
-// The crop screen fades in over the wizard and out again: halfway it is drawn half seen with
-// the screen below it still in the window.
+// The crop screen fades in over the wizard and out again, over its own 0.45 s rather than the platform's 0.35 s:
+// halfway it is drawn half seen with the screen below it still in the window.
 TEST_P(CropWizardUiScriptTest, CropScreenFadesInAndOutOverTheScreenBelow)
 {
     auto photo = addPhoto("landscape.png", 400, 200);
@@ -68,14 +68,21 @@ TEST_P(CropWizardUiScriptTest, CropScreenFadesInAndOutOverTheScreenBelow)
     EXPECT_GT(drawnOpacity(*crop), 0.1);
     EXPECT_LT(drawnOpacity(*crop), 0.9) << "the crop screen is drawn whole at once";
     EXPECT_TRUE(wizardImage->isDescendantOf(*window)) << "the wizard is gone from under the fade";
-    run("wait 0.35\nexpect #cropDone", "faded in");
+    run("wait 0.18", "fading in late");
+    EXPECT_GT(drawnOpacity(*crop), 0.9);
+    EXPECT_LT(drawnOpacity(*crop), 0.99) << "faded in sooner than 0.45 s";
+    run("wait 0.1\nexpect #cropDone", "faded in");
     EXPECT_EQ(drawnOpacity(*crop), 1);
 
+    // The result comes 0.03 s after Done, and the fade out with it.
     run("tap #cropDone\nwait 0.15\nscreenshot 68-crop-fading-out", "fade out");
     ASSERT_EQ(shownScreen<LMCropViewController>(), crop);
     EXPECT_GT(drawnOpacity(*crop), 0.1);
     EXPECT_LT(drawnOpacity(*crop), 0.9);
-    run("wait 0.5\nexpect-not #cropDone", "faded out");
+    run("wait 0.25", "fading out late");
+    ASSERT_EQ(shownScreen<LMCropViewController>(), crop) << "faded out sooner than 0.45 s";
+    EXPECT_GT(drawnOpacity(*crop), 0.01);
+    run("wait 0.2\nexpect-not #cropDone", "faded out");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CropWizardUiScriptTest, ::testing::Values("iphone"));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Log.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ScreenTransition.h"
+#include "platform/ui/screens/ViewControllerTransitioning.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace ui::testing {
@@ -207,6 +209,91 @@ namespace {
                 "picker.didAppear" }));
         EXPECT_EQ(picker->view().frame(), window->bounds());
         EXPECT_EQ(logged.size(), 1u) << "the second ask finds the screen shown";
+    }
+
+    // A presented screen that is a transitioning delegate times its coming and going; without an animator for one
+    // of them (or as a plain screen) that one keeps the platform's timing.
+    TEST_F(PresentationTest, ScreenThatIsATransitioningDelegateTimesItsPresentationAndDismissal)
+    {
+        struct Timing : AnimatedTransitioning {
+            double transitionDuration() const override { return 0.6; }
+        };
+        class TimedScreen : public RecordingController, public ViewControllerTransitioningDelegate {
+        public:
+            using RecordingController::RecordingController;
+            Ref<AnimatedTransitioning> animationControllerForPresented(
+                ViewController& presented, ViewController& presenting) override
+            {
+                asked.push_back(presented.title() + " by " + presenting.title());
+                return forPresentation ? animator : nullptr;
+            }
+            Ref<AnimatedTransitioning> animationControllerForDismissed(ViewController& dismissed) override
+            {
+                asked.push_back(dismissed.title() + " away");
+                return forDismissal ? animator : nullptr;
+            }
+            Ref<AnimatedTransitioning> animator { base::makeRef<Timing>() };
+            bool forPresentation { true };
+            bool forDismissal { true };
+            std::vector<std::string> asked;
+        };
+        struct Case {
+            const char* name;
+            bool delegate;
+            bool forPresentation;
+            bool forDismissal;
+            double presentation;
+            double dismissal;
+        };
+        const Case cases[] = {
+            { "animator both ways", true, true, true, 0.6, 0.6 },
+            { "animator on the way in", true, true, false, 0.6, ScreenTransition::kDuration },
+            { "animator on the way out", true, false, true, ScreenTransition::kDuration, 0.6 },
+            { "plain screen", false, false, false, ScreenTransition::kDuration, ScreenTransition::kDuration },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto a = make("a");
+            show(a);
+            Ref<ViewController> presented;
+            Ref<TimedScreen> timed;
+            if (c.delegate) {
+                timed = base::makeRef<TimedScreen>("p", log);
+                timed->forPresentation = c.forPresentation;
+                timed->forDismissal = c.forDismissal;
+                presented = timed;
+            } else {
+                presented = make("p");
+            }
+            presented->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+            presented->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+
+            a->present(presented, true);
+            loop.advance(c.presentation - 0.05);
+            EXPECT_TRUE(presented->isBeingPresented());
+            EXPECT_LT(presented->view().layer().presentation().opacity, 1);
+            loop.advance(0.06);
+            EXPECT_FALSE(presented->isBeingPresented());
+
+            presented->dismiss(true);
+            loop.advance(c.dismissal - 0.05);
+            EXPECT_TRUE(presented->isBeingDismissed());
+            EXPECT_GT(presented->view().layer().presentation().opacity, 0);
+            loop.advance(0.06);
+            EXPECT_FALSE(presented->isBeingDismissed());
+            EXPECT_EQ(a->presentedViewController(), nullptr);
+            if (timed) {
+                EXPECT_EQ(timed->asked, (std::vector<std::string> { "p by a", "p away" }));
+            }
+        }
+
+        // Shown and taken away at once, nothing is timed.
+        auto a = make("a");
+        show(a);
+        auto timed = base::makeRef<TimedScreen>("p", log);
+        a->present(timed, false);
+        timed->dismiss(false);
+        EXPECT_TRUE(timed->asked.empty());
     }
 
     TEST_F(PresentationTest, CurrentContextCoversOnlyTheContextScreen)
