@@ -73,6 +73,11 @@ Touch* ItemSelection::trackedTouchIn(const TouchSet& touches) const
 
 void ItemSelection::touchesBegan(const TouchSet& touches)
 {
+    // A touch whose lift this view never heard (its cell went off the list under the finger, as a reload does)
+    // holds the selection no longer.
+    if (m_trackedTouch
+        && (m_trackedTouch->phase() == TouchPhase::Ended || m_trackedTouch->phase() == TouchPhase::Cancelled))
+        clearHighlight();
     if (m_trackedTouch || touches.empty())
         return;
     m_trackedTouch = touches.front();

@@ -163,6 +163,27 @@ namespace {
         EXPECT_EQ(grid.events, (std::vector<std::string> { "delete" }));
     }
 
+    // A reload that lands while a finger is down on a cell (a list's answer arriving just as an item is pressed)
+    // takes that cell off the grid, so the grid never hears the finger lift; the next tap still selects. Before,
+    // the grid kept waiting for that lift and took no tap again.
+    TEST_F(CollectionViewTest, TapAfterAReloadUnderTheFingerSelects)
+    {
+        gfx::Point point = view->convertPointToView({ 50, 75 }, window.get());
+        window->sendTouches({ { 7, TouchPhase::Began, point } }, loop.now());
+        view->reloadData();
+        loop.advance(1.0 / 60);
+        window->sendTouches({ { 7, TouchPhase::Ended, point } }, loop.now());
+        loop.runUntilIdle();
+        view->layoutIfNeeded();
+        EXPECT_TRUE(grid.events.empty()) << "the lift went to the cell taken off";
+        EXPECT_FALSE(view->cellForItem({ 0, 1 })->isHighlighted());
+
+        loop.advance(1);
+        tap(*view, { 50, 125 });
+        EXPECT_EQ(grid.events, (std::vector<std::string> { "select [0, 2]" }));
+        EXPECT_FALSE(view->cellForItem({ 0, 1 })->isHighlighted());
+    }
+
     TEST_F(CollectionViewTest, ScrollToItemPlacesItAsAsked)
     {
         view->scrollToItem({ 0, 10 }, CollectionViewScrollPosition::Top, false);
