@@ -310,20 +310,36 @@ namespace {
         void onSubmit(LMEnterMemeTextVC&, const std::optional<std::string>& top,
             const std::optional<std::string>& bottom) override
         {
-            auto texts = [lines = m_lines](std::string top, std::string bottom) {
-                return std::function<void()>([lines, top = std::move(top), bottom = std::move(bottom)] {
-                    lines.top->setText(top);
-                    lines.bottom->setText(bottom);
-                });
-            };
-            auto before = texts(m_lines.top->text(), m_lines.bottom->text());
-            auto after = texts(top.value_or(""), bottom.value_or(""));
+            auto before
+                = placed(m_lines.top->text(), m_lines.top->center(), m_lines.bottom->text(), m_lines.bottom->center());
+            // A line grows about its centre; a caption that wraps onto more lines than the template's would run
+            // off the canvas's edge. The top line keeps its top edge and the bottom line its bottom edge.
+            double topEdge = m_lines.top->frame().minY();
+            double bottomEdge = m_lines.bottom->frame().maxY();
+            m_lines.top->setText(top.value_or(""));
+            m_lines.bottom->setText(bottom.value_or(""));
+            auto topCenter = m_lines.top->center();
+            topCenter.y += topEdge - m_lines.top->frame().minY();
+            auto bottomCenter = m_lines.bottom->center();
+            bottomCenter.y += bottomEdge - m_lines.bottom->frame().maxY();
+            auto after = placed(m_lines.top->text(), topCenter, m_lines.bottom->text(), bottomCenter);
             after();
             m_canvas->mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::meme_text, before, after));
             markCanvasEdited(*m_canvas);
         }
 
     private:
+        // Puts the lines' texts and places back to these.
+        std::function<void()> placed(std::string top, gfx::Point topCenter, std::string bottom, gfx::Point bottomCenter)
+        {
+            return [lines = m_lines, top = std::move(top), topCenter, bottom = std::move(bottom), bottomCenter] {
+                lines.top->setText(top);
+                lines.top->setCenter(topCenter);
+                lines.bottom->setText(bottom);
+                lines.bottom->setCenter(bottomCenter);
+            };
+        }
+
         Ref<LMEditorView> m_canvas;
         CaptionLines m_lines;
     };

@@ -3,6 +3,7 @@
 // PNG; and the short text menu of a collage canvas. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -293,6 +294,90 @@ screenshot 14-template-lines-written
     onTheLine.x += lines[0]->bounds().width() / 4;
     run("tap " + at(onTheLine) + "\nwait 0.6\nexpect-not #topTextView\nscreenshot 16-line-selected", "select");
     EXPECT_EQ(canvas->objects().activeObjectView().get(), lines[0]) << "a tap on a line selects it";
+}
+
+// A template of the style chooser, with its two lines rewritten through the text menu's meme text in captions long
+// enough to wrap: the top line grows down from its top edge and the bottom line up from its bottom edge, so both
+// stay whole on the canvas, in the saved picture and in the project opened again. Before, a line grew about its
+// centre and its first (or last) line ran off the canvas's edge.
+TEST_P(MemeUiScriptTest, LongCaptionsOnAChooserTemplateStayWholeSavedAndReopened)
+{
+    run(testing_support::roads::memeTool() + "tap #memeCell0\nwait 1.0\nsettle\nexpect #styleCell7", "styles");
+    ASSERT_TRUE(loop.runUntil([&] { return host->findView("#styleCell8"); }, 60)) << "a meme template follows";
+    auto canvas = canvasAfter("tap #styleCell8\nwait 1.5\nsettle\nwait 1.0\nexpect #btnShare\n", "template");
+    ASSERT_TRUE(canvas);
+    auto lines = [](LMEditorView& canvas) {
+        std::vector<LMTextObjectView*> found;
+        for (const auto& view : canvas.objects().arrayObjects()) {
+            if (auto* line = dynamic_cast<LMTextObjectView*>(view.get()))
+                found.push_back(line);
+        }
+        std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->center().y < b->center().y; });
+        return found;
+    };
+    auto written = lines(*canvas);
+    ASSERT_EQ(written.size(), 2u);
+    auto topLine = written[0]->frame();
+    auto bottomLine = written[1]->frame();
+
+    const std::string top = "WHEN YOU FINALLY FIX THE BUG AFTER THREE LONG DAYS";
+    const std::string bottom = "AND IT WAS A MISSING SEMICOLON ALL ALONG";
+    run("tap #tool_Text\nwait 1.0\ntap #templateCell0\nwait 1.0\nexpect #topTextView\ntap #btnClearTop\ntap "
+        "#topTextView\ntype \""
+            + top + "\"\ntap #btnClearBottom\ntap #bottomTextView\ntype \"" + bottom
+            + "\"\ntap #btnOk\nwait 0.6\nexpect-not #btnApply\nscreenshot 17-long-captions",
+        "meme-text");
+    // Written as the dialog upper-cases them.
+    EXPECT_EQ(written[0]->text(), top);
+    EXPECT_EQ(written[1]->text(), bottom);
+    ASSERT_GT(written[0]->frame().height(), topLine.height() * 1.5) << "the caption wraps";
+    ASSERT_GT(written[1]->frame().height(), bottomLine.height() * 1.5) << "the caption wraps";
+    EXPECT_NEAR(written[0]->frame().minY(), topLine.minY(), 0.5) << "the top line keeps its top edge";
+    EXPECT_NEAR(written[1]->frame().maxY(), bottomLine.maxY(), 0.5) << "the bottom line keeps its bottom edge";
+    for (const auto& caption : { canvas->meme().lblTopMeme(), canvas->meme().lblBottomMeme() })
+        EXPECT_TRUE(!caption || caption->isHidden()) << "no caption over the template's lines";
+
+    // The captions' white letters with their black outline stay off the picture's edge rows, where the meme
+    // picture behind them shows only its light background.
+    auto saved = shareAndSavePicture("long-captions-share");
+    ASSERT_TRUE(saved);
+    auto size = saved->pixelSize();
+    auto captionPixelsInRows = [&](int from, int to) {
+        int count = 0;
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < size.width; x += 2) {
+                auto pixel = saved->pixelAt(x, y);
+                bool white = pixel.r >= 250 && pixel.g >= 250 && pixel.b >= 250;
+                bool black = pixel.r <= 10 && pixel.g <= 10 && pixel.b <= 10;
+                count += white || black;
+            }
+        }
+        return count;
+    };
+    int edge = size.height / 100;
+    EXPECT_EQ(captionPixelsInRows(0, edge), 0) << "the top caption runs off the picture's top";
+    EXPECT_EQ(captionPixelsInRows(size.height - edge, size.height), 0) << "the bottom caption runs off its bottom";
+
+    run("tap #btnBack\nwait 1.0\ntap #btnBack\nsettle\nwait 1.0\n", "back");
+    ASSERT_FALSE(editor()) << "Back left the editing screen";
+    // The chooser's Back, then the meme home's close in its top left corner.
+    run("tap #btnBack\nwait 1.0\ntap 40 24\nwait 1.0\n", "home");
+    if (host->findView("Got it"))
+        run("tap \"Got it\"\nwait 0.5", "notice");
+    run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
+    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+    auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+    ASSERT_TRUE(cell);
+    auto reopened = canvasAfter(
+        "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 18-long-captions-reopened",
+        "reopen");
+    ASSERT_TRUE(reopened);
+    auto again = lines(*reopened);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->text(), top);
+    EXPECT_EQ(again[1]->text(), bottom);
+    EXPECT_NEAR(again[0]->frame().minY(), topLine.minY(), 0.5);
+    EXPECT_NEAR(again[1]->frame().maxY(), bottomLine.maxY(), 0.5);
 }
 
 // The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).
