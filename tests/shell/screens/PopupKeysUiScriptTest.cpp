@@ -14,6 +14,7 @@
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -228,6 +229,52 @@ TEST_P(PopupKeysUiScriptTest, EscapeLeavesTheAIPromptBeforeItGoesBack)
         EXPECT_EQ(prompt->text(), "a cat on the moon");
 
         run("key escape\nwait 1\nexpect-not #txtPrompt\nexpect #homeTool.home_tool_blank_canvas\n", "go back");
+    }
+}
+
+// Escape on a colour panel is its Cancel: the colour tried goes back and the panel under it stays. Before, Escape
+// passed the panel by and closed the object's panel, keeping the colour only Apply keeps.
+TEST_P(PopupKeysUiScriptTest, EscapeOnAColourPanelTakesTheColourTriedBack)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* button;
+        std::function<std::optional<gfx::Color>()> colour;
+    };
+    auto canvas = [] { return LMEditorView::current(); };
+    auto text = [&]() -> LMTextObjectView* {
+        auto shown = canvas();
+        if (!shown || shown->objects().arrayObjects().empty())
+            return nullptr;
+        return dynamic_cast<LMTextObjectView*>(shown->objects().arrayObjects().back().get());
+    };
+    const Case cases[] = {
+        { "the canvas background", "", "#btnBgColor",
+            [&] {
+                auto shown = canvas();
+                return shown ? shown->imgView()->backgroundColor() : std::nullopt;
+            } },
+        { "a text's fill",
+            "tap #btnOK\nwait 0.5\ntap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype "
+            "\"Hue\"\ntap #btnOk\nwait 0.5\n",
+            "#btnTextColor",
+            [&] {
+                auto* shown = text();
+                return shown ? shown->fillColor() : std::nullopt;
+            } },
+    };
+    // The blank canvas opens with its own panel, where the background colour is.
+    run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0\n", "canvas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            run(std::string(c.open) + "tap " + c.button + "\nwait 0.5\nexpect #colorsCollectionView\n", "open"));
+        auto before = c.colour();
+        run("tap " + colourSwatch() + "\nwait 0.4\n", "try");
+        ASSERT_NE(c.colour(), before) << "the colour tried shows at once";
+        run(std::string("key escape\nwait 0.5\nexpect-not #colorsCollectionView\nexpect ") + c.button + "\n", "escape");
+        EXPECT_EQ(c.colour(), before);
     }
 }
 
