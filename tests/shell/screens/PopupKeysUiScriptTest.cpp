@@ -175,31 +175,54 @@ TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
 }
 
 // The screens the home opens with a Back button of their own (the canvas sizes, the search's results, the AI image
-// maker) go back to the home on Escape; a search being edited there is left first.
+// maker) go back to the home on Escape, and so does a tool's own home (the meme tool's) with its cross; a search being
+// edited there is left first.
 TEST_P(PopupKeysUiScriptTest, TheHomesScreensWithABackGoBackOnEscape)
 {
     struct Case {
         const char* name;
-        const char* open;
+        std::string open;
+        const char* shown;
         bool searchEdited;
     };
     const Case cases[] = {
-        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", false },
-        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", false },
-        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", true },
-        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", false },
+        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", "#btnBack", false },
+        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", "#btnBack", false },
+        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", "#btnBack",
+            true },
+        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", "#btnBack", false },
+        // Last: the tool strip is left scrolled.
+        { "the meme tool's home", testing_support::roads::memeTool(), "#homeSourceView", false },
     };
     run("wait 1.5\n", "home");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run(std::string(c.open) + "wait 1\nexpect #btnBack\n", "open");
+        run(c.open + "wait 1\nexpect " + c.shown + "\n", "open");
         if (c.searchEdited) {
             run("tap #mSearchBar\nwait 0.3\nkey escape\nwait 0.5\nexpect #btnBack\n", "leave the search");
             auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
             EXPECT_FALSE(bar.isEditing());
         }
-        run("key escape\nwait 1\nexpect-not #btnBack\nexpect #homeTool.home_tool_blank_canvas\n", "escape");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #viewTabProjects\n", "escape");
     }
+}
+
+// Escape leaves the projects tab's selection as its Cancel does; before, it was passed by.
+TEST_P(PopupKeysUiScriptTest, EscapeLeavesTheProjectsSelection)
+{
+    run(R"(
+wait 1.5
+tap #viewTabProjects
+wait 0.8
+tap #btnProjectsSelect
+wait 0.5
+expect #btnProjectsCancel
+key escape
+wait 0.5
+expect-not #btnProjectsCancel
+expect #btnProjectsSelect
+)",
+        "select");
 }
 
 // Escape while the prompt of an AI maker is typed ends the typing and keeps the words; only the next Escape goes back.
