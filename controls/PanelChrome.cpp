@@ -41,8 +41,11 @@ Ref<ui::View> makeCancelApplyPanel(
     auto root = makePanelRoot(height);
     double width = root->bounds().size.width;
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    root->addSubview(makePanelButton(
-        "Cancel", "btnCancel", cancelFrame, [onCancel = std::move(onCancel)](ui::Button&) { onCancel(); }));
+    auto cancel = makePanelButton(
+        "Cancel", "btnCancel", cancelFrame, [onCancel = std::move(onCancel)](ui::Button&) { onCancel(); });
+    // Escape is this panel's Cancel: it stands in front of the object's panel, whose Escape would keep the change.
+    cancel->setKeyEquivalents({ ui::Key::Escape });
+    root->addSubview(cancel);
     gfx::Rect applyFrame { { width - cancelFrame.maxX(), cancelFrame.origin.y }, cancelFrame.size };
     root->addSubview(
         makePanelButton("Apply", "btnApply", applyFrame, [onApply = std::move(onApply)](ui::Button&) { onApply(); }));

@@ -102,6 +102,11 @@ bool LMEditMainVC::handleKeyCommand(const ui::KeyEvent& event)
     bool undoKey = event.key == ui::Key::Character && (event.character == 'z' || event.character == 'Z')
         && event.modifiers.control && !event.modifiers.alt;
     auto* window = this->window();
+    // A panel among the tools that closes on Escape itself (a colour panel's Cancel) takes it before the header in
+    // front of it, whose Escape closes the object's panel and keeps what the tool only tried.
+    if (event.key == ui::Key::Escape && event.modifiers == ui::KeyModifiers {} && m_viewDropDownMenu->isHidden()
+        && !m_viewToolsContainer->isHidden() && ui::Window::pressKeyIn(*m_viewToolsContainer, ui::Key::Escape))
+        return true;
     if (!undoKey || (window && window->activeTextInput()))
         return LMPhotoEditBaseVC::handleKeyCommand(event);
     bool wantsRedo = event.modifiers.shift;

@@ -84,6 +84,9 @@ void LMHomeBaseVC::loadView()
                 navigation->popViewController(true);
         },
         ui::ControlEvent::TouchUpInside);
+    // A tool's own home closes with this cross, so Escape's too; the main home's menu button opens no way out.
+    if (!isMainHome)
+        btnMenu->setKeyEquivalents({ ui::Key::Escape });
     root->addSubview(btnMenu);
 
     mSearchBar = ui::SearchBar::create();

@@ -84,6 +84,11 @@ public:
     // window at the time (covered in a navigation stack) does it for that view, so it comes back right.
     static void refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous);
 
+    // A key pressed on one part of a screen before the rest: front to back through `view`'s tree, the first shown,
+    // enabled button with the key among its key equivalents is pressed (for Escape, else the first view that closes
+    // on it closes). False when nothing there takes the key.
+    static bool pressKeyIn(View& view, Key key) { return pressKeyInTree(view, key, {}); }
+
 private:
     // Front to back through `view`'s tree, outside the covered screens' views: the first button with the key
     // among its key equivalents is pressed, or, for Escape, the first view that closes on it closes.

@@ -14,6 +14,7 @@
 #include "shell/screens/SavePopups.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/ViewById.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -174,31 +175,54 @@ TEST_P(PopupKeysUiScriptTest, TheEditorsToolScreensWithABackGoBackOnEscape)
 }
 
 // The screens the home opens with a Back button of their own (the canvas sizes, the search's results, the AI image
-// maker) go back to the home on Escape; a search being edited there is left first.
+// maker) go back to the home on Escape, and so does a tool's own home (the meme tool's) with its cross; a search being
+// edited there is left first.
 TEST_P(PopupKeysUiScriptTest, TheHomesScreensWithABackGoBackOnEscape)
 {
     struct Case {
         const char* name;
-        const char* open;
+        std::string open;
+        const char* shown;
         bool searchEdited;
     };
     const Case cases[] = {
-        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", false },
-        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", false },
-        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", true },
-        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", false },
+        { "the canvas sizes", "tap #homeTool.home_tool_blank_canvas\n", "#btnBack", false },
+        { "the search's results", "tap #mSearchBar\nwait 0.3\ntype \"birthday\"\nkey return\n", "#btnBack", false },
+        { "the search's results, searching again", "tap #mSearchBar\nwait 0.3\ntype \"cat\"\nkey return\n", "#btnBack",
+            true },
+        { "the AI image maker", "tap #homeTool.home_tool_magic_ai\n", "#btnBack", false },
+        // Last: the tool strip is left scrolled.
+        { "the meme tool's home", testing_support::roads::memeTool(), "#homeSourceView", false },
     };
     run("wait 1.5\n", "home");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        run(std::string(c.open) + "wait 1\nexpect #btnBack\n", "open");
+        run(c.open + "wait 1\nexpect " + c.shown + "\n", "open");
         if (c.searchEdited) {
             run("tap #mSearchBar\nwait 0.3\nkey escape\nwait 0.5\nexpect #btnBack\n", "leave the search");
             auto& bar = viewById<ui::SearchBar>(window->rootViewController()->view(), "mSearchBar");
             EXPECT_FALSE(bar.isEditing());
         }
-        run("key escape\nwait 1\nexpect-not #btnBack\nexpect #homeTool.home_tool_blank_canvas\n", "escape");
+        run(std::string("key escape\nwait 1\nexpect-not ") + c.shown + "\nexpect #viewTabProjects\n", "escape");
     }
+}
+
+// Escape leaves the projects tab's selection as its Cancel does; before, it was passed by.
+TEST_P(PopupKeysUiScriptTest, EscapeLeavesTheProjectsSelection)
+{
+    run(R"(
+wait 1.5
+tap #viewTabProjects
+wait 0.8
+tap #btnProjectsSelect
+wait 0.5
+expect #btnProjectsCancel
+key escape
+wait 0.5
+expect-not #btnProjectsCancel
+expect #btnProjectsSelect
+)",
+        "select");
 }
 
 // Escape while the prompt of an AI maker is typed ends the typing and keeps the words; only the next Escape goes back.
@@ -228,6 +252,52 @@ TEST_P(PopupKeysUiScriptTest, EscapeLeavesTheAIPromptBeforeItGoesBack)
         EXPECT_EQ(prompt->text(), "a cat on the moon");
 
         run("key escape\nwait 1\nexpect-not #txtPrompt\nexpect #homeTool.home_tool_blank_canvas\n", "go back");
+    }
+}
+
+// Escape on a colour panel is its Cancel: the colour tried goes back and the panel under it stays. Before, Escape
+// passed the panel by and closed the object's panel, keeping the colour only Apply keeps.
+TEST_P(PopupKeysUiScriptTest, EscapeOnAColourPanelTakesTheColourTriedBack)
+{
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* button;
+        std::function<std::optional<gfx::Color>()> colour;
+    };
+    auto canvas = [] { return LMEditorView::current(); };
+    auto text = [&]() -> LMTextObjectView* {
+        auto shown = canvas();
+        if (!shown || shown->objects().arrayObjects().empty())
+            return nullptr;
+        return dynamic_cast<LMTextObjectView*>(shown->objects().arrayObjects().back().get());
+    };
+    const Case cases[] = {
+        { "the canvas background", "", "#btnBgColor",
+            [&] {
+                auto shown = canvas();
+                return shown ? shown->imgView()->backgroundColor() : std::nullopt;
+            } },
+        { "a text's fill",
+            "tap #btnOK\nwait 0.5\ntap #tool_Text\nwait 0.4\ntap #btnAddHeading\nwait 0.4\ntype "
+            "\"Hue\"\ntap #btnOk\nwait 0.5\n",
+            "#btnTextColor",
+            [&] {
+                auto* shown = text();
+                return shown ? shown->fillColor() : std::nullopt;
+            } },
+    };
+    // The blank canvas opens with its own panel, where the background colour is.
+    run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0\n", "canvas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            run(std::string(c.open) + "tap " + c.button + "\nwait 0.5\nexpect #colorsCollectionView\n", "open"));
+        auto before = c.colour();
+        run("tap " + colourSwatch() + "\nwait 0.4\n", "try");
+        ASSERT_NE(c.colour(), before) << "the colour tried shows at once";
+        run(std::string("key escape\nwait 0.5\nexpect-not #colorsCollectionView\nexpect ") + c.button + "\n", "escape");
+        EXPECT_EQ(c.colour(), before);
     }
 }
 
