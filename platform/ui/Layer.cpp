@@ -219,6 +219,7 @@ void Layer::sublayersDidChange()
 void Layer::removeSublayerAt(size_t index)
 {
     Ref<Layer> sublayer = m_sublayers[index];
+    countAnimatedInTree(-std::ptrdiff_t(sublayer->m_animatedInTree));
     m_sublayers.erase(m_sublayers.begin() + long(index));
     sublayer->m_superlayer = nullptr;
 }
@@ -238,11 +239,13 @@ void Layer::insertSublayerAt(Ref<Layer> layer, size_t index)
             oldSuperlayer->sublayersDidChange();
     }
     if (layer->m_maskOwner) {
+        layer->m_maskOwner->countAnimatedInTree(-std::ptrdiff_t(layer->m_animatedInTree));
         layer->m_maskOwner->m_mask = nullptr;
         layer->m_maskOwner = nullptr;
     }
     index = std::min(index, m_sublayers.size());
     layer->m_superlayer = this;
+    countAnimatedInTree(std::ptrdiff_t(layer->m_animatedInTree));
     if (layer->m_layoutPendingBelow)
         markLayoutPending();
     m_sublayers.insert(m_sublayers.begin() + long(index), std::move(layer));
@@ -306,13 +309,16 @@ void Layer::setMask(Ref<Layer> mask)
 {
     if (mask == m_mask)
         return;
-    if (m_mask)
+    if (m_mask) {
+        countAnimatedInTree(-std::ptrdiff_t(m_mask->m_animatedInTree));
         m_mask->m_maskOwner = nullptr;
+    }
     if (mask) {
         mask->removeFromSuperlayer();
         if (mask->m_maskOwner)
             mask->m_maskOwner->setMask(nullptr);
         mask->m_maskOwner = this;
+        countAnimatedInTree(std::ptrdiff_t(mask->m_animatedInTree));
     }
     m_mask = std::move(mask);
     invalidate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "platform/base/Ref.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Tally.h"
 #include "platform/ui/LayerState.h"
 #include "platform/ui/animation/AnimationValue.h"
 
@@ -171,8 +173,12 @@ public:
     // The drawn values now, and at any time t on the media clock (or composition time for exports).
     LayerState presentation() const;
     LayerState presentationAt(double time) const;
-    // Whether an animation in this subtree still changes the picture after `time`.
+    // Whether an animation in this subtree still changes the picture after `time`. Only the branches holding
+    // animations are walked: a still subtree answers at once, however many layers it has.
     bool hasRunningAnimationsInTree(double time) const;
+    // Layers whose animations and sublayers the walk above looked through, for tests that watch it stay off
+    // still branches.
+    static inline base::Tally animationWalkVisits;
     // Calls `visit` with each animation the layer holds (oldest first) as `const Animation&`; anyAnimation tells
     // whether `test` holds for any. How the renderer draws the layer follows from what its animations change.
     template<typename Visit> void forEachAnimation(Visit&& visit) const
@@ -287,6 +293,9 @@ private:
     void requestFrame(bool ownContentChanged, bool looksChanged);
     // An animation was added or removed: the compositor compares what the layer draws now with its last frame.
     void animationsDidChange();
+    // Adds `delta` to the animated layers counted in this tree and in every tree holding it (as a sublayer or a
+    // mask).
+    void countAnimatedInTree(std::ptrdiff_t delta);
 
     LayerState m_model;
     // Raw back links: the superlayer owns this layer through m_sublayers and clears the link before it
@@ -299,6 +308,11 @@ private:
     LayerHost* m_host { nullptr };
     std::map<std::string, Ref<Animation>, std::less<>> m_actions;
     std::vector<RunningAnimation> m_animations;
+    // The layers of this tree (the layer itself, its mask's tree and its sublayers' trees) holding animations, kept
+    // as animations, sublayers and masks come and go, so walks looking for what animates skip still branches.
+    std::size_t m_animatedInTree { 0 };
+    // Whether this layer's own animations are counted in m_animatedInTree.
+    bool m_countedAsAnimated { false };
     std::uint64_t m_nextAnimationId { 1 };
     std::string m_name;
     std::uint64_t m_treeVersion { 0 };

@@ -196,6 +196,10 @@ void Layer::removeAllAnimations()
 
 void Layer::animationsDidChange()
 {
+    if (m_countedAsAnimated == m_animations.empty()) {
+        m_countedAsAnimated = !m_animations.empty();
+        countAnimatedInTree(m_countedAsAnimated ? 1 : -1);
+    }
     m_frameChanges.animations = true;
     requestFrame(true, false);
 }
@@ -241,8 +245,19 @@ LayerState Layer::presentationAt(double time) const
     return state;
 }
 
+void Layer::countAnimatedInTree(std::ptrdiff_t delta)
+{
+    if (delta == 0)
+        return;
+    for (Layer* layer = this; layer; layer = layer->m_superlayer ? layer->m_superlayer : layer->m_maskOwner)
+        layer->m_animatedInTree = std::size_t(std::ptrdiff_t(layer->m_animatedInTree) + delta);
+}
+
 bool Layer::hasRunningAnimationsInTree(double time) const
 {
+    if (m_animatedInTree == 0)
+        return false;
+    ++animationWalkVisits;
     for (auto& running : m_animations) {
         if (time < running.animation->endTime())
             return true;

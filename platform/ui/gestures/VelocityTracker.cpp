@@ -1,13 +1,17 @@
 #include "platform/ui/gestures/VelocityTracker.h"
 
+#include <cstddef>
+
 namespace ui {
 
 void VelocityTracker::addSample(double time, gfx::Point value)
 {
     m_samples.push_back({ time, value });
     // Keep one sample older than the window so the estimate spans the whole window.
-    while (m_samples.size() > 2 && m_samples[1].time < time - kWindow)
-        m_samples.pop_front();
+    std::size_t stale = 0;
+    while (m_samples.size() - stale > 2 && m_samples[stale + 1].time < time - kWindow)
+        ++stale;
+    m_samples.erase(m_samples.begin(), m_samples.begin() + long(stale));
 }
 
 void VelocityTracker::shift(gfx::Point offset)

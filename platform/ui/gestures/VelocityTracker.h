@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "platform/gfx/Point.h"
 
@@ -26,7 +26,8 @@ private:
         double time;
         gfx::Point value;
     };
-    std::deque<Sample> m_samples;
+    // A few samples at a time; empty (no memory taken) until a gesture moves, as most recognizers never do.
+    std::vector<Sample> m_samples;
 };
 
 } // namespace ui

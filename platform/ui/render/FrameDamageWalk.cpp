@@ -74,16 +74,25 @@ namespace {
         for (auto& rect : rects)
             rect = rect.intersection(window);
         std::erase_if(rects, [](gfx::IntRect rect) { return rect.isEmpty(); });
+        // Each rectangle takes in every later one it may join, looking again at those it passed once it grew; the
+        // one taken in is replaced by the last, so thousands of small changes (as many GIFs playing) join in a few
+        // passes rather than moving the list down for each. Passes go on until none joins anything.
         for (bool merged = true; merged;) {
             merged = false;
-            for (size_t i = 0; i < rects.size() && !merged; ++i) {
-                for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                    gfx::IntRect joined = rects[i].unionWith(rects[j]);
-                    if (overlapOrTouch(rects[i], rects[j])
-                        || render::area(joined) <= 1.25 * (render::area(rects[i]) + render::area(rects[j]))) {
-                        rects[i] = joined;
-                        rects.erase(rects.begin() + long(j));
-                        merged = true;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (size_t j = i + 1; j < rects.size();) {
+                        gfx::IntRect joined = rects[i].unionWith(rects[j]);
+                        if (overlapOrTouch(rects[i], rects[j])
+                            || render::area(joined) <= 1.25 * (render::area(rects[i]) + render::area(rects[j]))) {
+                            rects[i] = joined;
+                            rects[j] = rects.back();
+                            rects.pop_back();
+                            grew = merged = true;
+                        } else {
+                            ++j;
+                        }
                     }
                 }
             }

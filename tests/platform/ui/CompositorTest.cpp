@@ -200,5 +200,43 @@ namespace {
         EXPECT_EQ(frame(), (std::vector { 2, 4, 6 }));
     }
 
+    // A frame asks which layers still animate, to draw them and to know whether another frame is due. Those walks go
+    // down the branches holding animations only: a window of many still views (a design of many GIFs, which change
+    // their pictures on timers) costs them no more than one of a few, with or without an animation running.
+    TEST(CompositorTest, WalksForAnimationsStayOffStillViews)
+    {
+        struct Case {
+            const char* name;
+            bool animating;
+        };
+        for (const Case& c :
+            { Case { "a fade running", true }, Case { "a picture changing, nothing animating", false } }) {
+            SCOPED_TRACE(c.name);
+            auto visitsInAFrame = [&](int stillViews) {
+                Screen screen;
+                for (int index = 0; index < stillViews; ++index) {
+                    auto still = View::create(gfx::Rect(index % 20, 0, 1, 1));
+                    still->addSubview(View::create(gfx::Rect(0, 0, 1, 1)));
+                    screen.window->addSubview(still);
+                }
+                auto changing = View::create(gfx::Rect(2, 2, 4, 4));
+                changing->addSubview(View::create(gfx::Rect(0, 0, 2, 2)));
+                screen.window->insertSubview(changing, 0);
+                screen.loop.runUntilIdle();
+                if (c.animating)
+                    View::animate(10, [&] { changing->setAlpha(0); });
+                screen.loop.advance(0.5);
+                changing->setBackgroundColor(gfx::Color(1, 0, 0));
+                auto visits = Layer::animationWalkVisits.watch();
+                auto frames = screen.compositor.frameCount();
+                screen.loop.advance(Compositor::kFrameInterval);
+                EXPECT_EQ(screen.compositor.frameCount(), frames + 1);
+                return visits.count();
+            };
+            auto few = visitsInAFrame(10);
+            EXPECT_EQ(visitsInAFrame(1000), few);
+        }
+    }
+
 } // namespace
 } // namespace ui

@@ -183,6 +183,58 @@ namespace {
         }
     }
 
+    // Which trees animate follows an animated layer as it moves: between sublayer lists, into and out of masks, out
+    // of any tree, and as its animations go.
+    TEST(LayerAnimationTest, ATreeAnimatesWhileTheAnimatedLayerIsInItWhereverItMoves)
+    {
+        ui::testing::ManualMainLoop loop;
+        auto first = Layer::create(), second = Layer::create(), holder = Layer::create(), moving = Layer::create();
+        first->addSublayer(Layer::create());
+        first->sublayers().front()->addSublayer(moving);
+        second->addSublayer(holder);
+        moving->addSublayer(Layer::create());
+        moving->addAnimation(opacityAnimation(1, 0, 10), "fade");
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            bool firstAnimates;
+            bool secondAnimates;
+        };
+        const Step steps[] = {
+            { "deep in the first", [] {}, true, false },
+            { "moved to the second", [&] { second->addSublayer(moving); }, false, true },
+            { "the mask of a sublayer of the second", [&] { holder->setMask(moving); }, false, true },
+            { "the first's mask", [&] { first->setMask(moving); }, true, false },
+            { "back among the first's sublayers", [&] { first->addSublayer(moving); }, true, false },
+            { "the second's mask, its sublayer animating too",
+                [&] {
+                    second->setMask(moving);
+                    holder->addAnimation(opacityAnimation(1, 0, 10), "fade");
+                },
+                false, true },
+            { "the second's mask replaced", [&] { second->setMask(Layer::create()); }, false, true },
+            { "the second's sublayer stops", [&] { holder->removeAllAnimations(); }, false, false },
+            { "in the first again, then out of any tree",
+                [&] {
+                    first->addSublayer(moving);
+                    moving->removeFromSuperlayer();
+                },
+                false, false },
+            { "in the first, its animation gone",
+                [&] {
+                    first->addSublayer(moving);
+                    moving->removeAnimation("fade");
+                },
+                false, false },
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            EXPECT_EQ(first->hasRunningAnimationsInTree(currentMediaTime()), step.firstAnimates);
+            EXPECT_EQ(second->hasRunningAnimationsInTree(currentMediaTime()), step.secondAnimates);
+        }
+    }
+
     Ref<gfx::Image> frameImage(int width)
     {
         return gfx::Image::createTransparent({ width, 1 }).value();
