@@ -75,8 +75,9 @@ public:
     // video canvas with its clip's first frame over the video holder; null when the container has no size.
     virtual Ref<gfx::Image> drawShownCanvas() = 0;
 
-    // What a written design holds of how the canvas shows: its size (the container's), where the photo lies and
-    // how see-through it is (none without the photo's view), and how many objects lie below the drawing.
+    // What a written design holds of how the canvas shows: its size (the container's, which a read design's objects
+    // are also scaled to), where the photo lies and how see-through it is (none without the photo's view), and how
+    // many objects lie below the drawing.
     struct PhotoPlace {
         gfx::Size size;
         gfx::Point center;

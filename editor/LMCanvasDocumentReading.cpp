@@ -554,8 +554,7 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
     if (downloading)
         startPhotoDownload(*dataUrl);
 
-    double containerWidth = m_canvas.viewMainImageContainer()->bounds().size.width;
-    m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : containerWidth / m_projectEditSize.width;
+    m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : m_canvas.canvasSize().width / m_projectEditSize.width;
 
     if (base::boolOr(record, "flipHorizontal", false))
         flipPhoto(true);
