@@ -90,6 +90,9 @@ public:
     // The photo: its layer for content of that size, its effect chain's source, and the loading HUD the photo's
     // and the objects' loads share.
     virtual void setupPhotoLayer(double width, double height) = 0;
+    // The photo shown mirrored so (unmirrored for false, false); false, changing nothing, while there is no photo
+    // to show.
+    virtual bool showPhotoFlipped(bool horizontal, bool vertical) = 0;
     virtual void setupPhotoSource() = 0;
     virtual void showLoadingIndicator() = 0;
     virtual void hideLoadingIndicator() = 0;

@@ -146,7 +146,7 @@ public:
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
     bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
     // Mirrors the canvas photo and its record's flag together, so a save, the thumbnail and a reopened project
-    // show the photo the same way. Nothing without a photo view.
+    // show the photo the same way. Nothing while the canvas has no photo to show.
     void flipPhoto(bool horizontal);
     // The photo shown as it came again, its flags off (a photo replaced by its crop).
     void clearPhotoFlips();

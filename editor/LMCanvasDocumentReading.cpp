@@ -564,18 +564,17 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
 
 void LMCanvasDocument::flipPhoto(bool horizontal)
 {
-    const auto& view = m_canvas.photoImageView();
-    if (!view)
+    bool flippedHorizontally = horizontal ? !m_isFlipHorizontalPhoto : m_isFlipHorizontalPhoto;
+    bool flippedVertically = horizontal ? m_isFlipVerticalPhoto : !m_isFlipVerticalPhoto;
+    if (!m_canvas.showPhotoFlipped(flippedHorizontally, flippedVertically))
         return;
-    view->setTransform(view->transform().scaled(horizontal ? -1 : 1, horizontal ? 1 : -1));
-    bool& flag = horizontal ? m_isFlipHorizontalPhoto : m_isFlipVerticalPhoto;
-    flag = !flag;
+    m_isFlipHorizontalPhoto = flippedHorizontally;
+    m_isFlipVerticalPhoto = flippedVertically;
 }
 
 void LMCanvasDocument::clearPhotoFlips()
 {
-    if (const auto& view = m_canvas.photoImageView())
-        view->setTransform({});
+    m_canvas.showPhotoFlipped(false, false);
     m_isFlipHorizontalPhoto = false;
     m_isFlipVerticalPhoto = false;
 }

@@ -174,6 +174,7 @@ public:
 
     // Layout and the layers inside imgView.
     void setupPhotoLayer(double width, double height) override;
+    bool showPhotoFlipped(bool horizontal, bool vertical) override;
     void setupCanvasLayers(gfx::Rect rect);
     // Lays the container out for content of that size (kept as widthReal and heightReal); the shown size.
     gfx::Size updateCanvasLayout(double width, double height);

@@ -149,6 +149,15 @@ void LMEditorView::setupPhotoLayer(double w, double h)
     rebuildPhotoTapRecognizer();
 }
 
+// The photo view's transform is only ever its mirroring.
+bool LMEditorView::showPhotoFlipped(bool horizontal, bool vertical)
+{
+    if (!m_photoImageView)
+        return false;
+    m_photoImageView->setTransform(gfx::AffineTransform::makeScale(horizontal ? -1 : 1, vertical ? -1 : 1));
+    return true;
+}
+
 // One tap recogniser on the photo view, however often the layer is set up again.
 void LMEditorView::rebuildPhotoTapRecognizer()
 {
