@@ -87,13 +87,23 @@ public:
     virtual std::optional<PhotoPlace> photoPlace() const = 0;
     virtual size_t objectsBelowDrawing() const = 0;
 
-    // The photo: its layer for content of that size, its effect chain's source, and the loading HUD the photo's
-    // and the objects' loads share.
-    virtual void setupPhotoLayer(double width, double height) = 0;
+    // The photo a "Sprite" record states: its picture (the canvas's own when the record names none that could be
+    // read) and web address, the size of the content the canvas is laid out for, and whether the picture is still
+    // to be downloaded. The canvas shows the photo at once; one downloading has a spinner over it and counts on the
+    // loading HUD until showDownloadedPhoto.
+    struct PhotoRecord {
+        Ref<gfx::Image> picture;
+        std::optional<std::string> imageUrl;
+        gfx::Size contentSize;
+        bool downloading { false };
+    };
+    virtual void showPhoto(const PhotoRecord&) = 0;
+    // The download showPhoto waited for has ended: the picture it brought, none when it brought none.
+    virtual void showDownloadedPhoto(std::optional<Ref<gfx::Image>> picture) = 0;
     // The photo shown mirrored so (unmirrored for false, false); false, changing nothing, while there is no photo
     // to show.
     virtual bool showPhotoFlipped(bool horizontal, bool vertical) = 0;
-    virtual void setupPhotoSource() = 0;
+    // The loading HUD the photo's and the objects' loads share.
     virtual void showLoadingIndicator() = 0;
     virtual void hideLoadingIndicator() = 0;
 

@@ -17,7 +17,6 @@
 
 class CanvasDocumentHost;
 namespace ui {
-class ActivityIndicator;
 class View;
 }
 
@@ -216,7 +215,6 @@ private:
     std::optional<std::string> m_canvasBackgroundObjectId;
     std::string m_collageBackgroundImageLocalUrl;
     std::string m_collageBackgroundImageWebUrl;
-    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
     // While a stage is read: the background container whose picture the canvas keeps, the only one read.
     const base::Json* m_backgroundPicture { nullptr };
     // The stored project's stage containers of kinds the editor does not read, kept as they were for the next save.

@@ -19,14 +19,12 @@
 #include "editor/LMVideoBackground.h"
 #include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
-#include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
-#include "platform/ui/controls/ActivityIndicator.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
@@ -549,8 +547,7 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
                 picture = limitedPicture(loaded);
         }
     }
-    m_canvas.setImage(picture, imageUrl);
-    m_canvas.setupPhotoLayer(width, height);
+    m_canvas.showPhoto({ picture, imageUrl, { width, height }, downloading });
     if (downloading)
         startPhotoDownload(*dataUrl);
 
@@ -581,16 +578,6 @@ void LMCanvasDocument::clearPhotoFlips()
 
 void LMCanvasDocument::startPhotoDownload(const std::string& address)
 {
-    if (m_canvas.photoImageView()) {
-        if (!m_photoActivityIndicator) {
-            m_photoActivityIndicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
-            m_photoActivityIndicator->setColor(ui::DynamicColor(gfx::Color { 0.5, 0.5, 0.5, 1 }));
-        }
-        m_photoActivityIndicator->setCenter(m_canvas.photoImageView()->bounds().center());
-        m_canvas.photoImageView()->addSubview(m_photoActivityIndicator);
-        m_photoActivityIndicator->startAnimating();
-    }
-    m_canvas.showLoadingIndicator();
     // Only https is fetched; any other address completes at once without data.
     auto url = base::Url::parse(address);
     if (!url || url->scheme() != "https") {
@@ -609,17 +596,12 @@ void LMCanvasDocument::startPhotoDownload(const std::string& address)
 
 void LMCanvasDocument::onPhotoDataLoaded(const std::optional<std::string>& data)
 {
+    std::optional<Ref<gfx::Image>> picture;
     if (data) {
         // Decoding refuses pictures past the size limit before it allocates them.
         auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
-        if (decoded.hasValue()) {
-            m_canvas.setImage(limitedPicture(decoded.value()), m_canvas.inputs().imageUrl);
-            m_canvas.setupPhotoSource();
-        }
+        if (decoded.hasValue())
+            picture = limitedPicture(decoded.value());
     }
-    if (m_photoActivityIndicator) {
-        m_photoActivityIndicator->stopAnimating();
-        m_photoActivityIndicator->removeFromSuperview();
-    }
-    m_canvas.hideLoadingIndicator();
+    m_canvas.showDownloadedPhoto(std::move(picture));
 }
