@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Point.h"
@@ -106,6 +107,24 @@ public:
     // The loading HUD the photo's and the objects' loads share.
     virtual void showLoadingIndicator() = 0;
     virtual void hideLoadingIndicator() = 0;
+
+    // Object records to put on the canvas: children [begin, end) of a sticker container, read at `scale` and moved
+    // by `offset`, with files under "data/" read from the project's folder when `isLocal`. Of a container read a
+    // share at a time, the first share goes on top and each later one right above the share before it, whatever the
+    // canvas placed meanwhile; other records go on top.
+    struct ObjectRecords {
+        enum class Placing { onTop, firstShare, nextShare };
+        const std::string& projectId;
+        const base::Json& children;
+        size_t begin { 0 };
+        size_t end { 0 };
+        bool isLocal { false };
+        double scale { 1 };
+        gfx::Point offset;
+        Placing placing { Placing::onTop };
+    };
+    // Makes a view of each record of a kind it knows, lays it out and lists it; how many it made.
+    virtual size_t placeObjects(const ObjectRecords&) = 0;
 
     // Objects: every object's selection cleared (but `except`'s), who new objects report to, and a template photo
     // slot's changes.

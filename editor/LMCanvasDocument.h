@@ -16,9 +16,6 @@
 #include "shell/AppEnumerations.h"
 
 class CanvasDocumentHost;
-namespace ui {
-class View;
-}
 
 // The canvas's project document: it reads a stored project or a template into the canvas and writes the
 // canvas into its project folder (and the web form), and keeps what lies between the two: where the content
@@ -178,10 +175,6 @@ private:
     struct PendingObjects;
     // `inShares`: a sticker container of many objects is read a share at a time (the project reader's).
     void readContainer(const std::string& projectId, const base::Json& child, bool inShares = false);
-    // Reads children [begin, end) of a sticker container, each placed above `below` when given (in the list too),
-    // else on top; the last one placed.
-    Ref<ui::View> importChildren(const std::string& projectId, const base::Json& children, std::size_t begin,
-        std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below);
     void readPendingObjects(std::size_t count);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);

@@ -199,6 +199,9 @@ public:
     void tapDetectedForPhotoView();
     void touchOutside();
 
+    // The objects of a document's records, made, laid out and listed.
+    size_t placeObjects(const ObjectRecords&) override;
+
     // Selection and canvas undo.
     void deselectAll(const LMObjectView* except = nullptr) override;
     void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
@@ -305,6 +308,8 @@ private:
     bool m_enableTransparentBackground { false };
     bool m_isFirstOnCutoutMode { false };
     std::int64_t m_progressCounter { 0 };
+    // The last object of the share placeObjects placed last, for the next share to go above.
+    WeakRef<ui::View> m_lastSharedObject;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
     // The active object's two-finger gestures, made on the canvas.
