@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Point.h"
@@ -75,8 +76,9 @@ public:
     // video canvas with its clip's first frame over the video holder; null when the container has no size.
     virtual Ref<gfx::Image> drawShownCanvas() = 0;
 
-    // What a written design holds of how the canvas shows: its size (the container's), where the photo lies and
-    // how see-through it is (none without the photo's view), and how many objects lie below the drawing.
+    // What a written design holds of how the canvas shows: its size (the container's, which a read design's objects
+    // are also scaled to), where the photo lies and how see-through it is (none without the photo's view), and how
+    // many objects lie below the drawing.
     struct PhotoPlace {
         gfx::Size size;
         gfx::Point center;
@@ -86,12 +88,43 @@ public:
     virtual std::optional<PhotoPlace> photoPlace() const = 0;
     virtual size_t objectsBelowDrawing() const = 0;
 
-    // The photo: its layer for content of that size, its effect chain's source, and the loading HUD the photo's
-    // and the objects' loads share.
-    virtual void setupPhotoLayer(double width, double height) = 0;
-    virtual void setupPhotoSource() = 0;
+    // The photo a "Sprite" record states: its picture (the canvas's own when the record names none that could be
+    // read) and web address, the size of the content the canvas is laid out for, and whether the picture is still
+    // to be downloaded. The canvas shows the photo at once; one downloading has a spinner over it and counts on the
+    // loading HUD until showDownloadedPhoto.
+    struct PhotoRecord {
+        Ref<gfx::Image> picture;
+        std::optional<std::string> imageUrl;
+        gfx::Size contentSize;
+        bool downloading { false };
+    };
+    virtual void showPhoto(const PhotoRecord&) = 0;
+    // The download showPhoto waited for has ended: the picture it brought, none when it brought none.
+    virtual void showDownloadedPhoto(std::optional<Ref<gfx::Image>> picture) = 0;
+    // The photo shown mirrored so (unmirrored for false, false); false, changing nothing, while there is no photo
+    // to show.
+    virtual bool showPhotoFlipped(bool horizontal, bool vertical) = 0;
+    // The loading HUD the photo's and the objects' loads share.
     virtual void showLoadingIndicator() = 0;
     virtual void hideLoadingIndicator() = 0;
+
+    // Object records to put on the canvas: children [begin, end) of a sticker container, read at `scale` and moved
+    // by `offset`, with files under "data/" read from the project's folder when `isLocal`. Of a container read a
+    // share at a time, the first share goes on top and each later one right above the share before it, whatever the
+    // canvas placed meanwhile; other records go on top.
+    struct ObjectRecords {
+        enum class Placing { onTop, firstShare, nextShare };
+        const std::string& projectId;
+        const base::Json& children;
+        size_t begin { 0 };
+        size_t end { 0 };
+        bool isLocal { false };
+        double scale { 1 };
+        gfx::Point offset;
+        Placing placing { Placing::onTop };
+    };
+    // Makes a view of each record of a kind it knows, lays it out and lists it; how many it made.
+    virtual size_t placeObjects(const ObjectRecords&) = 0;
 
     // Objects: every object's selection cleared (but `except`'s), who new objects report to, and a template photo
     // slot's changes.

@@ -16,10 +16,6 @@
 #include "shell/AppEnumerations.h"
 
 class CanvasDocumentHost;
-namespace ui {
-class ActivityIndicator;
-class View;
-}
 
 // The canvas's project document: it reads a stored project or a template into the canvas and writes the
 // canvas into its project folder (and the web form), and keeps what lies between the two: where the content
@@ -146,7 +142,7 @@ public:
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
     bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
     // Mirrors the canvas photo and its record's flag together, so a save, the thumbnail and a reopened project
-    // show the photo the same way. Nothing without a photo view.
+    // show the photo the same way. Nothing while the canvas has no photo to show.
     void flipPhoto(bool horizontal);
     // The photo shown as it came again, its flags off (a photo replaced by its crop).
     void clearPhotoFlips();
@@ -179,10 +175,6 @@ private:
     struct PendingObjects;
     // `inShares`: a sticker container of many objects is read a share at a time (the project reader's).
     void readContainer(const std::string& projectId, const base::Json& child, bool inShares = false);
-    // Reads children [begin, end) of a sticker container, each placed above `below` when given (in the list too),
-    // else on top; the last one placed.
-    Ref<ui::View> importChildren(const std::string& projectId, const base::Json& children, std::size_t begin,
-        std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below);
     void readPendingObjects(std::size_t count);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);
@@ -216,7 +208,6 @@ private:
     std::optional<std::string> m_canvasBackgroundObjectId;
     std::string m_collageBackgroundImageLocalUrl;
     std::string m_collageBackgroundImageWebUrl;
-    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
     // While a stage is read: the background container whose picture the canvas keeps, the only one read.
     const base::Json* m_backgroundPicture { nullptr };
     // The stored project's stage containers of kinds the editor does not read, kept as they were for the next save.

@@ -6,7 +6,6 @@
 #include "editor/BundleAddresses.h"
 #include "editor/CanvasDocumentHost.h"
 #include "editor/DocumentFields.h"
-#include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
@@ -19,19 +18,19 @@
 #include "editor/LMVideoBackground.h"
 #include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
-#include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
-#include "platform/ui/controls/ActivityIndicator.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 
 namespace {
+
+using Placing = CanvasDocumentHost::ObjectRecords::Placing;
 
 std::optional<shell::LM_MODE> documentMode(const base::Json& document)
 {
@@ -167,8 +166,6 @@ struct LMCanvasDocument::PendingObjects {
     bool isLocal { false };
     double scale { 1 };
     std::size_t next { 0 };
-    // The last object read: the next ones go above it, whatever the reader placed on the canvas since.
-    Ref<ui::View> last;
     // The list's change is told once, when every object is in.
     std::optional<LMCanvasObjects::HeldListChanges> listedTogether;
 };
@@ -206,12 +203,12 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
         pending->scale = m_projectImportScale;
         pending->listedTogether.emplace(m_canvas.objects());
         // The first share now, so the canvas opens with objects; the rest on the loop's next turns.
-        pending->last = importChildren(
-            projectId, *children, 0, kObjectsReadAtOnce, m_isLocalProject, m_projectImportScale, 0, 0, nullptr);
-        if (!pending->last) {
+        if (m_canvas.placeObjects({ projectId, *children, 0, kObjectsReadAtOnce, m_isLocalProject, m_projectImportScale,
+                {}, Placing::firstShare })
+            == 0) {
             // Nothing of the first share could be read: there is nothing to place the rest above, so it is read now.
-            importChildren(projectId, *children, kObjectsReadAtOnce, children->size(), m_isLocalProject,
-                m_projectImportScale, 0, 0, nullptr);
+            m_canvas.placeObjects({ projectId, *children, kObjectsReadAtOnce, children->size(), m_isLocalProject,
+                m_projectImportScale, {}, Placing::onTop });
             return;
         }
         pending->next = kObjectsReadAtOnce;
@@ -229,9 +226,8 @@ void LMCanvasDocument::readPendingObjects(std::size_t count)
     std::size_t total = pending->children->size();
     std::size_t end = std::min(total, pending->next + count);
     if (end > pending->next) {
-        if (auto last = importChildren(pending->projectId, *pending->children, pending->next, end, pending->isLocal,
-                pending->scale, 0, 0, pending->last))
-            pending->last = std::move(last);
+        m_canvas.placeObjects({ pending->projectId, *pending->children, pending->next, end, pending->isLocal,
+            pending->scale, {}, Placing::nextShare });
         pending->next = end;
     }
     if (pending->next >= total) {
@@ -475,50 +471,7 @@ void LMCanvasDocument::importObjects(
     const auto* children = base::member(container, "children");
     if (!children || !children->is_array())
         return;
-    importChildren(projectId, *children, 0, children->size(), isLocal, scale, dx, dy, nullptr);
-}
-
-Ref<ui::View> LMCanvasDocument::importChildren(const std::string& projectId, const base::Json& children,
-    std::size_t begin, std::size_t end, bool isLocal, double scale, double dx, double dy, const Ref<ui::View>& below)
-{
-    auto& registry = LMDocumentRegistry::shared();
-    auto& objects = m_canvas.objects();
-    auto& imgView = *m_canvas.imgView();
-    LMCanvasObjects::HeldListChanges listedTogether(objects);
-    Ref<ui::View> last = below;
-    std::vector<Ref<ui::View>> read;
-    for (std::size_t index = begin; index < end; ++index) {
-        const auto& child = children[index];
-        if (!child.is_object() || child.empty())
-            continue;
-        const auto* type = base::member(child, "type");
-        if (!type || !type->is_string())
-            continue;
-        const auto* kind = registry.objectKind(type->get<std::string>());
-        if (!kind)
-            continue;
-        auto object = kind->make(m_canvas);
-        if (!object)
-            continue;
-        kind->read(*object, m_canvas, projectId, child, isLocal, scale);
-        auto center = object->center();
-        center.x += dx;
-        center.y += dy;
-        object->setCenter(center);
-        // Above the object read before; on top while that is the topmost view, the common case, without a search.
-        if (!last || (!imgView.subviews().empty() && imgView.subviews().back() == last))
-            imgView.addSubview(object);
-        else
-            imgView.insertSubviewAbove(object, *last);
-        if (below)
-            read.push_back(object);
-        else
-            objects.addToArrayObjects(object);
-        last = object;
-    }
-    if (below)
-        objects.insertIntoArrayObjects(read, *below);
-    return last == below ? nullptr : last;
+    m_canvas.placeObjects({ projectId, *children, 0, children->size(), isLocal, scale, { dx, dy }, Placing::onTop });
 }
 
 void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Json& record)
@@ -549,13 +502,11 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
                 picture = limitedPicture(loaded);
         }
     }
-    m_canvas.setImage(picture, imageUrl);
-    m_canvas.setupPhotoLayer(width, height);
+    m_canvas.showPhoto({ picture, imageUrl, { width, height }, downloading });
     if (downloading)
         startPhotoDownload(*dataUrl);
 
-    double containerWidth = m_canvas.viewMainImageContainer()->bounds().size.width;
-    m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : containerWidth / m_projectEditSize.width;
+    m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : m_canvas.canvasSize().width / m_projectEditSize.width;
 
     if (base::boolOr(record, "flipHorizontal", false))
         flipPhoto(true);
@@ -565,34 +516,23 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
 
 void LMCanvasDocument::flipPhoto(bool horizontal)
 {
-    const auto& view = m_canvas.photoImageView();
-    if (!view)
+    bool flippedHorizontally = horizontal ? !m_isFlipHorizontalPhoto : m_isFlipHorizontalPhoto;
+    bool flippedVertically = horizontal ? m_isFlipVerticalPhoto : !m_isFlipVerticalPhoto;
+    if (!m_canvas.showPhotoFlipped(flippedHorizontally, flippedVertically))
         return;
-    view->setTransform(view->transform().scaled(horizontal ? -1 : 1, horizontal ? 1 : -1));
-    bool& flag = horizontal ? m_isFlipHorizontalPhoto : m_isFlipVerticalPhoto;
-    flag = !flag;
+    m_isFlipHorizontalPhoto = flippedHorizontally;
+    m_isFlipVerticalPhoto = flippedVertically;
 }
 
 void LMCanvasDocument::clearPhotoFlips()
 {
-    if (const auto& view = m_canvas.photoImageView())
-        view->setTransform({});
+    m_canvas.showPhotoFlipped(false, false);
     m_isFlipHorizontalPhoto = false;
     m_isFlipVerticalPhoto = false;
 }
 
 void LMCanvasDocument::startPhotoDownload(const std::string& address)
 {
-    if (m_canvas.photoImageView()) {
-        if (!m_photoActivityIndicator) {
-            m_photoActivityIndicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
-            m_photoActivityIndicator->setColor(ui::DynamicColor(gfx::Color { 0.5, 0.5, 0.5, 1 }));
-        }
-        m_photoActivityIndicator->setCenter(m_canvas.photoImageView()->bounds().center());
-        m_canvas.photoImageView()->addSubview(m_photoActivityIndicator);
-        m_photoActivityIndicator->startAnimating();
-    }
-    m_canvas.showLoadingIndicator();
     // Only https is fetched; any other address completes at once without data.
     auto url = base::Url::parse(address);
     if (!url || url->scheme() != "https") {
@@ -611,17 +551,12 @@ void LMCanvasDocument::startPhotoDownload(const std::string& address)
 
 void LMCanvasDocument::onPhotoDataLoaded(const std::optional<std::string>& data)
 {
+    std::optional<Ref<gfx::Image>> picture;
     if (data) {
         // Decoding refuses pictures past the size limit before it allocates them.
         auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
-        if (decoded.hasValue()) {
-            m_canvas.setImage(limitedPicture(decoded.value()), m_canvas.inputs().imageUrl);
-            m_canvas.setupPhotoSource();
-        }
+        if (decoded.hasValue())
+            picture = limitedPicture(decoded.value());
     }
-    if (m_photoActivityIndicator) {
-        m_photoActivityIndicator->stopAnimating();
-        m_photoActivityIndicator->removeFromSuperview();
-    }
-    m_canvas.hideLoadingIndicator();
+    m_canvas.showDownloadedPhoto(std::move(picture));
 }

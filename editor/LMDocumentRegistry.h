@@ -19,14 +19,14 @@ namespace ui {
 class View;
 }
 
-// Where the project document meets the kinds that live in it. The reader and writer dispatch object records by
-// their "type" and top-level sections by their key through here, and the collage, the border, template photo
-// slots and GIF objects plug into the stage through LMStageRecordHooks. At its first use the registry registers
-// the image ("Sprite"), template photo slot ("Hotspot") and GIF object kinds, the collage's stage hooks and the
-// "paint", "meme" and "keep_calm" sections; the text module registers "Text" when it starts, and the editor's
-// screens install the "customBorder" section and the border container's hooks. The canvas's own parts (the photo
-// and its effect, the design and video backgrounds, the meme style) the reader and writer handle themselves. The
-// writer tests kinds in registration order. Main thread.
+// Where the project document meets the kinds that live in it. The writer, and the canvas making the objects of the
+// records the reader hands it, dispatch object records by their "type" through here, the reader and writer top-level
+// sections by their key; the collage, the border, template photo slots and GIF objects plug into the stage through
+// LMStageRecordHooks. At its first use the registry registers the image ("Sprite"), template photo slot ("Hotspot") and
+// GIF object kinds, the collage's stage hooks and the "paint", "meme" and "keep_calm" sections; the text module
+// registers "Text" when it starts, and the editor's screens install the "customBorder" section and the border
+// container's hooks. The canvas's own parts (the photo and its effect, the design and video backgrounds, the meme
+// style) the reader and writer handle themselves. The writer tests kinds in registration order. Main thread.
 //
 // Object kinds are the children of the sticker container, dispatched by their "type". Each kind's module makes
 // its own and registers it.

@@ -38,6 +38,7 @@ class LMTouchupItem;
 class LMTouchupToolView;
 class LMVideoBackground;
 namespace ui {
+class ActivityIndicator;
 class Button;
 class GestureRecognizer;
 class ImageView;
@@ -173,7 +174,11 @@ public:
     void setupEditor();
 
     // Layout and the layers inside imgView.
-    void setupPhotoLayer(double width, double height) override;
+    void setupPhotoLayer(double width, double height);
+    // The photo a document states, its download's end and its mirroring.
+    void showPhoto(const PhotoRecord&) override;
+    void showDownloadedPhoto(std::optional<Ref<gfx::Image>> picture) override;
+    bool showPhotoFlipped(bool horizontal, bool vertical) override;
     void setupCanvasLayers(gfx::Rect rect);
     // Lays the container out for content of that size (kept as widthReal and heightReal); the shown size.
     gfx::Size updateCanvasLayout(double width, double height);
@@ -194,6 +199,9 @@ public:
     void tapDetectedForPhotoView();
     void touchOutside();
 
+    // The objects of a document's records, made, laid out and listed.
+    size_t placeObjects(const ObjectRecords&) override;
+
     // Selection and canvas undo.
     void deselectAll(const LMObjectView* except = nullptr) override;
     void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
@@ -213,7 +221,7 @@ public:
 
     // Photo source and loads: the chain ends in the design view or the photo view; loads share one counter,
     // so one HUD covers the effect pictures, the photo download and the collage's pictures.
-    void setupPhotoSource() override;
+    void setupPhotoSource();
     void showLoadingIndicator() override;
     void hideLoadingIndicator() override;
     std::int64_t progressCounter() const { return m_progressCounter; }
@@ -288,6 +296,8 @@ private:
 
     // Layers inside imgView and the canvas's state.
     Ref<LMGpuScreenView> m_photoImageView;
+    // Over the photo while its picture downloads.
+    Ref<ui::ActivityIndicator> m_photoDownloadIndicator;
     Ref<ui::ImageView> m_imgEffectBorderLayer;
     Ref<ui::View> m_pkCanvasView;
     bool m_isActiveStateMainEditing { false };
@@ -298,6 +308,8 @@ private:
     bool m_enableTransparentBackground { false };
     bool m_isFirstOnCutoutMode { false };
     std::int64_t m_progressCounter { 0 };
+    // The last object of the share placeObjects placed last, for the next share to go above.
+    WeakRef<ui::View> m_lastSharedObject;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
     // The active object's two-finger gestures, made on the canvas.

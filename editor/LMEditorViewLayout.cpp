@@ -18,6 +18,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
@@ -147,6 +148,46 @@ void LMEditorView::setupPhotoLayer(double w, double h)
     setupPhotoSource();
     setupCanvasLayers(imgView()->bounds());
     rebuildPhotoTapRecognizer();
+}
+
+void LMEditorView::showPhoto(const PhotoRecord& photo)
+{
+    setImage(photo.picture, photo.imageUrl);
+    setupPhotoLayer(photo.contentSize.width, photo.contentSize.height);
+    if (!photo.downloading)
+        return;
+    if (m_photoImageView) {
+        if (!m_photoDownloadIndicator) {
+            m_photoDownloadIndicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
+            m_photoDownloadIndicator->setColor(ui::DynamicColor(gfx::Color { 0.5, 0.5, 0.5, 1 }));
+        }
+        m_photoDownloadIndicator->setCenter(m_photoImageView->bounds().center());
+        m_photoImageView->addSubview(m_photoDownloadIndicator);
+        m_photoDownloadIndicator->startAnimating();
+    }
+    showLoadingIndicator();
+}
+
+void LMEditorView::showDownloadedPhoto(std::optional<Ref<gfx::Image>> picture)
+{
+    if (picture) {
+        setImage(std::move(*picture), m_inputs.imageUrl);
+        setupPhotoSource();
+    }
+    if (m_photoDownloadIndicator) {
+        m_photoDownloadIndicator->stopAnimating();
+        m_photoDownloadIndicator->removeFromSuperview();
+    }
+    hideLoadingIndicator();
+}
+
+// The photo view's transform is only ever its mirroring.
+bool LMEditorView::showPhotoFlipped(bool horizontal, bool vertical)
+{
+    if (!m_photoImageView)
+        return false;
+    m_photoImageView->setTransform(gfx::AffineTransform::makeScale(horizontal ? -1 : 1, vertical ? -1 : 1));
+    return true;
 }
 
 // One tap recogniser on the photo view, however often the layer is set up again.

@@ -5,10 +5,63 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "shell/NotificationNames.h"
+
+size_t LMEditorView::placeObjects(const ObjectRecords& records)
+{
+    using Placing = ObjectRecords::Placing;
+    auto& registry = LMDocumentRegistry::shared();
+    LMCanvasObjects::HeldListChanges listedTogether(*m_objects);
+    // A share goes right above the share before it, on top when that share's last object is gone.
+    Ref<ui::View> below = records.placing == Placing::nextShare ? m_lastSharedObject.lock() : nullptr;
+    Ref<ui::View> last = below;
+    std::vector<Ref<ui::View>> read;
+    size_t placed = 0;
+    for (size_t index = records.begin; index < records.end; ++index) {
+        const auto& child = records.children[index];
+        if (!child.is_object() || child.empty())
+            continue;
+        const auto* type = base::member(child, "type");
+        if (!type || !type->is_string())
+            continue;
+        const auto* kind = registry.objectKind(type->get<std::string>());
+        if (!kind)
+            continue;
+        auto object = kind->make(*this);
+        if (!object)
+            continue;
+        kind->read(*object, *this, records.projectId, child, records.isLocal, records.scale);
+        auto center = object->center();
+        center.x += records.offset.x;
+        center.y += records.offset.y;
+        object->setCenter(center);
+        // Above the object placed before; on top while that is the topmost view, the common case, without a search.
+        const auto& stacked = m_imgView->subviews();
+        if (!last || (!stacked.empty() && stacked.back() == last))
+            m_imgView->addSubview(object);
+        else
+            m_imgView->insertSubviewAbove(object, *last);
+        if (below)
+            read.push_back(object);
+        else
+            m_objects->addToArrayObjects(object);
+        last = object;
+        ++placed;
+    }
+    if (below)
+        m_objects->insertIntoArrayObjects(read, *below);
+    if (records.placing != Placing::onTop) {
+        if (records.end >= records.children.size())
+            m_lastSharedObject.reset();
+        else if (placed > 0 || records.placing == Placing::firstShare)
+            m_lastSharedObject = last;
+    }
+    return placed;
+}
 
 void LMEditorView::openImageEditTool(LM_ImageEdit_Mode mode, LMObjectView* object)
 {

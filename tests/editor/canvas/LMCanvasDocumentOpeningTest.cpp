@@ -198,6 +198,24 @@ TEST_F(LMCanvasDocumentOpeningTest, SaveWhileOpeningWritesTheWholeDesign)
     EXPECT_EQ(writtenObjects.back().value("id", ""), "object-" + std::to_string(count - 1));
 }
 
+// Objects the canvas reads from other records while the design opens (a text template's) go on top, and the design's
+// later shares still go right above its earlier ones, below those.
+TEST_F(LMCanvasDocumentOpeningTest, ObjectsReadWhileOpeningStayAboveTheDesignsRest)
+{
+    std::size_t count = LMCanvasDocument::kObjectsReadAtOnce * 2 + 7;
+    writeDesign("1700000010004", designOf(count));
+    auto canvas = openSavedProject("1700000010004");
+    ASSERT_TRUE(canvas->document().isOpening());
+    base::Json added { { "type", "Container" }, { "knownObject", "StickerContainer" },
+        { "children", base::Json::array({ bareSprite(count) }) } };
+    canvas->document().importObjects("", added, false, 1);
+
+    advance(1);
+    ASSERT_FALSE(canvas->document().isOpening());
+    EXPECT_EQ(listedIds(*canvas), idsUpTo(count + 1));
+    EXPECT_TRUE(stackedAsListed(*canvas));
+}
+
 // The stage's own parts have a bound of their own, and a design past it is told so, not that a part is too large:
 // the maximum of objects, each in a container of its own beside the background's records; and records in
 // containers of a kind the editor does not read, as many as the objects may be and more.

@@ -18,6 +18,7 @@
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/ActivityIndicator.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -27,6 +28,7 @@
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/Idle.h"
 #include "tests/support/NoisyPicture.h"
 
 namespace {
@@ -525,6 +527,40 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
     EXPECT_EQ(canvas->progressCounter(), 0);
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(canvas->inputs().imageUrl, service.url("/photo.png"));
+}
+
+// A photo on its way shows a spinner over it and the HUD until the download ends, here refused: then both go and the
+// canvas keeps no photo.
+TEST_F(LMEditorViewSaveTest, WebPhotoShowsASpinnerUntilItsDownloadEnds)
+{
+    testing_support::ClosedLoopbackPort closed;
+    auto address = "https" + closed.url("/photo.png").substr(std::string_view("http").size());
+    auto canvas = makeCanvas();
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
+    canvas->document().restorePhoto(
+        "", base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", address } });
+    auto spinners = [&] {
+        std::vector<ui::ActivityIndicator*> found;
+        for (const auto& view : canvas->photoImageView()->subviews()) {
+            if (auto* spinner = dynamic_cast<ui::ActivityIndicator*>(view.get()))
+                found.push_back(spinner);
+        }
+        return found;
+    };
+    ASSERT_TRUE(canvas->photoImageView());
+    ASSERT_EQ(spinners().size(), 1u);
+    EXPECT_TRUE(spinners()[0]->isAnimating());
+    EXPECT_EQ(canvas->progressCounter(), 1);
+    EXPECT_TRUE(LMProgressHUD::isShowing());
+
+    ASSERT_TRUE(testing_support::waitUntilIdle(m_loop));
+    EXPECT_TRUE(spinners().empty());
+    EXPECT_EQ(canvas->progressCounter(), 0);
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    EXPECT_FALSE(canvas->inputs().image);
+    EXPECT_EQ(canvas->inputs().imageUrl, address);
 }
 
 TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
