@@ -129,7 +129,7 @@ namespace {
 } // namespace
 
 FrameDamage::Walk::Walk(
-    const FrameDamage& previous, const LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift)
+    const FrameDamage& previous, LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift)
     : m_previous(previous)
     , m_renderer(renderer)
     , m_window(window)
@@ -137,8 +137,8 @@ FrameDamage::Walk::Walk(
 {
 }
 
-bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip,
-    bool covered, bool moved, double time)
+bool FrameDamage::Walk::visit(
+    RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered, bool moved, double time)
 {
     const Layer& layer = *node.layer;
     const LayerState& state = *node.state;
@@ -250,7 +250,7 @@ bool FrameDamage::Walk::visit(const RenderNode& node, const gfx::AffineTransform
     if (shadow) {
         // The shadow follows the outline of everything below it.
         size_t damageBefore = m_damage.size();
-        if (inside && !damaged && !covered && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
+        if (inside && !damaged && !covered && damageShadow(node, toDevice, before, solid, caster, firstInside, rect))
             m_steadyOutlines.insert(&layer);
         m_otherDamage |= m_damage.size() != damageBefore;
         // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
@@ -502,12 +502,28 @@ void FrameDamage::Walk::addDamage(const Record* before, gfx::IntRect now)
         m_damage.push_back(now);
 }
 
-bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice,
-    const Record* before, gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
+bool FrameDamage::Walk::damageShadow(RenderNode& node, const gfx::AffineTransform& toDevice, const Record* before,
+    gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
 {
+    const LayerState& state = *node.state;
     if (!before || was(before->caster) != caster) {
         addDamage(before, rect);
         return false;
+    }
+    std::vector<gfx::IntRect> changes;
+    for (size_t index = first, end = m_damage.size(); index < end; ++index) {
+        gfx::IntRect changed = m_damage[index];
+        if (!render::containsRect(solid, changed) || !render::containsRect(was(before->solid), changed))
+            changes.push_back(changed);
+    }
+    if (changes.empty())
+        return true;
+    // The outline drawn again where the subtree changed tells where it changed (on a crowded canvas, nowhere: what
+    // moved lies over opaque objects before and after). A moved scroll's records, or a layer above drawing its
+    // subtree other than plainly, leave it to the spread from the damage.
+    if (!m_shift && m_unplainAbove == 0) {
+        if (auto outline = m_renderer.outlineChanges(node, toDevice))
+            changes = std::move(*outline);
     }
     gfx::IntRect reach = rect.unionWith(was(before->rect));
     gfx::Size offset = state.shadowOffset.applying(toDevice);
@@ -516,19 +532,14 @@ bool FrameDamage::Walk::damageShadow(const LayerState& state, const gfx::AffineT
     double sigma = std::max(0.0, state.shadowRadius) * render::linearScale(toDevice);
     int step = render::shadowGridStep(sigma);
     int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + render::kEdgePixels;
-    bool steady = true;
-    for (size_t index = first, end = m_damage.size(); index < end; ++index) {
-        gfx::IntRect changed = m_damage[index];
-        if (render::containsRect(solid, changed) && render::containsRect(was(before->solid), changed))
-            continue;
-        steady = false;
+    for (gfx::IntRect changed : changes) {
         gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
             changed.height + 2 * spread + 1 };
         cast = cast.intersection(reach);
         if (!cast.isEmpty())
             m_damage.push_back(cast);
     }
-    return steady;
+    return changes.empty();
 }
 
 void FrameDamage::Walk::damageSublayerChanges(const std::vector<const Layer*>& before,

@@ -20,12 +20,12 @@ namespace ui {
 class FrameDamage::Walk {
 public:
     // With `canShift`, a scroll over an opaque background moves the last frame's pixels (see `shifts`).
-    Walk(const FrameDamage& previous, const LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift);
+    Walk(const FrameDamage& previous, LayerRenderer::FrameSide& renderer, gfx::IntRect window, bool canShift);
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
     // Returns whether anything in the subtree was damaged.
-    bool visit(const RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered,
-        bool moved, double time);
+    bool visit(RenderNode& node, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool covered, bool moved,
+        double time);
     // Makes the damage final: all of the window when `repaintAll`; else where the root was when it draws nothing
     // now (`drawn` false), merged into a few rectangles, with the shadows they cut taken whole.
     void finish(const Layer& root, bool drawn, bool repaintAll);
@@ -90,18 +90,19 @@ private:
     void damageOverShifts(
         const RenderNode&, const Record* before, const gfx::AffineTransform& toDevice, gfx::IntRect clip, bool changed);
     // Damages where the caster's shadow can change because of the damage below it from `first` on: none
-    // where that lies inside what the caster surely covered and covers (its outline stays there), else the
-    // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
-    // place. Returns whether the outline is known to stay.
-    bool damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice, const Record* before,
-        gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect);
+    // where that lies inside what the caster surely covered and covers (its outline stays there), else where the
+    // renderer finds the outline changed, moved by the shadow's offset and spread by its blur (the damage itself
+    // when it cannot tell); the whole caster when it changed size or place. Returns whether the outline is known
+    // to stay.
+    bool damageShadow(RenderNode& node, const gfx::AffineTransform& toDevice, const Record* before, gfx::IntRect solid,
+        gfx::IntRect caster, size_t first, gfx::IntRect rect);
     // Sublayers that left are damaged where they were; those that came or changed places among the others
     // are marked moved, so they are damaged where they were and where they are now.
     void damageSublayerChanges(const std::vector<const Layer*>& before, const std::vector<const Layer*>& now,
         std::unordered_set<const Layer*>& moved);
 
     const FrameDamage& m_previous;
-    const LayerRenderer::FrameSide& m_renderer;
+    LayerRenderer::FrameSide& m_renderer;
     gfx::IntRect m_window;
     bool m_rootSeen { false };
     bool m_canShift { false };

@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/AffineTransform.h"
@@ -58,6 +59,13 @@ public:
     // Whether the layer's only animations move it, nothing below it animating: it is drawn at whole device pixels.
     bool slidesOnly(const RenderNode& node) const { return m_renderer.m_slides.slidesOnly(node); }
 
+    // Draws a shadow caster's outline again where its subtree changed, before the frame's damage is decided, and
+    // returns the device pixels where it changed: none when its kept blur stands; unknown (nullopt) when no outline
+    // is kept to tell by. The node's place as walked (`toDevice`) is where it is painted.
+    std::optional<std::vector<gfx::IntRect>> outlineChanges(RenderNode& node, const gfx::AffineTransform& toDevice)
+    {
+        return m_renderer.m_shadows.outlineChanges(node, toDevice);
+    }
     // Shadow casters whose outline stays where this frame changes below them: their kept shadows still serve.
     void setSteadyOutlines(std::unordered_set<const Layer*> outlines)
     {

@@ -98,16 +98,7 @@ ShadowPainter::Plan ShadowPainter::prepare(
     const gfx::IntSize& maskSize = grid.maskSize;
     const gfx::Rect& maskRect = grid.maskRect;
 
-    ShadowCache::Key key;
-    key.treeVersion = treeVersion;
-    key.a = deviceFromUser.a;
-    key.b = deviceFromUser.b;
-    key.c = deviceFromUser.c;
-    key.d = deviceFromUser.d;
-    key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
-    key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
-    key.radius = state.shadowRadius;
-    key.animations = std::move(animations);
+    ShadowCache::Key key = keyOf(state, deviceFromUser, treeVersion, std::move(animations));
     ShadowCache* cache = layer.renderCaches() ? layer.renderCaches()->shadow() : nullptr;
     if (cache && m_steadyOutlines.contains(&layer) && cache->blurFits(key, maskSize, deviceRect.size())) {
         // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight
@@ -149,7 +140,18 @@ ShadowPainter::Plan ShadowPainter::prepare(
         fromCaster.tx -= deviceRect.x;
         fromCaster.ty -= deviceRect.y;
         std::optional<std::vector<gfx::IntRect>> changedCells;
-        if (!animating && !LayerRenderer::drawsEverything() && cache && cache->outline()
+        // Drawn already this frame, before its damage was decided.
+        std::optional<Foreseen> foreseen;
+        if (auto kept = m_foreseen.find(&layer); kept != m_foreseen.end()) {
+            foreseen = std::move(kept->second);
+            m_foreseen.erase(kept);
+        }
+        if (foreseen && !animating && foreseen->key == key && cache && cache->blurFits(key, maskSize, deviceRect.size())
+            && foreseen->casterAlpha.size() == size_t(maskSize.width) * maskSize.height) {
+            drawnFrom = std::move(foreseen->outline);
+            casterAlpha = std::move(foreseen->casterAlpha);
+            changedCells.emplace();
+        } else if (!animating && !LayerRenderer::drawsEverything() && cache && cache->outline()
             && cache->blurFits(key, maskSize, deviceRect.size())
             && cache->casterAlpha().size() == size_t(maskSize.width) * maskSize.height) {
             std::vector<gfx::IntRect> changed;
@@ -163,7 +165,8 @@ ShadowPainter::Plan ShadowPainter::prepare(
         } else if (!animating) {
             drawnFrom.emplace(node, treeVersion, fromCaster);
         }
-        if (!drawCasterOutline(node, grid, deviceFromUser, casterAlpha, changedCells ? &*changedCells : nullptr))
+        if ((!changedCells || !changedCells->empty())
+            && !drawCasterOutline(node, grid, deviceFromUser, casterAlpha, changedCells ? &*changedCells : nullptr))
             return Plan::Uncached;
         if (m_castersAsPictures && !animating) {
             picture = drawCasterPicture(node, deviceFromUser, deviceRect, target);
@@ -189,6 +192,87 @@ ShadowPainter::Plan ShadowPainter::prepare(
     made->setOutline(std::move(drawnFrom));
     layer.ensureRenderCaches().replaceShadow(std::move(made));
     return plan;
+}
+
+std::optional<std::vector<gfx::IntRect>> ShadowPainter::outlineChanges(
+    RenderNode& node, const gfx::AffineTransform& deviceFromUser)
+{
+    Layer& layer = *node.layer;
+    if (LayerRenderer::blursEveryShadow() || LayerRenderer::drawsEverything() || m_castersAsPictures)
+        return std::nullopt;
+    std::vector<const void*> animations;
+    if (!LayerRenderer::drawsModelValues(layer, m_time, animations))
+        return std::nullopt;
+    auto found = gridOf(node, deviceFromUser);
+    ShadowCache* cache = layer.renderCaches() ? layer.renderCaches()->shadow() : nullptr;
+    if (!found || found->step == 1 || !cache || !cache->outline())
+        return std::nullopt;
+    const Grid& grid = *found;
+    ShadowCache::Key key = keyOf(*node.state, deviceFromUser, layer.treeVersion(), std::move(animations));
+    // Only where prepare() would draw the outline again from the one kept.
+    if (!cache->blurFits(key, grid.maskSize, grid.deviceRect.size())
+        || cache->holdsDrawingOf(key, grid.deviceRect.size(), m_castersAsPictures)
+        || cache->casterAlpha().size() != size_t(grid.maskSize.width) * grid.maskSize.height)
+        return std::nullopt;
+    gfx::AffineTransform fromCaster = deviceFromUser;
+    fromCaster.tx -= grid.deviceRect.x;
+    fromCaster.ty -= grid.deviceRect.y;
+    std::vector<gfx::IntRect> changed;
+    CasterOutline was = std::move(*cache->outline());
+    cache->outline().reset();
+    CasterOutline now = was.changedInto(node, layer.treeVersion(), fromCaster, changed);
+    for (auto& rect : changed)
+        rect = { rect.x + grid.deviceRect.x, rect.y + grid.deviceRect.y, rect.width, rect.height };
+    std::vector<gfx::IntRect> cells = cellsReached(changed, grid);
+    std::vector<uint8_t> casterAlpha = cache->casterAlpha();
+    if (!cells.empty() && !drawCasterOutline(node, grid, deviceFromUser, casterAlpha, &cells))
+        return std::nullopt;
+    // The cells whose alpha changed, each rectangle of cells drawn again narrowed to them, in device pixels.
+    const std::vector<uint8_t>& cast = cache->casterAlpha();
+    std::vector<gfx::IntRect> pixels;
+    for (gfx::IntRect part : cells) {
+        int left = part.maxX(), top = part.maxY(), right = part.x, bottom = part.y;
+        for (int y = part.y; y < part.maxY(); ++y) {
+            size_t row = size_t(y) * grid.maskSize.width;
+            for (int x = part.x; x < part.maxX(); ++x) {
+                if (casterAlpha[row + x] != cast[row + x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+            }
+        }
+        if (right <= left)
+            continue;
+        gfx::Rect device { grid.maskRect.origin.x + left * grid.cellWidth,
+            grid.maskRect.origin.y + top * grid.cellHeight, (right - left) * grid.cellWidth,
+            (bottom - top) * grid.cellHeight };
+        pixels.push_back(gfx::IntRect::enclosing(device));
+    }
+    if (pixels.empty()) {
+        // The blur stands and was cast from this very outline.
+        cache->setOutline(std::move(now));
+    } else {
+        m_foreseen.insert_or_assign(&layer, Foreseen { std::move(key), std::move(now), std::move(casterAlpha) });
+    }
+    return pixels;
+}
+
+ShadowCache::Key ShadowPainter::keyOf(const LayerState& state, const gfx::AffineTransform& deviceFromUser,
+    std::uint64_t treeVersion, std::vector<const void*> animations)
+{
+    ShadowCache::Key key;
+    key.treeVersion = treeVersion;
+    key.a = deviceFromUser.a;
+    key.b = deviceFromUser.b;
+    key.c = deviceFromUser.c;
+    key.d = deviceFromUser.d;
+    key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
+    key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
+    key.radius = state.shadowRadius;
+    key.animations = std::move(animations);
+    return key;
 }
 
 std::optional<ShadowPainter::Grid> ShadowPainter::gridOf(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
+#include "platform/ui/render/CasterOutline.h"
 #include "platform/ui/render/RenderNode.h"
 #include "platform/ui/render/RenderTarget.h"
+#include "platform/ui/render/ShadowCache.h"
 
 namespace gfx {
 class GraphicsContext;
@@ -74,6 +77,13 @@ public:
     // is used without drawing the outline again.
     void setSteadyOutlines(std::unordered_set<const Layer*> outlines) { m_steadyOutlines = std::move(outlines); }
 
+    // Draws again, before the frame's damage is decided, the cells of the caster's outline where its subtree may
+    // draw otherwise than when its kept blur was cast (the caster landing by `deviceFromUser`, as walked), and
+    // returns the device pixels of the cells whose alpha changed: none when the outline stands, so the kept blur
+    // does. What was drawn serves prepare() in the same frame. Unknown (nullopt) where prepare() would not draw the
+    // outline again from a kept one: no such outline at this placement, or something below animates.
+    std::optional<std::vector<gfx::IntRect>> outlineChanges(RenderNode&, const gfx::AffineTransform& deviceFromUser);
+
 private:
     // Where a caster's picture lands on the device, and the grid its blur is made on: cells of about `step` device
     // pixels fitting the picture exactly, `reach` cells more around it for the blur.
@@ -103,12 +113,23 @@ private:
     // The cells of the grid drawing within `pixels` (device pixels) can touch, as rectangles that do not overlap.
     static std::vector<gfx::IntRect> cellsReached(const std::vector<gfx::IntRect>& pixels, const Grid&);
     static std::vector<std::uint8_t> blurredAlpha(const std::vector<std::uint8_t>& casterAlpha, const Grid&);
+    static ShadowCache::Key keyOf(const LayerState&, const gfx::AffineTransform& deviceFromUser,
+        std::uint64_t treeVersion, std::vector<const void*> animations);
+
+    // An outline drawn again by outlineChanges() that changed: the blur is cast afresh from it when the caster is
+    // painted at the same placement.
+    struct Foreseen {
+        ShadowCache::Key key;
+        CasterOutline outline;
+        std::vector<std::uint8_t> casterAlpha;
+    };
 
     double m_time;
     bool m_castersAsPictures;
     PaintPicture m_paintPicture;
     DrawsPlainly m_drawsPlainly;
     std::unordered_set<const Layer*> m_steadyOutlines;
+    std::unordered_map<const Layer*, Foreseen> m_foreseen;
 };
 
 } // namespace ui

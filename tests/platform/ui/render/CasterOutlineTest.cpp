@@ -341,5 +341,64 @@ namespace {
         }
     }
 
+    // A drag paints the canvas's shadow only where the outline changed, which the outline drawn again before the
+    // damage is decided tells: an object moved over what is opaque before and after leaves the outline and its
+    // blur as they were, so only its old and new place are painted; one changing the outline (over the clear
+    // canvas, or out past an opaque drawing's edge) has the shadow around it painted, and the objects there.
+    TEST(CasterOutlineTest, ADragPaintsTheShadowAroundItOnlyWhereTheOutlineChanges)
+    {
+        struct Case {
+            const char* name;
+            gfx::Rect dragged;
+            // Within the blur's reach of the dragged one, apart from it.
+            gfx::Rect bystander;
+            bool outlineStays;
+        };
+        const Case cases[] = {
+            { "over an opaque drawing", { 30.5, 24.25, 8, 8 }, { 50.5, 40.25, 6, 6 }, true },
+            { "over the clear canvas", { 92.5, 64.25, 8, 8 }, { 108.5, 56.25, 6, 6 }, false },
+            { "out past an opaque drawing's edge", { 74.5, 40.25, 8, 8 }, { 55.5, 50.25, 6, 6 }, false },
+        };
+        for (const auto& c : cases) {
+            for (double scale : { 1.0, 2.0, 1.75 }) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+                ManualMainLoop loop;
+                CanvasOverADrawing scene(1);
+                auto bystander = scene.add(c.bystander);
+                auto dragged = scene.add(c.dragged);
+                auto& root = scene.root;
+                Compositor compositor(loop.loop(), root, { 150, 110 }, scale);
+                compositor.renderFrame();
+                compositor.renderFrame();
+                for (int frame = 0; frame < 3; ++frame) {
+                    SCOPED_TRACE("dragged " + std::to_string(frame));
+                    auto blurs = ShadowCache::blurCount.watch();
+                    int before = bystander->draws;
+                    gfx::Rect was = dragged->frame();
+                    dragged->setPosition({ dragged->position().x + 1.5, dragged->position().y + 0.5 });
+                    compositor.renderFrame();
+                    // Its old and new place on the device, with the pixels its edges blend.
+                    gfx::Rect moved = was.unionWith(dragged->frame())
+                                          .offsetBy(13.3, 11.7)
+                                          .applying(gfx::AffineTransform::makeScale(scale, scale))
+                                          .insetBy(-2, -2);
+                    gfx::IntRect place = gfx::IntRect::enclosing(moved);
+                    bool beyond = std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                        [&](gfx::IntRect rect) { return rect.unionWith(place) != place; });
+                    if (c.outlineStays) {
+                        EXPECT_FALSE(beyond) << "more than the dragged object's old and new place";
+                        EXPECT_EQ(bystander->draws - before, 0);
+                        EXPECT_EQ(blurs.count(), 0u);
+                    } else {
+                        EXPECT_TRUE(beyond);
+                        EXPECT_GE(bystander->draws - before, 1);
+                        EXPECT_GE(blurs.count(), 1u);
+                    }
+                    EXPECT_TRUE(matchesPlainRepaint(compositor, *root, loop.now()));
+                }
+            }
+        }
+    }
+
 } // namespace
 } // namespace ui::testing
