@@ -18,7 +18,6 @@ class LMCanvasFrameLayers;
 class LMCanvasObjects;
 class LMDesignBackground;
 class LMEditorHost;
-class LMGpuScreenView;
 class LMMemeCaptions;
 class LMObjectMenu;
 class LMObjectView;
@@ -32,8 +31,9 @@ class View;
 }
 
 // What the project document, the objects' list and the kinds of records they dispatch to ask of the canvas they
-// belong to: its parts, its inputs, the views objects and the photo live in, and the few things it does for them.
-// They hold the canvas only through this, so reading and writing a design never reaches into the editing view.
+// belong to: its parts, its inputs, the views objects live in, and the few things it does for them. The document
+// hands it data (the photo a record states, the records of objects) and the canvas makes and lays out the views, so
+// reading and writing a design never reaches into the editing view.
 // The canvas owns the document and the list: keeping the canvas (sharedCanvas) keeps them. Main thread.
 class CanvasDocumentHost {
 public:
@@ -66,12 +66,9 @@ public:
     virtual void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl) = 0;
     virtual void setLocalProjectId(std::optional<std::string>) = 0;
 
-    // Views: the container the canvas shows in, imgView inside it (the objects' superview), the photo's view and
-    // the free-drawing surface while free drawing is on.
+    // Views: the container the canvas shows in and imgView inside it (the objects' superview).
     virtual const Ref<ui::View>& viewMainImageContainer() const = 0;
     virtual const Ref<LMCanvasContentView>& imgView() const = 0;
-    virtual const Ref<LMGpuScreenView>& photoImageView() const = 0;
-    virtual const Ref<ui::View>& pkCanvasView() const = 0;
     // The canvas drawn as it shows, for the project's thumbnail: laid out, without the transparency pattern, a
     // video canvas with its clip's first frame over the video holder; null when the container has no size.
     virtual Ref<gfx::Image> drawShownCanvas() = 0;

@@ -151,10 +151,10 @@ public:
     const Ref<ui::Button>& btnCompare() const { return m_btnCompare; }
     // The touch-up tool covering the photo inside touchupContainerView (made by setupTouchupTool).
     const Ref<LMTouchupToolView>& touchupToolView() const { return m_touchupToolView; }
-    const Ref<LMGpuScreenView>& photoImageView() const override { return m_photoImageView; }
+    const Ref<LMGpuScreenView>& photoImageView() const { return m_photoImageView; }
     const Ref<ui::ImageView>& imgEffectBorderLayer() const { return m_imgEffectBorderLayer; }
     // The free-drawing surface while free drawing is on.
-    const Ref<ui::View>& pkCanvasView() const override { return m_pkCanvasView; }
+    const Ref<ui::View>& pkCanvasView() const { return m_pkCanvasView; }
 
     // Sizes: the content's own size and the shown size for each orientation.
     double widthReal() const { return m_widthReal; }
