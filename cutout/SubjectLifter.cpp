@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +42,9 @@ namespace {
     constexpr std::string_view kBuiltInModelPieces = VANTOR_SUBJECT_MODEL_PIECES;
     constexpr size_t kBuiltInModelPieceBytes = VANTOR_SUBJECT_MODEL_PIECE_BYTES;
     constexpr size_t kDigestHexLength = 64;
-    // The parts of a load by the time each takes: reading the file and checking its pieces, then (the rest)
-    // building the network.
-    constexpr double kReadShare = 0.7;
+    // The parts of a load by the time each takes: reading the file and checking its pieces (a tenth to a sixth of
+    // the load since the read faults its memory in huge pages), then (the rest) building the network.
+    constexpr double kReadShare = 0.15;
 
     std::filesystem::path moduleFile()
     {
@@ -80,9 +82,27 @@ namespace {
         return !path.empty() && std::filesystem::is_regular_file(path, error);
     }
 
+    // Memory of its own that asks for huge pages, left unset until read (setting 176 MB first would cost as much
+    // as reading them): the read then faults in a few dozen times instead of some forty thousand, which on a
+    // virtual machine cost more than the read itself.
+    struct Unmap {
+        size_t size;
+        void operator()(char* data) const { ::munmap(data, size); }
+    };
+    using ModelBytes = std::unique_ptr<char[], Unmap>;
+
+    ModelBytes mapBytes(size_t size)
+    {
+        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return ModelBytes(nullptr, Unmap { 0 });
+        // Only advice: without huge pages the memory works the same.
+        ::madvise(memory, size, MADV_HUGEPAGE);
+        return ModelBytes(static_cast<char*>(memory), Unmap { size });
+    }
+
     struct ModelFile {
-        // Left unset until read: setting 176 MB first would cost as much as reading them.
-        std::unique_ptr<char[]> data;
+        ModelBytes data { nullptr, Unmap { 0 } };
         size_t size { 0 };
         // The SHA-256 (lower-case hex) of each piece of those very bytes, in order.
         std::vector<std::string> pieces;
@@ -124,7 +144,11 @@ namespace {
         }
         ModelFile file;
         file.size = size_t(info.st_size);
-        file.data.reset(new char[file.size]);
+        file.data = mapBytes(std::max<size_t>(file.size, 1));
+        if (!file.data) {
+            ::close(fd);
+            return base::makeError(base::ErrorCode::TooLarge, "no memory to read " + path.string() + " into");
+        }
         size_t count = (file.size + pieceBytes - 1) / pieceBytes;
         file.pieces.resize(count);
         std::mutex progress;

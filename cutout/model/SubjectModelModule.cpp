@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -41,12 +44,89 @@ cv::Mat wrap(const uint8_t* pixels, int width, int height, size_t stride)
     return cv::Mat(height, width, CV_8UC4, const_cast<uint8_t*>(pixels), stride);
 }
 
+// The network's weights and the blobs its pass writes are hundreds of MB of fresh memory. Matrices from this size
+// on are mapped on their own and ask for huge pages: they fault in a few hundred times instead of some hundred
+// thousand. On a virtual machine, where a fault costs far more than the zeroing it does, those faults were most of
+// what the network's first pass costs over a later one, and a fifth of its build (the rest of the build's faults
+// are the model's parsed copies, which OpenCV makes with plain allocations).
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+class HugePageAllocator final : public cv::MatAllocator {
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data0, size_t* step, cv::AccessFlag,
+        cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data0 && step[i] != cv::Mat::AUTO_STEP) {
+                    CV_Assert(total <= step[i]);
+                    total = step[i];
+                } else {
+                    step[i] = total;
+                }
+            }
+            total *= size_t(sizes[i]);
+        }
+        auto* data = static_cast<uchar*>(data0);
+        if (!data)
+            data = mapped(total) ? map(total) : static_cast<uchar*>(cv::fastMalloc(total));
+        auto* held = new cv::UMatData(this);
+        held->data = held->origdata = data;
+        held->size = total;
+        if (data0)
+            held->flags |= cv::UMatData::USER_ALLOCATED;
+        return held;
+    }
+
+    bool allocate(cv::UMatData* held, cv::AccessFlag, cv::UMatUsageFlags) const override { return held; }
+
+    void deallocate(cv::UMatData* held) const override
+    {
+        if (!held)
+            return;
+        CV_Assert(held->urefcount == 0 && held->refcount == 0);
+        if (!(held->flags & cv::UMatData::USER_ALLOCATED)) {
+            if (mapped(held->size))
+                munmap(held->origdata, held->size);
+            else
+                cv::fastFree(held->origdata);
+        }
+        delete held;
+    }
+
+private:
+    static bool mapped(size_t bytes) { return bytes >= kHugePageBytes; }
+
+    static uchar* map(size_t bytes)
+    {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        // Only advice: without huge pages the memory works the same.
+        madvise(memory, bytes, MADV_HUGEPAGE);
+        return static_cast<uchar*>(memory);
+    }
+};
+
+// OpenCV serves only this module in the process, so its matrices may all come from here.
+void useHugePages()
+{
+    // Never destroyed: matrices may go away during exit.
+    static const bool installed = [] {
+        cv::Mat::setDefaultAllocator(new HugePageAllocator);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 VantorSubjectModel* vantor_subject_model_read(
     const void* bytes, size_t size, int threads, char* error, size_t errorSize)
 {
     try {
+        useHugePages();
         cv::setNumThreads(std::max(1, threads));
         auto model = std::make_unique<VantorSubjectModel>();
         model->net = cv::dnn::readNetFromONNX(static_cast<const char*>(bytes), size);
