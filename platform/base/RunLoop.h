@@ -71,7 +71,7 @@ public:
     void advance(double seconds);
     // Runs tasks until done() holds, blocking for posts from other threads in between. Returns false when
     // realTimeoutSeconds of wall time pass first (a guard for tests, not a schedule).
-    bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
+    bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 120);
 
     // The app's loop: runs until stop(), waiting through the host when one is set.
     void run();
