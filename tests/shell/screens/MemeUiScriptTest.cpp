@@ -65,6 +65,20 @@ wait 0.5
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
     }
 
+    // The newest project opened again from the home's Projects tab (the home must be showing).
+    Ref<LMEditorView> reopenNewestProject(const std::string& screenshot)
+    {
+        run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
+        auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
+        auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
+        if (!cell) {
+            ADD_FAILURE() << "no project in the Projects tab";
+            return nullptr;
+        }
+        return canvasAfter(
+            "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot " + screenshot, "reopen");
+    }
+
     // The home's row of the Memes templates, where the home shows it.
     LMTemplateCategoryCell* memesRow() const
     {
@@ -189,13 +203,7 @@ wait 1.0
     EXPECT_EQ(photo->value("flipHorizontal", false), true);
     EXPECT_EQ(photo->value("flipVertical", true), false);
 
-    run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
-    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
-    auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
-    ASSERT_TRUE(cell);
-    auto reopened = canvasAfter(
-        "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 10-meme-reopened-flipped",
-        "reopen");
+    auto reopened = reopenNewestProject("10-meme-reopened-flipped");
     ASSERT_TRUE(reopened && reopened->photoImageView());
     EXPECT_TRUE(reopened->document().isFlipHorizontalPhoto());
     EXPECT_EQ(reopened->photoImageView()->transform().a, -1) << "the photo shows mirrored again";
@@ -364,13 +372,7 @@ TEST_P(MemeUiScriptTest, LongCaptionsOnAChooserTemplateStayWholeSavedAndReopened
     run("tap #btnBack\nwait 1.0\ntap 40 24\nwait 1.0\n", "home");
     if (host->findView("Got it"))
         run("tap \"Got it\"\nwait 0.5", "notice");
-    run("tap #viewTabProjects\nwait 0.8\nexpect #projectsCollectionView", "projects");
-    auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#projectsCollectionView"));
-    auto* cell = grid ? grid->cellForItem({ 0, 0 }) : nullptr;
-    ASSERT_TRUE(cell);
-    auto reopened = canvasAfter(
-        "tap " + at(host->centerOf(*cell)) + "\nwait 1.0\nexpect #btnShare\nscreenshot 18-long-captions-reopened",
-        "reopen");
+    auto reopened = reopenNewestProject("18-long-captions-reopened");
     ASSERT_TRUE(reopened);
     auto again = lines(*reopened);
     ASSERT_EQ(again.size(), 2u);
