@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -272,4 +273,75 @@ TEST(ImageCodecsSourcesTest, LettingGoNeverTakesPixelsFromAReaderOnAnotherThread
         released += image->releasePixels();
     reader.join();
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ImageCodecsSourcesTest, SizeUnderABoundKeepsTheShapeBelowIt)
+{
+    struct Case {
+        const char* name;
+        IntSize natural;
+        double scale;
+        ImageOrientation orientation;
+        Size largest;
+        IntSize expected;
+    };
+    const Case cases[] = {
+        { "under both sides: its own size", { 299, 599 }, 1, ImageOrientation::Up, { 300, 600 }, { 299, 599 } },
+        { "at the width: just under it", { 300, 100 }, 1, ImageOrientation::Up, { 300, 600 }, { 299, 99 } },
+        { "a square phone picture", { 4000, 4000 }, 1, ImageOrientation::Up, { 3510, 7596 }, { 3509, 3509 } },
+        { "too tall only", { 100, 1200 }, 1, ImageOrientation::Up, { 300, 600 }, { 49, 599 } },
+        { "points count, not pixels", { 1000, 400 }, 2, ImageOrientation::Up, { 300, 600 }, { 599, 239 } },
+        { "turned: bounded as shown", { 100, 4000 }, 1, ImageOrientation::Right, { 3510, 7596 }, { 87, 3509 } },
+        { "a sliver keeps a pixel", { 20000, 1 }, 1, ImageOrientation::Up, { 300, 600 }, { 299, 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sizeUnder(c.natural, c.scale, c.orientation, c.largest), c.expected);
+    }
+}
+
+// A file read under a bound is area-averaged to the size under it, a PNG row by row so that it is never decoded
+// whole; its pixels go and come back the same, and the file's bytes stay whole with it.
+TEST(ImageCodecsSourcesTest, FilesReadUnderABoundAreDecodedNoLarger)
+{
+    testing_support::TempHome home;
+    auto translucent = premultipliedImage(97, 61);
+    auto opaque = BitmapContext::create({ 97, 61 }, 1, Opaque::Yes).valueOrFixme();
+    opaque->context().setFillColor(Color(0.1, 0.6, 0.3));
+    opaque->context().fillRect({ 0, 0, 97, 61 });
+    opaque->context().setFillColor(Color(0.9, 0.8, 0.1));
+    opaque->context().fillEllipseIn({ 4, 3, 80, 50 });
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Size largest;
+        IntSize expected;
+        // Whether the whole picture is decoded on the way.
+        bool whole;
+    };
+    const Case cases[] = {
+        { "translucent PNG", encodePng(*translucent).valueOrFixme(), { 40, 40 }, { 39, 24 }, false },
+        { "opaque PNG", encodePng(*opaque->makeImage()).valueOrFixme(), { 90, 20 }, { 30, 19 }, false },
+        { "PNG under the bound", encodePng(*translucent).valueOrFixme(), { 98, 62 }, { 97, 61 }, true },
+        { "JPEG", encodeJpeg(*opaque->makeImage(), 0.9).valueOrFixme(), { 40, 40 }, { 39, 24 }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(home.path() / "picture", c.bytes);
+        auto pixels = pixelsDecoded.watch();
+        auto image = decodeImageFileUnder(home.path() / "picture", c.largest).valueOrFixme();
+        EXPECT_EQ(pixels.count(), uint64_t(c.whole ? 97 * 61 : c.expected.width * c.expected.height));
+        ASSERT_EQ(image->pixelSize(), c.expected);
+        // What shrinking the whole decoded picture gives.
+        auto whole = decodeImage(c.bytes).valueOrFixme();
+        auto wholePixels = whole->toRGBA(AlphaFormat::Premultiplied);
+        Bytes expected(size_t(c.expected.width * c.expected.height) * 4);
+        boxDownscale(wholePixels.data(), whole->pixelSize(), size_t(whole->pixelWidth()) * 4, expected.data(),
+            c.expected, size_t(c.expected.width) * 4);
+        EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), expected);
+        EXPECT_EQ(image->hasAlpha(), whole->hasAlpha());
+        ASSERT_TRUE(image->releasePixels());
+        EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), expected) << "decoded again at the same size";
+        EXPECT_EQ(*encodedSourceOf(*image)->bytes, c.bytes);
+    }
 }
