@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/BoxDownscale.h"
@@ -141,15 +144,11 @@ namespace {
         return failure;
     }
 
-} // namespace
-
-namespace detail {
-
-    base::Expected<Ref<Image>> shrunkTo(const Ref<Image>& image, IntSize size)
+    // The stored pixels area-averaged down to `size` (no side larger) in a picture of their own at `scale`, with the
+    // image's orientation and alpha: the same pixels when the size is the image's own.
+    base::Expected<Ref<Image>> areaAveraged(const Image& image, IntSize size, double scale)
     {
-        IntSize from = image->pixelSize();
-        if (size == from)
-            return image;
+        IntSize from = image.pixelSize();
         if (size.width > from.width || size.height > from.height || size.width < 1 || size.height < 1)
             return base::makeError(base::ErrorCode::InvalidArgument, "a picture is only made smaller");
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
@@ -157,12 +156,57 @@ namespace detail {
             cairo_surface_destroy(surface);
             return base::makeError(base::ErrorCode::TooLarge, "cannot allocate the image");
         }
-        auto held = image->heldSurface();
+        auto held = image.heldSurface();
         cairo_surface_flush(surface);
         boxDownscale(cairo_image_surface_get_data(held.get()), from, size_t(cairo_image_surface_get_stride(held.get())),
             cairo_image_surface_get_data(surface), size, size_t(cairo_image_surface_get_stride(surface)));
         cairo_surface_mark_dirty(surface);
-        return Image::adoptSurface(surface, image->scale(), image->orientation(), image->hasAlpha());
+        return Image::adoptSurface(surface, scale, image.orientation(), image.hasAlpha());
+    }
+
+    // The points across and down a picture shown `shown` points large is kept at within `largest`: none when it is
+    // under both sides; else the width brought to its bound when over it, then the height, the other side following
+    // each time so that the shape stays.
+    std::optional<Size> keptSize(Size shown, Size largest)
+    {
+        double width = shown.width, height = shown.height;
+        if (width < largest.width && height < largest.height)
+            return std::nullopt;
+        if (width > largest.width) {
+            height = height * largest.width / width;
+            width = largest.width;
+        }
+        if (height > largest.height) {
+            width = width * largest.height / height;
+            height = largest.height;
+        }
+        return Size { width, height };
+    }
+
+    // The stored pixels of a picture kept within `largest`, at scale 1: each side of keptSize rounded up as a bitmap
+    // of that many points is (see BitmapContext::create); none when the picture is under both sides.
+    std::optional<IntSize> keptStoredSize(IntSize natural, double scale, ImageOrientation orientation, Size largest)
+    {
+        bool turned = quarterTurned(orientation);
+        int across = turned ? natural.height : natural.width, down = turned ? natural.width : natural.height;
+        auto kept = keptSize({ across / scale, down / scale }, largest);
+        if (!kept)
+            return std::nullopt;
+        // Never larger: a picture is only made smaller here.
+        auto pixels = [](double points, int most) { return std::clamp(int(std::ceil(points - 1e-6)), 1, most); };
+        int keptAcross = pixels(kept->width, across), keptDown = pixels(kept->height, down);
+        return turned ? IntSize { keptDown, keptAcross } : IntSize { keptAcross, keptDown };
+    }
+
+} // namespace
+
+namespace detail {
+
+    base::Expected<Ref<Image>> shrunkTo(const Ref<Image>& image, IntSize size, double scale)
+    {
+        if (size == image->pixelSize() && scale == image->scale())
+            return image;
+        return areaAveraged(*image, size, scale);
     }
 
     base::Expected<void> checkDeclaredPixels(const char* format, IntSize size, size_t dataBytes, int64_t maximumPixels)
@@ -233,23 +277,16 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double sc
 
 IntSize sizeUnder(IntSize natural, double scale, ImageOrientation orientation, Size largest)
 {
-    bool turned = quarterTurned(orientation);
-    // Across and down as shown, in stored pixels.
-    double across = turned ? natural.height : natural.width;
-    double down = turned ? natural.width : natural.height;
-    double wide = largest.width * scale, high = largest.height * scale;
-    if (across < wide && down < high)
-        return natural;
-    // The side that meets its bound is made just under it; the other follows it, so the shape stays.
-    bool acrossBinds = wide / across <= high / down;
-    double bindingSide = acrossBinds ? across : down, bound = acrossBinds ? wide : high;
-    int binding = std::clamp(int(std::floor(bindingSide * (bound / bindingSide))), 1, int(bindingSide));
-    while (binding > 1 && binding >= bound)
-        --binding;
-    double otherSide = acrossBinds ? down : across;
-    int other = std::clamp(int(std::floor(otherSide * binding / bindingSide)), 1, int(otherSide));
-    int storedAcross = acrossBinds ? binding : other, storedDown = acrossBinds ? other : binding;
-    return turned ? IntSize { storedDown, storedAcross } : IntSize { storedAcross, storedDown };
+    return keptStoredSize(natural, scale, orientation, largest).value_or(natural);
+}
+
+base::Expected<Ref<Image>> keptWithin(const Ref<Image>& image, Size largest)
+{
+    auto size = keptStoredSize(image->pixelSize(), image->scale(), image->orientation(), largest);
+    if (!size)
+        return image;
+    ASSIGN_OR_RETURN(Ref<Image> kept, areaAveraged(*image, *size, 1));
+    return kept->redrawnUpright();
 }
 
 base::Expected<Ref<Image>> decodeImageAtSize(
@@ -257,7 +294,7 @@ base::Expected<Ref<Image>> decodeImageAtSize(
 {
     if (sniffImageFormat(bytes) != ImageFormat::Png) {
         ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes, scale, maximumPixels));
-        return detail::shrunkTo(image, size);
+        return detail::shrunkTo(image, size, scale);
     }
     if (maximumPixels < kMaxImagePixels)
         RETURN_IF_ERROR(checkImageHeader(bytes, bytes.size(), maximumPixels));
@@ -271,18 +308,21 @@ base::Expected<Ref<Image>> decodeImageFileUnder(const std::filesystem::path& pat
     auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(read));
     double scale = scaleFromFileName(path);
     base::Expected<Ref<Image>> image = base::makeError(base::ErrorCode::Decode, "");
+    // Made smaller, it is at scale 1 as keptWithin makes it.
+    auto scaleAt = [scale](IntSize size, IntSize natural) { return size == natural ? scale : 1.0; };
     if (sniffImageFormat(*bytes) == ImageFormat::Png) {
         // A PNG is upright and says its size first: it is decoded at the smaller size straight away.
         auto declared = declaredPngSize(*bytes);
         if (!declared.hasValue())
             return inContext(declared.error(), path);
-        image = decodeImageAtSize(*bytes, sizeUnder(declared.value(), scale, ImageOrientation::Up, largest), scale);
+        IntSize size = sizeUnder(declared.value(), scale, ImageOrientation::Up, largest);
+        image = decodeImageAtSize(*bytes, size, scaleAt(size, declared.value()));
     } else {
         image = decodeImage(*bytes, scale);
         if (image.hasValue()) {
             const auto& whole = image.value();
-            image
-                = detail::shrunkTo(whole, sizeUnder(whole->pixelSize(), whole->scale(), whole->orientation(), largest));
+            IntSize size = sizeUnder(whole->pixelSize(), scale, whole->orientation(), largest);
+            image = detail::shrunkTo(whole, size, scaleAt(size, whole->pixelSize()));
         }
     }
     if (!image.hasValue())

@@ -48,18 +48,22 @@ base::Expected<void> checkImageHeader(
 // file's bytes are kept with the image (see keepEncodedSource), and its pixels may be let go and decoded again from
 // them (see Image::releasePixels).
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&, std::int64_t maximumPixels = kMaxImagePixels);
-// The stored size a picture of `natural` stored pixels at `scale`, shown with `orientation`, takes to be under
-// `largest` points across and down as shown, as AppUtils::limitImageSize keeps pictures: `natural` when it is
-// already, else made smaller (never larger), its shape kept to the pixel.
+// The stored size a picture of `natural` stored pixels at `scale`, shown with `orientation`, is kept at within
+// `largest` points across and down as shown, as keptWithin keeps it: `natural` when it is under both sides, else
+// the side beyond its bound brought to it, the other following, each rounded up to whole pixels at scale 1.
 IntSize sizeUnder(IntSize natural, double scale, ImageOrientation, Size largest);
+// The picture kept within `largest` points across and down as shown: itself when it is under both sides; else a
+// new upright picture at scale 1 of the size sizeUnder gives, its stored pixels area-averaged down (see
+// boxDownscale), so that a file decoded straight to that size (decodeImageFileUnder) gives the same pixels.
+base::Expected<Ref<Image>> keptWithin(const Ref<Image>&, Size largest);
 // Decodes as decodeImage does, at `size` stored pixels (no side larger than the picture's own): the stored pixels
 // are area-averaged down (see boxDownscale), a PNG's as its rows are read, so that its whole size is never held
 // (unless it is stored in passes).
 base::Expected<Ref<Image>> decodeImageAtSize(
     std::span<const uint8_t>, IntSize size, double scale = 1, std::int64_t maximumPixels = kMaxImagePixels);
 // Reads and decodes a file as decodeImageFile does, at the size sizeUnder gives for `largest` (a PNG never decoded
-// whole). The picture keeps the file's bytes as decodeImageFile's do: its pixels may be let go and are decoded again
-// at the same size.
+// whole; made smaller, at scale 1): the pixels keptWithin makes of the whole picture. The picture keeps the file's
+// bytes as decodeImageFile's do: its pixels may be let go and are decoded again at the same size.
 base::Expected<Ref<Image>> decodeImageFileUnder(const std::filesystem::path&, Size largest);
 // The image upright, scaled down (never up) so that its longer side is at most `longestSide` pixels; the upright
 // image itself when it is that small already (or `longestSide` is not positive).

@@ -215,7 +215,7 @@ namespace detail {
             * uint64_t(cairo_image_surface_get_height(job.surface)));
         auto image = Image::adoptSurface(job.surface, scale, ImageOrientation::Up, job.hasAlpha);
         if (job.size && !job.shrinker)
-            return shrunkTo(image, *job.size);
+            return shrunkTo(image, *job.size, scale);
         return image;
     }
 

@@ -204,9 +204,10 @@ Ref<gfx::Image> LMProjectManager::readAssetImage(
         return nullptr;
     const gfx::Image& image = *decoded.value();
     Ref<gfx::Image> picture;
-    if (largest && image.orientation() == gfx::ImageOrientation::Up) {
-        // Already upright at its own size: drawn again it would be the same pixels, held whole, never let go.
-        picture = decoded.value();
+    if (largest) {
+        // Turned as gfx::keptWithin turns it; one already upright is not drawn again: it would be the same pixels,
+        // held whole, never let go.
+        picture = decoded.value()->redrawnUpright();
     } else {
         auto bitmap = gfx::BitmapContext::create(image.size(), image.scale(), gfx::Opaque::No);
         if (!bitmap.hasValue())

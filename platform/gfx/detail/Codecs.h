@@ -44,8 +44,9 @@ base::Expected<void> checkAnimationCanvas(
 base::Expected<void> checkWebpHeader(
     std::span<const uint8_t> head, size_t fileBytes, int64_t maximumPixels = kMaxImagePixels);
 
-// The image's stored pixels area-averaged down to `size` (no side larger), with its scale, orientation and alpha.
-base::Expected<Ref<Image>> shrunkTo(const Ref<Image>&, IntSize size);
+// The image's stored pixels area-averaged down to `size` (no side larger) at `scale`, with its orientation and
+// alpha; the image itself at its own size and scale.
+base::Expected<Ref<Image>> shrunkTo(const Ref<Image>&, IntSize size, double scale);
 
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);

@@ -363,7 +363,7 @@ TEST_F(LMCanvasDocumentOpeningTest, HugeBackgroundIsDecodedNoLargerThanTheCanvas
     auto picture = canvas->inputs().image;
     ASSERT_TRUE(picture);
     auto limits = shell::AppUtils::imageSizeLimits(shell::AppUtils::mainScreen());
-    EXPECT_EQ(picture->pixelSize(), gfx::IntSize(int(limits.width) - 1, int(limits.width) - 1));
+    EXPECT_EQ(picture->pixelSize(), gfx::IntSize(int(limits.width), int(limits.width)));
     EXPECT_EQ(pixels.count(), uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()));
     EXPECT_FALSE(picture->holdsPixelsForTesting());
     // An export reads the pixels again: the picture at the size kept, not the smaller copy the screen shows.
