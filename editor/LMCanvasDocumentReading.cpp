@@ -498,7 +498,9 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
     } else if (kind == LMImagePathKind::dataFile) {
         // One file name under "data/", resolved inside the project's folder; anything else names no file.
         if (isProjectDataReference(*dataUrl)) {
-            if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
+            // Read no larger than the canvas keeps it: the file itself stays whole.
+            auto largest = shell::AppUtils::imageSizeLimits(shell::AppUtils::mainScreen());
+            if (auto loaded = LMProjectManager::shared().loadAssetImageUnder(projectId, dataUrl, largest))
                 picture = limitedPicture(loaded);
         }
     }

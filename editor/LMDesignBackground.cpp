@@ -428,7 +428,9 @@ void LMDesignBackground::loadBackgroundContainer(
     // A local file only for a stored local project, and only one file of its "data" folder: a document from
     // the web never makes the canvas read the device's files.
     if (dataUrl.starts_with("data/") && canvas.document().isLocalProject() && isProjectDataReference(dataUrl)) {
-        if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
+        // Read no larger than the canvas keeps it (setDesignBackgroundImage): the file itself stays whole.
+        auto largest = shell::AppUtils::imageSizeLimits(shell::AppUtils::mainScreen());
+        if (auto loaded = LMProjectManager::shared().loadAssetImageUnder(projectId, dataUrl, largest))
             setDesignBackgroundImage(loaded, false);
     }
 }

@@ -11,8 +11,8 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Strings.h"
 #include "platform/cloud/WebPage.h"
-#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/Rect.h"
 #include "platform/gfx/RenderSvg.h"
 #include "platform/gfx/SvgDocument.h"
@@ -186,21 +186,9 @@ Ref<gfx::Image> AppUtils::limitImageSize(const Ref<gfx::Image>& image, ScreenMet
 {
     if (!image)
         return nullptr;
-    auto limits = imageSizeLimits(screen);
-    auto size = image->size();
-    double width = size.width;
-    double height = size.height;
-    if (width < limits.width && height < limits.height)
-        return image;
-    if (width > limits.width) {
-        height = height * limits.width / width;
-        width = limits.width;
-    }
-    if (height > limits.height) {
-        width = width * limits.height / height;
-        height = limits.height;
-    }
-    auto limited = gfx::drawImageIntoNewBitmap(*image, { width, height }, gfx::Rect(0, 0, width, height));
+    // Area-averaged, as the project's reader decodes a stored picture straight to this size: a picture reopened
+    // shows the pixels it was kept with.
+    auto limited = gfx::keptWithin(image, imageSizeLimits(screen));
     if (!limited.hasValue()) {
         base::log("limitImageSize: ", limited.error().toString());
         return nullptr;

@@ -59,7 +59,7 @@ public:
     static Ref<gfx::Image> imageFromSVGData(const std::optional<std::string>& data);
     static Ref<gfx::Image> imageFromSVGData(const std::optional<std::string>& data, ScreenMetrics);
     // Images below three times the screen's pixel size on each axis come back unchanged; others are scaled
-    // down (by width first, then by height) and redrawn at scale 1.
+    // down (by width first, then by height), area-averaged into a new upright picture at scale 1 (gfx::keptWithin).
     static Ref<gfx::Image> limitImageSize(const Ref<gfx::Image>&);
     static Ref<gfx::Image> limitImageSize(const Ref<gfx::Image>&, ScreenMetrics);
     static gfx::Size imageSizeLimits(ScreenMetrics);

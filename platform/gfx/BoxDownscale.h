@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gfx/IntSize.h"
 
@@ -14,5 +15,39 @@ namespace gfx {
 // exact average.
 void boxDownscale(const std::uint8_t* source, IntSize from, std::size_t sourceBytesPerRow, std::uint8_t* destination,
     IntSize to, std::size_t destinationBytesPerRow);
+
+// The same averaging fed one source row at a time, top to bottom, so that a decoder never holds more than a row of
+// the picture it shrinks: each destination row is written as soon as its last source row is given, the same bytes
+// boxDownscale writes. Allocates only when made.
+class BoxDownscaler {
+public:
+    BoxDownscaler(IntSize from, IntSize to, std::uint8_t* destination, std::size_t destinationBytesPerRow);
+    // The next source row (from.width pixels); rows past the last are ignored.
+    void addRow(const std::uint8_t* row);
+
+private:
+    struct Taps {
+        int first { 0 };
+        int count { 0 };
+        std::size_t weights { 0 }; // into Axis::weights
+    };
+    struct Axis {
+        std::vector<Taps> taps;
+        std::vector<std::uint32_t> weights;
+    };
+    static Axis axis(int in, int out);
+    void finishRow(int y, const std::uint32_t* column);
+
+    IntSize m_from;
+    IntSize m_to;
+    std::uint8_t* m_destination;
+    std::size_t m_destinationBytesPerRow;
+    Axis m_across;
+    Axis m_down;
+    // The sums of the destination row being made and of the next, which a source row may share.
+    std::vector<std::uint32_t> m_columns[2];
+    int m_nextSourceRow { 0 };
+    int m_nextRow { 0 };
+};
 
 } // namespace gfx

@@ -106,9 +106,9 @@ std::shared_ptr<cairo_surface_t> Image::heldSurface() const
 {
     std::lock_guard lock(m_pixelsLock);
     if (!m_pixels) {
-        // The same bytes through the same decoder give the same pixels. They decoded once, so only memory running
-        // out can fail here, and a picture without its pixels would corrupt whatever is made from it.
-        auto decoded = decodeImage(*m_decodedFrom);
+        // The same bytes through the same decoder, at the same size, give the same pixels. They decoded once, so only
+        // memory running out can fail here, and a picture without its pixels would corrupt whatever is made from it.
+        auto decoded = decodeImageAtSize(*m_decodedFrom, pixelSize());
         VANTOR_ASSERT(decoded.hasValue() && decoded.value()->pixelSize() == pixelSize());
         m_pixels = decoded.value()->m_pixels;
     }

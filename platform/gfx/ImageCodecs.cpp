@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include <cairo.h>
+
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
@@ -103,9 +107,107 @@ namespace {
         return 1;
     }
 
+    bool quarterTurned(ImageOrientation orientation)
+    {
+        switch (orientation) {
+        case ImageOrientation::Left:
+        case ImageOrientation::Right:
+        case ImageOrientation::LeftMirrored:
+        case ImageOrientation::RightMirrored:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    base::Expected<std::vector<uint8_t>> readImageFile(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error)
+            return base::makeError(base::ErrorCode::NotFound, error.message(), path.string());
+        if (size > kMaxImageFileBytes)
+            return base::makeError(base::ErrorCode::TooLarge, "image file is too large", path.string());
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes(size);
+        if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+            return base::makeError(base::ErrorCode::Io, "cannot read the file", path.string());
+        return bytes;
+    }
+
+    base::Expected<Ref<Image>> inContext(base::Expected<Ref<Image>> image, const std::filesystem::path& path)
+    {
+        if (image.hasValue())
+            return image;
+        base::Error failure = image.error();
+        failure.context = path.string();
+        return failure;
+    }
+
+    // The stored pixels area-averaged down to `size` (no side larger) in a picture of their own at `scale`, with the
+    // image's orientation and alpha: the same pixels when the size is the image's own.
+    base::Expected<Ref<Image>> areaAveraged(const Image& image, IntSize size, double scale)
+    {
+        IntSize from = image.pixelSize();
+        if (size.width > from.width || size.height > from.height || size.width < 1 || size.height < 1)
+            return base::makeError(base::ErrorCode::InvalidArgument, "a picture is only made smaller");
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return base::makeError(base::ErrorCode::TooLarge, "cannot allocate the image");
+        }
+        auto held = image.heldSurface();
+        cairo_surface_flush(surface);
+        boxDownscale(cairo_image_surface_get_data(held.get()), from, size_t(cairo_image_surface_get_stride(held.get())),
+            cairo_image_surface_get_data(surface), size, size_t(cairo_image_surface_get_stride(surface)));
+        cairo_surface_mark_dirty(surface);
+        return Image::adoptSurface(surface, scale, image.orientation(), image.hasAlpha());
+    }
+
+    // The points across and down a picture shown `shown` points large is kept at within `largest`: none when it is
+    // under both sides; else the width brought to its bound when over it, then the height, the other side following
+    // each time so that the shape stays.
+    std::optional<Size> keptSize(Size shown, Size largest)
+    {
+        double width = shown.width, height = shown.height;
+        if (width < largest.width && height < largest.height)
+            return std::nullopt;
+        if (width > largest.width) {
+            height = height * largest.width / width;
+            width = largest.width;
+        }
+        if (height > largest.height) {
+            width = width * largest.height / height;
+            height = largest.height;
+        }
+        return Size { width, height };
+    }
+
+    // The stored pixels of a picture kept within `largest`, at scale 1: each side of keptSize rounded up as a bitmap
+    // of that many points is (see BitmapContext::create); none when the picture is under both sides.
+    std::optional<IntSize> keptStoredSize(IntSize natural, double scale, ImageOrientation orientation, Size largest)
+    {
+        bool turned = quarterTurned(orientation);
+        int across = turned ? natural.height : natural.width, down = turned ? natural.width : natural.height;
+        auto kept = keptSize({ across / scale, down / scale }, largest);
+        if (!kept)
+            return std::nullopt;
+        // Never larger: a picture is only made smaller here.
+        auto pixels = [](double points, int most) { return std::clamp(int(std::ceil(points - 1e-6)), 1, most); };
+        int keptAcross = pixels(kept->width, across), keptDown = pixels(kept->height, down);
+        return turned ? IntSize { keptDown, keptAcross } : IntSize { keptAcross, keptDown };
+    }
+
 } // namespace
 
 namespace detail {
+
+    base::Expected<Ref<Image>> shrunkTo(const Ref<Image>& image, IntSize size, double scale)
+    {
+        if (size == image->pixelSize() && scale == image->scale())
+            return image;
+        return areaAveraged(*image, size, scale);
+    }
 
     base::Expected<void> checkDeclaredPixels(const char* format, IntSize size, size_t dataBytes, int64_t maximumPixels)
     {
@@ -153,19 +255,80 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double sc
     if (maximumPixels < kMaxImagePixels)
         RETURN_IF_ERROR(checkImageHeader(bytes, bytes.size(), maximumPixels));
     picturesDecoded.add(1);
+    auto counted = [](base::Expected<Ref<Image>> image) {
+        if (image.hasValue())
+            pixelsDecoded.add(uint64_t(image.value()->pixelWidth()) * uint64_t(image.value()->pixelHeight()));
+        return image;
+    };
     switch (sniffImageFormat(bytes)) {
     case ImageFormat::Png:
         return detail::decodePng(bytes, scale);
     case ImageFormat::Jpeg:
-        return detail::decodeJpeg(bytes, scale);
+        return counted(detail::decodeJpeg(bytes, scale));
     case ImageFormat::Webp:
-        return detail::decodeWebp(bytes, scale);
+        return counted(detail::decodeWebp(bytes, scale));
     case ImageFormat::Gif:
-        return decodeGifFirstFrame(bytes, scale);
+        return counted(decodeGifFirstFrame(bytes, scale));
     case ImageFormat::Unknown:
         break;
     }
     return base::makeError(base::ErrorCode::Unsupported, "not a PNG, JPEG, GIF or WebP image");
+}
+
+IntSize sizeUnder(IntSize natural, double scale, ImageOrientation orientation, Size largest)
+{
+    return keptStoredSize(natural, scale, orientation, largest).value_or(natural);
+}
+
+base::Expected<Ref<Image>> keptWithin(const Ref<Image>& image, Size largest)
+{
+    auto size = keptStoredSize(image->pixelSize(), image->scale(), image->orientation(), largest);
+    if (!size)
+        return image;
+    ASSIGN_OR_RETURN(Ref<Image> kept, areaAveraged(*image, *size, 1));
+    return kept->redrawnUpright();
+}
+
+base::Expected<Ref<Image>> decodeImageAtSize(
+    std::span<const uint8_t> bytes, IntSize size, double scale, int64_t maximumPixels)
+{
+    if (sniffImageFormat(bytes) != ImageFormat::Png) {
+        ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes, scale, maximumPixels));
+        return detail::shrunkTo(image, size, scale);
+    }
+    if (maximumPixels < kMaxImagePixels)
+        RETURN_IF_ERROR(checkImageHeader(bytes, bytes.size(), maximumPixels));
+    picturesDecoded.add(1);
+    return detail::decodePng(bytes, scale, size);
+}
+
+base::Expected<Ref<Image>> decodeImageFileUnder(const std::filesystem::path& path, Size largest)
+{
+    ASSIGN_OR_RETURN(std::vector<uint8_t> read, readImageFile(path));
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(read));
+    double scale = scaleFromFileName(path);
+    base::Expected<Ref<Image>> image = base::makeError(base::ErrorCode::Decode, "");
+    // Made smaller, it is at scale 1 as keptWithin makes it.
+    auto scaleAt = [scale](IntSize size, IntSize natural) { return size == natural ? scale : 1.0; };
+    if (sniffImageFormat(*bytes) == ImageFormat::Png) {
+        // A PNG is upright and says its size first: it is decoded at the smaller size straight away.
+        auto declared = declaredPngSize(*bytes);
+        if (!declared.hasValue())
+            return inContext(declared.error(), path);
+        IntSize size = sizeUnder(declared.value(), scale, ImageOrientation::Up, largest);
+        image = decodeImageAtSize(*bytes, size, scaleAt(size, declared.value()));
+    } else {
+        image = decodeImage(*bytes, scale);
+        if (image.hasValue()) {
+            const auto& whole = image.value();
+            IntSize size = sizeUnder(whole->pixelSize(), scale, whole->orientation(), largest);
+            image = detail::shrunkTo(whole, size, scaleAt(size, whole->pixelSize()));
+        }
+    }
+    if (!image.hasValue())
+        return inContext(image, path);
+    keepDecodedSource(image.value(), std::move(bytes));
+    return image;
 }
 
 base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes, int64_t maximumPixels)
@@ -196,22 +359,10 @@ base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintma
 
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path, int64_t maximumPixels)
 {
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return base::makeError(base::ErrorCode::NotFound, error.message(), path.string());
-    if (size > kMaxImageFileBytes)
-        return base::makeError(base::ErrorCode::TooLarge, "image file is too large", path.string());
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes(size);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        return base::makeError(base::ErrorCode::Io, "cannot read the file", path.string());
+    ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, readImageFile(path));
     auto image = decodeImage(bytes, scaleFromFileName(path), maximumPixels);
-    if (!image.hasValue()) {
-        base::Error failure = image.error();
-        failure.context = path.string();
-        return failure;
-    }
+    if (!image.hasValue())
+        return inContext(image, path);
     keepDecodedSource(image.value(), std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
     return image;
 }

@@ -35,6 +35,9 @@ base::Expected<Ref<Image>> decodeImage(
     std::span<const uint8_t>, double scale = 1, std::int64_t maximumPixels = kMaxImagePixels);
 // Pictures decodeImage began decoding, for tests and benchmarks.
 inline base::Tally picturesDecoded;
+// Pixels of the bitmaps the decoders made, for tests and benchmarks: a picture made smaller while its rows are read
+// counts at its smaller size.
+inline base::Tally pixelsDecoded;
 // Checks what the first bytes of an image file of `fileBytes` bytes declare against the limits and budget
 // decodeImage applies (`maximumPixels` among them), so that a file can be refused before it is read: TooLarge
 // for a file or declared size beyond them, Unsupported for bytes of no known format, Decode for a header that
@@ -45,6 +48,23 @@ base::Expected<void> checkImageHeader(
 // file's bytes are kept with the image (see keepEncodedSource), and its pixels may be let go and decoded again from
 // them (see Image::releasePixels).
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&, std::int64_t maximumPixels = kMaxImagePixels);
+// The stored size a picture of `natural` stored pixels at `scale`, shown with `orientation`, is kept at within
+// `largest` points across and down as shown, as keptWithin keeps it: `natural` when it is under both sides, else
+// the side beyond its bound brought to it, the other following, each rounded up to whole pixels at scale 1.
+IntSize sizeUnder(IntSize natural, double scale, ImageOrientation, Size largest);
+// The picture kept within `largest` points across and down as shown: itself when it is under both sides; else a
+// new upright picture at scale 1 of the size sizeUnder gives, its stored pixels area-averaged down (see
+// boxDownscale), so that a file decoded straight to that size (decodeImageFileUnder) gives the same pixels.
+base::Expected<Ref<Image>> keptWithin(const Ref<Image>&, Size largest);
+// Decodes as decodeImage does, at `size` stored pixels (no side larger than the picture's own): the stored pixels
+// are area-averaged down (see boxDownscale), a PNG's as its rows are read, so that its whole size is never held
+// (unless it is stored in passes).
+base::Expected<Ref<Image>> decodeImageAtSize(
+    std::span<const uint8_t>, IntSize size, double scale = 1, std::int64_t maximumPixels = kMaxImagePixels);
+// Reads and decodes a file as decodeImageFile does, at the size sizeUnder gives for `largest` (a PNG never decoded
+// whole; made smaller, at scale 1): the pixels keptWithin makes of the whole picture. The picture keeps the file's
+// bytes as decodeImageFile's do: its pixels may be let go and are decoded again at the same size.
+base::Expected<Ref<Image>> decodeImageFileUnder(const std::filesystem::path&, Size largest);
 // The image upright, scaled down (never up) so that its longer side is at most `longestSide` pixels; the upright
 // image itself when it is that small already (or `longestSide` is not positive).
 Ref<Image> scaledToFit(const Ref<Image>&, int longestSide);

@@ -6,12 +6,15 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 #include <png.h>
 
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
@@ -41,6 +44,10 @@ namespace {
         bool hasAlpha { false };
         cairo_surface_t* surface { nullptr };
         png_bytep* rows { nullptr };
+        // The stored size asked for, when smaller than the picture's own: its rows are shrunk as they are read.
+        std::optional<IntSize> size;
+        std::vector<uint8_t> row;
+        std::unique_ptr<BoxDownscaler> shrinker;
     };
 
     void recordError(char* destination, const char* message)
@@ -83,7 +90,27 @@ namespace {
         return false;
     }
 
-    // Fills job->surface with BGRA rows (straight alpha); false on any error.
+    // Whether the picture is read a row at a time into the smaller size asked for; makes what that takes. A picture
+    // stored in passes (interlaced) is read whole and shrunk afterwards.
+    bool startShrinking(PngReadJob* job, bool interlaced)
+    {
+        if (!job->size || interlaced)
+            return false;
+        job->row.resize(size_t(job->width) * 4);
+        uint8_t* data = cairo_image_surface_get_data(job->surface);
+        job->shrinker = std::make_unique<BoxDownscaler>(IntSize { int(job->width), int(job->height) }, *job->size, data,
+            size_t(cairo_image_surface_get_stride(job->surface)));
+        return true;
+    }
+
+    void shrinkRow(PngReadJob* job)
+    {
+        if (job->hasAlpha)
+            detail::premultiplyBGRARow(job->row.data(), int(job->width));
+        job->shrinker->addRow(job->row.data());
+    }
+
+    // Fills job->surface with BGRA rows (straight alpha; premultiplied when shrunk while read); false on any error.
     bool runPngRead(PngReadJob* job)
     {
         png_structp png = job->png;
@@ -117,11 +144,27 @@ namespace {
             recordError(job->error, "unexpected row layout");
             return false;
         }
-        job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(job->width), int(job->height));
+        if (job->size && (job->size->width > int(job->width) || job->size->height > int(job->height))) {
+            recordError(job->error, "asked to enlarge the picture");
+            return false;
+        }
+        if (job->size && job->size->width == int(job->width) && job->size->height == int(job->height))
+            job->size.reset();
+        bool interlaced = interlace != PNG_INTERLACE_NONE;
+        bool shrinking = job->size && !interlaced;
+        job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shrinking ? job->size->width : int(job->width),
+            shrinking ? job->size->height : int(job->height));
         if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
             job->tooLarge = true;
             recordError(job->error, "cannot allocate the image");
             return false;
+        }
+        if (startShrinking(job, interlaced)) {
+            for (png_uint_32 y = 0; y < job->height; ++y) {
+                png_read_row(png, job->row.data(), nullptr);
+                shrinkRow(job);
+            }
+            return true;
         }
         uint8_t* data = cairo_image_surface_get_data(job->surface);
         int stride = cairo_image_surface_get_stride(job->surface);
@@ -137,10 +180,11 @@ namespace {
 
 namespace detail {
 
-    base::Expected<Ref<Image>> decodePng(std::span<const uint8_t> bytes, double scale)
+    base::Expected<Ref<Image>> decodePng(std::span<const uint8_t> bytes, double scale, std::optional<IntSize> size)
     {
         PngReadJob job;
         job.bytes = bytes;
+        job.size = size;
         job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, readError, ignoreWarning);
         if (!job.png)
             return base::makeError(base::ErrorCode::Decode, "cannot start the PNG decoder");
@@ -157,7 +201,7 @@ namespace detail {
             return base::makeError(
                 job.tooLarge ? base::ErrorCode::TooLarge : base::ErrorCode::Decode, std::string("PNG: ") + job.error);
         }
-        if (job.hasAlpha) {
+        if (job.hasAlpha && !job.shrinker) {
             uint8_t* data = cairo_image_surface_get_data(job.surface);
             int stride = cairo_image_surface_get_stride(job.surface);
             int width = int(job.width);
@@ -167,7 +211,12 @@ namespace detail {
             });
         }
         cairo_surface_mark_dirty(job.surface);
-        return Image::adoptSurface(job.surface, scale, ImageOrientation::Up, job.hasAlpha);
+        pixelsDecoded.add(uint64_t(cairo_image_surface_get_width(job.surface))
+            * uint64_t(cairo_image_surface_get_height(job.surface)));
+        auto image = Image::adoptSurface(job.surface, scale, ImageOrientation::Up, job.hasAlpha);
+        if (job.size && !job.shrinker)
+            return shrunkTo(image, *job.size, scale);
+        return image;
     }
 
 } // namespace detail

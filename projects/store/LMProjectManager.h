@@ -169,6 +169,11 @@ public:
     // stay with the image, so that saving it unchanged names the same file (see saveAssetImage). While the
     // image read from a file is held, reading the unchanged file again answers that same image.
     Ref<gfx::Image> loadAssetImage(const std::string& projectId, const std::optional<std::string>& reference) const;
+    // The same picture made smaller, where it is not already, to be under `largest` points across and down (see
+    // gfx::decodeImageFileUnder): a picture the canvas keeps no larger than it can show is never decoded larger.
+    // Its pixels may be let go and are decoded again at that size; the file named stays the one read, in full.
+    Ref<gfx::Image> loadAssetImageUnder(
+        const std::string& projectId, const std::optional<std::string>& reference, gfx::Size largest) const;
     // Empties "data"; the first failure is printed and ends it.
     void clearSubfolder(const std::string& projectId);
     // Removes the files of "data" that the document does not refer to, so a save can write its new files
@@ -194,6 +199,8 @@ private:
     LMProjectManager() = default;
 
     std::optional<std::filesystem::path> projectFolder(std::string_view projectId) const;
+    Ref<gfx::Image> readAssetImage(const std::string& projectId, const std::optional<std::string>& reference,
+        std::optional<gfx::Size> largest) const;
     std::optional<std::string> makeFolderAtFreeTimestamp();
     // The source folder's tree copied into a project begun aside, its document's "id" and "created" new.
     base::Expected<std::string> copyInAside(const std::filesystem::path& source);

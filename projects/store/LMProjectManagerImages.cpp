@@ -175,30 +175,53 @@ void LMProjectManager::encodeAssetImages(std::span<const Ref<gfx::Image>> images
 Ref<gfx::Image> LMProjectManager::loadAssetImage(
     const std::string& projectId, const std::optional<std::string>& reference) const
 {
+    return readAssetImage(projectId, reference, std::nullopt);
+}
+
+Ref<gfx::Image> LMProjectManager::loadAssetImageUnder(
+    const std::string& projectId, const std::optional<std::string>& reference, gfx::Size largest) const
+{
+    return readAssetImage(projectId, reference, largest);
+}
+
+Ref<gfx::Image> LMProjectManager::readAssetImage(
+    const std::string& projectId, const std::optional<std::string>& reference, std::optional<gfx::Size> largest) const
+{
     auto url = assetURL(projectId, reference);
     if (!url || !url->isFileUrl())
         return nullptr;
+    // A picture read under a bound is another picture than the file's whole one.
+    std::string key = url->path();
+    if (largest)
+        key += "\n" + std::to_string(largest->width) + "x" + std::to_string(largest->height);
     auto stamp = gfx::fileStampOf(url->path());
     if (stamp.hasValue()) {
-        if (auto picture = readPictures().find(url->path(), stamp.value()))
+        if (auto picture = readPictures().find(key, stamp.value()))
             return picture;
     }
-    auto decoded = gfx::decodeImageFile(url->path());
+    auto decoded = largest ? gfx::decodeImageFileUnder(url->path(), *largest) : gfx::decodeImageFile(url->path());
     if (!decoded.hasValue())
         return nullptr;
     const gfx::Image& image = *decoded.value();
-    auto bitmap = gfx::BitmapContext::create(image.size(), image.scale(), gfx::Opaque::No);
-    if (!bitmap.hasValue())
-        return nullptr;
-    bitmap.value()->context().drawImage(image, gfx::Rect({ 0, 0 }, image.size()));
-    auto picture = bitmap.value()->makeImage();
+    Ref<gfx::Image> picture;
+    if (largest) {
+        // Turned as gfx::keptWithin turns it; one already upright is not drawn again: it would be the same pixels,
+        // held whole, never let go.
+        picture = decoded.value()->redrawnUpright();
+    } else {
+        auto bitmap = gfx::BitmapContext::create(image.size(), image.scale(), gfx::Opaque::No);
+        if (!bitmap.hasValue())
+            return nullptr;
+        bitmap.value()->context().drawImage(image, gfx::Rect({ 0, 0 }, image.size()));
+        picture = bitmap.value()->makeImage();
+    }
     // The redrawn picture shows what the file's bytes show, and this file holds them.
     if (auto source = gfx::encodedSourceOf(image)) {
         gfx::keepEncodedSource(picture, *source);
         storedEncodings().remember(*source, { projectId, *reference, url->path() });
     }
     if (stamp.hasValue())
-        readPictures().remember(url->path(), stamp.value(), picture);
+        readPictures().remember(key, stamp.value(), picture);
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,7 +12,10 @@
 
 namespace gfx::detail {
 
-base::Expected<Ref<Image>> decodePng(std::span<const uint8_t>, double scale);
+// With `size` (no side larger than the picture's own), the picture comes at that stored size, area-averaged down
+// (see boxDownscale) as its rows are read, so that its whole size is never held (but when it is stored in passes).
+base::Expected<Ref<Image>> decodePng(
+    std::span<const uint8_t>, double scale, std::optional<IntSize> size = std::nullopt);
 base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t>, double scale);
 base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 
@@ -39,6 +43,10 @@ base::Expected<void> checkAnimationCanvas(
 // The WebP budget applied to a file's first bytes, as decodeWebp applies it to the whole file.
 base::Expected<void> checkWebpHeader(
     std::span<const uint8_t> head, size_t fileBytes, int64_t maximumPixels = kMaxImagePixels);
+
+// The image's stored pixels area-averaged down to `size` (no side larger) at `scale`, with its orientation and
+// alpha; the image itself at its own size and scale.
+base::Expected<Ref<Image>> shrunkTo(const Ref<Image>&, IntSize size, double scale);
 
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);

@@ -16,6 +16,7 @@
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/gif/GifReader.h"
+#include "shell/AppUtils.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 #include "tests/editor/export/GifBytes.h"
 
@@ -332,6 +333,58 @@ TEST_F(LMCanvasDocumentOpeningTest, PicturesNamedManyTimesAreReadOnce)
     EXPECT_EQ(pictures.count(), 1u);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 50u);
     EXPECT_EQ(frames.count(), 1u);
+}
+
+// A background picture far larger than the canvas keeps it is read no larger than that, never decoded whole, and its
+// pixels are let go once the canvas shows it; they come back at that size for an export, and saving names the file
+// read, whole, again.
+TEST_F(LMCanvasDocumentOpeningTest, HugeBackgroundIsDecodedNoLargerThanTheCanvasKeepsIt)
+{
+    auto design = designOf(0);
+    base::Json sprite { { "type", "Sprite" }, { "DesignBackground", true }, { "width", 390 }, { "height", 390 },
+        { "x", 195 }, { "y", 195 }, { "alpha", 1 }, { "dataUrl", "data/huge.png" } };
+    auto& stage = design["stage"]["children"];
+    stage.insert(stage.begin(),
+        base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" },
+            { "children", base::Json::array({ sprite }) } });
+    // The design item gives the canvas its design view, which the background's record is written from.
+    stage.insert(stage.begin(),
+        base::Json { { "type", "Graphics" }, { "width", 390 }, { "height", 390 }, { "fillColor", "#FFFFFFFF" },
+            { "designItem", { { "item", { { "Name", "Square" }, { "Width", 1080 }, { "Height", 1080 } } } } } });
+    writeDesign("1700000010010", design);
+    auto png = gfx::encodePng(*makeImage(4000, 4000));
+    ASSERT_TRUE(png.hasValue());
+    std::ofstream(projectFolder("1700000010010") / "data" / "huge.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
+
+    auto pixels = gfx::pixelsDecoded.watch();
+    auto canvas = openSavedProject("1700000010010");
+    ASSERT_FALSE(canvas->document().openFailed());
+    auto picture = canvas->inputs().image;
+    ASSERT_TRUE(picture);
+    auto limits = shell::AppUtils::imageSizeLimits(shell::AppUtils::mainScreen());
+    EXPECT_EQ(picture->pixelSize(), gfx::IntSize(int(limits.width), int(limits.width)));
+    EXPECT_EQ(pixels.count(), uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()));
+    EXPECT_FALSE(picture->holdsPixelsForTesting());
+    // An export reads the pixels again: the picture at the size kept, not the smaller copy the screen shows.
+    auto expected = gfx::decodeImageAtSize(png.value(), picture->pixelSize()).valueOrFixme();
+    EXPECT_EQ(picture->pixelAt(1234, 2345), expected->pixelAt(1234, 2345));
+    EXPECT_EQ(picture->pixelAt(3508, 17), expected->pixelAt(3508, 17));
+
+    bool saved = false;
+    canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+    advance(1);
+    ASSERT_TRUE(saved);
+    auto written = base::parseJson(bytesOf(projectFolder("1700000010010") / "project.lumetto"));
+    ASSERT_TRUE(written);
+    std::string named;
+    for (const auto& child : (*written)["stage"]["children"]) {
+        if (child.value("knownObject", "") == "BackgroundContainer" && !child["children"].empty())
+            named = child["children"][0].value("dataUrl", "");
+    }
+    ASSERT_FALSE(named.empty());
+    auto kept = bytesOf(projectFolder("1700000010010") / named);
+    EXPECT_TRUE(kept == std::string(png.value().begin(), png.value().end())) << "the file holds the whole picture";
 }
 
 TEST_F(LMCanvasDocumentOpeningTest, DesignWithAHugeRecordIsRefusedUntouched)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BoxDownscale.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -272,4 +273,99 @@ TEST(ImageCodecsSourcesTest, LettingGoNeverTakesPixelsFromAReaderOnAnotherThread
         released += image->releasePixels();
     reader.join();
     EXPECT_EQ(mismatches, 0);
+}
+
+// The size a picture is kept at within a bound: the side beyond it brought to it, the other following and rounded
+// up, as a picture made smaller for the canvas is; that picture is upright, at scale 1, of that size.
+TEST(ImageCodecsSourcesTest, SizeUnderABoundIsTheSizeThePictureIsKeptAt)
+{
+    struct Case {
+        const char* name;
+        IntSize natural;
+        double scale;
+        ImageOrientation orientation;
+        Size largest;
+        IntSize expected;
+    };
+    const Case cases[] = {
+        { "under both sides: its own size", { 299, 599 }, 1, ImageOrientation::Up, { 300, 600 }, { 299, 599 } },
+        { "at the width: kept at it", { 300, 100 }, 1, ImageOrientation::Up, { 300, 600 }, { 300, 100 } },
+        { "a square phone picture", { 4000, 4000 }, 1, ImageOrientation::Up, { 3510, 7596 }, { 3510, 3510 } },
+        { "a fraction rounds up", { 4000, 60 }, 1, ImageOrientation::Up, { 3510, 7596 }, { 3510, 53 } },
+        { "too tall only", { 100, 1200 }, 1, ImageOrientation::Up, { 300, 600 }, { 50, 600 } },
+        { "width first, then height", { 400, 2000 }, 1, ImageOrientation::Up, { 300, 600 }, { 120, 600 } },
+        { "points count, not pixels", { 1000, 400 }, 2, ImageOrientation::Up, { 300, 600 }, { 300, 120 } },
+        { "turned: bounded as shown", { 100, 4000 }, 1, ImageOrientation::Right, { 3510, 7596 }, { 88, 3510 } },
+        { "a sliver keeps a pixel", { 20000, 1 }, 1, ImageOrientation::Up, { 300, 600 }, { 300, 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sizeUnder(c.natural, c.scale, c.orientation, c.largest), c.expected);
+        auto picture = BitmapContext::createWithPixels(c.natural).valueOrFixme()->makeImage()->withScaleAndOrientation(
+            c.scale, c.orientation);
+        auto kept = keptWithin(picture, c.largest).valueOrFixme();
+        bool under = c.natural == c.expected && c.natural.width < c.largest.width;
+        EXPECT_EQ(kept == picture, under);
+        if (!under) {
+            EXPECT_EQ(kept->orientation(), ImageOrientation::Up);
+            EXPECT_EQ(kept->scale(), 1);
+        }
+        bool turned = c.orientation == ImageOrientation::Right;
+        EXPECT_EQ(kept->pixelSize(), turned ? IntSize(c.expected.height, c.expected.width) : c.expected);
+    }
+}
+
+// A file read under a bound is area-averaged to the size under it, a PNG row by row so that it is never decoded
+// whole: the pixels the whole picture is kept with. Its pixels go and come back the same, and the file's bytes stay
+// whole with it.
+TEST(ImageCodecsSourcesTest, FilesReadUnderABoundAreDecodedNoLarger)
+{
+    testing_support::TempHome home;
+    auto translucent = premultipliedImage(97, 61);
+    auto opaque = BitmapContext::create({ 97, 61 }, 1, Opaque::Yes).valueOrFixme();
+    opaque->context().setFillColor(Color(0.1, 0.6, 0.3));
+    opaque->context().fillRect({ 0, 0, 97, 61 });
+    opaque->context().setFillColor(Color(0.9, 0.8, 0.1));
+    opaque->context().fillEllipseIn({ 4, 3, 80, 50 });
+    struct Case {
+        const char* name;
+        const char* file;
+        Bytes bytes;
+        Size largest;
+        IntSize expected;
+        // Whether the whole picture is decoded on the way.
+        bool whole;
+    };
+    const Case cases[] = {
+        { "translucent PNG", "picture", encodePng(*translucent).valueOrFixme(), { 40, 40 }, { 40, 26 }, false },
+        { "opaque PNG", "picture", encodePng(*opaque->makeImage()).valueOrFixme(), { 90, 20 }, { 32, 20 }, false },
+        { "PNG under the bound", "picture", encodePng(*translucent).valueOrFixme(), { 98, 62 }, { 97, 61 }, true },
+        { "PNG at twice the scale", "picture@2x.png", encodePng(*translucent).valueOrFixme(), { 30, 30 }, { 30, 19 },
+            false },
+        { "JPEG", "picture", encodeJpeg(*opaque->makeImage(), 0.9).valueOrFixme(), { 40, 40 }, { 40, 26 }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = home.path() / c.file;
+        writeBytes(path, c.bytes);
+        auto pixels = pixelsDecoded.watch();
+        auto image = decodeImageFileUnder(path, c.largest).valueOrFixme();
+        EXPECT_EQ(pixels.count(), uint64_t(c.whole ? 97 * 61 : c.expected.width * c.expected.height));
+        ASSERT_EQ(image->pixelSize(), c.expected);
+        // What shrinking the whole decoded picture gives.
+        auto whole = decodeImage(c.bytes).valueOrFixme();
+        auto wholePixels = whole->toRGBA(AlphaFormat::Premultiplied);
+        Bytes expected(size_t(c.expected.width * c.expected.height) * 4);
+        boxDownscale(wholePixels.data(), whole->pixelSize(), size_t(whole->pixelWidth()) * 4, expected.data(),
+            c.expected, size_t(c.expected.width) * 4);
+        EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), expected);
+        EXPECT_EQ(image->hasAlpha(), whole->hasAlpha());
+        // The picture the canvas keeps of the whole one it was given.
+        auto kept = keptWithin(decodeImageFile(path).valueOrFixme(), c.largest).valueOrFixme();
+        EXPECT_TRUE(samePixels(*image, *kept));
+        EXPECT_EQ(image->scale(), kept->scale());
+        ASSERT_TRUE(image->releasePixels());
+        EXPECT_EQ(image->toRGBA(AlphaFormat::Premultiplied), expected) << "decoded again at the same size";
+        EXPECT_EQ(*encodedSourceOf(*image)->bytes, c.bytes);
+    }
 }

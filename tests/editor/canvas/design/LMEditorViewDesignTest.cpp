@@ -591,6 +591,7 @@ TEST_F(LMEditorViewDesignTest, PickedPhotoIsStoredOnceAsItsOwnBytes)
     auto jpeg = gfx::encodeJpeg(*makeImage(120, 90), 0.9).valueOrFixme();
     auto png = gfx::encodePng(*makeImage(120, 90, { 0.8, 0.3, 0.1, 0.5 })).valueOrFixme();
     auto wide = gfx::encodeJpeg(*makeImage(4000, 60), 0.9).valueOrFixme();
+    auto widePng = gfx::encodePng(*makeImage(4000, 60, { 0.8, 0.3, 0.1, 0.5 })).valueOrFixme();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -600,6 +601,7 @@ TEST_F(LMEditorViewDesignTest, PickedPhotoIsStoredOnceAsItsOwnBytes)
         { "JPEG picked", jpeg, false },
         { "PNG picked", png, false },
         { "JPEG wider than the canvas shows", wide, false },
+        { "translucent PNG wider than the canvas shows", widePng, false },
         { "edited after pick", jpeg, true },
     };
     for (const auto& c : cases) {
